@@ -1,0 +1,51 @@
+#include "core/number_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace kelvora {
+
+QString formatReal(double x)
+{
+    if (std::isnan(x))
+        return QStringLiteral("NaN");
+    if (std::isinf(x))
+        return x > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+
+    char buf[400];
+    const double mag = std::fabs(x);
+    if (mag != 0.0 && (mag < 1e-6 || mag >= 1e21)) {
+        const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+        QString text = QString::fromLatin1(buf, res.ptr - buf);
+        // "1e-07" -> "1e-7": no padding in the exponent
+        const qsizetype e = text.indexOf(QLatin1Char('e'));
+        while (e >= 0 && text.size() > e + 3 && text.at(e + 2) == QLatin1Char('0'))
+            text.remove(e + 2, 1);
+        return text;
+    }
+    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buf, res.ptr - buf);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString formatMoney2(double x)
+{
+    return QString::fromStdString(toFixed2(x));
+}
+
+QString formatQuantity(double q)
+{
+    if (std::isfinite(q) && q == std::trunc(q) && std::fabs(q) < 1e21) {
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, q, std::chars_format::fixed, 0);
+        QString text = QString::fromLatin1(buf, res.ptr - buf);
+        if (text == QStringLiteral("-0"))
+            text = QStringLiteral("0");
+        return text;
+    }
+    return formatMoney2(q);
+}
+
+} // namespace kelvora

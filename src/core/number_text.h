@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/calc_engine/helpers.h"
+
+#include <QString>
+
+namespace kelvora {
+
+// A real written into a text without a format: its shortest round-trip form with at least one
+// decimal (18 -> "18.0", 12.5 -> "12.5", -0.0 -> "-0.0"). Magnitudes of 1e21 or more and below 1e-6
+// use exponent form ("1e+21"); NaN and the infinities read "NaN", "Infinity", "-Infinity".
+QString formatReal(double x);
+
+// Money with exactly two decimals, rounded by the rule of roundTo2 (2.675 -> "2.67", 0.125 -> "0.13").
+QString formatMoney2(double x);
+
+// The quantity text of item rows: a whole number without decimals (2 -> "2"), anything else with
+// exactly two decimals as formatMoney2 writes it (1.5 -> "1.50").
+QString formatQuantity(double q);
+
+} // namespace kelvora
