@@ -1,0 +1,207 @@
+#include "core/json_readers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace kelvora {
+namespace {
+
+std::string_view trimmed(std::string_view s)
+{
+    constexpr std::string_view blanks = " \t\n\r\f\v";
+    const auto first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = s.find_last_not_of(blanks);
+    return s.substr(first, last - first + 1);
+}
+
+// Strips one leading sign; from_chars takes '-' but not '+'.
+std::string_view unsigned_part(std::string_view s, bool& negative)
+{
+    negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    return s;
+}
+
+std::optional<double> parseReal(std::string_view text)
+{
+    bool negative = false;
+    const auto body = unsigned_part(trimmed(text), negative);
+    if (body.empty() || body.front() == '+' || body.front() == '-')
+        return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (ec != std::errc() || end != body.data() + body.size() || !std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::optional<qint64> parseInteger(std::string_view text)
+{
+    const auto t = trimmed(text);
+    bool negative = false;
+    const auto body = unsigned_part(t, negative);
+    if (body.empty() || body.front() == '+' || body.front() == '-')
+        return std::nullopt;
+    // Parse with the sign so that the most negative value still fits.
+    std::string digits = negative ? "-" : "";
+    digits.append(body);
+    qint64 value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
+}
+
+qint64 truncated(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    constexpr auto lo = std::numeric_limits<qint64>::min();
+    constexpr auto hi = std::numeric_limits<qint64>::max();
+    if (value <= static_cast<double>(lo))
+        return lo;
+    if (value >= static_cast<double>(hi))
+        return hi;
+    return static_cast<qint64>(std::trunc(value));
+}
+
+} // namespace
+
+double jsonDouble(const json& value)
+{
+    switch (value.type()) {
+    case json::value_t::number_float:
+        return value.get<double>();
+    case json::value_t::number_integer:
+        return static_cast<double>(value.get<std::int64_t>());
+    case json::value_t::number_unsigned:
+        return static_cast<double>(value.get<std::uint64_t>());
+    case json::value_t::string:
+        return parseReal(value.get_ref<const std::string&>()).value_or(0.0);
+    default:
+        return 0.0;
+    }
+}
+
+qint64 jsonInt(const json& value)
+{
+    switch (value.type()) {
+    case json::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case json::value_t::number_unsigned: {
+        const auto u = value.get<std::uint64_t>();
+        return u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())
+            ? std::numeric_limits<qint64>::max()
+            : static_cast<qint64>(u);
+    }
+    case json::value_t::number_float:
+        return truncated(value.get<double>());
+    case json::value_t::string:
+        return parseInteger(value.get_ref<const std::string&>()).value_or(0);
+    default:
+        return 0;
+    }
+}
+
+const json* jsonField(const json& object, std::string_view key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+bool jsonIsMissing(const json& object, std::string_view key)
+{
+    const auto* v = jsonField(object, key);
+    return !v || v->is_null();
+}
+
+double readDouble(const json& object, std::string_view key)
+{
+    const auto* v = jsonField(object, key);
+    return v ? jsonDouble(*v) : 0.0;
+}
+
+qint64 readInt(const json& object, std::string_view key)
+{
+    const auto* v = jsonField(object, key);
+    return v ? jsonInt(*v) : 0;
+}
+
+std::optional<double> readOptDouble(const json& object, std::string_view key)
+{
+    if (jsonIsMissing(object, key))
+        return std::nullopt;
+    return jsonDouble(*jsonField(object, key));
+}
+
+std::optional<qint64> readOptInt(const json& object, std::string_view key)
+{
+    if (jsonIsMissing(object, key))
+        return std::nullopt;
+    return jsonInt(*jsonField(object, key));
+}
+
+std::optional<QString> readOptString(const json& object, std::string_view key)
+{
+    const auto* v = jsonField(object, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_string())
+        return qs(v->get_ref<const std::string&>());
+    if (v->is_number() || v->is_boolean())
+        return qs(v->dump());
+    return std::nullopt;
+}
+
+QString readString(const json& object, std::string_view key, const QString& fallback)
+{
+    return readOptString(object, key).value_or(fallback);
+}
+
+std::optional<bool> readOptBool(const json& object, std::string_view key)
+{
+    const auto* v = jsonField(object, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_boolean())
+        return v->get<bool>();
+    if (v->is_number())
+        return jsonDouble(*v) != 0.0;
+    if (v->is_string()) {
+        const auto text = qs(v->get_ref<const std::string&>()).trimmed();
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return std::nullopt;
+}
+
+bool readBool(const json& object, std::string_view key, bool fallback)
+{
+    return readOptBool(object, key).value_or(fallback);
+}
+
+std::optional<QDateTime> readDateTime(const json& object, std::string_view key)
+{
+    const auto* v = jsonField(object, key);
+    if (!v || !v->is_string())
+        return std::nullopt;
+    const auto text = qs(v->get_ref<const std::string&>()).trimmed();
+    auto dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid())
+        return std::nullopt;
+    return dt;
+}
+
+} // namespace kelvora
