@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace kelvora {
+
+// Placement of a text: cut after maxWidth glyphs; centre in centerInWidth columns (this wins), or
+// align right within maxWidth columns.
+struct TextGridTextOptions {
+    std::optional<int> maxWidth;
+    std::optional<int> centerInWidth;
+    bool rightAlignInWidth = false;
+};
+
+// One dot-matrix page as a grid of 136 x 36 character cells, encoded as ESC/P bytes.
+//
+// A cell holds a blank, one printable character (possibly with attribute markers around it), or one of
+// the eleven single-line box characters. Lines merge where they cross; the encoding turns crossings
+// with a missing arm into tees.
+class TextGrid {
+public:
+    static constexpr int Width = 136;
+    static constexpr int Height = 36;
+
+    // Attribute markers: private-use characters that take no cell of their own. Put the opening marker
+    // in front of a run's first character and the closing one behind its last.
+    static constexpr char16_t WideBoldOn = u'\uE000';
+    static constexpr char16_t WideBoldOff = u'\uE001';
+    static constexpr char16_t BoldOn = u'\uE002';
+    static constexpr char16_t BoldOff = u'\uE003';
+
+    static QString wideBold(const QString& text) { return QChar(WideBoldOn) + text + QChar(WideBoldOff); }
+    static QString bold(const QString& text) { return QChar(BoldOn) + text + QChar(BoldOff); }
+
+    using TextOptions = TextGridTextOptions;
+
+    TextGrid();
+
+    // Writes text into row y from column x, one character a cell; markers ride on their neighbour.
+    // Text beyond maxWidth is cut (closing markers of the cut part are kept); cells outside are dropped.
+    void drawText(int x, int y, const QString& text, const TextOptions& options = {});
+    // A frame over all columns from row 1 down to the bottom row.
+    void drawBox(int bottom);
+    void drawHLine(int y);
+    void drawVLine(int x, int fromY, int toY);
+
+    // Refines the borders (the grid keeps them) and returns the page as ESC/P bytes: the printer set-up,
+    // then 36 rows each ended by CR LF.
+    QByteArray toEscpBytes();
+
+    // The text of one cell (a blank outside the grid).
+    QString cell(int x, int y) const;
+
+private:
+    using Cell = std::u16string;
+
+    Cell& at(int x, int y) { return cells_[static_cast<size_t>(y) * Width + static_cast<size_t>(x)]; }
+    const Cell& at(int x, int y) const { return cells_[static_cast<size_t>(y) * Width + static_cast<size_t>(x)]; }
+
+    void set(int x, int y, Cell text);
+    void setBoxChar(int x, int y, char16_t line);
+    void refineBorders();
+    static bool isH(const Cell& cell);
+    static bool isV(const Cell& cell);
+
+    std::array<Cell, static_cast<size_t>(Width) * Height> cells_;
+};
+
+} // namespace kelvora
