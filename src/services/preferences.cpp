@@ -1,0 +1,197 @@
+#include "services/preferences.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace kelvora {
+namespace {
+
+const QString kSecretService = QStringLiteral("Kelvora");
+// Never a real key: removing it forces the next sync to read the file again.
+const QString kReloadProbe = QStringLiteral("__reload__");
+
+} // namespace
+
+Preferences::Preferences(QString filePath, std::shared_ptr<SecretStore> secrets)
+    : filePath_(std::move(filePath)), secrets_(std::move(secrets))
+{
+    if (!secrets_)
+        secrets_ = std::make_shared<MemorySecretStore>();
+    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    settings_ = std::make_unique<QSettings>(filePath_, QSettings::IniFormat);
+    settings_->setFallbacksEnabled(false);
+}
+
+Preferences::~Preferences() = default;
+
+std::unique_ptr<Preferences> Preferences::open()
+{
+    return std::make_unique<Preferences>(defaultFilePath(), openSystemSecretStore(kSecretService, secretKeys()));
+}
+
+QString Preferences::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/preferences.ini");
+}
+
+const QStringList& Preferences::secretKeys()
+{
+    static const QStringList keys{QStringLiteral("session_access_token"), QStringLiteral("session_refresh_token")};
+    return keys;
+}
+
+bool Preferences::isSecret(const QString& key) const
+{
+    return secretKeys().contains(key);
+}
+
+std::optional<QString> Preferences::stored(const QString& key) const
+{
+    if (isSecret(key))
+        return secrets_->read(key);
+    const QVariant v = settings_->value(key);
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toString();
+}
+
+bool Preferences::containsKey(const QString& key) const
+{
+    return stored(key).has_value();
+}
+
+std::optional<QString> Preferences::getString(const QString& key) const
+{
+    return stored(key);
+}
+
+std::optional<qint64> Preferences::getInt(const QString& key) const
+{
+    const auto text = stored(key);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 v = text->toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+std::optional<double> Preferences::getDouble(const QString& key) const
+{
+    const auto text = stored(key);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const double v = text->toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+std::optional<bool> Preferences::getBool(const QString& key) const
+{
+    const auto text = stored(key);
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<QStringList> Preferences::getStringList(const QString& key) const
+{
+    const auto text = stored(key);
+    if (!text)
+        return std::nullopt;
+    const auto doc = QJsonDocument::fromJson(text->toUtf8());
+    if (!doc.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const auto& item : doc.array()) {
+        if (!item.isString())
+            return std::nullopt;
+        list << item.toString();
+    }
+    return list;
+}
+
+bool Preferences::store(const QString& key, const QString& text)
+{
+    if (isSecret(key)) {
+        secrets_->write(key, text);
+        return true;
+    }
+    settings_->setValue(key, text);
+    return syncToDisk();
+}
+
+bool Preferences::setString(const QString& key, const QString& value)
+{
+    return store(key, value);
+}
+
+bool Preferences::setInt(const QString& key, qint64 value)
+{
+    return store(key, QString::number(value));
+}
+
+bool Preferences::setDouble(const QString& key, double value)
+{
+    return store(key, QString::number(value, 'g', 17));
+}
+
+bool Preferences::setBool(const QString& key, bool value)
+{
+    return store(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+bool Preferences::setStringList(const QString& key, const QStringList& value)
+{
+    return store(key, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact)));
+}
+
+bool Preferences::remove(const QString& key)
+{
+    if (isSecret(key)) {
+        secrets_->remove(key);
+        return true;
+    }
+    settings_->remove(key);
+    return syncToDisk();
+}
+
+bool Preferences::syncToDisk()
+{
+    settings_->sync();
+    if (settings_->status() != QSettings::NoError) {
+        qWarning().noquote() << "[Preferences] Could not write" << filePath_;
+        return false;
+    }
+    return true;
+}
+
+void Preferences::reloadFromDisk()
+{
+    // QSettings skips re-reading an unchanged-looking file (same size and modification time, which has
+    // coarse granularity); a pending removal makes it read the file for certain.
+    settings_->remove(kReloadProbe);
+    settings_->sync();
+}
+
+qint64 Preferences::fetchAndIncrement(const QString& key, qint64 absentValue)
+{
+    // Not QSettings' own "<file>.lock", which it takes inside sync().
+    QLockFile lock(filePath_ + QStringLiteral(".counter.lock"));
+    const bool locked = lock.tryLock(10000);
+    if (!locked)
+        qWarning().noquote() << "[Preferences] Could not lock" << filePath_ << "for" << key;
+    reloadFromDisk();
+    const qint64 value = getInt(key).value_or(absentValue);
+    setInt(key, value + 1);
+    return value;
+}
+
+} // namespace kelvora

@@ -1,0 +1,128 @@
+#include "services/secret_store_keychain.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <qt6keychain/keychain.h>
+
+namespace kelvora {
+
+KeychainSecretStore::KeychainSecretStore(QString service) : service_(std::move(service)) {}
+
+bool KeychainSecretStore::load(const QStringList& keys, int timeoutMs)
+{
+    QEventLoop loop;
+    int outstanding = static_cast<int>(keys.size());
+    bool ok = true;
+    for (const auto& key : keys) {
+        // Jobs have no parent: one that outlives a time-out finishes and deletes itself later, and the
+        // connection dies with the loop.
+        auto* job = new QKeychain::ReadPasswordJob(service_);
+        job->setInsecureFallback(false);
+        job->setAutoDelete(true);
+        job->setKey(key);
+        connect(job, &QKeychain::Job::finished, &loop, [&, key](QKeychain::Job* done) {
+            if (done->error() == QKeychain::NoError)
+                values_.insert(key, static_cast<QKeychain::ReadPasswordJob*>(done)->textData());
+            else if (done->error() != QKeychain::EntryNotFound)
+                ok = false;
+            if (--outstanding == 0)
+                loop.quit();
+        });
+        job->start();
+    }
+    if (outstanding > 0) {
+        QTimer::singleShot(timeoutMs, &loop, [&] {
+            ok = false;
+            loop.quit();
+        });
+        loop.exec();
+    }
+    return ok && outstanding == 0;
+}
+
+std::optional<QString> KeychainSecretStore::read(const QString& key) const
+{
+    const auto it = values_.constFind(key);
+    if (it == values_.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void KeychainSecretStore::write(const QString& key, const QString& value)
+{
+    values_.insert(key, value);
+    auto* job = new QKeychain::WritePasswordJob(service_);
+    job->setInsecureFallback(false);
+    job->setAutoDelete(true);
+    job->setKey(key);
+    job->setTextData(value);
+    track(job);
+    job->start();
+}
+
+void KeychainSecretStore::remove(const QString& key)
+{
+    values_.remove(key);
+    auto* job = new QKeychain::DeletePasswordJob(service_);
+    job->setInsecureFallback(false);
+    job->setAutoDelete(true);
+    job->setKey(key);
+    track(job);
+    job->start();
+}
+
+void KeychainSecretStore::track(QObject* object)
+{
+    auto* job = static_cast<QKeychain::Job*>(object);
+    ++pending_;
+    const QString key = job->key();
+    connect(job, &QKeychain::Job::finished, this, [this, key](QKeychain::Job* done) {
+        --pending_;
+        if (done->error() != QKeychain::NoError && done->error() != QKeychain::EntryNotFound)
+            qWarning().noquote() << "[Secrets] Credential store failed for" << key << ":" << done->errorString();
+    });
+}
+
+void KeychainSecretStore::flush()
+{
+    if (pending_ == 0)
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (pending_ == 0)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool systemSecretStoreReachable()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
+    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+#endif
+}
+
+std::shared_ptr<SecretStore> openSystemSecretStore(const QString& service, const QStringList& keys)
+{
+    if (qEnvironmentVariable("KELVORA_SECRET_STORE") == QLatin1String("memory"))
+        return std::make_shared<MemorySecretStore>();
+    if (!systemSecretStoreReachable()) {
+        qInfo().noquote() << "[Secrets] No credential store on this machine; sign-in is kept for this run only";
+        return std::make_shared<MemorySecretStore>();
+    }
+    auto store = std::make_shared<KeychainSecretStore>(service);
+    if (!store->load(keys, 1500)) {
+        qInfo().noquote() << "[Secrets] Credential store not answering; sign-in is kept for this run only";
+        return std::make_shared<MemorySecretStore>();
+    }
+    return store;
+}
+
+} // namespace kelvora

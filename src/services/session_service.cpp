@@ -1,0 +1,90 @@
+#include "services/session_service.h"
+
+#include <QUuid>
+
+namespace kelvora {
+namespace {
+
+QString k(const char* key)
+{
+    return QString::fromLatin1(key);
+}
+
+const char* const kSessionKeys[] = {
+    SessionService::kAccessToken, SessionService::kRefreshToken, SessionService::kBaseUrl,
+    SessionService::kEmail,       SessionService::kSubdomain,    SessionService::kTenantId,
+    SessionService::kUserFullName, SessionService::kRole,        SessionService::kPhone,
+    SessionService::kPharmacyName,
+};
+
+} // namespace
+
+QString SessionService::text(const char* key, const QString& fallback) const
+{
+    return prefs_.getString(k(key)).value_or(fallback);
+}
+
+void SessionService::saveSession(const StoredSession& s)
+{
+    prefs_.setString(k(kAccessToken), s.accessToken);
+    prefs_.setString(k(kRefreshToken), s.refreshToken);
+    prefs_.setString(k(kBaseUrl), s.baseUrl);
+    prefs_.setString(k(kEmail), s.email);
+    prefs_.setString(k(kSubdomain), s.subdomain);
+    prefs_.setString(k(kTenantId), s.tenantId);
+    prefs_.setString(k(kUserFullName), s.userFullName);
+    prefs_.setString(k(kRole), s.role);
+    prefs_.setString(k(kPhone), s.phone);
+    prefs_.setString(k(kPharmacyName), s.pharmacyName);
+}
+
+void SessionService::updateTokens(const QString& accessToken, const QString& refreshToken)
+{
+    prefs_.setString(k(kAccessToken), accessToken);
+    prefs_.setString(k(kRefreshToken), refreshToken);
+}
+
+void SessionService::clearSession()
+{
+    for (const char* key : kSessionKeys)
+        prefs_.remove(k(key));
+}
+
+bool SessionService::hasSession() const
+{
+    const auto token = accessToken();
+    return token && !token->isEmpty();
+}
+
+std::optional<QString> SessionService::accessToken() const { return prefs_.getString(k(kAccessToken)); }
+std::optional<QString> SessionService::refreshToken() const { return prefs_.getString(k(kRefreshToken)); }
+QString SessionService::baseUrl() const { return text(kBaseUrl, defaultSessionBaseUrl()); }
+QString SessionService::email() const { return text(kEmail); }
+QString SessionService::subdomain() const { return text(kSubdomain); }
+QString SessionService::tenantId() const { return text(kTenantId); }
+QString SessionService::userFullName() const { return text(kUserFullName); }
+QString SessionService::role() const { return text(kRole); }
+QString SessionService::phone() const { return text(kPhone); }
+QString SessionService::pharmacyName() const { return text(kPharmacyName); }
+
+QString SessionService::deviceFingerprint()
+{
+    const auto stored = prefs_.getString(k(kDeviceFingerprint));
+    if (stored && !stored->isEmpty())
+        return *stored;
+    const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    prefs_.setString(k(kDeviceFingerprint), fresh);
+    return fresh;
+}
+
+QString SessionService::updateChannel() const { return text(kUpdateChannel, QStringLiteral("stable")); }
+void SessionService::setUpdateChannel(const QString& channel) { prefs_.setString(k(kUpdateChannel), channel); }
+QString SessionService::terminalPrefix() const { return text(kTerminalPrefix, QStringLiteral("T1")); }
+void SessionService::setTerminalPrefix(const QString& prefix) { prefs_.setString(k(kTerminalPrefix), prefix); }
+
+qint64 SessionService::nextInvoiceSeq()
+{
+    return prefs_.fetchAndIncrement(k(kInvoiceSeq), 1);
+}
+
+} // namespace kelvora
