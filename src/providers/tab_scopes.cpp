@@ -1,0 +1,57 @@
+#include "providers/tab_scopes.h"
+
+#include <algorithm>
+
+namespace kelvora {
+
+const Provider<TabScopes> tabScopesProvider{"tabScopes", [](Ref& ref) {
+    auto& tabs = ref.read(tabsProvider);
+    const auto& source = ref.read(tabOverridesSourceProvider);
+    return std::make_unique<TabScopes>(ref.container(), tabs, source.factory);
+}};
+
+TabScopes::TabScopes(ProviderContainer& root, TabsNotifier& tabs, OverridesFactory overrides)
+    : m_root(root), m_tabs(&tabs), m_overrides(std::move(overrides))
+{
+    connect(&tabs, &StateNotifierBase::changed, this, &TabScopes::dropClosedTabs);
+}
+
+TabScopes::~TabScopes()
+{
+    while (!m_order.empty()) {
+        const QString id = m_order.back();
+        m_order.pop_back();
+        m_scopes.erase(id);
+    }
+}
+
+ProviderContainer& TabScopes::scopeFor(const QString& tabId)
+{
+    auto it = m_scopes.find(tabId);
+    if (it == m_scopes.end()) {
+        it = m_scopes.emplace(tabId, std::make_unique<ProviderContainer>(m_overrides(), &m_root)).first;
+        m_order.push_back(tabId);
+    }
+    return *it->second;
+}
+
+void TabScopes::dropClosedTabs()
+{
+    if (!m_tabs)
+        return;
+    const TabsState& state = m_tabs->state();
+    std::vector<QString> closed;
+    for (const auto& [id, scope] : m_scopes) {
+        if (state.indexOf(id) < 0)
+            closed.push_back(id);
+    }
+    for (const QString& id : closed) {
+        // Taken out of the map first, so that a disposal callback never finds a half-destroyed scope.
+        auto scope = std::move(m_scopes.at(id));
+        m_scopes.erase(id);
+        m_order.erase(std::remove(m_order.begin(), m_order.end(), id), m_order.end());
+        scope.reset();
+    }
+}
+
+} // namespace kelvora
