@@ -1,0 +1,248 @@
+#include "core/calc_engine/invoice_calculator.h"
+
+#include "core/calc_engine/helpers.h"
+#include "core/calc_engine/item_calculator.h"
+#include "core/calc_engine/tax_engine.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace kelvora {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// Running sums of one rate while a bill is summed.
+struct MutableSlab {
+    double gstPercent = 0.0;
+    double taxable = 0.0;
+    double discount = 0.0;
+    double cgst = 0.0;
+    double sgst = 0.0;
+
+    GstSlabTotals toImmutable() const
+    {
+        GstSlabTotals s;
+        s.gstPercent = gstPercent;
+        s.taxable = roundTo2(taxable);
+        s.discount = roundTo2(discount);
+        s.cgst = roundTo2(cgst);
+        s.sgst = roundTo2(sgst);
+        s.gst = roundTo2(cgst + sgst);
+        return s;
+    }
+};
+
+bool sameRate(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+TaxSpec lineSpec(double gstPercent, bool isZeroGst)
+{
+    return TaxSpec{gstPercent, isZeroGst, false};
+}
+
+// A number of a stored invoice: absent or null 0, a number its value, text parsed as a real
+// (0 when it does not parse), anything else 0.
+double readNumber(const json& map, const char* key)
+{
+    if (!map.is_object())
+        return 0.0;
+    const auto it = map.find(key);
+    if (it == map.end())
+        return 0.0;
+    if (it->is_number())
+        return it->get<double>();
+    if (it->is_string()) {
+        bool ok = false;
+        const double v = QString::fromStdString(it->get_ref<const std::string&>()).trimmed().toDouble(&ok);
+        return ok ? v : 0.0;
+    }
+    return 0.0;
+}
+
+bool readBool(const json& map, const char* key)
+{
+    if (!map.is_object())
+        return false;
+    const auto it = map.find(key);
+    return it != map.end() && it->is_boolean() && it->get<bool>();
+}
+
+} // namespace
+
+InvoiceTotalsResult InvoiceCalculator::fromItemResults(const std::vector<double>& rates,
+                                                       std::vector<ItemCalcResult> results,
+                                                       const std::vector<double>& itemCosts)
+{
+    double subTotal = 0.0, discount = 0.0, taxable = 0.0, gst = 0.0, cgst = 0.0, sgst = 0.0;
+    std::vector<MutableSlab> slabs;
+    for (size_t i = 0; i < results.size(); ++i) {
+        const ItemCalcResult& r = results[i];
+        const double rate = i < rates.size() ? rates[i] : 0.0;
+        subTotal += r.gross;
+        discount += r.discount;
+        taxable += r.taxable;
+        gst += r.gst;
+        cgst += r.cgst;
+        sgst += r.sgst;
+
+        auto slab = std::find_if(slabs.begin(), slabs.end(),
+                                 [rate](const MutableSlab& s) { return sameRate(s.gstPercent, rate); });
+        if (slab == slabs.end()) {
+            slabs.push_back(MutableSlab{rate});
+            slab = slabs.end() - 1;
+        }
+        slab->taxable += r.taxable;
+        slab->discount += r.discount;
+        slab->cgst += r.cgst;
+        slab->sgst += r.sgst;
+    }
+
+    double costs = 0.0;
+    for (double c : itemCosts)
+        costs += c;
+
+    InvoiceTotalsResult out;
+    out.subTotal = roundTo2(subTotal);
+    out.discount = roundTo2(discount);
+    out.taxable = roundTo2(taxable);
+    out.gst = roundTo2(gst);
+    out.cgst = roundTo2(cgst);
+    out.sgst = roundTo2(sgst);
+    out.grandTotal = roundTo2(out.taxable + out.gst);
+    out.profit = roundTo2(out.taxable - roundTo2(costs));
+    out.slabs.reserve(slabs.size());
+    for (const MutableSlab& s : slabs)
+        out.slabs.push_back(s.toImmutable());
+    out.items = std::move(results);
+    return out;
+}
+
+InvoiceTotalsResult InvoiceCalculator::computeRetail(bool isZeroGst, const std::vector<RetailItemInput>& items,
+                                                     double billDiscount)
+{
+    // The bill discount is shared out over the lines that carry no discount of their own.
+    double base = 0.0;
+    for (const auto& item : items) {
+        if (item.discountPercent == 0.0)
+            base += item.unitPrice * item.quantity;
+    }
+    double bill = 0.0;
+    if (base > 0.0)
+        bill = std::clamp(std::isnan(billDiscount) ? 0.0 : billDiscount, 0.0, base);
+
+    std::vector<double> rates;
+    std::vector<ItemCalcResult> results;
+    std::vector<double> costs;
+    rates.reserve(items.size());
+    results.reserve(items.size());
+    costs.reserve(items.size());
+    for (const auto& item : items) {
+        std::vector<Discount> discounts;
+        if (item.discountPercent > 0.0) {
+            discounts.emplace_back(PercentageDiscount{QStringLiteral("Item Disc"), item.discountPercent});
+        } else if (bill > 0.0) {
+            const double share = roundTo2(bill * ((item.unitPrice * item.quantity) / base));
+            discounts.emplace_back(ApportionedDiscount{QStringLiteral("Bill Disc"), share});
+        }
+        results.push_back(
+            ItemCalculator::compute(discounts, lineSpec(item.gstPercent, isZeroGst), item.quantity, item.unitPrice));
+        rates.push_back(item.gstPercent);
+        costs.push_back(roundTo2(item.costPrice * item.quantity));
+    }
+    return fromItemResults(rates, std::move(results), costs);
+}
+
+InvoiceTotalsResult InvoiceCalculator::computeWholesale(bool isZeroGst,
+                                                        const std::vector<WholesaleItemInput>& items,
+                                                        double billDiscount)
+{
+    std::vector<double> rates;
+    std::vector<ItemCalcResult> results;
+    std::vector<double> costs;
+    rates.reserve(items.size());
+    results.reserve(items.size());
+    costs.reserve(items.size());
+    for (const auto& item : items) {
+        std::vector<Discount> discounts;
+        if (item.tradeDiscountPercent > 0.0)
+            discounts.emplace_back(PercentageDiscount{QStringLiteral("Trade Disc"), item.tradeDiscountPercent});
+        if (item.schemeDiscountPercent > 0.0)
+            discounts.emplace_back(PercentageDiscount{QStringLiteral("Scheme Disc"), item.schemeDiscountPercent});
+        results.push_back(
+            ItemCalculator::compute(discounts, lineSpec(item.gstPercent, isZeroGst), item.quantity, item.unitPrice));
+        rates.push_back(item.gstPercent);
+        costs.push_back(roundTo2(item.costPrice * item.quantity));
+    }
+
+    // A bill discount comes off the lines' taxable values in proportion; GST is then charged anew.
+    if (billDiscount > 0.0 && !results.empty()) {
+        double totalTaxable = 0.0;
+        for (const auto& r : results)
+            totalTaxable += r.taxable;
+        if (totalTaxable > 0.0) {
+            for (size_t i = 0; i < results.size(); ++i) {
+                ItemCalcResult& r = results[i];
+                const double share = roundTo2((r.taxable / totalTaxable) * billDiscount);
+                const double newTaxable = roundTo2(r.taxable - share);
+                const TaxResult tax = TaxEngine::computeGst(lineSpec(rates[i], isZeroGst), newTaxable);
+                r.discount = roundTo2(r.discount + share);
+                r.taxable = newTaxable;
+                r.gst = tax.gst;
+                r.cgst = tax.cgst;
+                r.sgst = tax.sgst;
+                r.igst = 0.0;
+                r.total = tax.total;
+            }
+        }
+    }
+    return fromItemResults(rates, std::move(results), costs);
+}
+
+InvoiceTotalsResult InvoiceCalculator::computeFromMap(const json& invoice, const std::vector<json>& items)
+{
+    const bool isZeroGst = readBool(invoice, "isZeroGst");
+
+    std::vector<double> rates;
+    std::vector<ItemCalcResult> results;
+    rates.reserve(items.size());
+    results.reserve(items.size());
+    for (const json& item : items) {
+        const double unitPrice = readNumber(item, "unitPrice");
+        const double quantity = readNumber(item, "quantity");
+        const double gstPercent = isZeroGst ? 0.0 : readNumber(item, "gstPercent");
+        double trade = readNumber(item, "tradeDiscountPercent");
+        const double scheme = readNumber(item, "schemeDiscountPercent");
+        const double itemPercent = readNumber(item, "itemDiscountPercent");
+        const double discountAmount = readNumber(item, "discountAmount");
+
+        // A rupee discount stored without a trade percent is read as that percent of the gross.
+        const double gross = unitPrice * quantity;
+        if (trade == 0.0 && discountAmount > 0.0 && gross > 0.0)
+            trade = (discountAmount / gross) * 100.0;
+
+        std::vector<Discount> discounts;
+        if (trade > 0.0) {
+            discounts.emplace_back(PercentageDiscount{QStringLiteral("Trade Disc"), trade});
+            if (scheme > 0.0)
+                discounts.emplace_back(PercentageDiscount{QStringLiteral("Scheme Disc"), scheme});
+        } else if (itemPercent > 0.0) {
+            discounts.emplace_back(PercentageDiscount{QStringLiteral("Item Disc"), itemPercent});
+        } else if (scheme > 0.0) {
+            discounts.emplace_back(PercentageDiscount{QStringLiteral("Scheme Disc"), scheme});
+        } else if (discountAmount > 0.0) {
+            discounts.emplace_back(FlatDiscount{QStringLiteral("Discount"), discountAmount});
+        }
+        results.push_back(ItemCalculator::compute(discounts, lineSpec(gstPercent, isZeroGst), quantity, unitPrice));
+        rates.push_back(gstPercent);
+    }
+    return fromItemResults(rates, std::move(results));
+}
+
+} // namespace kelvora

@@ -1,0 +1,84 @@
+#include "core/calc_engine/item_calculator.h"
+
+#include "core/calc_engine/helpers.h"
+#include "core/number_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvora {
+
+namespace {
+
+// A percentage only ever takes between nothing and all of the running amount: a percent outside
+// 0..100 (a mistyped 150, a negative entry) would otherwise push the line, and the bill, below zero
+// or raise it above its gross value.
+double appliedPercent(double percent)
+{
+    if (std::isnan(percent))
+        return 0.0;
+    return std::clamp(percent, 0.0, 100.0);
+}
+
+// A rupee discount is limited to what is left of the line; nothing once that is below zero.
+double limitedAmount(double amount, double running)
+{
+    if (running < 0.0 || std::isnan(amount))
+        return 0.0;
+    return roundTo2(std::clamp(amount, 0.0, running));
+}
+
+} // namespace
+
+ItemCalcResult ItemCalculator::compute(const std::vector<Discount>& discounts, const TaxSpec& spec,
+                                       double quantity, double rate)
+{
+    ItemCalcResult result;
+    result.gross = roundTo2(rate * quantity);
+    result.steps.push_back({QStringLiteral("Gross"),
+                            formatQuantity(quantity) + QStringLiteral(" × ₹") + formatMoney2(rate),
+                            result.gross});
+
+    double running = result.gross;
+    double discountTotal = 0.0;
+    for (const Discount& d : discounts) {
+        double value = 0.0;
+        QString text;
+        if (const auto* p = std::get_if<PercentageDiscount>(&d)) {
+            const double percent = appliedPercent(p->percent);
+            value = roundTo2((percent * running) / 100.0);
+            text = QStringLiteral("- %1% (₹%2)").arg(formatReal(percent), formatMoney2(value));
+        } else if (const auto* f = std::get_if<FlatDiscount>(&d)) {
+            value = limitedAmount(f->amount, running);
+            text = QStringLiteral("- ₹") + formatMoney2(value);
+        } else {
+            value = limitedAmount(std::get<ApportionedDiscount>(d).amount, running);
+            text = QStringLiteral("- ₹") + formatMoney2(value) + QStringLiteral(" (apportioned)");
+        }
+        if (value == 0.0)
+            continue;
+        running = roundTo2(running - value);
+        discountTotal = roundTo2(discountTotal + value);
+        result.steps.push_back({discountLabel(d), text, running});
+    }
+    if (running < 0.0)
+        running = 0.0;
+
+    const TaxResult tax = TaxEngine::computeGst(spec, running);
+    if (tax.gst > 0.0) {
+        result.steps.push_back({QStringLiteral("GST ") + formatReal(spec.gstPercent) + QStringLiteral("%"),
+                                QStringLiteral("+ ₹") + formatMoney2(tax.gst), tax.total});
+    }
+
+    result.discount = discountTotal;
+    result.taxable = roundTo2(running);
+    result.gst = tax.gst;
+    result.cgst = tax.cgst;
+    result.sgst = tax.sgst;
+    result.igst = 0.0;
+    result.total = tax.total;
+    result.discounts = discounts;
+    return result;
+}
+
+} // namespace kelvora
