@@ -3,18 +3,14 @@
 #include "core/calc_engine/helpers.h"
 #include "core/calc_engine/item_calculator.h"
 #include "core/calc_engine/tax_engine.h"
-
-#include <QString>
+#include "core/json_readers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace kelvora {
 
 namespace {
-
-using json = nlohmann::ordered_json;
 
 // Running sums of one rate while a bill is summed.
 struct MutableSlab {
@@ -47,31 +43,11 @@ TaxSpec lineSpec(double gstPercent, bool isZeroGst)
     return TaxSpec{gstPercent, isZeroGst, false};
 }
 
-// A number of a stored invoice: absent or null 0, a number its value, text parsed as a real
-// (0 when it does not parse), anything else 0.
-double readNumber(const json& map, const char* key)
+// The zero-GST flag counts only as a real boolean; absent or null is false.
+bool readFlag(const json& map, const char* key)
 {
-    if (!map.is_object())
-        return 0.0;
-    const auto it = map.find(key);
-    if (it == map.end())
-        return 0.0;
-    if (it->is_number())
-        return it->get<double>();
-    if (it->is_string()) {
-        bool ok = false;
-        const double v = QString::fromStdString(it->get_ref<const std::string&>()).trimmed().toDouble(&ok);
-        return ok ? v : 0.0;
-    }
-    return 0.0;
-}
-
-bool readBool(const json& map, const char* key)
-{
-    if (!map.is_object())
-        return false;
-    const auto it = map.find(key);
-    return it != map.end() && it->is_boolean() && it->get<bool>();
+    const json* value = jsonField(map, key);
+    return value && value->is_boolean() && value->get<bool>();
 }
 
 } // namespace
@@ -207,20 +183,21 @@ InvoiceTotalsResult InvoiceCalculator::computeWholesale(bool isZeroGst,
 
 InvoiceTotalsResult InvoiceCalculator::computeFromMap(const json& invoice, const std::vector<json>& items)
 {
-    const bool isZeroGst = readBool(invoice, "isZeroGst");
+    const bool isZeroGst = readFlag(invoice, "isZeroGst");
 
     std::vector<double> rates;
     std::vector<ItemCalcResult> results;
     rates.reserve(items.size());
     results.reserve(items.size());
     for (const json& item : items) {
-        const double unitPrice = readNumber(item, "unitPrice");
-        const double quantity = readNumber(item, "quantity");
-        const double gstPercent = isZeroGst ? 0.0 : readNumber(item, "gstPercent");
-        double trade = readNumber(item, "tradeDiscountPercent");
-        const double scheme = readNumber(item, "schemeDiscountPercent");
-        const double itemPercent = readNumber(item, "itemDiscountPercent");
-        const double discountAmount = readNumber(item, "discountAmount");
+        // Numbers may arrive as text; absent, null or unreadable values count 0.
+        const double unitPrice = readDouble(item, "unitPrice");
+        const double quantity = readDouble(item, "quantity");
+        const double gstPercent = isZeroGst ? 0.0 : readDouble(item, "gstPercent");
+        double trade = readDouble(item, "tradeDiscountPercent");
+        const double scheme = readDouble(item, "schemeDiscountPercent");
+        const double itemPercent = readDouble(item, "itemDiscountPercent");
+        const double discountAmount = readDouble(item, "discountAmount");
 
         // A rupee discount stored without a trade percent is read as that percent of the gross.
         const double gross = unitPrice * quantity;
