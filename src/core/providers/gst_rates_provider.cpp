@@ -1,0 +1,99 @@
+#include "core/providers/gst_rates_provider.h"
+
+#include "core/calc_engine/helpers.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace kelvora {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+bool contains(const std::vector<double>& rates, double rate)
+{
+    return std::find(rates.begin(), rates.end(), rate) != rates.end();
+}
+
+void sortAndDedupe(std::vector<double>& rates)
+{
+    std::sort(rates.begin(), rates.end());
+    rates.erase(std::unique(rates.begin(), rates.end()), rates.end());
+}
+
+} // namespace
+
+std::vector<double> defaultGstRates()
+{
+    return {0.0, 5.0, 12.0, 18.0, 28.0, 40.0};
+}
+
+std::vector<double> gstRatesFromStoredText(const std::optional<QString>& text)
+{
+    if (!text || text->trimmed().isEmpty())
+        return defaultGstRates();
+
+    const json decoded = json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (!decoded.is_array())
+        return defaultGstRates();
+
+    std::vector<double> rates;
+    for (const json& element : decoded) {
+        if (!element.is_number())
+            return defaultGstRates();
+        const double rate = element.get<double>();
+        if (!std::isfinite(rate))
+            return defaultGstRates();
+        if (!contains(rates, rate))
+            rates.push_back(rate);
+    }
+    if (!contains(rates, 0.0))
+        rates.insert(rates.begin(), 0.0);
+    if (!contains(rates, 40.0))
+        rates.push_back(40.0);
+    std::sort(rates.begin(), rates.end());
+    return rates;
+}
+
+QString gstRatesToStoredText(const std::vector<double>& rates)
+{
+    json list = json::array();
+    for (double rate : rates)
+        list.push_back(rate); // a real: 5 is written 5.0
+    return QString::fromStdString(list.dump());
+}
+
+std::vector<double> getRatesWith(const std::vector<double>& rates, double rate)
+{
+    std::vector<double> out = rates;
+    if (rate >= 0.0)
+        out.push_back(roundTo2(rate));
+    sortAndDedupe(out);
+    return out;
+}
+
+QString formatGstRate(double rate)
+{
+    if (std::isfinite(rate) && rate == std::trunc(rate)) {
+        char buf[400];
+        const auto res = std::to_chars(buf, buf + sizeof buf, rate, std::chars_format::fixed, 0);
+        QString text = QString::fromLatin1(buf, res.ptr - buf);
+        if (text == QStringLiteral("-0"))
+            text = QStringLiteral("0");
+        return text + QLatin1Char('%');
+    }
+    QString text = QString::fromStdString(toFixed2(rate));
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text + QLatin1Char('%');
+}
+
+} // namespace kelvora
