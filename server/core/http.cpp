@@ -1,0 +1,68 @@
+#include "core/http.h"
+
+namespace kelvora::server {
+
+QByteArray Request::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QString Request::queryValue(const QString& key) const
+{
+    return query.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+std::optional<json> Request::jsonObject() const
+{
+    json value = json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (value.is_discarded() || !value.is_object())
+        return std::nullopt;
+    return value;
+}
+
+Response Response::ofJson(const json& value, int status)
+{
+    Response response;
+    response.status = status;
+    response.body = QByteArray::fromStdString(value.dump());
+    return response;
+}
+
+Response Response::error(int status, const QString& message)
+{
+    return ofJson(json{{"message", toStd(message)}}, status);
+}
+
+Response Response::message(const QString& message, int status)
+{
+    return ofJson(json{{"message", toStd(message)}}, status);
+}
+
+Response Response::empty(int status)
+{
+    Response response;
+    response.status = status;
+    response.contentType.clear();
+    return response;
+}
+
+QString textField(const json& object, const char* key)
+{
+    if (!object.is_object())
+        return {};
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::string toStd(const QString& text)
+{
+    return text.toStdString();
+}
+
+}  // namespace kelvora::server

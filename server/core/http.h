@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace kelvora::server {
+
+using json = nlohmann::ordered_json;
+
+// Who sent a request with a valid bearer token.
+struct AuthUser {
+    QString userId;
+    QString tenantId;
+    QString email;
+    QString role;
+};
+
+// One HTTP request, copied out of Qt's request object so that it can outlive it (delayed replies).
+struct Request {
+    QString method;            // "GET", "POST", ... in upper case
+    QString path;              // the decoded path, without query
+    QStringList segments;      // the path split at '/', each segment decoded on its own
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QHash<QString, QString> params;  // captured by the matched route pattern ("{id}")
+    std::optional<AuthUser> user;    // set before the handler runs on routes that need a token
+
+    QByteArray header(const QByteArray& name) const;
+    QString param(const QString& name) const { return params.value(name); }
+    QString queryValue(const QString& key) const;
+
+    // The body as a JSON object; empty when the body is not one.
+    std::optional<json> jsonObject() const;
+
+    // The signed-in user's tenant; only valid on routes that need a token.
+    const QString& tenantId() const { return user->tenantId; }
+};
+
+struct Response {
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+
+    static Response ofJson(const json& value, int status = 200);
+    // {"message": message}: the error shape the client reads.
+    static Response error(int status, const QString& message);
+    static Response message(const QString& message, int status = 200);
+    static Response empty(int status = 204);
+};
+
+// Reads a text field of a JSON object: empty when absent or not a text.
+QString textField(const json& object, const char* key);
+std::string toStd(const QString& text);
+
+}  // namespace kelvora::server

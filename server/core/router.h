@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/http.h"
+
+#include <functional>
+#include <vector>
+
+namespace kelvora::server {
+
+// Who may call a route.
+enum class Access {
+    Public,  // no token needed (sign-in family, reachability probe, test controls)
+    Tenant,  // a valid bearer token; the handler works inside the token's tenant
+    Admin,   // a valid bearer token of a "TenantAdmin"
+};
+
+using Handler = std::function<Response(Request&)>;
+
+// Maps method + path to a handler. Patterns are paths whose segments are literals, "{name}" (one segment,
+// captured into Request::params) or, last only, "{*name}" (the rest of the path, possibly empty).
+// When several patterns match, the most specific wins: at the first segment where they differ a literal
+// beats "{name}", which beats "{*name}". So "/api/users/me" and "/api/users/{id}" may coexist in any order.
+class Router {
+public:
+    void add(const QString& method, const QString& pattern, Access access, Handler handler);
+    void get(const QString& pattern, Access access, Handler handler) { add("GET", pattern, access, std::move(handler)); }
+    void post(const QString& pattern, Access access, Handler handler) { add("POST", pattern, access, std::move(handler)); }
+    void put(const QString& pattern, Access access, Handler handler) { add("PUT", pattern, access, std::move(handler)); }
+    void del(const QString& pattern, Access access, Handler handler) { add("DELETE", pattern, access, std::move(handler)); }
+
+    struct Match {
+        enum class Kind { Found, NotFound, MethodNotAllowed } kind = Kind::NotFound;
+        const Handler* handler = nullptr;
+        Access access = Access::Public;
+        QHash<QString, QString> params;
+    };
+    // Looks up a request; segments are those of Request::segments.
+    Match match(const QString& method, const QStringList& segments) const;
+
+private:
+    struct Segment {
+        enum class Kind { Literal, Param, Rest } kind;
+        QString text;  // the literal, or the parameter's name
+    };
+    struct Route {
+        QString method;
+        QString pattern;
+        std::vector<Segment> segments;
+        Access access;
+        Handler handler;
+    };
+    static std::vector<Segment> parse(const QString& pattern);
+    static bool matches(const Route& route, const QStringList& segments, QHash<QString, QString>* params);
+    static bool moreSpecific(const Route& a, const Route& b);
+
+    std::vector<Route> routes_;
+};
+
+// Splits a percent-encoded path into decoded segments, dropping the leading and a trailing '/'.
+QStringList splitPath(const QByteArray& encodedPath);
+
+}  // namespace kelvora::server

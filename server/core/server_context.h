@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace kelvora::server {
+
+class AccountStore;
+class DocumentStore;
+class Router;
+class TestControls;
+class TokenService;
+
+struct ServerOptions {
+    int tokenTtlSeconds = 3600;   // lifetime of access tokens
+    bool testControls = false;    // the /__test/ routes (faults, codes, request counts)
+    bool demo = false;            // demo tenants and their data
+};
+
+// What a route family gets to work with. Everything lives as long as the server.
+struct ServerContext {
+    ServerOptions options;
+    DocumentStore& store;
+    Router& router;
+    TokenService& tokens;
+    AccountStore& accounts;
+    TestControls* controls = nullptr;  // only with --test-controls
+
+    // The newest client version; the heartbeat tells older clients that an update is available.
+    QString latestAppVersion = QStringLiteral("1.5.9");
+
+    // Stand-in for e-mail: prints the one-time code to the log (and keeps it for the test controls).
+    void sendCode(const QString& email, const QString& purpose, const QString& code);
+};
+
+}  // namespace kelvora::server

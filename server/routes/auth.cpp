@@ -1,0 +1,284 @@
+// The sign-in family below /api/auth/: sign-in, token refresh, sign-up with an e-mailed code, a new
+// code, forgotten and reset password, and the password change of a signed-in user.
+// Errors are {"message": text}; the client shows that text as it is.
+
+#include "auth/account_store.h"
+#include "auth/crypto.h"
+#include "auth/one_time_codes.h"
+#include "auth/token_service.h"
+#include "core/document_store.h"
+#include "core/log.h"
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+
+namespace kelvora::server {
+
+namespace {
+
+constexpr int kMinPasswordLength = 6;
+const QString kSignups = QStringLiteral("pending_signups");
+const QString kResets = QStringLiteral("password_resets");
+
+Response badBody()
+{
+    return Response::error(400, QStringLiteral("Invalid request body"));
+}
+
+Response invalidCredentials()
+{
+    return Response::error(401, QStringLiteral("Invalid email or password"));
+}
+
+QString lowerText(const json& body, const char* key)
+{
+    return textField(body, key).trimmed().toLower();
+}
+
+// The reply of a sign-in and of a verified sign-up: both tokens and the user's profile.
+Response sessionReply(ServerContext& ctx, const json& tenant, const json& profile)
+{
+    const AuthUser user{textField(profile, "id"), textField(tenant, "id"), textField(profile, "email"),
+                        textField(profile, "role")};
+    const json reply{
+        {"accessToken", toStd(ctx.tokens.issueAccessToken(user))},
+        {"refreshToken", toStd(ctx.tokens.issueRefreshToken(user))},
+        {"email", toStd(user.email)},
+        {"subdomain", toStd(textField(tenant, "subdomain"))},
+        {"tenantId", toStd(user.tenantId)},
+        {"userFullName", toStd(textField(profile, "fullName"))},
+        {"role", toStd(user.role)},
+        {"phone", toStd(textField(profile, "phone"))},
+        {"pharmacyName", toStd(textField(tenant, "name"))},
+        {"isEmailVerified", true},
+    };
+    return Response::ofJson(reply);
+}
+
+Response login(ServerContext& ctx, Request& request)
+{
+    const auto body = request.jsonObject();
+    if (!body)
+        return badBody();
+    const QString email = AccountStore::normalizeEmail(textField(*body, "email"));
+    const QString password = textField(*body, "password");
+    const QString subdomain = lowerText(*body, "subdomain");
+    if (email.isEmpty() || password.isEmpty())
+        return Response::error(400, QStringLiteral("Email and password are required"));
+    if (!subdomain.isEmpty() && !ctx.accounts.tenant(subdomain))
+        return Response::error(404, QStringLiteral("Tenant not found"));
+
+    const auto account = ctx.accounts.account(email);
+    if (!account || !ctx.accounts.checkPassword(*account, password))
+        return invalidCredentials();
+    const QString tenantId = textField(*account, "tenantId");
+    if (!subdomain.isEmpty() && subdomain != tenantId)
+        return invalidCredentials();
+    const auto tenant = ctx.accounts.tenant(tenantId);
+    const auto profile = ctx.accounts.user(tenantId, textField(*account, "userId"));
+    if (!tenant || !profile)
+        return invalidCredentials();
+    if (!profile->value("isActive", true))
+        return Response::error(403, QStringLiteral("Account is disabled"));
+    logLine(QStringLiteral("[auth] %1 signed in to %2").arg(email, tenantId));
+    return sessionReply(ctx, *tenant, *profile);
+}
+
+Response refresh(ServerContext& ctx, Request& request)
+{
+    const auto body = request.jsonObject();
+    if (!body)
+        return badBody();
+    const QString token = textField(*body, "refreshToken");
+    if (token.isEmpty())
+        return Response::error(400, QStringLiteral("refreshToken is required"));
+    const auto owner = ctx.tokens.consumeRefreshToken(token);
+    if (!owner)
+        return Response::error(401, QStringLiteral("Invalid or expired refresh token"));
+    const auto profile = ctx.accounts.user(owner->tenantId, owner->userId);
+    if (!profile || !profile->value("isActive", true))
+        return Response::error(401, QStringLiteral("Invalid or expired refresh token"));
+    const AuthUser user{owner->userId, owner->tenantId, textField(*profile, "email"), textField(*profile, "role")};
+    return Response::ofJson(json{{"accessToken", toStd(ctx.tokens.issueAccessToken(user))},
+                                 {"refreshToken", toStd(ctx.tokens.issueRefreshToken(user))}});
+}
+
+Response signup(ServerContext& ctx, Request& request)
+{
+    const auto body = request.jsonObject();
+    if (!body)
+        return badBody();
+    const QString pharmacyName = textField(*body, "pharmacyName").trimmed();
+    const QString subdomain = lowerText(*body, "subdomain");
+    const QString ownerName = textField(*body, "ownerName").trimmed();
+    const QString email = AccountStore::normalizeEmail(textField(*body, "email"));
+    const QString phone = textField(*body, "phone").trimmed();
+    const QString password = textField(*body, "password");
+    if (pharmacyName.isEmpty() || subdomain.isEmpty() || ownerName.isEmpty() || email.isEmpty() || phone.isEmpty()
+        || password.isEmpty())
+        return Response::error(400, QStringLiteral("All fields are required"));
+    if (!AccountStore::isValidSubdomain(subdomain))
+        return Response::error(400, QStringLiteral("Invalid subdomain"));
+    if (!email.contains('@'))
+        return Response::error(400, QStringLiteral("Invalid email address"));
+    if (password.size() < kMinPasswordLength)
+        return Response::error(400, QStringLiteral("Password must be at least 6 characters"));
+    if (ctx.accounts.tenant(subdomain))
+        return Response::error(409, QStringLiteral("Subdomain already taken"));
+    if (ctx.accounts.account(email))
+        return Response::error(409, QStringLiteral("Email already registered"));
+
+    OneTimeCodes codes(ctx.store, kSignups);
+    const QString code = codes.issue(email, json{{"pharmacyName", toStd(pharmacyName)},
+                                                 {"subdomain", toStd(subdomain)},
+                                                 {"ownerName", toStd(ownerName)},
+                                                 {"phone", toStd(phone)},
+                                                 {"passwordHash", toStd(hashPassword(password))}});
+    ctx.sendCode(email, QStringLiteral("signup"), code);
+    return Response::message(QStringLiteral("Verification code sent to your email"), 201);
+}
+
+Response verifySignupOtp(ServerContext& ctx, Request& request)
+{
+    const auto body = request.jsonObject();
+    if (!body)
+        return badBody();
+    const QString email = AccountStore::normalizeEmail(textField(*body, "email"));
+    const QString subdomain = lowerText(*body, "subdomain");
+    const QString otp = textField(*body, "otp").trimmed();
+    OneTimeCodes codes(ctx.store, kSignups);
+    const auto pending = codes.pending(email);
+    if (!pending || textField(pending->at("data"), "subdomain") != subdomain)
+        return Response::error(400, QStringLiteral("Invalid or expired OTP"));
+    const auto record = codes.check(email, otp);
+    if (!record)
+        return Response::error(400, QStringLiteral("Invalid or expired OTP"));
+
+    const json& data = record->at("data");
+    // Somebody may have taken the sub-domain or the address while the code was on its way.
+    if (ctx.accounts.tenant(subdomain))
+        return Response::error(409, QStringLiteral("Subdomain already taken"));
+    if (ctx.accounts.account(email))
+        return Response::error(409, QStringLiteral("Email already registered"));
+    const auto [tenant, profile] = ctx.store.transaction([&] {
+        json newTenant = ctx.accounts.createTenant(subdomain, textField(data, "pharmacyName"), QStringLiteral("pharmacy"));
+        AccountStore::NewUser owner;
+        owner.fullName = textField(data, "ownerName");
+        owner.email = email;
+        owner.phone = textField(data, "phone");
+        owner.role = QStringLiteral("TenantAdmin");
+        owner.passwordHash = textField(data, "passwordHash");
+        json newProfile = ctx.accounts.createUser(subdomain, owner);
+        codes.remove(email);
+        return std::pair{newTenant, newProfile};
+    });
+    logLine(QStringLiteral("[auth] new tenant %1 registered by %2").arg(subdomain, email));
+    return sessionReply(ctx, tenant, profile);
+}
+
+Response resendSignupOtp(ServerContext& ctx, Request& request)
+{
+    const auto body = request.jsonObject();
+    if (!body)
+        return badBody();
+    const QString email = AccountStore::normalizeEmail(textField(*body, "email"));
+    const QString subdomain = lowerText(*body, "subdomain");
+    OneTimeCodes codes(ctx.store, kSignups);
+    const auto pending = codes.pending(email);
+    if (!pending || textField(pending->at("data"), "subdomain") != subdomain)
+        return Response::error(404, QStringLiteral("No pending sign-up for this email"));
+    const QString code = codes.issue(email, pending->at("data"));
+    ctx.sendCode(email, QStringLiteral("signup"), code);
+    return Response::message(QStringLiteral("OTP sent successfully"));
+}
+
+Response forgotPassword(ServerContext& ctx, Request& request)
+{
+    const auto body = request.jsonObject();
+    if (!body)
+        return badBody();
+    const QString email = AccountStore::normalizeEmail(textField(*body, "email"));
+    const QString subdomain = lowerText(*body, "subdomain");
+    if (email.isEmpty())
+        return Response::error(400, QStringLiteral("Email is required"));
+    if (!subdomain.isEmpty() && !ctx.accounts.tenant(subdomain))
+        return Response::error(404, QStringLiteral("Tenant not found"));
+    // The same answer whether or not the address has an account, so that the form cannot be used to find
+    // out who has one.
+    const auto account = ctx.accounts.account(email);
+    if (account && (subdomain.isEmpty() || textField(*account, "tenantId") == subdomain)) {
+        OneTimeCodes codes(ctx.store, kResets);
+        ctx.sendCode(email, QStringLiteral("password reset"), codes.issue(email, json::object()));
+    }
+    return Response::message(QStringLiteral("If the account exists, a reset code has been sent to the email"));
+}
+
+Response resetPassword(ServerContext& ctx, Request& request)
+{
+    const auto body = request.jsonObject();
+    if (!body)
+        return badBody();
+    const QString email = AccountStore::normalizeEmail(textField(*body, "email"));
+    const QString subdomain = lowerText(*body, "subdomain");
+    const QString resetCode = textField(*body, "resetCode");
+    const QString newPassword = textField(*body, "newPassword");
+    if (newPassword.size() < kMinPasswordLength)
+        return Response::error(400, QStringLiteral("Password must be at least 6 characters"));
+    const auto account = ctx.accounts.account(email);
+    if (!account || (!subdomain.isEmpty() && textField(*account, "tenantId") != subdomain))
+        return Response::error(400, QStringLiteral("Invalid or expired reset code"));
+    OneTimeCodes codes(ctx.store, kResets);
+    if (!codes.check(email, resetCode))
+        return Response::error(400, QStringLiteral("Invalid or expired reset code"));
+    ctx.store.transaction([&] {
+        ctx.accounts.setPassword(email, newPassword);
+        codes.remove(email);
+        // Whoever knew the old password is signed out on their next refresh.
+        ctx.tokens.revokeRefreshTokens(textField(*account, "userId"));
+    });
+    logLine(QStringLiteral("[auth] password reset for %1").arg(email));
+    return Response::message(QStringLiteral("Password reset successfully"));
+}
+
+Response changePassword(ServerContext& ctx, Request& request)
+{
+    const auto body = request.jsonObject();
+    if (!body)
+        return badBody();
+    const QString currentPassword = textField(*body, "currentPassword");
+    const QString newPassword = textField(*body, "newPassword");
+    if (currentPassword.isEmpty() || newPassword.isEmpty())
+        return Response::error(400, QStringLiteral("Current and new password are required"));
+    const auto profile = ctx.accounts.user(request.tenantId(), request.user->userId);
+    const auto account = profile ? ctx.accounts.account(textField(*profile, "email")) : std::nullopt;
+    if (!account)
+        return Response::error(401, QStringLiteral("Unauthorized"));
+    if (!ctx.accounts.checkPassword(*account, currentPassword))
+        return Response::error(401, QStringLiteral("Current password is incorrect"));
+    if (newPassword.size() < kMinPasswordLength)
+        return Response::error(400, QStringLiteral("Password must be at least 6 characters"));
+    ctx.accounts.setPassword(textField(*account, "email"), newPassword);
+    return Response::message(QStringLiteral("Password changed successfully"));
+}
+
+void registerAuthRoutes(ServerContext& ctx)
+{
+    auto bind = [&ctx](Response (*handler)(ServerContext&, Request&)) {
+        return [&ctx, handler](Request& request) { return handler(ctx, request); };
+    };
+    Router& router = ctx.router;
+    router.post(QStringLiteral("/api/auth/login"), Access::Public, bind(login));
+    router.post(QStringLiteral("/api/auth/refresh"), Access::Public, bind(refresh));
+    router.post(QStringLiteral("/api/auth/signup"), Access::Public, bind(signup));
+    router.post(QStringLiteral("/api/auth/verify-signup-otp"), Access::Public, bind(verifySignupOtp));
+    router.post(QStringLiteral("/api/auth/resend-signup-otp"), Access::Public, bind(resendSignupOtp));
+    router.post(QStringLiteral("/api/auth/forgot-password"), Access::Public, bind(forgotPassword));
+    router.post(QStringLiteral("/api/auth/reset-password"), Access::Public, bind(resetPassword));
+    router.post(QStringLiteral("/api/auth/change-password"), Access::Tenant, bind(changePassword));
+}
+
+}  // namespace
+
+KELVORA_ROUTE_FAMILY(auth, registerAuthRoutes, nullptr)
+
+}  // namespace kelvora::server

@@ -1,0 +1,100 @@
+// Test-only control routes below /__test/, present only when the server runs with --test-controls.
+// They need no token; the server listens on the loopback address only.
+//
+//   POST   /__test/faults        add a fault: {"path": prefix, "mode": "delay"|"status"|"unauthorized"|"drop"|
+//                                "malformed", "count": N (1), "method": "GET" (any), "delayMs": ms,
+//                                "status": code (500), "body": text, "contentType": type,
+//                                "afterHandling": bool (drop/malformed: handle the request first)}
+//   GET    /__test/faults        the faults still armed
+//   DELETE /__test/faults        disarm every fault
+//   GET    /__test/last-code?email=a@b   {"email", "code", "purpose"} of the last code sent there; 404 if none
+//   GET    /__test/requests?path=prefix[&method=M]   {"count": requests seen whose path starts with prefix}
+//   DELETE /__test/requests      forget the requests seen
+//   PUT    /__test/latest-version {"version": "1.6.0"}: the heartbeat then offers an update to older clients
+//   POST   /__test/reset         faults, requests and codes all cleared
+
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+#include "testing/test_controls.h"
+
+namespace kelvora::server {
+
+namespace {
+
+Response addFault(TestControls& controls, Request& request)
+{
+    const auto body = request.jsonObject();
+    if (!body)
+        return Response::error(400, QStringLiteral("Invalid request body"));
+    Fault fault;
+    fault.pathPrefix = textField(*body, "path");
+    const auto mode = faultModeFromText(textField(*body, "mode"));
+    if (fault.pathPrefix.isEmpty() || !mode)
+        return Response::error(400, QStringLiteral("path and a known mode are required"));
+    fault.mode = *mode;
+    fault.method = textField(*body, "method").toUpper();
+    fault.remaining = body->value("count", 1);
+    fault.delayMs = body->value("delayMs", 0);
+    fault.status = body->value("status", 500);
+    fault.body = textField(*body, "body").toUtf8();
+    fault.contentType = textField(*body, "contentType").toUtf8();
+    fault.afterHandling = body->value("afterHandling", false);
+    if (fault.remaining < 1 || fault.delayMs < 0 || fault.status < 100 || fault.status > 599)
+        return Response::error(400, QStringLiteral("count, delayMs or status out of range"));
+    controls.addFault(std::move(fault));
+    return Response::ofJson(json{{"faults", controls.faultsJson()}});
+}
+
+void registerTestControlRoutes(ServerContext& ctx)
+{
+    if (!ctx.controls)
+        return;
+    TestControls& controls = *ctx.controls;
+    Router& router = ctx.router;
+    router.post(QStringLiteral("/__test/faults"), Access::Public,
+                [&controls](Request& request) { return addFault(controls, request); });
+    router.get(QStringLiteral("/__test/faults"), Access::Public,
+               [&controls](Request&) { return Response::ofJson(json{{"faults", controls.faultsJson()}}); });
+    router.del(QStringLiteral("/__test/faults"), Access::Public, [&controls](Request&) {
+        controls.clearFaults();
+        return Response::message(QStringLiteral("Faults cleared"));
+    });
+    router.get(QStringLiteral("/__test/last-code"), Access::Public, [&controls](Request& request) {
+        const QString email = request.queryValue(QStringLiteral("email"));
+        const auto code = controls.lastCode(email);
+        if (!code)
+            return Response::error(404, QStringLiteral("No code sent to this address"));
+        return Response::ofJson(
+            json{{"email", toStd(email)}, {"code", toStd(code->first)}, {"purpose", toStd(code->second)}});
+    });
+    router.get(QStringLiteral("/__test/requests"), Access::Public, [&controls](Request& request) {
+        const int count = controls.requestCount(request.queryValue(QStringLiteral("path")),
+                                                request.queryValue(QStringLiteral("method")));
+        return Response::ofJson(json{{"count", count}});
+    });
+    router.del(QStringLiteral("/__test/requests"), Access::Public, [&controls](Request&) {
+        controls.clearRequests();
+        return Response::message(QStringLiteral("Requests forgotten"));
+    });
+    router.put(QStringLiteral("/__test/latest-version"), Access::Public, [&ctx](Request& request) {
+        const auto body = request.jsonObject();
+        const QString version = body ? textField(*body, "version") : QString();
+        if (version.isEmpty())
+            return Response::error(400, QStringLiteral("version is required"));
+        ctx.latestAppVersion = version;
+        return Response::ofJson(json{{"version", toStd(version)}});
+    });
+    router.post(QStringLiteral("/__test/reset"), Access::Public, [&controls](Request&) {
+        controls.clearFaults();
+        controls.clearRequests();
+        controls.clearCodes();
+        return Response::message(QStringLiteral("Reset"));
+    });
+}
+
+}  // namespace
+
+KELVORA_ROUTE_FAMILY(test_controls, registerTestControlRoutes, nullptr)
+
+}  // namespace kelvora::server
