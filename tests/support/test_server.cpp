@@ -1,0 +1,257 @@
+#include "support/test_server.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTest>
+#include <QTimer>
+
+namespace kelvora::testing {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr int kStartTimeoutMs = 30000;  // a sanitizer build starts slowly on a busy machine
+constexpr int kRequestTimeoutMs = 15000;
+
+const char* modeText(FaultMode mode)
+{
+    switch (mode) {
+    case FaultMode::Delay: return "delay";
+    case FaultMode::Status: return "status";
+    case FaultMode::Unauthorized: return "unauthorized";
+    case FaultMode::Drop: return "drop";
+    case FaultMode::Malformed: return "malformed";
+    }
+    return "";
+}
+
+}  // namespace
+
+TestServer::TestServer() : TestServer(Options{}) {}
+
+TestServer::TestServer(Options options) : options_(options) {}
+
+TestServer::~TestServer()
+{
+    stop();
+    if (QTest::currentTestFailed()) {
+        const QString text = log();
+        qWarning().noquote() << "---- stand-in server log (last lines) ----\n" << text.right(6000);
+    }
+}
+
+QUrl TestServer::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_));
+}
+
+QString TestServer::dataPath() const
+{
+    return dir_.filePath(QStringLiteral("server.db"));
+}
+
+QString TestServer::log() const
+{
+    QFile file(dir_.filePath(QStringLiteral("server.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+bool TestServer::isRunning() const
+{
+    return process_ && process_->state() == QProcess::Running;
+}
+
+bool TestServer::start()
+{
+    if (isRunning())
+        return true;
+    if (!dir_.isValid())
+        return false;
+    // On a restart the old port may be held for a moment (or, rarely, taken by another test); retry.
+    QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (startOnce())
+            return true;
+        if (port_ == 0)
+            return false;
+        QTest::qWait(200);
+    }
+    return false;
+}
+
+bool TestServer::startOnce()
+{
+    const QString portFile = dir_.filePath(QStringLiteral("port"));
+    QFile::remove(portFile);
+    QStringList args{QStringLiteral("--port"), QString::number(port_), QStringLiteral("--port-file"), portFile,
+                     QStringLiteral("--data"), dataPath(), QStringLiteral("--token-ttl"),
+                     QString::number(options_.tokenTtlSeconds)};
+    if (options_.demo)
+        args << QStringLiteral("--demo");
+    if (options_.testControls)
+        args << QStringLiteral("--test-controls");
+
+    process_ = std::make_unique<QProcess>();
+    process_->setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")), QIODevice::Append);
+    process_->setStandardErrorFile(dir_.filePath(QStringLiteral("server.log")), QIODevice::Append);
+    process_->start(QStringLiteral(KELVORA_SERVER_BIN), args);
+    if (!process_->waitForStarted(kStartTimeoutMs))
+        return false;
+
+    QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (process_->state() != QProcess::Running)
+            return false;
+        QFile file(portFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            const quint16 chosen = file.readAll().trimmed().toUShort();
+            if (chosen != 0) {
+                port_ = chosen;
+                return waitUntilAnswering(int(deadline.remainingTime()));
+            }
+        }
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+bool TestServer::waitUntilAnswering(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && isRunning()) {
+        if (send("HEAD", QStringLiteral("/api/heartbeat")).status > 0)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+void TestServer::stop()
+{
+    if (!process_)
+        return;
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(10000)) {
+            process_->kill();
+            process_->waitForFinished(5000);
+        }
+    }
+    process_.reset();
+}
+
+bool TestServer::restart()
+{
+    stop();
+    return start();
+}
+
+nlohmann::ordered_json TestServer::Reply::json() const
+{
+    auto parsed = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    return parsed.is_discarded() ? nlohmann::ordered_json() : parsed;
+}
+
+TestServer::Reply TestServer::send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body,
+                                   const QString& bearerToken)
+{
+    Reply result;
+    QNetworkRequest request(baseUrl().resolved(QUrl(pathAndQuery)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!bearerToken.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearerToken.toLatin1());
+    request.setTransferTimeout(kRequestTimeoutMs);
+    QNetworkReply* reply = method == "HEAD" ? network_.head(request) : network_.sendCustomRequest(request, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError)
+        result.error = reply->errorString();
+    reply->deleteLater();
+    return result;
+}
+
+TestServer::Reply TestServer::sendJson(const QByteArray& method, const QString& pathAndQuery, const json& body,
+                                       const QString& bearerToken)
+{
+    return send(method, pathAndQuery, QByteArray::fromStdString(body.dump()), bearerToken);
+}
+
+bool TestServer::addFault(const ServerFault& fault)
+{
+    json body{{"path", fault.path.toStdString()},
+              {"mode", modeText(fault.mode)},
+              {"count", fault.count},
+              {"method", fault.method.toStdString()},
+              {"delayMs", fault.delayMs},
+              {"status", fault.status},
+              {"body", fault.body.toStdString()},
+              {"contentType", fault.contentType.toStdString()},
+              {"afterHandling", fault.afterHandling}};
+    return sendJson("POST", QStringLiteral("/__test/faults"), body).status == 200;
+}
+
+bool TestServer::clearFaults()
+{
+    return send("DELETE", QStringLiteral("/__test/faults")).status == 200;
+}
+
+QString TestServer::lastCode(const QString& email)
+{
+    const Reply reply = send("GET", QStringLiteral("/__test/last-code?email=") + QString::fromLatin1(QUrl::toPercentEncoding(email)));
+    if (reply.status != 200)
+        return {};
+    return QString::fromStdString(reply.json().value("code", ""));
+}
+
+int TestServer::requestCount(const QString& pathPrefix, const QString& method)
+{
+    QString query = QStringLiteral("/__test/requests?path=") + QString::fromLatin1(QUrl::toPercentEncoding(pathPrefix));
+    if (!method.isEmpty())
+        query += QStringLiteral("&method=") + QString::fromLatin1(QUrl::toPercentEncoding(method));
+    const Reply reply = send("GET", query);
+    if (reply.status != 200)
+        return -1;
+    return reply.json().value("count", -1);
+}
+
+bool TestServer::clearRequestCounts()
+{
+    return send("DELETE", QStringLiteral("/__test/requests")).status == 200;
+}
+
+bool TestServer::setLatestVersion(const QString& version)
+{
+    return sendJson("PUT", QStringLiteral("/__test/latest-version"), json{{"version", version.toStdString()}}).status
+           == 200;
+}
+
+bool TestServer::resetControls()
+{
+    return send("POST", QStringLiteral("/__test/reset")).status == 200;
+}
+
+json TestServer::signIn(const QString& email, const QString& password, const QString& subdomain)
+{
+    const Reply reply = sendJson("POST", QStringLiteral("/api/auth/login"),
+                                 json{{"email", email.toStdString()},
+                                      {"password", password.toStdString()},
+                                      {"subdomain", subdomain.toStdString()}});
+    return reply.status == 200 ? reply.json() : json();
+}
+
+QString TestServer::accessToken(const QString& email, const QString& password)
+{
+    const json reply = signIn(email, password);
+    return reply.is_object() ? QString::fromStdString(reply.value("accessToken", "")) : QString();
+}
+
+}  // namespace kelvora::testing

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace kelvora::testing {
+
+// How an injected fault treats the requests it catches (see server/README.md, "Test controls").
+enum class FaultMode {
+    Delay,         // wait delayMs, then answer as usual
+    Status,        // answer `status` (with `body`/`contentType` when given) without handling the request
+    Unauthorized,  // answer 401 {"message":"Unauthorized"}
+    Drop,          // close the connection without an answer
+    Malformed,     // answer 200 with a body that is not valid JSON
+};
+
+struct ServerFault {
+    QString path;                // requests whose path starts with this are caught
+    FaultMode mode = FaultMode::Status;
+    int count = 1;               // the next `count` such requests
+    QString method;              // empty: any method
+    int delayMs = 0;
+    int status = 500;
+    QByteArray body;
+    QByteArray contentType;
+    bool afterHandling = false;  // Drop/Malformed: the request is handled (and its changes kept) first
+};
+
+// The stand-in server (KELVORA_SERVER_BIN) in a child process, for one test: its own free loopback port,
+// its own temporary data file, demo tenants and the test controls. Stopped (and its files removed) when
+// destroyed. stop() and start() again keep the port and the data, so a test can take the server away
+// and bring it back. Every call here blocks (spinning the event loop) until the server has answered.
+class TestServer {
+public:
+    struct Options {
+        int tokenTtlSeconds = 3600;
+        bool demo = true;
+        bool testControls = true;
+    };
+
+    TestServer();
+    explicit TestServer(Options options);
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    // Starts the server (on a free port the first time, on the same port afterwards) and waits until
+    // it answers. False when it could not be started; log() tells why.
+    bool start();
+    void stop();
+    bool restart();
+    bool isRunning() const;
+
+    quint16 port() const { return port_; }
+    QUrl baseUrl() const;                 // http://127.0.0.1:<port>
+    QString baseUrlText() const { return baseUrl().toString(); }
+    QString dataPath() const;
+    QString log() const;                  // everything the server printed so far
+
+    // Test controls.
+    bool addFault(const ServerFault& fault);
+    bool clearFaults();
+    QString lastCode(const QString& email);  // the last one-time code sent to the address; empty if none
+    int requestCount(const QString& pathPrefix, const QString& method = {});  // -1 when the server did not answer
+    bool clearRequestCounts();
+    bool setLatestVersion(const QString& version);
+    bool resetControls();                  // faults, request counts and codes
+
+    // Plain blocking calls, for a test's own set-up and checks.
+    struct Reply {
+        int status = 0;                    // 0: no HTTP answer (see error)
+        QByteArray body;
+        QString error;
+        nlohmann::ordered_json json() const;  // the body parsed; null when it is not JSON
+    };
+    Reply send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
+               const QString& bearerToken = {});
+    Reply sendJson(const QByteArray& method, const QString& pathAndQuery, const nlohmann::ordered_json& body,
+                   const QString& bearerToken = {});
+    // POST /api/auth/login; the reply body (null when the sign-in failed).
+    nlohmann::ordered_json signIn(const QString& email, const QString& password = QStringLiteral("Demo@1234"),
+                                  const QString& subdomain = {});
+    QString accessToken(const QString& email, const QString& password = QStringLiteral("Demo@1234"));
+
+    static inline const QString kAdminEmail = QStringLiteral("admin@greenlife.test");
+    static inline const QString kPharmacistEmail = QStringLiteral("pharmacist@greenlife.test");
+    static inline const QString kHospitalAdminEmail = QStringLiteral("admin@carewell.test");
+    static inline const QString kDemoPassword = QStringLiteral("Demo@1234");
+
+private:
+    bool startOnce();
+    bool waitUntilAnswering(int timeoutMs);
+
+    Options options_;
+    QTemporaryDir dir_;
+    std::unique_ptr<QProcess> process_;
+    QNetworkAccessManager network_;
+    quint16 port_ = 0;
+};
+
+}  // namespace kelvora::testing
