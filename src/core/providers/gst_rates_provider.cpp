@@ -1,6 +1,8 @@
 #include "core/providers/gst_rates_provider.h"
 
 #include "core/calc_engine/helpers.h"
+#include "providers/shared_preferences_provider.h"
+#include "services/preferences.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +19,12 @@ using json = nlohmann::ordered_json;
 bool contains(const std::vector<double>& rates, double rate)
 {
     return std::find(rates.begin(), rates.end(), rate) != rates.end();
+}
+
+// -0.0 equals 0.0 but would be written "-0.0"
+double plainZero(double rate)
+{
+    return rate == 0.0 ? 0.0 : rate;
 }
 
 void sortAndDedupe(std::vector<double>& rates)
@@ -45,7 +53,7 @@ std::vector<double> gstRatesFromStoredText(const std::optional<QString>& text)
     for (const json& element : decoded) {
         if (!element.is_number())
             return defaultGstRates();
-        const double rate = element.get<double>();
+        const double rate = plainZero(element.get<double>());
         if (!std::isfinite(rate))
             return defaultGstRates();
         if (!contains(rates, rate))
@@ -71,7 +79,7 @@ std::vector<double> getRatesWith(const std::vector<double>& rates, double rate)
 {
     std::vector<double> out = rates;
     if (rate >= 0.0)
-        out.push_back(roundTo2(rate));
+        out.push_back(plainZero(roundTo2(rate)));
     sortAndDedupe(out);
     return out;
 }
@@ -94,6 +102,69 @@ QString formatGstRate(double rate)
             text.chop(1);
     }
     return text + QLatin1Char('%');
+}
+
+namespace {
+
+std::vector<double> loadInitial(const Preferences* store)
+{
+    if (!store)
+        return defaultGstRates();
+    return gstRatesFromStoredText(store->getString(QString::fromLatin1(kGstSlabsPreferenceKey)));
+}
+
+} // namespace
+
+GstRatesNotifier::GstRatesNotifier(Preferences* store)
+    : StateNotifier(loadInitial(store)), store_(store)
+{
+}
+
+void GstRatesNotifier::addRate(double rate)
+{
+    if (!(rate >= 0.0 && rate <= 100.0))
+        return;
+    std::vector<double> next = state();
+    next.push_back(plainZero(roundTo2(rate)));
+    sortAndDedupe(next);
+    setState(std::move(next));
+    save();
+}
+
+void GstRatesNotifier::removeRate(double rate)
+{
+    if (rate == 0.0)
+        return;
+    std::vector<double> next = state();
+    next.erase(std::remove(next.begin(), next.end(), rate), next.end());
+    std::sort(next.begin(), next.end());
+    setState(std::move(next));
+    save();
+}
+
+void GstRatesNotifier::resetToDefaults()
+{
+    setState(defaultGstRates());
+    save();
+}
+
+void GstRatesNotifier::save()
+{
+    if (!store_)
+        return;
+    // A failed write leaves the new list in place for this run; nothing is reported.
+    store_->setString(QString::fromLatin1(kGstSlabsPreferenceKey), gstRatesToStoredText(state()));
+}
+
+std::unique_ptr<GstRatesNotifier> createGstRatesNotifier(Ref& ref)
+{
+    Preferences* store = nullptr;
+    try {
+        store = &ref.watch(sharedPreferencesProvider);
+    } catch (const std::exception&) {
+        // no store was opened: the list lives in memory only
+    }
+    return std::make_unique<GstRatesNotifier>(store);
 }
 
 } // namespace kelvora

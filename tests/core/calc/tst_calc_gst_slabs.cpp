@@ -1,7 +1,16 @@
 #include <QTest>
 
 #include "core/providers/gst_rates_provider.h"
+#include "providers/shared_preferences_provider.h"
+#include "services/preferences.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
 #include <optional>
 
 using namespace kelvora;
@@ -20,7 +29,22 @@ private Q_SLOTS:
     void ratesWith();
     void label_data();
     void label();
+
+    void init() { dir_ = std::make_unique<QTemporaryDir>(); }
+    void holderLoadsFromTheStore();
+    void holderChanges_data();
+    void holderChanges();
+    void removedFortyComesBackAtNextStart();
+    void withoutStoreKeepsListInMemory();
+    void unwritableStoreKeepsTheNewList();
+
+private:
+    QString file() const { return dir_->filePath(QStringLiteral("prefs.ini")); }
+    std::unique_ptr<QTemporaryDir> dir_;
 };
+
+using Change = std::function<void(GstRatesNotifier&)>;
+Q_DECLARE_METATYPE(Change)
 
 void CalcGstSlabs::loadStored_data()
 {
@@ -69,6 +93,7 @@ void CalcGstSlabs::ratesWith_data()
     QTest::newRow("rounded first") << Rates{0, 5} << 7.125 << Rates{0, 5, 7.13};
     QTest::newRow("rounds onto present") << Rates{0, 5} << 5.001 << Rates{0, 5};
     QTest::newRow("unsorted input") << Rates{18, 0, 5} << 28.0 << Rates{0, 5, 18, 28};
+    QTest::newRow("minus zero") << Rates{5} << -0.0 << Rates{0, 5};
 }
 
 void CalcGstSlabs::ratesWith()
@@ -100,6 +125,100 @@ void CalcGstSlabs::label()
     QFETCH(double, rate);
     QFETCH(QString, text);
     QCOMPARE(formatGstRate(rate), text);
+}
+
+void CalcGstSlabs::holderLoadsFromTheStore()
+{
+    Preferences prefs(file(), nullptr);
+    prefs.setString(QStringLiteral("app_custom_gst_slabs_v2"), QStringLiteral("[5, 18, 5]"));
+    ProviderContainer container({overrideSharedPreferences(prefs)});
+    QCOMPARE(container.read(gstRatesProvider).state(), (Rates{0, 5, 18, 40}));
+    // reading alone writes nothing back
+    QCOMPARE(prefs.getString(QStringLiteral("app_custom_gst_slabs_v2")), std::optional<QString>(QStringLiteral("[5, 18, 5]")));
+}
+
+void CalcGstSlabs::holderChanges_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<Rates>("rates");
+    QTest::addColumn<std::optional<QString>>("stored");
+
+    const std::optional<QString> nothing;
+    QTest::newRow("add rounds the rate")
+        << Change([](GstRatesNotifier& n) { n.addRate(7.125); }) << Rates{0, 5, 7.13, 12, 18, 28, 40}
+        << std::optional<QString>(QStringLiteral("[0.0,5.0,7.13,12.0,18.0,28.0,40.0]"));
+    QTest::newRow("add present rate")
+        << Change([](GstRatesNotifier& n) { n.addRate(18); }) << Rates{0, 5, 12, 18, 28, 40}
+        << std::optional<QString>(QStringLiteral("[0.0,5.0,12.0,18.0,28.0,40.0]"));
+    QTest::newRow("add bounds")
+        << Change([](GstRatesNotifier& n) { n.addRate(100); n.addRate(-0.0); }) << Rates{0, 5, 12, 18, 28, 40, 100}
+        << std::optional<QString>(QStringLiteral("[0.0,5.0,12.0,18.0,28.0,40.0,100.0]"));
+    QTest::newRow("add out of range ignored")
+        << Change([](GstRatesNotifier& n) { n.addRate(101); n.addRate(-1); n.addRate(std::nan("")); })
+        << Rates{0, 5, 12, 18, 28, 40} << nothing;
+    QTest::newRow("remove 0 ignored")
+        << Change([](GstRatesNotifier& n) { n.removeRate(0); n.removeRate(-0.0); }) << Rates{0, 5, 12, 18, 28, 40} << nothing;
+    QTest::newRow("remove")
+        << Change([](GstRatesNotifier& n) { n.removeRate(12); n.removeRate(40); n.removeRate(3); })
+        << Rates{0, 5, 18, 28}
+        << std::optional<QString>(QStringLiteral("[0.0,5.0,18.0,28.0]"));
+    QTest::newRow("reset")
+        << Change([](GstRatesNotifier& n) { n.addRate(3); n.removeRate(18); n.resetToDefaults(); })
+        << Rates{0, 5, 12, 18, 28, 40}
+        << std::optional<QString>(QStringLiteral("[0.0,5.0,12.0,18.0,28.0,40.0]"));
+}
+
+void CalcGstSlabs::holderChanges()
+{
+    QFETCH(Change, change);
+    QFETCH(Rates, rates);
+    QFETCH(std::optional<QString>, stored);
+
+    Preferences prefs(file(), nullptr);
+    ProviderContainer container({overrideSharedPreferences(prefs)});
+    auto& holder = container.read(gstRatesProvider);
+    change(holder);
+    QCOMPARE(holder.state(), rates);
+    // written through to the file: a fresh handle on it sees the same text
+    QCOMPARE(Preferences(file(), nullptr).getString(QStringLiteral("app_custom_gst_slabs_v2")), stored);
+}
+
+void CalcGstSlabs::removedFortyComesBackAtNextStart()
+{
+    Preferences prefs(file(), nullptr);
+    {
+        GstRatesNotifier first(&prefs);
+        first.removeRate(40);
+        QCOMPARE(first.state(), (Rates{0, 5, 12, 18, 28}));
+    }
+    GstRatesNotifier next(&prefs);
+    QCOMPARE(next.state(), (Rates{0, 5, 12, 18, 28, 40}));
+}
+
+void CalcGstSlabs::withoutStoreKeepsListInMemory()
+{
+    // no store opened: the provider still works, on the defaults
+    ProviderContainer container;
+    auto& holder = container.read(gstRatesProvider);
+    QCOMPARE(holder.state(), defaultGstRates());
+    QSignalSpy spy(&holder, &StateNotifierBase::changed);
+    holder.addRate(3);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(holder.state(), (Rates{0, 3, 5, 12, 18, 28, 40}));
+}
+
+void CalcGstSlabs::unwritableStoreKeepsTheNewList()
+{
+    // the preferences "folder" is a plain file, so nothing can be written below it
+    const QString blocker = dir_->filePath(QStringLiteral("blocker"));
+    QFile f(blocker);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    Preferences prefs(blocker + QStringLiteral("/prefs.ini"), nullptr);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not write")));
+    GstRatesNotifier holder(&prefs);
+    holder.addRate(3);
+    QCOMPARE(holder.state(), (Rates{0, 3, 5, 12, 18, 28, 40}));
 }
 
 QTEST_GUILESS_MAIN(CalcGstSlabs)
