@@ -1,0 +1,37 @@
+#pragma once
+
+#include "services/pdf/layout.h"
+#include "services/pdf/page_writer.h"
+#include "services/pdf/table.h"
+
+#include <memory>
+
+namespace kelvora {
+
+// A flowing sequence of pages: the header block is painted at the top of every page and the content
+// below it runs on from page to page. A block moves whole to the next page when it does not fit on
+// the current one; a table breaks between its rows and repeats its heading rows; a gap that does not
+// fit ends the page and is dropped. Content that cannot fit even on an empty page is a fault.
+class FlowDocument {
+public:
+    FlowDocument(PdfPageWriter& writer, BlockPtr header);
+
+    void addGap(double height);
+    void addBlock(const BlockPtr& block);
+    void addTable(const Table& table);
+
+private:
+    void newPage();
+    double room() const { return bottom_ - y_; }
+    bool atPageTop() const { return y_ <= contentTop_ + 1e-6; }
+
+    PdfPageWriter& writer_;
+    BlockPtr header_;
+    double width_ = 0.0;
+    double left_ = 0.0;
+    double bottom_ = 0.0;
+    double contentTop_ = 0.0;
+    double y_ = 0.0;
+};
+
+} // namespace kelvora

@@ -1,0 +1,252 @@
+#include "services/pdf/page_plan.h"
+
+#include "services/pdf/document_values.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvora {
+
+using pdfdoc::number;
+using pdfdoc::textOf;
+
+namespace {
+
+// The text of the first present key (an empty text included).
+QString coalesced(const json& map, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        const json* v = jsonField(map, key);
+        if (v && !v->is_null())
+            return textOf(map, key);
+    }
+    return {};
+}
+
+bool anyTradeOrScheme(const std::vector<json>& items)
+{
+    return std::any_of(items.begin(), items.end(), [](const json& item) {
+        return number(item, "tradeDiscountPercent") > 0.0 || number(item, "schemeDiscountPercent") > 0.0;
+    });
+}
+
+QString planName(const json& item)
+{
+    const json* name = jsonField(item, "medicineName");
+    if (name && !name->is_null())
+        return textOf(item, "medicineName");
+    return textOf(item, "itemName");
+}
+
+int clampLines(double lines)
+{
+    return int(std::clamp(std::ceil(lines), 1.0, 4.0));
+}
+
+} // namespace
+
+PagePlan planPages(const std::vector<double>& rowHeights, double itemArea, double footerAllowance)
+{
+    PagePlan plan;
+    std::vector<std::size_t> current;
+    double used = 0.0;
+    bool openedForFooter = false;
+    for (std::size_t i = 0; i < rowHeights.size(); ++i) {
+        const double h = rowHeights[i];
+        const bool last = i + 1 == rowHeights.size();
+        const double need = h + (last ? footerAllowance : 0.0);
+        if (used + need <= itemArea) {
+            current.push_back(i);
+            used += h;
+        } else if (!last || used + h > itemArea) {
+            plan.push_back(std::move(current));
+            current = {i};
+            used = h;
+        } else {
+            current.push_back(i);
+            plan.push_back(std::move(current));
+            current = {};
+            used = 0.0;
+            openedForFooter = true;
+        }
+    }
+    if (!current.empty() || plan.empty() || openedForFooter)
+        plan.push_back(std::move(current));
+    return plan;
+}
+
+// ------------------------------------------------------------------------------------ invoice plan
+
+namespace invoiceplan {
+
+double estimateTextWidth(const QString& text)
+{
+    double w = 0.0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('W') || c == QLatin1Char('M'))
+            w += 5.5;
+        else if (QStringLiteral("Il1 .,-i").contains(c))
+            w += 2.2;
+        else if (c.toUpper() == c)
+            w += 4.8;
+        else
+            w += 4.0;
+    }
+    return w;
+}
+
+int infoRows(const json& invoice, bool estimate)
+{
+    int left = 3 + (textOf(invoice, "customerPhone").isEmpty() ? 0 : 1);
+    const int address =
+        !textOf(invoice, "customerAddress").isEmpty() || !textOf(invoice, "customerState").isEmpty() ? 1 : 0;
+    int right = 1;
+    if (!estimate && !textOf(invoice, "customerGstNumber").isEmpty())
+        ++right;
+    for (const QString& value : {textOf(invoice, "customerPanNumber"),
+                                 coalesced(invoice, {"customerDlNumber", "dlNumber"}),
+                                 textOf(invoice, "customerAadharNumber"),
+                                 textOf(invoice, "customerFoodLicenceNumber")})
+        if (!value.isEmpty())
+            ++right;
+    const int half = (left + address + right + 1) / 2;
+    while (left + address > half && left > right) {
+        --left;
+        ++right;
+    }
+    return std::max(left + address, right);
+}
+
+double itemArea(const json& invoice, bool estimate, bool hasLogo)
+{
+    const double header = hasLogo ? 60.0 : 48.0;
+    const double info = infoRows(invoice, estimate) * 12.0 + 8.0;
+    return 407.53 - (header + 2.0 + info + 4.0 + 21.0 + 3.0);
+}
+
+double nameColumnWidth(const json& invoice, const std::vector<json>& items)
+{
+    return pdfdoc::flag(invoice, "isWholesale") || anyTradeOrScheme(items) ? 107.0 : 113.0;
+}
+
+double rowHeight(const json& item, double nameColumnWidth)
+{
+    static constexpr double heights[] = {13.0, 22.5, 32.0, 41.5};
+    return heights[clampLines(estimateTextWidth(planName(item)) * 1.1 / nameColumnWidth) - 1];
+}
+
+PagePlan plan(const json& invoice, const std::vector<json>& items, bool hasLogo, bool hasSignature)
+{
+    const bool estimate = pdfdoc::InvoiceFlags::of(invoice).estimate;
+    const double nameWidth = nameColumnWidth(invoice, items);
+    std::vector<double> heights;
+    heights.reserve(items.size());
+    for (const json& item : items)
+        heights.push_back(rowHeight(item, nameWidth));
+    return planPages(heights, itemArea(invoice, estimate, hasLogo), hasSignature ? 0.9 * 130.0 : 0.9 * 110.0);
+}
+
+} // namespace invoiceplan
+
+// -------------------------------------------------------------------------------- dot-matrix plan
+
+namespace dotmatrixplan {
+
+namespace {
+
+constexpr double kPrintableWidth = 579.28;
+
+int lines(const QString& text, double charWidth, double width)
+{
+    if (text.isEmpty())
+        return 0;
+    return int(std::ceil(double(text.size()) * charWidth / width));
+}
+
+} // namespace
+
+int headerLines(const json& invoice, const StoreDetails& store, bool estimate)
+{
+    const double ws = kPrintableWidth * 2.2 / 5.2 - 8.0;
+    const double wp = kPrintableWidth * 1.8 / 5.2 - 8.0;
+    int s = lines(store.storeName.toUpper(), 7.7, ws) + lines(store.storeAddress, 5.3, ws);
+    if (!store.storeState.isEmpty()) {
+        QString state = store.storeState;
+        if (!store.storeStateCode.isEmpty())
+            state += QStringLiteral(", Code: ") + store.storeStateCode;
+        s += lines(state, 5.3, ws);
+    }
+    if (!store.storePhone.isEmpty())
+        s += lines(QStringLiteral("Phone : ") + store.storePhone, 5.3, ws);
+    if (!store.storeLicense.isEmpty())
+        s += lines(QStringLiteral("D.L.No. : ") + store.storeLicense, 5.3, ws);
+    if (!store.storeGst.isEmpty())
+        s += lines(QStringLiteral("GST No. : ") + store.storeGst, 5.3, ws);
+    if (!store.foodLicenceNumber.isEmpty())
+        s += lines(QStringLiteral("FSSAI No. : ") + store.foodLicenceNumber, 5.3, ws);
+
+    int p = 0;
+    if (!estimate) {
+        const QString name = textOf(invoice, "customerName");
+        if (!name.isEmpty())
+            p += lines(QStringLiteral("M/S ") + name, 5.3, wp);
+        QStringList parts;
+        for (const QString& part : {textOf(invoice, "customerAddress"), textOf(invoice, "customerState")})
+            if (!part.isEmpty())
+                parts << part;
+        const QString code = textOf(invoice, "customerStateCode");
+        if (!code.isEmpty())
+            parts << QStringLiteral("Code: ") + code;
+        p += lines(parts.join(QStringLiteral(", ")), 5.3, wp);
+        const QString dl = coalesced(invoice, {"customerDlNumber", "dlNumber"});
+        if (!dl.isEmpty())
+            p += lines(QStringLiteral("D.L.No. : ") + dl, 5.3, wp);
+        const QString gst = textOf(invoice, "customerGstNumber");
+        if (!gst.isEmpty())
+            p += lines(QStringLiteral("GST No. : ") + gst, 5.3, wp);
+        const QString phone = textOf(invoice, "customerPhone");
+        if (!phone.isEmpty())
+            p += lines(QStringLiteral("Ph : ") + phone, 5.3, wp);
+    }
+    return std::max({s, p, 3});
+}
+
+double itemArea(int headerLines)
+{
+    return 403.53 - (headerLines * 9.6 + 8.0 + 20.0 + 2.0 + 24.0);
+}
+
+double nameColumnWidth(bool schemeColumn, bool estimate)
+{
+    const double total = 9.3 + 0.7 + 1.2 + (schemeColumn ? 0.7 : 0.0) + (estimate ? 0.0 : 0.7);
+    return kPrintableWidth * 2.8 / total - 6.0;
+}
+
+double rowHeight(const json& item, double nameColumnWidth)
+{
+    static constexpr double heights[] = {13.5, 23.0, 33.0, 42.0};
+    const QString name = planName(item);
+    return heights[clampLines(double(name.size()) * 5.3 / nameColumnWidth) - 1];
+}
+
+bool schemeColumn(const json& invoice, const std::vector<json>& items)
+{
+    return pdfdoc::flag(invoice, "isWholesale") || anyTradeOrScheme(items);
+}
+
+PagePlan plan(const json& invoice, const std::vector<json>& items, const StoreDetails& store)
+{
+    const bool estimate = pdfdoc::InvoiceFlags::of(invoice).estimate;
+    const double nameWidth = nameColumnWidth(schemeColumn(invoice, items), estimate);
+    std::vector<double> heights;
+    heights.reserve(items.size());
+    for (const json& item : items)
+        heights.push_back(rowHeight(item, nameWidth));
+    return planPages(heights, itemArea(headerLines(invoice, store, estimate)), 85.0);
+}
+
+} // namespace dotmatrixplan
+
+} // namespace kelvora
