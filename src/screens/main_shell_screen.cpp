@@ -1,0 +1,162 @@
+#include "screens/main_shell_screen.h"
+
+#include "providers/navigation_provider.h"
+#include "providers/session_service_provider.h"
+#include "providers/tab_scopes.h"
+#include "providers/tabs_provider.h"
+#include "screens/shell/tab_strip.h"
+#include "screens/shell/title_bar.h"
+#include "screens/shell/workspace.h"
+#include "widgets/app_sidebar.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+// The application-wide holders that the title bar's restart renews (by name, so that a holder that
+// is not part of this build is simply skipped).
+const char* const restartDiscards[] = {"inventory", "dashboard", "customerList", "notification",
+                                       "billing", "storeSettings", "syncService"};
+
+} // namespace
+
+MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container)
+{
+    setObjectName(QStringLiteral("mainShell"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#mainShell { background: #F5F7FA; }"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto& navigation = container.read(navigationIndexProvider);
+    auto& tabs = container.read(tabsProvider);
+    auto& scopes = container.read(tabScopesProvider);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_titleBar = new ShellTitleBar(this);
+    connect(m_titleBar, &ShellTitleBar::restartRequested, this, &MainShellScreen::performRestart);
+    connect(m_titleBar, &ShellTitleBar::closeRequested, this, &MainShellScreen::closeWindow);
+    column->addWidget(m_titleBar);
+
+    auto* body = new QHBoxLayout();
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    m_sidebar = new AppSidebar(this);
+    connect(m_sidebar, &AppSidebar::destinationSelected, this, &MainShellScreen::onDestinationSelected);
+    connect(m_sidebar, &AppSidebar::signOutRequested, this, &MainShellScreen::confirmSignOut);
+    connect(m_sidebar, &AppSidebar::notificationsRequested, this, &MainShellScreen::openNotifications);
+    body->addWidget(m_sidebar);
+
+    auto* right = new QVBoxLayout();
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    m_tabStrip = new ShellTabStrip(tabs, this);
+    m_workspace = new ShellWorkspace(tabs, scopes, this);
+    right->addWidget(m_tabStrip);
+    right->addWidget(m_workspace, 1);
+    body->addLayout(right, 1);
+    column->addLayout(body, 1);
+
+    // The sidebar marks the screen on show, however it was chosen.
+    m_sidebar->setSelectedIndex(navigation.state());
+    connect(&navigation, &StateNotifierBase::changed, this, [this, &navigation] {
+        m_sidebar->setSelectedIndex(navigation.state());
+    });
+
+    try {
+        auto& session = container.read(sessionServiceProvider);
+        const QString name = session.userFullName();
+        m_sidebar->setUser(name.isEmpty() ? QStringLiteral("User") : name, session.role());
+    } catch (const std::logic_error&) {
+        // A container without the preferences store (a bare test container): the defaults stay.
+    }
+}
+
+void MainShellScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    setFocus();
+    // After the first frame has been drawn.
+    QTimer::singleShot(0, this, &MainShellScreen::startBackgroundWork);
+}
+
+void MainShellScreen::startBackgroundWork()
+{
+    Q_EMIT started();
+}
+
+void MainShellScreen::onDestinationSelected(int navIndex)
+{
+    m_container.read(navigationIndexProvider).setState(navIndex);
+}
+
+void MainShellScreen::performRestart()
+{
+    for (const char* name : restartDiscards)
+        m_container.invalidate(QString::fromLatin1(name));
+    // Every tab's forms start afresh; the tabs themselves stay.
+    m_container.invalidate(tabScopesProvider);
+}
+
+void MainShellScreen::confirmSignOut()
+{
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("signOutDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Sign Out"));
+    dialog->setModal(true);
+    dialog->setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Sign Out"), dialog);
+    QFont titleFont(QStringLiteral("Inter"));
+    titleFont.setPixelSize(18);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
+    auto* text = new QLabel(QStringLiteral("Are you sure you want to sign out?"), dialog);
+    column->addWidget(title);
+    column->addWidget(text);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("signOutCancel"));
+    auto* confirm = new QPushButton(QStringLiteral("Sign Out"), dialog);
+    confirm->setObjectName(QStringLiteral("signOutConfirm"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #EF4444; color: white; border: none;"
+                                          " border-radius: 8px; padding: 8px 18px; font-weight: 600; }"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, dialog, [this, dialog] {
+        dialog->accept();
+        m_container.read(navigationIndexProvider).setState(NavigationIndex::dashboard);
+    });
+    dialog->show();
+}
+
+void MainShellScreen::openNotifications()
+{
+}
+
+void MainShellScreen::closeWindow()
+{
+    window()->close();
+}
+
+} // namespace kelvora

@@ -1,0 +1,54 @@
+#pragma once
+
+// Everything the signed-in user sees: the title bar, the offline banner, the sidebar, and the tab strip
+// over the workspace. Holds no state of its own beyond its access to the container: a new shell (after
+// the restart or a sign-in) finds the tabs and every tab's forms where the old one left them.
+
+#include <QPointer>
+#include <QWidget>
+
+namespace kelvora {
+
+class AppSidebar;
+class ProviderContainer;
+class ShellTabStrip;
+class ShellTitleBar;
+class ShellWorkspace;
+
+class MainShellScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainShellScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    AppSidebar* sidebar() const { return m_sidebar; }
+    ShellTitleBar* titleBar() const { return m_titleBar; }
+    ShellTabStrip* tabStrip() const { return m_tabStrip; }
+    ShellWorkspace* workspace() const { return m_workspace; }
+
+    // The sidebar's choice of a main screen.
+    void onDestinationSelected(int navIndex);
+    // Discards the application-wide holders the restart renews, then rebuilds the signed-in view.
+    void performRestart();
+
+Q_SIGNALS:
+    // After the first frame: the heartbeat and the background start-up work have been started.
+    void started();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void startBackgroundWork();
+    void confirmSignOut();
+    void openNotifications();
+    void closeWindow();
+
+    ProviderContainer& m_container;
+    AppSidebar* m_sidebar = nullptr;
+    ShellTitleBar* m_titleBar = nullptr;
+    ShellTabStrip* m_tabStrip = nullptr;
+    ShellWorkspace* m_workspace = nullptr;
+    bool m_started = false;
+};
+
+} // namespace kelvora

@@ -1,0 +1,79 @@
+#include "screens/shell/main_screens.h"
+
+#include "providers/navigation_provider.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace kelvora {
+
+namespace {
+
+ScreenFactory placeholder(const QString& title)
+{
+    return [title](ProviderContainer&, QWidget* parent) -> QWidget* { return new PlaceholderPage(title, parent); };
+}
+
+// A screen class built as T(scope, parent).
+template <class T>
+ScreenFactory screen()
+{
+    return [](ProviderContainer& scope, QWidget* parent) -> QWidget* { return new T(scope, parent); };
+}
+
+const std::map<int, MainScreen>& table()
+{
+    using I = NavigationIndex;
+    static const std::map<int, MainScreen> screens{
+        {I::dashboard, {"Dashboard", placeholder("Dashboard")}},
+        {I::billing, {"POS Billing", placeholder("POS Billing")}},
+        {I::invoices, {"Invoices", placeholder("Invoices")}},
+        {I::purchases, {"Purchases", placeholder("Purchases")}},
+        {I::challans, {"Challans", placeholder("Challans")}},
+        {I::inventory, {"Inventory", placeholder("Inventory")}},
+        {I::customers, {"Customers", placeholder("Customers")}},
+        {I::suppliers, {"Suppliers", placeholder("Suppliers")}},
+        {I::returns, {"Returns", placeholder("Returns")}},
+        {I::reports, {"Reports", placeholder("Reports")}},
+        {I::prescriptions, {"Prescriptions", placeholder("Prescriptions")}},
+        {I::stockAdjustment, {"Stock Adjustment", placeholder("Stock Adjustment")}},
+        {I::gstCompliance, {"GST Compliance", placeholder("GST Compliance")}},
+        {I::settings, {"Settings", placeholder("Settings")}},
+        {I::catalogs, {"Catalog", placeholder("Catalog")}},
+        {I::orders, {"Orders", placeholder("Orders")}},
+        {I::auditLogs, {"Audit Logs", placeholder("Audit Logs")}},
+        {I::priceHistory, {"Price History", placeholder("Price History")}},
+        {I::accounting, {"Accounting", placeholder("Accounting")}},
+        {I::hms, {"Reception / HMS", placeholder("Reception / HMS")}},
+    };
+    return screens;
+}
+
+} // namespace
+
+const MainScreen& mainScreenFor(int navIndex)
+{
+    const auto& screens = table();
+    auto it = screens.find(navIndex);
+    return it != screens.end() ? it->second : screens.at(NavigationIndex::dashboard);
+}
+
+PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : QWidget(parent), m_title(title)
+{
+    setObjectName(QStringLiteral("placeholderPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(32, 28, 32, 28);
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("placeholderTitle"));
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(24);
+    font.setWeight(QFont::Bold);
+    heading->setFont(font);
+    heading->setStyleSheet(QStringLiteral("color: #111827;"));
+    column->addWidget(heading);
+    column->addStretch(1);
+}
+
+} // namespace kelvora

@@ -1,0 +1,38 @@
+#pragma once
+
+// The screen that a workspace tab shows for each navigation index. A screen is plugged in with one line
+// of the table in main_screens.cpp; until then its index shows a plain page with the screen's title.
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace kelvora {
+
+class ProviderContainer;
+
+// Builds a screen inside a tab: `scope` is the tab's own scope (per-tab forms resolve there, everything
+// else in the application-wide container).
+using ScreenFactory = std::function<QWidget*(ProviderContainer& scope, QWidget* parent)>;
+
+struct MainScreen {
+    QString name;   // shown on the placeholder page
+    ScreenFactory create;
+};
+
+// The screen of an index; an index without one shows the dashboard.
+const MainScreen& mainScreenFor(int navIndex);
+
+// A plain page with the screen's title, for screens that are not built yet.
+class PlaceholderPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlaceholderPage(const QString& title, QWidget* parent = nullptr);
+    QString title() const { return m_title; }
+
+private:
+    QString m_title;
+};
+
+} // namespace kelvora

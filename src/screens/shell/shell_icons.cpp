@@ -1,0 +1,87 @@
+#include "screens/shell/shell_icons.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace kelvora {
+
+namespace {
+
+// 24 x 24 drawings; "S" marks the parts that are filled in the solid variant.
+const QHash<QString, QString>& drawings()
+{
+    static const QHash<QString, QString> table{
+        {"dashboard", R"(<rect S x="3" y="3" width="8" height="10" rx="1.5"/><rect S x="13" y="3" width="8" height="6" rx="1.5"/><rect S x="13" y="11" width="8" height="10" rx="1.5"/><rect S x="3" y="15" width="8" height="6" rx="1.5"/>)"},
+        {"billing", R"(<rect S x="3" y="10" width="18" height="11" rx="2"/><path d="M7 10V4h10v6M7 14h2M11 14h2M15 14h2M7 17h10"/>)"},
+        {"invoices", R"(<path S d="M6 2h8l5 5v15H6z"/><path d="M14 2v5h5M9 12h7M9 16h7"/>)"},
+        {"receipt", R"(<path S d="M5 2h14v20l-2.3-1.6L14.3 22 12 20.4 9.7 22l-2.4-1.6L5 22z"/><path d="M9 7h6M9 11h6M9 15h4"/>)"},
+        {"shipping", R"(<path S d="M2 6h12v10H2zM14 9h4l3 3v4h-7z"/><circle cx="6" cy="18" r="2"/><circle cx="17" cy="18" r="2"/>)"},
+        {"medication", R"(<rect S x="6" y="7" width="12" height="15" rx="2"/><path d="M7 2h10v5H7zM12 11v7M8.5 14.5h7"/>)"},
+        {"people", R"(<circle S cx="9" cy="8" r="3.2"/><path S d="M3 20c0-3.3 2.7-5.5 6-5.5s6 2.2 6 5.5z"/><circle cx="17" cy="8.5" r="2.6"/><path d="M16.5 14.5c2.6 0 4.5 2 4.5 5"/>)"},
+        {"business", R"(<path S d="M3 21V4h10v17M13 9h8v12H13"/><path d="M6 8h4M6 12h4M6 16h4M16 13h2M16 17h2M2 21h20"/>)"},
+        {"returns", R"(<rect S x="4" y="3" width="16" height="18" rx="2"/><path d="M15 13H9l2.5-2.5M9 13l2.5 2.5"/>)"},
+        {"analytics", R"(<rect S x="3" y="3" width="18" height="18" rx="2"/><path d="M8 16v-4M12 16V8M16 16v-6"/>)"},
+        {"medical", R"(<rect S x="3" y="7" width="18" height="14" rx="2"/><path d="M9 7V4h6v3M12 10.5v7M8.5 14h7"/>)"},
+        {"tune", R"(<path d="M3 6h9M16 6h5M3 12h4M11 12h10M3 18h11M18 18h3"/><circle S cx="14" cy="6" r="2"/><circle S cx="9" cy="12" r="2"/><circle S cx="16" cy="18" r="2"/>)"},
+        {"settings", R"(<path S d="M10.3 2h3.4l.5 2.6 1.9.8 2.2-1.5 2.4 2.4-1.5 2.2.8 1.9 2.6.5v3.4l-2.6.5-.8 1.9 1.5 2.2-2.4 2.4-2.2-1.5-1.9.8-.5 2.6h-3.4l-.5-2.6-1.9-.8-2.2 1.5-2.4-2.4 1.5-2.2-.8-1.9L2 13.7v-3.4l2.6-.5.8-1.9-1.5-2.2 2.4-2.4 2.2 1.5 1.9-.8z"/><circle cx="12" cy="12" r="3"/>)"},
+        {"storefront", R"(<path S d="M3 9l1.5-5h15L21 9v1a3 3 0 0 1-6 0 3 3 0 0 1-6 0 3 3 0 0 1-6 0z"/><path d="M5 12v9h14v-9M10 21v-5h4v5"/>)"},
+        {"basket", R"(<path S d="M3 9h18l-2 11H5z"/><path d="M8 9l4-6 4 6M9 13v4M15 13v4"/>)"},
+        {"history", R"(<circle S cx="12" cy="12" r="9"/><path d="M12 7v5l3.5 2"/>)"},
+        {"timeline", R"(<path d="M3 17l5-6 4 4 8-9"/><circle S cx="8" cy="11" r="1.8"/><circle S cx="12" cy="15" r="1.8"/><circle S cx="20" cy="6" r="1.8"/>)"},
+        {"bank", R"(<path S d="M3 9l9-6 9 6z"/><path d="M5 10v8M9.5 10v8M14.5 10v8M19 10v8M3 21h18"/>)"},
+        {"hospital", R"(<rect S x="3" y="3" width="18" height="18" rx="2"/><path d="M12 7v10M7 12h10"/>)"},
+        {"bell", R"(<path S d="M6 17V11a6 6 0 0 1 12 0v6l2 2H4z"/><path d="M10 21h4"/>)"},
+        {"phone", R"(<path S d="M5 3h4l2 5-2.5 1.5a11 11 0 0 0 6 6L16 13l5 2v4a2 2 0 0 1-2 2A17 17 0 0 1 3 5a2 2 0 0 1 2-2z"/>)"},
+        {"chevron", R"(<path d="M9 6l6 6-6 6"/>)"},
+        {"logout", R"(<path d="M14 4H5v16h9M10 12h11M17 8l4 4-4 4"/>)"},
+        {"refresh", R"(<path d="M20 11a8 8 0 1 0-2.3 5.7M20 4v7h-7"/>)"},
+        {"minimise", R"(<path d="M6 12h12"/>)"},
+        {"maximise", R"(<rect x="6" y="6" width="12" height="12"/>)"},
+        {"restore", R"(<rect x="6" y="9" width="9" height="9"/><path d="M9 9V6h9v9h-3"/>)"},
+        {"close", R"(<path d="M6 6l12 12M18 6L6 18"/>)"},
+        {"add", R"(<path d="M12 5v14M5 12h14"/>)"},
+        {"cloudOff", R"(<path d="M3 3l18 18M8 8a5 5 0 0 0-2 9.6h11M11 6.3A5 5 0 0 1 17 10a4 4 0 0 1 3 6.4"/>)"},
+        {"support", R"(<path d="M4 14v-2a8 8 0 0 1 16 0v2"/><rect S x="3" y="13" width="4" height="6" rx="1.5"/><rect S x="17" y="13" width="4" height="6" rx="1.5"/><path d="M19 19c0 2-2 2.5-5 2.5"/>)"},
+        {"chat", R"(<path S d="M4 4h16v12H8l-4 4z"/>)"},
+        {"email", R"(<rect S x="3" y="5" width="18" height="14" rx="2"/><path d="M3 7l9 6 9-6"/>)"},
+        {"copy", R"(<rect x="8" y="8" width="12" height="12" rx="2"/><path d="M16 8V4H4v12h4"/>)"},
+        {"update", R"(<path d="M12 16V4M7 9l5-5 5 5M5 20h14"/>)"},
+    };
+    return table;
+}
+
+} // namespace
+
+QPixmap shellIconPixmap(const QString& name, const QColor& color, int size, bool filled)
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    const QString body = drawings().value(name);
+    if (body.isEmpty())
+        return pixmap;
+
+    const QString colour = color.name(QColor::HexRgb);
+    QString shapes = body;
+    shapes.replace(QStringLiteral("S "), filled ? QStringLiteral("fill=\"%1\" ").arg(colour) : QString());
+    const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\""
+                                       " stroke=\"%1\" stroke-width=\"1.8\" stroke-linecap=\"round\""
+                                       " stroke-linejoin=\"round\" opacity=\"%2\">%3</svg>")
+                            .arg(colour)
+                            .arg(color.alphaF())
+                            .arg(shapes);
+    QSvgRenderer renderer(svg.toUtf8());
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(0, 0, size, size));
+    return pixmap;
+}
+
+QIcon shellIcon(const QString& name, const QColor& color, int size, bool filled)
+{
+    return QIcon(shellIconPixmap(name, color, size, filled));
+}
+
+} // namespace kelvora

@@ -1,0 +1,88 @@
+#include "screens/shell/workspace.h"
+
+#include "providers/tab_scopes.h"
+#include "providers/tabs_provider.h"
+#include "screens/shell/main_screens.h"
+
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+ShellWorkspace::ShellWorkspace(TabsNotifier& tabs, TabScopes& scopes, QWidget* parent)
+    : QStackedWidget(parent), m_tabs(&tabs), m_scopes(&scopes)
+{
+    setObjectName(QStringLiteral("shellWorkspace"));
+    connect(&tabs, &StateNotifierBase::changed, this, &ShellWorkspace::sync);
+    sync();
+}
+
+QWidget* ShellWorkspace::pageOf(const QString& tabId) const
+{
+    auto it = m_pages.find(tabId);
+    return it == m_pages.end() ? nullptr : it->second.frame;
+}
+
+QWidget* ShellWorkspace::screenOf(const QString& tabId) const
+{
+    auto it = m_pages.find(tabId);
+    return it == m_pages.end() ? nullptr : it->second.screen;
+}
+
+void ShellWorkspace::buildScreen(const QString& tabId, Page& page, int navIndex)
+{
+    if (page.screen) {
+        // A screen may be replaced from inside one of its own handlers: let it finish first.
+        page.screen->hide();
+        page.screen->setParent(nullptr);
+        page.screen->deleteLater();
+        page.screen = nullptr;
+    }
+    page.navIndex = navIndex;
+    ProviderContainer& scope = m_scopes->scopeFor(tabId);
+    page.screen = mainScreenFor(navIndex).create(scope, page.frame);
+    page.frame->layout()->addWidget(page.screen);
+}
+
+void ShellWorkspace::sync()
+{
+    if (!m_tabs || !m_scopes)
+        return;
+    const TabsState& state = m_tabs->state();
+
+    // Pages of closed tabs go (their scopes go with the tabs).
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        if (state.indexOf(it->first) < 0) {
+            removeWidget(it->second.frame);
+            it->second.frame->deleteLater();
+            it = m_pages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    for (int place = 0; place < state.tabs.size(); ++place) {
+        const AppTab& tab = state.tabs.at(place);
+        auto it = m_pages.find(tab.id);
+        if (it == m_pages.end()) {
+            Page page;
+            page.frame = new QWidget(this);
+            page.frame->setObjectName(QStringLiteral("workspacePage"));
+            page.frame->setProperty("tabId", tab.id);
+            auto* layout = new QVBoxLayout(page.frame);
+            layout->setContentsMargins(0, 0, 0, 0);
+            it = m_pages.emplace(tab.id, page).first;
+        }
+        if (it->second.navIndex != tab.navIndex)
+            buildScreen(tab.id, it->second, tab.navIndex);
+        // Keep the stack in tab order.
+        if (indexOf(it->second.frame) != place) {
+            removeWidget(it->second.frame);
+            insertWidget(place, it->second.frame);
+        }
+    }
+
+    if (QWidget* active = pageOf(state.activeTab().id))
+        setCurrentWidget(active);
+}
+
+} // namespace kelvora

@@ -1,0 +1,42 @@
+#pragma once
+
+// The workspace: one page per tab, each built inside that tab's own state scope; only the active tab's
+// page is shown, the others stay built and keep their state while hidden.
+
+#include <QPointer>
+#include <QStackedWidget>
+
+#include <map>
+
+namespace kelvora {
+
+class ProviderContainer;
+class TabScopes;
+class TabsNotifier;
+
+class ShellWorkspace : public QStackedWidget {
+    Q_OBJECT
+public:
+    ShellWorkspace(TabsNotifier& tabs, TabScopes& scopes, QWidget* parent = nullptr);
+
+    // The page of the tab with this id (it holds the screen for the tab's index), or null.
+    QWidget* pageOf(const QString& tabId) const;
+    // The screen inside that page, or null.
+    QWidget* screenOf(const QString& tabId) const;
+
+private:
+    struct Page {
+        QWidget* frame = nullptr;
+        QWidget* screen = nullptr;
+        int navIndex = -1;
+    };
+
+    void sync();
+    void buildScreen(const QString& tabId, Page& page, int navIndex);
+
+    QPointer<TabsNotifier> m_tabs;
+    QPointer<TabScopes> m_scopes;
+    std::map<QString, Page> m_pages;
+};
+
+} // namespace kelvora

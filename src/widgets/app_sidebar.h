@@ -1,0 +1,77 @@
+#pragma once
+
+// The navigation column on the left of the main window: the main screens with their shortcut labels,
+// the notifications tile, the signed-in user and the support contacts. Holds no state of its own: the
+// shell gives it the index to mark, the unread count and the user, and listens to its signals.
+
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+
+class QLabel;
+class QDialog;
+
+namespace kelvora {
+
+class SidebarItem;
+class NotificationTile;
+
+struct SidebarEntry {
+    QString label;
+    QString icon;
+    QString shortcut;  // empty: no badge
+    int navIndex = -1; // -1: a divider
+};
+
+struct SupportContact {
+    QString label;
+    QString icon;
+    QString shown;
+    QString copied;
+};
+
+class AppSidebar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int sidebarWidth = 200;
+
+    explicit AppSidebar(QWidget* parent = nullptr);
+
+    void setSelectedIndex(int index);
+    void setUnreadCount(int count);
+    void setUser(const QString& name, const QString& role);
+    void setStoreLogo(const QString& base64);
+
+    int selectedIndex() const { return m_selected; }
+
+    // The entries top to bottom, dividers included.
+    static const QVector<SidebarEntry>& entries();
+    static const QVector<SupportContact>& supportContacts();
+    // "U" for a blank name; else the first letters of the first two words, in upper case.
+    static QString getInitials(const QString& name);
+    // The text of the unread badge; empty when no badge shows.
+    static QString unreadBadgeText(int count);
+
+    // Opens the support dialog (modeless, so tests and the keyboard can reach it).
+    QDialog* showContactSupportDialog();
+
+Q_SIGNALS:
+    void destinationSelected(int navIndex);
+    void notificationsRequested();
+    void signOutRequested();
+
+private:
+    QWidget* buildContactTile(const SupportContact& contact, QDialog* dialog);
+    void updateAvatar();
+
+    int m_selected = 0;
+    QVector<SidebarItem*> m_items;
+    NotificationTile* m_notifications = nullptr;
+    QLabel* m_avatar = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_role = nullptr;
+    QString m_userName;
+    QString m_logo;
+};
+
+} // namespace kelvora

@@ -1,0 +1,82 @@
+#include "widgets/offline_banner.h"
+
+#include "screens/shell/shell_icons.h"
+#include "services/connectivity_service.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QToolButton>
+
+namespace kelvora {
+
+OfflineBanner::OfflineBanner(ConnectivityNotifier& connectivity, QWidget* parent)
+    : QWidget(parent), m_connectivity(&connectivity)
+{
+    setObjectName(QStringLiteral("offlineBanner"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#offlineBanner { background: #FFF3CD; border-bottom: 1px solid #FFD54F; }"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    const QColor amber(0x85, 0x64, 0x04);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 10, 1);
+    row->setSpacing(10);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(shellIconPixmap(QStringLiteral("cloudOff"), amber, 18));
+    auto* text = new QLabel(QStringLiteral("You are offline. Changes will sync automatically when connection is restored."), this);
+    text->setObjectName(QStringLiteral("offlineBannerText"));
+    QFont font(QStringLiteral("Inter"));
+    font.setPointSizeF(12.5);
+    font.setWeight(QFont::Medium);
+    text->setFont(font);
+    text->setStyleSheet(QStringLiteral("color: #856404; background: transparent; border: none;"));
+    auto* retry = new QToolButton(this);
+    retry->setObjectName(QStringLiteral("offlineRecheckButton"));
+    retry->setToolTip(QStringLiteral("Check connection"));
+    retry->setIcon(shellIcon(QStringLiteral("refresh"), amber, 16));
+    retry->setAutoRaise(true);
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(retry, &QToolButton::clicked, this, [this] {
+        if (m_connectivity)
+            m_connectivity->recheckNow();
+    });
+    row->addWidget(icon);
+    row->addWidget(text, 1);
+    row->addWidget(retry);
+
+    m_animation = new QPropertyAnimation(this, "maximumHeight", this);
+    m_animation->setDuration(300);
+    m_animation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_animation, &QPropertyAnimation::finished, this, [this] {
+        if (!m_offline)
+            hide();
+    });
+
+    connect(&connectivity, &StateNotifierBase::changed, this, [this] { follow(true); });
+    follow(false);
+}
+
+void OfflineBanner::follow(bool animate)
+{
+    if (!m_connectivity)
+        return;
+    const bool offline = !m_connectivity->state().isOnline;
+    if (offline == m_offline && (animate || isVisible() == offline))
+        return;
+    m_offline = offline;
+    m_animation->stop();
+    if (!animate) {
+        setMaximumHeight(offline ? bannerHeight : 0);
+        setVisible(offline);
+        return;
+    }
+    if (offline)
+        show();
+    m_animation->setStartValue(maximumHeight());
+    m_animation->setEndValue(offline ? bannerHeight : 0);
+    m_animation->start();
+}
+
+} // namespace kelvora

@@ -1,0 +1,224 @@
+// The signed-in window as a user drives it: sidebar, tab strip, workspace, and what survives a rebuilt
+// view or a restart.
+
+#include "providers/navigation_provider.h"
+#include "providers/tab_scopes.h"
+#include "providers/tabs_provider.h"
+#include "screens/main_shell_screen.h"
+#include "screens/shell/main_screens.h"
+#include "screens/shell/tab_strip.h"
+#include "screens/shell/title_bar.h"
+#include "screens/shell/workspace.h"
+#include "widgets/app_sidebar.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace kelvora;
+
+namespace {
+
+struct DraftForm {
+    QString text;
+};
+const Provider<DraftForm> draftFormProvider{"draftForm", [](Ref&) { return std::make_unique<DraftForm>(); }};
+
+// Stand-ins for application-wide holders that the restart renews by name.
+struct Holder {};
+const Provider<Holder> dashboardStandIn{"dashboard", [](Ref&) { return std::make_unique<Holder>(); }};
+const Provider<Holder> customerListStandIn{"customerList", [](Ref&) { return std::make_unique<Holder>(); }};
+const Provider<Holder> keptStandIn{"gstRates", [](Ref&) { return std::make_unique<Holder>(); }};
+
+std::unique_ptr<ProviderContainer> makeRoot()
+{
+    auto root = std::make_unique<ProviderContainer>();
+    root->read(tabOverridesSourceProvider).factory = [] {
+        return std::vector<Override>{overrideProvider(draftFormProvider)};
+    };
+    return root;
+}
+
+std::unique_ptr<MainShellScreen> showShell(ProviderContainer& root)
+{
+    auto shell = std::make_unique<MainShellScreen>(root);
+    shell->resize(1280, 800);
+    shell->show();
+    if (!QTest::qWaitForWindowExposed(shell.get()))
+        return nullptr;
+    return shell;
+}
+
+QString shownTitle(MainShellScreen& shell)
+{
+    auto* page = shell.workspace()->currentWidget();
+    auto* placeholder = page ? page->findChild<PlaceholderPage*>() : nullptr;
+    return placeholder ? placeholder->title() : QString();
+}
+
+void clickTab(MainShellScreen& shell, int place)
+{
+    QWidget* entry = shell.tabStrip()->tabEntry(place);
+    QVERIFY(entry);
+    QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(8, entry->height() / 2));
+}
+
+DraftForm& formOf(ProviderContainer& root, int place)
+{
+    const QString id = root.read(tabsProvider).state().tabs.at(place).id;
+    return root.read(tabScopesProvider).scopeFor(id).read(draftFormProvider);
+}
+
+} // namespace
+
+class TestMainShell : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sidebarTabsAndWorkspaceStayInStep()
+    {
+        auto root = makeRoot();
+        auto shell = showShell(*root);
+        QVERIFY(shell);
+        auto& navigation = root->read(navigationIndexProvider);
+
+        QCOMPARE(shownTitle(*shell), QStringLiteral("Dashboard"));
+        // One tab: no close icon.
+        QVERIFY(!shell->tabStrip()->findChild<QToolButton*>(QStringLiteral("workspaceTabClose_0")));
+
+        QTest::mouseClick(shell->sidebar()->findChild<QWidget*>(QStringLiteral("sidebarItem_1")), Qt::LeftButton);
+        QCOMPARE(navigation.state(), 1);
+        QCOMPARE(shell->sidebar()->selectedIndex(), 1);
+        QCOMPARE(shownTitle(*shell), QStringLiteral("POS Billing"));
+        QCOMPARE(shell->tabStrip()->tabEntry(0)->findChild<QLabel*>(QStringLiteral("workspaceTabTitle"))->text(),
+                 QStringLiteral("POS Billing"));
+
+        QTest::mouseClick(shell->tabStrip()->findChild<QToolButton*>(QStringLiteral("newTabButton")), Qt::LeftButton);
+        QCOMPARE(root->read(tabsProvider).state().tabs.size(), 2);
+        QCOMPARE(navigation.state(), 0);
+        QCOMPARE(shell->sidebar()->selectedIndex(), 0);
+        QCOMPARE(shownTitle(*shell), QStringLiteral("Dashboard"));
+        QTRY_VERIFY(shell->tabStrip()->findChild<QToolButton*>(QStringLiteral("workspaceTabClose_1")));
+
+        clickTab(*shell, 0);
+        QCOMPARE(navigation.state(), 1);
+        QCOMPARE(shownTitle(*shell), QStringLiteral("POS Billing"));
+        QCOMPARE(shell->sidebar()->selectedIndex(), 1);
+
+        // A screen without its own title (the hospital desk) still shows a page that names it.
+        QTest::mouseClick(shell->sidebar()->findChild<QWidget*>(QStringLiteral("sidebarItem_20")), Qt::LeftButton);
+        QCOMPARE(shownTitle(*shell), QStringLiteral("Reception / HMS"));
+        QCOMPARE(root->read(tabsProvider).state().activeTab().title, QStringLiteral("New Tab"));
+    }
+
+    void closingTheMiddleTabKeepsTheOthersWork()
+    {
+        auto root = makeRoot();
+        auto shell = showShell(*root);
+        QVERIFY(shell);
+        auto& tabs = root->read(tabsProvider);
+        tabs.openNewTab();
+        tabs.openNewTab();
+        formOf(*root, 0).text = QStringLiteral("sale one");
+        formOf(*root, 1).text = QStringLiteral("purchase");
+        formOf(*root, 2).text = QStringLiteral("sale three");
+        DraftForm* first = &formOf(*root, 0);
+        DraftForm* third = &formOf(*root, 2);
+        const QString middleId = tabs.state().tabs.at(1).id;
+        QVERIFY(shell->workspace()->pageOf(middleId));
+
+        QTRY_VERIFY(shell->tabStrip()->findChild<QToolButton*>(QStringLiteral("workspaceTabClose_1")));
+        shell->tabStrip()->findChild<QToolButton*>(QStringLiteral("workspaceTabClose_1"))->click();
+
+        QCOMPARE(tabs.state().tabs.size(), 2);
+        QVERIFY(!shell->workspace()->pageOf(middleId));
+        QVERIFY(!root->read(tabScopesProvider).hasScope(middleId));
+        QCOMPARE(&formOf(*root, 0), first);
+        QCOMPARE(&formOf(*root, 1), third);
+        QCOMPARE(first->text, QStringLiteral("sale one"));
+        QCOMPARE(third->text, QStringLiteral("sale three"));
+    }
+
+    void aRebuiltViewKeepsEveryTabsWork()
+    {
+        // A new access token builds the signed-in view anew; the tabs' forms must not notice.
+        auto root = makeRoot();
+        auto shell = showShell(*root);
+        QVERIFY(shell);
+        root->read(tabsProvider).openNewTab();
+        formOf(*root, 0).text = QStringLiteral("half-made sale");
+        formOf(*root, 1).text = QStringLiteral("half-made purchase");
+        DraftForm* first = &formOf(*root, 0);
+
+        shell.reset();
+        shell = showShell(*root);
+        QVERIFY(shell);
+        QCOMPARE(&formOf(*root, 0), first);
+        QCOMPARE(formOf(*root, 0).text, QStringLiteral("half-made sale"));
+        QCOMPARE(formOf(*root, 1).text, QStringLiteral("half-made purchase"));
+    }
+
+    void restartGivesFreshFormsAndKeepsTheTabs()
+    {
+        auto root = makeRoot();
+        auto shell = showShell(*root);
+        QVERIFY(shell);
+        auto& tabs = root->read(tabsProvider);
+        root->read(navigationIndexProvider).setState(NavigationIndex::billing);
+        tabs.openNewTab();
+        root->read(navigationIndexProvider).setState(NavigationIndex::inventory);
+        formOf(*root, 0).text = QStringLiteral("sale");
+        formOf(*root, 1).text = QStringLiteral("count");
+        root->read(dashboardStandIn);
+        root->read(customerListStandIn);
+        root->read(keptStandIn);
+        const TabsState before = tabs.state();
+
+        QSignalSpy restarted(shell->titleBar(), &ShellTitleBar::restartRequested);
+        auto* button = shell->titleBar()->restartButton();
+        button->click();
+        button->click();  // a second click while the first restart runs is ignored
+        QVERIFY(button->isRestarting());
+        QTRY_COMPARE(restarted.count(), 1);
+        QTest::qWait(500);
+        QCOMPARE(restarted.count(), 1);
+
+        QVERIFY(!root->exists(dashboardStandIn));
+        QVERIFY(!root->exists(customerListStandIn));
+        QVERIFY(root->exists(keptStandIn));
+        QCOMPARE(tabs.state(), before);
+        QCOMPARE(root->read(navigationIndexProvider).state(), NavigationIndex::inventory);
+        QCOMPARE(formOf(*root, 0).text, QString());
+        QCOMPARE(formOf(*root, 1).text, QString());
+    }
+
+    void looksRight()
+    {
+        // KELVORA_SHELL_SHOT=/path/shot.png saves what the window looks like, for a person to look at.
+        const QString path = qEnvironmentVariable("KELVORA_SHELL_SHOT");
+        if (path.isEmpty())
+            QSKIP("KELVORA_SHELL_SHOT not set");
+        auto root = makeRoot();
+        auto shell = showShell(*root);
+        QVERIFY(shell);
+        shell->sidebar()->setUser(QStringLiteral("Asha Kumari"), QStringLiteral("TenantAdmin"));
+        shell->sidebar()->setUnreadCount(120);
+        root->read(navigationIndexProvider).setState(NavigationIndex::billing);
+        root->read(tabsProvider).openNewTab();
+        root->read(navigationIndexProvider).setState(NavigationIndex::purchases);
+        root->read(tabsProvider).openNewTab();
+        root->read(tabsProvider).switchTab(root->read(tabsProvider).state().tabs.at(0).id);
+        auto* hovered = shell->sidebar()->findChild<QWidget*>(QStringLiteral("sidebarItem_5"));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(hovered, &enter);
+        QTest::qWait(100);
+        QVERIFY(shell->grab().save(path));
+    }
+};
+
+QTEST_MAIN(TestMainShell)
+#include "tst_main_shell.moc"

@@ -1,0 +1,167 @@
+#include "widgets/app_sidebar.h"
+#include "widgets/shortcut_badge.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kelvora;
+
+class TestAppSidebar : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("empty") << "" << "U";
+        QTest::newRow("blank") << "   \t " << "U";
+        QTest::newRow("one word") << "ravi" << "R";
+        QTest::newRow("two words") << "Asha Kumari" << "AK";
+        QTest::newRow("three words, many spaces") << "  meena   s   iyer " << "MS";
+        QTest::newRow("non-latin") << "ananya ṛṣi" << "AṚ";
+    }
+    void initials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(AppSidebar::getInitials(name), initials);
+    }
+
+    void unreadBadge_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << "";
+        QTest::newRow("one") << 1 << "1";
+        QTest::newRow("99") << 99 << "99";
+        QTest::newRow("100") << 100 << "99+";
+        QTest::newRow("many") << 4321 << "99+";
+    }
+    void unreadBadge()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(AppSidebar::unreadBadgeText(count), text);
+
+        AppSidebar sidebar;
+        sidebar.setUnreadCount(count);
+        auto* badge = sidebar.findChild<QLabel*>(QStringLiteral("notificationBadge"));
+        QVERIFY(badge);
+        QCOMPARE(badge->isVisibleTo(&sidebar), !text.isEmpty());
+        if (!text.isEmpty())
+            QCOMPARE(badge->text(), text);
+    }
+
+    void itemsReportClicksAndFollowTheIndex()
+    {
+        AppSidebar sidebar;
+        sidebar.resize(200, 900);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        QSignalSpy chosen(&sidebar, &AppSidebar::destinationSelected);
+
+        auto* billing = sidebar.findChild<QWidget*>(QStringLiteral("sidebarItem_1"));
+        QVERIFY(billing);
+        QTest::mouseClick(billing, Qt::LeftButton);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.last().at(0).toInt(), 1);
+
+        // The marked item still reports its click (the dashboard refreshes again).
+        sidebar.setSelectedIndex(0);
+        QTest::mouseClick(sidebar.findChild<QWidget*>(QStringLiteral("sidebarItem_0")), Qt::LeftButton);
+        QCOMPARE(chosen.count(), 2);
+        QCOMPARE(chosen.last().at(0).toInt(), 0);
+
+        // Prescriptions sit at 11: there is no item for 10.
+        QVERIFY(!sidebar.findChild<QWidget*>(QStringLiteral("sidebarItem_10")));
+        QVERIFY(sidebar.findChild<QWidget*>(QStringLiteral("sidebarItem_11")));
+    }
+
+    void shortcutBadgesShowOnlyWhileHovered_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("shortcut");
+        QTest::newRow("billing") << 1 << "Alt+B";
+        QTest::newRow("stock adj") << 12 << "Alt+A";
+        QTest::newRow("accounting") << 19 << "";
+        QTest::newRow("hospital") << 20 << "";
+    }
+    void shortcutBadgesShowOnlyWhileHovered()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, shortcut);
+        AppSidebar sidebar;
+        sidebar.resize(200, 1100);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        auto* item = sidebar.findChild<QWidget*>(QStringLiteral("sidebarItem_%1").arg(index));
+        QVERIFY(item);
+        auto* badge = item->findChild<ShortcutBadge*>();
+        QCOMPARE(badge != nullptr, !shortcut.isEmpty());
+        if (!badge)
+            return;
+        QCOMPARE(badge->text(), shortcut);
+        QVERIFY(badge->isCompact());
+        QVERIFY(!badge->isVisible());
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(item, &enter);
+        QVERIFY(badge->isVisible());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(item, &leave);
+        QVERIFY(!badge->isVisible());
+    }
+
+    void avatarShowsTheLogoOrTheInitials()
+    {
+        AppSidebar sidebar;
+        sidebar.setUser(QStringLiteral("Asha Kumari"), QStringLiteral("TenantAdmin"));
+        auto* avatar = sidebar.findChild<QLabel*>(QStringLiteral("sidebarAvatar"));
+        QCOMPARE(avatar->text(), QStringLiteral("AK"));
+
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        sidebar.setStoreLogo(QString::fromLatin1(png.toBase64()));
+        QCOMPARE(avatar->text(), QString());
+        QVERIFY(!avatar->pixmap().isNull());
+
+        // Text that is not an image falls back to the initials.
+        sidebar.setStoreLogo(QStringLiteral("not an image"));
+        QCOMPARE(avatar->text(), QStringLiteral("AK"));
+    }
+
+    void supportContactsCopyWhatTheySay()
+    {
+        AppSidebar sidebar;
+        sidebar.show();
+        QDialog* dialog = sidebar.showContactSupportDialog();
+        QVERIFY(dialog);
+        auto* phone = dialog->findChild<QPushButton*>(QStringLiteral("contactTile_Phone"));
+        QVERIFY(phone);
+        phone->click();
+        const SupportContact& contact = AppSidebar::supportContacts().at(1);
+        QCOMPARE(QApplication::clipboard()->text(), contact.copied);
+        QVERIFY(contact.shown.contains(QLatin1Char(' ')));
+        QVERIFY(!QApplication::clipboard()->text().contains(QLatin1Char(' ')));
+        auto* snack = dialog->findChild<QLabel*>(QStringLiteral("snackBar"));
+        QVERIFY(snack);
+        QCOMPARE(snack->text(), QStringLiteral("Phone copied to clipboard!"));
+
+        dialog->findChild<QPushButton*>(QStringLiteral("contactTile_Email"))->click();
+        QCOMPARE(QApplication::clipboard()->text(), AppSidebar::supportContacts().at(2).copied);
+        dialog->findChild<QPushButton*>(QStringLiteral("contactSupportClose"))->click();
+        QTRY_VERIFY(!sidebar.findChild<QDialog*>(QStringLiteral("contactSupportDialog")));
+    }
+};
+
+QTEST_MAIN(TestAppSidebar)
+#include "tst_app_sidebar.moc"
