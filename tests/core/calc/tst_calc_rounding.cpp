@@ -102,6 +102,8 @@ void CalcRounding::roundTo2_cases_data()
     QTest::newRow("2.875") << 2.875 << "2.88" << 2.88;
     QTest::newRow("1024.625") << 1024.625 << "1024.63" << 1024.63;
     QTest::newRow("large tie") << 1099511627775.875 << "1099511627775.88" << 1099511627775.88;
+    QTest::newRow("larger tie") << 70368744177664.125 << "70368744177664.13" << 70368744177664.13;
+    QTest::newRow("-2^49+0.375") << -562949953421311.625 << "-562949953421311.63" << -562949953421311.63;
     // decimals a double cannot hold go by where the stored value lies
     QTest::newRow("2.675") << 2.675 << "2.67" << 2.67;
     QTest::newRow("1.005") << 1.005 << "1.00" << 1.0;
@@ -158,7 +160,8 @@ void CalcRounding::roundTo2_matchesExactReferenceOnRandomSample()
 {
     std::mt19937_64 rng(20261217);
     std::uniform_int_distribution<std::int64_t> thousandths(-99'999'999'999, 99'999'999'999);
-    std::uniform_int_distribution<std::int64_t> eighths(-(std::int64_t{1} << 40), std::int64_t{1} << 40);
+    // up to 2^49: ties on both sides of where the integer path hands over to the text path (4e13)
+    std::uniform_int_distribution<std::int64_t> eighths(-(std::int64_t{1} << 52), std::int64_t{1} << 52);
     std::uniform_int_distribution<int> ulps(-3, 3);
     std::uniform_real_distribution<double> wide(-1e6, 1e6);
     std::uniform_int_distribution<int> decade(-8, 20);
