@@ -1,12 +1,16 @@
+#include "app/startup.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char* argv[])
 {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // The installer tool starts the program for its hooks: leave before anything else runs.
+    if (kelvora::handleVelopackHook(args))
+        return 0;
+
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Kelvora"));
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    return kelvora::runClient(app, args);
 }

@@ -1,0 +1,44 @@
+#include "app/installed_version.h"
+
+#include "app/app_info.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QWidget>
+
+namespace kelvora {
+
+QCoro::Task<InstalledVersion> readInstalledVersion(SessionService&)
+{
+    co_return InstalledVersion{};
+}
+
+QString windowTitleFor(const InstalledVersion& installed)
+{
+    QString title = QStringLiteral("Kelvora  v") + installed.version.value_or(appVersion());
+    if (!installed.installerToolFound)
+        title += QStringLiteral(" (Dev)");
+    return title;
+}
+
+namespace {
+
+QCoro::Task<> updateTitle(QPointer<QWidget> window, SessionService* session)
+{
+    try {
+        const InstalledVersion installed = co_await readInstalledVersion(*session);
+        if (window)
+            window->setWindowTitle(windowTitleFor(installed));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[App] Could not read the installed version:" << e.what();
+    }
+}
+
+} // namespace
+
+void setTitleWithVersion(QWidget* window, SessionService& session)
+{
+    updateTitle(QPointer<QWidget>(window), &session);
+}
+
+} // namespace kelvora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace kelvora {
+
+class ProviderContainer;
+class WebUpdateWrapper;
+
+// The root view: the sign-in screen or the signed-in shell (through WebUpdateWrapper), and the pages
+// opened by named routes above it.
+class PurchaseApp : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr auto kTitle = "Kelvora — Pharmacy Management";
+
+    explicit PurchaseApp(ProviderContainer& container, QWidget* parent = nullptr);
+
+    WebUpdateWrapper* home() const { return home_; }
+
+    // Opens the page of a named route. "/c/<store>" opens that store's public catalogue, without
+    // signing in; any other name opens nothing and returns false.
+    bool openRoute(const QString& name);
+    // Closes the page on top, back to the one below.
+    void closeRoute();
+
+private:
+    ProviderContainer& container_;
+    QStackedWidget* stack_;
+    WebUpdateWrapper* home_;
+};
+
+// The store link name of a catalogue route ("/c/greenlife" gives greenlife), or empty when the name is
+// no catalogue route.
+QString catalogStoreOfRoute(const QString& name);
+
+} // namespace kelvora

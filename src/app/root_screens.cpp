@@ -1,0 +1,44 @@
+#include "app/root_screens.h"
+
+#include "core/theme/app_typography.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace kelvora {
+namespace {
+
+QWidget* placeholder(const QString& objectName, const QString& title, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(title, page);
+    label->setObjectName(objectName + QStringLiteral("Title"));
+    label->setAlignment(Qt::AlignCenter);
+    AppTypography::h2().applyTo(label);
+    layout->addWidget(label);
+    return page;
+}
+
+} // namespace
+
+QWidget* createAuthScreen(ProviderContainer&, QWidget* parent)
+{
+    return placeholder(QStringLiteral("authScreen"), QStringLiteral("Sign in"), parent);
+}
+
+QWidget* createAuthenticatedShell(ProviderContainer&, QWidget* parent)
+{
+    return placeholder(QStringLiteral("mainShell"), QStringLiteral("Kelvora"), parent);
+}
+
+QWidget* createPublicCatalogPage(ProviderContainer&, const QString& storeLink, QWidget* parent)
+{
+    auto* page = placeholder(QStringLiteral("publicCatalogScreen"), storeLink, parent);
+    page->setProperty("storeLink", storeLink);
+    return page;
+}
+
+} // namespace kelvora

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace kelvora {
+
+class ProviderContainer;
+
+// The screens the root view chooses between. Each is a plain placeholder until its own screen lands;
+// the screens' tasks replace the bodies of these functions.
+
+// The sign-in screen (objectName "authScreen").
+QWidget* createAuthScreen(ProviderContainer& container, QWidget* parent);
+
+// The signed-in shell: the main window inside the global keyboard handler (objectName "mainShell").
+QWidget* createAuthenticatedShell(ProviderContainer& container, QWidget* parent);
+
+// The public catalogue of the store with this link name, shown without signing in
+// (objectName "publicCatalogScreen").
+QWidget* createPublicCatalogPage(ProviderContainer& container, const QString& storeLink, QWidget* parent);
+
+} // namespace kelvora

@@ -1,0 +1,85 @@
+#include "app/startup.h"
+
+#include "app/app_info.h"
+#include "app/installed_version.h"
+#include "app/purchase_app.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_window.h"
+#include "providers/api_config_provider.h"
+#include "providers/shared_preferences_provider.h"
+#include "services/session_service.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace kelvora {
+
+const QStringList& installerHookFlags()
+{
+    static const QStringList flags{
+        QStringLiteral("--veloapp-install"),   QStringLiteral("--veloapp-updated"),
+        QStringLiteral("--veloapp-obsolete"),  QStringLiteral("--veloapp-uninstall"),
+        QStringLiteral("--velopack-install"),  QStringLiteral("--velopack-updated"),
+        QStringLiteral("--velopack-obsolete"), QStringLiteral("--velopack-uninstall"),
+        QStringLiteral("--squirrel-install"),  QStringLiteral("--squirrel-updated"),
+        QStringLiteral("--squirrel-obsolete"), QStringLiteral("--squirrel-uninstall"),
+        QStringLiteral("--squirrel-firstrun"),
+    };
+    return flags;
+}
+
+bool handleVelopackHook(const QStringList& args)
+{
+    for (const auto& arg : args) {
+        const QString lower = arg.toLower();
+        for (const auto& flag : installerHookFlags()) {
+            if (lower == flag || (lower.startsWith(flag) && lower.at(flag.size()) == u'='))
+                return true;
+        }
+    }
+    return false;
+}
+
+ApiConfig startupApiConfig(const QStringList& args, const SessionService& session)
+{
+    ApiConfig config = ApiConfig::fromArgs(args);
+    if (!config.hasToken() && session.hasSession())
+        config = config.copyWith(session.baseUrl(), session.accessToken());
+    return config;
+}
+
+int runClient(QApplication& app, const QStringList& args)
+{
+    QApplication::setApplicationName(QStringLiteral("kelvora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kelvora"));
+    QApplication::setApplicationVersion(appVersion());
+
+    AppTheme::registerFonts();
+    AppTheme::apply(app);
+
+    // Opened once here; the container's handle shares its in-memory copy.
+    const std::unique_ptr<Preferences> preferences = Preferences::open();
+    SessionService session(*preferences);
+    const ApiConfig config = startupApiConfig(args, session);
+
+    ProviderContainer container({
+        overrideSharedPreferences(*preferences),
+        overrideProvider(apiConfigProvider,
+                         [config, &session](Ref&) { return std::make_unique<ApiConfigNotifier>(config, &session); }),
+    });
+
+    AppWindow window;
+    window.setWindowIcon(QIcon(QStringLiteral(":/assets/applogo.png")));
+    QApplication::setWindowIcon(window.windowIcon());
+    window.exitAfterFirstPaintIfAsked();
+    auto* root = new PurchaseApp(container, &window);
+    window.setRootView(root);
+    window.showAndFocus();
+    setTitleWithVersion(&window, session);
+
+    const int code = app.exec();
+    preferences->secrets()->flush();
+    return code;
+}
+
+} // namespace kelvora

@@ -1,0 +1,131 @@
+#include "core/theme/app_theme.h"
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFontDatabase>
+
+namespace kelvora {
+namespace {
+
+QString hex(const QColor& c)
+{
+    return c.name(QColor::HexRgb).toUpper();
+}
+
+QString buildStyleSheet()
+{
+    using namespace AppColors;
+    // Buttons are filled unless marked variant="outlined" or variant="text"; frames marked card="true"
+    // are cards. Focus rings keep the box size by trading a pixel of padding for the wider border.
+    QString css = QStringLiteral(R"(
+QWidget { color: %text; }
+QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
+    background: %white; border: 1px solid %border; border-radius: 8px; padding: 12px 14px;
+    selection-background-color: %highlight; selection-color: %text;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
+    border: 2px solid %primary; padding: 11px 13px;
+}
+QLineEdit:disabled, QComboBox:disabled { background: %greyBar; color: %grey; }
+QPushButton {
+    background: %primary; color: %white; border: none; border-radius: 10px; padding: 14px 24px;
+    min-height: 20px; font-size: 14px; font-weight: 600;
+}
+QPushButton:hover { background: %primaryDark; }
+QPushButton:focus { border: 2px solid %primaryDark; padding: 12px 22px; }
+QPushButton:disabled { background: %border; color: %hint; }
+QPushButton[variant="outlined"] {
+    background: %white; color: %secondaryText; border: 1px solid %border; padding: 14px 24px;
+}
+QPushButton[variant="outlined"]:hover { background: %greyBar; }
+QPushButton[variant="outlined"]:focus { border: 2px solid %primary; padding: 13px 23px; }
+QPushButton[variant="text"] { background: transparent; color: %primary; padding: 8px 12px; min-height: 0; }
+QPushButton[variant="text"]:hover { background: %tint; }
+QFrame[card="true"] { background: %white; border: 1px solid %border; border-radius: 12px; }
+QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %border; background: %border; border: none; max-height: 1px; }
+QToolTip { background: %text; color: %white; border: none; padding: 4px 8px; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+QScrollBar::handle:vertical { background: %border; border-radius: 5px; min-height: 24px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
+QScrollBar::handle:horizontal { background: %border; border-radius: 5px; min-width: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+)");
+    css.replace(QLatin1String("%primaryDark"), hex(primaryDark))
+        .replace(QLatin1String("%primary"), hex(primary))
+        .replace(QLatin1String("%secondaryText"), hex(textSecondary))
+        .replace(QLatin1String("%highlight"), hex(highlight))
+        .replace(QLatin1String("%tint"), hex(primaryTint))
+        .replace(QLatin1String("%text"), hex(text))
+        .replace(QLatin1String("%white"), hex(white))
+        .replace(QLatin1String("%border"), hex(border))
+        .replace(QLatin1String("%greyBar"), hex(greyBar))
+        .replace(QLatin1String("%grey"), hex(textGrey))
+        .replace(QLatin1String("%hint"), hex(hint));
+    return css;
+}
+
+AppTheme build()
+{
+    using namespace AppColors;
+    AppTheme theme;
+    QPalette& p = theme.palette;
+    p.setColor(QPalette::Window, pageBackground);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, white);
+    p.setColor(QPalette::AlternateBase, greyBar);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::PlaceholderText, hint);
+    p.setColor(QPalette::Button, primary);
+    p.setColor(QPalette::ButtonText, white);
+    p.setColor(QPalette::Highlight, primary);
+    p.setColor(QPalette::HighlightedText, white);
+    p.setColor(QPalette::Link, primary);
+    p.setColor(QPalette::ToolTipBase, text);
+    p.setColor(QPalette::ToolTipText, white);
+    p.setColor(QPalette::Mid, border);
+    p.setColor(QPalette::Disabled, QPalette::Text, hint);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, hint);
+    theme.font = AppTypography::body().font;
+    theme.styleSheet = buildStyleSheet();
+    return theme;
+}
+
+} // namespace
+
+const AppTheme& AppTheme::lightTheme()
+{
+    static const AppTheme theme = build();
+    return theme;
+}
+
+bool AppTheme::registerFonts()
+{
+    static const char* const files[] = {
+        ":/fonts/Inter-Regular.otf",         ":/fonts/Inter-Medium.otf",       ":/fonts/Inter-SemiBold.otf",
+        ":/fonts/Inter-Bold.otf",            ":/fonts/Roboto-Regular.ttf",     ":/fonts/Roboto-Bold.ttf",
+        ":/fonts/Roboto-Italic.ttf",         ":/fonts/CourierPrime-Regular.otf", ":/fonts/CourierPrime-Bold.otf",
+        ":/fonts/LiberationSans-Italic.ttf",
+    };
+    bool all = true;
+    for (const char* file : files) {
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
+            qWarning().noquote() << "[Theme] Could not load font" << file;
+            all = false;
+        }
+    }
+    return all;
+}
+
+void AppTheme::apply(QApplication& app)
+{
+    const AppTheme& theme = lightTheme();
+    app.setPalette(theme.palette);
+    app.setFont(theme.font);
+    app.setStyleSheet(theme.styleSheet);
+}
+
+} // namespace kelvora

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+class QApplication;
+
+namespace kelvora {
+
+// The light look of the whole application: a palette, the default font and one style sheet.
+struct AppTheme {
+    QPalette palette;
+    QFont font;
+    QString styleSheet;
+
+    static const AppTheme& lightTheme();
+
+    // Registers the embedded fonts (Inter for the screens; Roboto, Courier Prime and Liberation Sans
+    // Italic for documents). Returns false when one of them could not be loaded.
+    static bool registerFonts();
+
+    // Installs the theme on the application.
+    static void apply(QApplication& app);
+};
+
+} // namespace kelvora

@@ -1,0 +1,68 @@
+#include "core/widgets/app_window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace kelvora {
+
+AppWindow::AppWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("appWindow"));
+    setWindowTitle(QStringLiteral("Kelvora"));
+    setMinimumSize(kMinimumSize);
+    resize(kInitialSize);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(245, 247, 250));
+    setPalette(pal);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void AppWindow::setRootView(QWidget* view)
+{
+    if (root_)
+        root_->deleteLater();
+    root_ = view;
+    layout()->addWidget(view);
+}
+
+void AppWindow::showAndFocus()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    show();
+    raise();
+    activateWindow();
+}
+
+void AppWindow::exitAfterFirstPaintIfAsked()
+{
+    reportFirstPaint_ = qEnvironmentVariableIsSet("KELVORA_EXIT_AFTER_FIRST_PAINT");
+}
+
+bool AppWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (reportFirstPaint_ && event->type() == QEvent::Paint) {
+        reportFirstPaint_ = false;
+        // The children paint in the same pass; report once it has been flushed.
+        QTimer::singleShot(0, this, [] {
+            std::printf("KELVORA_FIRST_PAINT\n");
+            std::fflush(stdout);
+            QApplication::exit(0);
+        });
+    }
+    return handled;
+}
+
+} // namespace kelvora

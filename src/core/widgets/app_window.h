@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+namespace kelvora {
+
+// The one desktop window: no system title bar (the views draw their own), 1280 x 800 centred on the
+// screen, never smaller than 960 x 600, on the opaque page background.
+class AppWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize kInitialSize{1280, 800};
+    static constexpr QSize kMinimumSize{960, 600};
+
+    explicit AppWindow(QWidget* parent = nullptr);
+
+    // Puts the root view in place, filling the window.
+    void setRootView(QWidget* view);
+    QWidget* rootView() const { return root_; }
+
+    // Shows the window centred on its screen (restored first if minimised) and gives it the focus.
+    void showAndFocus();
+
+    // With KELVORA_EXIT_AFTER_FIRST_PAINT set, the process prints the line "KELVORA_FIRST_PAINT" once
+    // the window has painted for the first time, and quits. The start-up benchmark and tests use it.
+    void exitAfterFirstPaintIfAsked();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    QWidget* root_ = nullptr;
+    bool reportFirstPaint_ = false;
+};
+
+} // namespace kelvora
