@@ -1,0 +1,136 @@
+// Time from starting the client to its first painted window, and the client's peak memory, over repeated
+// runs on the offscreen platform. The client prints a marker and quits after its first paint when
+// KELVORA_EXIT_AFTER_FIRST_PAINT is set. KELVORA_CLIENT_BIN in the environment picks another build.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+struct Run {
+    double ms = 0;      // process start to the marker
+    double peakMb = 0;  // peak resident memory
+    bool ok = false;
+};
+
+std::string clientBin()
+{
+    const char* fromEnv = std::getenv("KELVORA_CLIENT_BIN");
+    return fromEnv && *fromEnv ? fromEnv : KELVORA_CLIENT_BIN;
+}
+
+Run startOnce(const std::string& bin, const std::string& configHome)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (entry.rfind("QT_QPA_PLATFORM=", 0) && entry.rfind("XDG_CONFIG_HOME=", 0))
+            env.push_back(entry);
+    }
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("KELVORA_EXIT_AFTER_FIRST_PAINT=1");
+    env.push_back("KELVORA_SECRET_STORE=memory");
+    env.push_back("XDG_CONFIG_HOME=" + configHome);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string argv0 = bin;
+    char* argv[] = {argv0.data(), nullptr};
+
+    Run run;
+    const auto started = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+        close(out[0]);
+        return run;
+    }
+    std::string seen;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) {
+        seen.append(buf, static_cast<size_t>(n));
+        if (!run.ok && seen.find("KELVORA_FIRST_PAINT") != std::string::npos) {
+            run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            run.ok = true;
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.peakMb = usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    run.ok = run.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+void BM_StartupToFirstPaint(benchmark::State& state)
+{
+    const std::string bin = clientBin();
+    char dirTemplate[] = "/tmp/kelvora-bench-XXXXXX";
+    const char* dir = mkdtemp(dirTemplate);
+    if (!dir) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    // One run to warm the file cache, not counted.
+    startOnce(bin, dir);
+
+    std::vector<double> times, peaks;
+    for (auto _ : state) {
+        const Run run = startOnce(bin, dir);
+        if (!run.ok) {
+            state.SkipWithError("the client did not report its first paint");
+            break;
+        }
+        state.SetIterationTime(run.ms / 1000.0);
+        times.push_back(run.ms);
+        peaks.push_back(run.peakMb);
+    }
+    state.counters["median_ms"] = median(times);
+    state.counters["max_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    state.counters["median_peak_MB"] = median(peaks);
+    state.counters["max_peak_MB"] = peaks.empty() ? 0 : *std::max_element(peaks.begin(), peaks.end());
+    std::string cleanup = std::string("rm -rf '") + dir + "'";
+    [[maybe_unused]] const int ignored = std::system(cleanup.c_str());
+}
+
+} // namespace
+
+BENCHMARK(BM_StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+BENCHMARK_MAIN();
