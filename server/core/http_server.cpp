@@ -201,7 +201,7 @@ void HttpServer::drop(const QPointer<QTcpSocket>& socket, const Request& request
     // Closed once Qt's reader has finished with the socket.
     QTimer::singleShot(0, socket.data(), [socket] {
         if (socket)
-            socket->abort();
+            socket->disconnectFromHost();
     });
 }
 

@@ -2,7 +2,7 @@
 // They need no token; the server listens on the loopback address only.
 //
 //   POST   /__test/faults        add a fault: {"path": prefix, "mode": "delay"|"status"|"unauthorized"|"drop"|
-//                                "malformed", "count": N (1), "method": "GET" (any), "delayMs": ms,
+//                                "malformed", "count": N (1; -1 until cleared), "method": "GET" (any), "delayMs": ms,
 //                                "status": code (500), "body": text, "contentType": type,
 //                                "afterHandling": bool (drop/malformed: handle the request first)}
 //   GET    /__test/faults        the faults still armed
@@ -40,7 +40,7 @@ Response addFault(TestControls& controls, Request& request)
     fault.body = textField(*body, "body").toUtf8();
     fault.contentType = textField(*body, "contentType").toUtf8();
     fault.afterHandling = body->value("afterHandling", false);
-    if (fault.remaining < 1 || fault.delayMs < 0 || fault.status < 100 || fault.status > 599)
+    if ((fault.remaining < 1 && fault.remaining != -1) || fault.delayMs < 0 || (fault.mode == FaultMode::Status && (fault.status < 100 || fault.status > 599)))
         return Response::error(400, QStringLiteral("count, delayMs or status out of range"));
     controls.addFault(std::move(fault));
     return Response::ofJson(json{{"faults", controls.faultsJson()}});

@@ -47,7 +47,7 @@ std::optional<Fault> TestControls::takeFault(const QString& method, const QStrin
         if (!it->method.isEmpty() && it->method.compare(method, Qt::CaseInsensitive) != 0)
             continue;
         Fault taken = *it;
-        if (--it->remaining <= 0)
+        if (it->remaining > 0 && --it->remaining == 0)
             faults_.erase(it);
         return taken;
     }

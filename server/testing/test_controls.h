@@ -25,7 +25,7 @@ struct Fault {
     QString pathPrefix;          // caught requests: those whose path starts with this
     QString method;              // empty: any method
     FaultMode mode = FaultMode::Status;
-    int remaining = 1;           // how many more requests it catches
+    int remaining = 1;           // how many more requests it catches; -1: every one until cleared
     int delayMs = 0;
     int status = 500;
     QByteArray body;

@@ -18,14 +18,16 @@ enum class FaultMode {
     Delay,         // wait delayMs, then answer as usual
     Status,        // answer `status` (with `body`/`contentType` when given) without handling the request
     Unauthorized,  // answer 401 {"message":"Unauthorized"}
-    Drop,          // close the connection without an answer
+    Drop,          // close the connection without an answer. Qt's HTTP client sends a request again (up to
+                   // three times) when the connection closes before any byte of an answer, so a single drop
+                   // goes unnoticed: use count -1 (until clearFaults) for a failure the caller sees.
     Malformed,     // answer 200 with a body that is not valid JSON
 };
 
 struct ServerFault {
     QString path;                // requests whose path starts with this are caught
     FaultMode mode = FaultMode::Status;
-    int count = 1;               // the next `count` such requests
+    int count = 1;               // the next `count` such requests; -1: all of them until clearFaults()
     QString method;              // empty: any method
     int delayMs = 0;
     int status = 500;
