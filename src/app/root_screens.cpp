@@ -1,6 +1,7 @@
 #include "app/root_screens.h"
 
 #include "core/theme/app_typography.h"
+#include "screens/main_shell_screen.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -29,9 +30,9 @@ QWidget* createAuthScreen(ProviderContainer&, QWidget* parent)
     return placeholder(QStringLiteral("authScreen"), QStringLiteral("Sign in"), parent);
 }
 
-QWidget* createAuthenticatedShell(ProviderContainer&, QWidget* parent)
+QWidget* createAuthenticatedShell(ProviderContainer& container, QWidget* parent)
 {
-    return placeholder(QStringLiteral("mainShell"), QStringLiteral("Kelvora"), parent);
+    return new MainShellScreen(container, parent);
 }
 
 QWidget* createPublicCatalogPage(ProviderContainer&, const QString& storeLink, QWidget* parent)

@@ -1,10 +1,19 @@
 #include "providers/tab_scopes.h"
 
+#include "app/app_providers.h"
+#include "providers/api_config_provider.h"
+
 #include <algorithm>
 
 namespace kelvora {
 
 const Provider<TabScopes> tabScopesProvider{"tabScopes", [](Ref& ref) {
+    // A restart, a sign-out and a sign-in (or a move to another server) start every tab's forms afresh;
+    // a new access token for the same session does not.
+    ref.watchState(appRestartProvider);
+    ref.watchSelect(apiConfigProvider, [](const ApiConfig& config) {
+        return config.hasToken() ? config.baseUrl : QString();
+    });
     auto& tabs = ref.read(tabsProvider);
     const auto& source = ref.read(tabOverridesSourceProvider);
     return std::make_unique<TabScopes>(ref.container(), tabs, source.factory);

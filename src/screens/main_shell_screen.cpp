@@ -1,5 +1,7 @@
 #include "screens/main_shell_screen.h"
 
+#include "app/app_providers.h"
+#include "providers/api_config_provider.h"
 #include "providers/navigation_provider.h"
 #include "providers/session_service_provider.h"
 #include "providers/tab_scopes.h"
@@ -38,7 +40,6 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
 
     auto& navigation = container.read(navigationIndexProvider);
     auto& tabs = container.read(tabsProvider);
-    auto& scopes = container.read(tabScopesProvider);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +63,7 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
     m_tabStrip = new ShellTabStrip(tabs, this);
-    m_workspace = new ShellWorkspace(tabs, scopes, this);
+    m_workspace = new ShellWorkspace(container, tabs, this);
     right->addWidget(m_tabStrip);
     right->addWidget(m_workspace, 1);
     body->addLayout(right, 1);
@@ -108,8 +109,11 @@ void MainShellScreen::performRestart()
 {
     for (const char* name : restartDiscards)
         m_container.invalidate(QString::fromLatin1(name));
-    // Every tab's forms start afresh; the tabs themselves stay.
+    // Every tab's forms start afresh, and the signed-in view is built anew; the tabs, the navigation
+    // index and the sign-in stay.
     m_container.invalidate(tabScopesProvider);
+    auto& restarts = m_container.read(appRestartProvider);
+    restarts.setState(restarts.state() + 1);
 }
 
 void MainShellScreen::confirmSignOut()
@@ -146,6 +150,7 @@ void MainShellScreen::confirmSignOut()
     connect(confirm, &QPushButton::clicked, dialog, [this, dialog] {
         dialog->accept();
         m_container.read(navigationIndexProvider).setState(NavigationIndex::dashboard);
+        m_container.read(apiConfigProvider).clearAuth();
     });
     dialog->show();
 }

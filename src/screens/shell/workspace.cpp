@@ -8,12 +8,32 @@
 
 namespace kelvora {
 
-ShellWorkspace::ShellWorkspace(TabsNotifier& tabs, TabScopes& scopes, QWidget* parent)
-    : QStackedWidget(parent), m_tabs(&tabs), m_scopes(&scopes)
+ShellWorkspace::ShellWorkspace(ProviderContainer& container, TabsNotifier& tabs, QWidget* parent)
+    : QStackedWidget(parent), m_container(container), m_tabs(&tabs)
 {
     setObjectName(QStringLiteral("shellWorkspace"));
     connect(&tabs, &StateNotifierBase::changed, this, &ShellWorkspace::sync);
+    connect(&container, &ProviderContainer::disposed, this, [this](const QString& name) {
+        if (name != tabScopesProvider.name())
+            return;
+        // The screens still point into the old scopes: they go now, and come back in the new scopes
+        // once the disposal has finished.
+        dropAllPages();
+        QMetaObject::invokeMethod(this, &ShellWorkspace::sync, Qt::QueuedConnection);
+    });
     sync();
+}
+
+void ShellWorkspace::dropAllPages()
+{
+    for (auto& [id, page] : m_pages) {
+        removeWidget(page.frame);
+        page.frame->hide();
+        page.frame->setParent(nullptr);
+        page.frame->deleteLater();
+    }
+    m_pages.clear();
+    m_scopes = nullptr;
 }
 
 QWidget* ShellWorkspace::pageOf(const QString& tabId) const
@@ -45,8 +65,13 @@ void ShellWorkspace::buildScreen(const QString& tabId, Page& page, int navIndex)
 
 void ShellWorkspace::sync()
 {
-    if (!m_tabs || !m_scopes)
+    if (!m_tabs)
         return;
+    TabScopes& scopes = m_container.read(tabScopesProvider);
+    if (m_scopes != &scopes) {
+        dropAllPages();
+        m_scopes = &scopes;
+    }
     const TabsState& state = m_tabs->state();
 
     // Pages of closed tabs go (their scopes go with the tabs).

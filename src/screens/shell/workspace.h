@@ -17,7 +17,9 @@ class TabsNotifier;
 class ShellWorkspace : public QStackedWidget {
     Q_OBJECT
 public:
-    ShellWorkspace(TabsNotifier& tabs, TabScopes& scopes, QWidget* parent = nullptr);
+    // Finds the tabs' scopes in `container`; when they are renewed (restart, sign-out), every page is
+    // built again in the new ones.
+    ShellWorkspace(ProviderContainer& container, TabsNotifier& tabs, QWidget* parent = nullptr);
 
     // The page of the tab with this id (it holds the screen for the tab's index), or null.
     QWidget* pageOf(const QString& tabId) const;
@@ -32,8 +34,10 @@ private:
     };
 
     void sync();
+    void dropAllPages();
     void buildScreen(const QString& tabId, Page& page, int navIndex);
 
+    ProviderContainer& m_container;
     QPointer<TabsNotifier> m_tabs;
     QPointer<TabScopes> m_scopes;
     std::map<QString, Page> m_pages;

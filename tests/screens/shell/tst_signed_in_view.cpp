@@ -1,0 +1,114 @@
+// The shell inside the real root view: which changes of the sign-in keep every tab's unfinished work.
+
+#include "app/web_update_wrapper.h"
+#include "providers/api_config_provider.h"
+#include "providers/tab_scopes.h"
+#include "providers/tabs_provider.h"
+#include "screens/main_shell_screen.h"
+#include "screens/shell/title_bar.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace kelvora;
+
+namespace {
+
+struct DraftForm {
+    QString text;
+};
+const Provider<DraftForm> draftFormProvider{"draftForm", [](Ref&) { return std::make_unique<DraftForm>(); }};
+
+const QString server = QStringLiteral("http://127.0.0.1:9");
+
+} // namespace
+
+class TestSignedInView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProviderContainer> root;
+    std::unique_ptr<WebUpdateWrapper> view;
+
+    MainShellScreen* shell() const { return qobject_cast<MainShellScreen*>(view->currentChild()); }
+    DraftForm& formOf(int place)
+    {
+        const QString id = root->read(tabsProvider).state().tabs.at(place).id;
+        return root->read(tabScopesProvider).scopeFor(id).read(draftFormProvider);
+    }
+    // Two tabs with half-made work; returns the two instances.
+    std::pair<DraftForm*, DraftForm*> startWork()
+    {
+        root->read(tabsProvider).openNewTab();
+        formOf(0).text = QStringLiteral("half-made sale");
+        formOf(1).text = QStringLiteral("half-made purchase");
+        return {&formOf(0), &formOf(1)};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        ApiConfig config;
+        config.baseUrl = server;
+        config.token = QStringLiteral("abc");
+        root = std::make_unique<ProviderContainer>(std::vector<Override>{
+            overrideProvider(apiConfigProvider, [config](Ref&) { return std::make_unique<ApiConfigNotifier>(config); })});
+        root->read(tabOverridesSourceProvider).factory = [] {
+            return std::vector<Override>{overrideProvider(draftFormProvider)};
+        };
+        view = std::make_unique<WebUpdateWrapper>(*root);
+        view->resize(1280, 800);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(shell());
+    }
+    void cleanup()
+    {
+        view.reset();
+        root.reset();
+    }
+
+    void aTokenRefreshKeepsEveryTabsWork()
+    {
+        auto [first, second] = startWork();
+
+        root->read(apiConfigProvider).setAuthenticated(server, QStringLiteral("renewed"));
+        QTest::qWait(20);
+
+        QVERIFY(shell());
+        QCOMPARE(&formOf(0), first);
+        QCOMPARE(&formOf(1), second);
+        QCOMPARE(first->text, QStringLiteral("half-made sale"));
+        QCOMPARE(second->text, QStringLiteral("half-made purchase"));
+    }
+
+    void theRestartGivesFreshForms()
+    {
+        startWork();
+        const TabsState tabs = root->read(tabsProvider).state();
+        MainShellScreen* before = shell();
+        before->titleBar()->restartButton()->click();
+        QTRY_VERIFY(shell() && shell() != before);
+
+        QCOMPARE(root->read(tabsProvider).state(), tabs);
+        QCOMPARE(formOf(0).text, QString());
+        QCOMPARE(formOf(1).text, QString());
+        // The new shell's workspace shows the tabs again, built in the new scopes.
+        QTRY_VERIFY(shell()->findChildren<QWidget*>(QStringLiteral("workspacePage")).size() == 2);
+    }
+
+    void signingOutAndInAgainGivesFreshForms()
+    {
+        startWork();
+        root->read(apiConfigProvider).clearAuth();
+        QTRY_VERIFY(!shell());
+        root->read(apiConfigProvider).setAuthenticated(server, QStringLiteral("next user"));
+        QTRY_VERIFY(shell());
+        QCOMPARE(root->read(tabsProvider).state().tabs.size(), 2);
+        QCOMPARE(formOf(0).text, QString());
+        QCOMPARE(formOf(1).text, QString());
+    }
+};
+
+QTEST_MAIN(TestSignedInView)
+#include "tst_signed_in_view.moc"
