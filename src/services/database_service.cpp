@@ -1,0 +1,295 @@
+#include "services/database_service.h"
+
+#include "services/local_db/db_worker.h"
+#include "services/local_db/invoice_queue.h"
+#include "services/local_db/local_search.h"
+#include "services/local_db/prescription_queue.h"
+#include "services/local_db/schema.h"
+#include "services/local_db/tenant_file.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace kelvora {
+
+using localdb::Connection;
+using localdb::DbWorker;
+
+struct DatabaseService::Shared {
+    QString tenantId;
+    QString path;
+    std::unique_ptr<Connection> connection;
+    std::atomic<bool> open{false};
+
+    // Opens the file on first use: creation or upgrade to the current schema. Worker thread only.
+    Connection& db()
+    {
+        if (connection)
+            return *connection;
+        if (tenantId.isEmpty())
+            throw std::runtime_error("No tenant in the sign-in: the local database is not opened");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        auto c = std::make_unique<Connection>(path);
+        localdb::prepareSchema(*c);
+        connection = std::move(c);
+        open = true;
+        return *connection;
+    }
+};
+
+namespace {
+
+template <class F>
+auto onWorker(std::shared_ptr<DatabaseService::Shared> shared, F job)
+{
+    return DbWorker::instance().run([shared = std::move(shared), job = std::move(job)] { return job(shared->db()); });
+}
+
+} // namespace
+
+DatabaseService::DatabaseService(QString tenantId, QString folder) : m_shared(std::make_shared<Shared>())
+{
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    m_shared->tenantId = std::move(tenantId);
+    if (!m_shared->tenantId.isEmpty())
+        m_shared->path = QDir(folder).filePath(localdb::databaseFileName(m_shared->tenantId));
+}
+
+DatabaseService::~DatabaseService() { close(); }
+
+const QString& DatabaseService::tenantId() const { return m_shared->tenantId; }
+QString DatabaseService::filePath() const { return m_shared->path; }
+bool DatabaseService::isOpen() const { return m_shared->open; }
+
+QCoro::Task<void> DatabaseService::init()
+{
+    auto op = onWorker(m_shared, [](Connection&) {});
+    co_await op;
+}
+
+void DatabaseService::close()
+{
+    DbWorker::instance().post([shared = m_shared] {
+        if (!shared->connection)
+            return;
+        qInfo().noquote() << QStringLiteral("🔒 [DB] Closing database for tenant: ") + shared->tenantId;
+        shared->connection.reset();
+        shared->open = false;
+    });
+}
+
+QCoro::Task<Rows> DatabaseService::searchInventory(QString query, int limit)
+{
+    auto op = onWorker(m_shared, [query, limit](Connection& db) { return localdb::searchInventory(db, query, limit); });
+    co_return co_await op;
+}
+
+QCoro::Task<Rows> DatabaseService::searchDrugs(QString query)
+{
+    auto op = onWorker(m_shared, [query](Connection& db) { return localdb::searchDrugs(db, query); });
+    co_return co_await op;
+}
+
+QCoro::Task<void> DatabaseService::syncInventory(std::vector<localdb::InventoryItem> items)
+{
+    auto shared = m_shared;
+    auto list = std::make_shared<std::vector<localdb::InventoryItem>>(std::move(items));
+    auto op = onWorker(shared, [list](Connection& db) { localdb::replaceInventory(db, *list); });
+    co_await op;
+}
+
+QCoro::Task<void> DatabaseService::upsertInventoryItem(json medicine)
+{
+    auto item = localdb::InventoryItem::fromJson(medicine);
+    auto op = onWorker(m_shared, [item](Connection& db) { localdb::upsertInventoryItem(db, item); });
+    co_await op;
+}
+
+QCoro::Task<void> DatabaseService::deleteInventoryItem(QString id)
+{
+    auto op = onWorker(m_shared, [id](Connection& db) { localdb::deleteInventoryItem(db, id); });
+    co_await op;
+}
+
+QCoro::Task<void> DatabaseService::deductLocalStock(std::vector<localdb::StockDeduction> deductions)
+{
+    auto op = onWorker(m_shared, [deductions](Connection& db) { localdb::deductLocalStock(db, deductions); });
+    co_await op;
+}
+
+QCoro::Task<void> DatabaseService::setAllowBilling(QString id, bool allow)
+{
+    auto op = onWorker(m_shared, [id, allow](Connection& db) { localdb::setAllowBilling(db, id, allow); });
+    co_await op;
+}
+
+QCoro::Task<Rows> DatabaseService::rawQuery(QString sql)
+{
+    auto op = onWorker(m_shared, [sql](Connection& db) { return db.query(sql); });
+    co_return co_await op;
+}
+
+QCoro::Task<std::optional<QString>> DatabaseService::localMedicineUnitOptions(QString id)
+{
+    auto op = onWorker(m_shared, [id](Connection& db) { return localdb::localUnitOptions(db, id); });
+    co_return co_await op;
+}
+
+QCoro::Task<void> DatabaseService::storeMedicineUnitOptions(QString id, QString unitOptions)
+{
+    auto op = onWorker(m_shared, [id, unitOptions](Connection& db) { localdb::storeUnitOptions(db, id, unitOptions); });
+    co_await op;
+}
+
+QCoro::Task<QHash<QString, double>> DatabaseService::getGstPercentForMedicines(QStringList ids)
+{
+    if (ids.isEmpty())
+        co_return QHash<QString, double>{};
+    auto op = onWorker(m_shared, [ids](Connection& db) { return localdb::gstPercentForMedicines(db, ids); });
+    co_return co_await op;
+}
+
+QCoro::Task<void> DatabaseService::syncMasterDrugs(std::vector<localdb::MasterDrug> drugs)
+{
+    auto list = std::make_shared<std::vector<localdb::MasterDrug>>(std::move(drugs));
+    auto op = onWorker(m_shared, [list](Connection& db) { localdb::replaceMasterDrugs(db, *list); });
+    co_await op;
+}
+
+QCoro::Task<int> DatabaseService::getDrugCount()
+{
+    auto op = onWorker(m_shared, [](Connection& db) { return localdb::drugCount(db); });
+    co_return co_await op;
+}
+
+QCoro::Task<int> DatabaseService::getInventoryCount()
+{
+    auto op = onWorker(m_shared, [](Connection& db) { return localdb::inventoryCount(db); });
+    co_return co_await op;
+}
+
+QCoro::Task<void> DatabaseService::queueInvoice(QString id, QString payload, QString prescriptionLocalId)
+{
+    auto op = onWorker(m_shared, [id, payload, prescriptionLocalId](Connection& db) {
+        localdb::queueInvoice(db, id, payload, prescriptionLocalId);
+    });
+    co_await op;
+}
+
+QCoro::Task<Rows> DatabaseService::getPendingInvoices()
+{
+    auto op = onWorker(m_shared, [](Connection& db) { return localdb::pendingInvoices(db); });
+    co_return co_await op;
+}
+
+QCoro::Task<int> DatabaseService::getPendingInvoiceCount()
+{
+    auto op = onWorker(m_shared, [](Connection& db) { return localdb::pendingInvoiceCount(db); });
+    co_return co_await op;
+}
+
+QCoro::Task<void> DatabaseService::updateInvoiceError(QString id, QString status, QString error, int failCount)
+{
+    auto op = onWorker(m_shared, [id, status, error, failCount](Connection& db) {
+        localdb::updateInvoiceError(db, id, status, error, failCount);
+    });
+    co_await op;
+}
+
+QCoro::Task<void> DatabaseService::updateInvoiceStatusAndPayload(QString id, QString payload)
+{
+    auto op = onWorker(m_shared, [id, payload](Connection& db) { localdb::updateInvoiceStatusAndPayload(db, id, payload); });
+    co_await op;
+}
+
+QCoro::Task<json> DatabaseService::getAllInvoices(QString search, int offset)
+{
+    auto op = onWorker(m_shared, [search, offset](Connection& db) { return localdb::allInvoices(db, search, offset); });
+    co_return co_await op;
+}
+
+QCoro::Task<void> DatabaseService::cacheServerInvoices(json invoices)
+{
+    auto list = std::make_shared<json>(std::move(invoices));
+    auto op = onWorker(m_shared, [list](Connection& db) { localdb::cacheServerInvoices(db, *list); });
+    co_await op;
+}
+
+QCoro::Task<void> DatabaseService::deleteOfflineInvoice(QString id)
+{
+    auto op = onWorker(m_shared, [id](Connection& db) { localdb::deleteOfflineInvoice(db, id); });
+    co_await op;
+}
+
+QCoro::Task<void> DatabaseService::deleteOfflineInvoiceByNumber(QString number)
+{
+    auto op = onWorker(m_shared, [number](Connection& db) { localdb::deleteOfflineInvoiceByNumber(db, number); });
+    co_await op;
+}
+
+QCoro::Task<void> DatabaseService::resetFailedInvoices()
+{
+    auto op = onWorker(m_shared, [](Connection& db) { localdb::resetFailedInvoices(db); });
+    co_await op;
+}
+
+QCoro::Task<void> DatabaseService::clearSyncedInvoices()
+{
+    auto op = onWorker(m_shared, [](Connection& db) { localdb::clearSyncedInvoices(db); });
+    co_await op;
+}
+
+QCoro::Task<void> DatabaseService::queuePrescription(QString id, QString filePath, QString customerId)
+{
+    auto op = onWorker(m_shared, [id, filePath, customerId](Connection& db) {
+        localdb::queuePrescription(db, id, filePath, customerId);
+    });
+    co_await op;
+}
+
+QCoro::Task<Rows> DatabaseService::getPendingPrescriptions()
+{
+    auto op = onWorker(m_shared, [](Connection& db) { return localdb::pendingPrescriptions(db); });
+    co_return co_await op;
+}
+
+QCoro::Task<std::optional<Row>> DatabaseService::getPrescription(QString id)
+{
+    auto op = onWorker(m_shared, [id](Connection& db) { return localdb::prescription(db, id); });
+    co_return co_await op;
+}
+
+QCoro::Task<void> DatabaseService::updatePrescriptionStatus(QString id, QString status, std::optional<QString> serverId,
+                                                            std::optional<QString> compressedFilePath)
+{
+    auto op = onWorker(m_shared, [id, status, serverId, compressedFilePath](Connection& db) {
+        localdb::updatePrescriptionStatus(db, id, status, serverId, compressedFilePath);
+    });
+    co_await op;
+}
+
+QCoro::Task<void> DatabaseService::incrementPrescriptionFailCount(QString id, QString error)
+{
+    auto op = onWorker(m_shared, [id, error](Connection& db) { localdb::incrementPrescriptionFailCount(db, id, error); });
+    co_await op;
+}
+
+QCoro::Task<std::optional<Row>> DatabaseService::getSyncedInvoiceByPrescriptionLocalId(QString prescriptionLocalId)
+{
+    auto op = onWorker(m_shared, [prescriptionLocalId](Connection& db) {
+        return localdb::syncedInvoiceByPrescriptionLocalId(db, prescriptionLocalId);
+    });
+    co_return co_await op;
+}
+
+QCoro::Task<Rows> DatabaseService::getSyncedInvoicesWithPrescription(QString prescriptionLocalId)
+{
+    auto op = onWorker(m_shared, [prescriptionLocalId](Connection& db) {
+        return localdb::syncedInvoicesWithPrescription(db, prescriptionLocalId);
+    });
+    co_return co_await op;
+}
+
+} // namespace kelvora

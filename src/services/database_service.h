@@ -1,0 +1,96 @@
+#pragma once
+
+// The tenant's local SQLite database: a searchable copy of the inventory and of the master drug list,
+// the queues of sales and prescriptions made at the counter, and settings kept only on this machine.
+//
+// One file per tenant ("app_data_<tenant>.db" in the application-data folder). Every operation runs on
+// the process-wide database worker (one connection per file, statements in order) and is awaited from
+// the UI thread; the first operation opens the file. Operations never touch the service object after
+// their wait, so a service disposed while its work runs is safe.
+
+#include "core/json_readers.h"
+#include "services/local_db/inventory_store.h"
+#include "services/local_db/sqlite_connection.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QHash>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace kelvora {
+
+using localdb::Row;
+using localdb::Rows;
+
+class DatabaseService {
+public:
+    // tenantId empty: no tenant could be read from the sign-in, and the service refuses to open any
+    // file (a sale is never kept in a file shared by tenants). folder empty: the application-data folder.
+    explicit DatabaseService(QString tenantId, QString folder = {});
+    ~DatabaseService();
+    DatabaseService(const DatabaseService&) = delete;
+    DatabaseService& operator=(const DatabaseService&) = delete;
+
+    const QString& tenantId() const;
+    QString filePath() const;
+    bool isOpen() const;
+
+    QCoro::Task<void> init();
+    void close();
+
+    // Search (never fails but for the opening)
+    QCoro::Task<Rows> searchInventory(QString query, int limit = 20);
+    QCoro::Task<Rows> searchDrugs(QString query);
+
+    // Inventory copy and item settings
+    QCoro::Task<void> syncInventory(std::vector<localdb::InventoryItem> items);
+    QCoro::Task<void> upsertInventoryItem(json medicine);
+    QCoro::Task<void> deleteInventoryItem(QString id);
+    QCoro::Task<void> deductLocalStock(std::vector<localdb::StockDeduction> deductions);
+    QCoro::Task<void> setAllowBilling(QString id, bool allow);
+    QCoro::Task<Rows> rawQuery(QString sql);
+    // The local units-of-sale text only; the server fallback lives with the callers' HTTP client.
+    QCoro::Task<std::optional<QString>> localMedicineUnitOptions(QString id);
+    QCoro::Task<void> storeMedicineUnitOptions(QString id, QString unitOptions);
+    QCoro::Task<QHash<QString, double>> getGstPercentForMedicines(QStringList ids);
+    QCoro::Task<void> syncMasterDrugs(std::vector<localdb::MasterDrug> drugs);
+    QCoro::Task<int> getDrugCount();
+    QCoro::Task<int> getInventoryCount();
+
+    // Invoice queue
+    QCoro::Task<void> queueInvoice(QString id, QString payload, QString prescriptionLocalId);
+    QCoro::Task<Rows> getPendingInvoices();
+    QCoro::Task<int> getPendingInvoiceCount();
+    QCoro::Task<void> updateInvoiceError(QString id, QString status, QString error, int failCount);
+    QCoro::Task<void> updateInvoiceStatusAndPayload(QString id, QString payload);
+    QCoro::Task<json> getAllInvoices(QString search, int offset);
+    QCoro::Task<void> cacheServerInvoices(json invoices);
+    QCoro::Task<void> deleteOfflineInvoice(QString id);
+    QCoro::Task<void> deleteOfflineInvoiceByNumber(QString number);
+    QCoro::Task<void> resetFailedInvoices();
+    QCoro::Task<void> clearSyncedInvoices();
+
+    // Prescription queue
+    QCoro::Task<void> queuePrescription(QString id, QString filePath, QString customerId);
+    QCoro::Task<Rows> getPendingPrescriptions();
+    QCoro::Task<std::optional<Row>> getPrescription(QString id);
+    QCoro::Task<void> updatePrescriptionStatus(QString id, QString status, std::optional<QString> serverId = {},
+                                               std::optional<QString> compressedFilePath = {});
+    QCoro::Task<void> incrementPrescriptionFailCount(QString id, QString error);
+    QCoro::Task<std::optional<Row>> getSyncedInvoiceByPrescriptionLocalId(QString prescriptionLocalId);
+    QCoro::Task<Rows> getSyncedInvoicesWithPrescription(QString prescriptionLocalId);
+
+    // The shared state of one file, used on the worker thread only (but for the flag).
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> m_shared;
+};
+
+} // namespace kelvora

@@ -1,0 +1,190 @@
+#include "services/local_db/invoice_queue.h"
+
+#include "services/local_db/prescription_queue.h"
+
+namespace kelvora::localdb {
+
+namespace {
+
+json parseObject(const QString& text)
+{
+    json value = json::parse(text.toStdString(), nullptr, false);
+    return value.is_object() ? value : json();
+}
+
+std::string textOf(const json* v)
+{
+    if (!v || v->is_null())
+        return {};
+    if (v->is_string())
+        return v->get<std::string>();
+    return v->dump();
+}
+
+QString lower(const json* v) { return QString::fromStdString(textOf(v)).toLower(); }
+
+// Fills in what the invoice list needs of a stored row; throws on values of the wrong kind.
+json listedInvoice(const Row& row)
+{
+    json inv = parseObject(row.value(QStringLiteral("payload")).toString());
+    if (!inv.is_object())
+        throw std::runtime_error("payload is not an object");
+    inv["localId"] = row.value(QStringLiteral("id")).toString().toStdString();
+    inv["syncStatus"] = row.value(QStringLiteral("status")).toString().toStdString();
+    const QVariant error = row.value(QStringLiteral("lastError"));
+    inv["syncError"] = error.isNull() ? json() : json(error.toString().toStdString());
+    inv["failCount"] = row.value(QStringLiteral("failCount")).toLongLong();
+
+    if (!inv.contains("totalAmount"))
+        inv["totalAmount"] = listedTotal(inv);
+    if (!inv.contains("createdAt"))
+        inv["createdAt"] = localNowIso().toStdString();
+    if (!inv.contains("customerName") || inv["customerName"].is_null())
+        inv["customerName"] = "Walk-in Customer";
+    if (!inv.contains("paymentStatus")) {
+        const json* modeValue = jsonField(inv, "paymentMode");
+        const std::string mode = QString::fromStdString(modeValue && !modeValue->is_null() ? textOf(modeValue)
+                                                                                              : std::string("Cash"))
+                                     .toLower()
+                                     .toStdString();
+        const json& totalValue = inv["totalAmount"];
+        const double total = totalValue.is_null() ? 0.0 : totalValue.get<double>();
+        if (mode == "credit") {
+            const json* receivedValue = jsonField(inv, "amountReceived");
+            const double received = receivedValue && !receivedValue->is_null() ? receivedValue->get<double>() : 0.0;
+            const bool paid = received >= total;
+            inv["paymentStatus"] = paid ? "Paid" : "Unpaid";
+            inv["isPaid"] = paid;
+            inv["amountPaid"] = received;
+            inv["amountRemaining"] = total - received;
+        } else {
+            inv["paymentStatus"] = "Paid";
+            inv["isPaid"] = true;
+            inv["amountPaid"] = total;
+            inv["amountRemaining"] = 0;
+        }
+    }
+    return inv;
+}
+
+} // namespace
+
+void queueInvoice(Connection& db, const QString& id, const QString& payload, const QString& prescriptionLocalId)
+{
+    QString stored = payload;
+    json object = parseObject(payload);
+    if (object.is_object() && !object.contains("createdAt")) {
+        object["createdAt"] = localNowIso().toStdString();
+        stored = QString::fromStdString(object.dump());
+    }
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO offline_invoices (id, payload, prescriptionLocalId, status) "
+                              "VALUES (?, ?, ?, 'pending')"),
+               {id, stored, prescriptionLocalId});
+}
+
+Rows pendingInvoices(Connection& db)
+{
+    return db.query(QStringLiteral("SELECT * FROM offline_invoices WHERE status IN ('pending', 'failed')"));
+}
+
+int pendingInvoiceCount(Connection& db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM offline_invoices WHERE status IN ('pending', 'failed')"))
+        .toInt();
+}
+
+void updateInvoiceError(Connection& db, const QString& id, const QString& status, const QString& error, int failCount)
+{
+    db.execute(QStringLiteral("UPDATE offline_invoices SET status = ?, lastError = ?, failCount = ? WHERE id = ?"),
+               {status, error, failCount, id});
+}
+
+void updateInvoiceStatusAndPayload(Connection& db, const QString& id, const QString& payload)
+{
+    db.execute(QStringLiteral("UPDATE offline_invoices SET status = 'synced', payload = ? WHERE id = ?"), {payload, id});
+}
+
+json allInvoices(Connection& db, const QString& search, int offset)
+{
+    const Rows rows = search.isEmpty()
+                          ? db.query(QStringLiteral("SELECT * FROM offline_invoices ORDER BY id DESC LIMIT 50 OFFSET ?"),
+                                     {offset})
+                          : db.query(QStringLiteral("SELECT * FROM offline_invoices WHERE payload LIKE ? "
+                                                    "ORDER BY id DESC LIMIT 50 OFFSET ?"),
+                                     {QLatin1Char('%') + search + QLatin1Char('%'), offset});
+    const QString needle = search.toLower();
+    json result = json::array();
+    for (const Row& row : rows) {
+        json inv;
+        try {
+            inv = listedInvoice(row);
+        } catch (const std::exception&) {
+            continue; // a row that cannot be read is left out of the page
+        }
+        if (!search.isEmpty()) {
+            const bool hit = lower(jsonField(inv, "customerName")).contains(needle)
+                             || lower(jsonField(inv, "invoiceNumber")).contains(needle)
+                             || lower(jsonField(inv, "localId")).contains(needle);
+            if (!hit)
+                continue;
+        }
+        result.push_back(std::move(inv));
+    }
+    return result;
+}
+
+void cacheServerInvoices(Connection& db, const json& invoices)
+{
+    if (!invoices.is_array())
+        return;
+    for (const json& inv : invoices) {
+        if (!inv.is_object())
+            continue;
+        const QString id = QString::fromStdString(textOf(jsonField(inv, "id")));
+        if (id.isEmpty())
+            continue;
+        const QVariant status =
+            db.scalar(QStringLiteral("SELECT status FROM offline_invoices WHERE id = ? LIMIT 1"), {id});
+        if (status.isValid()) {
+            const QString s = status.toString();
+            if (s == QLatin1String("pending") || s == QLatin1String("failed"))
+                continue;
+        }
+        db.execute(QStringLiteral("INSERT OR REPLACE INTO offline_invoices (id, payload, prescriptionLocalId, status) "
+                                  "VALUES (?, ?, '', 'synced')"),
+                   {id, QString::fromStdString(inv.dump())});
+    }
+}
+
+void deleteOfflineInvoice(Connection& db, const QString& id)
+{
+    db.execute(QStringLiteral("DELETE FROM offline_invoices WHERE id = ?"), {id});
+}
+
+void deleteOfflineInvoiceByNumber(Connection& db, const QString& number)
+{
+    const Rows rows = db.query(QStringLiteral("SELECT id, payload FROM offline_invoices"));
+    for (const Row& row : rows) {
+        const json inv = parseObject(row.value(QStringLiteral("payload")).toString());
+        if (!inv.is_object())
+            continue;
+        const json* n = jsonField(inv, "invoiceNumber");
+        if (n && !n->is_null() && QString::fromStdString(textOf(n)) == number) {
+            deleteOfflineInvoice(db, row.value(QStringLiteral("id")).toString());
+            return;
+        }
+    }
+}
+
+void resetFailedInvoices(Connection& db)
+{
+    db.execute(QStringLiteral(
+        "UPDATE offline_invoices SET status = 'pending', failCount = 0, lastError = NULL WHERE status = 'failed'"));
+}
+
+void clearSyncedInvoices(Connection& db)
+{
+    db.execute(QStringLiteral("DELETE FROM offline_invoices WHERE status = 'synced'"));
+}
+
+} // namespace kelvora::localdb

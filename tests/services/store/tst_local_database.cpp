@@ -1,0 +1,187 @@
+#include "store_fixture.h"
+
+#include "services/local_db/tenant_file.h"
+
+#include <QTest>
+
+using namespace kelvora;
+using namespace kelvora::test;
+
+namespace {
+
+QString jwt(const QByteArray& claims)
+{
+    const auto enc = [](const QByteArray& b) {
+        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    };
+    return enc(R"({"alg":"HS256"})") + QLatin1Char('.') + enc(claims) + QStringLiteral(".sig");
+}
+
+const QStringList kTables{QStringLiteral("master_drugs_fts"), QStringLiteral("inventory_fts"),
+                          QStringLiteral("inventory_details"), QStringLiteral("offline_prescriptions"),
+                          QStringLiteral("offline_invoices"), QStringLiteral("inventory_local_settings")};
+
+} // namespace
+
+class LocalDatabase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tenantFromToken_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("tenant");
+        QTest::newRow("tenantId") << jwt(R"({"tenantId":"abc"})") << "abc";
+        QTest::newRow("TenantId") << jwt(R"({"TenantId":"abc"})") << "abc";
+        QTest::newRow("tenantId null falls to TenantId") << jwt(R"({"tenantId":null,"TenantId":"x1"})") << "x1";
+        QTest::newRow("two parts") << QStringLiteral("aaa.bbb") << QString();
+        QTest::newRow("not json") << QStringLiteral("a.bm90IGpzb24.c") << QString();
+        QTest::newRow("number claim") << jwt(R"({"tenantId":42})") << QString();
+        QTest::newRow("no token") << QString() << QString();
+    }
+    void tenantFromToken()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, tenant);
+        QCOMPARE(localdb::tenantIdFromToken(token).value_or(QString()), tenant);
+    }
+
+    void fileNameNeverLeavesTheFolder_data()
+    {
+        QTest::addColumn<QString>("tenant");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("plain") << "greenlife" << true;
+        QTest::newRow("dash and underscore") << "tenant_01-a" << true;
+        QTest::newRow("parent folder") << "../../etc/x" << false;
+        QTest::newRow("separator") << "a\\b" << false;
+        QTest::newRow("blank") << "a b" << false;
+        QTest::newRow("colon") << "C:x" << false;
+        QTest::newRow("non ascii") << QStringLiteral("t\u00e9") << false;
+    }
+    void fileNameNeverLeavesTheFolder()
+    {
+        QFETCH(QString, tenant);
+        QFETCH(bool, kept);
+        const QString key = localdb::tenantFileKey(tenant);
+        if (kept)
+            QCOMPARE(key, tenant);
+        else
+            QVERIFY(key.startsWith(QStringLiteral("t_")) && key.size() == 34);
+        QCOMPARE(localdb::databaseFileName(tenant), QStringLiteral("app_data_") + key + QStringLiteral(".db"));
+        // Two different unsafe ids never share a file.
+        QVERIFY(localdb::tenantFileKey(tenant + QLatin1Char('/')) != key);
+    }
+
+    void unknownTenantOpensNoFile()
+    {
+        QTemporaryDir dir;
+        DatabaseService db(QString(), dir.path());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 waitVoid(db.queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral("{}"), {})));
+        QVERIFY(!db.isOpen());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+    }
+
+    void newFileHasTheSixTables()
+    {
+        QTemporaryDir dir;
+        {
+            DatabaseService db(QStringLiteral("abc"), dir.path());
+            QVERIFY(!db.isOpen());
+            QVERIFY(!QFile::exists(db.filePath())); // creating the service touches no file
+            waitVoid(db.init());
+            QVERIFY(db.isOpen());
+            QCOMPARE(QFileInfo(db.filePath()).fileName(), QStringLiteral("app_data_abc.db"));
+        }
+        localdb::DbWorker::instance().drain();
+        localdb::Connection c(dir.filePath(QStringLiteral("app_data_abc.db")));
+        QCOMPARE(c.userVersion(), 11);
+        for (const QString& t : kTables)
+            QVERIFY2(c.tableExists(t), qPrintable(t));
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    }
+
+    void upgradesReachTheCurrentSchema_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("inventoryRows");
+        QTest::addColumn<int>("drugRows");
+        QTest::addColumn<int>("invoices");
+        QTest::addColumn<int>("prescriptions");
+        QTest::addColumn<int>("detailRows");
+        QTest::newRow("v1: everything rebuilt") << "schema_v1.sql" << 0 << 0 << 0 << 0 << 0;
+        QTest::newRow("v2: queues kept") << "schema_v2.sql" << 0 << 0 << 1 << 2 << 0;
+        QTest::newRow("v9: everything kept") << "schema_v9.sql" << 1 << 1 << 2 << 1 << 1;
+    }
+    void upgradesReachTheCurrentSchema()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, inventoryRows);
+        QFETCH(int, drugRows);
+        QFETCH(int, invoices);
+        QFETCH(int, prescriptions);
+        QFETCH(int, detailRows);
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath(QStringLiteral("app_data_fresh.db"));
+        const QString old = dir.filePath(QStringLiteral("app_data_old.db"));
+        buildFixture(old, fixture);
+        {
+            DatabaseService a(QStringLiteral("fresh"), dir.path());
+            DatabaseService b(QStringLiteral("old"), dir.path());
+            waitVoid(a.init());
+            waitVoid(b.init());
+            QCOMPARE(wait(b.getInventoryCount()), inventoryRows);
+            QCOMPARE(wait(b.getDrugCount()), drugRows);
+        }
+        localdb::DbWorker::instance().drain();
+        for (const QString& t : kTables)
+            {
+            auto a = columnsOf(old, t), b = columnsOf(fresh, t);
+            a.sort();
+            b.sort();
+            QCOMPARE(a, b);
+        }
+        localdb::Connection c(old);
+        QCOMPARE(c.userVersion(), 11);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM offline_invoices")).toInt(), invoices);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM offline_prescriptions")).toInt(), prescriptions);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM inventory_details")).toInt(), detailRows);
+        if (invoices > 0) // queued sales gain a zero attempt count
+            QCOMPARE(c.scalar(QStringLiteral("SELECT failCount FROM offline_invoices WHERE id = 'local_inv_a'")).toInt(), 0);
+        if (fixture == QLatin1String("schema_v2.sql")) {
+            const auto rows = c.query(QStringLiteral("SELECT * FROM offline_prescriptions WHERE id = 'rx2'"));
+            QCOMPARE(rows.first().value(QStringLiteral("failCount")).toInt(), 0);
+            QVERIFY(rows.first().value(QStringLiteral("createdAt")).isNull());
+            QCOMPARE(rows.first().value(QStringLiteral("serverId")).toString(), QStringLiteral("srv-9"));
+        }
+        if (fixture == QLatin1String("schema_v9.sql")) {
+            QCOMPARE(c.scalar(QStringLiteral("SELECT allowBilling FROM inventory_local_settings WHERE id = 'm1'")).toInt(), 1);
+            QCOMPARE(c.scalar(QStringLiteral("SELECT failCount FROM offline_prescriptions WHERE id = 'rx1'")).toInt(), 2);
+        }
+    }
+
+    void currentFileIsReopenedAsItIs()
+    {
+        QTemporaryDir dir;
+        {
+            DatabaseService db(QStringLiteral("abc"), dir.path());
+            waitVoid(db.syncInventory({item(QStringLiteral("m1"), QStringLiteral("Paracetamol 500mg"))}));
+            waitVoid(db.queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral(R"({"items":[]})"), {}));
+        }
+        DatabaseService again(QStringLiteral("abc"), dir.path());
+        QCOMPARE(wait(again.getPendingInvoiceCount()), 1);
+        QCOMPARE(wait(again.getInventoryCount()), 1);
+    }
+
+    void closeOfAnUnopenedServiceDoesNothing()
+    {
+        QTemporaryDir dir;
+        DatabaseService db(QStringLiteral("abc"), dir.path());
+        db.close();
+        localdb::DbWorker::instance().drain();
+        QVERIFY(!db.isOpen());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalDatabase)
+#include "tst_local_database.moc"
