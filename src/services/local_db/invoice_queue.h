@@ -24,6 +24,6 @@ void clearSyncedInvoices(Connection& db);
 
 // The listed total of a queued sale that carries none: the lines through the calculation engine, so
 // wholesale, line and bill discounts count as they did at the counter.
-double listedTotal(const json& invoice);
+double listedTotal(json& invoice);
 
 } // namespace kelvora::localdb

@@ -43,6 +43,13 @@ private Q_SLOTS:
         const QByteArray twoLines = R"("items":[{"quantity":2,"unitPrice":50,"discountAmount":10,"gstPercent":12},
                                                  {"quantity":1,"unitPrice":100,"gstPercent":5}])";
         QTest::newRow("cash") << QByteArray("{" + twoLines + "}") << 205.8 << "Paid" << 205.8 << 0.0;
+        // Wholesale trade and scheme discounts count in the listed total.
+        QTest::newRow("wholesale") << QByteArray(R"({"isWholesale":true,"items":[{"quantity":10,"unitPrice":100,"tradeDiscountPercent":10,
+                                                  "schemeDiscountPercent":5,"gstPercent":12}]})")
+                                   << 957.6 << "Paid" << 957.6 << 0.0;
+        QTest::newRow("retail line percent") << QByteArray(R"({"items":[{"quantity":2,"unitPrice":50,"itemDiscountPercent":10,
+                                                             "discountAmount":10,"gstPercent":5}]})")
+                                             << 94.5 << "Paid" << 94.5 << 0.0;
         QTest::newRow("credit, part paid") << QByteArray(R"({"paymentMode":"Credit","totalAmount":500,"amountReceived":200})")
                                            << 500.0 << "Unpaid" << 200.0 << 300.0;
         QTest::newRow("credit, over paid") << QByteArray(R"({"paymentMode":"credit","totalAmount":500,"amountReceived":600})")
