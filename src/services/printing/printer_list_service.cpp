@@ -1,0 +1,91 @@
+#include "services/printing/printer_list_service.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+#ifndef Q_OS_WIN
+#include <cups/cups.h>
+#endif
+
+namespace kelvora {
+
+bool isVirtualPrinter(const QString& name)
+{
+    static const QStringList markers = {
+        QStringLiteral("microsoft print to pdf"), QStringLiteral("microsoft xps document writer"),
+        QStringLiteral("send to onenote"),        QStringLiteral("onenote for windows"),
+        QStringLiteral("onenote (desktop)"),      QStringLiteral("fax")};
+    const QString lower = name.toLower();
+    for (const QString& marker : markers)
+        if (lower.contains(marker))
+            return true;
+    return false;
+}
+
+QStringList parsePowerShellPrinterList(const QString& output, int exitCode)
+{
+    if (exitCode != 0)
+        return {};
+    QStringList names;
+    for (const QString& piece : output.split(QLatin1Char('\n'))) {
+        const QString name = piece.trimmed();
+        if (!name.isEmpty() && !isVirtualPrinter(name))
+            names << name;
+    }
+    return names;
+}
+
+PowerShellPrinterListService::PowerShellPrinterListService(QString program) : program_(std::move(program)) {}
+
+QCoro::Task<QStringList> PowerShellPrinterListService::getInstalledPrinters()
+{
+    QProcess process;
+    process.setProgram(program_);
+    QStringList arguments;
+    arguments << QStringLiteral("-NoProfile") << QStringLiteral("-Command")
+              << QStringLiteral("Get-Printer | Select-Object -ExpandProperty Name");
+    process.setArguments(arguments);
+    process.start(QIODevice::ReadOnly);
+    // Waits for the end without holding the event loop; a program that cannot start ends at once.
+    while (process.state() != QProcess::NotRunning)
+        co_await qCoro(&process, &QProcess::stateChanged);
+    if (process.error() == QProcess::FailedToStart || process.exitStatus() != QProcess::NormalExit)
+        co_return QStringList{};
+    co_return parsePowerShellPrinterList(QString::fromLocal8Bit(process.readAllStandardOutput()), process.exitCode());
+}
+
+#ifndef Q_OS_WIN
+QCoro::Task<QStringList> CupsPrinterListService::getInstalledPrinters()
+{
+    QFuture<QStringList> listing = QtConcurrent::run([] {
+        cups_dest_t* dests = nullptr;
+        const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            if (dests[i].instance)
+                continue;
+            const QString name = QString::fromUtf8(dests[i].name);
+            if (!name.isEmpty() && !isVirtualPrinter(name))
+                names << name;
+        }
+        cupsFreeDests(count, dests);
+        return names;
+    });
+    QStringList names = co_await listing;
+    co_return names;
+}
+#endif
+
+std::unique_ptr<PrinterListService> makeSystemPrinterListService()
+{
+#ifdef Q_OS_WIN
+    return std::make_unique<PowerShellPrinterListService>();
+#else
+    return std::make_unique<CupsPrinterListService>();
+#endif
+}
+
+} // namespace kelvora

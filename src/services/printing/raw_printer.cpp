@@ -1,0 +1,32 @@
+#include "services/printing/raw_printer.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#ifdef Q_OS_WIN
+#include "services/printing/win32_raw_printer.h"
+#else
+#include "services/printing/cups_raw_printer.h"
+#endif
+
+namespace kelvora {
+
+QCoro::Task<std::optional<QString>> RawPrinter::printRaw(QString printerName, QByteArray bytes, QString jobName)
+{
+    // Named locals: GCC 12 destroys temporaries of a `co_return co_await` expression twice.
+    QFuture<std::optional<QString>> job = QtConcurrent::run(
+        [this, printerName, bytes, jobName] { return printRawBlocking(printerName, bytes, jobName); });
+    std::optional<QString> result = co_await job;
+    co_return result;
+}
+
+std::unique_ptr<RawPrinter> makeSystemRawPrinter()
+{
+#ifdef Q_OS_WIN
+    return std::make_unique<Win32RawPrinter>();
+#else
+    return std::make_unique<CupsRawPrinter>();
+#endif
+}
+
+} // namespace kelvora
