@@ -16,6 +16,7 @@ public:
 
     void appendByte(char byte) { bytes_.append(byte); }
     void appendBytes(const QByteArray& bytes) { bytes_.append(bytes); }
+    void appendBytes(const char* bytes, qsizetype size) { bytes_.append(bytes, size); }
     void reserve(qsizetype size) { bytes_.reserve(size); }
 
     QByteArray build() const { return bytes_; }

@@ -21,6 +21,12 @@ constexpr char16_t TeeRight = u'\u251C';  // ├
 constexpr char16_t TeeLeft = u'\u2524';   // ┤
 constexpr char16_t Cross = u'\u253C';     // ┼
 
+// Marker flags of a cell, one bit per marker character.
+constexpr std::uint8_t WideOnFlag = 1, WideOffFlag = 2, BoldOnFlag = 4, BoldOffFlag = 8;
+
+bool isMarker(char16_t c) { return c >= TextGrid::WideBoldOn && c <= TextGrid::BoldOff; }
+std::uint8_t markerFlag(char16_t c) { return std::uint8_t(1u << (c - TextGrid::WideBoldOn)); }
+
 // The code page 437 byte of a single-line box character, or 0 for any other character.
 char boxByte(char16_t c)
 {
@@ -40,29 +46,34 @@ char boxByte(char16_t c)
     }
 }
 
-bool isMarker(char16_t c) { return c >= TextGrid::WideBoldOn && c <= TextGrid::BoldOff; }
-
-bool holds(const std::u16string& cell, char16_t c) { return cell.find(c) != std::u16string::npos; }
-
-bool isBlank(const std::u16string& cell) { return cell.size() == 1 && cell[0] == u' '; }
-
 } // namespace
 
-TextGrid::TextGrid() { cells_.fill(Cell(1, u' ')); }
+TextGrid::TextGrid() { cells_.fill(Cell{u' ', 0}); }
 
 QString TextGrid::cell(int x, int y) const
 {
     if (x < 0 || x >= Width || y < 0 || y >= Height)
         return QStringLiteral(" ");
     const Cell& c = at(x, y);
-    return QString::fromUtf16(c.data(), static_cast<qsizetype>(c.size()));
+    QString text;
+    if (c.markers & WideOnFlag)
+        text += QChar(WideBoldOn);
+    if (c.markers & BoldOnFlag)
+        text += QChar(BoldOn);
+    if (c.ch != 0)
+        text += QChar(c.ch);
+    if (c.markers & WideOffFlag)
+        text += QChar(WideBoldOff);
+    if (c.markers & BoldOffFlag)
+        text += QChar(BoldOff);
+    return text;
 }
 
-void TextGrid::set(int x, int y, Cell text)
+void TextGrid::set(int x, int y, Cell cell)
 {
     if (x < 0 || x >= Width || y < 0 || y >= Height)
         return;
-    at(x, y) = std::move(text);
+    at(x, y) = cell;
 }
 
 void TextGrid::drawText(int x, int y, const QString& text, const TextOptions& options)
@@ -70,39 +81,49 @@ void TextGrid::drawText(int x, int y, const QString& text, const TextOptions& op
     if (y < 0 || y >= Height)
         return;
 
-    std::vector<Cell> glyphs;
-    glyphs.reserve(static_cast<size_t>(text.size()));
-    Cell pending;
+    // Glyphs: each character with the markers in front of it; markers left at the end join the last.
+    Cell glyphs[Width + 1];
+    std::vector<Cell> more; // only for text longer than a row
+    int count = 0;
+    std::uint8_t pending = 0;
+    std::uint8_t closingBeyond = 0; // closing markers of glyphs beyond maxWidth
+    const int limit = options.maxWidth ? std::max(0, *options.maxWidth) : -1;
+    auto glyphAt = [&](int i) -> Cell& { return i <= Width ? glyphs[i] : more[size_t(i - Width - 1)]; };
     for (QChar qc : text) {
         const char16_t c = qc.unicode();
         if (isMarker(c)) {
-            pending.push_back(c);
+            pending |= markerFlag(c);
             continue;
         }
-        pending.push_back(c);
-        glyphs.push_back(std::move(pending));
-        pending.clear();
-    }
-    if (!pending.empty()) {
-        if (glyphs.empty())
-            glyphs.push_back(std::move(pending));
+        if (limit >= 0 && count >= limit) {
+            closingBeyond |= pending & (WideOffFlag | BoldOffFlag);
+            pending = 0;
+            ++count;
+            continue;
+        }
+        if (count > Width)
+            more.push_back(Cell{c, pending});
         else
-            glyphs.back() += pending;
+            glyphs[count] = Cell{c, pending};
+        pending = 0;
+        ++count;
+    }
+    if (pending) {
+        if (count == 0) {
+            glyphs[0] = Cell{0, pending};
+            count = 1;
+        } else if (limit >= 0 && count > limit) {
+            closingBeyond |= pending & (WideOffFlag | BoldOffFlag);
+        } else {
+            glyphAt(count - 1).markers |= pending;
+        }
+    }
+    if (limit >= 0 && count > limit) {
+        count = limit;
+        if (count > 0)
+            glyphAt(count - 1).markers |= closingBeyond;
     }
 
-    if (options.maxWidth && static_cast<int>(glyphs.size()) > *options.maxWidth) {
-        const size_t keep = static_cast<size_t>(std::max(0, *options.maxWidth));
-        Cell closing;
-        for (size_t i = keep; i < glyphs.size(); ++i)
-            for (char16_t c : glyphs[i])
-                if (c == WideBoldOff || c == BoldOff)
-                    closing.push_back(c);
-        glyphs.resize(keep);
-        if (!glyphs.empty())
-            glyphs.back() += closing;
-    }
-
-    const int count = static_cast<int>(glyphs.size());
     int start = x;
     if (options.centerInWidth)
         start = x + std::max(0, (*options.centerInWidth - count) / 2);
@@ -112,7 +133,7 @@ void TextGrid::drawText(int x, int y, const QString& text, const TextOptions& op
     for (int i = 0; i < count; ++i) {
         const int column = start + i;
         if (column >= 0 && column < Width)
-            at(column, y) = std::move(glyphs[static_cast<size_t>(i)]);
+            at(column, y) = glyphAt(i);
     }
 }
 
@@ -123,7 +144,7 @@ void TextGrid::setBoxChar(int x, int y, char16_t line)
     if (line != H && line != V)
         return;
     Cell& cell = at(x, y);
-    const char16_t c = cell.size() == 1 ? cell[0] : u'\0';
+    const char16_t c = cell.markers == 0 ? cell.ch : u'\0';
     char16_t result = line;
     switch (c) {
     case H: result = line == H ? H : Cross; break;
@@ -144,20 +165,19 @@ void TextGrid::setBoxChar(int x, int y, char16_t line)
             return;
         result = H;
         break;
-    case Cross: result = line; break;
-    default: result = line; break; // blank or text
+    default: result = line; break; // blank, text, or a crossing
     }
-    cell.assign(1, result);
+    cell = Cell{result, 0};
 }
 
 void TextGrid::drawBox(int bottom)
 {
     if (bottom <= 1)
         return;
-    set(0, 1, Cell(1, DownRight));
-    set(Width - 1, 1, Cell(1, DownLeft));
-    set(0, bottom, Cell(1, UpRight));
-    set(Width - 1, bottom, Cell(1, UpLeft));
+    set(0, 1, Cell{DownRight, 0});
+    set(Width - 1, 1, Cell{DownLeft, 0});
+    set(0, bottom, Cell{UpRight, 0});
+    set(Width - 1, bottom, Cell{UpLeft, 0});
     for (int x = 1; x <= Width - 2; ++x) {
         setBoxChar(x, 1, H);
         setBoxChar(x, bottom, H);
@@ -180,29 +200,29 @@ void TextGrid::drawVLine(int x, int fromY, int toY)
         setBoxChar(x, y, V);
 }
 
-bool TextGrid::isH(const Cell& cell) { return cell.size() == 1 && cell[0] != V && boxByte(cell[0]) != 0; }
+bool TextGrid::isH(const Cell& cell) { return cell.markers == 0 && cell.ch != V && boxByte(cell.ch) != 0; }
 
-bool TextGrid::isV(const Cell& cell) { return cell.size() == 1 && cell[0] != H && boxByte(cell[0]) != 0; }
+bool TextGrid::isV(const Cell& cell) { return cell.markers == 0 && cell.ch != H && boxByte(cell.ch) != 0; }
 
 void TextGrid::refineBorders()
 {
     for (int y = 0; y < Height; ++y) {
         for (int x = 0; x < Width; ++x) {
             Cell& cell = at(x, y);
-            if (cell.size() != 1 || cell[0] != Cross)
+            if (cell.ch != Cross || cell.markers != 0)
                 continue;
             const bool up = y > 0 && isV(at(x, y - 1));
             const bool down = y < Height - 1 && isV(at(x, y + 1));
             const bool left = x > 0 && isH(at(x - 1, y));
             const bool right = x < Width - 1 && isH(at(x + 1, y));
             if (!up && down && left && right)
-                cell[0] = TeeDown;
+                cell.ch = TeeDown;
             else if (up && !down && left && right)
-                cell[0] = TeeUp;
+                cell.ch = TeeUp;
             else if (up && down && !left && right)
-                cell[0] = TeeRight;
+                cell.ch = TeeRight;
             else if (up && down && left && !right)
-                cell[0] = TeeLeft;
+                cell.ch = TeeLeft;
         }
     }
 }
@@ -212,48 +232,40 @@ QByteArray TextGrid::toEscpBytes()
     refineBorders();
 
     EscpBuilder out;
-    out.reserve(11 + Height * (Width + 8));
+    out.reserve(11 + Height * (Width + 2) + 64);
     out.init();
     out.setCP437();
     out.setPageLength();
     out.setLineSpacing6LPI();
     out.setCondensed();
 
+    const Cell blank{u' ', 0};
+    char row[Width * 11 + 2];
     for (int y = 0; y < Height; ++y) {
         int last = Width - 1;
-        while (last >= 0 && isBlank(at(last, y)))
+        while (last >= 0 && at(last, y) == blank)
             --last;
+        char* p = row;
         for (int x = 0; x <= last; ++x) {
             const Cell& s = at(x, y);
-            if (isBlank(s)) {
-                out.appendByte(' ');
-                continue;
-            }
-            if (holds(s, WideBoldOn))
-                out.appendBytes(QByteArray("\x1B\x57\x01\x1B\x45", 5));
-            if (holds(s, BoldOn))
-                out.appendBytes(QByteArray("\x1B\x45", 2));
-            char16_t c = 0;
-            bool empty = true;
-            for (char16_t u : s) {
-                if (!isMarker(u)) {
-                    c = u;
-                    empty = false;
-                    break;
-                }
-            }
-            if (empty)
-                out.appendByte(' ');
-            else if (const char box = boxByte(c))
-                out.appendByte(box);
+            if (s.markers & WideOnFlag)
+                p = std::copy_n("\x1B\x57\x01\x1B\x45", 5, p);
+            if (s.markers & BoldOnFlag)
+                p = std::copy_n("\x1B\x45", 2, p);
+            if (s.ch == 0)
+                *p++ = ' ';
+            else if (const char box = boxByte(s.ch))
+                *p++ = box;
             else
-                out.appendByte(c < 128 ? static_cast<char>(c) : '?');
-            if (holds(s, WideBoldOff))
-                out.appendBytes(QByteArray("\x1B\x57\x00\x1B\x46", 5));
-            if (holds(s, BoldOff))
-                out.appendBytes(QByteArray("\x1B\x46", 2));
+                *p++ = s.ch < 128 ? static_cast<char>(s.ch) : '?';
+            if (s.markers & WideOffFlag)
+                p = std::copy_n("\x1B\x57\x00\x1B\x46", 5, p);
+            if (s.markers & BoldOffFlag)
+                p = std::copy_n("\x1B\x46", 2, p);
         }
-        out.appendBytes(QByteArray("\r\n", 2));
+        *p++ = '\r';
+        *p++ = '\n';
+        out.appendBytes(row, p - row);
     }
     return out.build();
 }

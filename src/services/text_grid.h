@@ -4,8 +4,8 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <optional>
-#include <string>
 
 namespace kelvora {
 
@@ -57,12 +57,19 @@ public:
     QString cell(int x, int y) const;
 
 private:
-    using Cell = std::u16string;
+    // One cell: a character (0 when the cell holds markers only) and the markers riding on it. Only
+    // which markers are present matters to the encoding, so they are kept as flags.
+    struct Cell {
+        char16_t ch;
+        std::uint8_t markers;
+
+        bool operator==(const Cell&) const = default;
+    };
 
     Cell& at(int x, int y) { return cells_[static_cast<size_t>(y) * Width + static_cast<size_t>(x)]; }
     const Cell& at(int x, int y) const { return cells_[static_cast<size_t>(y) * Width + static_cast<size_t>(x)]; }
 
-    void set(int x, int y, Cell text);
+    void set(int x, int y, Cell cell);
     void setBoxChar(int x, int y, char16_t line);
     void refineBorders();
     static bool isH(const Cell& cell);

@@ -49,10 +49,13 @@ QCoro::Task<QStringList> PowerShellPrinterListService::getInstalledPrinters()
               << QStringLiteral("Get-Printer | Select-Object -ExpandProperty Name");
     process.setArguments(arguments);
     process.start(QIODevice::ReadOnly);
-    // Waits for the end without holding the event loop; a program that cannot start ends at once.
-    while (process.state() != QProcess::NotRunning)
-        co_await qCoro(&process, &QProcess::stateChanged);
-    if (process.error() == QProcess::FailedToStart || process.exitStatus() != QProcess::NormalExit)
+    // Starting takes moments (the result of exec comes back at once); the run itself is awaited
+    // without holding the event loop.
+    if (!process.waitForStarted(10'000))
+        co_return QStringList{};
+    if (process.state() != QProcess::NotRunning)
+        co_await qCoro(&process, &QProcess::finished);
+    if (process.exitStatus() != QProcess::NormalExit)
         co_return QStringList{};
     co_return parsePowerShellPrinterList(QString::fromLocal8Bit(process.readAllStandardOutput()), process.exitCode());
 }

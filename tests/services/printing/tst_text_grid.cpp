@@ -76,8 +76,10 @@ private Q_SLOTS:
         QTest::newRow("cut bold run is closed")
             << 2 << BOn + "ABCDEFGH" + BOff << 4 << -1 << false
             << (blanks(2) << BOn + "A" << "B" << "C" << "D" + BOff);
-        QTest::newRow("cut wide run: closing markers collected in order")
-            << 0 << WOn + "AB" + BOn + "CD" + BOff + WOff << 1 << -1 << false << QStringList{WOn + "A" + BOff + WOff};
+        QTest::newRow("cut wide run: closing markers of the cut part kept")
+            << 0 << WOn + "AB" + BOn + "CD" + BOff + WOff << 1 << -1 << false << QStringList{WOn + "A" + WOff + BOff};
+        QTest::newRow("cut run: opening markers of the cut part dropped")
+            << 0 << "AB" + BOn + "C" << 2 << -1 << false << QStringList{"A", "B"};
         QTest::newRow("markers take no room when right aligned")
             << 0 << BOn + "7" + BOff << 3 << -1 << true << (blanks(2) << BOn + "7" + BOff);
         QTest::newRow("markers only") << 4 << QString(BOn) + BOff << -1 << -1 << false << (blanks(4) << QString(BOn) + BOff);

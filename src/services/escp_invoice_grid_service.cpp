@@ -1,0 +1,517 @@
+#include "services/escp_invoice_grid_service.h"
+
+#include "core/amount_in_words.h"
+#include "core/calc_engine/helpers.h"
+#include "core/calc_engine/invoice_calculator.h"
+#include "core/json_readers.h"
+#include "core/number_text.h"
+#include "services/text_grid.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace kelvora {
+
+namespace {
+
+using TextOptions = TextGrid::TextOptions;
+
+constexpr int ItemsFirstRow = 12;
+constexpr int ItemsPerPage = 22;
+constexpr int FooterHeightPaid = 13;
+constexpr int FooterHeightUnpaid = 15;
+
+// A field that must hold a number does not.
+struct NotANumber : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A number field: absent or null counts 0; anything but a number is an error.
+double number(const json& object, std::string_view key)
+{
+    const json* v = jsonField(object, key);
+    if (!v || v->is_null())
+        return 0.0;
+    if (!v->is_number())
+        throw NotANumber("\"" + std::string(key) + "\" is not a number");
+    return v->get<double>();
+}
+
+bool isPresent(const json& object, std::string_view key)
+{
+    const json* v = jsonField(object, key);
+    return v && !v->is_null();
+}
+
+// The plain text of a number field: an integer without decimals, a real with at least one ("2.0").
+QString plainNumber(const json& object, std::string_view key)
+{
+    const json* v = jsonField(object, key);
+    if (v && v->is_number_integer())
+        return v->is_number_unsigned() ? QString::number(v->get<quint64>()) : QString::number(v->get<qint64>());
+    return formatReal(number(object, key));
+}
+
+bool holdsTrue(const json& object, std::string_view key)
+{
+    const json* v = jsonField(object, key);
+    return v && v->is_boolean() && v->get<bool>();
+}
+
+// The first of the keys whose value is present, as text; the fallback when none is.
+QString text(const json& object, std::initializer_list<std::string_view> keys, const QString& fallback = {})
+{
+    for (std::string_view key : keys)
+        if (auto value = readOptString(object, key))
+            return *value;
+    return fallback;
+}
+
+// Money with two decimals. Sums that cancel out can leave a tiny negative remainder; it prints as
+// "0.00", never "-0.00".
+QString money(double x) { return formatMoney2(roundTo2(x) + 0.0); }
+
+// "12" for a whole number, "12.50" otherwise.
+QString percentText(double value) { return formatQuantity(value); }
+
+// One decimal, an exact half rounded away from zero (1.25 -> "1.3").
+QString fixed1(double x)
+{
+    const double quarters = x * 4.0; // exact
+    if (std::isfinite(quarters) && quarters == std::trunc(quarters) && std::fmod(std::fabs(quarters), 2.0) == 1.0)
+        x += std::copysign(0.01, x);
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 1);
+    return QString::fromLatin1(buf, res.ptr - buf);
+}
+
+// The bill date as dd-MM-yyyy from the date fields written in an ISO 8601 text (an offset is not
+// applied); a text that is not ISO 8601 is printed cut to 10 characters.
+QString billDate(const QString& raw)
+{
+    static const QRegularExpression iso(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,]\d+)?)?)?( ?[zZ]| ?[-+]\d\d(?::?\d\d)?)?)?$)"));
+    if (raw.isEmpty())
+        return raw;
+    const QRegularExpressionMatch m = iso.match(raw);
+    if (m.hasMatch()) {
+        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (date.isValid())
+            return date.toString(QStringLiteral("dd-MM-yyyy"));
+    }
+    return raw.size() > 10 ? raw.left(10) : raw;
+}
+
+enum Column { Particulars, Pack, Hsn, Batch, Exp, Mrp, Qty, Rate, Sch, Dis, Gst, Amount, ColumnCount };
+
+// The item table's columns between the frame's sides; AMOUNT always ends at column 134.
+struct Layout {
+    std::array<int, ColumnCount> start{};
+    std::array<int, ColumnCount> width{};
+    std::array<bool, ColumnCount> shown{};
+    std::vector<int> separators; // the column before every shown column but the first
+
+    Layout(bool schemeColumns, bool gstColumn)
+    {
+        width = {54, 7, 6, 10, 7, 8, 8, 8, 6, 5, 5, 12};
+        shown.fill(true);
+        shown[Sch] = schemeColumns;
+        shown[Gst] = gstColumn;
+        if (schemeColumns)
+            width[Particulars] -= 7;
+        if (gstColumn)
+            width[Particulars] -= 6;
+        int next = 1;
+        for (int c = 0; c < ColumnCount; ++c) {
+            if (!shown[c])
+                continue;
+            if (c != Particulars)
+                separators.push_back(next - 1);
+            start[c] = next;
+            next += width[c] + 1;
+        }
+    }
+
+    int sep0() const { return separators[0]; }
+    int sep5() const { return separators[5]; }
+};
+
+struct Document {
+    bool estimate = false;
+    bool creditNote = false;
+    bool debitNote = false;
+    bool zeroGst = false;
+    bool wholesale = false;
+    bool schemeColumns = false;
+    bool gstColumn = false;
+    bool paid = false;
+};
+
+QString title(const Document& doc)
+{
+    if (doc.estimate)
+        return QStringLiteral("E S T I M A T E");
+    if (doc.creditNote)
+        return QStringLiteral("C R E D I T   N O T E");
+    if (doc.debitNote)
+        return QStringLiteral("D E B I T   N O T E");
+    if (doc.zeroGst)
+        return QStringLiteral("R O U G H   E S T I M A T E");
+    return QStringLiteral("G S T   I N V O I C E");
+}
+
+class PagePrinter {
+public:
+    PagePrinter(const json& invoice, const std::vector<json>& items, const StoreHeader& store, const Document& doc,
+                const InvoiceTotalsResult& totals)
+        : invoice_(invoice), items_(items), store_(store), doc_(doc), totals_(totals),
+          layout_(doc.schemeColumns, doc.gstColumn)
+    {
+    }
+
+    QByteArray page(size_t first, size_t count, int pageNumber, int pageCount, bool last) const
+    {
+        TextGrid g;
+        g.drawBox(35);
+        const QString heading = title(doc_);
+        g.drawText((TextGrid::Width - 2 * static_cast<int>(heading.size())) / 2, 0, TextGrid::wideBold(heading));
+        g.drawVLine(layout_.sep0(), 1, 8);
+        g.drawVLine(layout_.sep5(), 1, 8);
+        drawStore(g);
+        drawParty(g);
+        drawBill(g, pageNumber, pageCount);
+
+        g.drawHLine(9);
+        for (int sep : layout_.separators)
+            g.drawVLine(sep, 10, 10);
+        static const std::array<QString, ColumnCount> headings = {
+            QStringLiteral("PARTICULARS"), QStringLiteral("PACK"), QStringLiteral("HSN"),  QStringLiteral("BATCH"),
+            QStringLiteral("EXP"),         QStringLiteral("MRP"),  QStringLiteral("QTY+F"), QStringLiteral("RATE"),
+            QStringLiteral("SCH%"),        QStringLiteral("DIS%"), QStringLiteral("GST%"), QStringLiteral("AMOUNT")};
+        for (int c = 0; c < ColumnCount; ++c)
+            if (layout_.shown[c])
+                g.drawText(layout_.start[c], 10, headings[c], {.centerInWidth = layout_.width[c]});
+        g.drawHLine(11);
+
+        for (size_t k = 0; k < count; ++k)
+            drawItem(g, items_[first + k], ItemsFirstRow + static_cast<int>(k));
+
+        const int footerTop = TextGrid::Height - footerHeight();
+        const int lowest = last ? footerTop : 34;
+        for (int sep : layout_.separators)
+            g.drawVLine(sep, ItemsFirstRow, lowest);
+        if (last)
+            drawFooter(g, footerTop);
+        return g.toEscpBytes();
+    }
+
+    int footerHeight() const { return doc_.paid ? FooterHeightPaid : FooterHeightUnpaid; }
+
+private:
+    void drawStore(TextGrid& g) const
+    {
+        const int width = layout_.sep0() - 2;
+        QStringList lines;
+        lines << TextGrid::bold(store_.name.toUpper().left(width));
+        if (!store_.address.isEmpty())
+            lines << store_.address;
+        if (!store_.state.isEmpty())
+            lines << store_.state
+                    + (store_.stateCode.isEmpty() ? QString() : QStringLiteral(", Code: ") + store_.stateCode);
+        if (!store_.phone.isEmpty())
+            lines << QStringLiteral("Phone : ") + store_.phone;
+        if (!store_.drugLicence.isEmpty())
+            lines << QStringLiteral("D.L.No. : ") + store_.drugLicence;
+        if (!store_.gstNumber.isEmpty())
+            lines << QStringLiteral("GST No. : ") + store_.gstNumber;
+        if (!store_.foodLicenceNumber.isEmpty())
+            lines << QStringLiteral("FSSAI No. : ") + store_.foodLicenceNumber;
+        for (int i = 0; i < lines.size() && i < 7; ++i)
+            g.drawText(2, 2 + i, lines[i], {.maxWidth = width});
+    }
+
+    void drawParty(TextGrid& g) const
+    {
+        const int x = layout_.sep0() + 2;
+        const int width = layout_.sep5() - layout_.sep0() - 2;
+        const TextOptions fit{.maxWidth = width};
+        g.drawText(x, 2, QStringLiteral("M/S ") + text(invoice_, {"customerName"}), fit);
+
+        const QString address = text(invoice_, {"customerAddress"});
+        const QString state = text(invoice_, {"customerState"});
+        const QString stateCode = text(invoice_, {"customerStateCode"});
+        QStringList parts;
+        if (!address.isEmpty())
+            parts << address;
+        if (!state.isEmpty() && state != address && !address.contains(state) && !state.contains(address))
+            parts << state;
+        if (!stateCode.isEmpty())
+            parts << QStringLiteral("Code: ") + stateCode;
+        const QString line = parts.join(QStringLiteral(", "));
+
+        int phoneRow = 4;
+        if (line.size() > width) {
+            qsizetype cut = line.lastIndexOf(QLatin1Char(' '), width);
+            if (cut < 0)
+                cut = width;
+            g.drawText(x, 3, line.left(cut).trimmed(), fit);
+            g.drawText(x, 4, line.mid(cut).trimmed(), fit);
+            phoneRow = 5;
+        } else if (!line.isEmpty()) {
+            g.drawText(x, 3, line, fit);
+        }
+        const QString phone = text(invoice_, {"customerPhone"});
+        if (!phone.isEmpty())
+            g.drawText(x, phoneRow, QStringLiteral("Ph : ") + phone, fit);
+    }
+
+    void drawBill(TextGrid& g, int pageNumber, int pageCount) const
+    {
+        const int x = layout_.sep5() + 2;
+        const TextOptions fit{.maxWidth = 134 - layout_.sep5()};
+        const QString label = doc_.estimate    ? QStringLiteral("Est No")
+                              : doc_.debitNote ? QStringLiteral("D.Note No")
+                              : doc_.creditNote ? QStringLiteral("C.Note No")
+                                                : QStringLiteral("BILL NO");
+        g.drawText(x, 2, label + QStringLiteral(" : ") + text(invoice_, {"invoiceNumber", "localId"}), fit);
+        g.drawText(x, 3, QStringLiteral("BILL DT : ") + billDate(text(invoice_, {"date", "createdAt"})), fit);
+        g.drawText(x, 4, QStringLiteral("Payment : ") + text(invoice_, {"paymentMode"}, QStringLiteral("Cash")), fit);
+        if (pageCount > 1)
+            g.drawText(x, 5,
+                       QStringLiteral("Pg      : %1 / %2").arg(pageNumber).arg(pageCount), fit);
+    }
+
+    void drawItem(TextGrid& g, const json& item, int row) const
+    {
+        const auto& L = layout_;
+        const double mrp = number(item, "mrpPrice");
+        const double q = number(item, "quantity");
+        const double free = number(item, "freeQuantity");
+        const double r = number(item, "unitPrice");
+        const double s = number(item, "schemeDiscountPercent");
+        const double t = number(item, "tradeDiscountPercent");
+        const double itemDiscount = number(item, "itemDiscountPercent");
+        const double discountAmount = number(item, "discountAmount");
+        const double gstPercent = number(item, "gstPercent");
+        const double totalPrice = number(item, "totalPrice");
+
+        const bool schemeApplies = doc_.schemeColumns && (t > 0 || s > 0 || doc_.wholesale);
+        double d = schemeApplies ? t : itemDiscount;
+        if (d == 0 && discountAmount > 0 && q * r > 0)
+            d = discountAmount / (q * r) * 100;
+        const double gst = doc_.zeroGst ? 0.0 : gstPercent;
+        double amount = 0;
+        if (d > 0 || s > 0) {
+            double rate = r * (1 - d / 100);
+            if (schemeApplies)
+                rate *= 1 - s / 100;
+            amount = rate * q;
+            if (!doc_.estimate)
+                amount *= 1 + gst / 100;
+        } else {
+            amount = totalPrice > 0 ? totalPrice : r * q;
+        }
+
+        const auto right = [&](Column c, const QString& value) {
+            g.drawText(L.start[c], row, value, {.maxWidth = L.width[c], .rightAlignInWidth = true});
+        };
+        g.drawText(1, row, text(item, {"medicineName", "itemName", "name"}).left(L.width[Particulars]));
+        g.drawText(L.start[Pack], row, text(item, {"saleUnit"}).left(7));
+        g.drawText(L.start[Hsn], row, text(item, {"hsnCode", "hsn"}).left(6));
+        g.drawText(L.start[Batch], row, text(item, {"batchNumber"}).left(10));
+        const QString expiry = text(item, {"expiryDate"});
+        if (expiry.size() >= 7)
+            g.drawText(L.start[Exp], row, expiry.mid(5, 2) + QLatin1Char('/') + expiry.mid(2, 2));
+        right(Mrp, money(mrp));
+        QString quantity = plainNumber(item, "quantity");
+        if (free > 0)
+            quantity += QLatin1Char('+') + plainNumber(item, "freeQuantity");
+        g.drawText(L.start[Qty], row, quantity.left(8));
+        right(Rate, money(r));
+        if (L.shown[Sch] && s > 0)
+            right(Sch, percentText(s));
+        right(Dis, percentText(d));
+        if (L.shown[Gst])
+            right(Gst, percentText(gst));
+        right(Amount, money(amount));
+    }
+
+    QString quantitySum() const
+    {
+        bool allIntegers = true;
+        qint64 whole = 0;
+        double sum = 0;
+        for (const json& item : items_) {
+            const json* v = jsonField(item, "quantity");
+            if (v && v->is_number_integer()) {
+                whole += v->get<qint64>();
+                sum += static_cast<double>(v->get<qint64>());
+            } else {
+                allIntegers = allIntegers && !(v && !v->is_null());
+                sum += number(item, "quantity");
+            }
+        }
+        return allIntegers ? QString::number(whole) : formatReal(sum);
+    }
+
+    QString gstSummary() const
+    {
+        if (doc_.estimate || doc_.zeroGst)
+            return {};
+        QStringList entries;
+        for (const GstSlabTotals& slab : totals_.slabs) {
+            const QString half = fixed1(slab.gstPercent / 2);
+            const QString tax = money((slab.cgst + slab.sgst) / 2);
+            entries << money(slab.taxable) + QLatin1Char('*') + half + QLatin1Char('+') + half
+                           + QStringLiteral("%=") + tax + QStringLiteral("SGST+") + tax + QStringLiteral("CGST");
+        }
+        return QStringLiteral("GST->") + entries.join(QStringLiteral(", "));
+    }
+
+    void drawFooter(TextGrid& g, int f) const
+    {
+        g.drawHLine(f);
+        g.drawText(1, f + 1, gstSummary(), {.maxWidth = 110});
+        g.drawText(layout_.start[Amount], f + 1, QStringLiteral("I.QTY ") + quantitySum(),
+                   {.maxWidth = 12, .rightAlignInWidth = true});
+
+        g.drawHLine(f + 2);
+        for (int x : {19, 34, 49, 64, 82, 100})
+            g.drawVLine(x, f + 2, f + 5);
+
+        const double cgst = doc_.estimate ? 0.0
+                            : isPresent(invoice_, "cgstAmount") ? number(invoice_, "cgstAmount")
+                                                                : totals_.cgst;
+        const double sgst = doc_.estimate ? 0.0
+                            : isPresent(invoice_, "sgstAmount") ? number(invoice_, "sgstAmount")
+                                                                : totals_.sgst;
+        const qint64 partyTotal = std::llround(totals_.grandTotal);
+        struct Box {
+            int x;
+            int width;
+            QString heading;
+            QString value;
+        };
+        const std::array<Box, 7> boxes = {{
+            {1, 18, QStringLiteral("SUB TOTAL"), money(totals_.subTotal)},
+            {20, 14, QStringLiteral("DISCOUNT"), money(totals_.subTotal - (totals_.grandTotal - sgst - cgst))},
+            {35, 14, QStringLiteral("CGST"), money(cgst)},
+            {50, 14, QStringLiteral("SGST"), money(sgst)},
+            {65, 17, QStringLiteral("NET TOTAL"), money(totals_.grandTotal)},
+            {83, 17, QStringLiteral("PARTY TOTAL"), TextGrid::bold(QString::number(partyTotal))},
+            {101, 34, QStringLiteral("ITEMS"), QString::number(items_.size())},
+        }};
+        for (const Box& box : boxes) {
+            g.drawText(box.x, f + 3, box.heading, {.centerInWidth = box.width});
+            if (box.x == 101)
+                g.drawText(box.x, f + 4, box.value, {.centerInWidth = box.width});
+            else
+                g.drawText(box.x, f + 4, box.value, {.maxWidth = box.width, .rightAlignInWidth = true});
+        }
+
+        int m = f + 5;
+        if (!doc_.paid) {
+            g.drawHLine(f + 5);
+            g.drawText(2, f + 6,
+                       QStringLiteral("** CREDIT SALE **  ") + text(invoice_, {"paymentStatus"}, QStringLiteral("PENDING")));
+            g.drawText(76, f + 6,
+                       QStringLiteral("Paid: Rs.") + money(number(invoice_, "amountPaid"))
+                           + QStringLiteral("   Due: Rs.") + money(number(invoice_, "amountRemaining")),
+                       {.maxWidth = 58, .rightAlignInWidth = true});
+            m = f + 7;
+        }
+
+        g.drawHLine(m);
+        g.drawText(1, m + 1,
+                   QStringLiteral("Rs. ") + amountInWords(partyTotal, AmountWordsStyle::DotMatrix) + QStringLiteral(" Only"),
+                   {.maxWidth = 134});
+        g.drawHLine(m + 2);
+
+        const QString terms = text(invoice_, {"termsAndConditions", "termsText"},
+                                   QStringLiteral("1. Goods once sold will not be taken back or exchanged.\n"
+                                                  "2. All disputes subject to local jurisdiction only.\n"
+                                                  "3. E & O.E."));
+        int row = m + 3;
+        for (const QString& rawLine : terms.split(QLatin1Char('\n'))) {
+            const QString line = rawLine.trimmed();
+            if (line.isEmpty())
+                continue;
+            if (row > m + 5)
+                break;
+            g.drawText(1, row++, line, {.maxWidth = 94});
+        }
+        g.drawText(96, m + 5, QStringLiteral("For ") + store_.name.toUpper(), {.maxWidth = 38, .rightAlignInWidth = true});
+        g.drawText(1, m + 6, QStringLiteral("Receiver's Signature"), {.maxWidth = 40});
+        g.drawText(96, m + 6, QStringLiteral("Authorised Signatory"), {.maxWidth = 38, .rightAlignInWidth = true});
+    }
+
+    const json& invoice_;
+    const std::vector<json>& items_;
+    const StoreHeader& store_;
+    const Document& doc_;
+    const InvoiceTotalsResult& totals_;
+    Layout layout_;
+};
+
+Document documentOf(const json& invoice, const std::vector<json>& items)
+{
+    Document doc;
+    const QString type = text(invoice, {"type"}, QStringLiteral("sale")).toLower();
+    doc.estimate = type == QLatin1String("estimate");
+    doc.creditNote = type == QLatin1String("credit_note") || type == QLatin1String("sale_return");
+    doc.debitNote = type == QLatin1String("debit_note") || type == QLatin1String("purchase_return");
+    doc.zeroGst = holdsTrue(invoice, "isZeroGst") || text(invoice, {"invoiceType"}) == QLatin1String("zero_gst");
+    doc.wholesale = holdsTrue(invoice, "isWholesale") || type == QLatin1String("wholesale");
+    doc.schemeColumns = doc.wholesale;
+    for (const json& item : items)
+        if (number(item, "tradeDiscountPercent") > 0 || number(item, "schemeDiscountPercent") > 0)
+            doc.schemeColumns = true;
+    doc.gstColumn = !doc.estimate && !doc.zeroGst;
+    doc.paid = holdsTrue(invoice, "isPaid");
+    return doc;
+}
+
+} // namespace
+
+Result<QByteArray> EscpInvoiceGridService::generateInvoice(const json& invoice, const std::vector<json>& items,
+                                                           const StoreHeader& store) const
+{
+    try {
+        const Document doc = documentOf(invoice, items);
+
+        // Items per page: full pages of 22 while the rest would not leave room for the footer.
+        const size_t fitsWithFooter = static_cast<size_t>(
+            34 - (doc.paid ? FooterHeightPaid : FooterHeightUnpaid) - ItemsFirstRow);
+        std::vector<size_t> pageSizes;
+        size_t remaining = items.size();
+        while (remaining > fitsWithFooter) {
+            const size_t take = std::min<size_t>(remaining, ItemsPerPage);
+            pageSizes.push_back(take);
+            remaining -= take;
+        }
+        pageSizes.push_back(remaining);
+
+        const InvoiceTotalsResult totals = InvoiceCalculator::computeFromMap(invoice, items);
+        const PagePrinter printer(invoice, items, store, doc, totals);
+
+        QByteArray bytes;
+        size_t first = 0;
+        const int pageCount = static_cast<int>(pageSizes.size());
+        for (int p = 0; p < pageCount; ++p) {
+            const size_t count = pageSizes[static_cast<size_t>(p)];
+            bytes += printer.page(first, count, p + 1, pageCount, p == pageCount - 1);
+            first += count;
+        }
+        return Success{bytes};
+    } catch (const NotANumber& e) {
+        return Failure(QStringLiteral("Cannot print the invoice: %1").arg(QString::fromStdString(e.what())));
+    }
+}
+
+} // namespace kelvora

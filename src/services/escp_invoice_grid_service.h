@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/result.h"
+#include "services/printing/store_header.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace kelvora {
+
+// Lays an invoice, estimate, credit note or debit note out on 136 x 36 dot-matrix pages and returns the
+// ESC/P bytes of all pages, one after the other. Stateless.
+//
+// The invoice and its items are maps in the server's JSON shape. Number fields must hold numbers (or
+// be absent or null); any other value fails the generation with a message naming the field.
+class EscpInvoiceGridService {
+public:
+    Result<QByteArray> generateInvoice(const nlohmann::ordered_json& invoice,
+                                       const std::vector<nlohmann::ordered_json>& items,
+                                       const StoreHeader& store) const;
+};
+
+} // namespace kelvora
