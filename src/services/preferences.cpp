@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,12 +10,12 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace kelvora {
 namespace {
 
 const QString kSecretService = QStringLiteral("Kelvora");
-// Never a real key: removing it forces the next sync to read the file again.
-const QString kReloadProbe = QStringLiteral("__reload__");
 
 } // namespace
 
@@ -118,13 +119,39 @@ std::optional<QStringList> Preferences::getStringList(const QString& key) const
     return list;
 }
 
+void Preferences::storeInMemory(const QString& key, const QString& text)
+{
+    if (isSecret(key))
+        secrets_->write(key, text);
+    else
+        settings_->setValue(key, text);
+}
+
+void Preferences::removeInMemory(const QString& key)
+{
+    if (isSecret(key))
+        secrets_->remove(key);
+    else
+        settings_->remove(key);
+}
+
 bool Preferences::store(const QString& key, const QString& text)
 {
-    if (isSecret(key)) {
-        secrets_->write(key, text);
-        return true;
-    }
-    settings_->setValue(key, text);
+    storeInMemory(key, text);
+    return isSecret(key) || syncToDisk();
+}
+
+bool Preferences::setStrings(const QList<std::pair<QString, QString>>& values)
+{
+    for (const auto& [key, value] : values)
+        storeInMemory(key, value);
+    return syncToDisk();
+}
+
+bool Preferences::removeKeys(const QStringList& keys)
+{
+    for (const auto& key : keys)
+        removeInMemory(key);
     return syncToDisk();
 }
 
@@ -155,12 +182,8 @@ bool Preferences::setStringList(const QString& key, const QStringList& value)
 
 bool Preferences::remove(const QString& key)
 {
-    if (isSecret(key)) {
-        secrets_->remove(key);
-        return true;
-    }
-    settings_->remove(key);
-    return syncToDisk();
+    removeInMemory(key);
+    return isSecret(key) || syncToDisk();
 }
 
 bool Preferences::syncToDisk()
@@ -173,12 +196,29 @@ bool Preferences::syncToDisk()
     return true;
 }
 
-void Preferences::reloadFromDisk()
+std::optional<qint64> Preferences::readIntFromDisk(const QString& key) const
 {
-    // QSettings skips re-reading an unchanged-looking file (same size and modification time, which has
-    // coarse granularity); a pending removal makes it read the file for certain.
-    settings_->remove(kReloadProbe);
-    settings_->sync();
+    // QSettings may answer from its copy when the file looks unchanged (same size and a modification
+    // time of coarse granularity), so the counter is read from the file itself. Values we write are
+    // plain "key=digits" lines of the [General] section.
+    QFile file(filePath_);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    bool general = true;
+    const QByteArray prefix = key.toUtf8() + '=';
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith('[')) {
+            general = line == "[General]";
+            continue;
+        }
+        if (general && line.startsWith(prefix)) {
+            bool ok = false;
+            const qint64 value = line.mid(prefix.size()).trimmed().toLongLong(&ok);
+            return ok ? std::optional<qint64>(value) : std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 qint64 Preferences::fetchAndIncrement(const QString& key, qint64 absentValue)
@@ -188,8 +228,12 @@ qint64 Preferences::fetchAndIncrement(const QString& key, qint64 absentValue)
     const bool locked = lock.tryLock(10000);
     if (!locked)
         qWarning().noquote() << "[Preferences] Could not lock" << filePath_ << "for" << key;
-    reloadFromDisk();
-    const qint64 value = getInt(key).value_or(absentValue);
+    // The file holds what other processes handed out; this process's copy can only be ahead of it when
+    // its own last write failed. Never go back.
+    const auto onDisk = readIntFromDisk(key);
+    const auto inMemory = getInt(key);
+    const qint64 value = onDisk || inMemory ? std::max(onDisk.value_or(absentValue), inMemory.value_or(absentValue))
+                                            : absentValue;
     setInt(key, value + 1);
     return value;
 }

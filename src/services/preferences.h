@@ -48,6 +48,9 @@ public:
     bool setBool(const QString& key, bool value);
     bool setStringList(const QString& key, const QStringList& value);
     bool remove(const QString& key);
+    // Several values or removals with one write of the file.
+    bool setStrings(const QList<std::pair<QString, QString>>& values);
+    bool removeKeys(const QStringList& keys);
 
     // Reads the integer under `key` (`absentValue` when absent) and stores it plus one, as one step that
     // no other process on this file can interleave with; the new value is on disk before it returns.
@@ -58,8 +61,10 @@ private:
     bool isSecret(const QString& key) const;
     std::optional<QString> stored(const QString& key) const;
     bool store(const QString& key, const QString& text);
+    void storeInMemory(const QString& key, const QString& text);
+    void removeInMemory(const QString& key);
     bool syncToDisk();
-    void reloadFromDisk();
+    std::optional<qint64> readIntFromDisk(const QString& key) const;
 
     QString filePath_;
     std::shared_ptr<SecretStore> secrets_;

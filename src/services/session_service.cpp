@@ -26,28 +26,31 @@ QString SessionService::text(const char* key, const QString& fallback) const
 
 void SessionService::saveSession(const StoredSession& s)
 {
-    prefs_.setString(k(kAccessToken), s.accessToken);
-    prefs_.setString(k(kRefreshToken), s.refreshToken);
-    prefs_.setString(k(kBaseUrl), s.baseUrl);
-    prefs_.setString(k(kEmail), s.email);
-    prefs_.setString(k(kSubdomain), s.subdomain);
-    prefs_.setString(k(kTenantId), s.tenantId);
-    prefs_.setString(k(kUserFullName), s.userFullName);
-    prefs_.setString(k(kRole), s.role);
-    prefs_.setString(k(kPhone), s.phone);
-    prefs_.setString(k(kPharmacyName), s.pharmacyName);
+    prefs_.setStrings({
+        {k(kAccessToken), s.accessToken},
+        {k(kRefreshToken), s.refreshToken},
+        {k(kBaseUrl), s.baseUrl},
+        {k(kEmail), s.email},
+        {k(kSubdomain), s.subdomain},
+        {k(kTenantId), s.tenantId},
+        {k(kUserFullName), s.userFullName},
+        {k(kRole), s.role},
+        {k(kPhone), s.phone},
+        {k(kPharmacyName), s.pharmacyName},
+    });
 }
 
 void SessionService::updateTokens(const QString& accessToken, const QString& refreshToken)
 {
-    prefs_.setString(k(kAccessToken), accessToken);
-    prefs_.setString(k(kRefreshToken), refreshToken);
+    prefs_.setStrings({{k(kAccessToken), accessToken}, {k(kRefreshToken), refreshToken}});
 }
 
 void SessionService::clearSession()
 {
+    QStringList keys;
     for (const char* key : kSessionKeys)
-        prefs_.remove(k(key));
+        keys << k(key);
+    prefs_.removeKeys(keys);
 }
 
 bool SessionService::hasSession() const

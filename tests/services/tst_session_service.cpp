@@ -162,6 +162,26 @@ private Q_SLOTS:
         QVERIFY(!reopened.getBool(QStringLiteral("ratio")).has_value());
     }
 
+    void invoiceSequenceFollowsAnotherProcessesWrite()
+    {
+        Preferences prefs(file(), nullptr);
+        SessionService session(prefs);
+        QCOMPARE(session.nextInvoiceSeq(), qint64(1));
+        prefs.setInt(QStringLiteral("device_invoice_seq"), 41);
+        // Another process moves the counter on; same file size, and within the file system's time stamp
+        // granularity, so only reading the file itself notices.
+        QFile ini(file());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QByteArray text = ini.readAll();
+        ini.close();
+        text.replace("device_invoice_seq=41", "device_invoice_seq=77");
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(text);
+        ini.close();
+        QCOMPARE(session.nextInvoiceSeq(), qint64(77));
+        QCOMPARE(session.nextInvoiceSeq(), qint64(78));
+    }
+
     void providersShareTheStartupStore()
     {
         Preferences opened(file(), std::make_shared<MemorySecretStore>());
@@ -181,6 +201,25 @@ private Q_SLOTS:
             threw = QString::fromUtf8(e.what()) == QStringLiteral("Must be overridden in main");
         }
         QVERIFY(threw);
+    }
+
+    void noCredentialStoreMeansMemoryWithoutWaiting()
+    {
+        // Without a session bus there is nothing to ask; the answer must come at once, never from a file.
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("KELVORA_SECRET_STORE");
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+        QVERIFY(!systemSecretStoreReachable());
+        const auto store = openSystemSecretStore(QStringLiteral("KelvoraTest"), Preferences::secretKeys());
+        QVERIFY(!store->persistent());
+#endif
+        if (!bus.isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+
+        qputenv("KELVORA_SECRET_STORE", "memory");
+        QVERIFY(!openSystemSecretStore(QStringLiteral("KelvoraTest"), Preferences::secretKeys())->persistent());
+        qunsetenv("KELVORA_SECRET_STORE");
     }
 
     void invoiceNumbersAreUniqueAcrossProcesses()
