@@ -1,0 +1,419 @@
+#include "services/api_client.h"
+
+#include "app/app_info.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+
+#include <QHttpMultiPart>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QtDebug>
+
+namespace kelvora {
+
+namespace {
+
+bool isJsonContentType(const QByteArray& contentType)
+{
+    const QByteArray type = contentType.split(';').value(0).trimmed().toLower();
+    return type == "application/json" || type.endsWith("+json") || type == "text/json";
+}
+
+QString seconds(std::chrono::milliseconds duration)
+{
+    const double s = duration.count() / 1000.0;
+    return QString::number(s, 'g', 4);
+}
+
+// Watches one reply: aborts it when connecting, sending or receiving stalls for longer than allowed.
+class ReplyWatchdog : public QObject {
+public:
+    enum class Phase { Connect, Send, Receive };
+
+    ReplyWatchdog(QNetworkReply* reply, const ApiClient::Options& options) : QObject(reply), m_options(options)
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this, reply] {
+            m_fired = true;
+            reply->abort();
+        });
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+            if (sent > 0 && m_phase != Phase::Receive)
+                arm(Phase::Send);
+        });
+        connect(reply, &QNetworkReply::requestSent, this, [this] { arm(Phase::Receive); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { arm(Phase::Receive); });
+        connect(reply, &QNetworkReply::downloadProgress, this, [this] { arm(Phase::Receive); });
+        connect(reply, &QNetworkReply::finished, this, [this] { m_timer.stop(); });
+        arm(Phase::Connect);
+    }
+
+    bool fired() const { return m_fired; }
+
+    QString message() const
+    {
+        switch (m_phase) {
+        case Phase::Connect:
+            return QStringLiteral("Could not connect to the server within %1 seconds.")
+                .arg(seconds(m_options.connectTimeout));
+        case Phase::Send:
+            return QStringLiteral("Sending the request to the server took longer than %1 seconds.")
+                .arg(seconds(m_options.sendTimeout));
+        case Phase::Receive:
+            break;
+        }
+        return QStringLiteral("The server did not answer within %1 seconds.").arg(seconds(m_options.receiveTimeout));
+    }
+
+private:
+    void arm(Phase phase)
+    {
+        m_phase = phase;
+        const auto limit = phase == Phase::Connect ? m_options.connectTimeout
+                           : phase == Phase::Send  ? m_options.sendTimeout
+                                                   : m_options.receiveTimeout;
+        m_timer.start(limit);
+    }
+
+    const ApiClient::Options& m_options;
+    QTimer m_timer;
+    Phase m_phase = Phase::Connect;
+    bool m_fired = false;
+};
+
+// What a call waits on: the reply's end, or the client's end, whichever comes first.
+class ReplyWaiter : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void done();
+};
+
+ApiError cancelledError()
+{
+    return ApiError(ApiError::Kind::Cancelled, QStringLiteral("The request was cancelled."));
+}
+
+} // namespace
+
+struct ApiClient::RefreshOutcome {
+    enum class Kind { Renewed, Refused, Failed } kind = Kind::Failed;
+    QString accessToken;
+    std::optional<ApiError> error; // Failed: what the caller gets instead of its reply
+};
+
+class ApiClient::RefreshFlight : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+    RefreshOutcome outcome;
+
+Q_SIGNALS:
+    void finished();
+};
+
+ApiClient::ApiClient(Options options, Session session, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_session(std::move(session))
+{
+    if (!m_options.acceptStatus)
+        m_options.acceptStatus = [](int status) { return status > 0 && status < 500; };
+    m_nam.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+ApiClient::~ApiClient()
+{
+    *m_alive = false;
+    // The refresh client goes first: its waiting call fails, which ends the refresh in progress.
+    m_refreshClient.reset();
+    // Every call still waiting ends now, as cancelled; none of them touches this client any more. Their
+    // replies are aborted and deleted with the network manager.
+    QList<QPointer<QObject>> waiting;
+    for (QObject* waiter : std::as_const(m_inflight))
+        waiting.append(waiter);
+    for (const QPointer<QObject>& waiter : waiting) {
+        if (waiter)
+            Q_EMIT static_cast<ReplyWaiter*>(waiter.data())->done();
+    }
+}
+
+QCoro::Task<ApiResponse> ApiClient::get(ApiPath path, ApiQuery query)
+{
+    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}};
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ApiResponse> ApiClient::head(ApiPath path, ApiQuery query)
+{
+    ApiRequest request{"HEAD", std::move(path), std::move(query), std::nullopt, {}, {}};
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ApiResponse> ApiClient::post(ApiPath path, json body, ApiQuery query)
+{
+    ApiRequest request{"POST", std::move(path), std::move(query), std::move(body), {}, {}};
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ApiResponse> ApiClient::put(ApiPath path, json body, ApiQuery query)
+{
+    ApiRequest request{"PUT", std::move(path), std::move(query), std::move(body), {}, {}};
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ApiResponse> ApiClient::patch(ApiPath path, json body, ApiQuery query)
+{
+    ApiRequest request{"PATCH", std::move(path), std::move(query), std::move(body), {}, {}};
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ApiResponse> ApiClient::del(ApiPath path, ApiQuery query)
+{
+    ApiRequest request{"DELETE", std::move(path), std::move(query), std::nullopt, {}, {}};
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ApiResponse> ApiClient::upload(QByteArray method, ApiPath path, MultipartBuilder parts, ApiQuery query)
+{
+    ApiRequest request{std::move(method), std::move(path), std::move(query), std::nullopt, std::move(parts), {}};
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ApiResponse> ApiClient::download(ApiPath path, ApiQuery query)
+{
+    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}};
+    co_return co_await send(std::move(request));
+}
+
+QUrl ApiClient::urlFor(const ApiPath& path, const ApiQuery& query) const
+{
+    QString base = m_options.baseUrl.toString(QUrl::FullyEncoded);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QUrl url = QUrl::fromEncoded((base + path.encoded()).toLatin1(), QUrl::StrictMode);
+    if (!query.isEmpty())
+        url.setQuery(query.toUrlQuery());
+    return url;
+}
+
+QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
+{
+    if (!*m_alive)
+        throw cancelledError();
+    if (!request.path.isValid())
+        throw ApiError(ApiError::Kind::Invalid, QStringLiteral("The request was not sent: it names no valid item."));
+    const auto alive = m_alive;
+    const QString token = m_session.accessToken ? m_session.accessToken() : QString();
+
+    ApiResponse response = co_await attempt(request, token);
+    if (!*alive)
+        throw cancelledError();
+
+    // Only a request that carried a token can have an expired one; the sign-in family and calls made
+    // while signed out get their 401 as it is.
+    if (response.statusCode == 401 && !token.isEmpty() && !request.path.isAuthPath()) {
+        const RefreshOutcome outcome = co_await sharedRefresh();
+        if (!*alive)
+            throw cancelledError();
+        switch (outcome.kind) {
+        case RefreshOutcome::Kind::Renewed:
+            // Repeated once; a second 401 goes to the caller as it is.
+            response = co_await attempt(request, outcome.accessToken);
+            if (!*alive)
+                throw cancelledError();
+            break;
+        case RefreshOutcome::Kind::Refused:
+            // Sign-out has been started by the refresh, once for all the calls that waited on it.
+            throw ApiError(ApiError::Kind::BadResponse, QString::fromLatin1(sessionExpiredMessage), response);
+        case RefreshOutcome::Kind::Failed:
+            throw *outcome.error;
+        }
+    }
+    co_return finish(request, std::move(response));
+}
+
+ApiResponse ApiClient::finish(const ApiRequest& request, ApiResponse response) const
+{
+    const auto& accept = request.acceptStatus ? request.acceptStatus : m_options.acceptStatus;
+    const bool accepted = accept(response.statusCode);
+    if (response.isJson) {
+        const QByteArray trimmed = response.body.trimmed();
+        if (!trimmed.isEmpty()) {
+            response.data = json::parse(trimmed.constData(), trimmed.constData() + trimmed.size(), nullptr, false);
+            if (response.data.is_discarded()) {
+                response.data = nullptr;
+                response.isJson = false; // an error page that claims to be JSON is shown as text
+                if (accepted)
+                    throw ApiError(ApiError::Kind::Unreadable,
+                                   QStringLiteral("The server's reply could not be read (status %1).")
+                                       .arg(response.statusCode),
+                                   response);
+            }
+        }
+    }
+    if (!accepted)
+        throw ApiError(ApiError::Kind::BadResponse, serverErrorText(response), response);
+    return response;
+}
+
+QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString token)
+{
+    const auto alive = m_alive;
+    QNetworkRequest netRequest(urlFor(request.path, request.query));
+    netRequest.setRawHeader("Accept", "application/json");
+    if (!request.multipart)
+        netRequest.setRawHeader("Content-Type", "application/json");
+    if (m_options.sendAppVersion)
+        netRequest.setRawHeader("X-App-Version", appVersion().toLatin1());
+    if (!token.isEmpty())
+        netRequest.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+
+    QNetworkReply* raw = nullptr;
+    if (request.multipart) {
+        QHttpMultiPart* multi = buildMultipart(request.multipart(), nullptr);
+        raw = m_nam.sendCustomRequest(netRequest, request.method, multi);
+        multi->setParent(raw);
+    } else if (!request.body && request.method == "GET") {
+        raw = m_nam.get(netRequest);
+    } else if (!request.body && request.method == "HEAD") {
+        raw = m_nam.head(netRequest);
+    } else {
+        QByteArray data;
+        if (request.body)
+            data = QByteArray::fromStdString(request.body->dump());
+        raw = m_nam.sendCustomRequest(netRequest, request.method, data);
+    }
+    QPointer<QNetworkReply> reply(raw);
+    auto* watchdog = new ReplyWatchdog(raw, m_options);
+    ReplyWaiter waiter;
+    connect(raw, &QNetworkReply::finished, &waiter, &ReplyWaiter::done);
+    m_inflight.insert(&waiter);
+
+    co_await qCoro(&waiter, &ReplyWaiter::done);
+
+    if (!*alive)
+        throw cancelledError();
+    m_inflight.remove(&waiter);
+    if (!reply)
+        throw cancelledError();
+    reply->deleteLater();
+
+    if (watchdog->fired())
+        throw ApiError(ApiError::Kind::Timeout, watchdog->message());
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    // No status, or the connection broke while the body was coming: no reply to speak of.
+    if (!status.isValid() || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)) {
+        if (error == QNetworkReply::OperationCanceledError)
+            throw cancelledError();
+        throw ApiError(ApiError::Kind::Connection, reply->errorString());
+    }
+
+    ApiResponse response;
+    response.statusCode = status.toInt();
+    response.body = reply->readAll();
+    response.headers = reply->rawHeaderPairs();
+    response.isJson = isJsonContentType(reply->rawHeader("Content-Type"));
+    co_return response;
+}
+
+QCoro::Task<ApiClient::RefreshOutcome> ApiClient::sharedRefresh()
+{
+    std::shared_ptr<RefreshFlight> flight = m_refresh;
+    if (!flight) {
+        flight = std::make_shared<RefreshFlight>();
+        m_refresh = flight;
+        runRefresh(flight); // runs on by itself; every caller waits on the flight
+    }
+    if (!flight->done)
+        co_await qCoro(flight.get(), &RefreshFlight::finished);
+    // A copy: QCoro's co_return moves from any non-const lvalue, and the other waiters still read it.
+    RefreshOutcome outcome = flight->outcome;
+    co_return outcome;
+}
+
+QCoro::Task<void> ApiClient::runRefresh(std::shared_ptr<RefreshFlight> flight)
+{
+    const auto alive = m_alive;
+    const auto signOut = m_session.signOut;
+    RefreshOutcome outcome;
+    try {
+        outcome = co_await doRefresh();
+    } catch (const ApiError& error) {
+        outcome.kind = RefreshOutcome::Kind::Failed;
+        outcome.error = error;
+    } catch (const std::exception& error) {
+        outcome.kind = RefreshOutcome::Kind::Failed;
+        outcome.error = ApiError(ApiError::Kind::Unreadable, QString::fromUtf8(error.what()));
+    }
+    if (*alive && m_refresh == flight)
+        m_refresh.reset(); // a 401 met from now on starts a new refresh
+    // Only a refused refresh ends the sign-in; one that could not reach the server leaves it in place.
+    if (outcome.kind == RefreshOutcome::Kind::Refused && *alive && signOut)
+        signOut();
+    flight->outcome = std::move(outcome);
+    flight->done = true;
+    Q_EMIT flight->finished();
+}
+
+QCoro::Task<ApiClient::RefreshOutcome> ApiClient::doRefresh()
+{
+    const auto alive = m_alive;
+    const QString refreshToken = m_session.refreshToken ? m_session.refreshToken() : QString();
+    if (refreshToken.isEmpty()) {
+        qInfo().noquote() << "[AUTH] Silent token refresh failed: no refresh token";
+        co_return RefreshOutcome{RefreshOutcome::Kind::Refused, {}, std::nullopt};
+    }
+
+    // A client of its own: short time-outs, no version header, no bearer token, no refresh of its own,
+    // and only 2xx statuses count as replies.
+    Options options;
+    options.baseUrl = m_options.baseUrl;
+    options.connectTimeout = options.sendTimeout = options.receiveTimeout = m_options.refreshTimeout;
+    options.sendAppVersion = false;
+    options.acceptStatus = [](int status) { return status >= 200 && status <= 299; };
+    m_refreshClient = std::make_unique<ApiClient>(options, Session{});
+    ApiClient* refreshClient = m_refreshClient.get();
+
+    json body = json::object();
+    body["refreshToken"] = refreshToken.toStdString();
+    ApiResponse response;
+    try {
+        response = co_await refreshClient->post(ApiPath("/api/auth/refresh"), std::move(body));
+    } catch (const ApiError& error) {
+        if (!*alive)
+            throw;
+        qInfo().noquote() << "[AUTH] Silent token refresh failed:" << error.message();
+        const int status = error.statusCode();
+        if (error.kind() == ApiError::Kind::BadResponse && (status == 400 || status == 401))
+            co_return RefreshOutcome{RefreshOutcome::Kind::Refused, {}, std::nullopt};
+        co_return RefreshOutcome{RefreshOutcome::Kind::Failed, {}, error};
+    }
+    if (!*alive)
+        throw cancelledError();
+
+    const json* access = jsonField(response.data, "accessToken");
+    const json* refresh = jsonField(response.data, "refreshToken");
+    if (response.statusCode != 200 || !access || !access->is_string() || !refresh || !refresh->is_string()) {
+        qInfo().noquote() << "[AUTH] Silent token refresh failed: unexpected reply, status" << response.statusCode;
+        co_return RefreshOutcome{
+            RefreshOutcome::Kind::Failed, {},
+            ApiError(ApiError::Kind::Unreadable,
+                     QStringLiteral("The session could not be renewed: the server's reply could not be read."),
+                     response)};
+    }
+
+    const QString newAccess = QString::fromStdString(access->get<std::string>());
+    const QString newRefresh = QString::fromStdString(refresh->get<std::string>());
+    if (m_session.applyTokens)
+        co_await m_session.applyTokens(newAccess, newRefresh);
+    if (!*alive)
+        throw cancelledError();
+    qInfo().noquote() << "[AUTH] Silent token refresh successful";
+    co_return RefreshOutcome{RefreshOutcome::Kind::Renewed, newAccess, std::nullopt};
+}
+
+} // namespace kelvora
+
+#include "api_client.moc"

@@ -1,0 +1,159 @@
+#pragma once
+
+// The shared HTTP client: every service reaches the tenant's server through it.
+//
+// A service takes it when it is created and awaits its calls; paths are ApiPath values (a literal plus
+// encoded segments), query parameters an ApiQuery, bodies nlohmann::ordered_json:
+//
+//   class MedicineService {
+//   public:
+//       explicit MedicineService(ApiClient& api) : m_api(api) {}
+//
+//       QCoro::Task<Result<Medicine>> fetch(QString id)
+//       {
+//           try {
+//               const ApiQuery query{{"include", "units"}};
+//               const ApiResponse r = co_await m_api.get(ApiPath("/api/medicine") / id, query);
+//               if (r.statusCode != 200 || !r.data.is_object())   // 4xx arrive as replies
+//                   co_return Failure(readString(r.data, "message", QStringLiteral("Failed to load")),
+//                                     r.statusCode);
+//               co_return Success{Medicine::fromJson(r.data)};
+//           } catch (const ApiError& e) {   // 5xx, time-out, no connection, session expired
+//               co_return Failure(e.message(), e.statusCode() ? std::optional(e.statusCode()) : std::nullopt);
+//           }
+//       }
+//   private:
+//       ApiClient& m_api;
+//   };
+//
+//   inline const Provider<MedicineService> medicineServiceProvider{"medicineService", [](Ref& ref) {
+//       return std::make_unique<MedicineService>(ref.watch(httpClientProvider));
+//   }};
+//
+// Two traps of the toolchain: build JSON bodies, queries and aggregates into locals before the co_await
+// (GCC 12 miscompiles braced initializer lists inside a co_await expression), and never `co_return` a
+// member or anything else that outlives the coroutine (QCoro 0.8 moves from any non-const lvalue given
+// to co_return): copy it into a local first.
+//
+// Other calls: head(path, query), post/put/patch(path, body, query), del(path, query), upload(method, path, parts-builder,
+// query) for multipart/form-data, download(path, query) for bytes (ApiResponse::body), send(ApiRequest)
+// for anything else (own status rule, own time-outs).
+//
+// The rules every call follows:
+// - Headers "Content-Type: application/json", "Accept: application/json", "X-App-Version: 1.5.9", and
+//   "Authorization: Bearer <token>" while signed in (the token is read at the moment of each send).
+// - Every status below 500 comes back as an ApiResponse (services judge 4xx themselves); 500 and above,
+//   or no reply at all, throw ApiError. A 5xx error's message is "Server error (502)", or the server's
+//   `message`, with "\n\nDetails: ..." appended when the server sent `details`.
+// - Time-outs: 15 s to connect, 15 s between chunks sent, 30 s between chunks received.
+// - A 401 to a request that carried a token (outside /api/auth/) starts one refresh of the access token
+//   shared by every call waiting at that moment; each call is then repeated once with the new token.
+//   When the refresh is refused (no refresh token, or /api/auth/refresh answers 400 or 401) the user is
+//   signed out and the call throws "Session expired. Please log in again."; when the refresh cannot reach
+//   the server, the call throws that network error and the user stays signed in.
+//
+// Everything runs on the UI thread. Destroying the client cancels the calls it is waiting for (they
+// throw ApiError::Kind::Cancelled).
+
+#include "core/container/provider.h"
+#include "services/api_error.h"
+#include "services/api_multipart.h"
+#include "services/api_path.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkReply;
+
+namespace kelvora {
+
+struct ApiRequest {
+    QByteArray method = "GET";
+    ApiPath path;
+    ApiQuery query;
+    std::optional<json> body;       // sent as JSON
+    MultipartBuilder multipart;     // when set, sent as multipart/form-data instead of `body`
+    // Which statuses come back as replies; every other status throws ApiError (BadResponse). Empty:
+    // the client's own rule.
+    std::function<bool(int)> acceptStatus;
+};
+
+class ApiClient : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QUrl baseUrl;
+        std::chrono::milliseconds connectTimeout{15000};
+        std::chrono::milliseconds sendTimeout{15000};
+        std::chrono::milliseconds receiveTimeout{30000};
+        bool sendAppVersion = true;
+        // Statuses that come back as replies; the shared client takes everything below 500.
+        std::function<bool(int)> acceptStatus;
+        // Time-outs of the separate client that renews the access token.
+        std::chrono::milliseconds refreshTimeout{10000};
+    };
+
+    // What the client needs of the signed-in session. Every member may be left empty: a client without
+    // `accessToken` sends no bearer token and never refreshes.
+    struct Session {
+        // The current access token; empty when signed out.
+        std::function<QString()> accessToken;
+        // The stored refresh token; empty when there is none.
+        std::function<QString()> refreshToken;
+        // Stores a renewed pair and puts the new access token into the server configuration.
+        std::function<QCoro::Task<void>(QString accessToken, QString refreshToken)> applyTokens;
+        // Starts sign-out; not awaited.
+        std::function<void()> signOut;
+    };
+
+    ApiClient(Options options, Session session, QObject* parent = nullptr);
+    ~ApiClient() override;
+
+    const QUrl& baseUrl() const { return m_options.baseUrl; }
+
+    QCoro::Task<ApiResponse> get(ApiPath path, ApiQuery query = {});
+    QCoro::Task<ApiResponse> head(ApiPath path, ApiQuery query = {});
+    QCoro::Task<ApiResponse> post(ApiPath path, json body = json::object(), ApiQuery query = {});
+    QCoro::Task<ApiResponse> put(ApiPath path, json body = json::object(), ApiQuery query = {});
+    QCoro::Task<ApiResponse> patch(ApiPath path, json body = json::object(), ApiQuery query = {});
+    QCoro::Task<ApiResponse> del(ApiPath path, ApiQuery query = {});
+    QCoro::Task<ApiResponse> upload(QByteArray method, ApiPath path, MultipartBuilder parts, ApiQuery query = {});
+    // The reply's bytes are in ApiResponse::body.
+    QCoro::Task<ApiResponse> download(ApiPath path, ApiQuery query = {});
+
+    QCoro::Task<ApiResponse> send(ApiRequest request);
+
+    // The full URL of a path (for diagnostics and links; never for text from outside).
+    QUrl urlFor(const ApiPath& path, const ApiQuery& query = {}) const;
+
+    static constexpr const char* sessionExpiredMessage = "Session expired. Please log in again.";
+
+private:
+    struct RefreshOutcome;
+    class RefreshFlight;
+
+    QCoro::Task<ApiResponse> attempt(const ApiRequest& request, QString token);
+    QCoro::Task<RefreshOutcome> sharedRefresh();
+    QCoro::Task<void> runRefresh(std::shared_ptr<RefreshFlight> flight);
+    QCoro::Task<RefreshOutcome> doRefresh();
+    ApiResponse finish(const ApiRequest& request, ApiResponse response) const;
+
+    Options m_options;
+    Session m_session;
+    QNetworkAccessManager m_nam;
+    QSet<QObject*> m_inflight; // what each waiting call waits on
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<RefreshFlight> m_refresh;
+    std::unique_ptr<ApiClient> m_refreshClient;
+};
+
+} // namespace kelvora
