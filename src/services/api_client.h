@@ -55,7 +55,7 @@
 // Everything runs on the UI thread. Destroying the client cancels the calls it is waiting for (they
 // throw ApiError::Kind::Cancelled).
 
-#include "core/container/provider.h"
+#include "core/container/provider_container.h"
 #include "services/api_error.h"
 #include "services/api_multipart.h"
 #include "services/api_path.h"
@@ -155,5 +155,9 @@ private:
     std::shared_ptr<RefreshFlight> m_refresh;
     std::unique_ptr<ApiClient> m_refreshClient;
 };
+
+// The shared client on the base URL of the server configuration, carrying the signed-in user's token.
+// It is made again (with a fresh refresh state) when the base URL changes; a new token alone does not.
+extern const Provider<ApiClient> httpClientProvider;
 
 } // namespace kelvora

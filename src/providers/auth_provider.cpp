@@ -1,0 +1,262 @@
+#include "providers/auth_provider.h"
+
+#include "config/api_config_notifier.h"
+#include "providers/api_config_provider.h"
+#include "providers/navigation_provider.h"
+#include "providers/session_service_provider.h"
+#include "providers/signed_in_discards.h"
+#include "services/auth_repository.h"
+
+#include <QPointer>
+
+namespace kelvora {
+
+const Provider<AuthNotifier> authProvider{QStringLiteral("auth"), [](Ref& ref) {
+                                              return std::make_unique<AuthNotifier>(ref.watch(authRepositoryProvider),
+                                                                                    ref.watch(apiConfigProvider),
+                                                                                    ref.container());
+                                          }};
+
+QString errorText(const std::exception& error)
+{
+    QString text = QString::fromUtf8(error.what());
+    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
+    if (at >= 0)
+        text.remove(at, 11);
+    return text;
+}
+
+AuthNotifier::AuthNotifier(AuthRepository& repository, ApiConfigNotifier& apiConfig, ProviderContainer& container)
+    : m_repository(repository), m_apiConfig(apiConfig), m_container(container)
+{
+}
+
+void AuthNotifier::clearMessages()
+{
+    AuthState next = state();
+    next.error.reset();
+    next.successMessage.reset();
+    setState(std::move(next));
+}
+
+void AuthNotifier::setError(const QString& message)
+{
+    AuthState next = state();
+    next.isLoading = false;
+    next.error = message;
+    setState(std::move(next));
+}
+
+void AuthNotifier::startLoading()
+{
+    AuthState next = state();
+    next.isLoading = true;
+    next.error.reset();
+    next.successMessage.reset();
+    setState(std::move(next));
+}
+
+void AuthNotifier::fail(const QString& message)
+{
+    setError(message);
+}
+
+void AuthNotifier::saveAndApplySession(const LoginResponseDto& reply)
+{
+    const QString baseUrl = m_apiConfig.state().baseUrl;
+    StoredSession stored;
+    stored.accessToken = reply.accessToken;
+    stored.refreshToken = reply.refreshToken;
+    stored.email = reply.email;
+    stored.subdomain = reply.subdomain;
+    stored.tenantId = reply.tenantId;
+    stored.userFullName = reply.userFullName;
+    stored.role = reply.role;
+    stored.phone = reply.phone;
+    stored.pharmacyName = reply.pharmacyName;
+    stored.baseUrl = baseUrl;
+    m_container.read(sessionServiceProvider).saveSession(stored);
+    discardSignedInData(m_container);
+    m_container.read(navigationIndexProvider).setState(NavigationIndex::dashboard);
+    m_apiConfig.setAuthenticated(baseUrl, reply.accessToken);
+}
+
+QCoro::Task<bool> AuthNotifier::login(LoginRequestDto request)
+{
+    QPointer<AuthNotifier> self(this);
+    startLoading();
+    try {
+        Result<LoginResponseDto> result = co_await m_repository.login(std::move(request));
+        if (!self)
+            co_return false;
+        if (result.isFailure()) {
+            fail(result.failure().message);
+            co_return false;
+        }
+        AuthState next = state();
+        next.isLoading = false;
+        next.authData = result.data();
+        setState(std::move(next));
+        saveAndApplySession(result.data());
+        co_return true;
+    } catch (const std::exception& error) {
+        if (self)
+            fail(errorText(error));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AuthNotifier::signup(SignupRequestDto request)
+{
+    QPointer<AuthNotifier> self(this);
+    startLoading();
+    const QString email = request.email;
+    const QString subdomain = request.subdomain;
+    try {
+        Result<json> result = co_await m_repository.signup(std::move(request));
+        if (!self)
+            co_return false;
+        if (result.isFailure()) {
+            fail(result.failure().message);
+            co_return false;
+        }
+        AuthState next = state();
+        next.isLoading = false;
+        next.pendingEmail = email;
+        next.pendingSubdomain = subdomain;
+        setState(std::move(next));
+        co_return true;
+    } catch (const std::exception& error) {
+        if (self)
+            fail(errorText(error));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AuthNotifier::verifyOtp(QString otp)
+{
+    if (!state().pendingEmail || !state().pendingSubdomain)
+        co_return false;
+    QPointer<AuthNotifier> self(this);
+    VerifyOtpRequestDto request{*state().pendingEmail, *state().pendingSubdomain, otp};
+    startLoading();
+    try {
+        Result<LoginResponseDto> result = co_await m_repository.verifySignupOtp(std::move(request));
+        if (!self)
+            co_return false;
+        if (result.isFailure()) {
+            fail(result.failure().message);
+            co_return false;
+        }
+        AuthState next = state();
+        next.isLoading = false;
+        next.authData = result.data();
+        setState(std::move(next));
+        saveAndApplySession(result.data());
+        co_return true;
+    } catch (const std::exception& error) {
+        if (self)
+            fail(errorText(error));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AuthNotifier::resendOtp()
+{
+    if (!state().pendingEmail || !state().pendingSubdomain)
+        co_return false;
+    QPointer<AuthNotifier> self(this);
+    ResendOtpRequestDto request{*state().pendingEmail, *state().pendingSubdomain};
+    startLoading();
+    try {
+        Result<json> result = co_await m_repository.resendSignupOtp(std::move(request));
+        if (!self)
+            co_return false;
+        if (result.isFailure()) {
+            fail(result.failure().message);
+            co_return false;
+        }
+        AuthState next = state();
+        next.isLoading = false;
+        next.successMessage = QString::fromLatin1(otpSentMessage);
+        setState(std::move(next));
+        co_return true;
+    } catch (const std::exception& error) {
+        if (self)
+            fail(errorText(error));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AuthNotifier::forgotPassword(ForgotPasswordRequestDto request)
+{
+    QPointer<AuthNotifier> self(this);
+    startLoading();
+    const QString email = request.email;
+    const QString subdomain = request.subdomain;
+    try {
+        Result<json> result = co_await m_repository.forgotPassword(std::move(request));
+        if (!self)
+            co_return false;
+        if (result.isFailure()) {
+            fail(result.failure().message);
+            co_return false;
+        }
+        AuthState next = state();
+        next.isLoading = false;
+        next.pendingEmail = email;
+        next.pendingSubdomain = subdomain;
+        setState(std::move(next));
+        co_return true;
+    } catch (const std::exception& error) {
+        if (self)
+            fail(errorText(error));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AuthNotifier::resetPassword(QString resetCode, QString newPassword)
+{
+    if (!state().pendingEmail || !state().pendingSubdomain)
+        co_return false;
+    QPointer<AuthNotifier> self(this);
+    ResetPasswordRequestDto request{*state().pendingEmail, *state().pendingSubdomain, resetCode, newPassword};
+    startLoading();
+    try {
+        Result<json> result = co_await m_repository.resetPassword(std::move(request));
+        if (!self)
+            co_return false;
+        if (result.isFailure()) {
+            fail(result.failure().message);
+            co_return false;
+        }
+        AuthState next = state();
+        next.isLoading = false;
+        next.successMessage = QString::fromLatin1(passwordResetMessage);
+        next.pendingEmail.reset();
+        next.pendingSubdomain.reset();
+        setState(std::move(next));
+        co_return true;
+    } catch (const std::exception& error) {
+        if (self)
+            fail(errorText(error));
+        co_return false;
+    }
+}
+
+QCoro::Task<void> AuthNotifier::logout()
+{
+    // Everything here is synchronous: the stored sign-in is removed before the token leaves the server
+    // configuration, and the root view switches to the sign-in screen with the last step.
+    QPointer<AuthNotifier> self(this);
+    ProviderContainer& container = m_container;
+    ApiConfigNotifier& apiConfig = m_apiConfig;
+    discardSignedInData(container);
+    container.read(sessionServiceProvider).clearSession();
+    apiConfig.clearAuth();
+    if (self)
+        setState(AuthState{});
+    co_return;
+}
+
+} // namespace kelvora
