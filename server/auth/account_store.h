@@ -10,8 +10,8 @@ class DocumentStore;
 
 // Tenants, their users and the sign-in accounts.
 // - kGlobalScope "tenants": {id, subdomain, name, kind ("pharmacy"/"hospital"), createdAt}; id == subdomain.
-// - <tenant> "users": the staff profile {id, fullName, email, phone, role, isActive, createdAt}; never holds
-//   a password, so it can be listed as it is.
+// - <tenant> "users": the staff profile {id, fullName, email, phone, role, isActive, createdAt, lastLoginAt};
+//   never holds a password, so it can be listed as it is.
 // - kGlobalScope "accounts": one per e-mail address (id = the address in lower case), {email, tenantId,
 //   userId, passwordHash}. An address signs in to exactly one tenant, which is why sign-in works
 //   with the e-mail and password alone.

@@ -1,5 +1,7 @@
 #include "core/http.h"
 
+#include <stdexcept>
+
 namespace kelvora::server {
 
 QByteArray Request::header(const QByteArray& name) const
@@ -9,6 +11,13 @@ QByteArray Request::header(const QByteArray& name) const
             return value;
     }
     return {};
+}
+
+const QString& Request::tenantId() const
+{
+    if (!user)
+        throw std::logic_error("tenantId() asked on a route that needs no token");
+    return user->tenantId;
 }
 
 QString Request::queryValue(const QString& key) const

@@ -43,8 +43,8 @@ struct Request {
     // The body as a JSON object; empty when the body is not one.
     std::optional<json> jsonObject() const;
 
-    // The signed-in user's tenant; only valid on routes that need a token.
-    const QString& tenantId() const { return user->tenantId; }
+    // The signed-in user's tenant; only on routes that need a token (throws elsewhere).
+    const QString& tenantId() const;
 };
 
 struct Response {

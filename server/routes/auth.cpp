@@ -12,6 +12,8 @@
 #include "core/router.h"
 #include "core/server_context.h"
 
+#include <QDateTime>
+
 namespace kelvora::server {
 
 namespace {
@@ -80,6 +82,9 @@ Response login(ServerContext& ctx, Request& request)
         return invalidCredentials();
     if (!profile->value("isActive", true))
         return Response::error(403, QStringLiteral("Account is disabled"));
+    json seen = *profile;
+    seen["lastLoginAt"] = toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    ctx.store.put(tenantId, QStringLiteral("users"), textField(seen, "id"), seen);
     logLine(QStringLiteral("[auth] %1 signed in to %2").arg(email, tenantId));
     return sessionReply(ctx, *tenant, *profile);
 }
