@@ -8,6 +8,11 @@
 #include <QTest>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace kelvora::testing {
 
 namespace {
@@ -98,6 +103,10 @@ bool TestServer::startOnce()
         args << QStringLiteral("--test-controls");
 
     process_ = std::make_unique<QProcess>();
+#ifdef Q_OS_LINUX
+    // Ends with the test even when the test crashes or is killed, so no server outlives its test.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     process_->setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")), QIODevice::Append);
     process_->setStandardErrorFile(dir_.filePath(QStringLiteral("server.log")), QIODevice::Append);
     process_->start(QStringLiteral(KELVORA_SERVER_BIN), args);
