@@ -45,7 +45,6 @@ UpdateRequiredOverlay::UpdateRequiredOverlay(QWidget* parent) : QWidget(parent)
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("updateCard"));
     card->setProperty("card", true);
-    card->setMaximumWidth(460);
 
     auto* icon = new QLabel(card);
     icon->setPixmap(updateIcon(48, devicePixelRatioF()));
@@ -63,7 +62,6 @@ UpdateRequiredOverlay::UpdateRequiredOverlay(QWidget* parent) : QWidget(parent)
                             card);
     text->setObjectName(QStringLiteral("updateText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
     AppTypography::body().applyTo(text);
 
     auto* button = new QPushButton(QStringLiteral("Update Now"), card);

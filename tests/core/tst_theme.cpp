@@ -72,7 +72,15 @@ private Q_SLOTS:
         AppTypography::bold().applyTo(&label);
         QCOMPARE(label.font().pixelSize(), 18);
         QCOMPARE(int(label.font().weight()), 700);
+        // A size in points is a size too.
+        QFont twenty = AppTypography::bold().font;
+        twenty.setPointSize(20);
+        TextStyle{twenty, AppColors::text}.applyTo(&label);
+        QCOMPARE(label.font().pointSize(), 20);
         QCOMPARE(label.palette().color(QPalette::WindowText), AppColors::text);
+        AppTypography::caption().applyTo(&label);
+        QCOMPARE(label.font().pixelSize(), 12);
+        QCOMPARE(label.palette().color(QPalette::WindowText), AppColors::textGrey);
     }
 
     void themeOnTheApplication()

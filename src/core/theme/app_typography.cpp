@@ -48,7 +48,7 @@ void TextStyle::applyTo(QWidget* widget) const
 {
     QFont f = font;
     // A style without a size of its own keeps the widget's size.
-    if (font.pixelSize() <= 0) {
+    if (!(font.resolveMask() & QFont::SizeResolved)) {
         const QFont current = widget->font();
         if (current.pixelSize() > 0)
             f.setPixelSize(current.pixelSize());
