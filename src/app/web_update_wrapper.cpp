@@ -16,11 +16,28 @@ WebUpdateWrapper::WebUpdateWrapper(ProviderContainer& container, QWidget* parent
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
+    connectHolders();
+    // A holder discarded by name is created again on the next read: follow the new one.
+    connect(&container_, &ProviderContainer::disposed, this, [this](const QString& name) {
+        if (name == apiConfigProvider.name() || name == webUpdateStateProvider.name()
+            || name == appRestartProvider.name())
+            QMetaObject::invokeMethod(this, [this] {
+                connectHolders();
+                rebuild();
+            }, Qt::QueuedConnection);
+    });
+    rebuild();
+}
+
+void WebUpdateWrapper::connectHolders()
+{
+    for (const auto& connection : holderConnections_)
+        disconnect(connection);
+    holderConnections_.clear();
     for (const StateNotifierBase* holder : std::initializer_list<const StateNotifierBase*>{
              &container_.read(apiConfigProvider), &container_.read(webUpdateStateProvider),
              &container_.read(appRestartProvider)})
-        connect(holder, &StateNotifierBase::changed, this, &WebUpdateWrapper::rebuild);
-    rebuild();
+        holderConnections_.push_back(connect(holder, &StateNotifierBase::changed, this, &WebUpdateWrapper::rebuild));
 }
 
 void WebUpdateWrapper::rebuild()

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 namespace kelvora {
 
 class ProviderContainer;
@@ -24,9 +26,11 @@ public:
     QString shellKey() const { return key_; }
 
 private:
+    void connectHolders();
     void rebuild();
 
     ProviderContainer& container_;
+    std::vector<QMetaObject::Connection> holderConnections_;
     QPointer<QWidget> child_;
     UpdateRequiredOverlay* overlay_ = nullptr;
     QString key_;

@@ -88,6 +88,14 @@ private Q_SLOTS:
         WebUpdateWrapper wrapper(*container_);
         QCOMPARE(wrapper.currentChild()->objectName(), QStringLiteral("mainShell"));
         QCOMPARE(wrapper.shellKey(), QStringLiteral("1_0"));
+
+        // The restart counter discarded by name starts again at 0, and the wrapper follows the new one.
+        container_->read(appRestartProvider).setState(3);
+        QCOMPARE(wrapper.shellKey(), QStringLiteral("1_3"));
+        container_->invalidate(appRestartProvider.name());
+        QTRY_COMPARE(wrapper.shellKey(), QStringLiteral("1_0"));
+        container_->read(appRestartProvider).setState(1);
+        QCOMPARE(wrapper.shellKey(), QStringLiteral("1_1"));
     }
 
     void updateOverlayCoversEitherScreen()
