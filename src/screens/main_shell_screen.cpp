@@ -39,6 +39,9 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 
     auto& navigation = container.read(navigationIndexProvider);
+    // The inventory module opens on the inventory screen (set before the tabs follow the index).
+    if (container.read(apiConfigProvider).state().module.toLower() == QStringLiteral("inventory"))
+        navigation.setState(NavigationIndex::inventory);
     auto& tabs = container.read(tabsProvider);
 
     auto* column = new QVBoxLayout(this);

@@ -230,9 +230,20 @@ void ShellTitleBar::setUpdateStatus(const TitleBarUpdateStatus& status)
 
 bool ShellTitleBar::event(QEvent* event)
 {
-    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+        // The maximise button shows "restore" while the window is maximised.
+        if (window() != this)
+            window()->installEventFilter(this);
         refreshMaximiseIcon();
+    }
     return QWidget::event(event);
+}
+
+bool ShellTitleBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window() && event->type() == QEvent::WindowStateChange)
+        refreshMaximiseIcon();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShellTitleBar::refreshMaximiseIcon()

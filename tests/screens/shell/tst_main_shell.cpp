@@ -1,6 +1,7 @@
 // The signed-in window as a user drives it: sidebar, tab strip, workspace, and what survives a rebuilt
 // view or a restart.
 
+#include "providers/api_config_provider.h"
 #include "providers/navigation_provider.h"
 #include "providers/tab_scopes.h"
 #include "providers/tabs_provider.h"
@@ -194,6 +195,31 @@ private Q_SLOTS:
         QCOMPARE(root->read(navigationIndexProvider).state(), NavigationIndex::inventory);
         QCOMPARE(formOf(*root, 0).text, QString());
         QCOMPARE(formOf(*root, 1).text, QString());
+    }
+
+    void inventoryModuleOpensOnInventory_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<int>("screen");
+        QTest::newRow("inventory") << "inventory" << 5;
+        QTest::newRow("any letter case") << "InVentory" << 5;
+        QTest::newRow("purchase") << "purchase" << 0;
+        QTest::newRow("other") << "inventory2" << 0;
+    }
+    void inventoryModuleOpensOnInventory()
+    {
+        QFETCH(QString, module);
+        QFETCH(int, screen);
+        ApiConfig config;
+        config.module = module;
+        auto root = std::make_unique<ProviderContainer>(std::vector<Override>{
+            overrideProvider(apiConfigProvider, [config](Ref&) { return std::make_unique<ApiConfigNotifier>(config); })});
+        auto shell = showShell(*root);
+        QVERIFY(shell);
+        QCOMPARE(root->read(navigationIndexProvider).state(), screen);
+        QCOMPARE(root->read(tabsProvider).state().activeTab().navIndex, screen);
+        QCOMPARE(root->read(tabsProvider).state().activeTab().title, navigationTitle(screen));
+        QCOMPARE(shownTitle(*shell), navigationTitle(screen));
     }
 
     void looksRight()
