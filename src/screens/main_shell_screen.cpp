@@ -2,6 +2,7 @@
 
 #include "app/app_providers.h"
 #include "providers/api_config_provider.h"
+#include "providers/auth_provider.h"
 #include "providers/navigation_provider.h"
 #include "providers/session_service_provider.h"
 #include "providers/tab_scopes.h"
@@ -9,7 +10,10 @@
 #include "screens/shell/tab_strip.h"
 #include "screens/shell/title_bar.h"
 #include "screens/shell/workspace.h"
+#include "services/connectivity_service.h"
+#include "services/heartbeat_service.h"
 #include "widgets/app_sidebar.h"
+#include "widgets/offline_banner.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -52,6 +56,19 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
     connect(m_titleBar, &ShellTitleBar::restartRequested, this, &MainShellScreen::performRestart);
     connect(m_titleBar, &ShellTitleBar::closeRequested, this, &MainShellScreen::closeWindow);
     column->addWidget(m_titleBar);
+
+    // The banner's reachability holder starts probing as soon as it exists.
+    auto& connectivity = container.read(connectivityProvider);
+    column->addWidget(new OfflineBanner(connectivity, this));
+    m_wasOnline = connectivity.state().isOnline;
+    connect(&connectivity, &StateNotifierBase::changed, this, [this, &connectivity] {
+        const bool online = connectivity.state().isOnline;
+        if (online && !m_wasOnline) {
+            qDebug().noquote() << QStringLiteral("🔄 [Shell] Online restored — refreshing data");
+            Q_EMIT onlineRestored();
+        }
+        m_wasOnline = online;
+    });
 
     auto* body = new QHBoxLayout();
     body->setContentsMargins(0, 0, 0, 0);
@@ -100,6 +117,14 @@ void MainShellScreen::showEvent(QShowEvent* event)
 
 void MainShellScreen::startBackgroundWork()
 {
+    try {
+        auto& heartbeat = m_container.read(heartbeatServiceProvider);
+        if (!heartbeat.isRunning())
+            heartbeat.start();
+    } catch (const std::logic_error&) {
+        // A container without the preferences store (a bare test container) has no device identity.
+    }
+    m_container.read(connectivityProvider);
     Q_EMIT started();
 }
 
@@ -153,7 +178,7 @@ void MainShellScreen::confirmSignOut()
     connect(confirm, &QPushButton::clicked, dialog, [this, dialog] {
         dialog->accept();
         m_container.read(navigationIndexProvider).setState(NavigationIndex::dashboard);
-        m_container.read(apiConfigProvider).clearAuth();
+        m_container.read(authProvider).logout();
     });
     dialog->show();
 }

@@ -33,6 +33,8 @@ public:
 Q_SIGNALS:
     // After the first frame: the heartbeat and the background start-up work have been started.
     void started();
+    // The server is reachable again after an outage: the dashboard and the customer list reload.
+    void onlineRestored();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,6 +51,7 @@ private:
     ShellTabStrip* m_tabStrip = nullptr;
     ShellWorkspace* m_workspace = nullptr;
     bool m_started = false;
+    bool m_wasOnline = true;
 };
 
 } // namespace kelvora

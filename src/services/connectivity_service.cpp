@@ -1,9 +1,84 @@
 #include "services/connectivity_service.h"
 
+#include "providers/api_config_provider.h"
+#include "services/api_client.h"
+
 #include <QDebug>
 #include <QNetworkInformation>
 
+#include <memory>
+
 namespace kelvora {
+
+namespace {
+
+// The probe's own client, one per server: HEAD /api/heartbeat with short send and receive time-outs,
+// every status an answer, no bearer token, no token renewal, no sign-out. Probing goes on while
+// signed out, and a probe must never end a session.
+class ProbeClients {
+public:
+    ApiClient& forServer(const QString& baseUrl)
+    {
+        if (!m_client || m_baseUrl != baseUrl) {
+            ApiClient::Options options;
+            options.baseUrl = QUrl(baseUrl);
+            options.connectTimeout = std::chrono::seconds(15);
+            options.sendTimeout = std::chrono::seconds(5);
+            options.receiveTimeout = std::chrono::seconds(5);
+            options.acceptStatus = [](int) { return true; };
+            // The client being replaced may still wait for a probe: it goes when that probe is over.
+            if (m_client)
+                m_client.release()->deleteLater();
+            m_client = std::make_unique<ApiClient>(options, ApiClient::Session{});
+            m_baseUrl = baseUrl;
+        }
+        return *m_client;
+    }
+
+private:
+    std::unique_ptr<ApiClient> m_client;
+    QString m_baseUrl;
+};
+
+QCoro::Task<bool> probeServer(std::shared_ptr<ProbeClients> clients, ProviderContainer* container)
+{
+    const QString baseUrl = container->read(apiConfigProvider).state().baseUrl;
+    try {
+        co_await clients->forServer(baseUrl).head(ApiPath("/api/heartbeat"));
+        co_return true;
+    } catch (const ApiError& error) {
+        co_return error.kind() == ApiError::Kind::BadResponse;  // an answer, whatever its status
+    }
+}
+
+} // namespace
+
+const Provider<OnlineSyncHook> onlineSyncHookProvider{"onlineSyncHook", [](Ref&) {
+    // The background synchroniser's sync run starts here.
+    return std::make_unique<OnlineSyncHook>();
+}};
+
+const Provider<ConnectivityNotifier> connectivityProvider{"connectivity", [](Ref& ref) {
+    ProviderContainer* container = &ref.container();
+    auto clients = std::make_shared<ProbeClients>();
+    auto notifier = std::make_unique<ConnectivityNotifier>(
+        [clients, container] { return probeServer(clients, container); },
+        [container] {
+            // Only a signed-in user's queue is synced.
+            if (!container->read(apiConfigProvider).state().hasToken())
+                return;
+            const auto& hook = container->read(onlineSyncHookProvider);
+            if (hook.syncNow)
+                hook.syncNow();
+        });
+    ConnectivityNotifier* raw = notifier.get();
+    ref.onDispose([raw] { raw->dispose(); });
+    return notifier;
+}};
+
+const Provider<bool> isOnlineProvider{"isOnline", [](Ref& ref) {
+    return std::make_unique<bool>(ref.watchState(connectivityProvider).state().isOnline);
+}};
 
 ConnectivityNotifier::ConnectivityNotifier(Probe probe, std::function<void()> backOnline, Timings timings)
     : m_probe(std::move(probe)), m_backOnline(std::move(backOnline))

@@ -4,6 +4,7 @@
 // seconds, 2 seconds after the last of a burst of network changes, and on request), not by trusting the
 // operating system's network status. When the server comes back after an outage a sync run starts.
 
+#include "core/container/provider_container.h"
 #include "core/container/state_notifier.h"
 
 #include <QCoro/QCoroTask>
@@ -61,5 +62,20 @@ private:
     bool m_settleHasConnection = true;
     bool m_disposed = false;
 };
+
+// What runs when the server is reachable again after an outage while a user is signed in: a sync run
+// of the background synchroniser.
+struct OnlineSyncHook {
+    std::function<void()> syncNow;
+};
+extern const Provider<OnlineSyncHook> onlineSyncHookProvider;
+
+// Made by its first reader (the main shell or the offline banner); it then probes for the rest of the
+// run, also after a sign-out. Probes go out without the bearer token through a client that never
+// renews a token or signs anybody out.
+extern const Provider<ConnectivityNotifier> connectivityProvider;
+
+// Whether the server was reachable at the last probe; made anew on every change of it.
+extern const Provider<bool> isOnlineProvider;
 
 } // namespace kelvora

@@ -38,7 +38,11 @@ const Provider<Holder> keptStandIn{"gstRates", [](Ref&) { return std::make_uniqu
 
 std::unique_ptr<ProviderContainer> makeRoot()
 {
-    auto root = std::make_unique<ProviderContainer>();
+    // A server that refuses connections: the reachability probe gets its answer at once.
+    ApiConfig config;
+    config.baseUrl = QStringLiteral("http://127.0.0.1:9");
+    auto root = std::make_unique<ProviderContainer>(std::vector<Override>{
+        overrideProvider(apiConfigProvider, [config](Ref&) { return std::make_unique<ApiConfigNotifier>(config); })});
     root->read(tabOverridesSourceProvider).factory = [] {
         return std::vector<Override>{overrideProvider(draftFormProvider)};
     };
@@ -211,6 +215,7 @@ private Q_SLOTS:
         QFETCH(QString, module);
         QFETCH(int, screen);
         ApiConfig config;
+        config.baseUrl = QStringLiteral("http://127.0.0.1:9");
         config.module = module;
         auto root = std::make_unique<ProviderContainer>(std::vector<Override>{
             overrideProvider(apiConfigProvider, [config](Ref&) { return std::make_unique<ApiConfigNotifier>(config); })});

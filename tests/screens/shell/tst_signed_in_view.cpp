@@ -7,7 +7,18 @@
 #include "screens/main_shell_screen.h"
 #include "screens/shell/title_bar.h"
 
+#include "providers/navigation_provider.h"
+#include "providers/shared_preferences_provider.h"
+#include "services/heartbeat_service.h"
+#include "services/secret_store.h"
+#include "widgets/app_sidebar.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -27,6 +38,8 @@ const QString server = QStringLiteral("http://127.0.0.1:9");
 class TestSignedInView : public QObject {
     Q_OBJECT
 
+    QTemporaryDir dir;
+    std::unique_ptr<Preferences> prefs;
     std::unique_ptr<ProviderContainer> root;
     std::unique_ptr<WebUpdateWrapper> view;
 
@@ -51,8 +64,10 @@ private Q_SLOTS:
         ApiConfig config;
         config.baseUrl = server;
         config.token = QStringLiteral("abc");
+        prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.ini")), std::make_shared<MemorySecretStore>());
         root = std::make_unique<ProviderContainer>(std::vector<Override>{
-            overrideProvider(apiConfigProvider, [config](Ref&) { return std::make_unique<ApiConfigNotifier>(config); })});
+            overrideProvider(apiConfigProvider, [config](Ref&) { return std::make_unique<ApiConfigNotifier>(config); }),
+            overrideSharedPreferences(*prefs)});
         root->read(tabOverridesSourceProvider).factory = [] {
             return std::vector<Override>{overrideProvider(draftFormProvider)};
         };
@@ -66,6 +81,34 @@ private Q_SLOTS:
     {
         view.reset();
         root.reset();
+        prefs.reset();
+    }
+
+    void theShellStartsTheHeartbeat()
+    {
+        QTRY_VERIFY(root->exists(heartbeatServiceProvider));
+        QVERIFY(root->read(heartbeatServiceProvider).isRunning());
+    }
+
+    void signOutAsksFirst()
+    {
+        root->read(navigationIndexProvider).setState(NavigationIndex::reports);
+        auto* button = shell()->sidebar()->findChild<QToolButton*>(QStringLiteral("signOutButton"));
+        QVERIFY(button);
+
+        button->click();
+        auto* dialog = view->window()->findChild<QDialog*>(QStringLiteral("signOutDialog"));
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>(QStringLiteral("signOutCancel"))->click();
+        QVERIFY(root->read(apiConfigProvider).state().hasToken());
+        QCOMPARE(root->read(navigationIndexProvider).state(), NavigationIndex::reports);
+
+        button->click();
+        QTRY_VERIFY(dialog = view->window()->findChild<QDialog*>(QStringLiteral("signOutDialog")));
+        dialog->findChild<QPushButton*>(QStringLiteral("signOutConfirm"))->click();
+        QTRY_VERIFY(!root->read(apiConfigProvider).state().hasToken());
+        QCOMPARE(root->read(navigationIndexProvider).state(), NavigationIndex::dashboard);
+        QTRY_VERIFY(!shell());
     }
 
     void aTokenRefreshKeepsEveryTabsWork()
