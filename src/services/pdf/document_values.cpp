@@ -220,6 +220,9 @@ QString documentNumber(const json& invoice)
 
 InvoiceFlags InvoiceFlags::of(const json& invoice)
 {
+    const json* zero = present(invoice, "isZeroGst");
+    if (zero && !zero->is_boolean())
+        throw PdfError(QStringLiteral("The value of \"isZeroGst\" is not true or false"));
     InvoiceFlags f;
     f.zeroGst = flag(invoice, "isZeroGst");
     f.estimate = f.zeroGst || flag(invoice, "excludeFromGst");

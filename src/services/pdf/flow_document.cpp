@@ -37,8 +37,6 @@ void FlowDocument::newPage()
 
 void FlowDocument::addGap(double height)
 {
-    if (atPageTop())
-        return;
     if (height > room() + kSlack) {
         newPage();
         return;

@@ -23,7 +23,6 @@ public:
 private:
     void newPage();
     double room() const { return bottom_ - y_; }
-    bool atPageTop() const { return y_ <= contentTop_ + 1e-6; }
 
     PdfPageWriter& writer_;
     BlockPtr header_;

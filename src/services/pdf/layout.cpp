@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -44,17 +43,37 @@ QPointF alignedIn(const QRectF& outer, const QSizeF& inner, HAlign h, VAlign v)
 
 // ---------------------------------------------------------------------------------------------- Text
 
+namespace {
+
+// A piece of one run placed on a line.
+struct Piece {
+    int span = 0;
+    QString text;
+    double x = 0.0;
+    double width = 0.0;
+};
+
+struct Line {
+    std::vector<Piece> pieces;
+    double width = 0.0;
+    double ascent = 0.0;
+    double height = 0.0;
+};
+
+struct SpanFont {
+    QFont font;
+    QFontMetricsF metrics;
+    double ascent;
+    double lineHeight;
+};
+
+} // namespace
+
 struct Text::Laid {
     double width = -1.0;
     QSizeF size;
-    // One run on one line that fits (or may be cut): drawn directly.
-    bool simple = false;
-    QFont font;
-    QColor color;
-    double ascent = 0.0;
-    double advance = 0.0;
-    // Everything else goes through a text layout.
-    std::unique_ptr<QTextLayout> layout;
+    std::vector<SpanFont> fonts;
+    std::vector<Line> lines;
 };
 
 Text::Text(std::vector<TextSpan> spans, HAlign align, bool wrap)
@@ -68,58 +87,107 @@ const Text::Laid& Text::laidOut(double width) const
         return *cache_;
     auto laid = std::make_shared<Laid>();
     laid->width = width;
+    laid->fonts.reserve(spans_.size());
+    for (const TextSpan& span : spans_) {
+        QFont font = span.style.font();
+        laid->fonts.push_back({font, QFontMetricsF(font, measureDevice()), span.style.ascent(), span.style.lineHeight()});
+    }
 
-    if (spans_.size() == 1 && !spans_.front().text.contains(QLatin1Char('\n'))) {
-        const TextSpan& span = spans_.front();
-        laid->font = span.style.font();
-        const QFontMetricsF fm(laid->font, measureDevice());
-        laid->advance = fm.horizontalAdvance(span.text);
-        if (!wrap_ || laid->advance <= width) {
-            laid->simple = true;
-            laid->color = span.style.color;
-            laid->ascent = fm.ascent();
-            laid->size = QSizeF(std::min(laid->advance, width), fm.height());
-            cache_ = laid;
-            return *cache_;
+    // Greedy line breaking at spaces; a word wider than the whole line breaks between characters.
+    std::vector<Line>& lines = laid->lines;
+    lines.emplace_back();
+    auto place = [&](int span, const QString& piece, double w) {
+        Line& line = lines.back();
+        if (!line.pieces.empty() && line.pieces.back().span == span) {
+            line.pieces.back().text += piece;
+            line.pieces.back().width += w;
+        } else {
+            line.pieces.push_back({span, piece, line.width, w});
+        }
+        line.width += w;
+        line.ascent = std::max(line.ascent, laid->fonts[std::size_t(span)].ascent);
+        line.height = std::max(line.height, laid->fonts[std::size_t(span)].lineHeight);
+    };
+    bool wrappedLine = false;
+    auto newLine = [&](int span, bool wrapped) {
+        wrappedLine = wrapped;
+        Line& line = lines.back();
+        // Spaces at the end of a broken line take no room.
+        while (!line.pieces.empty() && line.pieces.back().text.endsWith(QLatin1Char(' '))) {
+            Piece& last = line.pieces.back();
+            QString trimmed = last.text;
+            while (trimmed.endsWith(QLatin1Char(' ')))
+                trimmed.chop(1);
+            const double w = laid->fonts[std::size_t(last.span)].metrics.horizontalAdvance(trimmed);
+            line.width -= last.width - w;
+            last.width = w;
+            last.text = trimmed;
+            if (trimmed.isEmpty())
+                line.pieces.pop_back();
+            else
+                break;
+        }
+        lines.emplace_back();
+        lines.back().height = laid->fonts[std::size_t(span)].lineHeight;
+        lines.back().ascent = laid->fonts[std::size_t(span)].ascent;
+    };
+    for (int s = 0; s < int(spans_.size()); ++s) {
+        const QString& t = spans_[std::size_t(s)].text;
+        const QFontMetricsF& fm = laid->fonts[std::size_t(s)].metrics;
+        if (s == 0 || lines.back().height == 0.0) {
+            lines.back().height = std::max(lines.back().height, laid->fonts[std::size_t(s)].lineHeight);
+            lines.back().ascent = std::max(lines.back().ascent, laid->fonts[std::size_t(s)].ascent);
+        }
+        qsizetype i = 0;
+        while (i < t.size()) {
+            const QChar c = t.at(i);
+            if (c == QLatin1Char('\n')) {
+                newLine(s, false);
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            if (c == QLatin1Char(' ')) {
+                while (j < t.size() && t.at(j) == QLatin1Char(' '))
+                    ++j;
+                const QString spaces = t.mid(i, j - i);
+                // Spaces at the start of a wrapped line take no room either.
+                if (!(wrappedLine && lines.back().pieces.empty()))
+                    place(s, spaces, fm.horizontalAdvance(spaces));
+                i = j;
+                continue;
+            }
+            while (j < t.size() && t.at(j) != QLatin1Char(' ') && t.at(j) != QLatin1Char('\n'))
+                ++j;
+            QString word = t.mid(i, j - i);
+            i = j;
+            double w = fm.horizontalAdvance(word);
+            if (!wrap_ || lines.back().width + w <= width + 0.01) {
+                place(s, word, w);
+                continue;
+            }
+            if (lines.back().width > 0.0)
+                newLine(s, true);
+            // Break a word wider than the line between characters.
+            while (w > width + 0.01 && word.size() > 1) {
+                qsizetype n = 1;
+                while (n < word.size() && fm.horizontalAdvance(word.left(n + 1)) <= width + 0.01)
+                    ++n;
+                place(s, word.left(n), fm.horizontalAdvance(word.left(n)));
+                word = word.mid(n);
+                w = fm.horizontalAdvance(word);
+                newLine(s, true);
+            }
+            place(s, word, w);
         }
     }
-
-    QString all;
-    QList<QTextLayout::FormatRange> formats;
-    for (const TextSpan& span : spans_) {
-        QTextLayout::FormatRange range;
-        range.start = int(all.size());
-        range.length = int(span.text.size());
-        range.format.setFont(span.style.font());
-        range.format.setForeground(span.style.color);
-        formats.append(range);
-        all += span.text;
-    }
-    all.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    const QFont base = spans_.empty() ? TextStyle{}.font() : spans_.front().style.font();
-    laid->layout = std::make_unique<QTextLayout>(all, base, measureDevice());
-    laid->layout->setFormats(formats);
-    QTextOption option;
-    option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    option.setAlignment(align_ == HAlign::Left ? Qt::AlignLeft
-                        : align_ == HAlign::Center ? Qt::AlignHCenter
-                                                   : Qt::AlignRight);
-    laid->layout->setTextOption(option);
-    laid->layout->setCacheEnabled(true);
-    laid->layout->beginLayout();
-    double y = 0.0;
     double natural = 0.0;
-    for (;;) {
-        QTextLine line = laid->layout->createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0.0, y));
-        y += line.height();
-        natural = std::max(natural, line.naturalTextWidth());
+    double height = 0.0;
+    for (const Line& line : lines) {
+        natural = std::max(natural, line.width);
+        height += line.height;
     }
-    laid->layout->endLayout();
-    laid->size = QSizeF(std::min(natural, width), y);
+    laid->size = QSizeF(std::min(natural, width), height);
     cache_ = laid;
     return *cache_;
 }
@@ -132,26 +200,29 @@ QSizeF Text::measure(double maxWidth) const
 void Text::paint(QPainter& painter, const QRectF& rect) const
 {
     const Laid& laid = laidOut(rect.width());
-    const bool overflows = laid.simple ? laid.advance > rect.width() + 0.01 : !wrap_;
-    if (overflows) {
-        painter.save();
-        painter.setClipRect(rect, Qt::IntersectClip);
-    }
-    if (laid.simple) {
+    bool clipped = false;
+    double y = rect.top();
+    for (const Line& line : laid.lines) {
         double x = rect.left();
-        if (laid.advance < rect.width()) {
+        if (line.width < rect.width()) {
             if (align_ == HAlign::Center)
-                x += (rect.width() - laid.advance) / 2.0;
+                x += (rect.width() - line.width) / 2.0;
             else if (align_ == HAlign::Right)
-                x += rect.width() - laid.advance;
+                x += rect.width() - line.width;
+        } else if (line.width > rect.width() + 0.01 && !clipped) {
+            painter.save();
+            painter.setClipRect(rect, Qt::IntersectClip);
+            clipped = true;
         }
-        painter.setFont(laid.font);
-        painter.setPen(laid.color);
-        painter.drawText(QPointF(x, rect.top() + laid.ascent), spans_.front().text);
-    } else {
-        laid.layout->draw(&painter, rect.topLeft());
+        for (const Piece& piece : line.pieces) {
+            const SpanFont& f = laid.fonts[std::size_t(piece.span)];
+            painter.setFont(f.font);
+            painter.setPen(spans_[std::size_t(piece.span)].style.color);
+            painter.drawText(QPointF(x + piece.x, y + line.ascent), piece.text);
+        }
+        y += line.height;
     }
-    if (overflows)
+    if (clipped)
         painter.restore();
 }
 

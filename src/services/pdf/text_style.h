@@ -45,6 +45,10 @@ struct TextStyle {
 
     // The font at a resolution of 72 units per inch (one unit is one point).
     QFont font() const;
+    // Line metrics in points from the face's horizontal header (ascender and descender), the same
+    // whichever font engine draws the text.
+    double ascent() const;
+    double lineHeight() const;
 };
 
 } // namespace kelvora

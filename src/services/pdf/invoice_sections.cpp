@@ -1,0 +1,427 @@
+#include "services/pdf/invoice_sections.h"
+
+#include "core/calc_engine/helpers.h"
+#include "services/pdf/document_values.h"
+#include "services/pdf/table.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace kelvora::invoicepdf {
+
+using namespace pdfdoc;
+
+namespace {
+
+const QColor kRed{0xF4, 0x43, 0x36};
+const QColor kBlue{0x15, 0x65, 0xC0};
+const QColor kGrey{0x9E, 0x9E, 0x9E};
+const QColor kPaleAmber{0xFF, 0xFB, 0xEB};
+const QColor kAmber{0xF5, 0x9E, 0x0B};
+const QColor kBrown{0x92, 0x40, 0x0E};
+const QColor kGreen{0x05, 0x96, 0x69};
+const QColor kDueRed{0xDC, 0x26, 0x26};
+
+// The text of the first present key (an empty text included).
+QString coalesced(const json& map, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        const json* v = jsonField(map, key);
+        if (v && !v->is_null())
+            return textOf(map, key);
+    }
+    return {};
+}
+
+BlockPtr entry(const QString& label, const QString& value)
+{
+    auto column = std::make_shared<Column>();
+    column->add(richText({{label, TextStyle::bold(9)}, {QStringLiteral(" ") + value, TextStyle::regular(9)}}));
+    column->add(vgap(1));
+    return column;
+}
+
+struct Entry {
+    QString label;
+    QString value;
+};
+
+} // namespace
+
+NumberLabel numberLabelFor(bool estimate, bool isCreditNote, bool isDebitNote)
+{
+    if (isDebitNote)
+        return NumberLabel::DebitNote;
+    if (isCreditNote)
+        return NumberLabel::CreditNote;
+    return estimate ? NumberLabel::Estimate : NumberLabel::Invoice;
+}
+
+// -------------------------------------------------------------------------------------------- header
+
+BlockPtr buildHeader(const StoreDetails& store, bool estimate, int pageNumber, int pageCount, const QImage* logo)
+{
+    auto centre = std::make_shared<Column>(Column::Cross::Center);
+    if (estimate) {
+        centre->add(text(QStringLiteral("ROUGH ESTIMATE"), TextStyle::bold(20).spaced(2), HAlign::Center));
+        centre->add(vgap(2));
+    } else {
+        auto nameRow = std::make_shared<Row>(Row::Main::Start, Row::Cross::Center);
+        if (logo) {
+            nameRow->add(std::make_shared<ImageBlock>(*logo, 32, 32, ImageBlock::Fit::Contain));
+            nameRow->add(hgap(8));
+        }
+        nameRow->add(text(store.storeName.toUpper(), TextStyle::bold(16).spaced(1), HAlign::Center));
+        centre->add(nameRow);
+        centre->add(vgap(2));
+
+        QStringList parts{store.storeAddress};
+        if (!store.storeState.isEmpty())
+            parts << QStringLiteral("State: ") + store.storeState;
+        if (!store.storeStateCode.isEmpty())
+            parts << QStringLiteral("State Code: ") + store.storeStateCode;
+        if (!store.storePhone.isEmpty())
+            parts << QStringLiteral("Ph: ") + store.storePhone;
+        centre->add(text(parts.join(QStringLiteral(" | ")), TextStyle::regular(9), HAlign::Center));
+        centre->add(vgap(2));
+
+        auto ids = std::make_shared<Row>();
+        const TextStyle idStyle = TextStyle::bold(10);
+        bool any = false;
+        if (!store.storeGst.isEmpty()) {
+            ids->add(text(QStringLiteral("GSTIN: ") + store.storeGst, idStyle));
+            any = true;
+        }
+        if (!store.storeGst.isEmpty() && !store.storeLicense.isEmpty())
+            ids->add(hgap(30));
+        if (!store.storeLicense.isEmpty()) {
+            ids->add(text(QStringLiteral("D.L.No.: ") + store.storeLicense, idStyle));
+            any = true;
+        }
+        if (!store.foodLicenceNumber.isEmpty()) {
+            ids->add(hgap(30));
+            ids->add(text(QStringLiteral("FSSAI: ") + store.foodLicenceNumber, idStyle));
+            any = true;
+        }
+        // An empty line keeps the height of a line of the bold face.
+        centre->add(any ? BlockPtr(ids) : text(QString(), idStyle));
+    }
+
+    auto header = std::make_shared<Stack>();
+    header->add(centre, HAlign::Center, VAlign::Top);
+    header->add(text(QStringLiteral("Page %1 of %2").arg(pageNumber).arg(pageCount), TextStyle::regular(6)),
+                HAlign::Right, VAlign::Top);
+    return header;
+}
+
+// -------------------------------------------------------------------------------------- info section
+
+BlockPtr buildInfoSection(const json& invoice, NumberLabel label)
+{
+    const bool estimate = label == NumberLabel::Estimate || InvoiceFlags::of(invoice).estimate;
+    QString numberLabel;
+    switch (label) {
+    case NumberLabel::DebitNote:
+        numberLabel = QStringLiteral("Debit Note No:");
+        break;
+    case NumberLabel::CreditNote:
+        numberLabel = QStringLiteral("Credit Note No:");
+        break;
+    case NumberLabel::Estimate:
+        numberLabel = QStringLiteral("Estimate No:");
+        break;
+    case NumberLabel::Invoice:
+        numberLabel = QStringLiteral("Invoice No:");
+        break;
+    }
+    QString party = textOf(invoice, "customerName");
+    if (party.isEmpty())
+        party = QStringLiteral("Walk-in Customer");
+
+    std::vector<Entry> left{{QStringLiteral("Date:"), printedDate(invoice, "createdAt", QStringLiteral("dd/MM/yyyy"))},
+                            {numberLabel, documentNumber(invoice)},
+                            {QStringLiteral("Party:"), party}};
+    const QString phone = textOf(invoice, "customerPhone");
+    if (!phone.isEmpty())
+        left.push_back({QStringLiteral("Phone:"), phone});
+
+    QStringList addressParts;
+    for (const QString& part : {textOf(invoice, "customerAddress"), textOf(invoice, "customerState")})
+        if (!part.isEmpty())
+            addressParts << part;
+    const QString code = textOf(invoice, "customerStateCode");
+    if (!code.isEmpty())
+        addressParts << QStringLiteral("Code: ") + code;
+    const int addressCount = addressParts.isEmpty() ? 0 : 1;
+
+    std::vector<Entry> right;
+    auto addRight = [&](const QString& labelText, const QString& value) {
+        if (!value.isEmpty())
+            right.push_back({labelText, value});
+    };
+    if (!estimate)
+        addRight(QStringLiteral("Party GSTIN:"), textOf(invoice, "customerGstNumber"));
+    addRight(QStringLiteral("PAN:"), textOf(invoice, "customerPanNumber"));
+    addRight(QStringLiteral("Aadhaar:"), textOf(invoice, "customerAadharNumber"));
+    addRight(QStringLiteral("D.L No.:"), coalesced(invoice, {"customerDlNumber", "dlNumber"}));
+    addRight(QStringLiteral("Food Licence:"), textOf(invoice, "customerFoodLicenceNumber"));
+    QString payment = textOf(invoice, "paymentMode");
+    if (jsonIsMissing(invoice, "paymentMode"))
+        payment = QStringLiteral("Cash");
+    right.push_back({QStringLiteral("Payment:"), payment});
+
+    const int half = (int(left.size()) + addressCount + int(right.size()) + 1) / 2;
+    while (int(left.size()) + addressCount > half && left.size() > right.size()) {
+        right.insert(right.begin(), left.back());
+        left.pop_back();
+    }
+    if (addressCount)
+        left.push_back({QStringLiteral("Address:"), addressParts.join(QStringLiteral(", "))});
+
+    auto leftColumn = std::make_shared<Column>();
+    for (const Entry& e : left)
+        leftColumn->add(entry(e.label, e.value));
+    auto rightColumn = std::make_shared<Column>();
+    for (const Entry& e : right)
+        rightColumn->add(entry(e.label, e.value));
+
+    Table::Style style;
+    style.lines.innerV = 0.5;
+    auto table = std::make_shared<Table>(std::vector<double>{1.0, 1.0}, style);
+    table->addRow({padded(leftColumn, QMarginsF(3, 3, 3, 3)), padded(rightColumn, QMarginsF(6, 3, 3, 3))});
+
+    auto section = std::make_shared<Column>();
+    section->add(std::make_shared<Rule>(1.0));
+    section->add(table);
+    section->add(std::make_shared<Rule>(1.0));
+    return section;
+}
+
+// --------------------------------------------------------------------------------------- items table
+
+BlockPtr buildItemsTable(const std::vector<const json*>& pageItems, bool estimate, bool wholesale, bool zeroGst)
+{
+    const bool discountColumns = wholesale || std::any_of(pageItems.begin(), pageItems.end(), [](const json* item) {
+        return number(*item, "tradeDiscountPercent") > 0.0 || number(*item, "schemeDiscountPercent") > 0.0;
+    });
+
+    struct Col {
+        QString heading;
+        double share;
+        HAlign align;
+    };
+    std::vector<Col> cols{{QStringLiteral("HSN."), 1.0, HAlign::Center},
+                          {QStringLiteral("PARTICULARS"), 3.5, HAlign::Left},
+                          {QStringLiteral("PACK"), 1.0, HAlign::Center},
+                          {QStringLiteral("QTY.\n+FREE"), 1.2, HAlign::Center},
+                          {QStringLiteral("RATE"), 1.3, HAlign::Center},
+                          {QStringLiteral("NET\nRATE"), 1.3, HAlign::Center}};
+    if (!estimate)
+        cols.push_back({QStringLiteral("GST.\n%"), 1.0, HAlign::Center});
+    if (discountColumns)
+        cols.push_back({QStringLiteral("S/DIS\n%"), 1.0, HAlign::Center});
+    cols.push_back({QStringLiteral("DISC.\n%"), 1.0, HAlign::Center});
+    cols.push_back({QStringLiteral("AMOUNT"), 1.5, HAlign::Center});
+    cols.push_back({QStringLiteral("M.R.P."), 1.3, HAlign::Center});
+    cols.push_back({QStringLiteral("BATCH"), 1.5, HAlign::Center});
+    cols.push_back({QStringLiteral("/EXP."), 1.5, HAlign::Center});
+
+    Table::Style style;
+    style.lines = {1.0, 1.5, 0.5, 0.5, 0.5, 0.5, 0.5, Qt::black};
+    style.cellPadding = QMarginsF(2, 1.5, 2, 1.5);
+    style.headingFill = kDarkBlue;
+    std::vector<double> shares;
+    Table::Cells heading;
+    const TextStyle headingStyle = TextStyle::bold(7.5, Qt::white);
+    for (const Col& c : cols) {
+        shares.push_back(c.share);
+        heading.push_back(text(c.heading, headingStyle, c.align));
+    }
+    auto table = std::make_shared<Table>(shares, style);
+    table->addHeading(std::move(heading));
+
+    const TextStyle body = TextStyle::regular(8);
+    for (const json* itemPtr : pageItems) {
+        const json& item = *itemPtr;
+        const double qty = number(item, "quantity");
+        QString qtyText = quantityText(item, "quantity");
+        if (number(item, "freeQuantity") > 0.0)
+            qtyText += QStringLiteral("+") + quantityText(item, "freeQuantity");
+        const double rate = number(item, "unitPrice");
+        const double gst = zeroGst ? 0.0 : number(item, "gstPercent");
+        const double scheme = number(item, "schemeDiscountPercent");
+        const double trade = number(item, "tradeDiscountPercent");
+        const bool tradeMode = discountColumns && (trade > 0.0 || scheme > 0.0 || wholesale);
+        const LineFigures f = lineFigures(item, qty, gst, tradeMode, estimate);
+
+        std::vector<QString> values{textOf(item, "hsnCode"), textOf(item, "medicineName"), textOf(item, "saleUnit"),
+                                    qtyText, fixed(rate, 2), fixed(f.netRate, 2)};
+        if (!estimate)
+            values.push_back(fixed(gst, 1));
+        if (discountColumns)
+            values.push_back(fixed(scheme, 2));
+        values.push_back(fixed(f.discountPercent, 2));
+        values.push_back(fixed(f.amount, 2));
+        values.push_back(fixed(numberEither(item, "mrp", "mrpPrice"), 2));
+        values.push_back(textOf(item, "batchNumber"));
+        values.push_back(expiryText(item, QStringLiteral("MM/yyyy"), 7));
+
+        Table::Cells cells;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            cells.push_back(text(values[i], body, cols[i].align));
+        table->addRow(std::move(cells));
+    }
+    return table;
+}
+
+// ------------------------------------------------------------------------------------ totals footer
+
+BlockPtr footerHeaderCell(const QString& s)
+{
+    return text(s, TextStyle::bold(6, Qt::white), HAlign::Center);
+}
+
+BlockPtr footerValCell(const QString& s, QColor color)
+{
+    return text(s, TextStyle::bold(7, color), HAlign::Center);
+}
+
+BlockPtr buildTotalsFooter(const json& invoice, const InvoiceTotalsResult& totals, std::size_t itemCount,
+                           bool estimate)
+{
+    const double sgst = estimate ? 0.0 : (jsonIsMissing(invoice, "sgstAmount") ? totals.sgst : number(invoice, "sgstAmount"));
+    const double cgst = estimate ? 0.0 : (jsonIsMissing(invoice, "cgstAmount") ? totals.cgst : number(invoice, "cgstAmount"));
+    const double discount = roundTo2(totals.subTotal - (totals.grandTotal - sgst - cgst));
+    double lineDiscounts = 0.0;
+    for (const ItemCalcResult& line : totals.items)
+        lineDiscounts += line.discount;
+    double extra = roundTo2(discount - lineDiscounts);
+    if (extra < 0.05)
+        extra = 0.0;
+
+    // The totals box.
+    Table::Style boxStyle;
+    boxStyle.cellPadding = QMarginsF(1, 2, 1, 2);
+    boxStyle.headingFill = kDarkBlue;
+    boxStyle.valign = VAlign::Center;
+    Table::Cells headings{footerHeaderCell(QStringLiteral("SUB TOTAL")), footerHeaderCell(QStringLiteral("DISCOUNT"))};
+    Table::Cells values{footerValCell(fixed(totals.subTotal, 2)), footerValCell(fixed(discount, 2), kRed)};
+    if (!estimate) {
+        headings.push_back(footerHeaderCell(QStringLiteral("SGST.")));
+        headings.push_back(footerHeaderCell(QStringLiteral("CGST")));
+        headings.push_back(footerHeaderCell(QStringLiteral("EXTRA\nDISC")));
+        values.push_back(footerValCell(fixed(sgst, 2)));
+        values.push_back(footerValCell(fixed(cgst, 2)));
+        values.push_back(footerValCell(fixed(extra, 2), kRed));
+    }
+    headings.push_back(footerHeaderCell(QStringLiteral("NET TOTAL")));
+    headings.push_back(footerHeaderCell(QStringLiteral("PARTY TOTAL")));
+    headings.push_back(footerHeaderCell(QStringLiteral("ITEMS")));
+    values.push_back(footerValCell(fixed(totals.grandTotal, 2)));
+    values.push_back(text(QString::number(wholeRupees(totals.grandTotal)), TextStyle::bold(12, kBlue), HAlign::Center));
+    values.push_back(footerValCell(QString::number(itemCount)));
+    auto totalsTable = std::make_shared<Table>(std::vector<double>(headings.size(), 1.0), boxStyle);
+    totalsTable->addHeading(std::move(headings));
+    totalsTable->addRow(std::move(values));
+    Box::Style frame;
+    frame.border = Sides::all(1.0);
+    const BlockPtr totalsBox = box(totalsTable, frame);
+    if (estimate)
+        return totalsBox;
+
+    // The tax summary.
+    Table::Style summaryStyle;
+    summaryStyle.cellPadding = QMarginsF(2, 2, 2, 2);
+    const TextStyle small = TextStyle::regular(6.5);
+    auto summary = std::make_shared<Table>(std::vector<double>{1.3, 1.2, 1.0, 1.0, 1.0}, summaryStyle);
+    summary->addHeading({text(QStringLiteral("Slab"), small), text(QStringLiteral("Taxable"), small, HAlign::Right),
+                         text(QStringLiteral("Disc"), small, HAlign::Right), text(QStringLiteral("CGST"), small, HAlign::Right),
+                         text(QStringLiteral("SGST"), small, HAlign::Right)});
+    for (const GstSlabTotals& slab : totals.slabs) {
+        const QString half = fixed(roundTo2(roundTo2(slab.cgst + slab.sgst) / 2.0), 2);
+        summary->addRow({text(QStringLiteral("GST ") + fixed(slab.gstPercent, 1) + QStringLiteral("%"), small),
+                         text(fixed(slab.taxable, 2), small, HAlign::Right),
+                         text(fixed(slab.discount, 2), small, HAlign::Right), text(half, small, HAlign::Right),
+                         text(half, small, HAlign::Right)});
+    }
+    auto summaryColumn = std::make_shared<Column>();
+    summaryColumn->add(padded(text(QStringLiteral("TAX SUMMARY"), TextStyle::bold(7, kDarkBlue)), QMarginsF(2, 2, 2, 2)));
+    summaryColumn->add(summary);
+    Box::Style thin;
+    thin.border = Sides::all(0.5);
+
+    auto row = std::make_shared<Row>();
+    row->add(box(summaryColumn, thin), 2.0);
+    row->add(hgap(8));
+    row->add(totalsBox, 3.0);
+    return row;
+}
+
+// ---------------------------------------------------------------------------------- payment, words
+
+BlockPtr buildPaymentStatus(const json& invoice)
+{
+    if (flag(invoice, "isPaid"))
+        return nullptr;
+    QString status = textOf(invoice, "paymentStatus");
+    if (jsonIsMissing(invoice, "paymentStatus"))
+        status = QStringLiteral("PENDING");
+    auto leftGroup = std::make_shared<Row>(Row::Main::Start, Row::Cross::Center);
+    leftGroup->add(text(QStringLiteral("Payment Status: ") + status, TextStyle::bold(8, kAmber)));
+    leftGroup->add(hgap(8));
+    leftGroup->add(text(QStringLiteral("Credit Sale"), TextStyle::bold(9, kBrown)));
+    auto rightGroup = std::make_shared<Row>(Row::Main::Start, Row::Cross::Center);
+    rightGroup->add(text(QStringLiteral("Paid: Rs. ") + fixed(number(invoice, "amountPaid"), 2), TextStyle::bold(9, kGreen)));
+    rightGroup->add(hgap(16));
+    rightGroup->add(text(QStringLiteral("Due: Rs. ") + fixed(number(invoice, "amountRemaining"), 2), TextStyle::bold(9, kDueRed)));
+    auto row = std::make_shared<Row>(Row::Main::SpaceBetween, Row::Cross::Center);
+    row->add(leftGroup);
+    row->add(rightGroup);
+    Box::Style style;
+    style.fill = kPaleAmber;
+    style.padding = QMarginsF(4, 4, 4, 4);
+    return box(row, style);
+}
+
+BlockPtr buildAmountInWords(const InvoiceTotalsResult& totals)
+{
+    const QString words = rupeesInWords(wholeRupees(totals.grandTotal));
+    Box::Style style;
+    style.border = Sides::all(1.5);
+    style.padding = QMarginsF(4, 2, 4, 2);
+    return box(text(QStringLiteral("Rs. Rupees ") + words + QStringLiteral(" Only"), TextStyle::bold(9)), style);
+}
+
+// ------------------------------------------------------------------------------ terms and signatures
+
+BlockPtr buildTermsAndSignatures(const QString& storeName, const json& invoice, const QImage* signature, bool estimate)
+{
+    auto terms = std::make_shared<Column>(Column::Cross::Start);
+    for (const QString& line : termsLines(invoice))
+        terms->add(text(line, TextStyle::regular(7, kGrey)));
+    if (!estimate) {
+        terms->add(vgap(12));
+        terms->add(text(QStringLiteral("Receiver's Signature"), TextStyle::caption(9)));
+    }
+    auto row = std::make_shared<Row>(Row::Main::Start, Row::Cross::Top);
+    row->add(terms, 1.0);
+    if (estimate) {
+        row->add(vgap(0), 1.0);
+        return row;
+    }
+    auto sign = std::make_shared<Column>(Column::Cross::End);
+    sign->add(text(QStringLiteral("For ") + storeName, TextStyle::bold(10), HAlign::Right));
+    if (signature) {
+        sign->add(vgap(4));
+        sign->add(std::make_shared<ImageBlock>(*signature, 140, 40, ImageBlock::Fit::Cover, HAlign::Right, VAlign::Bottom));
+        sign->add(vgap(2));
+    } else {
+        sign->add(vgap(12));
+    }
+    sign->add(text(QStringLiteral("Authorised Signatory"), TextStyle::caption(9), HAlign::Right));
+    row->add(sign, 1.0);
+    return row;
+}
+
+} // namespace kelvora::invoicepdf

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/calc_engine/calc_results.h"
+#include "core/json_readers.h"
+#include "services/pdf/layout.h"
+#include "services/pdf/store_details.h"
+
+#include <QImage>
+
+#include <optional>
+#include <vector>
+
+namespace kelvora::invoicepdf {
+
+// The section builders of the A5 invoice document (sale invoice, estimate, credit and debit note),
+// shared by the one-invoice and the many-invoice documents.
+
+inline const QColor kDarkBlue{0x22, 0x40, 0x68};
+
+// What kind of document the number label names.
+enum class NumberLabel { Invoice, Estimate, CreditNote, DebitNote };
+NumberLabel numberLabelFor(bool estimate, bool isCreditNote, bool isDebitNote);
+
+// The page header: the store (or "ROUGH ESTIMATE") and the page counter at the top right.
+BlockPtr buildHeader(const StoreDetails& store, bool estimate, int pageNumber, int pageCount, const QImage* logo);
+// Document and party details in two balanced columns between two rules.
+BlockPtr buildInfoSection(const json& invoice, NumberLabel label);
+// The items table of one page.
+BlockPtr buildItemsTable(const std::vector<const json*>& pageItems, bool estimate, bool wholesale, bool zeroGst);
+// Tax summary (not on estimates) and the totals row.
+BlockPtr buildTotalsFooter(const json& invoice, const InvoiceTotalsResult& totals, std::size_t itemCount,
+                           bool estimate);
+BlockPtr footerHeaderCell(const QString& text);
+BlockPtr footerValCell(const QString& text, QColor color = Qt::black);
+// The payment block, or nullptr when the invoice is paid.
+BlockPtr buildPaymentStatus(const json& invoice);
+// "Rs. Rupees ... Only" in a box.
+BlockPtr buildAmountInWords(const InvoiceTotalsResult& totals);
+// Terms at the left; "For" the store, the signature and the captions at the right (not on estimates).
+BlockPtr buildTermsAndSignatures(const QString& storeName, const json& invoice, const QImage* signature,
+                                 bool estimate);
+
+} // namespace kelvora::invoicepdf

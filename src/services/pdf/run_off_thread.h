@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/result.h"
+#include "services/pdf/pdf_error.h"
+#include "services/pdf/text_style.h"
+
+#include <QByteArray>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <utility>
+
+namespace kelvora {
+
+// Runs a document builder on the worker pool and awaits its bytes. The fonts are registered on the
+// calling thread first; a PdfError (or any other exception) of the builder becomes a Failure.
+template <typename Build>
+QCoro::Task<Result<QByteArray>> buildDocumentOffThread(Build build)
+{
+    try {
+        ensurePdfFontsLoaded();
+    } catch (const PdfError& e) {
+        co_return Failure(e.message());
+    }
+    QFuture<Result<QByteArray>> future = QtConcurrent::run([build = std::move(build)]() -> Result<QByteArray> {
+        try {
+            return Success<QByteArray>{build()};
+        } catch (const PdfError& e) {
+            return Failure(e.message());
+        } catch (const std::exception& e) {
+            return Failure(QString::fromUtf8(e.what()));
+        }
+    });
+    co_return co_await future;
+}
+
+} // namespace kelvora

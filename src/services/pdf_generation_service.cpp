@@ -1,0 +1,45 @@
+#include "services/pdf_generation_service.h"
+
+#include "services/pdf/challan_document.h"
+#include "services/pdf/invoice_document.h"
+#include "services/pdf/run_off_thread.h"
+
+namespace kelvora {
+
+// These are plain functions that hand a builder to the worker coroutine: the arguments move into the
+// builder before anything is awaited.
+
+QCoro::Task<Result<QByteArray>> PdfGenerationService::generateInvoicePdf(json invoice, std::vector<json> items,
+                                                                         StoreDetails store,
+                                                                         std::optional<QByteArray> logoBytes,
+                                                                         std::optional<QByteArray> signatureBytes,
+                                                                         InvoiceDocumentKind kind)
+{
+    invoicepdf::InvoiceImages images{std::move(logoBytes), std::move(signatureBytes)};
+    auto build = [invoice = std::move(invoice), items = std::move(items), store = std::move(store),
+                  images = std::move(images), kind] {
+        return invoicepdf::buildInvoicePdf(invoice, items, store, images, kind.isCreditNote, kind.isDebitNote);
+    };
+    return buildDocumentOffThread(std::move(build));
+}
+
+QCoro::Task<Result<QByteArray>> PdfGenerationService::generateMultiInvoicePdf(std::vector<std::vector<json>> itemLists,
+                                                                              std::vector<json> invoices,
+                                                                              StoreDetails store)
+{
+    auto build = [itemLists = std::move(itemLists), invoices = std::move(invoices), store = std::move(store)] {
+        return invoicepdf::buildMultiInvoicePdf(itemLists, invoices, store);
+    };
+    return buildDocumentOffThread(std::move(build));
+}
+
+QCoro::Task<Result<QByteArray>> PdfGenerationService::generateChallanPdf(json challan, std::vector<json> challanItems,
+                                                                         StoreDetails store)
+{
+    auto build = [challan = std::move(challan), items = std::move(challanItems), store = std::move(store)] {
+        return challanpdf::buildChallanPdf(challan, items, store);
+    };
+    return buildDocumentOffThread(std::move(build));
+}
+
+} // namespace kelvora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/json_readers.h"
+#include "core/result.h"
+#include "services/pdf/store_details.h"
+
+#include <QByteArray>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <vector>
+
+namespace kelvora {
+
+// Builds PDF documents: invoices, estimates, credit and debit notes, many invoices in one file, and
+// delivery challans. Stateless: each call takes maps and returns the bytes of a finished file. The
+// pages are laid out on a worker thread and awaited, so a long document never holds the event loop.
+// A fault of the input (a number key holding text, an unreadable date, ...) gives a Failure with its
+// message and no document.
+// Which note an invoice document is printed as; a debit note wins over a credit note.
+struct InvoiceDocumentKind {
+    bool isCreditNote = false;
+    bool isDebitNote = false;
+};
+
+class PdfGenerationService {
+public:
+    QCoro::Task<Result<QByteArray>> generateInvoicePdf(json invoice, std::vector<json> items, StoreDetails store,
+                                                       std::optional<QByteArray> logoBytes,
+                                                       std::optional<QByteArray> signatureBytes, InvoiceDocumentKind kind = {});
+
+    QCoro::Task<Result<QByteArray>> generateMultiInvoicePdf(std::vector<std::vector<json>> itemLists,
+                                                            std::vector<json> invoices, StoreDetails store);
+
+    // The store details the challan prints are its name, address, phone, GSTIN and drug licence.
+    QCoro::Task<Result<QByteArray>> generateChallanPdf(json challan, std::vector<json> challanItems,
+                                                       StoreDetails store);
+};
+
+} // namespace kelvora
