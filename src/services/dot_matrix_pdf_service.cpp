@@ -6,7 +6,7 @@
 namespace kelvora {
 
 QCoro::Task<Result<QByteArray>> DotMatrixPdfService::generateInvoicePdf(json invoice, std::vector<json> items,
-                                                                        StoreDetails store,
+                                                                        StoreHeader store,
                                                                         std::optional<QByteArray> signatureBytes)
 {
     // A plain function: the arguments move into the builder before anything is awaited.

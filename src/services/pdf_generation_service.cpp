@@ -10,7 +10,7 @@ namespace kelvora {
 // builder before anything is awaited.
 
 QCoro::Task<Result<QByteArray>> PdfGenerationService::generateInvoicePdf(json invoice, std::vector<json> items,
-                                                                         StoreDetails store,
+                                                                         StoreHeader store,
                                                                          std::optional<QByteArray> logoBytes,
                                                                          std::optional<QByteArray> signatureBytes,
                                                                          InvoiceDocumentKind kind)
@@ -25,7 +25,7 @@ QCoro::Task<Result<QByteArray>> PdfGenerationService::generateInvoicePdf(json in
 
 QCoro::Task<Result<QByteArray>> PdfGenerationService::generateMultiInvoicePdf(std::vector<std::vector<json>> itemLists,
                                                                               std::vector<json> invoices,
-                                                                              StoreDetails store)
+                                                                              StoreHeader store)
 {
     auto build = [itemLists = std::move(itemLists), invoices = std::move(invoices), store = std::move(store)] {
         return invoicepdf::buildMultiInvoicePdf(itemLists, invoices, store);
@@ -34,7 +34,7 @@ QCoro::Task<Result<QByteArray>> PdfGenerationService::generateMultiInvoicePdf(st
 }
 
 QCoro::Task<Result<QByteArray>> PdfGenerationService::generateChallanPdf(json challan, std::vector<json> challanItems,
-                                                                         StoreDetails store)
+                                                                         StoreHeader store)
 {
     auto build = [challan = std::move(challan), items = std::move(challanItems), store = std::move(store)] {
         return challanpdf::buildChallanPdf(challan, items, store);

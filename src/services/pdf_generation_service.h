@@ -2,7 +2,7 @@
 
 #include "core/json_readers.h"
 #include "core/result.h"
-#include "services/pdf/store_details.h"
+#include "services/printing/store_header.h"
 
 #include <QByteArray>
 
@@ -26,16 +26,16 @@ struct InvoiceDocumentKind {
 
 class PdfGenerationService {
 public:
-    QCoro::Task<Result<QByteArray>> generateInvoicePdf(json invoice, std::vector<json> items, StoreDetails store,
+    QCoro::Task<Result<QByteArray>> generateInvoicePdf(json invoice, std::vector<json> items, StoreHeader store,
                                                        std::optional<QByteArray> logoBytes,
                                                        std::optional<QByteArray> signatureBytes, InvoiceDocumentKind kind = {});
 
     QCoro::Task<Result<QByteArray>> generateMultiInvoicePdf(std::vector<std::vector<json>> itemLists,
-                                                            std::vector<json> invoices, StoreDetails store);
+                                                            std::vector<json> invoices, StoreHeader store);
 
     // The store details the challan prints are its name, address, phone, GSTIN and drug licence.
     QCoro::Task<Result<QByteArray>> generateChallanPdf(json challan, std::vector<json> challanItems,
-                                                       StoreDetails store);
+                                                       StoreHeader store);
 };
 
 } // namespace kelvora

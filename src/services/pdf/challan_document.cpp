@@ -36,19 +36,19 @@ TextStyle italic(double size)
     return style;
 }
 
-BlockPtr buildChallanHeader(const json& challan, const StoreDetails& store)
+BlockPtr buildChallanHeader(const json& challan, const StoreHeader& store)
 {
     auto left = std::make_shared<Column>(Column::Cross::Start);
-    left->add(text(store.storeName, TextStyle::bold(16, invoicepdf::kDarkBlue)));
-    if (!store.storeAddress.isEmpty())
-        left->add(text(store.storeAddress, TextStyle::regular(9, kGrey)));
-    if (!store.storePhone.isEmpty())
-        left->add(text(QStringLiteral("Ph: ") + store.storePhone, TextStyle::regular(9, kGrey)));
+    left->add(text(store.name, TextStyle::bold(16, invoicepdf::kDarkBlue)));
+    if (!store.address.isEmpty())
+        left->add(text(store.address, TextStyle::regular(9, kGrey)));
+    if (!store.phone.isEmpty())
+        left->add(text(QStringLiteral("Ph: ") + store.phone, TextStyle::regular(9, kGrey)));
     left->add(vgap(4));
-    if (!store.storeGst.isEmpty())
-        left->add(text(QStringLiteral("GSTIN: ") + store.storeGst, TextStyle::bold(9)));
-    if (!store.storeLicense.isEmpty())
-        left->add(text(QStringLiteral("DL No: ") + store.storeLicense, TextStyle::bold(9)));
+    if (!store.gstNumber.isEmpty())
+        left->add(text(QStringLiteral("GSTIN: ") + store.gstNumber, TextStyle::bold(9)));
+    if (!store.drugLicence.isEmpty())
+        left->add(text(QStringLiteral("DL No: ") + store.drugLicence, TextStyle::bold(9)));
 
     Box::Style badge;
     badge.fill = kLightGrey;
@@ -225,14 +225,14 @@ BlockPtr buildChallanTermsAndSignatures(const QString& storeName)
 
 } // namespace
 
-QByteArray buildChallanPdf(const json& challan, const std::vector<json>& challanItems, const StoreDetails& store)
+QByteArray buildChallanPdf(const json& challan, const std::vector<json>& challanItems, const StoreHeader& store)
 {
     ensurePdfFontsLoaded();
     // Everything is read (and every fault found) before the first page is written.
     const BlockPtr header = buildChallanHeader(challan, store);
     const Table table = buildChallanItemsTable(challanItems);
     const BlockPtr totals = buildChallanFooterTotals(challan);
-    const BlockPtr declaration = buildChallanTermsAndSignatures(store.storeName);
+    const BlockPtr declaration = buildChallanTermsAndSignatures(store.name);
 
     PdfPageWriter writer(PageFormat::a4Portrait(24.0), QStringLiteral("Challan ") + textOf(challan, "challanNumber"));
     FlowDocument document(writer, header);

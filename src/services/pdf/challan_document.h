@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json_readers.h"
-#include "services/pdf/store_details.h"
+#include "services/printing/store_header.h"
 
 #include <QByteArray>
 
@@ -12,6 +12,6 @@ namespace kelvora::challanpdf {
 // The printable delivery challan: flowing A4 pages with the store and recipient block at the top of
 // every page, the lines table (its heading row repeated), the stored totals with the amount in words,
 // the declaration and the signatures. Synchronous; faults throw PdfError.
-QByteArray buildChallanPdf(const json& challan, const std::vector<json>& challanItems, const StoreDetails& store);
+QByteArray buildChallanPdf(const json& challan, const std::vector<json>& challanItems, const StoreHeader& store);
 
 } // namespace kelvora::challanpdf

@@ -64,21 +64,21 @@ BlockPtr cellLines(const QStringList& lines, double firstSize = 8, double firstS
     return column;
 }
 
-BlockPtr buildCombinedHeader(const json& invoice, const StoreDetails& store, bool estimate, int pageNumber,
+BlockPtr buildCombinedHeader(const json& invoice, const StoreHeader& store, bool estimate, int pageNumber,
                              int pageCount)
 {
-    QStringList storeLines{store.storeName.toUpper()};
-    if (!store.storeAddress.isEmpty())
-        storeLines << store.storeAddress;
-    if (!store.storeState.isEmpty())
-        storeLines << store.storeState
-                          + (store.storeStateCode.isEmpty() ? QString() : QStringLiteral(", Code: ") + store.storeStateCode);
-    if (!store.storePhone.isEmpty())
-        storeLines << QStringLiteral("Phone : ") + store.storePhone;
-    if (!store.storeLicense.isEmpty())
-        storeLines << QStringLiteral("D.L.No. : ") + store.storeLicense;
-    if (!store.storeGst.isEmpty())
-        storeLines << QStringLiteral("GST No. : ") + store.storeGst;
+    QStringList storeLines{store.name.toUpper()};
+    if (!store.address.isEmpty())
+        storeLines << store.address;
+    if (!store.state.isEmpty())
+        storeLines << store.state
+                          + (store.stateCode.isEmpty() ? QString() : QStringLiteral(", Code: ") + store.stateCode);
+    if (!store.phone.isEmpty())
+        storeLines << QStringLiteral("Phone : ") + store.phone;
+    if (!store.drugLicence.isEmpty())
+        storeLines << QStringLiteral("D.L.No. : ") + store.drugLicence;
+    if (!store.gstNumber.isEmpty())
+        storeLines << QStringLiteral("GST No. : ") + store.gstNumber;
     if (!store.foodLicenceNumber.isEmpty())
         storeLines << QStringLiteral("FSSAI No. : ") + store.foodLicenceNumber;
 
@@ -340,7 +340,7 @@ BlockPtr buildTermsAndSignatures(const QString& storeName, const json& invoice, 
 
 } // namespace
 
-QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, const StoreDetails& store,
+QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, const StoreHeader& store,
                            const std::optional<QByteArray>& signatureBytes)
 {
     ensurePdfFontsLoaded();
@@ -361,7 +361,7 @@ QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, 
         closing->add(payment);
     closing->add(buildAmountInWords(totals));
     const BlockPtr terms =
-        buildTermsAndSignatures(store.storeName, invoice, signature ? &*signature : nullptr, flags.estimate);
+        buildTermsAndSignatures(store.name, invoice, signature ? &*signature : nullptr, flags.estimate);
     const BlockPtr title = buildTitle(flags.estimate);
 
     PdfPageWriter writer(PageFormat::a5Landscape(kMargin), QStringLiteral("Invoice ") + documentNumber(invoice));

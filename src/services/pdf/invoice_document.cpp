@@ -37,7 +37,7 @@ std::optional<QImage> decoded(const std::optional<QByteArray>& bytes)
 }
 
 BlockPtr footerBlock(const json& invoice, const std::vector<json>& items, const InvoiceTotalsResult& totals,
-                     const StoreDetails& store, const QImage* signature, bool estimate)
+                     const StoreHeader& store, const QImage* signature, bool estimate)
 {
     auto footer = std::make_shared<Column>();
     footer->add(buildTotalsFooter(invoice, totals, items.size(), estimate));
@@ -48,11 +48,11 @@ BlockPtr footerBlock(const json& invoice, const std::vector<json>& items, const 
     }
     footer->add(buildAmountInWords(totals));
     footer->add(vgap(1));
-    footer->add(buildTermsAndSignatures(store.storeName, invoice, signature, estimate));
+    footer->add(buildTermsAndSignatures(store.name, invoice, signature, estimate));
     return footer;
 }
 
-void layInvoice(PdfPageWriter& writer, const json& invoice, const std::vector<json>& items, const StoreDetails& store,
+void layInvoice(PdfPageWriter& writer, const json& invoice, const std::vector<json>& items, const StoreHeader& store,
                 const Options& options)
 {
     const InvoiceFlags flags = InvoiceFlags::of(invoice);
@@ -85,7 +85,7 @@ void layInvoice(PdfPageWriter& writer, const json& invoice, const std::vector<js
 
 } // namespace
 
-QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, const StoreDetails& store,
+QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, const StoreHeader& store,
                            const InvoiceImages& images, bool isCreditNote, bool isDebitNote)
 {
     ensurePdfFontsLoaded();
@@ -104,7 +104,7 @@ QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, 
 }
 
 QByteArray buildMultiInvoicePdf(const std::vector<std::vector<json>>& itemLists, const std::vector<json>& invoices,
-                                const StoreDetails& store)
+                                const StoreHeader& store)
 {
     ensurePdfFontsLoaded();
     if (itemLists.size() < invoices.size())

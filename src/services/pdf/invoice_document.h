@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json_readers.h"
-#include "services/pdf/store_details.h"
+#include "services/printing/store_header.h"
 
 #include <QByteArray>
 
@@ -21,13 +21,13 @@ struct InvoiceImages {
 };
 
 // One invoice, estimate, credit note or debit note.
-QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, const StoreDetails& store,
+QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, const StoreHeader& store,
                            const InvoiceImages& images, bool isCreditNote, bool isDebitNote);
 
 // Several invoices one after another, each from a new page with its own page counter; no logo, no
 // signature image, and only the invoice and estimate labels.
 QByteArray buildMultiInvoicePdf(const std::vector<std::vector<json>>& itemLists, const std::vector<json>& invoices,
-                                const StoreDetails& store);
+                                const StoreHeader& store);
 
 } // namespace invoicepdf
 

@@ -60,7 +60,7 @@ NumberLabel numberLabelFor(bool estimate, bool isCreditNote, bool isDebitNote)
 
 // -------------------------------------------------------------------------------------------- header
 
-BlockPtr buildHeader(const StoreDetails& store, bool estimate, int pageNumber, int pageCount, const QImage* logo)
+BlockPtr buildHeader(const StoreHeader& store, bool estimate, int pageNumber, int pageCount, const QImage* logo)
 {
     auto centre = std::make_shared<Column>(Column::Cross::Center);
     if (estimate) {
@@ -72,31 +72,31 @@ BlockPtr buildHeader(const StoreDetails& store, bool estimate, int pageNumber, i
             nameRow->add(std::make_shared<ImageBlock>(*logo, 32, 32, ImageBlock::Fit::Contain));
             nameRow->add(hgap(8));
         }
-        nameRow->add(text(store.storeName.toUpper(), TextStyle::bold(16).spaced(1), HAlign::Center));
+        nameRow->add(text(store.name.toUpper(), TextStyle::bold(16).spaced(1), HAlign::Center));
         centre->add(nameRow);
         centre->add(vgap(2));
 
-        QStringList parts{store.storeAddress};
-        if (!store.storeState.isEmpty())
-            parts << QStringLiteral("State: ") + store.storeState;
-        if (!store.storeStateCode.isEmpty())
-            parts << QStringLiteral("State Code: ") + store.storeStateCode;
-        if (!store.storePhone.isEmpty())
-            parts << QStringLiteral("Ph: ") + store.storePhone;
+        QStringList parts{store.address};
+        if (!store.state.isEmpty())
+            parts << QStringLiteral("State: ") + store.state;
+        if (!store.stateCode.isEmpty())
+            parts << QStringLiteral("State Code: ") + store.stateCode;
+        if (!store.phone.isEmpty())
+            parts << QStringLiteral("Ph: ") + store.phone;
         centre->add(text(parts.join(QStringLiteral(" | ")), TextStyle::regular(9), HAlign::Center));
         centre->add(vgap(2));
 
         auto ids = std::make_shared<Row>();
         const TextStyle idStyle = TextStyle::bold(10);
         bool any = false;
-        if (!store.storeGst.isEmpty()) {
-            ids->add(text(QStringLiteral("GSTIN: ") + store.storeGst, idStyle));
+        if (!store.gstNumber.isEmpty()) {
+            ids->add(text(QStringLiteral("GSTIN: ") + store.gstNumber, idStyle));
             any = true;
         }
-        if (!store.storeGst.isEmpty() && !store.storeLicense.isEmpty())
+        if (!store.gstNumber.isEmpty() && !store.drugLicence.isEmpty())
             ids->add(hgap(30));
-        if (!store.storeLicense.isEmpty()) {
-            ids->add(text(QStringLiteral("D.L.No.: ") + store.storeLicense, idStyle));
+        if (!store.drugLicence.isEmpty()) {
+            ids->add(text(QStringLiteral("D.L.No.: ") + store.drugLicence, idStyle));
             any = true;
         }
         if (!store.foodLicenceNumber.isEmpty()) {

@@ -3,7 +3,7 @@
 #include "core/calc_engine/calc_results.h"
 #include "core/json_readers.h"
 #include "services/pdf/layout.h"
-#include "services/pdf/store_details.h"
+#include "services/printing/store_header.h"
 
 #include <QImage>
 
@@ -22,7 +22,7 @@ enum class NumberLabel { Invoice, Estimate, CreditNote, DebitNote };
 NumberLabel numberLabelFor(bool estimate, bool isCreditNote, bool isDebitNote);
 
 // The page header: the store (or "ROUGH ESTIMATE") and the page counter at the top right.
-BlockPtr buildHeader(const StoreDetails& store, bool estimate, int pageNumber, int pageCount, const QImage* logo);
+BlockPtr buildHeader(const StoreHeader& store, bool estimate, int pageNumber, int pageCount, const QImage* logo);
 // Document and party details in two balanced columns between two rules.
 BlockPtr buildInfoSection(const json& invoice, NumberLabel label);
 // The items table of one page.

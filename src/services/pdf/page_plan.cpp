@@ -167,23 +167,23 @@ int lines(const QString& text, double charWidth, double width)
 
 } // namespace
 
-int headerLines(const json& invoice, const StoreDetails& store, bool estimate)
+int headerLines(const json& invoice, const StoreHeader& store, bool estimate)
 {
     const double ws = kPrintableWidth * 2.2 / 5.2 - 8.0;
     const double wp = kPrintableWidth * 1.8 / 5.2 - 8.0;
-    int s = lines(store.storeName.toUpper(), 7.7, ws) + lines(store.storeAddress, 5.3, ws);
-    if (!store.storeState.isEmpty()) {
-        QString state = store.storeState;
-        if (!store.storeStateCode.isEmpty())
-            state += QStringLiteral(", Code: ") + store.storeStateCode;
+    int s = lines(store.name.toUpper(), 7.7, ws) + lines(store.address, 5.3, ws);
+    if (!store.state.isEmpty()) {
+        QString state = store.state;
+        if (!store.stateCode.isEmpty())
+            state += QStringLiteral(", Code: ") + store.stateCode;
         s += lines(state, 5.3, ws);
     }
-    if (!store.storePhone.isEmpty())
-        s += lines(QStringLiteral("Phone : ") + store.storePhone, 5.3, ws);
-    if (!store.storeLicense.isEmpty())
-        s += lines(QStringLiteral("D.L.No. : ") + store.storeLicense, 5.3, ws);
-    if (!store.storeGst.isEmpty())
-        s += lines(QStringLiteral("GST No. : ") + store.storeGst, 5.3, ws);
+    if (!store.phone.isEmpty())
+        s += lines(QStringLiteral("Phone : ") + store.phone, 5.3, ws);
+    if (!store.drugLicence.isEmpty())
+        s += lines(QStringLiteral("D.L.No. : ") + store.drugLicence, 5.3, ws);
+    if (!store.gstNumber.isEmpty())
+        s += lines(QStringLiteral("GST No. : ") + store.gstNumber, 5.3, ws);
     if (!store.foodLicenceNumber.isEmpty())
         s += lines(QStringLiteral("FSSAI No. : ") + store.foodLicenceNumber, 5.3, ws);
 
@@ -236,7 +236,7 @@ bool schemeColumn(const json& invoice, const std::vector<json>& items)
     return pdfdoc::flag(invoice, "isWholesale") || anyTradeOrScheme(items);
 }
 
-PagePlan plan(const json& invoice, const std::vector<json>& items, const StoreDetails& store)
+PagePlan plan(const json& invoice, const std::vector<json>& items, const StoreHeader& store)
 {
     const bool estimate = pdfdoc::InvoiceFlags::of(invoice).estimate;
     const double nameWidth = nameColumnWidth(schemeColumn(invoice, items), estimate);

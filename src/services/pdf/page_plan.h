@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json_readers.h"
-#include "services/pdf/store_details.h"
+#include "services/printing/store_header.h"
 
 #include <QString>
 
@@ -32,11 +32,11 @@ PagePlan plan(const json& invoice, const std::vector<json>& items, bool hasLogo,
 
 // The plan of the dot-matrix style invoice (estimated from character counts of the monospaced face).
 namespace dotmatrixplan {
-int headerLines(const json& invoice, const StoreDetails& store, bool estimate);
+int headerLines(const json& invoice, const StoreHeader& store, bool estimate);
 double itemArea(int headerLines);
 double nameColumnWidth(bool schemeColumn, bool estimate);
 double rowHeight(const json& item, double nameColumnWidth);
-PagePlan plan(const json& invoice, const std::vector<json>& items, const StoreDetails& store);
+PagePlan plan(const json& invoice, const std::vector<json>& items, const StoreHeader& store);
 // The scheme column is shown on every page when the invoice is wholesale or any item has a trade or
 // scheme discount.
 bool schemeColumn(const json& invoice, const std::vector<json>& items);

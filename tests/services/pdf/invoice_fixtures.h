@@ -3,7 +3,7 @@
 // Invoices, items and store details for the document tests.
 
 #include "core/json_readers.h"
-#include "services/pdf/store_details.h"
+#include "services/printing/store_header.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -12,17 +12,17 @@
 
 namespace kelvora::testing {
 
-inline StoreDetails sampleStore()
+inline StoreHeader sampleStore()
 {
-    StoreDetails store;
-    store.storeName = QStringLiteral("Sree Medicals");
-    store.storeAddress = QStringLiteral("12 MG Road, Kochi");
-    store.storeLicense = QStringLiteral("KL-EKM-123");
+    StoreHeader store;
+    store.name = QStringLiteral("Sree Medicals");
+    store.address = QStringLiteral("12 MG Road, Kochi");
+    store.drugLicence = QStringLiteral("KL-EKM-123");
     store.foodLicenceNumber = QStringLiteral("11223344556677");
-    store.storeGst = QStringLiteral("32ABCDE1234F1Z5");
-    store.storePhone = QStringLiteral("9847012345");
-    store.storeState = QStringLiteral("Kerala");
-    store.storeStateCode = QStringLiteral("32");
+    store.gstNumber = QStringLiteral("32ABCDE1234F1Z5");
+    store.phone = QStringLiteral("9847012345");
+    store.state = QStringLiteral("Kerala");
+    store.stateCode = QStringLiteral("32");
     return store;
 }
 

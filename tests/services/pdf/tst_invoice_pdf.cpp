@@ -312,8 +312,8 @@ private Q_SLOTS:
     void storeLineStartsWithTheSeparatorWithoutAnAddress()
     {
         PdfGenerationService service;
-        StoreDetails store = sampleStore();
-        store.storeAddress.clear();
+        StoreHeader store = sampleStore();
+        store.address.clear();
         const auto result = QCoro::waitFor(service.generateInvoicePdf(sampleInvoice(), {}, store, {}, {}));
         QVERIFY(result.isSuccess());
         QVERIFY(flat(pdfPages(result.data()).value(0)).contains(QStringLiteral("| State: Kerala | State Code: 32")));

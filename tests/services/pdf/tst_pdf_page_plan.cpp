@@ -149,27 +149,27 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         QFETCH(QList<int>, expected);
-        StoreDetails store;
-        store.storeName = QStringLiteral("City Pharmacy");
+        StoreHeader store;
+        store.name = QStringLiteral("City Pharmacy");
         QCOMPARE(dotmatrixplan::headerLines(json::object(), store, false), 3);
         QCOMPARE(pageSizes(dotmatrixplan::plan(json::object(), items(count), store)), expected);
     }
 
     void dotMatrixHeaderLines()
     {
-        StoreDetails store;
-        store.storeName = QStringLiteral("City Pharmacy");
-        store.storeAddress = QString(50, QLatin1Char('x')); // 265 points over 237.08: two lines
-        store.storeState = QStringLiteral("Kerala");
-        store.storeStateCode = QStringLiteral("32");
-        store.storePhone = QStringLiteral("98");
-        store.storeGst = QStringLiteral("32ABC");
+        StoreHeader store;
+        store.name = QStringLiteral("City Pharmacy");
+        store.address = QString(50, QLatin1Char('x')); // 265 points over 237.08: two lines
+        store.state = QStringLiteral("Kerala");
+        store.stateCode = QStringLiteral("32");
+        store.phone = QStringLiteral("98");
+        store.gstNumber = QStringLiteral("32ABC");
         QCOMPARE(dotmatrixplan::headerLines(json::object(), store, false), 1 + 2 + 1 + 1 + 1);
         // The party cell counts the state even where the header leaves it out.
         const json invoice{{"customerName", "Asha"}, {"customerState", "Kerala"}, {"customerPhone", "1"},
                            {"dlNumber", "D"}, {"customerGstNumber", "G"}};
-        QCOMPARE(dotmatrixplan::headerLines(invoice, StoreDetails{}, false), 5);
-        QCOMPARE(dotmatrixplan::headerLines(invoice, StoreDetails{}, true), 3);
+        QCOMPARE(dotmatrixplan::headerLines(invoice, StoreHeader{}, false), 5);
+        QCOMPARE(dotmatrixplan::headerLines(invoice, StoreHeader{}, true), 3);
     }
 
     void dotMatrixNameColumn()
