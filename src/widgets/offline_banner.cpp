@@ -27,7 +27,7 @@ OfflineBanner::OfflineBanner(ConnectivityNotifier& connectivity, QWidget* parent
     auto* text = new QLabel(QStringLiteral("You are offline. Changes will sync automatically when connection is restored."), this);
     text->setObjectName(QStringLiteral("offlineBannerText"));
     QFont font(QStringLiteral("Inter"));
-    font.setPointSizeF(12.5);
+    font.setPixelSize(13);
     font.setWeight(QFont::Medium);
     text->setFont(font);
     text->setStyleSheet(QStringLiteral("color: #856404; background: transparent; border: none;"));
@@ -54,24 +54,22 @@ OfflineBanner::OfflineBanner(ConnectivityNotifier& connectivity, QWidget* parent
             hide();
     });
 
-    connect(&connectivity, &StateNotifierBase::changed, this, [this] { follow(true); });
-    follow(false);
+    // The first state shows at once; only changes are animated.
+    m_offline = !connectivity.state().isOnline;
+    setMaximumHeight(m_offline ? bannerHeight : 0);
+    setVisible(m_offline);
+    connect(&connectivity, &StateNotifierBase::changed, this, &OfflineBanner::follow);
 }
 
-void OfflineBanner::follow(bool animate)
+void OfflineBanner::follow()
 {
     if (!m_connectivity)
         return;
     const bool offline = !m_connectivity->state().isOnline;
-    if (offline == m_offline && (animate || isVisible() == offline))
+    if (offline == m_offline)
         return;
     m_offline = offline;
     m_animation->stop();
-    if (!animate) {
-        setMaximumHeight(offline ? bannerHeight : 0);
-        setVisible(offline);
-        return;
-    }
     if (offline)
         show();
     m_animation->setStartValue(maximumHeight());

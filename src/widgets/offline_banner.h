@@ -23,7 +23,7 @@ public:
     bool showsOffline() const { return m_offline; }
 
 private:
-    void follow(bool animate);
+    void follow();
 
     QPointer<ConnectivityNotifier> m_connectivity;
     QPropertyAnimation* m_animation = nullptr;

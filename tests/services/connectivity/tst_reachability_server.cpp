@@ -80,6 +80,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(connectivity.state().isOnline);
         QVERIFY(!banner.showsOffline());
+        QVERIFY(!banner.isVisible());  // online: the strip takes no space
         QCOMPARE(syncs, 0);
 
         server->stop();
