@@ -1,0 +1,302 @@
+// GST compliance: the store's e-invoice and e-way bill settings with the connection test, the month's
+// GSTR-1 preview and JSON file, the month's use of the GST interfaces, and the e-invoice actions of one
+// invoice (IRN, cancellation, PDF, e-way bill). The replies are plausible stand-ins: no real GST
+// interface is called. The settings hold passwords: they are never logged.
+
+#include "core/document_store.h"
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+
+#include <algorithm>
+#include <variant>
+
+namespace kelvora::server {
+
+namespace {
+
+const QString kSettings = QStringLiteral("settings");
+const QString kEinvoiceId = QStringLiteral("einvoice");
+const QString kEwaybillId = QStringLiteral("ewaybill");
+const QString kUsage = QStringLiteral("gst_usage");
+const QString kInvoices = QStringLiteral("invoices");
+
+json einvoiceDefaults()
+{
+    return json{{"enabled", false}, {"sandbox", true}, {"username", ""}, {"password", ""}};
+}
+
+json ewaybillDefaults()
+{
+    return json{{"enabled", false}, {"username", ""}, {"password", ""}, {"defaultTransportMode", "Road"}};
+}
+
+json settingsOf(ServerContext& ctx, const QString& tenant, const QString& id)
+{
+    auto doc = ctx.store.get(tenant, kSettings, id);
+    json settings = doc ? *doc : (id == kEinvoiceId ? einvoiceDefaults() : ewaybillDefaults());
+    settings.erase("id");
+    return settings;
+}
+
+// Counts one call of a GST interface in the month's usage.
+void countCall(ServerContext& ctx, const QString& tenant, const char* operation)
+{
+    const QString period = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    auto doc = ctx.store.get(tenant, kUsage, period).value_or(json{{"usage", json::object()}});
+    auto& usage = doc["usage"];
+    usage[operation] = usage.value(operation, 0) + 1;
+    ctx.store.put(tenant, kUsage, period, doc);
+}
+
+Response putEinvoice(ServerContext& ctx, Request& request)
+{
+    const auto body = request.jsonObject();
+    if (!body)
+        return Response::error(400, QStringLiteral("Invalid request body"));
+    json doc{{"enabled", body->value("enabled", false)},
+             {"sandbox", body->value("sandbox", true)},
+             {"username", toStd(textField(*body, "username"))},
+             {"password", toStd(textField(*body, "password"))}};
+    ctx.store.put(request.tenantId(), kSettings, kEinvoiceId, doc);
+    return Response::message(QStringLiteral("E-invoice settings saved"));
+}
+
+Response putEwaybill(ServerContext& ctx, Request& request)
+{
+    const auto body = request.jsonObject();
+    if (!body)
+        return Response::error(400, QStringLiteral("Invalid request body"));
+    const auto distance = body->find("defaultDistanceKm");
+    if (distance != body->end() && !distance->is_null() && !distance->is_number())
+        return Response::error(400, QStringLiteral("defaultDistanceKm must be a number"));
+    const QString mode = textField(*body, "defaultTransportMode");
+    static const QStringList modes{"Road", "Rail", "Air", "Ship"};
+    if (!mode.isEmpty() && !modes.contains(mode))
+        return Response::error(400, QStringLiteral("Unknown transport mode"));
+    json doc{{"enabled", body->value("enabled", false)},
+             {"username", toStd(textField(*body, "username"))},
+             {"password", toStd(textField(*body, "password"))}};
+    if (distance != body->end() && distance->is_number())
+        doc["defaultDistanceKm"] = *distance;
+    doc["defaultTransportMode"] = toStd(mode.isEmpty() ? QStringLiteral("Road") : mode);
+    ctx.store.put(request.tenantId(), kSettings, kEwaybillId, doc);
+    return Response::message(QStringLiteral("E-waybill settings saved"));
+}
+
+Response testConnection(ServerContext& ctx, Request& request)
+{
+    const json settings = settingsOf(ctx, request.tenantId(), kEinvoiceId);
+    countCall(ctx, request.tenantId(), "testConnection");
+    if (!settings.value("enabled", false))
+        return Response::ofJson(json{{"success", false}, {"error", "E-invoicing is not enabled"}});
+    if (textField(settings, "username").isEmpty() || textField(settings, "password").isEmpty())
+        return Response::ofJson(json{{"success", false}, {"error", "E-invoice credentials are not configured"}});
+    return Response::ofJson(json{{"success", true}, {"sandbox", settings.value("sandbox", true)}});
+}
+
+// "MMyyyy" -> the month's first day; invalid when the text is not one.
+QDate monthOf(const QString& period, const QString& format)
+{
+    return QDate::fromString(QStringLiteral("01") + period, QStringLiteral("dd") + format);
+}
+
+std::vector<json> invoicesOf(ServerContext& ctx, const QString& tenant, QDate month)
+{
+    std::vector<json> out;
+    const QString prefix = month.toString(QStringLiteral("yyyy-MM"));
+    for (auto& invoice : ctx.store.list(tenant, kInvoices).items) {
+        QString date = textField(invoice, "invoiceDate");
+        if (date.isEmpty())
+            date = textField(invoice, "createdAt");
+        if (date.startsWith(prefix))
+            out.push_back(invoice);
+    }
+    return out;
+}
+
+bool isB2b(const json& invoice)
+{
+    return !textField(invoice, "customerGstin").trimmed().isEmpty();
+}
+
+Response gstr1Preview(ServerContext& ctx, Request& request)
+{
+    const QString period = request.queryValue(QStringLiteral("period"));
+    const QDate month = monthOf(period, QStringLiteral("MMyyyy"));
+    if (!month.isValid())
+        return Response::error(400, QStringLiteral("period must be MMYYYY"));
+    qint64 b2b = 0, b2c = 0;
+    QSet<QString> hsn;
+    for (const auto& invoice : invoicesOf(ctx, request.tenantId(), month)) {
+        (isB2b(invoice) ? b2b : b2c) += 1;
+        if (const auto items = invoice.find("items"); items != invoice.end() && items->is_array())
+            for (const auto& item : *items)
+                hsn.insert(textField(item, "hsnCode"));
+    }
+    return Response::ofJson(json{{"period", toStd(period)},
+                                 {"b2bInvoiceCount", b2b},
+                                 {"b2cInvoiceCount", b2c},
+                                 {"hsnLineCount", static_cast<qint64>(hsn.size())}});
+}
+
+Response gstr1Export(ServerContext& ctx, Request& request)
+{
+    const QString period = request.queryValue(QStringLiteral("period"));
+    const QDate month = monthOf(period, QStringLiteral("MMyyyy"));
+    if (!month.isValid())
+        return Response::error(400, QStringLiteral("period must be MMYYYY"));
+    json b2b = json::array(), b2cs = json::array();
+    for (const auto& invoice : invoicesOf(ctx, request.tenantId(), month)) {
+        json entry{{"inum", toStd(textField(invoice, "invoiceNumber"))},
+                   {"val", invoice.value("totalAmount", 0.0)}};
+        if (isB2b(invoice)) {
+            entry["ctin"] = toStd(textField(invoice, "customerGstin"));
+            b2b.push_back(entry);
+        } else {
+            b2cs.push_back(entry);
+        }
+    }
+    const auto settings = ctx.store.get(request.tenantId(), kSettings, QStringLiteral("store"));
+    json file{{"gstin", toStd(settings ? textField(*settings, "gstNumber") : QString())},
+              {"fp", toStd(period)},
+              {"b2b", b2b},
+              {"b2cs", b2cs}};
+    countCall(ctx, request.tenantId(), "gstr1Export");
+    return Response::ofJson(file);
+}
+
+Response usage(ServerContext& ctx, Request& request)
+{
+    const QString period = request.queryValue(QStringLiteral("period"));
+    if (!monthOf(period, QStringLiteral("yyyy-MM")).isValid())
+        return Response::error(400, QStringLiteral("period must be YYYY-MM"));
+    const auto doc = ctx.store.get(request.tenantId(), kUsage, period);
+    json counts = doc ? doc->value("usage", json::object()) : json::object();
+    qint64 total = 0;
+    for (const auto& [name, calls] : counts.items())
+        total += calls.get<qint64>();
+    return Response::ofJson(json{{"period", toStd(period)}, {"usage", counts}, {"totalCalls", total}});
+}
+
+// The invoice of an e-invoice action, or the refusal.
+std::variant<json, Response> actionInvoice(ServerContext& ctx, Request& request, bool needsIrn)
+{
+    if (!settingsOf(ctx, request.tenantId(), kEinvoiceId).value("enabled", false))
+        return Response::error(400, QStringLiteral("E-invoicing is not enabled for this store"));
+    auto invoice = ctx.store.get(request.tenantId(), kInvoices, request.param("id"));
+    if (!invoice)
+        return Response::error(404, QStringLiteral("Invoice not found"));
+    const bool hasIrn = !textField(*invoice, "irn").isEmpty() && textField(*invoice, "einvoiceStatus") != "Cancelled";
+    if (needsIrn && !hasIrn)
+        return Response::error(400, QStringLiteral("No IRN has been generated for this invoice"));
+    return *invoice;
+}
+
+Response generateIrn(ServerContext& ctx, Request& request)
+{
+    auto found = actionInvoice(ctx, request, false);
+    if (auto* refused = std::get_if<Response>(&found))
+        return *refused;
+    json invoice = std::get<json>(found);
+    if (textField(invoice, "einvoiceStatus") == QLatin1String("Generated"))
+        return Response::error(409, QStringLiteral("IRN already generated"));
+    const QByteArray seed = request.tenantId().toUtf8() + '/' + request.param("id").toUtf8();
+    const QString irn = QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex());
+    const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
+    invoice["irn"] = toStd(irn);
+    invoice["ackNo"] = toStd(QString::number(QDateTime::currentMSecsSinceEpoch()));
+    invoice["ackDate"] = toStd(now);
+    invoice["einvoiceStatus"] = "Generated";
+    ctx.store.put(request.tenantId(), kInvoices, request.param("id"), invoice);
+    countCall(ctx, request.tenantId(), "generateIrn");
+    return Response::ofJson(json{{"success", true}, {"irn", invoice["irn"]}, {"ackNo", invoice["ackNo"]},
+                                 {"ackDate", invoice["ackDate"]}});
+}
+
+Response cancelIrn(ServerContext& ctx, Request& request)
+{
+    auto found = actionInvoice(ctx, request, true);
+    if (auto* refused = std::get_if<Response>(&found))
+        return *refused;
+    const auto body = request.jsonObject();
+    if (!body || textField(*body, "reason").trimmed().isEmpty())
+        return Response::error(400, QStringLiteral("A reason is required"));
+    json invoice = std::get<json>(found);
+    invoice["einvoiceStatus"] = "Cancelled";
+    invoice["irnCancelReason"] = toStd(textField(*body, "reason"));
+    ctx.store.put(request.tenantId(), kInvoices, request.param("id"), invoice);
+    countCall(ctx, request.tenantId(), "cancelIrn");
+    return Response::ofJson(json{{"success", true}});
+}
+
+Response einvoicePdf(ServerContext& ctx, Request& request)
+{
+    auto found = actionInvoice(ctx, request, true);
+    if (auto* refused = std::get_if<Response>(&found))
+        return *refused;
+    const QString irn = textField(std::get<json>(found), "irn");
+    return Response::ofJson(json{{"pdfUrl", toStd(QStringLiteral("https://einvoice.example.test/pdf/") + irn)}});
+}
+
+Response ewaybillByIrn(ServerContext& ctx, Request& request)
+{
+    auto found = actionInvoice(ctx, request, true);
+    if (auto* refused = std::get_if<Response>(&found))
+        return *refused;
+    const auto body = request.jsonObject();
+    if (!body)
+        return Response::error(400, QStringLiteral("Invalid request body"));
+    static const QStringList modes{"1", "2", "3", "4"};
+    if (!modes.contains(textField(*body, "transMode")))
+        return Response::error(400, QStringLiteral("transMode must be 1, 2, 3 or 4"));
+    if (textField(*body, "transMode") == QLatin1String("1") && textField(*body, "vehNo").isEmpty())
+        return Response::error(400, QStringLiteral("Vehicle number is required for road transport"));
+    json invoice = std::get<json>(found);
+    const qint64 distance = body->value("distance", 0);
+    const QDateTime now = QDateTime::currentDateTime();
+    // One day of validity per 200 km begun, at least one.
+    const qint64 days = std::max<qint64>(1, (std::max<qint64>(distance, 1) + 199) / 200);
+    const QString ewbNo = QString::number(100000000000LL + QDateTime::currentMSecsSinceEpoch() % 900000000000LL);
+    invoice["ewbNo"] = toStd(ewbNo);
+    ctx.store.put(request.tenantId(), kInvoices, request.param("id"), invoice);
+    countCall(ctx, request.tenantId(), "generateEwaybill");
+    return Response::ofJson(json{{"ewbNo", toStd(ewbNo)},
+                                 {"ewbDate", toStd(now.toString(Qt::ISODate))},
+                                 {"validUpto", toStd(now.addDays(days).toString(Qt::ISODate))}});
+}
+
+void registerGstComplianceRoutes(ServerContext& ctx)
+{
+    auto bind = [&ctx](Response (*handler)(ServerContext&, Request&)) {
+        return [&ctx, handler](Request& request) { return handler(ctx, request); };
+    };
+    auto& router = ctx.router;
+    router.get(QStringLiteral("/api/einvoice/settings"), Access::Tenant, [&ctx](Request& request) {
+        return Response::ofJson(settingsOf(ctx, request.tenantId(), kEinvoiceId));
+    });
+    router.put(QStringLiteral("/api/einvoice/settings"), Access::Tenant, bind(putEinvoice));
+    router.post(QStringLiteral("/api/einvoice/test-connection"), Access::Tenant, bind(testConnection));
+    router.get(QStringLiteral("/api/ewaybill/settings"), Access::Tenant, [&ctx](Request& request) {
+        return Response::ofJson(settingsOf(ctx, request.tenantId(), kEwaybillId));
+    });
+    router.put(QStringLiteral("/api/ewaybill/settings"), Access::Tenant, bind(putEwaybill));
+    router.get(QStringLiteral("/api/gst/gstr1/preview"), Access::Tenant, bind(gstr1Preview));
+    router.get(QStringLiteral("/api/gst/gstr1/export"), Access::Tenant, bind(gstr1Export));
+    router.get(QStringLiteral("/api/gst/usage"), Access::Tenant, bind(usage));
+    router.post(QStringLiteral("/api/einvoice/{id}/generate"), Access::Tenant, bind(generateIrn));
+    router.post(QStringLiteral("/api/einvoice/{id}/cancel"), Access::Tenant, bind(cancelIrn));
+    router.post(QStringLiteral("/api/einvoice/{id}/pdf"), Access::Tenant, bind(einvoicePdf));
+    router.post(QStringLiteral("/api/einvoice/{id}/ewaybill"), Access::Tenant, bind(ewaybillByIrn));
+}
+
+}  // namespace
+
+KELVORA_ROUTE_FAMILY(gst_compliance, registerGstComplianceRoutes, nullptr)
+
+}  // namespace kelvora::server

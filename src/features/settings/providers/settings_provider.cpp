@@ -1,0 +1,185 @@
+#include "features/settings/providers/settings_provider.h"
+
+#include "providers/shared_preferences_provider.h"
+#include "services/preferences.h"
+
+#include <QPointer>
+
+namespace kelvora {
+
+QCoro::Task<bool> StoreSettingsNotifier::load()
+{
+    QPointer<StoreSettingsNotifier> self(this);
+    auto next = state();
+    next.isLoading = true;
+    next.errorMessage.reset();
+    setState(next);
+
+    const auto result = co_await m_service.getStoreSettings();
+    if (!self)
+        co_return false;
+    next = state();
+    next.isLoading = false;
+    if (result.isSuccess())
+        next.settings = result.data();
+    else
+        next.errorMessage = result.failure().message;
+    setState(next);
+    co_return result.isSuccess();
+}
+
+QCoro::Task<StoreSettingsSaveOutcome> StoreSettingsNotifier::save(UpdateStoreSettingsRequest request)
+{
+    QPointer<StoreSettingsNotifier> self(this);
+    auto next = state();
+    next.isSaving = true;
+    next.errorMessage.reset();
+    next.successMessage.reset();
+    setState(next);
+
+    const auto result = co_await m_service.updateStoreSettings(std::move(request));
+    StoreSettingsSaveOutcome outcome;
+    if (!self)
+        co_return outcome;
+    next = state();
+    next.isSaving = false;
+    if (result.isFailure()) {
+        next.errorMessage = result.failure().message;
+        setState(next);
+        co_return outcome;
+    }
+    next.successMessage = QStringLiteral("Settings saved");
+    setState(next);
+    outcome.saved = true;
+    // The notifier may be disposed while the reload runs; the outcome lives in this frame.
+    outcome.reloaded = co_await load();
+    co_return outcome;
+}
+
+QCoro::Task<void> StaffListNotifier::load()
+{
+    QPointer<StaffListNotifier> self(this);
+    auto next = state();
+    next.isLoading = true;
+    next.errorMessage.reset();
+    setState(next);
+
+    const auto result = co_await m_service.getStaffList();
+    if (!self)
+        co_return;
+    next = state();
+    next.isLoading = false;
+    if (result.isSuccess())
+        next.items = result.data();
+    else
+        next.errorMessage = result.failure().message;
+    setState(next);
+}
+
+QCoro::Task<bool> StaffListNotifier::change(QCoro::Task<Result<void>> call, bool reload)
+{
+    QPointer<StaffListNotifier> self(this);
+    const auto result = co_await std::move(call);
+    if (!self)
+        co_return false;
+    if (result.isFailure()) {
+        auto next = state();
+        next.errorMessage = result.failure().message;
+        setState(next);
+        co_return false;
+    }
+    if (reload)
+        load();  // not awaited
+    co_return true;
+}
+
+QCoro::Task<bool> StaffListNotifier::createStaff(CreateStaffRequest request)
+{
+    co_return co_await change(m_service.createStaff(std::move(request)), true);
+}
+
+QCoro::Task<bool> StaffListNotifier::updateStaff(QString id, UpdateStaffRequest request)
+{
+    co_return co_await change(m_service.updateStaff(std::move(id), std::move(request)), true);
+}
+
+QCoro::Task<bool> StaffListNotifier::deleteStaff(QString id)
+{
+    co_return co_await change(m_service.deleteStaff(std::move(id)), true);
+}
+
+QCoro::Task<bool> StaffListNotifier::resetPassword(QString id, QString newPassword)
+{
+    co_return co_await change(m_service.resetStaffPassword(std::move(id), std::move(newPassword)), false);
+}
+
+ShowMasterDataNotifier::ShowMasterDataNotifier(Preferences* store)
+    : StateNotifier<bool>(store ? store->getBool(QString::fromLatin1(kKey)).value_or(false) : false),
+      m_store(store)
+{
+}
+
+void ShowMasterDataNotifier::toggle()
+{
+    const bool value = !state();
+    setState(value);
+    if (m_store)
+        m_store->setBool(QString::fromLatin1(kKey), value);
+}
+
+PrinterTypeNotifier::PrinterTypeNotifier(Preferences* store)
+    : StateNotifier<QString>(store ? store->getString(QString::fromLatin1(kKey)).value_or(laser) : laser),
+      m_store(store)
+{
+}
+
+void PrinterTypeNotifier::set(const QString& type)
+{
+    setState(type);
+    if (m_store)
+        m_store->setString(QString::fromLatin1(kKey), type);
+}
+
+DmpNameNotifier::DmpNameNotifier(Preferences* store)
+    : StateNotifier<QString>(store ? store->getString(QString::fromLatin1(kKey)).value_or(QString()) : QString()),
+      m_store(store)
+{
+}
+
+void DmpNameNotifier::set(const QString& name)
+{
+    setState(name);
+    if (m_store)
+        m_store->setString(QString::fromLatin1(kKey), name);
+}
+
+namespace {
+
+// Null when no store was opened: the choice then lives in memory for this run.
+Preferences* machineStore(Ref& ref)
+{
+    try {
+        return &ref.watch(sharedPreferencesProvider);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<ShowMasterDataNotifier> createShowMasterDataNotifier(Ref& ref)
+{
+    return std::make_unique<ShowMasterDataNotifier>(machineStore(ref));
+}
+
+std::unique_ptr<PrinterTypeNotifier> createPrinterTypeNotifier(Ref& ref)
+{
+    return std::make_unique<PrinterTypeNotifier>(machineStore(ref));
+}
+
+std::unique_ptr<DmpNameNotifier> createDmpNameNotifier(Ref& ref)
+{
+    return std::make_unique<DmpNameNotifier>(machineStore(ref));
+}
+
+} // namespace kelvora
