@@ -1,0 +1,172 @@
+#include "features/settings/widgets/gst_rates_settings_section.h"
+
+#include "core/providers/gst_rates_provider.h"
+#include "features/settings/models/invoice_number_preview.h"
+#include "features/settings/widgets/flow_layout.h"
+#include "features/settings/widgets/settings_ui.h"
+#include "features/settings/widgets/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kelvora {
+
+GstRatesSettingsSection::GstRatesSettingsSection(GstRatesNotifier& rates, QWidget* parent)
+    : QFrame(parent), m_rates(&rates)
+{
+    setObjectName(QStringLiteral("gstRatesSection"));
+    setStyleSheet(QStringLiteral("QFrame#gstRatesSection { background: white; border: 1px solid #E5E7EB;"
+                                 " border-radius: 10px; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(iconLabel(QStringLiteral("percent"), QColor("#0D9488"), 18, this));
+    auto* title = new QLabel(QStringLiteral("Configured GST Rates & Slabs"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: #111827;"));
+    heading->addWidget(title);
+    heading->addStretch(1);
+    auto* reset = makeButton(QStringLiteral("Reset Defaults"), ButtonKind::Text, QColor("#0D9488"), this,
+                             QStringLiteral("restart"));
+    reset->setObjectName(QStringLiteral("gstResetDefaults"));
+    heading->addWidget(reset);
+    column->addLayout(heading);
+
+    auto* note = new QLabel(
+        QStringLiteral("These GST percentage options will be available across Inventory (Single & Bulk) and Purchase entry."),
+        this);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    column->addWidget(note);
+
+    m_chips = new QWidget(this);
+    m_chips->setObjectName(QStringLiteral("gstChips"));
+    m_flow = new FlowLayout(m_chips, 8);
+    column->addWidget(m_chips);
+
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    column->addWidget(rule);
+
+    auto* inputRow = new QHBoxLayout;
+    auto* field = new QVBoxLayout;
+    field->setSpacing(3);
+    auto* caption = new QLabel(QStringLiteral("Custom GST %"), this);
+    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    field->addWidget(caption);
+    m_input = new QLineEdit(this);
+    m_input->setObjectName(QStringLiteral("gstCustomRate"));
+    m_input->setPlaceholderText(QStringLiteral("e.g. 40, 3, 0.25"));
+    m_input->setFixedWidth(200);
+    m_input->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 6px;"
+                                          " padding: 6px 8px; font-size: 13px; }"));
+    m_input->addAction(textIcon(QStringLiteral("%"), QColor("#6B7280")), QLineEdit::TrailingPosition);
+    field->addWidget(m_input);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("gstRateError"));
+    m_error->setStyleSheet(QStringLiteral("font-size: 12px; color: #EF4444;"));
+    m_error->hide();
+    field->addWidget(m_error);
+    inputRow->addLayout(field);
+    auto* add = makeButton(QStringLiteral("Add Rate"), ButtonKind::Filled, QColor("#0D9488"), this,
+                           QStringLiteral("add"));
+    add->setObjectName(QStringLiteral("gstAddRate"));
+    inputRow->addWidget(add, 0, Qt::AlignTop | Qt::AlignLeft);
+    inputRow->setAlignment(add, Qt::AlignVCenter);
+    inputRow->addStretch(1);
+    column->addLayout(inputRow);
+
+    connect(add, &QPushButton::clicked, this, &GstRatesSettingsSection::addRate);
+    connect(m_input, &QLineEdit::returnPressed, this, &GstRatesSettingsSection::addRate);
+    connect(reset, &QPushButton::clicked, this, [this] {
+        if (!m_rates)
+            return;
+        m_rates->resetToDefaults();
+        showSnackBar(this, QStringLiteral("Reset GST rates to standard defaults (0%, 5%, 12%, 18%, 28%, 40%)"),
+                     SnackColors::teal, 2000);
+    });
+    connect(&rates, &StateNotifierBase::changed, this, &GstRatesSettingsSection::rebuildChips);
+    rebuildChips();
+}
+
+void GstRatesSettingsSection::addRate()
+{
+    if (!m_rates)
+        return;
+    const auto rate = parseDecimal(m_input->text());
+    if (!rate || *rate < 0 || *rate > 100) {
+        m_error->setText(QStringLiteral("Enter a valid rate (0 - 100%)"));
+        m_error->show();
+        return;
+    }
+    for (double existing : m_rates->state()) {
+        if (existing == *rate) {
+            m_error->setText(formatGstRate(*rate) + QStringLiteral(" is already configured"));
+            m_error->show();
+            return;
+        }
+    }
+    m_error->clear();
+    m_error->hide();
+    m_rates->addRate(*rate);
+    m_input->clear();
+    showSnackBar(this, QStringLiteral("GST rate ") + formatGstRate(*rate) + QStringLiteral(" added successfully"),
+                 SnackColors::green, 2000);
+}
+
+void GstRatesSettingsSection::rebuildChips()
+{
+    while (QLayoutItem* item = m_flow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!m_rates)
+        return;
+    for (double rate : m_rates->state()) {
+        const bool amber = rate == 40;
+        auto* chip = new QFrame(m_chips);
+        chip->setObjectName(QStringLiteral("gstChip"));
+        chip->setProperty("rate", rate);
+        chip->setStyleSheet(QStringLiteral("QFrame#gstChip { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                                .arg(amber ? "#FEF3C7" : "#F0FDF4", amber ? "#F59E0B" : "#86EFAC"));
+        auto* row = new QHBoxLayout(chip);
+        row->setContentsMargins(12, 4, rate == 0 ? 12 : 6, 4);
+        row->setSpacing(4);
+        auto* label = new QLabel(formatGstRate(rate), chip);
+        label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 13px; color: %1; border: none;")
+                                 .arg(amber ? "#B45309" : "#15803D"));
+        row->addWidget(label);
+        if (rate != 0) {
+            auto* remove = new QToolButton(chip);
+            remove->setObjectName(QStringLiteral("gstChipRemove"));
+            remove->setIcon(settingsIcon(QStringLiteral("cross"), QColor("#6B7280"), 12));
+            remove->setAutoRaise(true);
+            remove->setStyleSheet(QStringLiteral("border: none;"));
+            remove->setCursor(Qt::PointingHandCursor);
+            row->addWidget(remove);
+            connect(remove, &QToolButton::clicked, this, [this, rate] {
+                if (!m_rates)
+                    return;
+                // Leave the click handler before the chips are rebuilt.
+                QMetaObject::invokeMethod(this, [this, rate] {
+                    if (!m_rates)
+                        return;
+                    m_rates->removeRate(rate);
+                    showSnackBar(this, QStringLiteral("Removed ") + formatGstRate(rate) + QStringLiteral(" from GST options"),
+                                 SnackColors::dark, 2000);
+                }, Qt::QueuedConnection);
+            });
+        }
+        m_flow->addWidget(chip);
+    }
+    m_chips->updateGeometry();
+}
+
+} // namespace kelvora
