@@ -6,6 +6,7 @@
 #include "features/settings/widgets/settings_ui.h"
 #include "features/settings/widgets/snack_bar.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
