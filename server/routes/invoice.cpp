@@ -1,0 +1,311 @@
+// Sales invoices: POST /api/invoice (numbered by the server unless the sale brings its own number; a
+// sale sent again with the same offlineId gets the invoice made the first time), PUT/GET/DELETE
+// /api/invoice/{id}, GET /api/invoice with paging and search, PUT /api/invoice/{id}/mark-paid,
+// PATCH /api/invoice/{id}/invoice-number and GET /api/invoice/by-medicine/{medicineId}.
+
+#include "core/document_store.h"
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace kelvora::server {
+
+namespace {
+
+const QString kInvoices = QStringLiteral("invoices");
+const QString kMedicines = QStringLiteral("medicines");
+const QString kCustomers = QStringLiteral("customers");
+
+double num(const json& doc, const char* key)
+{
+    auto it = doc.find(key);
+    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+double money(double v) { return std::round(v * 100.0) / 100.0; }
+
+int positive(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+// Line and bill totals, the way the counter computes them.
+void computeTotals(json& invoice)
+{
+    const bool zeroGst = invoice.value("isZeroGst", false);
+    double subTotal = 0, discount = 0, taxable = 0, gst = 0;
+    json items = json::array();
+    for (json item : invoice.value("items", json::array())) {
+        if (!item.is_object())
+            continue;
+        const double gross = num(item, "quantity") * num(item, "unitPrice");
+        double net = gross;
+        const double trade = num(item, "tradeDiscountPercent"), scheme = num(item, "schemeDiscountPercent");
+        if (trade > 0 || scheme > 0) {
+            net = net * (1 - trade / 100.0);
+            net = net * (1 - scheme / 100.0);
+        } else if (num(item, "itemDiscountPercent") > 0) {
+            net = gross * (1 - num(item, "itemDiscountPercent") / 100.0);
+        } else {
+            net = gross - num(item, "discountAmount");
+        }
+        net = std::max(0.0, money(net));
+        const double rate = zeroGst ? 0.0 : num(item, "gstPercent");
+        const double tax = money(net * rate / 100.0);
+        item["totalPrice"] = money(net + tax);
+        subTotal += gross;
+        discount += gross - net;
+        taxable += net;
+        gst += tax;
+        items.push_back(std::move(item));
+    }
+    invoice["items"] = std::move(items);
+    const double total = money(taxable + gst);
+    invoice["subTotal"] = money(subTotal);
+    invoice["discountTotal"] = money(discount);
+    invoice["taxableAmount"] = money(taxable);
+    invoice["gstAmount"] = money(gst);
+    invoice["cgstAmount"] = money(gst / 2);
+    invoice["sgstAmount"] = money(gst / 2);
+    invoice["totalAmount"] = total;
+    const QString mode = textField(invoice, "paymentMode").toLower();
+    const double received = num(invoice, "amountReceived");
+    if (!invoice.contains("amountPaid") || mode != QLatin1String("credit")) {
+        const double paid = mode == QLatin1String("credit") ? received : total;
+        invoice["amountPaid"] = money(paid);
+    }
+    const double paid = num(invoice, "amountPaid");
+    invoice["amountRemaining"] = money(std::max(0.0, total - paid));
+    invoice["isPaid"] = paid + 0.005 >= total;
+    invoice["paymentStatus"] = paid + 0.005 >= total ? "Paid" : "Unpaid";
+}
+
+void fillCustomer(ServerContext& ctx, const QString& tenant, json& invoice)
+{
+    const QString customerId = textField(invoice, "customerId");
+    if (customerId.isEmpty()) {
+        invoice["customerName"] = "Walk-in Customer";
+        return;
+    }
+    if (auto customer = ctx.store.get(tenant, kCustomers, customerId))
+        invoice["customerName"] = customer->value("name", std::string("Customer"));
+}
+
+QString nextInvoiceNumber(ServerContext& ctx, const QString& tenant)
+{
+    const QString key = QStringLiteral("invoice-seq:") + tenant;
+    const int next = ctx.store.meta(key).toInt() + 1;
+    ctx.store.setMeta(key, QString::number(next));
+    return QStringLiteral("INV-%1").arg(next, 6, 10, QLatin1Char('0'));
+}
+
+// Stock leaves with the sale: quantity and free quantity in the sale unit, converted to the base unit.
+void takeStock(ServerContext& ctx, const QString& tenant, const json& items, double sign)
+{
+    for (const json& item : items) {
+        const QString id = textField(item, "medicineId");
+        if (id.isEmpty())
+            continue;
+        auto medicine = ctx.store.get(tenant, kMedicines, id);
+        if (!medicine)
+            continue;
+        double conversion = 1.0;
+        const QString unit = textField(item, "saleUnit");
+        const json options = json::parse(textField(*medicine, "unitOptions").toStdString(), nullptr, false);
+        if (options.is_array())
+            for (const json& o : options)
+                if (o.is_object() && textField(o, "Unit") == unit && num(o, "ConversionToBase") > 0)
+                    conversion = num(o, "ConversionToBase");
+        const double taken = (num(item, "quantity") + num(item, "freeQuantity")) * conversion;
+        (*medicine)["stockQuantity"] = std::max(0.0, num(*medicine, "stockQuantity") - sign * taken);
+        ctx.store.put(tenant, kMedicines, id, *medicine);
+    }
+}
+
+std::optional<Response> checkSale(const json& body)
+{
+    if (!body.contains("items") || !body["items"].is_array() || body["items"].empty())
+        return Response::error(422, QStringLiteral("An invoice needs at least one item"));
+    for (const json& item : body["items"]) {
+        if (!item.is_object() || textField(item, "medicineName").isEmpty())
+            return Response::error(422, QStringLiteral("Every item needs a medicine name"));
+        if (!item.contains("quantity") || !item["quantity"].is_number() || item["quantity"].get<double>() <= 0)
+            return Response::error(422, QStringLiteral("Every item needs a quantity above 0"));
+    }
+    return std::nullopt;
+}
+
+Response createInvoice(ServerContext& ctx, Request& request)
+{
+    auto body = request.jsonObject();
+    if (!body)
+        return Response::error(400, QStringLiteral("A JSON object is required"));
+    const QString tenant = request.tenantId();
+    // A sale made offline may arrive more than once (a reply lost on the way): the first one stands.
+    const QString offlineId = textField(*body, "offlineId");
+    if (!offlineId.isEmpty())
+        if (auto existing = ctx.store.findOne(tenant, kInvoices, QStringLiteral("offlineId"), offlineId))
+            return Response::ofJson(*existing, 200);
+    if (auto refusal = checkSale(*body))
+        return *refusal;
+
+    return ctx.store.transaction([&]() -> Response {
+        json invoice = *body;
+        invoice.erase("id");
+        QString number = textField(invoice, "invoiceNumber").trimmed();
+        if (!number.isEmpty() && ctx.store.findOne(tenant, kInvoices, QStringLiteral("invoiceNumber"), number))
+            return Response::error(409, QStringLiteral("Invoice number %1 already exists").arg(number));
+        if (number.isEmpty())
+            number = nextInvoiceNumber(ctx, tenant);
+        invoice["invoiceNumber"] = toStd(number);
+        const QString now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        if (!invoice.contains("invoiceDate") || invoice["invoiceDate"].is_null())
+            invoice["invoiceDate"] = toStd(now);
+        invoice["createdAt"] = toStd(now);
+        fillCustomer(ctx, tenant, invoice);
+        computeTotals(invoice);
+        takeStock(ctx, tenant, invoice["items"], 1.0);
+        return Response::ofJson(ctx.store.insert(tenant, kInvoices, invoice), 201);
+    });
+}
+
+Response updateInvoice(ServerContext& ctx, Request& request)
+{
+    const QString tenant = request.tenantId();
+    const QString id = request.param(QStringLiteral("id"));
+    auto existing = ctx.store.get(tenant, kInvoices, id);
+    if (!existing)
+        return Response::error(404, QStringLiteral("Invoice not found"));
+    auto body = request.jsonObject();
+    if (!body)
+        return Response::error(400, QStringLiteral("A JSON object is required"));
+    if (auto refusal = checkSale(*body))
+        return *refusal;
+    return ctx.store.transaction([&]() -> Response {
+        takeStock(ctx, tenant, existing->value("items", json::array()), -1.0);
+        json invoice = *existing;
+        for (auto it = body->begin(); it != body->end(); ++it)
+            if (it.key() != "id" && it.key() != "createdAt" && it.key() != "offlineId")
+                invoice[it.key()] = it.value();
+        if (textField(invoice, "invoiceNumber").trimmed().isEmpty())
+            invoice["invoiceNumber"] = existing->value("invoiceNumber", json());
+        invoice.erase("amountPaid");
+        fillCustomer(ctx, tenant, invoice);
+        computeTotals(invoice);
+        takeStock(ctx, tenant, invoice["items"], 1.0);
+        invoice["updatedAt"] = toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+        return Response::ofJson(ctx.store.put(tenant, kInvoices, id, invoice));
+    });
+}
+
+Response listInvoices(ServerContext& ctx, Request& request, const QString& medicineId = {})
+{
+    const int page = positive(request.queryValue(QStringLiteral("page")), 1);
+    const int pageSize = std::min(positive(request.queryValue(QStringLiteral("pageSize")), 50), 500);
+    ListQuery query;
+    query.search = request.queryValue(QStringLiteral("search"));
+    query.searchFields = {QStringLiteral("invoiceNumber"), QStringLiteral("customerName")};
+    if (!medicineId.isEmpty()) {
+        // Invoices holding the medicine: narrowed by text, then checked line by line.
+        query.search = medicineId;
+        query.searchFields = {QStringLiteral("items")};
+    }
+    query.descending = true;
+    std::vector<json> items;
+    qint64 total = 0;
+    if (medicineId.isEmpty()) {
+        query.offset = qint64(page - 1) * pageSize;
+        query.limit = pageSize;
+        ListResult found = ctx.store.list(request.tenantId(), kInvoices, query);
+        items = std::move(found.items);
+        total = found.total;
+    } else {
+        for (json& doc : ctx.store.list(request.tenantId(), kInvoices, query).items) {
+            bool holds = false;
+            for (const json& item : doc.value("items", json::array()))
+                holds = holds || textField(item, "medicineId") == medicineId;
+            if (holds && total++ >= qint64(page - 1) * pageSize && qint64(items.size()) < pageSize)
+                items.push_back(std::move(doc));
+        }
+    }
+    const qint64 pages = std::max<qint64>(1, (total + pageSize - 1) / pageSize);
+    json list = json::array();
+    for (json& item : items)
+        list.push_back(std::move(item));
+    return Response::ofJson(json{{"items", std::move(list)}, {"total", total}, {"totalCount", total},
+                                 {"page", page}, {"pageSize", pageSize}, {"totalPages", pages}});
+}
+
+void registerInvoiceRoutes(ServerContext& ctx)
+{
+    ctx.router.post(QStringLiteral("/api/invoice"), Access::Tenant,
+                    [&ctx](Request& request) { return createInvoice(ctx, request); });
+    ctx.router.get(QStringLiteral("/api/invoice"), Access::Tenant,
+                   [&ctx](Request& request) { return listInvoices(ctx, request); });
+    ctx.router.get(QStringLiteral("/api/invoice/by-medicine/{medicineId}"), Access::Tenant, [&ctx](Request& request) {
+        return listInvoices(ctx, request, request.param(QStringLiteral("medicineId")));
+    });
+    ctx.router.get(QStringLiteral("/api/invoice/{id}"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = ctx.store.get(request.tenantId(), kInvoices, request.param(QStringLiteral("id")));
+        return doc ? Response::ofJson(*doc) : Response::error(404, QStringLiteral("Invoice not found"));
+    });
+    ctx.router.put(QStringLiteral("/api/invoice/{id}"), Access::Tenant,
+                   [&ctx](Request& request) { return updateInvoice(ctx, request); });
+    ctx.router.del(QStringLiteral("/api/invoice/{id}"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        const QString id = request.param(QStringLiteral("id"));
+        auto existing = ctx.store.get(tenant, kInvoices, id);
+        if (!existing)
+            return Response::error(404, QStringLiteral("Invoice not found"));
+        ctx.store.transaction([&] {
+            takeStock(ctx, tenant, existing->value("items", json::array()), -1.0);
+            ctx.store.remove(tenant, kInvoices, id);
+        });
+        return Response::message(QStringLiteral("Invoice deleted successfully"));
+    });
+    ctx.router.put(QStringLiteral("/api/invoice/{id}/mark-paid"), Access::Tenant, [&ctx](Request& request) {
+        const QString id = request.param(QStringLiteral("id"));
+        auto invoice = ctx.store.get(request.tenantId(), kInvoices, id);
+        if (!invoice)
+            return Response::error(404, QStringLiteral("Invoice not found"));
+        auto body = request.jsonObject();
+        if (!body || !(*body).contains("amount") || !(*body)["amount"].is_number())
+            return Response::error(400, QStringLiteral("amount is required"));
+        (*invoice)["amountPaid"] = money(num(*invoice, "amountPaid") + num(*body, "amount"));
+        (*invoice)["lastPaymentMode"] = toStd(textField(*body, "paymentMode"));
+        const double total = num(*invoice, "totalAmount"), paid = num(*invoice, "amountPaid");
+        (*invoice)["amountRemaining"] = money(std::max(0.0, total - paid));
+        (*invoice)["isPaid"] = paid + 0.005 >= total;
+        (*invoice)["paymentStatus"] = paid + 0.005 >= total ? "Paid" : "Unpaid";
+        return Response::ofJson(ctx.store.put(request.tenantId(), kInvoices, id, *invoice));
+    });
+    ctx.router.add(QStringLiteral("PATCH"), QStringLiteral("/api/invoice/{id}/invoice-number"), Access::Tenant,
+                   [&ctx](Request& request) {
+                       const QString tenant = request.tenantId();
+                       const QString id = request.param(QStringLiteral("id"));
+                       auto invoice = ctx.store.get(tenant, kInvoices, id);
+                       if (!invoice)
+                           return Response::error(404, QStringLiteral("Invoice not found"));
+                       auto body = request.jsonObject();
+                       const QString number = body ? textField(*body, "invoiceNumber").trimmed() : QString();
+                       if (number.isEmpty())
+                           return Response::error(400, QStringLiteral("invoiceNumber is required"));
+                       auto other = ctx.store.findOne(tenant, kInvoices, QStringLiteral("invoiceNumber"), number);
+                       if (other && textField(*other, "id") != id)
+                           return Response::error(409, QStringLiteral("Invoice number %1 already exists").arg(number));
+                       (*invoice)["invoiceNumber"] = toStd(number);
+                       return Response::ofJson(ctx.store.put(tenant, kInvoices, id, *invoice));
+                   });
+}
+
+}  // namespace
+
+KELVORA_ROUTE_FAMILY(invoice, registerInvoiceRoutes, nullptr)
+
+}  // namespace kelvora::server

@@ -1,0 +1,326 @@
+// Medicines of a tenant (one document per batch): GET /api/medicine with paging, search and the list
+// filters, GET/PUT/PATCH/DELETE /api/medicine/{id}, POST /api/medicine, POST /api/medicine/bulk-delete;
+// and the master drug list GET /api/master-drugs/export (generated, the same for every tenant).
+// With the test controls on, POST /__test/medicine/generate?tenant=&count= fills a tenant quickly.
+
+#include "core/document_store.h"
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRandomGenerator>
+
+#include <array>
+
+namespace kelvora::server {
+
+namespace {
+
+const QString kMedicines = QStringLiteral("medicines");
+
+double number(const json& doc, const char* key, double fallback = 0.0)
+{
+    auto it = doc.find(key);
+    if (it == doc.end() || !it->is_number())
+        return fallback;
+    return it->get<double>();
+}
+
+// The server's verdicts on stock and expiry, computed when a medicine is sent.
+json present(json doc)
+{
+    const double stock = number(doc, "stockQuantity");
+    const double minimum = number(doc, "minStockLevel", 10);
+    const QDate expiry = QDate::fromString(textField(doc, "expiryDate").left(10), Qt::ISODate);
+    const QDate today = QDate::currentDate();
+    const int alertDays = int(number(doc, "expiryAlertDays", 30));
+    doc["isLowStock"] = stock <= minimum;
+    doc["isExpired"] = expiry.isValid() && expiry < today;
+    doc["isExpiringSoon"] = expiry.isValid() && expiry >= today && expiry <= today.addDays(alertDays);
+    if (!doc.contains("isActive"))
+        doc["isActive"] = true;
+    return doc;
+}
+
+bool flag(const Request& request, const char* key)
+{
+    return request.queryValue(QString::fromLatin1(key)).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+int positive(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+json pagedReply(std::vector<json> items, qint64 total, int page, int pageSize)
+{
+    json list = json::array();
+    for (auto& item : items)
+        list.push_back(present(std::move(item)));
+    const qint64 pages = pageSize > 0 ? (total + pageSize - 1) / pageSize : 0;
+    return json{{"items", std::move(list)}, {"total", total}, {"totalCount", total},
+                {"page", page},            {"pageSize", pageSize}, {"totalPages", pages}};
+}
+
+Response listMedicines(ServerContext& ctx, Request& request)
+{
+    const int page = positive(request.queryValue(QStringLiteral("page")), 1);
+    const int pageSize = std::min(positive(request.queryValue(QStringLiteral("pageSize")), 20), 10000);
+    ListQuery query;
+    query.search = request.queryValue(QStringLiteral("search"));
+    query.searchFields = {QStringLiteral("name"), QStringLiteral("genericName"), QStringLiteral("manufacturer"),
+                          QStringLiteral("batchNumber")};
+    if (flag(request, "activeOnly"))
+        query.equals.emplace_back(QStringLiteral("isActive"), QStringLiteral("true"));
+    const QString schedule = request.queryValue(QStringLiteral("schedule"));
+    if (!schedule.isEmpty())
+        query.equals.emplace_back(QStringLiteral("schedule"), schedule);
+    query.sortField = QStringLiteral("name");
+
+    const bool lowStock = flag(request, "lowStockOnly"), zeroStock = flag(request, "zeroStockOnly"),
+               expiring = flag(request, "expiringOnly"), expired = flag(request, "expiredOnly"),
+               nonExpired = flag(request, "nonExpiredOnly");
+    const QDateTime hideBefore =
+        QDateTime::fromString(request.queryValue(QStringLiteral("hideZeroAndExpiredBefore")), Qt::ISODate);
+    if (!lowStock && !zeroStock && !expiring && !expired && !nonExpired && !hideBefore.isValid()) {
+        query.offset = qint64(page - 1) * pageSize;
+        query.limit = pageSize;
+        ListResult found = ctx.store.list(request.tenantId(), kMedicines, query);
+        return Response::ofJson(pagedReply(std::move(found.items), found.total, page, pageSize));
+    }
+    // Filters on the server's verdicts: decided per document.
+    ListResult all = ctx.store.list(request.tenantId(), kMedicines, query);
+    std::vector<json> kept;
+    for (json& doc : all.items) {
+        const json p = present(doc);
+        const bool isExpired = p["isExpired"].get<bool>();
+        const double stock = number(doc, "stockQuantity");
+        if ((lowStock && !p["isLowStock"].get<bool>()) || (zeroStock && stock > 0)
+            || (expiring && !p["isExpiringSoon"].get<bool>()) || (expired && !isExpired) || (nonExpired && isExpired))
+            continue;
+        if (hideBefore.isValid() && (isExpired || stock <= 0)) {
+            const QDateTime created = QDateTime::fromString(textField(doc, "createdAt"), Qt::ISODate);
+            if (created.isValid() && created < hideBefore)
+                continue;
+        }
+        kept.push_back(std::move(doc));
+    }
+    const qint64 total = qint64(kept.size());
+    std::vector<json> pageItems;
+    for (qint64 i = qint64(page - 1) * pageSize; i < total && i < qint64(page) * pageSize; ++i)
+        pageItems.push_back(std::move(kept[size_t(i)]));
+    return Response::ofJson(pagedReply(std::move(pageItems), total, page, pageSize));
+}
+
+std::optional<Response> checkMedicine(const json& doc)
+{
+    if (textField(doc, "name").trimmed().isEmpty())
+        return Response::error(400, QStringLiteral("Name is required"));
+    for (const char* key : {"mrpPrice", "purchasePrice", "stockQuantity"})
+        if (doc.contains(key) && !doc[key].is_number())
+            return Response::error(400, QStringLiteral("%1 must be a number").arg(QLatin1String(key)));
+    return std::nullopt;
+}
+
+// Fills what a stored medicine always has.
+json completeMedicine(json doc)
+{
+    for (const char* key : {"mrpPrice", "purchasePrice", "sellingPrice", "stockQuantity", "gstPercent"})
+        if (!doc.contains(key) || !doc[key].is_number())
+            doc[key] = 0.0;
+    if (!doc.contains("minStockLevel") || !doc["minStockLevel"].is_number())
+        doc["minStockLevel"] = 10.0;
+    if (!doc.contains("isActive"))
+        doc["isActive"] = true;
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    if (!doc.contains("createdAt"))
+        doc["createdAt"] = toStd(now);
+    doc["updatedAt"] = toStd(now);
+    return doc;
+}
+
+// ---- generated data ---------------------------------------------------------------------------------
+
+constexpr std::array kStems{"Paracet", "Amoxi", "Azithro", "Cetiri", "Metfor", "Atorva", "Pantopra", "Omepra",
+                            "Dolo", "Crocin", "Ibupro", "Diclo", "Levoceti", "Montelu", "Losar", "Telmi",
+                            "Amlodi", "Glimepi", "Rosuva", "Cefixi", "Ofloxa", "Cipro", "Domperi", "Ondanse",
+                            "Ranitid", "Vitami", "Calcito", "Ferro", "Zinco", "Neurobi", "Becosu", "Limcee"};
+constexpr std::array kEndings{"mol", "cillin", "mycin", "zine", "min", "statin", "zole", "lol", "pril", "sartan",
+                              "dipine", "xime", "floxacin", "done", "tron", "tidine", "n", "cal", "vit", "plex"};
+constexpr std::array kForms{"Tablet", "Capsule", "Syrup", "Injection", "Drops", "Gel", "Suspension", "Cream"};
+constexpr std::array kStrengths{"5mg", "10mg", "25mg", "50mg", "100mg", "250mg", "500mg", "650mg", "1g", "200ml"};
+constexpr std::array kMakers{"Cipla", "Sun Pharma", "Lupin", "Mankind", "Alkem", "Zydus", "Torrent", "Glenmark",
+                             "Micro Labs", "Abbott", "Intas", "Dr Reddys", "GSK", "Pfizer", "Merck", "Emcure"};
+constexpr std::array kGenerics{"Paracetamol", "Amoxicillin", "Azithromycin", "Cetirizine", "Metformin",
+                               "Atorvastatin", "Pantoprazole", "Omeprazole", "Ibuprofen", "Diclofenac",
+                               "Montelukast", "Losartan", "Telmisartan", "Amlodipine", "Cefixime", "Ofloxacin"};
+
+template <class A>
+const char* pick(const A& list, quint32 n)
+{
+    return list[n % list.size()];
+}
+
+// The master drug list: several thousand drugs, always the same.
+const json& masterDrugs()
+{
+    static const json drugs = [] {
+        json list = json::array();
+        QRandomGenerator random(20261217);
+        for (int i = 0; i < 6000; ++i) {
+            const QString name = QStringLiteral("%1%2 %3 %4")
+                                     .arg(QLatin1String(pick(kStems, random.generate())),
+                                          QLatin1String(pick(kEndings, random.generate())),
+                                          QLatin1String(pick(kStrengths, random.generate())),
+                                          QLatin1String(pick(kForms, random.generate())));
+            const double mrp = double(200 + random.bounded(50000)) / 100.0;
+            list.push_back(json{{"id", toStd(QStringLiteral("md-%1").arg(i + 1, 5, 10, QLatin1Char('0')))},
+                                {"name", toStd(name)},
+                                {"genericName", pick(kGenerics, random.generate())},
+                                {"manufacturer", pick(kMakers, random.generate())},
+                                {"mrp", mrp}});
+        }
+        return list;
+    }();
+    return drugs;
+}
+
+json generatedMedicine(QRandomGenerator& random, int index)
+{
+    const QString name = QStringLiteral("%1%2 %3")
+                             .arg(QLatin1String(pick(kStems, random.generate())),
+                                  QLatin1String(pick(kEndings, random.generate())),
+                                  QLatin1String(pick(kStrengths, random.generate())));
+    const double mrp = double(500 + random.bounded(40000)) / 100.0;
+    const double purchase = std::round(mrp * 0.6 * 100.0) / 100.0;
+    const double selling = std::round(mrp * 0.9 * 100.0) / 100.0;
+    const int days = int(random.bounded(900)) - 120; // some already expired
+    const QString unit = QStringLiteral("Strip");
+    const json unitOptions = json::array({json{{"Unit", "Strip"}, {"Price", selling}, {"ConversionToBase", 1.0}},
+                                          json{{"Unit", "Box"}, {"Price", selling * 10}, {"ConversionToBase", 10.0}}});
+    return json{{"name", toStd(name)},
+                {"genericName", pick(kGenerics, random.generate())},
+                {"manufacturer", pick(kMakers, random.generate())},
+                {"batchNumber", toStd(QStringLiteral("B%1").arg(10000 + index))},
+                {"hsnCode", "3004"},
+                {"schedule", index % 7 == 0 ? "H" : "General"},
+                {"mrpPrice", mrp},
+                {"purchasePrice", purchase},
+                {"sellingPrice", selling},
+                {"gstPercent", index % 5 == 0 ? 5.0 : 12.0},
+                {"stockQuantity", double(random.bounded(200))},
+                {"minStockLevel", 10.0},
+                {"unit", toStd(unit)},
+                {"unitOptions", unitOptions.dump()},
+                {"packSize", "10 TAB"},
+                {"expiryDate", toStd(QDate::currentDate().addDays(days).toString(Qt::ISODate) + QStringLiteral("T00:00:00"))},
+                {"rackNumber", toStd(QString::number(1 + index % 12))},
+                {"rackRow", toStd(QString(QChar(u'A' + index % 5)))},
+                {"supplierName", "MedSupply Distributors"},
+                {"isActive", index % 97 != 0}};
+}
+
+void generateMedicines(ServerContext& ctx, const QString& tenant, int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    ctx.store.transaction([&] {
+        for (int i = 0; i < count; ++i)
+            ctx.store.insert(tenant, kMedicines, completeMedicine(generatedMedicine(random, i)));
+    });
+}
+
+void registerMedicineRoutes(ServerContext& ctx)
+{
+    ctx.router.get(QStringLiteral("/api/medicine"), Access::Tenant,
+                   [&ctx](Request& request) { return listMedicines(ctx, request); });
+
+    ctx.router.get(QStringLiteral("/api/medicine/{id}"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = ctx.store.get(request.tenantId(), kMedicines, request.param(QStringLiteral("id")));
+        if (!doc)
+            return Response::error(404, QStringLiteral("Medicine not found"));
+        return Response::ofJson(present(*doc));
+    });
+
+    ctx.router.post(QStringLiteral("/api/medicine"), Access::Tenant, [&ctx](Request& request) {
+        auto body = request.jsonObject();
+        if (!body)
+            return Response::error(400, QStringLiteral("A JSON object is required"));
+        if (auto refusal = checkMedicine(*body))
+            return *refusal;
+        body->erase("id");
+        json stored = ctx.store.insert(request.tenantId(), kMedicines, completeMedicine(*body));
+        return Response::ofJson(present(stored), 201);
+    });
+
+    const auto update = [&ctx](Request& request) {
+        const QString id = request.param(QStringLiteral("id"));
+        auto existing = ctx.store.get(request.tenantId(), kMedicines, id);
+        if (!existing)
+            return Response::error(404, QStringLiteral("Medicine not found"));
+        auto body = request.jsonObject();
+        if (!body)
+            return Response::error(400, QStringLiteral("A JSON object is required"));
+        json merged = *existing;
+        for (auto it = body->begin(); it != body->end(); ++it)
+            if (it.key() != "id" && it.key() != "createdAt")
+                merged[it.key()] = it.value();
+        if (auto refusal = checkMedicine(merged))
+            return *refusal;
+        return Response::ofJson(present(ctx.store.put(request.tenantId(), kMedicines, id, completeMedicine(merged))));
+    };
+    ctx.router.put(QStringLiteral("/api/medicine/{id}"), Access::Tenant, update);
+    ctx.router.add(QStringLiteral("PATCH"), QStringLiteral("/api/medicine/{id}"), Access::Tenant, update);
+
+    ctx.router.del(QStringLiteral("/api/medicine/{id}"), Access::Tenant, [&ctx](Request& request) {
+        if (!ctx.store.remove(request.tenantId(), kMedicines, request.param(QStringLiteral("id"))))
+            return Response::error(404, QStringLiteral("Medicine not found"));
+        return Response::message(QStringLiteral("Medicine deleted successfully"));
+    });
+
+    ctx.router.post(QStringLiteral("/api/medicine/bulk-delete"), Access::Tenant, [&ctx](Request& request) {
+        const json ids = json::parse(request.body.toStdString(), nullptr, false);
+        if (!ids.is_array())
+            return Response::error(400, QStringLiteral("A list of ids is required"));
+        int removed = 0;
+        ctx.store.transaction([&] {
+            for (const json& id : ids)
+                if (id.is_string() && ctx.store.remove(request.tenantId(), kMedicines, QString::fromStdString(id.get<std::string>())))
+                    ++removed;
+        });
+        return Response::ofJson(json{{"deleted", removed}});
+    });
+
+    ctx.router.get(QStringLiteral("/api/master-drugs/export"), Access::Tenant,
+                   [](Request&) { return Response::ofJson(masterDrugs()); });
+
+    if (ctx.controls) {
+        ctx.router.post(QStringLiteral("/__test/medicine/generate"), Access::Public, [&ctx](Request& request) {
+            const QString tenant = request.queryValue(QStringLiteral("tenant"));
+            const int count = positive(request.queryValue(QStringLiteral("count")), 0);
+            if (tenant.isEmpty() || count <= 0)
+                return Response::error(400, QStringLiteral("tenant and count are required"));
+            if (request.queryValue(QStringLiteral("replace")) == QLatin1String("true"))
+                for (const json& doc : ctx.store.list(tenant, kMedicines).items)
+                    ctx.store.remove(tenant, kMedicines, textField(doc, "id"));
+            generateMedicines(ctx, tenant, count, quint32(positive(request.queryValue(QStringLiteral("seed")), 7)));
+            return Response::ofJson(json{{"generated", count}});
+        });
+    }
+}
+
+void seedMedicineDemo(ServerContext& ctx)
+{
+    if (ctx.store.list(QStringLiteral("greenlife"), kMedicines).total > 0)
+        return;
+    generateMedicines(ctx, QStringLiteral("greenlife"), 400, 42);
+}
+
+}  // namespace
+
+KELVORA_ROUTE_FAMILY(medicine, registerMedicineRoutes, seedMedicineDemo)
+
+}  // namespace kelvora::server

@@ -1,0 +1,150 @@
+// Prescriptions: POST /api/prescription/upload (multipart: file, customerId, source), PATCH
+// /api/prescription/{id}/link-invoice/{invoiceId}, GET /api/prescription (paging) and
+// GET /api/prescription/{id}. The file's bytes are kept with the record.
+
+#include "core/collection_routes.h"
+#include "core/document_store.h"
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace kelvora::server {
+
+namespace {
+
+const QString kPrescriptions = QStringLiteral("prescriptions");
+const QString kInvoices = QStringLiteral("invoices");
+
+struct Part {
+    QString name;
+    QString fileName;
+    QByteArray contentType;
+    QByteArray data;
+};
+
+// The parts of a multipart/form-data body; empty when the body is not one.
+std::vector<Part> multipartParts(const Request& request)
+{
+    const QByteArray type = request.header("Content-Type");
+    static const QRegularExpression boundaryPattern(QStringLiteral("boundary=\"?([^\";]+)\"?"));
+    const auto match = boundaryPattern.match(QString::fromLatin1(type));
+    if (!type.startsWith("multipart/form-data") || !match.hasMatch())
+        return {};
+    const QByteArray delimiter = "--" + match.captured(1).toLatin1();
+    std::vector<Part> parts;
+    qsizetype pos = request.body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (request.body.mid(pos, 2) == "--")
+            break;
+        if (request.body.mid(pos, 2) == "\r\n")
+            pos += 2;
+        const qsizetype headerEnd = request.body.indexOf("\r\n\r\n", pos);
+        const qsizetype next = request.body.indexOf("\r\n" + delimiter, pos);
+        if (headerEnd < 0 || next < 0 || headerEnd > next)
+            break;
+        Part part;
+        for (const QByteArray& line : request.body.mid(pos, headerEnd - pos).split('\n')) {
+            const QByteArray header = line.trimmed();
+            if (header.toLower().startsWith("content-disposition:")) {
+                static const QRegularExpression name(QStringLiteral("\\bname=\"([^\"]*)\""));
+                static const QRegularExpression file(QStringLiteral("filename=\"([^\"]*)\""));
+                const QString text = QString::fromUtf8(header);
+                part.name = name.match(text).captured(1);
+                part.fileName = file.match(text).captured(1);
+            } else if (header.toLower().startsWith("content-type:")) {
+                part.contentType = header.mid(13).trimmed();
+            }
+        }
+        part.data = request.body.mid(headerEnd + 4, next - headerEnd - 4);
+        parts.push_back(std::move(part));
+        pos = next + 2;
+    }
+    return parts;
+}
+
+json present(json doc)
+{
+    doc.erase("fileData");
+    return doc;
+}
+
+void registerPrescriptionRoutes(ServerContext& ctx)
+{
+    ctx.router.post(QStringLiteral("/api/prescription/upload"), Access::Tenant, [&ctx](Request& request) {
+        const std::vector<Part> parts = multipartParts(request);
+        const Part* file = nullptr;
+        QString customerId, source;
+        for (const Part& part : parts) {
+            if (part.name == QLatin1String("file"))
+                file = &part;
+            else if (part.name == QLatin1String("customerId"))
+                customerId = QString::fromUtf8(part.data);
+            else if (part.name == QLatin1String("source"))
+                source = QString::fromUtf8(part.data);
+        }
+        if (!file || file->data.isEmpty())
+            return Response::error(400, QStringLiteral("A file is required"));
+        json doc{{"fileName", toStd(file->fileName)},
+                 {"contentType", file->contentType.toStdString()},
+                 {"size", file->data.size()},
+                 {"sha256", QCryptographicHash::hash(file->data, QCryptographicHash::Sha256).toHex().toStdString()},
+                 {"customerId", toStd(customerId)},
+                 {"source", toStd(source)},
+                 {"invoiceIds", json::array()},
+                 {"createdAt", toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs))},
+                 {"fileData", file->data.toBase64().toStdString()}};
+        json stored = ctx.store.insert(request.tenantId(), kPrescriptions, std::move(doc));
+        stored["prescriptionId"] = stored["id"];
+        return Response::ofJson(present(stored), 201);
+    });
+
+    ctx.router.add(QStringLiteral("PATCH"), QStringLiteral("/api/prescription/{id}/link-invoice/{invoiceId}"),
+                   Access::Tenant, [&ctx](Request& request) {
+                       const QString tenant = request.tenantId();
+                       const QString id = request.param(QStringLiteral("id"));
+                       const QString invoiceId = request.param(QStringLiteral("invoiceId"));
+                       auto prescription = ctx.store.get(tenant, kPrescriptions, id);
+                       if (!prescription)
+                           return Response::error(404, QStringLiteral("Prescription not found"));
+                       auto invoice = ctx.store.get(tenant, kInvoices, invoiceId);
+                       if (!invoice)
+                           return Response::error(404, QStringLiteral("Invoice not found"));
+                       const auto addOnce = [](json& list, const QString& value) {
+                           if (!list.is_array())
+                               list = json::array();
+                           for (const json& v : list)
+                               if (v.is_string() && QString::fromStdString(v.get<std::string>()) == value)
+                                   return;
+                           list.push_back(toStd(value));
+                       };
+                       addOnce((*prescription)["invoiceIds"], invoiceId);
+                       addOnce((*invoice)["prescriptionIds"], id);
+                       ctx.store.transaction([&] {
+                           ctx.store.put(tenant, kPrescriptions, id, *prescription);
+                           ctx.store.put(tenant, kInvoices, invoiceId, *invoice);
+                       });
+                       return Response::message(QStringLiteral("Prescription linked to invoice"));
+                   });
+
+    CollectionOptions list;
+    list.collection = kPrescriptions;
+    list.defaultPageSize = 50;
+    list.searchFields = {QStringLiteral("fileName"), QStringLiteral("customerId")};
+    list.sortField = QStringLiteral("createdAt");
+    list.sortDescending = true;
+    list.present = present;
+    list.allowCreate = false;
+    list.allowUpdate = false;
+    addCollectionRoutes(ctx, QStringLiteral("/api/prescription"), list);
+}
+
+}  // namespace
+
+KELVORA_ROUTE_FAMILY(prescription, registerPrescriptionRoutes, nullptr)
+
+}  // namespace kelvora::server
