@@ -1,0 +1,215 @@
+#include "features/billing/models/billing_item_dto.h"
+
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace kelvora {
+
+namespace wire {
+
+namespace {
+const json* present(const json& object, const char* key)
+{
+    const json* v = jsonField(object, key);
+    return v && !v->is_null() ? v : nullptr;
+}
+[[noreturn]] void wrongKind(const char* key, const char* kind)
+{
+    throw std::runtime_error(std::string(key) + " is not " + kind);
+}
+} // namespace
+
+double number(const json& object, const char* key, double fallback)
+{
+    const json* v = present(object, key);
+    if (!v)
+        return fallback;
+    if (!v->is_number())
+        wrongKind(key, "a number");
+    return v->get<double>();
+}
+
+QString text(const json& object, const char* key, const QString& fallback)
+{
+    const json* v = present(object, key);
+    if (!v)
+        return fallback;
+    if (!v->is_string())
+        wrongKind(key, "a text");
+    return QString::fromStdString(v->get<std::string>());
+}
+
+std::optional<QString> optText(const json& object, const char* key)
+{
+    const json* v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        wrongKind(key, "a text");
+    return QString::fromStdString(v->get<std::string>());
+}
+
+bool flag(const json& object, const char* key, bool fallback)
+{
+    const json* v = present(object, key);
+    if (!v)
+        return fallback;
+    if (!v->is_boolean())
+        wrongKind(key, "true or false");
+    return v->get<bool>();
+}
+
+} // namespace wire
+
+QString isoDateTime(const QDateTime& value)
+{
+    QString text = value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (value.timeSpec() == Qt::UTC)
+        text += QLatin1Char('Z');
+    return text;
+}
+
+QStringList BillingItemDto::defaultUnits()
+{
+    return {QStringLiteral("Strip"),     QStringLiteral("Tablet"), QStringLiteral("Box"),  QStringLiteral("Bottle"),
+            QStringLiteral("Injection"), QStringLiteral("Tube"),   QStringLiteral("Vial"), QStringLiteral("Ampoule")};
+}
+
+BillingItemDto::BillingItemDto(const Required& r, std::optional<double> customSellingPrice, std::optional<QString> lineId)
+    : id(lineId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces))),
+      medicineId(r.medicineId),
+      medicineName(r.medicineName),
+      mrp(r.mrp),
+      baseSellingPrice(r.baseSellingPrice),
+      basePurchasePrice(r.basePurchasePrice),
+      purchasePrice(r.purchasePrice),
+      gstPercent(r.gstPercent),
+      maxStock(r.maxStock),
+      batchNumber(r.batchNumber),
+      expiryDate(r.expiryDate),
+      quantity(r.quantity),
+      selectedSaleUnit(r.selectedSaleUnit),
+      unitPrice(customSellingPrice.value_or(r.baseSellingPrice)),
+      isWholesale(r.isWholesale)
+{
+}
+
+BillingItemDto BillingItemDto::copyWith(const BillingItemChanges& c) const
+{
+    BillingItemDto next = *this;
+    if (c.customSellingPrice)
+        next.unitPrice = *c.customSellingPrice;
+    if (c.finalItemDiscountAmount)
+        next.finalItemDiscountAmount = *c.finalItemDiscountAmount;
+    if (c.finalTaxableAmount)
+        next.finalTaxableAmount = *c.finalTaxableAmount;
+    if (c.finalTotalGst)
+        next.finalTotalGst = *c.finalTotalGst;
+    if (c.finalTotalPrice)
+        next.finalTotalPrice = *c.finalTotalPrice;
+    if (c.freeQuantity)
+        next.freeQuantity = *c.freeQuantity;
+    if (c.gstPercent)
+        next.gstPercent = *c.gstPercent;
+    if (c.isWholesale)
+        next.isWholesale = *c.isWholesale;
+    if (c.itemDiscountPercent)
+        next.itemDiscountPercent = *c.itemDiscountPercent;
+    if (c.maxStock)
+        next.maxStock = *c.maxStock;
+    if (c.purchasePrice)
+        next.purchasePrice = *c.purchasePrice;
+    if (c.quantity)
+        next.quantity = *c.quantity;
+    if (c.schemeDiscountPercent)
+        next.schemeDiscountPercent = *c.schemeDiscountPercent;
+    if (c.selectedSaleUnit)
+        next.selectedSaleUnit = *c.selectedSaleUnit;
+    if (c.tradeDiscountPercent)
+        next.tradeDiscountPercent = *c.tradeDiscountPercent;
+    return next;
+}
+
+double BillingItemDto::conversionFactor() const { return unitConversions.value(selectedSaleUnit, 1.0); }
+double BillingItemDto::baseQuantityEquivalent() const { return (quantity + freeQuantity) * conversionFactor(); }
+double BillingItemDto::totalCost() const { return quantity * conversionFactor() * basePurchasePrice; }
+double BillingItemDto::profitAmount() const { return finalTaxableAmount - totalCost(); }
+bool BillingItemDto::isLossMaking() const { return profitAmount() < 0; }
+
+QString BillingItemDto::rackDisplay() const
+{
+    QStringList parts;
+    if (rackNumber && !rackNumber->isEmpty())
+        parts << QStringLiteral("R") + *rackNumber;
+    if (rackRow && !rackRow->isEmpty())
+        parts << QStringLiteral("Row ") + *rackRow;
+    if (rackColumn && !rackColumn->isEmpty())
+        parts << QStringLiteral("Col ") + *rackColumn;
+    return parts.join(QStringLiteral(" \u00b7 "));
+}
+
+bool BillingItemDto::hasRackInfo() const { return !rackDisplay().isEmpty(); }
+bool BillingItemDto::hasPackSize() const { return packSize && !packSize->isEmpty(); }
+
+json BillingItemDto::toJson() const
+{
+    json j;
+    j["medicineId"] = medicineId.toStdString();
+    j["medicineName"] = medicineName.toStdString();
+    j["hsnCode"] = hsnCode.value_or(QString()).toStdString();
+    j["batchNumber"] = batchNumber.toStdString();
+    j["expiryDate"] = isoDateTime(expiryDate).toStdString();
+    j["mrp"] = mrp;
+    j["gstPercent"] = gstPercent;
+    j["quantity"] = quantity;
+    j["unitPrice"] = unitPrice;
+    j["saleUnit"] = selectedSaleUnit.toStdString();
+    if (isWholesale) {
+        j["discountAmount"] = 0;
+        j["itemDiscountPercent"] = 0;
+        j["tradeDiscountPercent"] = tradeDiscountPercent;
+        j["schemeDiscountPercent"] = schemeDiscountPercent;
+    } else {
+        j["discountAmount"] = finalItemDiscountAmount;
+        j["itemDiscountPercent"] = itemDiscountPercent;
+        j["tradeDiscountPercent"] = 0;
+        j["schemeDiscountPercent"] = 0;
+    }
+    j["freeQuantity"] = freeQuantity;
+    return j;
+}
+
+BillingItemDto BillingItemDto::fromJson(const json& o)
+{
+    if (!o.is_object())
+        throw std::runtime_error("an item is not an object");
+    const double trade = wire::number(o, "tradeDiscountPercent", 0);
+    const double scheme = wire::number(o, "schemeDiscountPercent", 0);
+    Required r;
+    r.medicineId = wire::text(o, "medicineId", QString());
+    r.medicineName = wire::text(o, "medicineName", QStringLiteral("Unknown"));
+    r.mrp = wire::number(o, "mrp", 0);
+    r.baseSellingPrice = wire::number(o, "unitPrice", 0);
+    r.quantity = wire::number(o, "quantity", 1);
+    r.selectedSaleUnit = wire::text(o, "saleUnit", QStringLiteral("Strip"));
+    r.isWholesale = trade > 0 || scheme > 0;
+    // The line goes back to the server with the tax, batch and expiry it was sold with.
+    r.gstPercent = wire::number(o, "gstPercent", 0);
+    r.batchNumber = wire::text(o, "batchNumber", QStringLiteral("N/A"));
+    const std::optional<QString> expiry = wire::optText(o, "expiryDate");
+    r.expiryDate = expiry ? QDateTime::fromString(*expiry, Qt::ISODateWithMs) : QDateTime();
+    if (!r.expiryDate.isValid())
+        r.expiryDate = QDateTime::currentDateTime();
+    r.maxStock = 999;
+    BillingItemDto item(r);
+    item.hsnCode = wire::optText(o, "hsnCode");
+    item.itemDiscountPercent = wire::number(o, "itemDiscountPercent", 0);
+    item.tradeDiscountPercent = trade;
+    item.schemeDiscountPercent = scheme;
+    item.freeQuantity = wire::number(o, "freeQuantity", 0);
+    item.finalItemDiscountAmount = wire::number(o, "discountAmount", 0);
+    return item;
+}
+
+} // namespace kelvora

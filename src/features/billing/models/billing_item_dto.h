@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/json_readers.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kelvora {
+
+// What copyWith may change on a cart line; a field left empty keeps its value.
+struct BillingItemChanges {
+    std::optional<double> customSellingPrice; // sets unitPrice
+    std::optional<double> finalItemDiscountAmount;
+    std::optional<double> finalTaxableAmount;
+    std::optional<double> finalTotalGst;
+    std::optional<double> finalTotalPrice;
+    std::optional<double> freeQuantity;
+    std::optional<double> gstPercent;
+    std::optional<bool> isWholesale;
+    std::optional<double> itemDiscountPercent;
+    std::optional<double> maxStock;
+    std::optional<double> purchasePrice;
+    std::optional<double> quantity;
+    std::optional<double> schemeDiscountPercent;
+    std::optional<QString> selectedSaleUnit;
+    std::optional<double> tradeDiscountPercent;
+};
+
+// One line of the point-of-sale cart: the batch sold, its units of sale, quantity, prices, discounts and
+// the amounts of the last recalculation. An immutable value: copyWith makes the changed copy.
+class BillingItemDto {
+public:
+    // The required fields; the others take their defaults and may be set on the value before it is used.
+    struct Required {
+        QString medicineId;
+        QString medicineName;
+        double mrp = 0;
+        double baseSellingPrice = 0;
+        double basePurchasePrice = 0;
+        double purchasePrice = 0;
+        double gstPercent = 0;
+        double maxStock = 0;
+        QString batchNumber;
+        QDateTime expiryDate;
+        double quantity = 0;
+        QString selectedSaleUnit;
+        bool isWholesale = false;
+    };
+    static QStringList defaultUnits();
+
+    BillingItemDto(const Required& r, std::optional<double> customSellingPrice = std::nullopt,
+                   std::optional<QString> id = std::nullopt);
+
+    QString id;
+    QString medicineId;
+    QString medicineName;
+    std::optional<QString> hsnCode;
+    double mrp = 0;
+    double baseSellingPrice = 0;
+    double basePurchasePrice = 0;
+    double purchasePrice = 0;
+    double gstPercent = 0;
+    double maxStock = 0;
+    QString batchNumber;
+    QDateTime expiryDate;
+    QString baseUnit = QStringLiteral("Strip");
+    QStringList availableUnits = defaultUnits();
+    QMap<QString, double> unitPrices;
+    QMap<QString, double> unitConversions;
+    double quantity = 0;
+    double originalInvoiceQty = 0;
+    QString selectedSaleUnit;
+    double unitPrice = 0;
+    double itemDiscountPercent = 0;
+    bool isWholesale = false;
+    double tradeDiscountPercent = 0;
+    double schemeDiscountPercent = 0;
+    double freeQuantity = 0;
+    QString schedule = QStringLiteral("General");
+    std::optional<QString> packSize;
+    std::optional<QString> rackNumber;
+    std::optional<QString> rackRow;
+    std::optional<QString> rackColumn;
+    double finalTaxableAmount = 0;
+    double finalTotalGst = 0;
+    double finalTotalPrice = 0;
+    double finalItemDiscountAmount = 0;
+
+    BillingItemDto copyWith(const BillingItemChanges& changes) const;
+
+    double conversionFactor() const;
+    double baseQuantityEquivalent() const;
+    double totalCost() const;
+    double profitAmount() const;
+    bool isLossMaking() const;
+    QString rackDisplay() const;
+    bool hasRackInfo() const;
+    bool hasPackSize() const;
+
+    json toJson() const;
+    // Reads a line of a queued sale back, with the tax, batch and expiry it was sold with. Throws
+    // std::runtime_error when a key holds a value of the wrong kind.
+    static BillingItemDto fromJson(const json& object);
+};
+
+// Date-times on the wire: yyyy-MM-ddTHH:mm:ss.zzz, with Z for a UTC time.
+QString isoDateTime(const QDateTime& value);
+
+namespace wire {
+// Strict readers of a queued request: absent or null gives the fallback, a value of another kind throws.
+double number(const json& object, const char* key, double fallback);
+QString text(const json& object, const char* key, const QString& fallback);
+std::optional<QString> optText(const json& object, const char* key);
+bool flag(const json& object, const char* key, bool fallback);
+} // namespace wire
+
+} // namespace kelvora
