@@ -1,5 +1,7 @@
 #include "services/database_service.h"
 
+#include "providers/api_config_provider.h"
+#include "services/api_client.h"
 #include "services/local_db/db_worker.h"
 #include "services/local_db/invoice_queue.h"
 #include "services/local_db/local_search.h"
@@ -48,7 +50,23 @@ auto onWorker(std::shared_ptr<DatabaseService::Shared> shared, F job)
 
 } // namespace
 
-DatabaseService::DatabaseService(QString tenantId, QString folder) : m_shared(std::make_shared<Shared>())
+QString tenantKeyOf(const std::optional<QString>& accessToken)
+{
+    return localdb::tenantFileKey(localdb::tenantIdFromToken(accessToken.value_or(QString())).value_or(QString()));
+}
+
+const Provider<DatabaseService> databaseServiceProvider{QStringLiteral("databaseService"), [](Ref& ref) {
+    ApiClient& api = ref.watch(httpClientProvider);
+    ApiConfigNotifier& config =
+        ref.watchSelect(apiConfigProvider, [](const ApiConfig& c) { return tenantKeyOf(c.token); });
+    const QString tenant = localdb::tenantIdFromToken(config.state().token.value_or(QString())).value_or(QString());
+    qInfo().noquote() << QStringLiteral("🔑 [DB Provider] Creating DatabaseService for tenant: ")
+                             + (tenant.isEmpty() ? QStringLiteral("(none)") : tenant);
+    return std::make_unique<DatabaseService>(tenant, QString(), &api);
+}};
+
+DatabaseService::DatabaseService(QString tenantId, QString folder, ApiClient* api)
+    : m_shared(std::make_shared<Shared>()), m_api(api)
 {
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -129,6 +147,47 @@ QCoro::Task<Rows> DatabaseService::rawQuery(QString sql)
 {
     auto op = onWorker(m_shared, [sql](Connection& db) { return db.query(sql); });
     co_return co_await op;
+}
+
+QCoro::Task<std::optional<QString>> DatabaseService::getMedicineUnitOptions(QString id)
+{
+    auto shared = m_shared;
+    QPointer<ApiClient> api = m_api;
+    try {
+        auto op = onWorker(shared, [id](Connection& db) { return localdb::localUnitOptions(db, id); });
+        std::optional<QString> local = co_await op;
+        if (local)
+            co_return local;
+    } catch (const std::exception&) {
+        // asked of the server below
+    }
+    if (!api)
+        co_return std::nullopt;
+    try {
+        const ApiPath path = ApiPath("/api/medicine") / id;
+        const ApiResponse r = co_await api->get(path);
+        if (r.statusCode != 200 || !r.data.is_object())
+            co_return std::nullopt;
+        const json* value = jsonField(r.data, "unitOptions");
+        if (!value || value->is_null())
+            co_return std::nullopt;
+        const QString text = jsonText(*value);
+        if (text.isEmpty() || text == QLatin1String("null"))
+            co_return std::nullopt;
+        if (shared->open) {
+            try {
+                auto store = DbWorker::instance().run([shared, id, text] {
+                    if (shared->connection)
+                        localdb::storeUnitOptions(*shared->connection, id, text);
+                });
+                co_await store;
+            } catch (const std::exception&) {
+            }
+        }
+        co_return text;
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<std::optional<QString>> DatabaseService::localMedicineUnitOptions(QString id)

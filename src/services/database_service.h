@@ -8,6 +8,7 @@
 // the UI thread; the first operation opens the file. Operations never touch the service object after
 // their wait, so a service disposed while its work runs is safe.
 
+#include "core/container/provider_container.h"
 #include "core/json_readers.h"
 #include "services/local_db/inventory_store.h"
 #include "services/local_db/sqlite_connection.h"
@@ -15,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -23,7 +25,11 @@
 #include <optional>
 #include <vector>
 
+class QObject;
+
 namespace kelvora {
+
+class ApiClient;
 
 using localdb::Row;
 using localdb::Rows;
@@ -32,7 +38,8 @@ class DatabaseService {
 public:
     // tenantId empty: no tenant could be read from the sign-in, and the service refuses to open any
     // file (a sale is never kept in a file shared by tenants). folder empty: the application-data folder.
-    explicit DatabaseService(QString tenantId, QString folder = {});
+    // api: the shared client, asked for a medicine's units of sale that are not known locally.
+    explicit DatabaseService(QString tenantId, QString folder = {}, ApiClient* api = nullptr);
     ~DatabaseService();
     DatabaseService(const DatabaseService&) = delete;
     DatabaseService& operator=(const DatabaseService&) = delete;
@@ -55,7 +62,9 @@ public:
     QCoro::Task<void> deductLocalStock(std::vector<localdb::StockDeduction> deductions);
     QCoro::Task<void> setAllowBilling(QString id, bool allow);
     QCoro::Task<Rows> rawQuery(QString sql);
-    // The local units-of-sale text only; the server fallback lives with the callers' HTTP client.
+    // The units-of-sale text of a medicine: the local copy's, else the server's (then kept locally);
+    // nothing when neither has a usable one. Never fails.
+    QCoro::Task<std::optional<QString>> getMedicineUnitOptions(QString id);
     QCoro::Task<std::optional<QString>> localMedicineUnitOptions(QString id);
     QCoro::Task<void> storeMedicineUnitOptions(QString id, QString unitOptions);
     QCoro::Task<QHash<QString, double>> getGstPercentForMedicines(QStringList ids);
@@ -91,6 +100,15 @@ public:
 
 private:
     std::shared_ptr<Shared> m_shared;
+    QPointer<ApiClient> m_api;
 };
+
+// The tenant of a sign-in, as it names the database file; empty when the token names none.
+QString tenantKeyOf(const std::optional<QString>& accessToken);
+
+// The database of the signed-in tenant. Made again only when the tenant changes (sign-in as another
+// tenant, sign-out) or the server does, never for a renewed token: a silent refresh keeps the open
+// file and everything waiting on it.
+extern const Provider<DatabaseService> databaseServiceProvider;
 
 } // namespace kelvora

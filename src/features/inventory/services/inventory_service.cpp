@@ -1,0 +1,406 @@
+#include "features/inventory/services/inventory_service.h"
+
+#include "services/database_service.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace kelvora {
+
+const Provider<InventoryService> inventoryServiceProvider{QStringLiteral("inventoryService"), [](Ref& ref) {
+    ProviderContainer* container = &ref.container();
+    return std::make_unique<InventoryService>(ref.watch(httpClientProvider), [container]() -> DatabaseService* {
+        return &container->read(databaseServiceProvider);
+    });
+}};
+
+namespace {
+
+Failure networkFailure(const ApiError& e, const QString& fixed)
+{
+    return Failure(e.message().isEmpty() ? fixed : e.message());
+}
+
+// For the calls whose server message is worth more than the client's own text.
+Failure networkFailureWithServerMessage(const ApiError& e, const QString& fixed)
+{
+    if (e.response() && e.response()->data.is_object())
+        if (const json* m = jsonField(e.response()->data, "message"); m && !m->is_null())
+            return Failure(jsonText(*m));
+    return networkFailure(e, fixed);
+}
+
+qint64 counter(const json& body, const char* key)
+{
+    const json* v = jsonField(body, key);
+    if (!v || v->is_null())
+        return 0;
+    if (!v->is_number_integer())
+        throw std::runtime_error(std::string(key) + " is not a whole number");
+    return v->get<qint64>();
+}
+
+json listUnderItems(const json& body)
+{
+    const json* items = jsonField(body, "items");
+    if (!items || !items->is_array())
+        throw std::runtime_error("The reply has no items list");
+    return *items;
+}
+
+} // namespace
+
+PaginatedMedicinesDto PaginatedMedicinesDto::fromJson(const json& body)
+{
+    PaginatedMedicinesDto page;
+    if (const json* items = jsonField(body, "items"); items && !items->is_null()) {
+        if (!items->is_array())
+            throw std::runtime_error("items is not a list");
+        page.items = *items;
+    }
+    const json* total = jsonField(body, "total");
+    if (!total || total->is_null())
+        total = jsonField(body, "totalCount");
+    if (total && !total->is_null()) {
+        if (!total->is_number_integer())
+            throw std::runtime_error("total is not a whole number");
+        page.total = total->get<qint64>();
+    }
+    return page;
+}
+
+DashboardStatsDto DashboardStatsDto::fromJson(const json& b)
+{
+    DashboardStatsDto s;
+    s.totalMedicines = counter(b, "totalMedicines");
+    s.lowStockCount = counter(b, "lowStockCount");
+    s.zeroStockCount = counter(b, "zeroStockCount");
+    s.expiringSoonCount = counter(b, "expiringSoonCount");
+    s.expiredCount = counter(b, "expiredCount");
+    s.generalScheduleCount = counter(b, "generalScheduleCount");
+    s.scheduleHCount = counter(b, "scheduleHCount");
+    s.scheduleH1Count = counter(b, "scheduleH1Count");
+    s.scheduleXCount = counter(b, "scheduleXCount");
+    return s;
+}
+
+QString InventoryService::extractErrorMessage(const ApiResponse& reply, const QString& fallback)
+{
+    if (reply.body.isEmpty())
+        return fallback;
+    if (!reply.isJson) {
+        const QString text = reply.text();
+        return text.isEmpty() ? fallback : text;
+    }
+    const json& body = reply.data;
+    if (body.is_string()) {
+        const QString text = QString::fromStdString(body.get<std::string>());
+        return text.isEmpty() ? fallback : text;
+    }
+    if (!body.is_object())
+        return fallback;
+    if (const json* errors = jsonField(body, "errors"); errors && errors->is_object()) {
+        QStringList texts;
+        for (const auto& [field, messages] : errors->items())
+            if (messages.is_array())
+                for (const json& m : messages)
+                    texts << jsonText(m);
+        if (!texts.isEmpty())
+            return texts.join(QStringLiteral("; "));
+    }
+    for (const char* key : {"message", "title"})
+        if (const json* v = jsonField(body, key); v && !v->is_null())
+            return jsonText(*v);
+    return fallback;
+}
+
+QCoro::Task<void> InventoryService::overlayAllowBilling(json& items)
+{
+    // This machine's billing permission wins over the server's value; a missing row is "not allowed".
+    try {
+        DatabaseService* db = m_database ? m_database() : nullptr;
+        if (!db)
+            co_return;
+        const Rows rows = co_await db->rawQuery(QStringLiteral("SELECT id, allowBilling FROM inventory_local_settings"));
+        QHash<QString, bool> allowed;
+        for (const Row& row : rows)
+            allowed.insert(row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("allowBilling")).toInt() == 1);
+        if (!items.is_array())
+            co_return;
+        for (json& item : items)
+            if (item.is_object())
+                item["allowBilling"] = allowed.value(jsonText(item.value("id", json())), false);
+    } catch (...) {
+        // the server's values stay
+    }
+}
+
+QCoro::Task<Result<PaginatedMedicinesDto>> InventoryService::getMedicines(int page, int pageSize, MedicineFilters f)
+{
+    ApiQuery q;
+    q.add(QStringLiteral("page"), QString::number(page)).add(QStringLiteral("pageSize"), QString::number(pageSize));
+    if (!f.search.isEmpty())
+        q.add(QStringLiteral("search"), f.search);
+    if (!f.schedule.isEmpty())
+        q.add(QStringLiteral("schedule"), f.schedule);
+    const std::pair<const char*, bool> flags[] = {{"lowStockOnly", f.lowStockOnly}, {"zeroStockOnly", f.zeroStockOnly},
+                                                  {"expiringOnly", f.expiringOnly}, {"expiredOnly", f.expiredOnly},
+                                                  {"activeOnly", f.activeOnly},     {"nonExpiredOnly", f.nonExpiredOnly}};
+    for (const auto& [key, on] : flags)
+        if (on)
+            q.add(QString::fromLatin1(key), QStringLiteral("true"));
+    if (f.hideZeroAndExpiredBefore)
+        q.add(QStringLiteral("hideZeroAndExpiredBefore"),
+              f.hideZeroAndExpiredBefore->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    ApiResponse r;
+    try {
+        r = co_await m_api.get(ApiPath("/api/medicine"), q);
+    } catch (const ApiError& e) {
+        co_return networkFailure(e, QStringLiteral("Network error fetching medicines"));
+    }
+    if (r.statusCode != 200 || r.data.is_null())
+        co_return Failure(QStringLiteral("Failed to load medicines"), r.statusCode);
+    json body = std::move(r.data);
+    if (body.is_object() && body.contains("items"))
+        co_await overlayAllowBilling(body["items"]);
+    PaginatedMedicinesDto result = PaginatedMedicinesDto::fromJson(body);
+    co_return Success{std::move(result)};
+}
+
+QCoro::Task<Result<DashboardStatsDto>> InventoryService::getDashboardStats(std::optional<QDateTime> hideBefore)
+{
+    ApiQuery q;
+    if (hideBefore)
+        q.add(QStringLiteral("hideZeroAndExpiredBefore"), hideBefore->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    try {
+        const ApiResponse r = co_await m_api.get(ApiPath("/api/dashboard"), q);
+        if (r.statusCode != 200 || r.data.is_null())
+            co_return Failure(QStringLiteral("Failed to load stats"), r.statusCode);
+        DashboardStatsDto stats = DashboardStatsDto::fromJson(r.data);
+        co_return Success{std::move(stats)};
+    } catch (const ApiError& e) {
+        co_return networkFailure(e, QStringLiteral("Network error fetching stats"));
+    }
+}
+
+QCoro::Task<Result<json>> InventoryService::getMedicineById(QString id)
+{
+    const ApiPath path = ApiPath("/api/medicine") / id;
+    try {
+        const ApiResponse r = co_await m_api.get(path);
+        if (r.statusCode != 200)
+            co_return Failure(QStringLiteral("Failed to load medicine details"), r.statusCode);
+        json data = r.data;
+        co_return Success{std::move(data)};
+    } catch (const ApiError& e) {
+        co_return networkFailure(e, QStringLiteral("Network error fetching medicine details"));
+    }
+}
+
+QCoro::Task<Result<json>> InventoryService::writeMedicine(QByteArray method, ApiPath path, json body, QList<int> accepted,
+                                                          QString fallback, QString networkText)
+{
+    ApiRequest request;
+    request.method = method;
+    request.path = path;
+    request.body = std::move(body);
+    try {
+        const ApiResponse r = co_await m_api.send(request);
+        if (!accepted.contains(r.statusCode))
+            co_return Failure(extractErrorMessage(r, fallback), r.statusCode);
+        json data = r.data.is_null() ? json::object() : r.data;
+        co_return Success{std::move(data)};
+    } catch (const ApiError& e) {
+        co_return networkFailureWithServerMessage(e, networkText);
+    }
+}
+
+QCoro::Task<Result<json>> InventoryService::createMedicine(json body)
+{
+    auto task = writeMedicine("POST", ApiPath("/api/medicine"), std::move(body), QList<int>{200, 201},
+                                     QStringLiteral("Failed to create medicine"), QStringLiteral("Network error creating medicine"));
+    Result<json> result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<Result<json>> InventoryService::updateMedicine(QString id, json body)
+{
+    auto task = writeMedicine("PUT", ApiPath("/api/medicine") / id, std::move(body), QList<int>{200, 204},
+                                     QStringLiteral("Failed to update medicine"), QStringLiteral("Network error updating medicine"));
+    Result<json> result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<Result<json>> InventoryService::patchMedicine(QString id, json body)
+{
+    auto task = writeMedicine("PATCH", ApiPath("/api/medicine") / id, std::move(body), QList<int>{200, 204},
+                                     QStringLiteral("Failed to patch medicine"), QStringLiteral("Network error patching medicine"));
+    Result<json> result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<Result<bool>> InventoryService::deleteMedicine(QString id)
+{
+    const ApiPath path = ApiPath("/api/medicine") / id;
+    ApiResponse r;
+    try {
+        r = co_await m_api.del(path);
+    } catch (const ApiError& e) {
+        co_return networkFailure(e, QStringLiteral("Network error deleting medicine"));
+    }
+    if (r.statusCode != 200 && r.statusCode != 204)
+        co_return Failure(QStringLiteral("Failed to delete medicine"), r.statusCode);
+    try {
+        if (DatabaseService* db = m_database ? m_database() : nullptr)
+            co_await db->deleteInventoryItem(id);
+    } catch (...) {
+    }
+    co_return Success{true};
+}
+
+QCoro::Task<Result<bool>> InventoryService::bulkDeleteMedicines(QStringList ids)
+{
+    json body = json::array();
+    for (const QString& id : ids)
+        body.push_back(id.toStdString());
+    ApiResponse r;
+    try {
+        r = co_await m_api.post(ApiPath("/api/medicine/bulk-delete"), body);
+    } catch (const ApiError& e) {
+        co_return networkFailure(e, QStringLiteral("Network error deleting medicines"));
+    }
+    if (r.statusCode != 200 && r.statusCode != 204)
+        co_return Failure(QStringLiteral("Failed to bulk delete medicines"), r.statusCode);
+    for (const QString& id : ids) {
+        try {
+            if (DatabaseService* db = m_database ? m_database() : nullptr)
+                co_await db->deleteInventoryItem(id);
+        } catch (...) {
+        }
+    }
+    co_return Success{true};
+}
+
+QCoro::Task<Result<json>> InventoryService::getAdjustments(int page)
+{
+    ApiQuery q;
+    q.add(QStringLiteral("page"), QString::number(page)).add(QStringLiteral("pageSize"), QStringLiteral("50"));
+    try {
+        const ApiResponse r = co_await m_api.get(ApiPath("/api/stockadjustment"), q);
+        if (r.statusCode != 200)
+            co_return Failure(QStringLiteral("Failed to fetch adjustments"), r.statusCode);
+        json data = r.data;
+        co_return Success{std::move(data)};
+    } catch (const ApiError& e) {
+        co_return networkFailureWithServerMessage(e, QStringLiteral("Network error fetching adjustments"));
+    }
+}
+
+QCoro::Task<Result<json>> InventoryService::addAdjustment(json body)
+{
+    try {
+        const ApiResponse r = co_await m_api.post(ApiPath("/api/stockadjustment"), body);
+        if (r.statusCode != 200 && r.statusCode != 201)
+            co_return Failure(QStringLiteral("Failed to add adjustment"), r.statusCode);
+        json data = r.data;
+        co_return Success{std::move(data)};
+    } catch (const ApiError& e) {
+        co_return networkFailureWithServerMessage(e, QStringLiteral("Network error adding adjustment"));
+    }
+}
+
+QCoro::Task<Result<json>> InventoryService::getList(ApiPath path, QString fallback, QString networkText)
+{
+    ApiQuery q;
+    q.add(QStringLiteral("pageSize"), QStringLiteral("200"));
+    try {
+        const ApiResponse r = co_await m_api.get(path, q);
+        if (r.statusCode != 200)
+            co_return Failure(fallback, r.statusCode);
+        json items = listUnderItems(r.data);
+        co_return Success{std::move(items)};
+    } catch (const ApiError& e) {
+        co_return networkFailure(e, networkText);
+    }
+}
+
+QCoro::Task<Result<json>> InventoryService::getSuppliers()
+{
+    auto task = getList(ApiPath("/api/supplier"), QStringLiteral("Failed to load suppliers"),
+                               QStringLiteral("Network error fetching suppliers"));
+    Result<json> result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<Result<json>> InventoryService::getManufacturers()
+{
+    auto task = getList(ApiPath("/api/manufacturer"), QStringLiteral("Failed to load manufacturers"),
+                               QStringLiteral("Network error fetching manufacturers"));
+    Result<json> result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<Result<json>> InventoryService::getCategories()
+{
+    auto task = getList(ApiPath("/api/category"), QStringLiteral("Failed to load categories"),
+                               QStringLiteral("Network error fetching categories"));
+    Result<json> result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<Result<json>> InventoryService::addNamed(ApiPath path, QString name, QString fallback, QString networkText)
+{
+    json body = json::object();
+    body["name"] = name.toStdString();
+    try {
+        const ApiResponse r = co_await m_api.post(path, body);
+        if (r.statusCode != 200 && r.statusCode != 201)
+            co_return Failure(fallback, r.statusCode);
+        json data = r.data;
+        co_return Success{std::move(data)};
+    } catch (const ApiError& e) {
+        co_return networkFailure(e, networkText);
+    }
+}
+
+QCoro::Task<Result<json>> InventoryService::addSupplier(QString name)
+{
+    auto task = addNamed(ApiPath("/api/supplier"), name, QStringLiteral("Failed to add supplier"),
+                                QStringLiteral("Network error adding supplier"));
+    Result<json> result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<Result<json>> InventoryService::addManufacturer(QString name)
+{
+    auto task = addNamed(ApiPath("/api/manufacturer"), name, QStringLiteral("Failed to add manufacturer"),
+                                QStringLiteral("Network error adding manufacturer"));
+    Result<json> result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<Result<json>> InventoryService::addCategory(QString name)
+{
+    auto task = addNamed(ApiPath("/api/category"), name, QStringLiteral("Failed to add category"),
+                                QStringLiteral("Network error adding category"));
+    Result<json> result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<Result<json>> InventoryService::exportAllMasterDrugs()
+{
+    try {
+        const ApiResponse r = co_await m_api.get(ApiPath("/api/master-drugs/export"));
+        if (r.statusCode != 200)
+            co_return Failure(QStringLiteral("Failed to export master drugs"), r.statusCode);
+        if (!r.data.is_array())
+            throw std::runtime_error("The master drug list is not a list");
+        json drugs = r.data;
+        co_return Success{std::move(drugs)};
+    } catch (const ApiError& e) {
+        co_return networkFailure(e, QStringLiteral("Network error exporting master drugs"));
+    }
+}
+
+} // namespace kelvora

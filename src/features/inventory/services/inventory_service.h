@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/container/provider_container.h"
+#include "core/result.h"
+#include "services/api_client.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+
+#include <functional>
+#include <optional>
+
+namespace kelvora {
+
+class DatabaseService;
+
+// One page of the medicine list: the items as the server sent them, and the number that match.
+struct PaginatedMedicinesDto {
+    json items = json::array();
+    qint64 total = 0;
+    static PaginatedMedicinesDto fromJson(const json& body);
+};
+
+struct DashboardStatsDto {
+    qint64 totalMedicines = 0, lowStockCount = 0, zeroStockCount = 0, expiringSoonCount = 0, expiredCount = 0,
+           generalScheduleCount = 0, scheduleHCount = 0, scheduleH1Count = 0, scheduleXCount = 0;
+    static DashboardStatsDto fromJson(const json& body);
+};
+
+struct MedicineFilters {
+    QString search;
+    QString schedule;
+    bool lowStockOnly = false, zeroStockOnly = false, expiringOnly = false, expiredOnly = false,
+         nonExpiredOnly = false, activeOnly = false;
+    std::optional<QDateTime> hideZeroAndExpiredBefore;
+};
+
+// The client of the server's medicines, stock adjustments, quick master data and master drug export.
+// Deletes are written through to the local inventory copy; the list read lays this machine's
+// allow-billing setting over the server's rows.
+class InventoryService {
+public:
+    // database: the tenant database of the moment (it may be made anew while the service lives).
+    InventoryService(ApiClient& api, std::function<DatabaseService*()> database)
+        : m_api(api), m_database(std::move(database))
+    {
+    }
+
+    QCoro::Task<Result<PaginatedMedicinesDto>> getMedicines(int page, int pageSize, MedicineFilters filters = {});
+    QCoro::Task<Result<DashboardStatsDto>> getDashboardStats(std::optional<QDateTime> hideZeroAndExpiredBefore = {});
+    QCoro::Task<Result<json>> getMedicineById(QString id);
+    QCoro::Task<Result<json>> createMedicine(json body);
+    QCoro::Task<Result<json>> updateMedicine(QString id, json body);
+    QCoro::Task<Result<json>> patchMedicine(QString id, json body);
+    QCoro::Task<Result<bool>> deleteMedicine(QString id);
+    QCoro::Task<Result<bool>> bulkDeleteMedicines(QStringList ids);
+    QCoro::Task<Result<json>> getAdjustments(int page);
+    QCoro::Task<Result<json>> addAdjustment(json body);
+    QCoro::Task<Result<json>> getSuppliers();
+    QCoro::Task<Result<json>> getManufacturers();
+    QCoro::Task<Result<json>> getCategories();
+    QCoro::Task<Result<json>> addSupplier(QString name);
+    QCoro::Task<Result<json>> addManufacturer(QString name);
+    QCoro::Task<Result<json>> addCategory(QString name);
+    QCoro::Task<Result<json>> exportAllMasterDrugs();
+
+    static QString extractErrorMessage(const ApiResponse& reply, const QString& fallback);
+
+private:
+    QCoro::Task<void> overlayAllowBilling(json& items);
+    QCoro::Task<Result<json>> writeMedicine(QByteArray method, ApiPath path, json body, QList<int> accepted,
+                                            QString fallback, QString networkText);
+    QCoro::Task<Result<json>> getList(ApiPath path, QString fallback, QString networkText);
+    QCoro::Task<Result<json>> addNamed(ApiPath path, QString name, QString fallback, QString networkText);
+
+    ApiClient& m_api;
+    std::function<DatabaseService*()> m_database;
+};
+
+extern const Provider<InventoryService> inventoryServiceProvider;
+
+} // namespace kelvora
