@@ -189,7 +189,7 @@ const json& masterDrugs()
     return drugs;
 }
 
-json generatedMedicine(QRandomGenerator& random, int index)
+json generatedMedicine(QRandomGenerator& random, int index, bool allActive)
 {
     const QString name = QStringLiteral("%1%2 %3")
                              .arg(QLatin1String(pick(kStems, random.generate())),
@@ -221,15 +221,15 @@ json generatedMedicine(QRandomGenerator& random, int index)
                 {"rackNumber", toStd(QString::number(1 + index % 12))},
                 {"rackRow", toStd(QString(QChar(u'A' + index % 5)))},
                 {"supplierName", "MedSupply Distributors"},
-                {"isActive", index % 97 != 0}};
+                {"isActive", allActive || index % 97 != 0}};
 }
 
-void generateMedicines(ServerContext& ctx, const QString& tenant, int count, quint32 seed)
+void generateMedicines(ServerContext& ctx, const QString& tenant, int count, quint32 seed, bool allActive = false)
 {
     QRandomGenerator random(seed);
     ctx.store.transaction([&] {
         for (int i = 0; i < count; ++i)
-            ctx.store.insert(tenant, kMedicines, completeMedicine(generatedMedicine(random, i)));
+            ctx.store.insert(tenant, kMedicines, completeMedicine(generatedMedicine(random, i, allActive)));
     });
 }
 
@@ -306,7 +306,8 @@ void registerMedicineRoutes(ServerContext& ctx)
             if (request.queryValue(QStringLiteral("replace")) == QLatin1String("true"))
                 for (const json& doc : ctx.store.list(tenant, kMedicines).items)
                     ctx.store.remove(tenant, kMedicines, textField(doc, "id"));
-            generateMedicines(ctx, tenant, count, quint32(positive(request.queryValue(QStringLiteral("seed")), 7)));
+            generateMedicines(ctx, tenant, count, quint32(positive(request.queryValue(QStringLiteral("seed")), 7)),
+                              request.queryValue(QStringLiteral("active")) == QLatin1String("all"));
             return Response::ofJson(json{{"generated", count}});
         });
     }

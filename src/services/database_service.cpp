@@ -75,7 +75,19 @@ DatabaseService::DatabaseService(QString tenantId, QString folder, ApiClient* ap
         m_shared->path = QDir(folder).filePath(localdb::databaseFileName(m_shared->tenantId));
 }
 
-DatabaseService::~DatabaseService() { close(); }
+DatabaseService::~DatabaseService()
+{
+    if (m_ownsFile)
+        close();
+}
+
+std::shared_ptr<DatabaseService> DatabaseService::view() const
+{
+    auto other = std::make_shared<DatabaseService>(QString(), QString(), m_api.data());
+    other->m_shared = m_shared;
+    other->m_ownsFile = false;
+    return other;
+}
 
 const QString& DatabaseService::tenantId() const { return m_shared->tenantId; }
 QString DatabaseService::filePath() const { return m_shared->path; }

@@ -44,6 +44,10 @@ public:
     DatabaseService(const DatabaseService&) = delete;
     DatabaseService& operator=(const DatabaseService&) = delete;
 
+    // Another handle on the same open file that never closes it: for work that may outlive this
+    // service (a synchroniser's pass in progress).
+    std::shared_ptr<DatabaseService> view() const;
+
     const QString& tenantId() const;
     QString filePath() const;
     bool isOpen() const;
@@ -101,6 +105,7 @@ public:
 private:
     std::shared_ptr<Shared> m_shared;
     QPointer<ApiClient> m_api;
+    bool m_ownsFile = true;
 };
 
 // The tenant of a sign-in, as it names the database file; empty when the token names none.

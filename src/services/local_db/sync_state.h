@@ -1,0 +1,69 @@
+#pragma once
+
+// What one synchroniser keeps, shared with the passes it has started: a pass that is still running when
+// its synchroniser is disposed keeps this alive and stops at its next step.
+
+#include "services/database_service.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kelvora {
+
+class ApiClient;
+class BillingService;
+class InventoryService;
+
+struct SyncOptions {
+    int firstPassDelayMs = 3000;  // below 0: no first pass
+    int periodMs = 60000;         // below 1: no periodic pass
+    int snapshotPageSize = 5000;
+    qint64 snapshotFreshSeconds = 300;
+    int maxAttempts = 5;
+};
+
+struct SyncState {
+    std::shared_ptr<DatabaseService> db; // a view on the tenant database (never closes it)
+    BillingService* billing = nullptr;
+    InventoryService* inventory = nullptr;
+    QPointer<ApiClient> api;
+    SyncOptions options;
+
+    bool busy = false;
+    bool inventoryBusy = false;
+    bool disposed = false;
+    std::optional<QDateTime> lastSnapshot;
+    QHash<QString, int> attempts;
+    std::function<void()> afterUpload;
+};
+
+namespace sync {
+
+// Invoice ids being submitted right now, for the whole process: a sale is never sent by two
+// synchronisers (or a pass and a single retry) at the same time.
+bool claimInvoice(const QString& tenant, const QString& id);
+void releaseInvoice(const QString& tenant, const QString& id);
+bool invoiceInFlight(const QString& tenant, const QString& id);
+
+// The three steps of a pass. Each throws when it fails.
+QCoro::Task<void> syncPrescriptions(std::shared_ptr<SyncState> state);
+QCoro::Task<void> syncInvoices(std::shared_ptr<SyncState> state);
+QCoro::Task<void> syncInventoryData(std::shared_ptr<SyncState> state);
+
+// One queued sale sent now (a pass's submission or a single retry); gives the server's invoice.
+struct SubmitOutcome {
+    bool ok = false;
+    json invoice;
+    QString message;
+    std::optional<int> status;
+};
+QCoro::Task<SubmitOutcome> submitQueuedInvoice(std::shared_ptr<SyncState> state, Row row, bool announce);
+
+} // namespace sync
+
+} // namespace kelvora
