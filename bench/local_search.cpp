@@ -1,0 +1,168 @@
+// Local search and snapshot speed on a tenant database of 300,000 master drugs and 20,000 batches.
+//
+// - per_keystroke_search: every prefix of real-looking drug names, typed one character at a time; each
+//   keystroke runs the inventory search and the master-list search, awaited from the UI thread as the
+//   billing screen does. p50/p99 are reported as counters (milliseconds).
+// - like_fallback_search: queries that only the name fallback answers (hyphens, the middle of a word).
+// - snapshot_20000: the inventory snapshot of 20,000 items, with a 1 ms timer on the UI thread; the
+//   longest gap between its ticks is reported (the UI thread must never be held over 50 ms).
+
+#include "services/database_service.h"
+#include "services/local_db/db_worker.h"
+#include "support/drug_data.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+using namespace kelvora;
+
+namespace {
+
+template <class T>
+T runNow(QCoro::Task<T>&& task)
+{
+    std::optional<std::conditional_t<std::is_void_v<T>, char, T>> value;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<void> {
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            value.emplace(co_await std::move(task));
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done)
+        loop.exec();
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*value);
+}
+
+struct Store {
+    QTemporaryDir dir;
+    std::unique_ptr<DatabaseService> db;
+    QStringList names;
+
+    Store()
+    {
+        db = std::make_unique<DatabaseService>(QStringLiteral("bench"), dir.path());
+        runNow(db->syncMasterDrugs(bench::generateMasterDrugs(300000)));
+        runNow(db->syncInventory(bench::generateInventory(20000)));
+        names = bench::typedNames(40);
+    }
+};
+
+Store& store()
+{
+    static Store s;
+    return s;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+void report(benchmark::State& state, const std::vector<double>& ms)
+{
+    state.counters["p50_ms"] = percentile(ms, 0.50);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    state.counters["searches"] = double(ms.size());
+}
+
+void per_keystroke_search(benchmark::State& state)
+{
+    Store& s = store();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        for (const QString& name : s.names) {
+            for (int n = 1; n <= name.size(); ++n) {
+                const QString typed = name.left(n);
+                QElapsedTimer t;
+                t.start();
+                auto stock = runNow(s.db->searchInventory(typed));
+                auto drugs = runNow(s.db->searchDrugs(typed));
+                ms.push_back(double(t.nsecsElapsed()) / 1e6);
+                benchmark::DoNotOptimize(stock);
+                benchmark::DoNotOptimize(drugs);
+            }
+        }
+    }
+    report(state, ms);
+}
+
+void like_fallback_search(benchmark::State& state)
+{
+    Store& s = store();
+    const QStringList queries{QStringLiteral("para-5"), QStringLiteral("amoxi-1"), QStringLiteral("cetam"),
+                              QStringLiteral("xacin 5"), QStringLiteral("statin 4"), QStringLiteral("olmg"),
+                              QStringLiteral("zzzz"), QStringLiteral("-12"), QStringLiteral("tron 2"),
+                              QStringLiteral("ofloxa-")};
+    std::vector<double> ms;
+    for (auto _ : state) {
+        for (const QString& q : queries) {
+            QElapsedTimer t;
+            t.start();
+            auto stock = runNow(s.db->searchInventory(q));
+            auto drugs = runNow(s.db->searchDrugs(q));
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            benchmark::DoNotOptimize(stock);
+            benchmark::DoNotOptimize(drugs);
+        }
+    }
+    report(state, ms);
+}
+
+void snapshot_20000(benchmark::State& state)
+{
+    Store& s = store();
+    double worstGap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto items = bench::generateInventory(20000, quint32(state.iterations() + 5));
+        state.ResumeTiming();
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        double gap = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            gap = std::max(gap, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        ticker.start();
+        runNow(s.db->syncInventory(std::move(items)));
+        ticker.stop();
+        gap = std::max(gap, double(sinceTick.nsecsElapsed()) / 1e6);
+        worstGap = std::max(worstGap, gap);
+    }
+    state.counters["ui_max_gap_ms"] = worstGap;
+}
+
+} // namespace
+
+BENCHMARK(per_keystroke_search)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(like_fallback_search)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(snapshot_20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
