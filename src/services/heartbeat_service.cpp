@@ -1,6 +1,7 @@
 #include "services/heartbeat_service.h"
 
 #include "app/app_info.h"
+#include "providers/api_config_provider.h"
 #include "providers/session_service_provider.h"
 #include "services/api_client.h"
 
@@ -19,6 +20,12 @@ const Provider<HeartbeatService> heartbeatServiceProvider{"heartbeatService", []
     auto service = std::make_unique<HeartbeatService>(
         [container] { return &container->read(httpClientProvider); },
         ref.read(sessionServiceProvider).deviceFingerprint());
+    // Signing out stops the heartbeat (the next signed-in shell starts it again).
+    HeartbeatService* raw = service.get();
+    ref.listen(apiConfigProvider, [raw](const ApiConfig& config) {
+        if (!config.hasToken() && raw->isRunning())
+            raw->stop();
+    });
     service->setUpdateCallback([container](bool available) {
         if (!available)
             return;

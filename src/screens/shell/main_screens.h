@@ -13,7 +13,9 @@ namespace kelvora {
 class ProviderContainer;
 
 // Builds a screen inside a tab: `scope` is the tab's own scope (per-tab forms resolve there, everything
-// else in the application-wide container).
+// else in the application-wide container). When the tab closes or its scope is renewed, the screen is
+// deleted one turn of the event loop after the scope's holders: a screen never touches a state holder
+// from its destructor.
 using ScreenFactory = std::function<QWidget*(ProviderContainer& scope, QWidget* parent)>;
 
 struct MainScreen {

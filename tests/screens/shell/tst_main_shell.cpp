@@ -227,6 +227,27 @@ private Q_SLOTS:
         QCOMPARE(shownTitle(*shell), navigationTitle(screen));
     }
 
+    void windowButtons()
+    {
+        auto root = makeRoot();
+        auto shell = showShell(*root);
+        QVERIFY(shell);
+        auto* drag = shell->titleBar()->findChild<QWidget*>(QStringLiteral("windowDragArea"));
+        QVERIFY(drag);
+        QTest::mouseDClick(drag, Qt::LeftButton, {}, QPoint(200, 10));
+        QTRY_VERIFY(shell->isMaximized());
+        QTest::mouseDClick(drag, Qt::LeftButton, {}, QPoint(200, 10));
+        QTRY_VERIFY(!shell->isMaximized());
+
+        shell->titleBar()->findChild<QToolButton*>(QStringLiteral("maximiseButton"))->click();
+        QTRY_VERIFY(shell->isMaximized());
+        shell->titleBar()->findChild<QToolButton*>(QStringLiteral("maximiseButton"))->click();
+        QTRY_VERIFY(!shell->isMaximized());
+
+        shell->titleBar()->findChild<QToolButton*>(QStringLiteral("closeButton"))->click();
+        QTRY_VERIFY(!shell->isVisible());
+    }
+
     void looksRight()
     {
         // KELVORA_SHELL_SHOT=/path/shot.png saves what the window looks like, for a person to look at.

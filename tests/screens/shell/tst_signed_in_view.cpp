@@ -109,6 +109,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!root->read(apiConfigProvider).state().hasToken());
         QCOMPARE(root->read(navigationIndexProvider).state(), NavigationIndex::dashboard);
         QTRY_VERIFY(!shell());
+        QVERIFY(!root->read(heartbeatServiceProvider).isRunning());
+
+        // The next sign-in's shell starts it again.
+        root->read(apiConfigProvider).setAuthenticated(server, QStringLiteral("again"));
+        QTRY_VERIFY(shell());
+        QTRY_VERIFY(root->read(heartbeatServiceProvider).isRunning());
     }
 
     void aTokenRefreshKeepsEveryTabsWork()
