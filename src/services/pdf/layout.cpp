@@ -67,6 +67,26 @@ struct SpanFont {
     double lineHeight;
 };
 
+// Fonts and their metrics are made once per style and thread.
+SpanFont spanFont(const TextStyle& style)
+{
+    struct Entry {
+        TextStyle style;
+        SpanFont font;
+    };
+    thread_local std::vector<Entry> cache;
+    for (const Entry& e : cache) {
+        const TextStyle& k = e.style;
+        if (k.face == style.face && k.size == style.size && k.letterSpacing == style.letterSpacing
+            && k.underline == style.underline)
+            return e.font;
+    }
+    QFont font = style.font();
+    SpanFont made{font, QFontMetricsF(font, measureDevice()), style.ascent(), style.lineHeight()};
+    cache.push_back({style, made});
+    return made;
+}
+
 } // namespace
 
 struct Text::Laid {
@@ -88,9 +108,25 @@ const Text::Laid& Text::laidOut(double width) const
     auto laid = std::make_shared<Laid>();
     laid->width = width;
     laid->fonts.reserve(spans_.size());
-    for (const TextSpan& span : spans_) {
-        QFont font = span.style.font();
-        laid->fonts.push_back({font, QFontMetricsF(font, measureDevice()), span.style.ascent(), span.style.lineHeight()});
+    for (const TextSpan& span : spans_)
+        laid->fonts.push_back(spanFont(span.style));
+
+    // One run on one line that fits (or may be cut off) is placed whole.
+    if (spans_.size() == 1 && !spans_.front().text.contains(QLatin1Char('\n'))) {
+        const SpanFont& f = laid->fonts.front();
+        const double w = f.metrics.horizontalAdvance(spans_.front().text);
+        if (!wrap_ || w <= width + 0.01) {
+            Line line;
+            if (!spans_.front().text.isEmpty())
+                line.pieces.push_back({0, spans_.front().text, 0.0, w});
+            line.width = w;
+            line.ascent = f.ascent;
+            line.height = f.lineHeight;
+            laid->lines.push_back(std::move(line));
+            laid->size = QSizeF(std::min(w, width), f.lineHeight);
+            cache_ = laid;
+            return *cache_;
+        }
     }
 
     // Greedy line breaking at spaces; a word wider than the whole line breaks between characters.
