@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include <QCoro/QCoroTask>
+#include <QTimer>
 
 #include "services/pdf_generation_service.h"
 
@@ -414,6 +415,25 @@ private Q_SLOTS:
         QVERIFY(flat(pages[1]).contains(QStringLiteral("Rs. Rupees Two Thousand Five Hundred and Sixty Two Only")));
         QVERIFY(flat(pages[2]).contains(QStringLiteral("Rs. Rupees Zero Only")));
         QVERIFY(flat(pages[3]).contains(QStringLiteral("Rs. Rupees Three Hundred Only")));
+    }
+
+    // A long export is laid out on a worker: the call returns at once and the event loop keeps turning
+    // while the pages are made.
+    void generationDoesNotHoldTheEventLoop()
+    {
+        PdfGenerationService service;
+        std::vector<json> invoices(30, sampleInvoice());
+        std::vector<std::vector<json>> items(30, sampleItems(10));
+        auto task = service.generateMultiInvoicePdf(items, invoices, sampleStore());
+        QVERIFY(!task.isReady());
+        int turns = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&turns] { ++turns; });
+        timer.start(0);
+        const auto result = QCoro::waitFor(std::move(task));
+        QVERIFY(result.isSuccess());
+        QVERIFY(turns > 0);
+        QCOMPARE(pdfPages(result.data()).size(), 30);
     }
 
     void manyInvoicesNeedAListOfItemsEach()
