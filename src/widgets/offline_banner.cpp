@@ -20,7 +20,7 @@ OfflineBanner::OfflineBanner(ConnectivityNotifier& connectivity, QWidget* parent
 
     const QColor amber(0x85, 0x64, 0x04);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 10, 1);
+    row->setContentsMargins(16, 7, 10, 8);
     row->setSpacing(10);
     auto* icon = new QLabel(this);
     icon->setPixmap(shellIconPixmap(QStringLiteral("cloudOff"), amber, 18));

@@ -267,7 +267,7 @@ private Q_SLOTS:
         auto* hovered = shell->sidebar()->findChild<QWidget*>(QStringLiteral("sidebarItem_5"));
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(hovered, &enter);
-        QTest::qWait(100);
+        QTest::qWait(600);  // the refused server's probe answer, and the banner's animation
         QVERIFY(shell->grab().save(path));
     }
 };
