@@ -10,7 +10,10 @@
 #include "screens/shell/tab_strip.h"
 #include "screens/shell/title_bar.h"
 #include "screens/shell/workspace.h"
+#include "features/inventory/services/inventory_service.h"
 #include "services/connectivity_service.h"
+#include "services/database_service.h"
+#include "services/sync_service.h"
 #include "services/heartbeat_service.h"
 #include "widgets/app_sidebar.h"
 #include "widgets/offline_banner.h"
@@ -115,6 +118,38 @@ void MainShellScreen::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, &MainShellScreen::startBackgroundWork);
 }
 
+namespace {
+
+QCoro::Task<void> refreshInventorySnapshot(ProviderContainer* container)
+{
+    try {
+        co_await container->read(syncServiceProvider).forceInventorySync();
+    } catch (...) {
+        // The synchroniser reports its own failures.
+    }
+}
+
+// The master drug list is downloaded once per tenant database; a failure is dropped, and the next
+// start tries again because the list is still empty.
+QCoro::Task<void> fillMasterDrugsWhenEmpty(ProviderContainer* container, QPointer<QObject> shell)
+{
+    try {
+        const int count = co_await container->read(databaseServiceProvider).getDrugCount();
+        if (!shell || count != 0)
+            co_return;
+        const Result<json> result = co_await container->read(inventoryServiceProvider).exportAllMasterDrugs();
+        if (!shell || !result.isSuccess() || !result.data().is_array())
+            co_return;
+        std::vector<localdb::MasterDrug> drugs;
+        for (const json& item : result.data())
+            drugs.push_back(localdb::MasterDrug::fromJson(item));
+        co_await container->read(databaseServiceProvider).syncMasterDrugs(std::move(drugs));
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 void MainShellScreen::startBackgroundWork()
 {
     try {
@@ -123,6 +158,10 @@ void MainShellScreen::startBackgroundWork()
             heartbeat.start();
     } catch (const std::logic_error&) {
         // A container without the preferences store (a bare test container) has no device identity.
+    }
+    if (m_container.read(apiConfigProvider).state().hasToken()) {
+        refreshInventorySnapshot(&m_container);
+        fillMasterDrugsWhenEmpty(&m_container, this);
     }
     m_container.read(connectivityProvider);
     Q_EMIT started();

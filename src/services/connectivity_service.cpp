@@ -2,6 +2,7 @@
 
 #include "providers/api_config_provider.h"
 #include "services/api_client.h"
+#include "services/sync_service.h"
 
 #include <QDebug>
 #include <QNetworkInformation>
@@ -53,9 +54,20 @@ QCoro::Task<bool> probeServer(std::shared_ptr<ProbeClients> clients, ProviderCon
 
 } // namespace
 
-const Provider<OnlineSyncHook> onlineSyncHookProvider{"onlineSyncHook", [](Ref&) {
-    // The background synchroniser's sync run starts here.
-    return std::make_unique<OnlineSyncHook>();
+static QCoro::Task<void> startSyncRun(ProviderContainer* container)
+{
+    try {
+        co_await container->read(syncServiceProvider).syncNow();
+    } catch (...) {
+        // The synchroniser reports its own failures.
+    }
+}
+
+const Provider<OnlineSyncHook> onlineSyncHookProvider{"onlineSyncHook", [](Ref& ref) {
+    ProviderContainer* container = &ref.container();
+    auto hook = std::make_unique<OnlineSyncHook>();
+    hook->syncNow = [container] { startSyncRun(container); };
+    return hook;
 }};
 
 const Provider<ConnectivityNotifier> connectivityProvider{"connectivity", [](Ref& ref) {
