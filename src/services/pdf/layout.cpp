@@ -67,27 +67,49 @@ struct SpanFont {
     double lineHeight;
 };
 
-// Fonts and their metrics are made once per style and thread.
+struct FontCacheEntry {
+    TextStyle style;
+    SpanFont font;
+};
+
+// The cache of the innermost live LayoutFontCache on this thread, if any.
+thread_local std::vector<FontCacheEntry>* currentFontCache = nullptr;
+
+SpanFont makeSpanFont(const TextStyle& style)
+{
+    QFont font = style.font();
+    return {font, QFontMetricsF(font, measureDevice()), style.ascent(), style.lineHeight()};
+}
+
 SpanFont spanFont(const TextStyle& style)
 {
-    struct Entry {
-        TextStyle style;
-        SpanFont font;
-    };
-    thread_local std::vector<Entry> cache;
-    for (const Entry& e : cache) {
+    if (!currentFontCache)
+        return makeSpanFont(style);
+    for (const FontCacheEntry& e : *currentFontCache) {
         const TextStyle& k = e.style;
         if (k.face == style.face && k.size == style.size && k.letterSpacing == style.letterSpacing
             && k.underline == style.underline)
             return e.font;
     }
-    QFont font = style.font();
-    SpanFont made{font, QFontMetricsF(font, measureDevice()), style.ascent(), style.lineHeight()};
-    cache.push_back({style, made});
-    return made;
+    currentFontCache->push_back({style, makeSpanFont(style)});
+    return currentFontCache->back().font;
 }
 
 } // namespace
+
+struct LayoutFontCache::Entries {
+    std::vector<FontCacheEntry> entries;
+};
+
+LayoutFontCache::LayoutFontCache() : entries_(std::make_unique<Entries>()), previous_(currentFontCache)
+{
+    currentFontCache = &entries_->entries;
+}
+
+LayoutFontCache::~LayoutFontCache()
+{
+    currentFontCache = static_cast<std::vector<FontCacheEntry>*>(previous_);
+}
 
 struct Text::Laid {
     double width = -1.0;

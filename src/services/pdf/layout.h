@@ -220,6 +220,21 @@ private:
     VAlign v_;
 };
 
+// While one is alive, the texts laid out on its thread share one font per style (making a font and its
+// metrics is costly). Scoped to one document, so no font outlives the document's thread.
+class LayoutFontCache {
+public:
+    LayoutFontCache();
+    ~LayoutFontCache();
+    LayoutFontCache(const LayoutFontCache&) = delete;
+    LayoutFontCache& operator=(const LayoutFontCache&) = delete;
+
+private:
+    struct Entries;
+    std::unique_ptr<Entries> entries_;
+    void* previous_;
+};
+
 // Offset of a child of size `inner` aligned inside `outer`.
 QPointF alignedIn(const QRectF& outer, const QSizeF& inner, HAlign h, VAlign v);
 

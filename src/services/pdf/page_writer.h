@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/pdf/layout.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QPainter>
@@ -40,6 +42,7 @@ public:
     QByteArray finish();
 
 private:
+    LayoutFontCache fonts_;
     PageFormat format_;
     QByteArray bytes_;
     QBuffer buffer_;
