@@ -1,0 +1,241 @@
+#include "features/billing/logic/checkout_steps.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace kelvora::checkout {
+
+namespace {
+
+// A copy of the line with the changes that set() makes.
+template <class F>
+BillingItemDto changed(const BillingItemDto& line, F set)
+{
+    BillingItemChanges ch;
+    set(ch);
+    return line.copyWith(ch);
+}
+
+QString money2(double value) { return QString::number(value, 'f', 2); }
+
+json customerField(const BillingState& state, std::string_view key, std::string_view otherKey = {})
+{
+    if (!state.selectedCustomer || !state.selectedCustomer->is_object())
+        return nullptr;
+    const json& customer = *state.selectedCustomer;
+    if (const json* v = jsonField(customer, key); v && !v->is_null())
+        return *v;
+    if (!otherKey.empty())
+        if (const json* v = jsonField(customer, otherKey))
+            return *v;
+    return nullptr;
+}
+
+bool isScheduled(const BillingItemDto& line)
+{
+    return line.schedule != QLatin1String("General") && !line.schedule.isEmpty();
+}
+
+} // namespace
+
+bool isLocalId(const std::optional<QString>& id) { return id && id->startsWith(kLocalIdPrefix); }
+
+bool isCreditSale(const BillingState& state) { return state.paymentMode.toLower() == QLatin1String("credit"); }
+
+std::optional<QString> scheduleError(const BillingState& state)
+{
+    QStringList names;
+    QString schedule;
+    for (const auto& line : state.cart)
+        if (isScheduled(line)) {
+            if (names.isEmpty())
+                schedule = line.schedule;
+            names << line.medicineName;
+        }
+    if (names.isEmpty())
+        return std::nullopt;
+    const QString head = QStringLiteral("Schedule ") + schedule + QStringLiteral(" Drug: ");
+    if (!state.selectedCustomer)
+        return head + QStringLiteral("A customer must be linked to bill ") + names.join(QStringLiteral(", ")) + u'.';
+    if (state.prescriptionIds.isEmpty())
+        return head + QStringLiteral("A valid prescription must be attached to bill ") + names.join(QStringLiteral(", ")) +
+               u'.';
+    return std::nullopt;
+}
+
+std::optional<CreditLimitRefusal> creditLimitRefusal(const BillingState& state)
+{
+    if (!state.selectedCustomer || !isCreditSale(state))
+        return std::nullopt;
+    const json& customer = *state.selectedCustomer;
+    const json* limitValue = jsonField(customer, "creditLimit");
+    if (!limitValue || !limitValue->is_number())
+        return std::nullopt;
+    const double limit = limitValue->get<double>();
+    const json* outstandingValue = jsonField(customer, "outstandingAmount");
+    const double outstanding = outstandingValue && outstandingValue->is_number() ? outstandingValue->get<double>() : 0.0;
+    double unpaid = state.grandTotal - state.amountReceived;
+    if (!(unpaid > 0))
+        unpaid = 0;
+    if (!(limit > 0) || !(outstanding + unpaid > limit))
+        return std::nullopt;
+    return CreditLimitRefusal{readString(customer, "name", QStringLiteral("Customer")), limit, outstanding, unpaid};
+}
+
+QString creditLimitMessage(const CreditLimitRefusal& r)
+{
+    return QStringLiteral("Credit limit exceeded for ") + r.customerName + QStringLiteral(": limit ₹") +
+           money2(r.creditLimit) + QStringLiteral(", outstanding ₹") + money2(r.outstanding) +
+           QStringLiteral(", this bill ₹") + money2(r.unpaid) + u'.';
+}
+
+double billDiscountAmount(const BillingState& state)
+{
+    double taxable = 0;
+    for (const auto& line : state.cart)
+        taxable += line.finalTaxableAmount;
+    const double amount = state.subTotal - taxable;
+    return amount > 0 ? amount : 0.0;
+}
+
+QString localInvoiceNumber(const QString& terminalPrefix, qint64 sequence)
+{
+    return terminalPrefix + QStringLiteral("-INV-") + QStringLiteral("%1").arg(sequence, 6, 10, QLatin1Char('0'));
+}
+
+QString newLocalId() { return kLocalIdPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+std::vector<BillingItemDto> linesToSend(const BillingState& state)
+{
+    std::vector<BillingItemDto> lines = state.cart;
+    if (!(state.discountPercent > 0))
+        return lines;
+    for (auto& line : lines) {
+        if (state.isWholesale) {
+            if (line.schemeDiscountPercent <= 0)
+                line = changed(line, [&](BillingItemChanges& ch) { ch.schemeDiscountPercent = state.discountPercent; });
+        } else if (line.itemDiscountPercent <= 0) {
+            line = changed(line, [&](BillingItemChanges& ch) { ch.itemDiscountPercent = state.discountPercent; });
+        }
+    }
+    return lines;
+}
+
+std::optional<QString> requestedNumber(const BillingState& state)
+{
+    if (!state.customInvoiceNumber || state.customInvoiceNumber->trimmed().isEmpty() ||
+        *state.customInvoiceNumber == kPendingNumber)
+        return std::nullopt;
+    return state.customInvoiceNumber;
+}
+
+InvoiceRequestDto buildRequest(const BillingState& state, std::vector<BillingItemDto> lines, double discountAmount,
+                               const std::optional<QString>& localId)
+{
+    InvoiceRequestDto request;
+    if (const json id = customerField(state, "id"); !id.is_null())
+        request.customerId = id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump());
+    request.paymentMode = state.paymentMode;
+    request.items = std::move(lines);
+    request.discountAmount = discountAmount;
+    request.billDiscountPercent = state.discountPercent;
+    request.amountReceived = state.amountReceived;
+    request.excludeFromGst = state.excludeFromGst;
+    request.isZeroGst = state.isZeroGst;
+    request.prescriptionIds = state.prescriptionIds;
+    request.isWholesale = state.isWholesale;
+    request.invoiceDate = state.invoiceDate;
+    request.invoiceNumber = requestedNumber(state);
+    if (localId)
+        request.offlineId = localId;
+    else if (isLocalId(state.editingInvoiceId))
+        request.offlineId = state.editingInvoiceId; // the queued sale keeps its identity on the server
+    return request;
+}
+
+QString queuedNumber(const BillingState& state, const std::optional<QString>& localNumber)
+{
+    if (const auto typed = requestedNumber(state))
+        return *typed;
+    return localNumber.value_or(kPendingNumber);
+}
+
+json queuedPayload(const InvoiceRequestDto& request, const QString& number, const std::optional<QString>& serverEditId)
+{
+    json payload = request.toJson();
+    payload["invoiceNumber"] = ss(number);
+    if (serverEditId)
+        payload["id"] = ss(*serverEditId);
+    return payload;
+}
+
+json displayMap(const BillingState& state, const QString& queueKey, const QString& number,
+                const std::vector<BillingItemDto>& lines, double discountAmount, const QString& termsAndConditions)
+{
+    const bool credit = isCreditSale(state);
+    const double amountPaid = credit ? std::min(state.amountReceived, state.grandTotal) : state.grandTotal;
+    const double amountRemaining = state.grandTotal - amountPaid;
+    json items = json::array();
+    for (const auto& line : lines)
+        items.push_back(line.toJson());
+    json map;
+    map["localId"] = ss(queueKey);
+    map["id"] = queueKey.startsWith(kLocalIdPrefix) ? json(nullptr) : json(ss(queueKey));
+    map["invoiceNumber"] = ss(number);
+    map["items"] = std::move(items);
+    map["subTotal"] = state.subTotal;
+    map["gstTotal"] = state.gstTotal;
+    map["discountAmount"] = discountAmount;
+    map["amountPaid"] = amountPaid;
+    map["amountRemaining"] = amountRemaining;
+    map["isPaid"] = credit ? amountRemaining <= 0 : true;
+    map["totalAmount"] = state.grandTotal;
+    map["createdAt"] = ss(isoDateTime(QDateTime::currentDateTime()));
+    map["paymentMode"] = ss(state.paymentMode);
+    map["customerName"] = customerField(state, "name");
+    map["customerPhone"] = customerField(state, "phoneNumber", "phone");
+    map["customerAddress"] = customerField(state, "address");
+    map["customerGstNumber"] = customerField(state, "gstNumber");
+    map["customerState"] = customerField(state, "state");
+    map["customerStateCode"] = customerField(state, "stateCode");
+    map["customerDlNumber"] = customerField(state, "drugLicenceNumber", "dlNumber");
+    map["customerPanNumber"] = customerField(state, "panNumber");
+    map["customerFoodLicenceNumber"] = customerField(state, "foodLicenceNumber");
+    map["customerAadharNumber"] = customerField(state, "aadharNumber");
+    map["isWholesale"] = state.isWholesale;
+    map["isZeroGst"] = state.isZeroGst;
+    map["excludeFromGst"] = state.excludeFromGst;
+    map["syncStatus"] = "pending";
+    map["termsAndConditions"] = ss(termsAndConditions);
+    return map;
+}
+
+std::vector<localdb::StockDeduction> stockDeductions(const BillingState& state, const std::vector<BillingItemDto>& lines)
+{
+    std::vector<localdb::StockDeduction> entries;
+    auto entryFor = [&](const QString& medicineId) -> double& {
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const localdb::StockDeduction& e) { return e.medicineId == medicineId; });
+        if (it == entries.end()) {
+            entries.push_back({medicineId, 0.0});
+            return entries.back().quantityToDeduct;
+        }
+        return it->quantityToDeduct;
+    };
+    for (const auto& line : lines)
+        entryFor(line.medicineId) += line.baseQuantityEquivalent();
+    if (state.isEditing()) {
+        if (!state.originalQuantities.empty()) {
+            for (const auto& original : state.originalQuantities)
+                entryFor(original.medicineId) -= original.baseQuantity;
+        } else {
+            for (const auto& line : lines)
+                entryFor(line.medicineId) -= line.originalInvoiceQty;
+        }
+    }
+    std::erase_if(entries, [](const localdb::StockDeduction& e) { return e.quantityToDeduct == 0; });
+    return entries;
+}
+
+} // namespace kelvora::checkout

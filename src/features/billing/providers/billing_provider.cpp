@@ -1,0 +1,444 @@
+#include "features/billing/providers/billing_provider.h"
+
+#include "features/billing/logic/cart_operations.h"
+#include "features/billing/logic/checkout_steps.h"
+#include "features/billing/logic/invoice_loader.h"
+#include "features/billing/providers/billing_store_defaults.h"
+#include "features/billing/services/billing_service.h"
+#include "providers/session_service_provider.h"
+#include "services/database_service.h"
+#include "services/session_service.h"
+
+#include <QDebug>
+
+namespace kelvora {
+
+namespace {
+
+QString whatOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+BillingNotifier::BillingNotifier(BillingService& billing, DatabaseService& database, SessionService& session,
+                                 ProviderContainer* container, StoreDefaults store)
+    : m_billing(billing), m_database(database), m_session(session), m_container(container), m_store(std::move(store))
+{
+    const double fallback = storeDefaultDiscount();
+    if (fallback > 0 && state().discountPercent == 0)
+        setState(state().copyWith({.discountPercent = boundPercent(fallback)}));
+}
+
+double BillingNotifier::storeDefaultDiscount() const
+{
+    if (!m_store.defaultDiscountPercent)
+        return 0;
+    return m_store.defaultDiscountPercent().value_or(0);
+}
+
+BillingState BillingNotifier::freshState() const
+{
+    BillingState next;
+    next.discountPercent = boundPercent(storeDefaultDiscount());
+    return next;
+}
+
+void BillingNotifier::storeDefaultDiscountChanged(std::optional<double> previous, std::optional<double> next)
+{
+    if (!next || !state().cart.empty() || previous.value_or(0) == *next)
+        return;
+    setState(cart::setDiscountPercent(state(), *next));
+}
+
+void BillingNotifier::setError(const QString& message) { setState(state().copyWith({.error = message})); }
+
+// ---- cart operations -------------------------------------------------------------------------------
+
+QCoro::Task<void> BillingNotifier::addMedicineToCart(json medicine)
+{
+    if (cartLocked())
+        co_return;
+    const cart::AddCheck before = cart::checkAdd(state(), medicine);
+    if (before.error) {
+        setError(*before.error);
+        co_return;
+    }
+    std::optional<QString> unitOptions = cart::usableUnitOptions(medicine, "unitOptions");
+    const QString id = readString(medicine, "id");
+    if (!unitOptions && !id.isEmpty() && !id.startsWith(QLatin1String("adhoc_"))) {
+        QPointer<BillingNotifier> self(this);
+        std::optional<QString> looked;
+        try {
+            looked = co_await m_database.getMedicineUnitOptions(id);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        unitOptions = cart::usableUnitOptions(looked);
+        if (cartLocked())
+            co_return;
+    }
+    // The cart may have changed during the wait: the stock ceiling is checked again on the cart of now.
+    const cart::AddCheck check = cart::checkAdd(state(), medicine);
+    if (check.error) {
+        setError(*check.error);
+        co_return;
+    }
+    setState(cart::addLine(state(), cart::makeLine(medicine, check, unitOptions, state().isWholesale)));
+}
+
+bool BillingNotifier::updateItemQuantity(const QString& lineId, double quantity)
+{
+    if (cartLocked())
+        return false;
+    auto outcome = cart::updateItemQuantity(state(), lineId, quantity);
+    if (outcome.applied || outcome.state.error != state().error)
+        setState(std::move(outcome.state));
+    return outcome.applied;
+}
+
+bool BillingNotifier::updateItemUnit(const QString& lineId, const QString& unit)
+{
+    if (cartLocked())
+        return false;
+    auto outcome = cart::updateItemUnit(state(), lineId, unit);
+    if (outcome.applied || outcome.state.error != state().error)
+        setState(std::move(outcome.state));
+    return outcome.applied;
+}
+
+bool BillingNotifier::updateWholesaleFields(const QString& lineId, std::optional<double> trade, std::optional<double> scheme,
+                                            std::optional<double> freeQuantity)
+{
+    if (cartLocked())
+        return false;
+    auto outcome = cart::updateWholesaleFields(state(), lineId, trade, scheme, freeQuantity);
+    if (outcome.applied || outcome.state.error != state().error)
+        setState(std::move(outcome.state));
+    return outcome.applied;
+}
+
+void BillingNotifier::updateRetailItemDiscount(const QString& lineId, double percent)
+{
+    if (!cartLocked())
+        setState(cart::updateRetailItemDiscount(state(), lineId, percent));
+}
+
+void BillingNotifier::updateItemCustomPrice(const QString& lineId, double price)
+{
+    if (!cartLocked())
+        setState(cart::updateItemCustomPrice(state(), lineId, price));
+}
+
+void BillingNotifier::updateItemMaxStock(const QString& medicineId, double maxStock)
+{
+    if (!cartLocked())
+        setState(cart::updateItemMaxStock(state(), medicineId, maxStock));
+}
+
+void BillingNotifier::removeItem(const QString& lineId)
+{
+    if (!cartLocked())
+        setState(cart::removeItem(state(), lineId));
+}
+
+void BillingNotifier::toggleWholesaleMode(bool wholesale)
+{
+    if (!cartLocked())
+        setState(cart::setWholesaleMode(state(), wholesale));
+}
+
+QCoro::Task<void> BillingNotifier::toggleZeroGst(bool zeroGst)
+{
+    if (cartLocked())
+        co_return;
+    setState(cart::setZeroGst(state(), zeroGst));
+    if (zeroGst)
+        co_return;
+    const QStringList ids = cart::zeroRatedMedicineIds(state());
+    if (ids.isEmpty())
+        co_return;
+    QPointer<BillingNotifier> self(this);
+    QHash<QString, double> percents;
+    try {
+        percents = co_await m_database.getGstPercentForMedicines(ids);
+    } catch (...) {
+    }
+    if (!self || cartLocked())
+        co_return;
+    setState(cart::applyGstPercents(state(), percents));
+}
+
+void BillingNotifier::setDiscountPercent(double percent)
+{
+    if (!cartLocked())
+        setState(cart::setDiscountPercent(state(), percent));
+}
+
+void BillingNotifier::clearFocus()
+{
+    if (state().focusedItemId)
+        setState(state().copyWith({.clearFocusedItemId = true}));
+}
+
+// ---- checkout -------------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<json>> BillingNotifier::checkout()
+{
+    if (state().cart.empty() || state().isLoading)
+        co_return std::nullopt;
+    if (state().editLoadFailed) {
+        setError(QStringLiteral("The invoice could not be loaded for editing. Close this page and open the invoice again."));
+        co_return std::nullopt;
+    }
+    if (const auto message = checkout::scheduleError(state())) {
+        setError(*message);
+        co_return std::nullopt;
+    }
+    if (const auto refusal = checkout::creditLimitRefusal(state())) {
+        BillingStateChanges c;
+        c.error = checkout::creditLimitMessage(*refusal);
+        c.creditLimitRefusal = *refusal;
+        setState(state().copyWith(c));
+        co_return std::nullopt;
+    }
+
+    // One snapshot of the bill: everything sent, queued, deducted and shown comes from it, and the cart
+    // stays locked (isLoading) until checkout ends.
+    setState(state().copyWith({.isLoading = true, .clearError = true}));
+    const BillingState bill = state();
+    QPointer<BillingNotifier> self(this);
+    // The sale is kept even when this holder is disposed while the server answers.
+    const std::shared_ptr<DatabaseService> db = m_database.view();
+    BillingService& billing = m_billing;
+
+    const double discountAmount = checkout::billDiscountAmount(bill);
+    std::optional<QString> localNumber;
+    std::optional<QString> localId;
+    if (!bill.isEditing()) {
+        localNumber = checkout::localInvoiceNumber(m_session.terminalPrefix(), m_session.nextInvoiceSeq());
+        localId = checkout::newLocalId();
+    }
+    const std::vector<BillingItemDto> lines = checkout::linesToSend(bill);
+    const InvoiceRequestDto request = checkout::buildRequest(bill, lines, discountAmount, localId);
+    const QString queueKey = bill.editingInvoiceId.value_or(localId.value_or(QString()));
+    const QString prescriptionLocalId = bill.prescriptionIds.isEmpty() ? QString() : bill.prescriptionIds.first();
+    const bool serverEdit = bill.isEditing() && !checkout::isLocalId(bill.editingInvoiceId);
+    const std::optional<QString> number = checkout::requestedNumber(bill);
+    const QString terms = m_store.termsAndConditions ? m_store.termsAndConditions() : QString();
+
+    std::optional<Result<json>> answer;
+    try {
+        if (serverEdit)
+            answer = co_await billing.updateInvoice(*bill.editingInvoiceId, request);
+        else
+            answer = co_await billing.submitInvoice(request);
+    } catch (...) {
+        answer.reset(); // counts as no answer
+    }
+    if (self && answer && answer->isSuccess() && serverEdit && number) {
+        try {
+            co_await billing.updateInvoiceNumber(*bill.editingInvoiceId, *number);
+        } catch (...) {
+        }
+    }
+
+    const bool refused = answer && answer->isFailure() && answer->failure().statusCode &&
+                         *answer->failure().statusCode >= 400 && *answer->failure().statusCode <= 499;
+    if (refused) {
+        if (self)
+            setState(self->state().copyWith({.isLoading = false, .error = answer->failure().message}));
+        co_return std::nullopt;
+    }
+
+    json invoice;
+    std::optional<QString> storeProblem;
+    if (answer && answer->isSuccess()) {
+        // The server has the sale: from here on it is done, whatever happens to the local copy.
+        invoice = answer->data().is_object() ? answer->data() : json::object();
+        if (serverEdit && number)
+            invoice["invoiceNumber"] = ss(*number);
+        try {
+            const QString text = QString::fromStdString(invoice.dump());
+            co_await db->queueInvoice(queueKey, text, prescriptionLocalId);
+            co_await db->updateInvoiceStatusAndPayload(queueKey, text);
+        } catch (...) {
+            storeProblem = whatOf(std::current_exception());
+        }
+        invoice["localId"] = ss(queueKey);
+    } else {
+        const QString shownNumber = checkout::queuedNumber(bill, localNumber);
+        const json payload = checkout::queuedPayload(request, shownNumber,
+                                                     serverEdit ? bill.editingInvoiceId : std::nullopt);
+        try {
+            co_await db->queueInvoice(queueKey, QString::fromStdString(payload.dump()), prescriptionLocalId);
+        } catch (...) {
+            const QString problem = whatOf(std::current_exception());
+            if (self)
+                setState(self->state().copyWith(
+                    {.isLoading = false, .error = QStringLiteral("Failed to checkout: ") + problem}));
+            co_return std::nullopt;
+        }
+        invoice = checkout::displayMap(bill, queueKey, shownNumber, lines, discountAmount, terms);
+    }
+
+    const auto deductions = checkout::stockDeductions(bill, lines);
+    if (!deductions.empty()) {
+        try {
+            co_await db->deductLocalStock(deductions);
+        } catch (...) {
+            if (!storeProblem)
+                storeProblem = whatOf(std::current_exception());
+        }
+    }
+
+    if (!self)
+        co_return invoice;
+    clearCart();
+    if (m_container) {
+        m_container->invalidate(kDashboardProviderName);
+        m_container->invalidate(kCustomerListProviderName);
+    }
+    BillingStateChanges done;
+    done.isLoading = false;
+    if (storeProblem) {
+        qWarning().noquote() << "Sale kept by the server, local copy failed:" << *storeProblem;
+        done.error = QStringLiteral("Invoice saved, but it could not be stored on this computer: ") + *storeProblem;
+    }
+    setState(state().copyWith(done));
+    co_return invoice;
+}
+
+void BillingNotifier::clearCart()
+{
+    BillingState next = freshState();
+    next.selectedCustomer = state().selectedCustomer;
+    next.isWholesale = state().isWholesale;
+    next.excludeFromGst = state().excludeFromGst;
+    next.isZeroGst = state().isZeroGst;
+    setState(std::move(next));
+}
+
+// ---- a past invoice -------------------------------------------------------------------------------
+
+QCoro::Task<void> BillingNotifier::initializeFromInvoice(json invoice, DatabaseService& database)
+{
+    setState(BillingState{});
+    QPointer<BillingNotifier> self(this);
+    const std::shared_ptr<DatabaseService> search = database.view();
+    const std::shared_ptr<DatabaseService> options = m_database.view();
+
+    invoice_load::InvoiceHeader header;
+    std::vector<BillingItemDto> lines;
+    try {
+        header = invoice_load::readHeader(invoice);
+        if (const json* items = jsonField(invoice, "items"); items && items->is_array()) {
+            for (const json& item : *items) {
+                invoice_load::LineDraft draft = invoice_load::readLine(item, header.isWholesale);
+                invoice_load::InventoryMatch match;
+                try {
+                    match = invoice_load::matchRow(draft, co_await search->searchInventory(draft.line.medicineName));
+                } catch (...) {
+                    match = {};
+                }
+                std::optional<QString> unitOptions = match.unitOptions;
+                if (!unitOptions) {
+                    const QString askFor = draft.medicineId.value_or(match.rowId);
+                    if (!askFor.isEmpty()) {
+                        try {
+                            unitOptions = cart::usableUnitOptions(co_await options->getMedicineUnitOptions(askFor));
+                        } catch (...) {
+                        }
+                    }
+                }
+                lines.push_back(invoice_load::completeLine(std::move(draft.line), match.stock, unitOptions));
+            }
+        }
+    } catch (...) {
+        const QString problem = whatOf(std::current_exception());
+        if (self) {
+            BillingState failed;
+            failed.error = QStringLiteral("Failed to load invoice for editing: ") + problem;
+            failed.editLoadFailed = true;
+            setState(std::move(failed));
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+
+    BillingStateChanges c;
+    c.cart = lines;
+    c.editingInvoiceId = header.editingInvoiceId;
+    c.customInvoiceNumber = header.customInvoiceNumber;
+    if (header.selectedCustomer)
+        c.selectedCustomer = header.selectedCustomer;
+    c.paymentMode = header.paymentMode;
+    c.discountPercent = header.discountPercent;
+    c.amountReceived = header.amountReceived;
+    c.isWholesale = header.isWholesale;
+    c.excludeFromGst = header.excludeFromGst;
+    c.isZeroGst = header.isZeroGst;
+    c.invoiceDate = header.invoiceDate;
+    c.prescriptionIds = header.prescriptionIds;
+    BillingState next = state().copyWith(c);
+    next.originalQuantities = invoice_load::originalQuantities(lines);
+    next.editLoadFailed = false;
+    setState(cart::recalculateTotals(std::move(next)));
+}
+
+// ---- setters ---------------------------------------------------------------------------------------
+
+void BillingNotifier::resetToNewInvoice() { setState(freshState()); }
+
+void BillingNotifier::setCustomer(const std::optional<json>& customer)
+{
+    BillingStateChanges c;
+    c.selectedCustomer = customer;
+    setState(state().copyWith(c));
+}
+
+void BillingNotifier::clearCustomer() { setState(state().copyWith({.clearCustomer = true})); }
+
+void BillingNotifier::setPrescriptionIds(const QStringList& ids) { setState(state().copyWith({.prescriptionIds = ids})); }
+
+void BillingNotifier::setCustomInvoiceNumber(const std::optional<QString>& number)
+{
+    const QString trimmed = number.value_or(QString()).trimmed();
+    if (trimmed.isEmpty())
+        setState(state().copyWith({.clearCustomInvoiceNumber = true}));
+    else
+        setState(state().copyWith({.customInvoiceNumber = trimmed}));
+}
+
+void BillingNotifier::setInvoiceDate(const QDateTime& date) { setState(state().copyWith({.invoiceDate = date})); }
+
+void BillingNotifier::clearError()
+{
+    if (state().error || state().creditLimitRefusal)
+        setState(state().copyWith({.clearError = true}));
+}
+
+void BillingNotifier::setAmountReceived(double amount) { setState(state().copyWith({.amountReceived = amount})); }
+
+void BillingNotifier::setPaymentMode(const QString& mode) { setState(state().copyWith({.paymentMode = mode})); }
+
+// ---- provider -------------------------------------------------------------------------------------
+
+std::unique_ptr<BillingNotifier> createBillingNotifier(Ref& ref)
+{
+    BillingService& billing = ref.watch(billingServiceProvider);
+    SessionService& session = ref.read(sessionServiceProvider);
+    DatabaseService& database = ref.watch(databaseServiceProvider);
+    return std::make_unique<BillingNotifier>(billing, database, session, &ref.container(), billingStoreDefaults(ref));
+}
+
+} // namespace kelvora

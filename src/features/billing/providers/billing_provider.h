@@ -1,0 +1,94 @@
+#pragma once
+
+// The state holder of the point of sale: one per workspace tab (and the application-wide one for a
+// billing page opened over the workspace to edit a past sale). It owns one BillingState, replaces it on
+// every change, and offers the cart operations, checkout and the loading of a past invoice.
+
+#include "core/container/provider_container.h"
+#include "core/container/state_notifier.h"
+#include "features/billing/providers/billing_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QHash>
+
+#include <functional>
+
+namespace kelvora {
+
+class BillingService;
+class DatabaseService;
+class SessionService;
+
+// What the state holder needs of the store's settings: the default bill discount (none until the
+// settings are loaded) and the terms printed with a sale kept on this computer.
+struct StoreDefaults {
+    std::function<std::optional<double>()> defaultDiscountPercent;
+    std::function<QString()> termsAndConditions;
+};
+
+class BillingNotifier : public StateNotifier<BillingState> {
+    Q_OBJECT
+public:
+    // container: where the dashboard and the customer list are marked stale after a sale (may be null).
+    BillingNotifier(BillingService& billing, DatabaseService& database, SessionService& session,
+                    ProviderContainer* container = nullptr, StoreDefaults store = {});
+
+    // Cart operations. While a checkout runs the cart is locked: they change nothing (and give false).
+    QCoro::Task<void> addMedicineToCart(json medicine);
+    bool updateItemQuantity(const QString& lineId, double quantity);
+    bool updateItemUnit(const QString& lineId, const QString& unit);
+    bool updateWholesaleFields(const QString& lineId, std::optional<double> tradeDiscountPercent = std::nullopt,
+                               std::optional<double> schemeDiscountPercent = std::nullopt,
+                               std::optional<double> freeQuantity = std::nullopt);
+    void updateRetailItemDiscount(const QString& lineId, double percent);
+    void updateItemCustomPrice(const QString& lineId, double price);
+    void updateItemMaxStock(const QString& medicineId, double maxStock);
+    void removeItem(const QString& lineId);
+    void toggleWholesaleMode(bool wholesale);
+    QCoro::Task<void> toggleZeroGst(bool zeroGst);
+    void setDiscountPercent(double percent);
+    void clearFocus();
+
+    // The sale: the invoice map, or nothing when it was not completed (the reason is then in error).
+    QCoro::Task<std::optional<json>> checkout();
+    void clearCart();
+
+    // A past invoice into the cart for editing; database: the tenant's store, for the inventory search.
+    QCoro::Task<void> initializeFromInvoice(json invoice, DatabaseService& database);
+
+    void resetToNewInvoice();
+    void setCustomer(const std::optional<json>& customer);
+    void clearCustomer();
+    void setPrescriptionIds(const QStringList& ids);
+    void setCustomInvoiceNumber(const std::optional<QString>& number);
+    void setInvoiceDate(const QDateTime& date);
+    void clearError();
+    void setAmountReceived(double amount);
+    void setPaymentMode(const QString& mode);
+
+    // The store's default discount changed from previous to next (none: no settings loaded).
+    void storeDefaultDiscountChanged(std::optional<double> previous, std::optional<double> next);
+
+    // Names under which checkout marks the dashboard and the customer list stale.
+    static inline const QString kDashboardProviderName = QStringLiteral("dashboard");
+    static inline const QString kCustomerListProviderName = QStringLiteral("customerList");
+
+private:
+    bool cartLocked() const { return state().isLoading; }
+    void setError(const QString& message);
+    double storeDefaultDiscount() const;
+    BillingState freshState() const;
+
+    BillingService& m_billing;
+    DatabaseService& m_database;
+    SessionService& m_session;
+    QPointer<ProviderContainer> m_container;
+    StoreDefaults m_store;
+};
+
+std::unique_ptr<BillingNotifier> createBillingNotifier(Ref& ref);
+
+inline const Provider<BillingNotifier> billingProvider{QStringLiteral("billing"), createBillingNotifier};
+
+} // namespace kelvora

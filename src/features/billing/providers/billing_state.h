@@ -1,0 +1,109 @@
+#pragma once
+
+// The whole state of one point of sale: the cart, the customer, payment, modes, totals of the last
+// recalculation, and the invoice being edited. An immutable value: copyWith makes the changed copy.
+
+#include "core/json_readers.h"
+#include "features/billing/models/billing_item_dto.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kelvora {
+
+// Checkout refused a credit sale: what the credit-limit dialog shows.
+struct CreditLimitRefusal {
+    QString customerName;
+    double creditLimit = 0;
+    double outstanding = 0;
+    double unpaid = 0;
+    bool operator==(const CreditLimitRefusal&) const = default;
+};
+
+// Base units of one medicine that the invoice being edited held when it was loaded.
+struct OriginalQuantity {
+    QString medicineId;
+    double baseQuantity = 0;
+    bool operator==(const OriginalQuantity&) const = default;
+};
+
+struct BillingStateChanges;
+
+struct BillingState {
+    std::vector<BillingItemDto> cart; // newest first
+    std::optional<json> selectedCustomer{};
+    QString paymentMode = QStringLiteral("Cash");
+    double discountPercent = 0;
+    double amountReceived = 0;
+    bool isWholesale = false;
+    bool excludeFromGst = false;
+    bool isZeroGst = false;
+    QDateTime invoiceDate = QDateTime::currentDateTime();
+    bool isLoading = false;
+    std::optional<QString> error{};
+    double subTotal = 0;
+    double gstTotal = 0;
+    double grandTotal = 0;
+    double totalCost = 0;
+    double totalProfit = 0;
+    bool isLossMaking = false;
+    QStringList prescriptionIds;
+    std::optional<QString> customInvoiceNumber{};
+    std::optional<QString> editingInvoiceId{};
+    std::optional<QString> focusedItemId{};
+
+    // Set together with `error` when checkout refused a credit sale; cleared with the error.
+    std::optional<CreditLimitRefusal> creditLimitRefusal{};
+    // The invoice of an edit could not be loaded: checkout refuses until a new state starts, so the
+    // half-loaded page never turns into a new sale.
+    bool editLoadFailed = false;
+    // Per medicine, in invoice order: what the edited invoice held, so that lines removed during the edit
+    // give their stock back.
+    std::vector<OriginalQuantity> originalQuantities;
+
+    BillingState copyWith(const BillingStateChanges& changes) const;
+
+    // A cart line by id, or nullptr.
+    const BillingItemDto* line(const QString& id) const;
+    bool isEditing() const { return editingInvoiceId.has_value(); }
+};
+
+// What BillingState::copyWith may change. A field left empty keeps its value; a clear flag empties its
+// field whatever value is passed for it. editingInvoiceId and invoiceDate can be changed, not cleared.
+struct BillingStateChanges {
+    std::optional<std::vector<BillingItemDto>> cart{};
+    std::optional<json> selectedCustomer{};
+    std::optional<QString> paymentMode{};
+    std::optional<double> discountPercent{};
+    std::optional<double> amountReceived{};
+    std::optional<bool> isWholesale{};
+    std::optional<bool> excludeFromGst{};
+    std::optional<bool> isZeroGst{};
+    std::optional<QDateTime> invoiceDate{};
+    std::optional<bool> isLoading{};
+    std::optional<QString> error{};
+    std::optional<double> subTotal{};
+    std::optional<double> gstTotal{};
+    std::optional<double> grandTotal{};
+    std::optional<double> totalCost{};
+    std::optional<double> totalProfit{};
+    std::optional<bool> isLossMaking{};
+    std::optional<QStringList> prescriptionIds{};
+    std::optional<QString> customInvoiceNumber{};
+    std::optional<QString> editingInvoiceId{};
+    std::optional<QString> focusedItemId{};
+    std::optional<CreditLimitRefusal> creditLimitRefusal{};
+    bool clearCustomer = false;
+    bool clearError = false; // also clears creditLimitRefusal
+    bool clearCustomInvoiceNumber = false;
+    bool clearFocusedItemId = false;
+};
+
+// A percentage as the state holder keeps it: within 0 to 100 (anything not a number counts as 0).
+double boundPercent(double percent);
+
+} // namespace kelvora

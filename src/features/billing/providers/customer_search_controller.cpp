@@ -1,0 +1,192 @@
+#include "features/billing/providers/customer_search_controller.h"
+
+#include "features/billing/providers/billing_provider.h"
+#include "features/billing/services/billing_service.h"
+#include "services/database_service.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <cmath>
+
+namespace kelvora {
+
+namespace {
+
+std::optional<double> numberOf(const json& customer, std::string_view key)
+{
+    const json* value = jsonField(customer, key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    return value->get<double>();
+}
+
+} // namespace
+
+QString customerDetailLine(const json& customer)
+{
+    const std::pair<const char*, const char*> pairs[] = {{"Phone: ", "phoneNumber"},
+                                                         {"Addr: ", "address"},
+                                                         {"Biz: ", "businessName"},
+                                                         {"GST: ", "gstNumber"},
+                                                         {"DL: ", "drugLicenceNumber"}};
+    QStringList parts;
+    for (const auto& [label, key] : pairs) {
+        const auto value = readOptString(customer, key);
+        if (value && !value->isEmpty())
+            parts << QLatin1String(label) + *value;
+    }
+    return parts.join(QStringLiteral(" • "));
+}
+
+CustomerCreditCheck creditCheckOnSelect(const json& customer)
+{
+    CustomerCreditCheck check;
+    const auto limit = numberOf(customer, "creditLimit");
+    if (!limit || !(*limit > 0))
+        return check;
+    const double outstanding = numberOf(customer, "outstandingAmount").value_or(0);
+    const double remaining = *limit - outstanding;
+    const QString name = readString(customer, "name", QStringLiteral("Customer"));
+    if (remaining <= 0) {
+        check.kind = CustomerCreditCheck::Kind::Dialog;
+        check.name = name;
+        check.creditLimit = *limit;
+        check.outstanding = outstanding;
+    } else if (remaining < *limit * 0.2) {
+        check.kind = CustomerCreditCheck::Kind::Warning;
+        check.warningText = name + QStringLiteral(" has ₹") + QString::number(std::round(remaining), 'f', 0) +
+                            QStringLiteral(" remaining of ₹") + QString::number(std::round(*limit), 'f', 0) +
+                            QStringLiteral(" limit.");
+    }
+    return check;
+}
+
+QString creditDialogName(const QString& name)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return name.trimmed().replace(blanks, QStringLiteral(" "));
+}
+
+CustomerSearchController::CustomerSearchController(BillingService& service, BillingNotifier& billing,
+                                                   DatabaseService& database)
+    : m_service(service), m_billing(billing), m_database(database)
+{
+}
+
+void CustomerSearchController::clearResults()
+{
+    setState(CustomerSearchState{});
+}
+
+QCoro::Task<void> CustomerSearchController::onCustomerSearchChanged(QString text)
+{
+    m_text = text;
+    if (text.trimmed().size() < 2) {
+        clearResults();
+        co_return;
+    }
+    setState({state().results, state().selectedIndex, true});
+    QPointer<CustomerSearchController> self(this);
+    try {
+        const Result<json> reply = co_await m_service.searchCustomers(text);
+        if (!self || m_text != text)
+            co_return;
+        CustomerSearchState next;
+        if (reply.isSuccess() && reply.data().is_array())
+            for (const json& customer : reply.data())
+                next.results.push_back(customer);
+        setState(std::move(next));
+    } catch (...) {
+        if (self && m_text == text)
+            setState({state().results, state().selectedIndex, false});
+    }
+}
+
+bool CustomerSearchController::handleKey(int key, bool isKeyDown)
+{
+    const int count = int(state().results.size());
+    switch (key) {
+    case Qt::Key_Down:
+        if (state().selectedIndex < count - 1)
+            setState({state().results, state().selectedIndex + 1, state().isSearching});
+        return true;
+    case Qt::Key_Up:
+        if (state().selectedIndex > 0)
+            setState({state().results, state().selectedIndex - 1, state().isSearching});
+        return true;
+    case Qt::Key_Return: {
+        const int index = state().selectedIndex;
+        if (!isKeyDown || index < 0 || index >= count)
+            return false;
+        const CustomerCreditCheck check = selectCustomer(state().results[index]);
+        if (onSelected)
+            onSelected(check);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+CustomerCreditCheck CustomerSearchController::selectCustomer(const json& customer)
+{
+    const json chosen = customer;
+    m_billing.setCustomer(chosen);
+    const json* wholesale = jsonField(chosen, "isWholesale");
+    if (wholesale && wholesale->is_boolean() && wholesale->get<bool>())
+        m_billing.toggleWholesaleMode(true);
+    m_text.clear();
+    clearResults();
+    return creditCheckOnSelect(chosen);
+}
+
+void CustomerSearchController::tapOutside()
+{
+    if (!state().results.empty() || !m_text.isEmpty()) {
+        m_text.clear();
+        clearResults();
+    }
+}
+
+QCoro::Task<Result<json>> CustomerSearchController::addCustomer(QString name, QString phoneNumber, QString address)
+{
+    if (name.isEmpty() || phoneNumber.isEmpty())
+        co_return Failure(QStringLiteral("Name and Phone are required."));
+    json body{{"name", ss(name)}, {"phoneNumber", ss(phoneNumber)},
+              {"address", address.isEmpty() ? json(nullptr) : json(ss(address))}};
+    QPointer<CustomerSearchController> self(this);
+    Result<json> created = co_await m_service.addCustomer(body);
+    if (self && created.isSuccess())
+        m_billing.setCustomer(created.data());
+    co_return created;
+}
+
+QCoro::Task<bool> CustomerSearchController::attachPrescription(QString filePath)
+{
+    if (filePath.isEmpty())
+        co_return false;
+    const QString localId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString customerId = QStringLiteral("guest");
+    if (const auto& customer = m_billing.state().selectedCustomer) {
+        const auto id = readOptString(*customer, "id");
+        if (id && !id->isEmpty())
+            customerId = *id;
+    }
+    QPointer<CustomerSearchController> self(this);
+    QPointer<BillingNotifier> billing(&m_billing);
+    try {
+        co_await m_database.queuePrescription(localId, filePath, customerId);
+    } catch (...) {
+        co_return false;
+    }
+    if (!billing)
+        co_return false;
+    QStringList ids = billing->state().prescriptionIds;
+    ids << localId;
+    billing->setPrescriptionIds(ids);
+    co_return true;
+}
+
+} // namespace kelvora
