@@ -5,6 +5,14 @@
 #include "core/calc_engine/helpers.h"
 #include "features/billing/logic/cart_operations.h"
 
+// Two JSON values equal, with both shown when they are not.
+#define JSON_COMPARE(actual, expected)                                                                        \
+    do {                                                                                                      \
+        const ::kelvora::json a_ = (actual);                                                                  \
+        const ::kelvora::json e_ = (expected);                                                                \
+        QVERIFY2(a_ == e_, (a_.dump() + " != " + e_.dump()).c_str());                                         \
+    } while (false)
+
 namespace kelvora::test {
 
 // A row of the local medicine search.

@@ -1,0 +1,93 @@
+#pragma once
+
+// A billing state holder wired as the application wires it: the tenant database, the billing service
+// over the shared client, the session service on its own preferences file, a stand-in server.
+
+#include "billing_test_support.h"
+#include "services/store/sync_fixture.h"
+
+#include "features/billing/providers/billing_provider.h"
+#include "services/preferences.h"
+#include "services/secret_store.h"
+#include "services/session_service.h"
+
+namespace kelvora::test {
+
+struct BillingRig : SyncRig {
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<SessionService> session;
+    std::unique_ptr<BillingNotifier> notifier;
+
+    BillingRig()
+    {
+        prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.json")),
+                                              std::make_shared<MemorySecretStore>());
+        session = std::make_unique<SessionService>(*prefs);
+        notifier = std::make_unique<BillingNotifier>(*billing, *db, *session);
+    }
+
+    // A medicine on the server and in the local inventory copy; units: strips and boxes of ten.
+    json addMedicine(const QString& name, double stock, const QString& schedule = QStringLiteral("General"))
+    {
+        json body{{"name", ss(name)},
+                  {"manufacturer", "Acme"},
+                  {"batchNumber", "B42"},
+                  {"expiryDate", "2028-06-30T00:00:00"},
+                  {"mrpPrice", 12.0},
+                  {"sellingPrice", 10.0},
+                  {"purchasePrice", 6.0},
+                  {"gstPercent", 12.0},
+                  {"stockQuantity", stock},
+                  {"schedule", ss(schedule)},
+                  {"unit", "Strip"},
+                  {"unitOptions", kStripBox}};
+        const auto reply = server.sendJson("POST", QStringLiteral("/api/medicine"), body, token);
+        if (reply.status != 201)
+            throw std::runtime_error("medicine not created");
+        json medicine = reply.json();
+        waitVoid(db->upsertInventoryItem(medicine));
+        return medicine;
+    }
+
+    // The local search row of a medicine, as the grouped search hands it over.
+    json searchRow(const QString& name)
+    {
+        const Rows rows = wait(db->searchInventory(name));
+        if (rows.isEmpty())
+            throw std::runtime_error("not in the local inventory");
+        json row;
+        for (auto it = rows.first().cbegin(); it != rows.first().cend(); ++it)
+            row[ss(it.key())] = it.value().isNull() ? json(nullptr) : json(ss(it.value().toString()));
+        return row;
+    }
+
+    double localStock(const QString& id)
+    {
+        localdb::DbWorker::instance().drain();
+        localdb::Connection c(db->filePath());
+        return c.query(QStringLiteral("SELECT stockQuantity FROM inventory_fts WHERE id = ?"), {id})
+            .value(0)
+            .value(QStringLiteral("stockQuantity"))
+            .toDouble();
+    }
+
+    double serverStock(const QString& id)
+    {
+        return server.send("GET", QStringLiteral("/api/medicine/") + id, {}, token).json()["stockQuantity"].get<double>();
+    }
+
+    Rows queuedRows()
+    {
+        waitVoid(db->init());
+        localdb::DbWorker::instance().drain();
+        localdb::Connection c(db->filePath());
+        return c.query(QStringLiteral("SELECT * FROM offline_invoices ORDER BY rowid"));
+    }
+
+    void add(const json& row) { waitVoid(notifier->addMedicineToCart(row)); }
+    std::optional<json> checkout() { return wait(notifier->checkout()); }
+};
+
+inline QString idOf(const json& object) { return QString::fromStdString(object["id"].get<std::string>()); }
+
+} // namespace kelvora::test
