@@ -1,0 +1,43 @@
+#pragma once
+
+// The steps of the grouped medicine search between the local store's rows and the product list: stock
+// less what the cart holds, the hide rule, the master-list merge, grouping and order; plus the texts of
+// the details panel.
+
+#include "features/billing/providers/billing_state.h"
+#include "features/premium_pos_search/models/product_group.h"
+
+#include <QList>
+#include <QVariantMap>
+
+namespace kelvora::pos_search {
+
+// Inventory rows (as the local store gives them) into batch rows: available stock after the cart,
+// stored stock as originalStock; rows out of stock or expired are dropped unless billing is allowed.
+std::vector<json> batchRows(const QList<QVariantMap>& inventoryRows, const BillingState& cart,
+                            const QDateTime& now = QDateTime::currentDateTime());
+// Master rows appended after the batch rows, each name (lower-cased) only once.
+std::vector<json> withMasterItems(std::vector<json> batchRows, const QList<QVariantMap>& masterRows);
+// Rows into product groups in order of first appearance.
+std::vector<ProductGroup> groupRows(const std::vector<json>& rows);
+// Inventory before master, names beginning with the typed text first, then by name.
+void sortGroups(std::vector<ProductGroup>& groups, const QString& typed);
+
+// The whole pipeline of one search from the store's two answers.
+std::vector<ProductGroup> buildResults(const QString& typed, const QList<QVariantMap>& inventoryRows,
+                                       const QList<QVariantMap>& masterRows, bool showMasterData,
+                                       const BillingState& cart, const QDateTime& now = QDateTime::currentDateTime());
+
+// An expiry value as a moment: a date without a time is the start of that day (local time).
+std::optional<QDateTime> expiryMoment(const json& value);
+bool isExpiring(const json& expiry, const QDateTime& now = QDateTime::currentDateTime());
+// (base − cost) / base as "25.0%", or "-".
+QString calculateMargin(const json& row);
+// 12, 2.5, 0.33
+QString totalText(double value);
+// 12, 2.5 (one decimal)
+QString stockBoxText(double value);
+
+json toJsonValue(const QVariant& value);
+
+} // namespace kelvora::pos_search
