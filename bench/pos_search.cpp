@@ -7,6 +7,7 @@
 
 #include "features/billing/logic/cart_operations.h"
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
+#include "features/premium_pos_search/providers/search_pipeline.h"
 #include "services/database_service.h"
 #include "services/local_db/db_worker.h"
 #include "support/drug_data.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <tuple>
 #include <memory>
 
 using namespace kelvora;
@@ -118,6 +120,24 @@ void BM_KeystrokeToGroupedResults(benchmark::State& state)
     reportPercentiles(state, samples);
 }
 BENCHMARK(BM_KeystrokeToGroupedResults)->Arg(0)->Arg(1)->ArgNames({"master"})->Iterations(960)->Unit(benchmark::kMillisecond);
+
+// The client's own share of a keystroke: the two answers of the store turned into the product list
+// (cart deduction, hide rule, master merge, grouping, order), without the queries.
+void BM_GroupingOfFetchedRows(benchmark::State& state)
+{
+    Store& store = Store::instance();
+    const QStringList texts = keystrokes();
+    std::vector<std::tuple<QString, QList<QVariantMap>, QList<QVariantMap>>> answers;
+    for (int i = 0; i < texts.size(); i += 7)
+        answers.emplace_back(texts[i], await(store.db->searchInventory(texts[i])), await(store.db->searchDrugs(texts[i])));
+    const BillingState cart;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const auto& [text, inventory, masters] = answers[next++ % answers.size()];
+        benchmark::DoNotOptimize(pos_search::buildResults(text, inventory, masters, true, cart));
+    }
+}
+BENCHMARK(BM_GroupingOfFetchedRows)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
