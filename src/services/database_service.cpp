@@ -6,6 +6,7 @@
 #include "services/local_db/invoice_queue.h"
 #include "services/local_db/local_search.h"
 #include "services/local_db/prescription_queue.h"
+#include "services/local_db/search_index.h"
 #include "services/local_db/schema.h"
 #include "services/local_db/tenant_file.h"
 
@@ -23,6 +24,7 @@ struct DatabaseService::Shared {
     QString path;
     std::unique_ptr<Connection> connection;
     std::atomic<bool> open{false};
+    localdb::SearchIndexes indexes; // worker thread only
 
     // Opens the file on first use: creation or upgrade to the current schema. Worker thread only.
     Connection& db()
@@ -46,6 +48,16 @@ template <class F>
 auto onWorker(std::shared_ptr<DatabaseService::Shared> shared, F job)
 {
     return DbWorker::instance().run([shared = std::move(shared), job = std::move(job)] { return job(shared->db()); });
+}
+
+// The same, for jobs that also use the search indexes of the file.
+template <class F>
+auto withIndexes(std::shared_ptr<DatabaseService::Shared> shared, F job)
+{
+    return DbWorker::instance().run([shared = std::move(shared), job = std::move(job)] {
+        localdb::Connection& db = shared->db();
+        return job(db, shared->indexes);
+    });
 }
 
 } // namespace
@@ -106,19 +118,24 @@ void DatabaseService::close()
             return;
         qInfo().noquote() << QStringLiteral("🔒 [DB] Closing database for tenant: ") + shared->tenantId;
         shared->connection.reset();
+        shared->indexes = {};
         shared->open = false;
     });
 }
 
 QCoro::Task<Rows> DatabaseService::searchInventory(QString query, int limit)
 {
-    auto op = onWorker(m_shared, [query, limit](Connection& db) { return localdb::searchInventory(db, query, limit); });
+    auto op = withIndexes(m_shared, [query, limit](Connection& db, localdb::SearchIndexes& ix) {
+        return localdb::searchInventory(db, ix, query, limit);
+    });
     co_return co_await op;
 }
 
 QCoro::Task<Rows> DatabaseService::searchDrugs(QString query)
 {
-    auto op = onWorker(m_shared, [query](Connection& db) { return localdb::searchDrugs(db, query); });
+    auto op = withIndexes(m_shared, [query](Connection& db, localdb::SearchIndexes& ix) {
+        return localdb::searchDrugs(db, ix, query);
+    });
     co_return co_await op;
 }
 
@@ -126,20 +143,30 @@ QCoro::Task<void> DatabaseService::syncInventory(std::vector<localdb::InventoryI
 {
     auto shared = m_shared;
     auto list = std::make_shared<std::vector<localdb::InventoryItem>>(std::move(items));
-    auto op = onWorker(shared, [list](Connection& db) { localdb::replaceInventory(db, *list); });
+    auto op = withIndexes(shared, [list](Connection& db, localdb::SearchIndexes& ix) {
+        ix.inventory.invalidate();
+        localdb::replaceInventory(db, *list);
+        ix.inventory.build(db, "inventory_fts", true); // ready for the next keystroke
+    });
     co_await op;
 }
 
 QCoro::Task<void> DatabaseService::upsertInventoryItem(json medicine)
 {
     auto item = localdb::InventoryItem::fromJson(medicine);
-    auto op = onWorker(m_shared, [item](Connection& db) { localdb::upsertInventoryItem(db, item); });
+    auto op = withIndexes(m_shared, [item](Connection& db, localdb::SearchIndexes& ix) {
+        localdb::upsertInventoryItem(db, item);
+        ix.inventory.invalidate();
+    });
     co_await op;
 }
 
 QCoro::Task<void> DatabaseService::deleteInventoryItem(QString id)
 {
-    auto op = onWorker(m_shared, [id](Connection& db) { localdb::deleteInventoryItem(db, id); });
+    auto op = withIndexes(m_shared, [id](Connection& db, localdb::SearchIndexes& ix) {
+        localdb::deleteInventoryItem(db, id);
+        ix.inventory.invalidate();
+    });
     co_await op;
 }
 
@@ -225,7 +252,11 @@ QCoro::Task<QHash<QString, double>> DatabaseService::getGstPercentForMedicines(Q
 QCoro::Task<void> DatabaseService::syncMasterDrugs(std::vector<localdb::MasterDrug> drugs)
 {
     auto list = std::make_shared<std::vector<localdb::MasterDrug>>(std::move(drugs));
-    auto op = onWorker(m_shared, [list](Connection& db) { localdb::replaceMasterDrugs(db, *list); });
+    auto op = withIndexes(m_shared, [list](Connection& db, localdb::SearchIndexes& ix) {
+        ix.drugs.invalidate();
+        localdb::replaceMasterDrugs(db, *list);
+        ix.drugs.build(db, "master_drugs_fts", false);
+    });
     co_await op;
 }
 

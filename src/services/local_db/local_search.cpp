@@ -1,7 +1,10 @@
 #include "services/local_db/local_search.h"
 
 #include <QDebug>
+#include <QDateTime>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace kelvora::localdb {
 
@@ -21,29 +24,6 @@ QString expiryClass(const QString& t)
         .arg(t);
 }
 
-QString expiryKey(const QString& t)
-{
-    return QStringLiteral("CASE WHEN %1.expiryDate IS NULL OR %1.expiryDate = '' THEN 9999999 "
-                          "WHEN date(substr(%1.expiryDate, 1, 10)) < date('now') "
-                          "THEN -julianday(substr(%1.expiryDate, 1, 10)) "
-                          "ELSE julianday(substr(%1.expiryDate, 1, 10)) END")
-        .arg(t);
-}
-
-const QString& inventoryFtsSql()
-{
-    // The few matching rows are chosen and ordered inside the full-text table first; only they are joined.
-    static const QString sql =
-        QStringLiteral("SELECT %1 FROM (SELECT * FROM inventory_fts f WHERE inventory_fts MATCH ?1 "
-                       "ORDER BY %2, %3 LIMIT ?2) i "
-                       "LEFT JOIN inventory_details d ON d.id = i.id "
-                       "LEFT JOIN inventory_local_settings s ON s.id = i.id "
-                       "ORDER BY %4, %5")
-            .arg(kInventoryColumns, expiryClass(QStringLiteral("f")), expiryKey(QStringLiteral("f")),
-                 expiryClass(QStringLiteral("i")), expiryKey(QStringLiteral("i")));
-    return sql;
-}
-
 const QString& inventoryLikeSql()
 {
     static const QString sql =
@@ -56,37 +36,114 @@ const QString& inventoryLikeSql()
     return sql;
 }
 
+const QString& inventoryByRowidSql()
+{
+    static const QString sql = QStringLiteral("SELECT %1 FROM inventory_fts i "
+                                              "LEFT JOIN inventory_details d ON d.id = i.id "
+                                              "LEFT JOIN inventory_local_settings s ON s.id = i.id "
+                                              "WHERE i.rowid = ?")
+                                   .arg(kInventoryColumns);
+    return sql;
+}
+
+Rows rowsByRowid(Connection& db, const QString& sql, const std::vector<qint64>& rowids)
+{
+    Rows rows;
+    for (qint64 rowid : rowids) {
+        Rows one = db.query(sql, {rowid});
+        if (!one.isEmpty())
+            rows.append(one.first());
+    }
+    return rows;
+}
+
+std::vector<qint64> matchingRowids(Connection& db, const QString& sql, const QVariantList& params)
+{
+    std::vector<qint64> rowids;
+    Statement st = db.prepare(sql);
+    st.bindAll(params);
+    while (st.step())
+        rowids.push_back(st.column(0).toLongLong());
+    return rowids;
+}
+
+QDate todayUtc() { return QDateTime::currentDateTimeUtc().date(); }
+
+// The full-text step of the stock search: every matching row, ordered by expiry, the first `limit`.
+Rows inventoryFullText(Connection& db, NameIndex& index, const QString& expression, int limit)
+{
+    const std::vector<qint64> rowids =
+        matchingRowids(db, QStringLiteral("SELECT rowid FROM inventory_fts WHERE inventory_fts MATCH ?1"), {expression});
+    if (rowids.empty())
+        return {};
+    const QDate today = todayUtc();
+    struct Hit {
+        NameIndex::ExpiryKey key;
+        int order;
+        qint64 rowid;
+    };
+    std::vector<Hit> hits;
+    hits.reserve(rowids.size());
+    for (qint64 rowid : rowids) {
+        std::optional<NameIndex::ExpiryKey> key = index.expiryOf(rowid, today);
+        if (!key) { // written since the index was made
+            index.build(db, "inventory_fts", true);
+            return inventoryFullText(db, index, expression, limit);
+        }
+        hits.push_back({*key, index.orderOf(rowid), rowid});
+    }
+    const auto byExpiry = [](const Hit& a, const Hit& b) {
+        if (a.key < b.key || b.key < a.key)
+            return a.key < b.key;
+        return a.order < b.order;
+    };
+    const size_t n = std::min(hits.size(), size_t(std::max(limit, 0)));
+    std::partial_sort(hits.begin(), hits.begin() + qsizetype(n), hits.end(), byExpiry);
+    std::vector<qint64> chosen;
+    for (size_t i = 0; i < n; ++i)
+        chosen.push_back(hits[i].rowid);
+    return rowsByRowid(db, inventoryByRowidSql(), chosen);
+}
+
+
 } // namespace
 
-QString ftsExpression(const QString& query)
+QStringList ftsWords(const QString& query)
 {
     QString cleaned = query.trimmed();
     static const QRegularExpression removed(QStringLiteral("[\"*()\\-+^]"));
     cleaned.remove(removed);
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = cleaned.split(blanks, Qt::SkipEmptyParts);
+    return cleaned.split(blanks, Qt::SkipEmptyParts);
+}
+
+QString ftsExpression(const QString& query)
+{
     QStringList terms;
-    for (const QString& w : words)
+    for (const QString& w : ftsWords(query))
         terms.append(QLatin1Char('"') + w + QStringLiteral("\"*"));
     return terms.join(QStringLiteral(" AND "));
 }
 
-Rows searchInventory(Connection& db, const QString& query, int limit)
+Rows searchInventory(Connection& db, SearchIndexes& indexes, const QString& query, int limit)
 {
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty())
         return {};
     try {
+        indexes.inventory.refresh(db, "inventory_fts", true);
         const QString expression = ftsExpression(trimmed);
         if (!expression.isEmpty()) {
             try {
-                Rows rows = db.query(inventoryFtsSql(), {expression, limit});
+                Rows rows = inventoryFullText(db, indexes.inventory, expression, limit);
                 if (!rows.isEmpty())
                     return rows;
             } catch (const SqliteError& e) {
                 qInfo().noquote() << QStringLiteral("FTS search failed, falling back to LIKE: ") + QString::fromUtf8(e.what());
             }
         }
+        if (auto rowids = indexes.inventory.search(trimmed, limit, todayUtc()))
+            return rowsByRowid(db, inventoryByRowidSql(), *rowids);
         const QString lower = trimmed.toLower();
         return db.query(inventoryLikeSql(),
                         {QLatin1Char('%') + lower + QLatin1Char('%'), lower + QLatin1Char('%'), limit});
@@ -96,7 +153,7 @@ Rows searchInventory(Connection& db, const QString& query, int limit)
     }
 }
 
-Rows searchDrugs(Connection& db, const QString& query)
+Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query)
 {
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty())
@@ -105,19 +162,32 @@ Rows searchDrugs(Connection& db, const QString& query)
         const QString expression = ftsExpression(trimmed);
         if (!expression.isEmpty()) {
             try {
-                // Relevance is computed for a bounded set of matches only: ranking every prefix hit of a
-                // one-letter word over the whole list would cost far more than a keystroke allows.
-                Rows rows = db.query(QStringLiteral(
-                                         "SELECT id, name, genericName, manufacturer, mrp FROM ("
-                                         "SELECT id, name, genericName, manufacturer, mrp, rank AS r "
-                                         "FROM master_drugs_fts WHERE master_drugs_fts MATCH ?1 LIMIT 200) "
-                                         "ORDER BY r LIMIT 20"),
+                // Type-ahead stays unranked (ranking every prefix hit of a one-letter word costs tens of
+                // milliseconds): a bounded set of matches, names that begin with what was typed first.
+                const QString typed = ftsWords(trimmed).join(QLatin1Char(' ')).toLower();
+                Rows hits = db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
+                                                    "WHERE master_drugs_fts MATCH ?1 LIMIT 100"),
                                      {expression});
-                if (!rows.isEmpty())
-                    return rows;
+                std::stable_sort(hits.begin(), hits.end(), [&typed](const Row& a, const Row& b) {
+                    const QString na = a.value(QStringLiteral("name")).toString();
+                    const QString nb = b.value(QStringLiteral("name")).toString();
+                    const bool pa = na.toLower().startsWith(typed), pb = nb.toLower().startsWith(typed);
+                    if (pa != pb)
+                        return pa;
+                    return na < nb;
+                });
+                if (hits.size() > 20)
+                    hits.erase(hits.begin() + 20, hits.end());
+                if (!hits.isEmpty())
+                    return hits;
             } catch (const SqliteError&) {
             }
         }
+        indexes.drugs.refresh(db, "master_drugs_fts", false);
+        if (auto rowids = indexes.drugs.search(trimmed, 20, QDate()))
+            return rowsByRowid(db, QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
+                                                  "WHERE rowid = ?"),
+                               *rowids);
         const QString lower = trimmed.toLower();
         return db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
                                        "WHERE LOWER(name) LIKE ?1 "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/local_db/search_index.h"
 #include "services/local_db/sqlite_connection.h"
 
 #include <QString>
@@ -11,11 +12,13 @@ namespace kelvora::localdb {
 // as OR, NEAR or AND, and any other punctuation, from being read as query syntax. Empty when no word is
 // left.
 QString ftsExpression(const QString& query);
+// The words of a typed query, with the removed characters gone.
+QStringList ftsWords(const QString& query);
 
 // The tenant's own stock: full-text prefix match ordered by expiry, else a LIKE search on the name.
-Rows searchInventory(Connection& db, const QString& query, int limit);
+Rows searchInventory(Connection& db, SearchIndexes& indexes, const QString& query, int limit);
 
 // The master drug list: full-text prefix match, best first, else a LIKE search on the name. At most 20.
-Rows searchDrugs(Connection& db, const QString& query);
+Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query);
 
 } // namespace kelvora::localdb

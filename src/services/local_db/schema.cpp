@@ -6,15 +6,18 @@ namespace kelvora::localdb {
 
 namespace {
 
+// Both full-text tables keep prefix indexes of one to three characters: the first keystrokes of a
+// search then read one list instead of merging every word that begins with the letters.
 const QString kMasterDrugsFts = QStringLiteral(
     "CREATE VIRTUAL TABLE master_drugs_fts USING fts5("
-    "id UNINDEXED, name, genericName, manufacturer, mrp UNINDEXED, tokenize=\"unicode61\")");
+    "id UNINDEXED, name, genericName, manufacturer, mrp UNINDEXED, prefix='1 2 3', tokenize=\"unicode61\")");
 
 const QString kInventoryFts = QStringLiteral(
     "CREATE VIRTUAL TABLE inventory_fts USING fts5("
     "id UNINDEXED, name, manufacturer, batchNumber UNINDEXED, expiryDate UNINDEXED, sellingPrice UNINDEXED, "
     "purchasePrice UNINDEXED, mrp UNINDEXED, stockQuantity UNINDEXED, gstPercent UNINDEXED, hsnCode UNINDEXED, "
-    "schedule UNINDEXED, rackNumber UNINDEXED, rackRow UNINDEXED, rackColumn UNINDEXED, tokenize=\"unicode61\")");
+    "schedule UNINDEXED, rackNumber UNINDEXED, rackRow UNINDEXED, rackColumn UNINDEXED, prefix='1 2 3', "
+    "tokenize=\"unicode61\")");
 
 const QString kInventoryDetails = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS inventory_details ("

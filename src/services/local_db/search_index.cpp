@@ -1,0 +1,136 @@
+#include "services/local_db/search_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kelvora::localdb {
+
+namespace {
+
+void appendAsciiLower(std::string& out, const QByteArray& utf8)
+{
+    for (char c : utf8) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        else if (c == '\n')
+            c = ' ';
+        out.push_back(c);
+    }
+}
+
+qint64 dataVersion(Connection& db) { return db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(); }
+
+} // namespace
+
+void NameIndex::build(Connection& db, const char* table, bool withExpiry)
+{
+    m_buffer.assign("\n");
+    m_starts.clear();
+    m_rowids.clear();
+    m_expiry.clear();
+    m_hasExpiry.clear();
+    m_byRowid.clear();
+    const QString sql = withExpiry
+                            ? QStringLiteral("SELECT rowid, name, expiryDate FROM %1 ORDER BY name").arg(QLatin1String(table))
+                            : QStringLiteral("SELECT rowid, name FROM %1 ORDER BY name").arg(QLatin1String(table));
+    Statement st = db.prepare(sql);
+    while (st.step()) {
+        const qint64 rowid = st.column(0).toLongLong();
+        m_byRowid.emplace(rowid, quint32(m_rowids.size()));
+        m_rowids.push_back(rowid);
+        m_starts.push_back(quint32(m_buffer.size()));
+        appendAsciiLower(m_buffer, st.column(1).toString().toUtf8());
+        m_buffer.push_back('\n');
+        if (withExpiry) {
+            const QVariant e = st.column(2);
+            const QString text = e.isNull() ? QString() : e.toString();
+            m_hasExpiry.push_back(text.isEmpty() ? 0 : 1);
+            m_expiry.push_back(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")));
+        }
+    }
+    m_dataVersion = dataVersion(db);
+    m_valid = true;
+}
+
+void NameIndex::refresh(Connection& db, const char* table, bool withExpiry)
+{
+    if (!m_valid || dataVersion(db) != m_dataVersion)
+        build(db, table, withExpiry);
+}
+
+NameIndex::ExpiryKey NameIndex::expiryAt(size_t entry, const QDate& today) const
+{
+    if (m_hasExpiry.empty() || !m_hasExpiry[entry])
+        return {2, 9999999.0};
+    const QDate& d = m_expiry[entry];
+    if (!d.isValid())
+        return {1, -1e18}; // SQLite reads no date: not expired, and a null key sorts first
+    if (d < today)
+        return {3, -double(d.toJulianDay())};
+    return {1, double(d.toJulianDay())};
+}
+
+std::optional<NameIndex::ExpiryKey> NameIndex::expiryOf(qint64 rowid, const QDate& today) const
+{
+    auto it = m_byRowid.find(rowid);
+    if (it == m_byRowid.end())
+        return std::nullopt;
+    return expiryAt(it->second, today);
+}
+
+int NameIndex::orderOf(qint64 rowid) const
+{
+    auto it = m_byRowid.find(rowid);
+    return it == m_byRowid.end() ? -1 : int(it->second);
+}
+
+std::optional<std::vector<qint64>> NameIndex::search(const QString& query, int limit, const QDate& today) const
+{
+    const QString lowered = query.toLower();
+    if (lowered.contains(QLatin1Char('%')) || lowered.contains(QLatin1Char('_')) || lowered.contains(QLatin1Char('\n')))
+        return std::nullopt;
+    const QByteArray needle = lowered.toUtf8();
+    if (needle.isEmpty() || limit <= 0)
+        return std::vector<qint64>{};
+    const bool byExpiry = !m_hasExpiry.empty();
+    // Buckets in name order: [prefix|contains][expiry class 1..3], each kept to `limit` entries.
+    std::vector<quint32> buckets[2][3];
+    const char* base = m_buffer.data();
+    const char* end = base + m_buffer.size();
+    const char* from = base;
+    while (from < end) {
+        const void* hit = memmem(from, size_t(end - from), needle.constData(), size_t(needle.size()));
+        if (!hit)
+            break;
+        const auto offset = quint32(static_cast<const char*>(hit) - base);
+        const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), offset);
+        if (it == m_starts.begin()) { // inside the leading separator
+            from = static_cast<const char*>(hit) + 1;
+            continue;
+        }
+        const size_t entry = size_t(it - m_starts.begin()) - 1;
+        const quint32 entryEnd = entry + 1 < m_starts.size() ? m_starts[entry + 1] - 1 : quint32(m_buffer.size() - 1);
+        if (offset + quint32(needle.size()) > entryEnd) { // ran across the separator
+            from = static_cast<const char*>(hit) + 1;
+            continue;
+        }
+        const int group = offset == m_starts[entry] ? 0 : 1;
+        const int cls = byExpiry ? expiryAt(entry, today).cls - 1 : 0;
+        if (int(buckets[group][cls].size()) < limit)
+            buckets[group][cls].push_back(quint32(entry));
+        from = base + entryEnd + 1; // one hit per name is enough
+        if (!byExpiry && int(buckets[0][0].size()) >= limit)
+            break;
+    }
+    std::vector<qint64> rows;
+    for (int group = 0; group < 2; ++group)
+        for (int cls = 0; cls < 3; ++cls)
+            for (quint32 entry : buckets[group][cls]) {
+                if (int(rows.size()) >= limit)
+                    return rows;
+                rows.push_back(m_rowids[entry]);
+            }
+    return rows;
+}
+
+} // namespace kelvora::localdb

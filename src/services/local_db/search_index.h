@@ -1,0 +1,61 @@
+#pragma once
+
+// In-memory indexes of the names in the two full-text tables, kept on the database worker so that the
+// name search of every keystroke stays within a few milliseconds: a substring scan of 300,000 names in
+// SQLite (LOWER(name) LIKE '%...%') costs hundreds of milliseconds, a scan of one buffer of lower-cased
+// names a millisecond or two. The results are the same rows in the same order as the SQL statements they
+// stand for; queries holding the LIKE wildcards % or _ still go to SQL.
+
+#include "services/local_db/sqlite_connection.h"
+
+#include <QDate>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kelvora::localdb {
+
+class NameIndex {
+public:
+    // Loads rowid, name (and, with expiry, expiryDate) of every row of the table, in name order.
+    void build(Connection& db, const char* table, bool withExpiry);
+    void invalidate() { m_valid = false; }
+    bool isValid() const { return m_valid; }
+    // Rebuilds when the table changed through another connection or was marked stale.
+    void refresh(Connection& db, const char* table, bool withExpiry);
+
+    // The LIKE fallback: names containing the query, those that begin with it first, then (with expiry)
+    // by expiry class, then by name. Nothing when the query needs SQL's own LIKE.
+    std::optional<std::vector<qint64>> search(const QString& query, int limit, const QDate& today) const;
+
+    // Sort key of a row by expiry (class, then date key), as the full-text step orders its rows.
+    struct ExpiryKey {
+        int cls = 1;
+        double key = 0;
+        bool operator<(const ExpiryKey& o) const { return cls != o.cls ? cls < o.cls : key < o.key; }
+    };
+    std::optional<ExpiryKey> expiryOf(qint64 rowid, const QDate& today) const;
+    // The position of a row in name order (for ties).
+    int orderOf(qint64 rowid) const;
+
+private:
+    ExpiryKey expiryAt(size_t entry, const QDate& today) const;
+
+    bool m_valid = false;
+    qint64 m_dataVersion = -1;
+    std::string m_buffer;              // "\n" + lower-cased name + "\n" + ...
+    std::vector<quint32> m_starts;     // where each name begins in m_buffer
+    std::vector<qint64> m_rowids;
+    std::vector<QDate> m_expiry;       // invalid when the row has no readable date
+    std::vector<quint8> m_hasExpiry;   // 0: empty or null, 1: some text
+    std::unordered_map<qint64, quint32> m_byRowid;
+};
+
+struct SearchIndexes {
+    NameIndex inventory;
+    NameIndex drugs;
+};
+
+} // namespace kelvora::localdb
