@@ -145,7 +145,14 @@ QCoro::Task<void> DatabaseService::syncInventory(std::vector<localdb::InventoryI
     auto list = std::make_shared<std::vector<localdb::InventoryItem>>(std::move(items));
     auto op = withIndexes(shared, [list](Connection& db, localdb::SearchIndexes& ix) {
         ix.inventory.invalidate();
-        localdb::replaceInventory(db, *list);
+        try {
+            localdb::replaceInventory(db, *list);
+        } catch (...) {
+            list->clear();
+            throw;
+        }
+        list->clear(); // the items are freed here, not on the UI thread
+        list->shrink_to_fit();
         ix.inventory.build(db, "inventory_fts", true); // ready for the next keystroke
     });
     co_await op;
@@ -255,6 +262,8 @@ QCoro::Task<void> DatabaseService::syncMasterDrugs(std::vector<localdb::MasterDr
     auto op = withIndexes(m_shared, [list](Connection& db, localdb::SearchIndexes& ix) {
         ix.drugs.invalidate();
         localdb::replaceMasterDrugs(db, *list);
+        list->clear();
+        list->shrink_to_fit();
         ix.drugs.build(db, "master_drugs_fts", false);
     });
     co_await op;

@@ -18,6 +18,37 @@ void appendAsciiLower(std::string& out, const QByteArray& utf8)
     }
 }
 
+// SQLite's LIKE on lower-cased text: % any run of characters, _ one character (UTF-8 aware).
+bool likeMatch(const char* s, const char* sEnd, const char* p, const char* pEnd)
+{
+    while (p < pEnd) {
+        if (*p == '%') {
+            while (p < pEnd && *p == '%')
+                ++p;
+            if (p == pEnd)
+                return true;
+            for (const char* from = s; from <= sEnd; ++from)
+                if (likeMatch(from, sEnd, p, pEnd))
+                    return true;
+            return false;
+        }
+        if (s == sEnd)
+            return false;
+        if (*p == '_') {
+            ++s;
+            while (s < sEnd && (static_cast<unsigned char>(*s) & 0xC0) == 0x80)
+                ++s; // the rest of a multi-byte character
+            ++p;
+            continue;
+        }
+        if (*p != *s)
+            return false;
+        ++p;
+        ++s;
+    }
+    return s == sEnd;
+}
+
 qint64 dataVersion(Connection& db) { return db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(); }
 
 } // namespace
@@ -87,7 +118,7 @@ int NameIndex::orderOf(qint64 rowid) const
 std::optional<std::vector<qint64>> NameIndex::search(const QString& query, int limit, const QDate& today) const
 {
     const QString lowered = query.toLower();
-    if (lowered.contains(QLatin1Char('%')) || lowered.contains(QLatin1Char('_')) || lowered.contains(QLatin1Char('\n')))
+    if (lowered.contains(QLatin1Char('\n')))
         return std::nullopt;
     const QByteArray needle = lowered.toUtf8();
     if (needle.isEmpty() || limit <= 0)
@@ -95,6 +126,28 @@ std::optional<std::vector<qint64>> NameIndex::search(const QString& query, int l
     const bool byExpiry = !m_hasExpiry.empty();
     // Buckets in name order: [prefix|contains][expiry class 1..3], each kept to `limit` entries.
     std::vector<quint32> buckets[2][3];
+    if (needle.contains('%') || needle.contains('_')) {
+        // The typed text holds LIKE's own wildcards: every name is matched as SQLite would match it.
+        const QByteArray contains = "%" + needle + "%";
+        const QByteArray prefix = needle + "%";
+        for (size_t entry = 0; entry < m_starts.size(); ++entry) {
+            const char* s = m_buffer.data() + m_starts[entry];
+            const char* e = m_buffer.data() + (entry + 1 < m_starts.size() ? m_starts[entry + 1] - 1 : m_buffer.size() - 1);
+            if (!likeMatch(s, e, contains.constData(), contains.constData() + contains.size()))
+                continue;
+            const int group = likeMatch(s, e, prefix.constData(), prefix.constData() + prefix.size()) ? 0 : 1;
+            const int cls = byExpiry ? expiryAt(entry, today).cls - 1 : 0;
+            if (int(buckets[group][cls].size()) < limit)
+                buckets[group][cls].push_back(quint32(entry));
+        }
+        std::vector<qint64> rows;
+        for (int group = 0; group < 2; ++group)
+            for (int cls = 0; cls < 3; ++cls)
+                for (quint32 entry : buckets[group][cls])
+                    if (int(rows.size()) < limit)
+                        rows.push_back(m_rowids[entry]);
+        return rows;
+    }
     const char* base = m_buffer.data();
     const char* end = base + m_buffer.size();
     const char* from = base;

@@ -4,7 +4,7 @@
 // name search of every keystroke stays within a few milliseconds: a substring scan of 300,000 names in
 // SQLite (LOWER(name) LIKE '%...%') costs hundreds of milliseconds, a scan of one buffer of lower-cased
 // names a millisecond or two. The results are the same rows in the same order as the SQL statements they
-// stand for; queries holding the LIKE wildcards % or _ still go to SQL.
+// stand for, LIKE's wildcards % and _ in the typed text included.
 
 #include "services/local_db/sqlite_connection.h"
 
@@ -27,7 +27,7 @@ public:
     void refresh(Connection& db, const char* table, bool withExpiry);
 
     // The LIKE fallback: names containing the query, those that begin with it first, then (with expiry)
-    // by expiry class, then by name. Nothing when the query needs SQL's own LIKE.
+    // by expiry class, then by name. Nothing when the query cannot be answered here.
     std::optional<std::vector<qint64>> search(const QString& query, int limit, const QDate& today) const;
 
     // Sort key of a row by expiry (class, then date key), as the full-text step orders its rows.

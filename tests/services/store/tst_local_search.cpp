@@ -95,6 +95,9 @@ private Q_SLOTS:
         QTest::newRow("column filter") << "name:para" << QStringList{};
         QTest::newRow("apostrophe") << "para'" << QStringList{QStringLiteral("dash1"), QStringLiteral("dash2"), QStringLiteral("p500"), QStringLiteral("p650")};
         QTest::newRow("punctuation only") << ":" << QStringList{};
+        // The name search reads % and _ as LIKE does.
+        QTest::newRow("percent") << "para%tab" << QStringList{QStringLiteral("dash2")};
+        QTest::newRow("underscore") << "par_-500" << QStringList{QStringLiteral("dash1"), QStringLiteral("dash2")};
     }
     void inventoryQueries()
     {
