@@ -75,6 +75,16 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
+// The slowest queries, named in the label.
+void slowest(benchmark::State& state, std::vector<std::pair<double, QString>> timed)
+{
+    std::sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList names;
+    for (size_t i = 0; i < timed.size() && i < 5; ++i)
+        names << QStringLiteral("%1=%2ms").arg(timed[i].second).arg(timed[i].first, 0, 'f', 1);
+    state.SetLabel(names.join(QStringLiteral(" ")).toStdString());
+}
+
 void report(benchmark::State& state, const std::vector<double>& ms)
 {
     state.counters["p50_ms"] = percentile(ms, 0.50);
@@ -87,6 +97,7 @@ void per_keystroke_search(benchmark::State& state)
 {
     Store& s = store();
     std::vector<double> ms;
+    std::vector<std::pair<double, QString>> timed;
     for (auto _ : state) {
         for (const QString& name : s.names) {
             for (int n = 1; n <= name.size(); ++n) {
@@ -96,12 +107,14 @@ void per_keystroke_search(benchmark::State& state)
                 auto stock = runNow(s.db->searchInventory(typed));
                 auto drugs = runNow(s.db->searchDrugs(typed));
                 ms.push_back(double(t.nsecsElapsed()) / 1e6);
+                timed.emplace_back(ms.back(), typed);
                 benchmark::DoNotOptimize(stock);
                 benchmark::DoNotOptimize(drugs);
             }
         }
     }
     report(state, ms);
+    slowest(state, timed);
 }
 
 void like_fallback_search(benchmark::State& state)
@@ -112,6 +125,7 @@ void like_fallback_search(benchmark::State& state)
                               QStringLiteral("zzzz"), QStringLiteral("-12"), QStringLiteral("tron 2"),
                               QStringLiteral("ofloxa-")};
     std::vector<double> ms;
+    std::vector<std::pair<double, QString>> timed;
     for (auto _ : state) {
         for (const QString& q : queries) {
             QElapsedTimer t;
@@ -119,11 +133,13 @@ void like_fallback_search(benchmark::State& state)
             auto stock = runNow(s.db->searchInventory(q));
             auto drugs = runNow(s.db->searchDrugs(q));
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            timed.emplace_back(ms.back(), q);
             benchmark::DoNotOptimize(stock);
             benchmark::DoNotOptimize(drugs);
         }
     }
     report(state, ms);
+    slowest(state, timed);
 }
 
 void snapshot_20000(benchmark::State& state)

@@ -56,6 +56,7 @@ qint64 dataVersion(Connection& db) { return db.scalar(QStringLiteral("PRAGMA dat
 void NameIndex::build(Connection& db, const char* table, bool withExpiry)
 {
     m_buffer.assign("\n");
+    m_byteCount.fill(0);
     m_starts.clear();
     m_rowids.clear();
     m_expiry.clear();
@@ -79,6 +80,8 @@ void NameIndex::build(Connection& db, const char* table, bool withExpiry)
             m_expiry.push_back(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")));
         }
     }
+    for (unsigned char c : m_buffer)
+        ++m_byteCount[c];
     m_dataVersion = dataVersion(db);
     m_valid = true;
 }
@@ -115,6 +118,37 @@ int NameIndex::orderOf(qint64 rowid) const
     return it == m_byRowid.end() ? -1 : int(it->second);
 }
 
+const char* NameIndex::find(const char* from, const char* end, const QByteArray& needle) const
+{
+    const qsizetype n = needle.size();
+    qsizetype rare = 0;
+    for (qsizetype i = 1; i < n; ++i)
+        if (m_byteCount[static_cast<unsigned char>(needle[i])] < m_byteCount[static_cast<unsigned char>(needle[rare])])
+            rare = i;
+    const char key = needle[rare];
+    for (const char* p = from + rare; p < end;) {
+        const void* hit = std::memchr(p, key, size_t(end - p));
+        if (!hit)
+            return nullptr;
+        const char* start = static_cast<const char*>(hit) - rare;
+        if (start + n <= end && std::memcmp(start, needle.constData(), size_t(n)) == 0)
+            return start;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    return nullptr;
+}
+
+size_t NameIndex::entryAt(quint32 offset) const
+{
+    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), offset);
+    return it == m_starts.begin() ? size_t(-1) : size_t(it - m_starts.begin()) - 1;
+}
+
+quint32 NameIndex::entryEnd(size_t entry) const
+{
+    return entry + 1 < m_starts.size() ? m_starts[entry + 1] - 1 : quint32(m_buffer.size() - 1);
+}
+
 std::optional<std::vector<qint64>> NameIndex::search(const QString& query, int limit, const QDate& today) const
 {
     const QString lowered = query.toLower();
@@ -130,9 +164,34 @@ std::optional<std::vector<qint64>> NameIndex::search(const QString& query, int l
         // The typed text holds LIKE's own wildcards: every name is matched as SQLite would match it.
         const QByteArray contains = "%" + needle + "%";
         const QByteArray prefix = needle + "%";
-        for (size_t entry = 0; entry < m_starts.size(); ++entry) {
+        // Only names holding the longest plain run of the text can match.
+        QByteArray literal;
+        for (const QByteArray& part : QByteArray(needle).replace('_', '%').split('%'))
+            if (part.size() > literal.size())
+                literal = part;
+        std::vector<size_t> candidates;
+        if (literal.isEmpty()) {
+            for (size_t entry = 0; entry < m_starts.size(); ++entry)
+                candidates.push_back(entry);
+        } else {
+            const char* base = m_buffer.data();
+            const char* end = base + m_buffer.size();
+            for (const char* from = base; from < end;) {
+                const char* hit = find(from, end, literal);
+                if (!hit)
+                    break;
+                const size_t entry = entryAt(quint32(hit - base));
+                if (entry == size_t(-1)) {
+                    from = hit + 1;
+                    continue;
+                }
+                candidates.push_back(entry);
+                from = base + entryEnd(entry) + 1;
+            }
+        }
+        for (size_t entry : candidates) {
             const char* s = m_buffer.data() + m_starts[entry];
-            const char* e = m_buffer.data() + (entry + 1 < m_starts.size() ? m_starts[entry + 1] - 1 : m_buffer.size() - 1);
+            const char* e = m_buffer.data() + entryEnd(entry);
             if (!likeMatch(s, e, contains.constData(), contains.constData() + contains.size()))
                 continue;
             const int group = likeMatch(s, e, prefix.constData(), prefix.constData() + prefix.size()) ? 0 : 1;
@@ -152,7 +211,7 @@ std::optional<std::vector<qint64>> NameIndex::search(const QString& query, int l
     const char* end = base + m_buffer.size();
     const char* from = base;
     while (from < end) {
-        const void* hit = memmem(from, size_t(end - from), needle.constData(), size_t(needle.size()));
+        const char* hit = find(from, end, needle);
         if (!hit)
             break;
         const auto offset = quint32(static_cast<const char*>(hit) - base);

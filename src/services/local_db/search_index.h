@@ -10,6 +10,7 @@
 
 #include <QDate>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -51,6 +52,12 @@ private:
     std::vector<QDate> m_expiry;       // invalid when the row has no readable date
     std::vector<quint8> m_hasExpiry;   // 0: empty or null, 1: some text
     std::unordered_map<qint64, quint32> m_byRowid;
+    std::array<quint32, 256> m_byteCount{}; // how often each byte occurs in m_buffer
+
+    // The next occurrence of needle at or after from, searching for its rarest byte first.
+    const char* find(const char* from, const char* end, const QByteArray& needle) const;
+    size_t entryAt(quint32 offset) const;
+    quint32 entryEnd(size_t entry) const;
 };
 
 struct SearchIndexes {
