@@ -1,7 +1,9 @@
 #include "app/root_screens.h"
 
 #include "core/theme/app_typography.h"
+#include "features/keyboard_module/widgets/global_keyboard_handler.h"
 #include "screens/main_shell_screen.h"
+#include "widgets/app_sidebar.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -32,7 +34,13 @@ QWidget* createAuthScreen(ProviderContainer&, QWidget* parent)
 
 QWidget* createAuthenticatedShell(ProviderContainer& container, QWidget* parent)
 {
-    return new MainShellScreen(container, parent);
+    auto* handler = new GlobalKeyboardHandler(container, parent);
+    auto* shell = new MainShellScreen(container, handler);
+    handler->setContent(shell);
+    // Alt+N opens the notifications page exactly as the sidebar's tile does.
+    QObject::connect(handler, &GlobalKeyboardHandler::notificationsRequested, shell->sidebar(),
+                     &AppSidebar::notificationsRequested);
+    return handler;
 }
 
 QWidget* createPublicCatalogPage(ProviderContainer&, const QString& storeLink, QWidget* parent)

@@ -14,7 +14,8 @@ class ProviderContainer;
 // The sign-in screen (objectName "authScreen").
 QWidget* createAuthScreen(ProviderContainer& container, QWidget* parent);
 
-// The signed-in shell: the main window inside the global keyboard handler (objectName "mainShell").
+// The signed-in shell: the main window (objectName "mainShell") inside the global keyboard handler
+// (objectName "globalKeyboardHandler"), which is what this returns.
 QWidget* createAuthenticatedShell(ProviderContainer& container, QWidget* parent);
 
 // The public catalogue of the store with this link name, shown without signing in

@@ -47,7 +47,16 @@ void ShortcutSoundService::play(QSoundEffect* player)
     player->play();
 }
 
-void ShortcutSoundService::playClick() { play(m_click); }
-void ShortcutSoundService::playNavigate() { play(m_navigate); }
+void ShortcutSoundService::playClick()
+{
+    ++m_clicks;
+    play(m_click);
+}
+
+void ShortcutSoundService::playNavigate()
+{
+    ++m_navigations;
+    play(m_navigate);
+}
 
 } // namespace kelvora

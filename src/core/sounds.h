@@ -18,6 +18,10 @@ public:
     void playClick();
     void playNavigate();
 
+    // How many times each sound has been asked for in this process (whether or not a device played it).
+    int clickCount() const { return m_clicks; }
+    int navigateCount() const { return m_navigations; }
+
     static QUrl clickSource();
     static QUrl navigateSource();
 
@@ -27,6 +31,8 @@ private:
 
     QSoundEffect* m_click = nullptr;
     QSoundEffect* m_navigate = nullptr;
+    int m_clicks = 0;
+    int m_navigations = 0;
 };
 
 } // namespace kelvora

@@ -55,7 +55,7 @@ private Q_SLOTS:
         session_->saveSession(StoredSession{QStringLiteral("abc"), QStringLiteral("https://s")});
         apiConfig().setAuthenticated(QStringLiteral("https://s"), QStringLiteral("abc"));
         QPointer<QWidget> shell = wrapper.currentChild();
-        QCOMPARE(shell->objectName(), QStringLiteral("mainShell"));
+        QVERIFY(shell->findChild<QWidget*>(QStringLiteral("mainShell")));
         QCOMPARE(wrapper.shellKey(), QStringLiteral("1_0"));
 
         // A silent token refresh keeps the shell and everything open in it.
@@ -66,7 +66,7 @@ private Q_SLOTS:
         // A restart from the title bar builds it anew.
         container_->read(appRestartProvider).update([](int n) { return n + 1; });
         QVERIFY(wrapper.currentChild() != shell.data());
-        QCOMPARE(wrapper.currentChild()->objectName(), QStringLiteral("mainShell"));
+        QVERIFY(wrapper.currentChild()->findChild<QWidget*>(QStringLiteral("mainShell")));
         QCOMPARE(wrapper.shellKey(), QStringLiteral("1_1"));
         QTRY_VERIFY(shell.isNull());
         shell = wrapper.currentChild();
@@ -86,7 +86,7 @@ private Q_SLOTS:
     {
         startWith(ApiConfig{QStringLiteral("https://s"), QStringLiteral("abc")});
         WebUpdateWrapper wrapper(*container_);
-        QCOMPARE(wrapper.currentChild()->objectName(), QStringLiteral("mainShell"));
+        QVERIFY(wrapper.currentChild()->findChild<QWidget*>(QStringLiteral("mainShell")));
         QCOMPARE(wrapper.shellKey(), QStringLiteral("1_0"));
 
         // The restart counter discarded by name starts again at 0, and the wrapper follows the new one.
@@ -118,7 +118,7 @@ private Q_SLOTS:
 
         // Signing in under the overlay keeps the overlay on top.
         apiConfig().setAuthenticated(QStringLiteral("https://s"), QStringLiteral("abc"));
-        QCOMPARE(wrapper.currentChild()->objectName(), QStringLiteral("mainShell"));
+        QVERIFY(wrapper.currentChild()->findChild<QWidget*>(QStringLiteral("mainShell")));
         QVERIFY(overlay->isVisible());
         QCOMPARE(wrapper.childAt(wrapper.rect().topLeft() + QPoint(2, 2)), overlay);
 

@@ -43,7 +43,11 @@ class TestSignedInView : public QObject {
     std::unique_ptr<ProviderContainer> root;
     std::unique_ptr<WebUpdateWrapper> view;
 
-    MainShellScreen* shell() const { return qobject_cast<MainShellScreen*>(view->currentChild()); }
+    MainShellScreen* shell() const
+    {
+        QWidget* child = view->currentChild();
+        return child ? child->findChild<MainShellScreen*>() : nullptr;
+    }
     DraftForm& formOf(int place)
     {
         const QString id = root->read(tabsProvider).state().tabs.at(place).id;
