@@ -416,8 +416,11 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), handler->paletteView()->searchField());
         press(Qt::Key_Up);
         QCOMPARE(palette().state().selectedIndex, 24);
-        QScrollBar* bar = handler->paletteView()->list()->verticalScrollBar();
-        QTRY_COMPARE(bar->value(), bar->maximum());
+        QScrollArea* list = handler->paletteView()->list();
+        QWidget* last = handler->paletteView()->rowAt(24);
+        QCOMPARE(last->objectName(), QStringLiteral("commandPaletteRowSelected"));
+        QTRY_VERIFY(list->verticalScrollBar()->value() > 0);
+        QTRY_VERIFY(list->viewport()->rect().contains(QRect(last->mapTo(list->viewport(), QPoint(0, 0)), last->size())));
         press(Qt::Key_Escape);
         QVERIFY(!palette().state().isOpen);
     }

@@ -226,6 +226,7 @@ void CommandPalette::rebuild()
         header->setContentsMargins(16, 16, 16, 8);
         setTextColour(header, AppColors::primary);
         m_rowsLayout->addWidget(header);
+        header->show(); // counted by the layout at once, not after the next turn of the event loop
         for (int position = 0; position < actions.size(); ++position) {
             const CommandAction& action = actions.at(position);
             if (action.category != category)
@@ -238,6 +239,7 @@ void CommandPalette::rebuild()
             row->setProperty("label", action.label);
             row->onClick = [this, position] { runRow(position); };
             m_rowsLayout->addWidget(row);
+            row->show();
             m_actionRows[position] = row;
         }
     }
@@ -251,9 +253,12 @@ void CommandPalette::layoutPanel()
         return;
     setGeometry(parentWidget()->rect());
     const int maxHeight = int(height() * 0.7);
-    m_rows->adjustSize();
+    // The panel takes only the height its content needs, up to 70 % of the window.
+    m_panel->ensurePolished();
+    m_rowsLayout->invalidate();
     const int fieldHeight = m_search->sizeHint().height() + 32 + 1;
-    const int resultHeight = m_list->isVisible() ? m_rows->sizeHint().height() : m_empty->sizeHint().height();
+    const int resultHeight = m_list->isVisibleTo(m_panel) ? m_rowsLayout->sizeHint().height()
+                                                          : m_empty->sizeHint().height();
     const int panelHeight = qMin(maxHeight, fieldHeight + resultHeight);
     const int panelWidthHere = qMin(panelWidth, width());
     m_panel->setGeometry((width() - panelWidthHere) / 2, (height() - panelHeight) / 2, panelWidthHere, panelHeight);

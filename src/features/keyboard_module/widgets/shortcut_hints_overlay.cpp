@@ -335,6 +335,7 @@ void ShortcutHintsOverlay::mousePressEvent(QMouseEvent* event)
 
 void ShortcutHintsOverlay::paintEvent(QPaintEvent*)
 {
+
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.54 * m_fade)));
     // The panel's raised shadow, drawn here: the panel's badges carry effects of their own, and Qt
