@@ -3,6 +3,7 @@
 
 #include "app/root_screens.h"
 #include "core/sounds.h"
+#include "features/keyboard_module/models/shortcut_definition.h"
 #include "features/keyboard_module/providers/command_palette_provider.h"
 #include "features/keyboard_module/services/keyboard_scroll_handler.h"
 #include "features/keyboard_module/widgets/command_palette.h"
@@ -66,6 +67,31 @@ QStringList sectionTitles(ShortcutHintsOverlay* overlay)
             out << section->property("title").toString();
     }
     return out;
+}
+
+// A screen with bindings of its own, as the shell's Ctrl+K or the billing function keys.
+class ScreenWithBindings : public QWidget {
+public:
+    QList<int> handled;
+
+    ScreenWithBindings() { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_K && event->modifiers() == Qt::ControlModifier) || event->key() == Qt::Key_F12) {
+            handled << event->key();
+            event->accept();
+            return;
+        }
+        event->ignore();
+    }
+};
+
+// The letter of an "Alt+X" label.
+int letterOf(const QString& label)
+{
+    return label.startsWith(QLatin1String("Alt+")) && label.size() == 5 ? QKeySequence(label.right(1))[0].key() : 0;
 }
 
 } // namespace
@@ -201,6 +227,51 @@ private Q_SLOTS:
         QCOMPARE(opened.count(), 1);
         QCOMPARE(navigation().state(), 5);
         QCOMPARE(sounds().navigateCount(), before + 1);
+    }
+
+    void aScreensOwnBindingWinsOverTheHandler()
+    {
+        auto* screen = addToPage(new ScreenWithBindings());
+        screen->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), screen);
+        const int clicks = sounds().clickCount();
+        press(Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(screen->handled, (QList<int>{Qt::Key_K}));
+        QVERIFY(!palette().state().isOpen);
+        QCOMPARE(sounds().clickCount(), clicks);
+        // What it passes on still reaches the handler.
+        press(Qt::Key_Question, Qt::ShiftModifier);
+        QVERIFY(handler->hintsShown());
+    }
+
+    void sidebarAndPaletteShowTheChordsThatAct()
+    {
+        // Every label the sidebar shows is the chord that opens that item's screen, and an item
+        // without a binding shows none.
+        QSet<int> boundIndexes;
+        for (const ShortcutDefinition& definition : navigationShortcuts()) {
+            if (definition.navIndex)
+                boundIndexes << *definition.navIndex;
+        }
+        for (const SidebarEntry& entry : AppSidebar::entries()) {
+            if (entry.navIndex < 0)
+                continue;
+            if (entry.shortcut.isEmpty()) {
+                QVERIFY2(!boundIndexes.contains(entry.navIndex), qPrintable(entry.label));
+                continue;
+            }
+            const ShortcutDefinition* definition = navigationShortcutFor(letterOf(entry.shortcut));
+            QVERIFY2(definition && definition->navIndex == entry.navIndex, qPrintable(entry.label));
+        }
+        for (const CommandAction& action : palette().state().allActions) {
+            if (!action.shortcutDisplay)
+                continue;
+            const ShortcutDefinition* definition = navigationShortcutFor(letterOf(*action.shortcutDisplay));
+            QVERIFY2(definition && definition->navIndex, qPrintable(action.label));
+            navigation().setState(-1);
+            action.onExecute();
+            QCOMPARE(navigation().state(), *definition->navIndex);
+        }
     }
 
     void slashFocusesTheLastFieldThatCanTakeIt()
@@ -449,8 +520,10 @@ private Q_SLOTS:
 
     void scrollKeysMoveTheNearestList()
     {
-        // A form that scrolls: fields in a tall column.
+        // A form that scrolls: fields in a tall column, in a box of fixed height (so that the offline
+        // banner coming and going does not move the end).
         auto* area = addToPage(new QScrollArea());
+        area->setFixedHeight(400);
         auto* column = new QWidget();
         column->setFixedHeight(3000);
         auto* rows = new QVBoxLayout(column);
@@ -462,8 +535,6 @@ private Q_SLOTS:
         handler->contentArea()->setFocus();
         QCOMPARE(KeyboardScrollHandler::findNearestScrollController(handler), area);
 
-        KeyCounter passedOn;
-        window->installEventFilter(&passedOn);
         // Page Down moves by the window's height and stops exactly at the end.
         const int end = bar->maximum();
         press(Qt::Key_PageDown);
