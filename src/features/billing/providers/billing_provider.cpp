@@ -438,7 +438,9 @@ std::unique_ptr<BillingNotifier> createBillingNotifier(Ref& ref)
     BillingService& billing = ref.watch(billingServiceProvider);
     SessionService& session = ref.read(sessionServiceProvider);
     DatabaseService& database = ref.watch(databaseServiceProvider);
-    return std::make_unique<BillingNotifier>(billing, database, session, &ref.container(), billingStoreDefaults(ref));
+    auto notifier = std::make_unique<BillingNotifier>(billing, database, session, &ref.container(), billingStoreDefaults(ref));
+    followStoreDefaults(ref, *notifier);
+    return notifier;
 }
 
 } // namespace kelvora

@@ -1,10 +1,48 @@
 #include "features/billing/providers/billing_store_defaults.h"
 
+#include "features/settings/providers/settings_provider.h"
+
+#include <QPointer>
+
 namespace kelvora {
 
-StoreDefaults billingStoreDefaults(Ref&)
+namespace {
+
+std::optional<double> defaultDiscountOf(const StoreSettingsState& state)
 {
-    return {};
+    if (!state.settings)
+        return std::nullopt;
+    return state.settings->defaultDiscountPercent;
+}
+
+} // namespace
+
+StoreDefaults billingStoreDefaults(Ref& ref)
+{
+    QPointer<ProviderContainer> container(&ref.container());
+    return {[container]() -> std::optional<double> {
+                if (!container)
+                    return std::nullopt;
+                return defaultDiscountOf(container->read(storeSettingsProvider).state());
+            },
+            [container]() -> QString {
+                if (!container)
+                    return {};
+                const auto& settings = container->read(storeSettingsProvider).state().settings;
+                return settings ? settings->termsAndConditions : QString();
+            }};
+}
+
+void followStoreDefaults(Ref& ref, BillingNotifier& notifier)
+{
+    auto previous = std::make_shared<std::optional<double>>(defaultDiscountOf(ref.read(storeSettingsProvider).state()));
+    QPointer<BillingNotifier> target(&notifier);
+    ref.listen(storeSettingsProvider, [previous, target](const StoreSettingsState& state) {
+        const std::optional<double> next = defaultDiscountOf(state);
+        if (target)
+            target->storeDefaultDiscountChanged(*previous, next);
+        *previous = next;
+    });
 }
 
 } // namespace kelvora

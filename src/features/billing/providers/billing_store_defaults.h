@@ -4,8 +4,10 @@
 
 namespace kelvora {
 
-// The store's settings as the billing state holder sees them, read through the container; also makes
-// the holder follow changes of the default discount for its whole life.
+// The store's settings as the billing state holder sees them, read through the container at each use.
 StoreDefaults billingStoreDefaults(Ref& ref);
+
+// Makes the holder follow changes of the store's default discount for its whole life.
+void followStoreDefaults(Ref& ref, BillingNotifier& notifier);
 
 } // namespace kelvora

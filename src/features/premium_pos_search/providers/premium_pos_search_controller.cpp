@@ -56,19 +56,22 @@ QCoro::Task<void> PremiumPosSearchController::onSearchChanged(QString text)
     QPointer<PremiumPosSearchController> self(this);
     try {
         const bool showMaster = m_hooks.showMasterData && m_hooks.showMasterData();
+        // Both queries go to the database worker at once; each failure is reported on its own.
+        std::optional<QCoro::Task<Rows>> masterSearch;
+        if (showMaster)
+            masterSearch.emplace(m_database.searchDrugs(text));
+        QCoro::Task<Rows> inventorySearch = m_database.searchInventory(text);
         QList<QVariantMap> masterRows;
-        if (showMaster) {
+        if (masterSearch) {
             try {
-                masterRows = co_await m_database.searchDrugs(text);
+                masterRows = co_await std::move(*masterSearch);
             } catch (...) {
                 qDebug().noquote() << QStringLiteral("Master DB Search Error: ") + errorText(std::current_exception());
             }
-            if (!self)
-                co_return;
         }
         QList<QVariantMap> inventoryRows;
         try {
-            inventoryRows = co_await m_database.searchInventory(text);
+            inventoryRows = co_await std::move(inventorySearch);
         } catch (...) {
             qDebug().noquote() << QStringLiteral("Inventory Local Search Error: ") + errorText(std::current_exception());
         }
