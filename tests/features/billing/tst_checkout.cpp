@@ -147,9 +147,9 @@ private Q_SLOTS:
         QFETCH(QList<double>, original);
         QFETCH(QList<double>, expected);
         std::vector<BillingItemDto> lines;
-        for (double spec : current) {
-            const int medicine = int(spec);
-            const double strips = std::round((spec - medicine) * 1000);
+        for (double code : current) {
+            const int medicine = int(code);
+            const double strips = std::round((code - medicine) * 1000);
             // 100 base units per "Case": two Cases and one Box, or plain strips
             BillingItemDto line = stripLine(QStringLiteral("m%1").arg(medicine), strips, 1000);
             if (strips == 100) {
