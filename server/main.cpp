@@ -59,7 +59,8 @@ int main(int argc, char* argv[])
     QCommandLineOption demoOption("demo", "Load the demo tenants.");
     QCommandLineOption ttlOption("token-ttl", "Lifetime of access tokens in seconds.", "seconds", "3600");
     QCommandLineOption controlsOption("test-controls", "Enable the test-only control routes below /__test/.");
-    parser.addOptions({portOption, portFileOption, dataOption, demoOption, ttlOption, controlsOption});
+    QCommandLineOption feedOption("update-feed", "Folder of the client's update feed (default: the bundled one).", "folder");
+    parser.addOptions({portOption, portFileOption, dataOption, demoOption, ttlOption, controlsOption, feedOption});
     parser.process(app);
 
     bool ok = false;
@@ -76,6 +77,7 @@ int main(int argc, char* argv[])
     }
     options.demo = parser.isSet(demoOption);
     options.testControls = parser.isSet(controlsOption);
+    options.updateFeedDir = parser.value(feedOption);
 
     std::unique_ptr<QTemporaryDir> tempDir;
     QString dataPath = parser.value(dataOption);

@@ -14,6 +14,7 @@ struct ServerOptions {
     int tokenTtlSeconds = 3600;   // lifetime of access tokens
     bool testControls = false;    // the /__test/ routes (faults, codes, request counts)
     bool demo = false;            // demo tenants and their data
+    QString updateFeedDir;        // the client's update feed folder; empty: the bundled server/update_feed
 };
 
 // What a route family gets to work with. Everything lives as long as the server.

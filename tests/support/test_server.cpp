@@ -101,6 +101,8 @@ bool TestServer::startOnce()
         args << QStringLiteral("--demo");
     if (options_.testControls)
         args << QStringLiteral("--test-controls");
+    if (!options_.updateFeedDir.isEmpty())
+        args << QStringLiteral("--update-feed") << options_.updateFeedDir;
 
     process_ = std::make_unique<QProcess>();
 #ifdef Q_OS_LINUX

@@ -46,6 +46,7 @@ public:
         int tokenTtlSeconds = 3600;
         bool demo = true;
         bool testControls = true;
+        QString updateFeedDir;   // the client's update feed folder; empty: the bundled one
     };
 
     TestServer();

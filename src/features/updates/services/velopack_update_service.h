@@ -1,0 +1,144 @@
+#pragma once
+
+// The client's side of the installer and update tool: whether this program runs from an installation,
+// which version is installed, where the release feed of the chosen channel lies, whether it offers a newer
+// full package, the download of that package into the installation's packages folder, and handing it to
+// the tool to install (with or without a restart). Shows nothing itself: every failure is logged with the
+// tag "[Velopack]" and answered with false, an error on the download stream or, for applyAndRestart, an
+// UpdateApplyError. The update state holder drives it.
+//
+// Installation layout: the application folder holds the running program and "sq.version"; its parent,
+// the installation root, holds the tool and the "packages" folder.
+
+#include "features/updates/services/installer_tool.h"
+#include "features/updates/services/package_checksum.h"
+#include "features/updates/services/update_download.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QNetworkReply;
+
+namespace kelvora {
+
+class SessionService;
+
+namespace updates {
+class PackageTransfer;
+}
+
+// A failed restart into the new version; what() is the text the title bar shows after "Update failed: ".
+class UpdateApplyError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class VelopackUpdateService : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // The folder of the running program when empty.
+        QString appDir;
+        // The built-in server that names the feed of the stable channel.
+        QUrl defaultServer = QUrl(QStringLiteral(KELVORA_DEFAULT_SERVER));
+        // Used when that server does not answer ("/beta" is added for the beta channel).
+        QUrl fallbackFeed = QUrl(QStringLiteral("https://downloads.kelvora.in/releases/windows"));
+        // The platform's tool when null.
+        std::shared_ptr<InstallerTool> installerTool;
+        // Ends this process with exit code 0 once the tool has been started; the application's event
+        // loop is left when null.
+        std::function<void()> exitProcess;
+        std::chrono::milliseconds exitDelay{500};
+        std::chrono::milliseconds checkInterval{std::chrono::minutes(15)};
+        std::chrono::milliseconds requestTimeout{10000};
+    };
+
+    VelopackUpdateService(SessionService& session, Options options, QObject* parent = nullptr);
+    explicit VelopackUpdateService(SessionService& session);
+    ~VelopackUpdateService() override;
+
+    // Finds the installation and the installed version. Never fails.
+    void initialize();
+
+    bool isInstalled() const { return m_isInstalled; }
+    std::optional<QString> getCurrentVersion() const { return m_currentVersion; }
+    std::optional<QString> latestVersion() const { return m_latest ? std::optional(m_latest->version) : std::nullopt; }
+    std::optional<QString> updateExePath() const { return m_updateExePath; }
+    std::optional<QString> packagesDir() const { return m_packagesDir; }
+
+    // The feed location of the current channel, without a trailing "/".
+    QCoro::Task<QString> updateUrl();
+
+    // True when the feed offers a full package newer than the installed version. Never throws.
+    QCoro::Task<bool> checkForUpdate();
+
+    // Downloads the package found by the last check. The caller owns the stream; nothing happens before
+    // control returns to the event loop, so connecting to it right away misses nothing.
+    std::unique_ptr<UpdateDownload> downloadUpdate();
+
+    QCoro::Task<bool> isPackageAlreadyDownloaded();
+
+    // Hands the package to the tool to install and restart, then ends the process. Throws
+    // UpdateApplyError when there is no package, when it fails the integrity check or when the tool
+    // cannot be started.
+    QCoro::Task<void> applyAndRestart();
+
+    // The same without the restart; returns without ending the process when there is nothing to install
+    // or the tool cannot be started.
+    QCoro::Task<void> applyOnExit();
+
+    // Every checkInterval, checks the feed and calls onResult with the answer (only when installed).
+    void startPeriodicCheck(std::function<void(bool)> onResult);
+    void stopPeriodicCheck();
+    bool isPeriodicCheckRunning() const { return m_periodicTimer != nullptr; }
+
+private:
+    struct Fetched {
+        int status = 0;  // 0: no HTTP answer
+        QByteArray body;
+        QString error;
+    };
+
+    QCoro::Task<Fetched> fetch(QUrl url, std::chrono::milliseconds timeout);
+    QCoro::Task<void> runDownload(QPointer<UpdateDownload> stream, updates::ReleaseAsset asset, QString target);
+    // The file's size and checksum against the release list entry of its name (none known: fails).
+    QCoro::Task<bool> passesIntegrityCheck(QString path);
+    QCoro::Task<std::optional<QString>> packageToApply(const char* missingLog);
+    QCoro::Task<void> periodicTick();
+    std::optional<QString> resolvePackagePath() const;
+    std::optional<QString> findLatestPackage() const;
+    bool startTool(const QString& package, bool restart);
+
+    SessionService& m_session;
+    Options m_options;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QNetworkAccessManager m_network;
+    QList<QPointer<QNetworkReply>> m_inflight;
+    QList<QPointer<updates::PackageTransfer>> m_transfers;
+
+    std::optional<QString> m_cachedFeedUrl;
+    QTimer* m_periodicTimer = nullptr;
+    std::function<void(bool)> m_onResult;
+    bool m_isInstalled = false;
+    std::optional<QString> m_updateExePath;
+    std::optional<QString> m_packagesDir;
+    std::optional<QString> m_currentVersion;
+    std::optional<updates::ReleaseAsset> m_latest;
+    // Every full package seen in a release list during this run, by file name: what a package file in
+    // the packages folder must match before it is installed.
+    QHash<QString, updates::ReleaseAsset> m_knownAssets;
+};
+
+} // namespace kelvora
