@@ -1,0 +1,402 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+#include "features/updates/services/velopack_update_service.h"
+#include "services/session_service.h"
+#include "support/fake_installation.h"
+#include "support/test_server.h"
+
+using namespace kelvora;
+using namespace kelvora::testing;
+
+namespace {
+
+struct DownloadRecord {
+    QList<int> progress;
+    QStringList errors;
+    bool ended = false;
+};
+
+// Runs a download to its end and records what the stream gave.
+DownloadRecord runDownload(VelopackUpdateService& service)
+{
+    DownloadRecord record;
+    std::unique_ptr<UpdateDownload> stream = service.downloadUpdate();
+    QObject::connect(stream.get(), &UpdateDownload::progress, [&record](int p) { record.progress << p; });
+    QObject::connect(stream.get(), &UpdateDownload::error, [&record](const QString& e) { record.errors << e; });
+    QObject::connect(stream.get(), &UpdateDownload::finished, [&record] { record.ended = true; });
+    QTest::qWaitFor([&record] { return record.ended; }, 60000);
+    return record;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text of the error an apply throws; empty when it threw none. (QCoro::waitFor never returns from a
+// task that throws.)
+QCoro::Task<QString> applyErrorOf(QCoro::Task<void> task)
+{
+    QString error;
+    try {
+        co_await task;
+    } catch (const UpdateApplyError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    co_return error;
+}
+
+QStringList expectedArguments(const QString& package, bool restart)
+{
+    QStringList args{QStringLiteral("apply"), QStringLiteral("--package"), package, QStringLiteral("--waitPid"),
+                     QString::number(QCoreApplication::applicationPid())};
+    if (!restart)
+        args << QStringLiteral("--norestart");
+    args << QStringLiteral("--silent");
+    return args;
+}
+
+} // namespace
+
+class UpdateService : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<FakeInstallation> install_;
+    std::unique_ptr<TestServer> server_;
+    std::unique_ptr<Preferences> prefs_;
+    std::unique_ptr<SessionService> session_;
+
+    QString feedDir() const { return dir_->filePath(QStringLiteral("feed")); }
+
+    // A feed offering `package`, the stand-in server serving it, and a service over the installation.
+    std::unique_ptr<VelopackUpdateService> serviceWithFeed(const FeedPackage& package)
+    {
+        if (!writeFeed(feedDir(), package))
+            return nullptr;
+        return startService();
+    }
+
+    std::unique_ptr<VelopackUpdateService> startService()
+    {
+        TestServer::Options options;
+        options.demo = false;
+        options.updateFeedDir = feedDir();
+        server_ = std::make_unique<TestServer>(options);
+        if (!server_->start())
+            return nullptr;
+        auto service = std::make_unique<VelopackUpdateService>(*session_, install_->options(server_->baseUrl()));
+        service->initialize();
+        return service;
+    }
+
+    static FeedPackage package(qsizetype size, const QString& version = QStringLiteral("1.6.0"))
+    {
+        FeedPackage p;
+        p.version = version;
+        p.fileName = QStringLiteral("kelvora-%1-full.nupkg").arg(version);
+        p.bytes = packageBytes(size);
+        return p;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        install_ = std::make_unique<FakeInstallation>();
+        QVERIFY(install_->isValid());
+        prefs_ = std::make_unique<Preferences>(dir_->filePath(QStringLiteral("prefs.ini")),
+                                               std::make_shared<MemorySecretStore>());
+        session_ = std::make_unique<SessionService>(*prefs_);
+    }
+
+    void cleanup()
+    {
+        server_.reset();
+        session_.reset();
+        prefs_.reset();
+        install_.reset();
+        dir_.reset();
+    }
+
+    void withoutTheToolNothingHappens()
+    {
+        QVERIFY(writeFeed(feedDir(), package(1000)));
+        TestServer::Options options;
+        options.demo = false;
+        options.updateFeedDir = feedDir();
+        server_ = std::make_unique<TestServer>(options);
+        QVERIFY(server_->start());
+        auto serviceOptions = install_->options(server_->baseUrl());
+        serviceOptions.installerTool = std::make_shared<ConfiguredInstallerTool>(QString());
+        VelopackUpdateService service(*session_, serviceOptions);
+        service.initialize();
+        QVERIFY(!service.isInstalled());
+        QVERIFY(!QCoro::waitFor(service.checkForUpdate()));
+        const DownloadRecord record = runDownload(service);
+        QVERIFY(record.ended);
+        QVERIFY(record.progress.isEmpty());
+        service.startPeriodicCheck([](bool) {});
+        QVERIFY(!service.isPeriodicCheckRunning());
+        QCOMPARE(server_->requestCount(QStringLiteral("/api/app/")), 0);
+        QCOMPARE(server_->requestCount(QStringLiteral("/updates/")), 0);
+    }
+
+    void installedWithoutVersionFileNeverChecks()
+    {
+        install_ = std::make_unique<FakeInstallation>(QString());
+        auto service = serviceWithFeed(package(1000));
+        QVERIFY(service);
+        QVERIFY(service->isInstalled());
+        QVERIFY(!service->getCurrentVersion());
+        QVERIFY(!QCoro::waitFor(service->checkForUpdate()));
+        QCOMPARE(server_->requestCount(QStringLiteral("/api/app/")), 0);
+        QCOMPARE(server_->requestCount(QStringLiteral("/updates/")), 0);
+    }
+
+    void feedLocation_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<int>("status");        // of /api/app/version; 0: the stand-in's own answer
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");  // "{server}" stands for the stand-in's base URL
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("stable, trailing slash removed") << "stable" << 0 << QByteArray() << "{server}/updates" << true;
+        QTest::newRow("beta") << "beta" << 0 << QByteArray() << "{server}/updates/beta" << true;
+        QTest::newRow("beta named by the server: once")
+            << "beta" << 200 << QByteArray("{\"downloadUrl\": \"https://files.example/feed/beta/\"}")
+            << "https://files.example/feed/beta" << true;
+        QTest::newRow("server error: fallback, asked again")
+            << "stable" << 500 << QByteArray("{\"message\": \"down\"}") << "http://127.0.0.1:1/fallback-feed" << false;
+        QTest::newRow("beta fallback") << "beta" << 503 << QByteArray() << "http://127.0.0.1:1/fallback-feed/beta" << false;
+        QTest::newRow("empty downloadUrl: fallback")
+            << "stable" << 200 << QByteArray("{\"downloadUrl\": \"\"}") << "http://127.0.0.1:1/fallback-feed" << false;
+        QTest::newRow("not JSON: fallback")
+            << "stable" << 200 << QByteArray("<html>") << "http://127.0.0.1:1/fallback-feed" << false;
+    }
+    void feedLocation()
+    {
+        QFETCH(QString, channel);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        QFETCH(bool, cached);
+        session_->setUpdateChannel(channel);
+        auto service = serviceWithFeed(package(1000));
+        QVERIFY(service);
+        if (status != 0) {
+            ServerFault fault;
+            fault.path = QStringLiteral("/api/app/version");
+            fault.mode = FaultMode::Status;
+            fault.status = status;
+            fault.body = body;
+            fault.contentType = "application/json";
+            fault.count = -1;
+            QVERIFY(server_->addFault(fault));
+        }
+        expected.replace(QStringLiteral("{server}"), server_->baseUrlText());
+        QCOMPARE(QCoro::waitFor(service->updateUrl()), expected);
+        QCOMPARE(QCoro::waitFor(service->updateUrl()), expected);
+        QCOMPARE(server_->requestCount(QStringLiteral("/api/app/version")), cached ? 1 : 2);
+    }
+
+    void checkDownloadAndProgress()
+    {
+        const FeedPackage offered = package(3 * 1024 * 1024 + 123);
+        auto service = serviceWithFeed(offered);
+        QVERIFY(service);
+        QCOMPARE(service->getCurrentVersion().value_or(QString()), QStringLiteral("1.5.9"));
+        QVERIFY(QCoro::waitFor(service->checkForUpdate()));
+        QCOMPARE(service->latestVersion().value_or(QString()), QStringLiteral("1.6.0"));
+        QVERIFY(!QCoro::waitFor(service->isPackageAlreadyDownloaded()));
+
+        const DownloadRecord record = runDownload(*service);
+        QVERIFY2(record.errors.isEmpty(), qPrintable(record.errors.join(QLatin1Char('\n'))));
+        QVERIFY(record.progress.size() >= 3);
+        QCOMPARE(record.progress.first(), 0);
+        QCOMPARE(record.progress.last(), 100);
+        for (int i = 1; i + 1 < record.progress.size(); ++i) {
+            QVERIFY2(record.progress[i] >= record.progress[i - 1] + 5, qPrintable(QString::number(i)));
+            QVERIFY(record.progress[i] <= 99);
+        }
+        QCOMPARE(fileBytes(install_->packagePath(offered.fileName)), offered.bytes);
+        QVERIFY(QCoro::waitFor(service->isPackageAlreadyDownloaded()));
+    }
+
+    void applyHandsThePackageToTheTool_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("apply and restart") << true;
+        QTest::newRow("apply at exit") << false;
+    }
+    void applyHandsThePackageToTheTool()
+    {
+        QFETCH(bool, restart);
+        const FeedPackage offered = package(200 * 1024);
+        auto service = serviceWithFeed(offered);
+        QVERIFY(service);
+        QVERIFY(QCoro::waitFor(service->checkForUpdate()));
+        QVERIFY(runDownload(*service).errors.isEmpty());
+        if (restart)
+            QCoro::waitFor(service->applyAndRestart());
+        else
+            QCoro::waitFor(service->applyOnExit());
+        QVERIFY(install_->waitForTool());
+        QCOMPARE(install_->recordedArguments(),
+                 expectedArguments(QDir::toNativeSeparators(install_->packagePath(offered.fileName)), restart));
+        QCOMPARE(install_->exitRequests(), 1);
+    }
+
+    void packageAlreadyInPlace_data()
+    {
+        QTest::addColumn<bool>("intact");
+        QTest::newRow("intact: no request") << true;
+        QTest::newRow("same size, other bytes: fetched again") << false;
+    }
+    void packageAlreadyInPlace()
+    {
+        QFETCH(bool, intact);
+        const FeedPackage offered = package(64 * 1024);
+        auto service = serviceWithFeed(offered);
+        QVERIFY(service);
+        QVERIFY(QDir().mkpath(install_->packagesDir()));
+        QFile placed(install_->packagePath(offered.fileName));
+        QVERIFY(placed.open(QIODevice::WriteOnly));
+        placed.write(intact ? offered.bytes : packageBytes(offered.bytes.size(), 99));
+        placed.close();
+        QVERIFY(QCoro::waitFor(service->checkForUpdate()));
+        const DownloadRecord record = runDownload(*service);
+        QVERIFY(record.errors.isEmpty());
+        if (intact)
+            QCOMPARE(record.progress, QList<int>{100});
+        else
+            QCOMPARE(record.progress.first(), 0);
+        QCOMPARE(server_->requestCount(QStringLiteral("/updates/") + offered.fileName), intact ? 0 : 1);
+        QCOMPARE(fileBytes(install_->packagePath(offered.fileName)), offered.bytes);
+    }
+
+    void badPackageIsDeletedAndNeverApplied_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("checksum mismatch") << "checksum" << "does not match the release list's checksum";
+        QTest::newRow("size differs from the list") << "size" << "does not match the release list's checksum";
+        QTest::newRow("no checksum published") << "none" << "gives no checksum";
+        QTest::newRow("refused request") << "http" << "Download failed: HTTP 404";
+    }
+    void badPackageIsDeletedAndNeverApplied()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, error);
+        FeedPackage offered = package(300 * 1024);
+        if (fault == QLatin1String("checksum"))
+            offered.sha256 = QCryptographicHash::hash("other bytes", QCryptographicHash::Sha256).toHex();
+        if (fault == QLatin1String("none"))
+            offered.withChecksum = false;
+        auto service = serviceWithFeed(offered);
+        QVERIFY(service);
+        if (fault == QLatin1String("size"))
+            QVERIFY(writeFeed(feedDir(), [&] { FeedPackage p = offered; p.bytes.chop(10); return p; }()));
+        if (fault == QLatin1String("http"))
+            QVERIFY(QFile::remove(QDir(feedDir()).filePath(offered.fileName)));
+        QVERIFY(QCoro::waitFor(service->checkForUpdate()));
+        if (fault == QLatin1String("size")) {
+            // The list now names the shorter file; serve the full-length bytes under it.
+            QFile served(QDir(feedDir()).filePath(offered.fileName));
+            QVERIFY(served.open(QIODevice::WriteOnly));
+            served.write(offered.bytes);
+        }
+        const DownloadRecord record = runDownload(*service);
+        QCOMPARE(record.errors.size(), 1);
+        QVERIFY2(record.errors.first().contains(error), qPrintable(record.errors.first()));
+        QVERIFY(record.ended);
+        QVERIFY(!record.progress.contains(100));
+        QVERIFY(!QFile::exists(install_->packagePath(offered.fileName)));
+
+        QCOMPARE(QCoro::waitFor(applyErrorOf(service->applyAndRestart())),
+                 QStringLiteral("Exception: No downloaded package found"));
+        QCoro::waitFor(service->applyOnExit());
+        QTest::qWait(50);
+        QVERIFY(install_->recordedArguments().isEmpty());
+        QCOMPARE(install_->exitRequests(), 0);
+    }
+
+    void packageSpoiledAfterDownloadIsNotApplied()
+    {
+        const FeedPackage offered = package(100 * 1024);
+        auto service = serviceWithFeed(offered);
+        QVERIFY(service);
+        QVERIFY(QCoro::waitFor(service->checkForUpdate()));
+        QVERIFY(runDownload(*service).errors.isEmpty());
+        {
+            QFile file(install_->packagePath(offered.fileName));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(5000);
+            file.write("X");
+        }
+        QCOMPARE(QCoro::waitFor(applyErrorOf(service->applyAndRestart())),
+                 QStringLiteral("Exception: No downloaded package found"));
+        QVERIFY(!QFile::exists(install_->packagePath(offered.fileName)));
+        QTest::qWait(50);
+        QVERIFY(install_->recordedArguments().isEmpty());
+        QCOMPARE(install_->exitRequests(), 0);
+    }
+
+    void fileNameThatIsNotPlainIsRefused_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("parent folder") << "../x.nupkg";
+        QTest::newRow("backslash parent") << "..\\x.nupkg";
+        QTest::newRow("absolute") << "/tmp/x.nupkg";
+    }
+    void fileNameThatIsNotPlainIsRefused()
+    {
+        QFETCH(QString, fileName);
+        FeedPackage offered = package(1000);
+        offered.fileName = fileName;
+        auto service = serviceWithFeed(offered);
+        QVERIFY(service);
+        QVERIFY(!QCoro::waitFor(service->checkForUpdate()));
+        QVERIFY(!service->latestVersion());
+        const DownloadRecord record = runDownload(*service);
+        QVERIFY(record.progress.isEmpty());
+        QCOMPARE(server_->requestCount(QStringLiteral("/updates/")), 1);  // the release list only
+        QVERIFY(!QFile::exists(QDir(install_->root()).filePath(QStringLiteral("x.nupkg"))));
+    }
+
+    void periodicCheckReportsEachResult()
+    {
+        auto serviceOptions = install_->options(QUrl());
+        QVERIFY(writeFeed(feedDir(), package(1000)));
+        TestServer::Options options;
+        options.demo = false;
+        options.updateFeedDir = feedDir();
+        server_ = std::make_unique<TestServer>(options);
+        QVERIFY(server_->start());
+        serviceOptions.defaultServer = server_->baseUrl();
+        serviceOptions.checkInterval = std::chrono::milliseconds(30);
+        VelopackUpdateService service(*session_, serviceOptions);
+        service.initialize();
+        QList<bool> results;
+        service.startPeriodicCheck([&results](bool available) { results << available; });
+        QVERIFY(results.isEmpty());  // the first check comes one interval later
+        QTRY_VERIFY_WITH_TIMEOUT(results.size() >= 2, 20000);
+        QVERIFY(results.first());
+        service.stopPeriodicCheck();
+        QTest::qWait(100);
+        const qsizetype seen = results.size();
+        QTest::qWait(200);
+        QCOMPARE(results.size(), seen);
+    }
+};
+
+QTEST_GUILESS_MAIN(UpdateService)
+#include "tst_update_service.moc"
