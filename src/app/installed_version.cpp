@@ -1,6 +1,7 @@
 #include "app/installed_version.h"
 
 #include "app/app_info.h"
+#include "features/updates/services/velopack_update_service.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -8,9 +9,16 @@
 
 namespace kelvora {
 
-QCoro::Task<InstalledVersion> readInstalledVersion(SessionService&)
+QCoro::Task<InstalledVersion> readInstalledVersion(SessionService& session)
 {
-    co_return InstalledVersion{};
+    // A short-lived service of its own, only for the version; it runs no periodic check.
+    VelopackUpdateService service(session);
+    service.initialize();
+    InstalledVersion installed;
+    installed.installerToolFound = service.isInstalled();
+    installed.version = service.getCurrentVersion();
+    service.stopPeriodicCheck();
+    co_return installed;
 }
 
 QString windowTitleFor(const InstalledVersion& installed)

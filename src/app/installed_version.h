@@ -18,8 +18,7 @@ struct InstalledVersion {
     std::optional<QString> version;
 };
 
-// Asks the installer tool for the installed version. The self-update service answers this; until it
-// exists, no tool is found.
+// Asks the self-update service whether the installer tool is there and which version is installed.
 QCoro::Task<InstalledVersion> readInstalledVersion(SessionService& session);
 
 // "Kelvora  v<version>", the application's own version when none was read, with " (Dev)" when the
