@@ -1,6 +1,8 @@
 #include "screens/main_shell_screen.h"
 
 #include "app/app_providers.h"
+#include "features/updates/providers/velopack_update_provider.h"
+#include "features/updates/widgets/update_window_hooks.h"
 #include "providers/api_config_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/navigation_provider.h"
@@ -59,6 +61,18 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
     connect(m_titleBar, &ShellTitleBar::restartRequested, this, &MainShellScreen::performRestart);
     connect(m_titleBar, &ShellTitleBar::closeRequested, this, &MainShellScreen::closeWindow);
     column->addWidget(m_titleBar);
+
+    // Self-update: the title bar's status line and update-ready button, and the window title.
+    m_updates = new UpdateStateFollower(container, [this](const VelopackUpdateState& update) {
+        m_titleBar->setUpdateStatus({update.currentVersion.value_or(QString()), update.statusMessage,
+                                     update.isDownloading, update.isReadyToInstall});
+        if (const auto title = windowTitleForUpdate(update))
+            window()->setWindowTitle(*title);
+    }, this);
+    connect(m_titleBar, &ShellTitleBar::applyUpdateRequested, this, [this] {
+        if (m_updates->holder())
+            m_updates->holder()->applyAndRestart();
+    });
 
     // The banner's reachability holder starts probing as soon as it exists.
     auto& connectivity = container.read(connectivityProvider);
@@ -228,7 +242,8 @@ void MainShellScreen::openNotifications()
 
 void MainShellScreen::closeWindow()
 {
-    window()->close();
+    // With an update ready, the installer tool installs it at exit.
+    closeWindowInstallingUpdate(m_updates->holder(), window());
 }
 
 } // namespace kelvora

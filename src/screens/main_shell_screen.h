@@ -14,6 +14,7 @@ class ProviderContainer;
 class ShellTabStrip;
 class ShellTitleBar;
 class ShellWorkspace;
+class UpdateStateFollower;
 
 class MainShellScreen : public QWidget {
     Q_OBJECT
@@ -50,6 +51,7 @@ private:
     ShellTitleBar* m_titleBar = nullptr;
     ShellTabStrip* m_tabStrip = nullptr;
     ShellWorkspace* m_workspace = nullptr;
+    UpdateStateFollower* m_updates = nullptr;
     bool m_started = false;
     bool m_wasOnline = true;
 };
