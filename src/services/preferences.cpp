@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 
@@ -225,7 +226,16 @@ qint64 Preferences::fetchAndIncrement(const QString& key, qint64 absentValue)
 {
     // Not QSettings' own "<file>.lock", which it takes inside sync().
     QLockFile lock(filePath_ + QStringLiteral(".counter.lock"));
-    const bool locked = lock.tryLock(10000);
+    // Wait for the other process however long it takes: a number handed out without the lock can be
+    // handed out twice. Poll briefly, since QLockFile's own back-off grows to seconds between tries and
+    // starves a waiter while the other process keeps taking the lock. A lock held by a process that died
+    // is taken over by QLockFile's stale-lock rule.
+    bool locked = false;
+    while (!(locked = lock.tryLock(0))) {
+        if (lock.error() != QLockFile::LockFailedError)
+            break; // no lock file can be made here; the write below fails the same way
+        QThread::msleep(2);
+    }
     if (!locked)
         qWarning().noquote() << "[Preferences] Could not lock" << filePath_ << "for" << key;
     // The file holds what other processes handed out; this process's copy can only be ahead of it when
