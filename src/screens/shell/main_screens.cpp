@@ -1,5 +1,6 @@
 #include "screens/shell/main_screens.h"
 
+#include "features/settings/screens/settings_screen.h"
 #include "providers/navigation_provider.h"
 
 #include <QLabel>
@@ -40,7 +41,7 @@ const std::map<int, MainScreen>& table()
         {I::prescriptions, {"Prescriptions", placeholder("Prescriptions")}},
         {I::stockAdjustment, {"Stock Adjustment", placeholder("Stock Adjustment")}},
         {I::gstCompliance, {"GST Compliance", placeholder("GST Compliance")}},
-        {I::settings, {"Settings", placeholder("Settings")}},
+        {I::settings, {"Settings", screen<SettingsScreen>()}},
         {I::catalogs, {"Catalog", placeholder("Catalog")}},
         {I::orders, {"Orders", placeholder("Orders")}},
         {I::auditLogs, {"Audit Logs", placeholder("Audit Logs")}},

@@ -325,20 +325,19 @@ void setButtonBusy(QPushButton* button, bool busy, const QString& idleText, cons
     button->setEnabled(!busy);
     button->setText(busy ? busyText : idleText);
     const QString icon = button->property("iconName").toString();
+    const QVariant iconColor = button->property("iconColor");
+    const QColor ink = iconColor.isValid() ? iconColor.value<QColor>() : QColor(Qt::white);
     if (busy) {
         // A small ring drawn into the icon slot.
         QPixmap ring(16, 16);
         ring.fill(Qt::transparent);
         QPainter p(&ring);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::white, 2));
+        p.setPen(QPen(ink, 2));
         p.drawArc(QRect(2, 2, 12, 12), 0, 270 * 16);
         button->setIcon(QIcon(ring));
     } else if (!icon.isEmpty()) {
-        button->setIcon(settingsIcon(icon, button->property("iconColor").value<QColor>().isValid()
-                                               ? button->property("iconColor").value<QColor>()
-                                               : QColor(Qt::white),
-                                     16));
+        button->setIcon(settingsIcon(icon, ink, 16));
     } else {
         button->setIcon(QIcon());
     }
