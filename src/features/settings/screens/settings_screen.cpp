@@ -37,7 +37,9 @@ SettingsScreen::SettingsScreen(ProviderContainer& scope, QWidget* parent) : QWid
 {
     setObjectName(QStringLiteral("settingsScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#settingsScreen { background: #F5F7FA; }"));
+    setStyleSheet(QStringLiteral("QWidget#settingsScreen, QStackedWidget#settingsPages { background: #F5F7FA; }"
+                                 "QStackedWidget#settingsPages QScrollArea, QStackedWidget#settingsPages"
+                                 " QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -101,7 +103,7 @@ QWidget* SettingsScreen::buildHeader()
     for (const auto& tab : kTabs)
         m_tabs->addTab(settingsIcon(QString::fromLatin1(tab.icon), Qt::white, 18), QString::fromLatin1(tab.label));
     column->addSpacing(8);
-    column->addWidget(m_tabs, 0, Qt::AlignLeft);
+    column->addWidget(m_tabs);
     return header;
 }
 

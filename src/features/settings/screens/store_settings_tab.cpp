@@ -212,6 +212,7 @@ void StoreSettingsTab::buildForm()
     m_save->setObjectName(QStringLiteral("saveSettings"));
     m_save->setMinimumHeight(42);
     column->addWidget(m_save);
+    column->addStretch(1);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
 
     m_formPage = scroll;

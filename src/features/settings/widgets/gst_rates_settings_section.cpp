@@ -134,10 +134,11 @@ void GstRatesSettingsSection::rebuildChips()
         auto* chip = new QFrame(m_chips);
         chip->setObjectName(QStringLiteral("gstChip"));
         chip->setProperty("rate", rate);
-        chip->setStyleSheet(QStringLiteral("QFrame#gstChip { background: %1; border: 1px solid %2; border-radius: 14px; }")
+        chip->setStyleSheet(QStringLiteral("QFrame#gstChip { background: %1; border: 1px solid %2; border-radius: 13px; }")
                                 .arg(amber ? "#FEF3C7" : "#F0FDF4", amber ? "#F59E0B" : "#86EFAC"));
+        chip->setFixedHeight(28);
         auto* row = new QHBoxLayout(chip);
-        row->setContentsMargins(12, 4, rate == 0 ? 12 : 6, 4);
+        row->setContentsMargins(12, 2, rate == 0 ? 12 : 6, 2);
         row->setSpacing(4);
         auto* label = new QLabel(formatGstRate(rate), chip);
         label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 13px; color: %1; border: none;")

@@ -339,6 +339,11 @@ void SignatureCard::refresh()
                                       selected ? QColor(Qt::white) : QColor("#0D9488"), 16));
     }
     m_panels->setCurrentIndex(index);
+    // The stack is as tall as the panel on show, not as the tallest one.
+    for (int i = 0; i < m_panels->count(); ++i)
+        m_panels->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                           i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_panels->adjustSize();
     m_removeSignature->setVisible(m_signature.has_value());
 
     const bool showCurrent = m_mode == kModes[0] && m_signature.has_value();

@@ -247,6 +247,34 @@ void FormField::setPlaceholder(const QString& hint)
         m_multi->setPlaceholderText(hint);
 }
 
+namespace {
+
+// A checkbox drawn as a switch: a pill with a round knob, teal when on.
+class ToggleSwitch : public QCheckBox {
+public:
+    explicit ToggleSwitch(QWidget* parent) : QCheckBox(parent) { setFixedSize(40, 22); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool on = isChecked();
+        QColor track = on ? QColor("#0D9488") : QColor("#D1D5DB");
+        if (!isEnabled())
+            track = on ? QColor("#99D5CF") : QColor("#E5E7EB");
+        p.setPen(Qt::NoPen);
+        p.setBrush(track);
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.setBrush(Qt::white);
+        const qreal d = height() - 4;
+        p.drawEllipse(QRectF(on ? width() - d - 2 : 2, 2, d, d));
+    }
+};
+
+} // namespace
+
 SwitchRow::SwitchRow(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
@@ -265,13 +293,8 @@ SwitchRow::SwitchRow(const QString& title, const QString& subtitle, QWidget* par
         texts->addWidget(line);
     }
     row->addLayout(texts, 1);
-    m_toggle = new QCheckBox(this);
+    m_toggle = new ToggleSwitch(this);
     m_toggle->setCursor(Qt::PointingHandCursor);
-    m_toggle->setStyleSheet(QStringLiteral(
-        "QCheckBox::indicator { width: 38px; height: 20px; border-radius: 10px; background: #D1D5DB; }"
-        "QCheckBox::indicator:checked { background: #0D9488; }"
-        "QCheckBox::indicator:disabled { background: #E5E7EB; }"
-        "QCheckBox::indicator:checked:disabled { background: #99D5CF; }"));
     row->addWidget(m_toggle, 0, Qt::AlignVCenter);
     connect(m_toggle, &QCheckBox::toggled, this, &SwitchRow::toggled);
 }
