@@ -77,11 +77,15 @@ QWidget* SettingsScreen::buildHeader()
     texts->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Settings"), header);
     title->setStyleSheet(QStringLiteral("color: white; font-size: 22px; font-weight: 700;"));
-    // Read once per build: the values stored at sign-in.
-    const SessionService& session = m_scope.read(sessionServiceProvider);
-    auto* line = new QLabel(session.pharmacyName() + QStringLiteral(" • ") + session.email() + QStringLiteral(" • v")
-                                + appVersion(),
-                            header);
+    // Read once per build: the values stored at sign-in (none without a preferences store).
+    QString pharmacy, email;
+    try {
+        const SessionService& session = m_scope.read(sessionServiceProvider);
+        pharmacy = session.pharmacyName();
+        email = session.email();
+    } catch (const std::exception&) {
+    }
+    auto* line = new QLabel(pharmacy + QStringLiteral(" • ") + email + QStringLiteral(" • v") + appVersion(), header);
     line->setObjectName(QStringLiteral("settingsSubtitle"));
     line->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 210); font-size: 12px;"));
     texts->addWidget(title);
@@ -113,25 +117,30 @@ QWidget* SettingsScreen::tabContent(int index)
         return nullptr;
     if (!m_contents[index]) {
         QWidget* content = nullptr;
-        switch (index) {
-        case kProfile:
-            content = new ProfileTab(m_scope, m_pages);
-            break;
-        case kStore:
-            content = new StoreSettingsTab(m_scope, m_pages);
-            break;
-        case kStaff:
-            content = new StaffManagementTab(m_scope, m_pages);
-            break;
-        case kDevices:
-            content = new DeviceManagementScreen(m_scope, m_pages);
-            break;
-        case kMasterData:
-            content = new PlaceholderPage(QStringLiteral("Master Data"), m_pages);
-            break;
-        default:
-            content = new PlaceholderPage(QStringLiteral("Bulk Import"), m_pages);
-            break;
+        try {
+            switch (index) {
+            case kProfile:
+                content = new ProfileTab(m_scope, m_pages);
+                break;
+            case kStore:
+                content = new StoreSettingsTab(m_scope, m_pages);
+                break;
+            case kStaff:
+                content = new StaffManagementTab(m_scope, m_pages);
+                break;
+            case kDevices:
+                content = new DeviceManagementScreen(m_scope, m_pages);
+                break;
+            case kMasterData:
+                content = new PlaceholderPage(QStringLiteral("Master Data"), m_pages);
+                break;
+            default:
+                content = new PlaceholderPage(QStringLiteral("Bulk Import"), m_pages);
+                break;
+            }
+        } catch (const std::exception&) {
+            // A scope without the services a tab needs (a bare container) shows the tab's title only.
+            content = new PlaceholderPage(QString::fromLatin1(kTabs[index].label), m_pages);
         }
         QWidget* old = m_pages->widget(index);
         m_pages->insertWidget(index, content);
