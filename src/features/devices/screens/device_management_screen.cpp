@@ -2,6 +2,7 @@
 
 #include "core/container/provider_container.h"
 #include "features/settings/widgets/settings_ui.h"
+#include "features/updates/widgets/update_channel_card.h"
 #include "providers/session_service_provider.h"
 
 #include <QHBoxLayout>
@@ -145,6 +146,7 @@ DeviceManagementScreen::DeviceManagementScreen(ProviderContainer& scope, QWidget
     m_column->setContentsMargins(24, 24, 24, 24);
     m_column->setSpacing(16);
     m_column->addWidget(new TerminalPrefixCard(scope, page));
+    m_column->addWidget(new UpdateChannelCard(scope, page));
     m_column->addStretch(1);
     scroll->setWidget(page);
     outer->addWidget(scroll);
