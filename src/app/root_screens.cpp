@@ -2,6 +2,7 @@
 
 #include "core/theme/app_typography.h"
 #include "features/keyboard_module/widgets/global_keyboard_handler.h"
+#include "screens/auth/auth_screen.h"
 #include "screens/main_shell_screen.h"
 #include "widgets/app_sidebar.h"
 
@@ -27,9 +28,9 @@ QWidget* placeholder(const QString& objectName, const QString& title, QWidget* p
 
 } // namespace
 
-QWidget* createAuthScreen(ProviderContainer&, QWidget* parent)
+QWidget* createAuthScreen(ProviderContainer& container, QWidget* parent)
 {
-    return placeholder(QStringLiteral("authScreen"), QStringLiteral("Sign in"), parent);
+    return new AuthScreen(container, parent);
 }
 
 QWidget* createAuthenticatedShell(ProviderContainer& container, QWidget* parent)

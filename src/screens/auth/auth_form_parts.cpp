@@ -1,0 +1,182 @@
+#include "screens/auth/auth_form_parts.h"
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "screens/auth/auth_icons.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+// Presses on Enter too: a plain widget's button does not.
+class LinkButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (isEnabled())
+                animateClick();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+QLabel* makeAuthTitle(const QString& text, const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    AppTypography::semiBold().withSize(28).withColor(AppColors::text).applyTo(label);
+    return label;
+}
+
+QLabel* makeAuthExplanation(const QString& text, const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    AppTypography::regular().withSize(14).withColor(AppColors::textGrey).applyTo(label);
+    return label;
+}
+
+QPushButton* makeAuthLink(const QString& text, const QColor& color, const QString& objectName, QWidget* parent)
+{
+    auto* button = new LinkButton(text, parent);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setFont(AppTypography::semiBold().withSize(13).font);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 4px 6px; }"
+                                         "QPushButton:hover { text-decoration: underline; }"
+                                         "QPushButton:focus { border: 1px solid %1; border-radius: 6px; }"
+                                         "QPushButton:disabled { color: #9CA3AF; }")
+                              .arg(color.name()));
+    return button;
+}
+
+MessageBanner::MessageBanner(Kind kind, const QString& objectName, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(objectName);
+    const bool error = kind == Kind::Error;
+    const QColor main = error ? QColor(0xDC, 0x26, 0x26) : QColor(0x05, 0x96, 0x69);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 16, 0, 0);
+    auto* box = new QFrame(this);
+    box->setObjectName(objectName + QStringLiteral("Box"));
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+                           .arg(box->objectName(), error ? QStringLiteral("#FEF2F2") : QStringLiteral("#ECFDF5"),
+                                error ? QStringLiteral("#FCA5A5") : QStringLiteral("#6EE7B7")));
+    outer->addWidget(box);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(10);
+    auto* icon = new QLabel(box);
+    icon->setPixmap(authIconPixmap(error ? QStringLiteral("error") : QStringLiteral("check"), main, 20));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    m_text = new QLabel(box);
+    m_text->setObjectName(objectName + QStringLiteral("Text"));
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    AppTypography::medium().withSize(13).withColor(main).applyTo(m_text);
+    layout->addWidget(m_text, 1);
+    hide();
+}
+
+void MessageBanner::setMessage(const std::optional<QString>& message)
+{
+    m_text->setText(message.value_or(QString()));
+    setVisible(message.has_value());
+}
+
+QString MessageBanner::message() const
+{
+    return isHidden() ? QString() : m_text->text();
+}
+
+namespace {
+
+// A button's text marks its shortcut with "&"; a label that has one of its own must double it.
+QString plain(const QString& text)
+{
+    QString out = text;
+    return out.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+} // namespace
+
+BusyButton::BusyButton(const QString& text, const QString& objectName, QWidget* parent)
+    : QPushButton(plain(text), parent), m_label(plain(text))
+{
+    setObjectName(objectName);
+    setFixedHeight(48);
+    setCursor(Qt::PointingHandCursor);
+    setFont(AppTypography::semiBold().withSize(15).font);
+    setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 12px; }"
+                                 "QPushButton:hover { background: #0F766E; }"
+                                 "QPushButton:focus { border: 2px solid #134E4A; }"
+                                 "QPushButton:disabled { background: #0D9488; }"));
+    m_spin = new QVariantAnimation(this);
+    m_spin->setStartValue(0.0);
+    m_spin->setEndValue(360.0);
+    m_spin->setDuration(900);
+    m_spin->setLoopCount(-1);
+    connect(m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void BusyButton::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    setEnabled(!busy);
+    setText(busy ? QString() : m_label);
+    if (busy)
+        m_spin->start();
+    else
+        m_spin->stop();
+    update();
+}
+
+void BusyButton::setLabel(const QString& label)
+{
+    m_label = plain(label);
+    if (!m_busy)
+        setText(m_label);
+}
+
+void BusyButton::paintEvent(QPaintEvent* event)
+{
+    QPushButton::paintEvent(event);
+    if (!m_busy)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring(width() / 2.0 - 10.75, height() / 2.0 - 10.75, 21.5, 21.5); // 24 with the stroke
+    painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+    const int start = int(-m_spin->currentValue().toDouble() * 16);
+    painter.drawArc(ring, start, 270 * 16);
+}
+
+void BusyButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (isEnabled())
+            animateClick();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+} // namespace kelvora

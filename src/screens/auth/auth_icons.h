@@ -1,0 +1,17 @@
+#pragma once
+
+// The line icons of the sign-in screen, drawn from SVG paths in one colour.
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace kelvora {
+
+// `name`: "email", "lock", "eye", "eyeOff", "pharmacy", "domain", "person", "phone", "pin", "error",
+// "check", "medicalServices", "medication", "healthSafety", "science", "localPharmacy".
+QPixmap authIconPixmap(const QString& name, const QColor& color, int size);
+QIcon authIcon(const QString& name, const QColor& color, int size);
+
+} // namespace kelvora

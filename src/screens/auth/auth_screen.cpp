@@ -1,0 +1,241 @@
+#include "screens/auth/auth_screen.h"
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "providers/auth_provider.h"
+#include "screens/auth/auth_icons.h"
+#include "screens/auth/brand_panel.h"
+#include "screens/auth/forgot_password_form.h"
+#include "screens/auth/login_form.h"
+#include "screens/auth/signup_form.h"
+#include "screens/shell/title_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace kelvora {
+
+namespace {
+
+constexpr int kTitleBarHeight = 32;
+constexpr QSize kCardSize{900, 600};
+
+// The sign-in screen's own title bar: logo and name in the drag area, the three window buttons.
+QWidget* makeTitleBar(QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("authTitleBar"));
+    bar->setFixedHeight(kTitleBarHeight);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#authTitleBar { background: #FFFFFF; border-bottom: 1px solid #E5E7EB; }"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 1);
+    row->setSpacing(0);
+
+    auto* drag = new WindowDragArea(bar);
+    auto* dragRow = new QHBoxLayout(drag);
+    dragRow->setContentsMargins(12, 0, 12, 0);
+    dragRow->setSpacing(8);
+    auto* logo = new QLabel(drag);
+    logo->setObjectName(QStringLiteral("authTitleLogo"));
+    logo->setPixmap(QPixmap(QStringLiteral(":/assets/applogo.png"))
+                        .scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dragRow->addWidget(logo);
+    auto* name = new QLabel(QStringLiteral("Kelvora"), drag);
+    name->setObjectName(QStringLiteral("authTitleName"));
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    AppTypography::bold().withSize(12).withColor(AppColors::primary).applyTo(name);
+    dragRow->addWidget(name);
+    dragRow->addStretch(1);
+    row->addWidget(drag, 1);
+
+    auto* minimise = new WindowButton(QStringLiteral("minimise"), false, bar);
+    minimise->setObjectName(QStringLiteral("authMinimiseButton"));
+    QObject::connect(minimise, &QToolButton::clicked, bar, [bar] { bar->window()->showMinimized(); });
+    auto* maximise = new WindowButton(QStringLiteral("maximise"), false, bar);
+    maximise->setObjectName(QStringLiteral("authMaximiseButton"));
+    QObject::connect(maximise, &QToolButton::clicked, bar, [bar, maximise] {
+        QWidget* top = bar->window();
+        if (top->isMaximized())
+            top->showNormal();
+        else
+            top->showMaximized();
+        maximise->setIconName(top->isMaximized() ? QStringLiteral("restore") : QStringLiteral("maximise"));
+    });
+    auto* close = new WindowButton(QStringLiteral("close"), true, bar);
+    close->setObjectName(QStringLiteral("authCloseButton"));
+    QObject::connect(close, &QToolButton::clicked, bar, [bar] { bar->window()->close(); });
+    row->addWidget(minimise);
+    row->addWidget(maximise);
+    row->addWidget(close);
+    return bar;
+}
+
+} // namespace
+
+AuthPager::AuthPager(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("authPager"));
+    m_slide = new QVariantAnimation(this);
+    m_slide->setDuration(300);
+    m_slide->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_offset = value.toDouble();
+        place();
+    });
+    connect(m_slide, &QVariantAnimation::finished, this, [this] {
+        m_offset = m_current;
+        place();
+        if (QWidget* page = m_pages.value(m_current))
+            page->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void AuthPager::addPage(QWidget* page)
+{
+    page->setParent(this);
+    m_pages.append(page);
+    place();
+}
+
+void AuthPager::animateToPage(int index)
+{
+    if (index < 0 || index >= m_pages.size() || index == m_current)
+        return;
+    m_current = index;
+    setProperty("currentPage", index);
+    m_slide->stop();
+    m_slide->setStartValue(m_offset);
+    m_slide->setEndValue(double(index));
+    m_slide->start();
+    Q_EMIT pageChanged(index);
+}
+
+void AuthPager::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void AuthPager::place()
+{
+    const int w = width();
+    for (int i = 0; i < m_pages.size(); ++i) {
+        QWidget* page = m_pages[i];
+        const double x = (i - m_offset) * w;
+        page->setGeometry(int(std::lround(x)), 0, w, height());
+        page->setVisible(std::abs(x) < w);
+    }
+}
+
+AuthScreen::AuthScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("authScreen"));
+    AuthNotifier& auth = container.read(authProvider);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(makeTitleBar(this));
+    outer->addStretch(1);
+
+    m_card = new QWidget(this);
+    m_card->setObjectName(QStringLiteral("authCard"));
+    m_card->setFixedSize(kCardSize);
+    auto* cardRow = new QHBoxLayout(m_card);
+    cardRow->setContentsMargins(0, 0, 0, 0);
+    cardRow->setSpacing(0);
+    auto* brand = new BrandPanel(m_card);
+    cardRow->addWidget(brand, 5);
+
+    auto* right = new QWidget(m_card);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(48, 32, 48, 32);
+    m_pager = new AuthPager(right);
+    rightLayout->addWidget(m_pager);
+    cardRow->addWidget(right, 6);
+
+    auto* login = new LoginForm(auth);
+    auto* signup = new SignupForm(auth);
+    auto* otp = new OtpVerificationForm(auth);
+    auto* forgot = new ForgotPasswordForm(auth);
+    for (QWidget* page : std::initializer_list<QWidget*>{login, signup, otp, forgot})
+        m_pager->addPage(page);
+
+    // The moves between the pages; the successes need no move, since the root view replaces the screen.
+    connect(login, &LoginForm::switchToSignup, this, [this] { m_pager->animateToPage(SignupPage); });
+    connect(login, &LoginForm::forgotPassword, this, [this] { m_pager->animateToPage(ForgotPasswordPage); });
+    connect(signup, &SignupForm::switchToLogin, this, [this] { m_pager->animateToPage(LoginPage); });
+    connect(signup, &SignupForm::signupSucceeded, this, [this] { m_pager->animateToPage(OtpPage); });
+    connect(otp, &OtpVerificationForm::cancelled, this, [this] { m_pager->animateToPage(SignupPage); });
+    connect(forgot, &ForgotPasswordForm::backToLogin, this, [this] { m_pager->animateToPage(LoginPage); });
+    connect(forgot, &ForgotPasswordForm::resetDone, this, [this] { m_pager->animateToPage(LoginPage); });
+
+    auto* cardRowOuter = new QHBoxLayout;
+    cardRowOuter->addStretch(1);
+    cardRowOuter->addWidget(m_card);
+    cardRowOuter->addStretch(1);
+    outer->addLayout(cardRowOuter);
+    outer->addStretch(1);
+}
+
+void AuthScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (QWidget* page = m_pager->page(m_pager->currentPage()))
+        page->setFocus(Qt::OtherFocusReason);
+}
+
+void AuthScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    update();
+}
+
+void AuthScreen::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(0, kTitleBarHeight, width(), height() - kTitleBarHeight);
+    p.fillRect(area, QColor(0xF0, 0xF4, 0xF8));
+    p.setClipRect(area);
+
+    // Faint coloured circles that stick out past the window's edges.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x0D, 0x94, 0x88, 18));
+    p.drawEllipse(QPointF(area.left() + 60, area.top() + 40), 175, 175);
+    p.setBrush(QColor(0x14, 0xB8, 0xA6, 16));
+    p.drawEllipse(QPointF(area.right() - 40, area.bottom() - 60), 150, 150);
+    p.setBrush(QColor(0x0E, 0xA5, 0xE9, 14));
+    p.drawEllipse(QPointF(area.right() - 90, area.top() + 30), 125, 125);
+
+    // Dots on a 40-pixel grid from (20, 20).
+    p.setBrush(QColor(0x64, 0x74, 0x8B, 20));
+    for (double y = area.top() + 20; y < area.bottom(); y += 40)
+        for (double x = 20; x < area.right(); x += 40)
+            p.drawEllipse(QPointF(x, y), 0.8, 0.8);
+
+    const QRectF card = QRectF(m_card->geometry());
+    // A pale glow behind the card and a soft shadow under it.
+    QRadialGradient glow(card.center(), card.width() * 0.75);
+    glow.setColorAt(0, QColor(0x0D, 0x94, 0x88, 22));
+    glow.setColorAt(1, QColor(0x0D, 0x94, 0x88, 0));
+    p.setBrush(glow);
+    p.drawEllipse(card.center(), card.width() * 0.75, card.height() * 0.9);
+    for (int i = 1; i <= 12; ++i) {
+        p.setBrush(QColor(15, 23, 42, 3));
+        p.drawRoundedRect(card.adjusted(-i, -i + 8, i, i + 8), 24 + i, 24 + i);
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(card, 24, 24);
+    p.fillPath(shape, Qt::white);
+}
+
+} // namespace kelvora

@@ -1,0 +1,149 @@
+#include "screens/auth/brand_panel.h"
+
+#include "core/theme/app_typography.h"
+#include "screens/auth/auth_icons.h"
+
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+constexpr int kRadius = 24;
+
+QPainterPath panelShape(const QRectF& r)
+{
+    // Rounded on the card's outer (left) corners only.
+    QPainterPath path;
+    path.moveTo(r.right(), r.top());
+    path.lineTo(r.left() + kRadius, r.top());
+    path.arcTo(QRectF(r.left(), r.top(), 2 * kRadius, 2 * kRadius), 90, 90);
+    path.lineTo(r.left(), r.bottom() - kRadius);
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * kRadius, 2 * kRadius, 2 * kRadius), 180, 90);
+    path.lineTo(r.right(), r.bottom());
+    path.closeSubpath();
+    return path;
+}
+
+QLabel* whiteLabel(const QString& text, const TextStyle& style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    style.applyTo(label);
+    return label;
+}
+
+} // namespace
+
+BrandPanel::BrandPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("brandPanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(48, 48, 48, 48);
+    column->setSpacing(0);
+    column->addStretch(1);
+
+    auto* tile = new QLabel(this);
+    tile->setObjectName(QStringLiteral("brandLogo"));
+    tile->setFixedSize(80, 80);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: rgba(255,255,255,38); border: 1px solid rgba(255,255,255,60); "
+                                       "border-radius: 20px;"));
+    tile->setPixmap(QPixmap(QStringLiteral(":/assets/applogo.png"))
+                        .scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    column->addWidget(tile, 0, Qt::AlignLeft);
+    column->addSpacing(24);
+
+    auto* pill = whiteLabel(QStringLiteral("KELVORA"),
+                            AppTypography::semiBold().withSize(13).withColor(Qt::white).withLetterSpacing(3), this);
+    pill->setObjectName(QStringLiteral("brandPill"));
+    pill->setStyleSheet(QStringLiteral("color: white; background: rgba(255,255,255,30); border: 1px solid rgba(255,255,255,50); "
+                                       "border-radius: 13px; padding: 4px 12px;"));
+    column->addWidget(pill, 0, Qt::AlignLeft);
+    column->addSpacing(20);
+
+    for (const QString& word : {QStringLiteral("Pharmacy"), QStringLiteral("Management"), QStringLiteral("Software")}) {
+        auto* line = whiteLabel(word, AppTypography::bold().withSize(36).withColor(Qt::white), this);
+        line->setObjectName(QStringLiteral("brandHeadline") + word);
+        column->addWidget(line);
+    }
+    column->addSpacing(20);
+    auto* bar = new QWidget(this);
+    bar->setFixedSize(48, 3);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("background: white; border-radius: 1px;"));
+    column->addWidget(bar);
+    column->addSpacing(20);
+    auto* tagline = whiteLabel(QStringLiteral("Streamline your operations, manage inventory, and grow your business "
+                                              "with our all-in-one platform."),
+                               AppTypography::regular().withSize(15).withColor(QColor(255, 255, 255, 191)), this);
+    tagline->setObjectName(QStringLiteral("brandTagline"));
+    tagline->setWordWrap(true);
+    column->addWidget(tagline);
+    column->addStretch(1);
+}
+
+void BrandPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    const QPainterPath shape = panelShape(r);
+    p.setClipPath(shape);
+
+    QLinearGradient gradient(r.topLeft(), r.bottomRight());
+    gradient.setColorAt(0, QColor(0x0F, 0x76, 0x6E));
+    gradient.setColorAt(0.55, QColor(0x11, 0x5E, 0x59));
+    gradient.setColorAt(1, QColor(0x13, 0x4E, 0x4A));
+    p.fillPath(shape, gradient);
+
+    // Mesh of dots every 28 pixels from the top-left corner.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 10));
+    for (double y = 0; y <= r.height(); y += 28)
+        for (double x = 0; x <= r.width(); x += 28)
+            p.drawEllipse(QPointF(x, y), 1.2, 1.2);
+
+    // Six diagonal accents.
+    const double w = r.width();
+    const double h = r.height();
+    p.setPen(QPen(QColor(255, 255, 255, 8), 1));
+    for (int i = 0; i < 6; ++i) {
+        const double a = (w + h) / 6.0 * i;
+        p.drawLine(QPointF(a - h, h), QPointF(a, 0));
+    }
+
+    // Rings and discs in the corners.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 255, 255, 20), 1.5));
+    p.drawEllipse(QPointF(w + 20, -30), 120, 120);
+    p.drawEllipse(QPointF(-40, h + 30), 110, 110);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 10));
+    p.drawEllipse(QPointF(w - 10, h - 20), 70, 70);
+    p.drawEllipse(QPointF(30, 20), 40, 40);
+
+    // Floating icons near the corners.
+    struct Floating {
+        const char* name;
+        int size;
+        int opacityPercent;
+        QPointF at;
+    };
+    const Floating icons[] = {
+        {"medicalServices", 28, 12, {w - 72, 40}},
+        {"medication", 22, 8, {w - 56, h - 86}},
+        {"healthSafety", 24, 10, {34, h - 70}},
+        {"science", 20, 7, {w - 130, 96}},
+        {"localPharmacy", 18, 6, {w * 0.55, h - 44}},
+    };
+    for (const Floating& icon : icons) {
+        const QColor colour(255, 255, 255, int(255 * icon.opacityPercent / 100.0));
+        p.drawPixmap(icon.at, authIconPixmap(QString::fromLatin1(icon.name), colour, icon.size));
+    }
+}
+
+} // namespace kelvora

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QWidget>
+
+namespace kelvora {
+
+// The left part of the sign-in card: a dark-teal gradient with its decoration, the logo, the product
+// pill, the headline and the tagline. Nothing in it reacts to anything.
+class BrandPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit BrandPanel(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace kelvora
