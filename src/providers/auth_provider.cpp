@@ -6,8 +6,10 @@
 #include "providers/session_service_provider.h"
 #include "providers/signed_in_discards.h"
 #include "services/auth_repository.h"
+#include "services/heartbeat_service.h"
 
 #include <QPointer>
+#include <QtDebug>
 
 namespace kelvora {
 
@@ -98,6 +100,12 @@ QCoro::Task<bool> AuthNotifier::login(LoginRequestDto request)
         next.authData = result.data();
         setState(std::move(next));
         saveAndApplySession(result.data());
+        // The heartbeat starts with a sign-in; a failure there does not undo it.
+        try {
+            m_container.read(heartbeatServiceProvider).start();
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[AUTH] Heartbeat not started:" << error.what();
+        }
         co_return true;
     } catch (const std::exception& error) {
         if (self)
@@ -251,6 +259,8 @@ QCoro::Task<void> AuthNotifier::logout()
     QPointer<AuthNotifier> self(this);
     ProviderContainer& container = m_container;
     ApiConfigNotifier& apiConfig = m_apiConfig;
+    if (container.exists(heartbeatServiceProvider))
+        container.read(heartbeatServiceProvider).stop();
     discardSignedInData(container);
     container.read(sessionServiceProvider).clearSession();
     apiConfig.clearAuth();

@@ -127,7 +127,7 @@ private Q_SLOTS:
         // From the keyboard: Enter in the e-mail moves on, Enter in the password signs in.
         input(QStringLiteral("loginEmail"))->setFocus();
         QTest::keyClick(input(QStringLiteral("loginEmail")), Qt::Key_Return);
-        QVERIFY(input(QStringLiteral("loginPassword"))->hasFocus());
+        QVERIFY(root->focusWidget() == input(QStringLiteral("loginPassword")));
         type(QStringLiteral("loginPassword"), TestServer::kDemoPassword);
         QTest::keyClick(input(QStringLiteral("loginPassword")), Qt::Key_Return);
         QTRY_VERIFY(onShell());
@@ -153,7 +153,7 @@ private Q_SLOTS:
     {
         QTest::mouseClick(find<QPushButton>(QStringLiteral("signupLink")), Qt::LeftButton);
         QCOMPARE(page(), int(AuthScreen::SignupPage));
-        QTRY_VERIFY(input(QStringLiteral("signupPharmacyName"))->hasFocus());
+        QTRY_VERIFY(root->focusWidget() == input(QStringLiteral("signupPharmacyName")));
         type(QStringLiteral("signupPharmacyName"), QStringLiteral("  Lotus Medicals "));
         type(QStringLiteral("signupDomain"), QStringLiteral("Lotus-Med"));
         type(QStringLiteral("signupOwnerName"), QStringLiteral("Asha Rao"));
@@ -197,7 +197,7 @@ private Q_SLOTS:
     {
         QTest::mouseClick(find<QPushButton>(QStringLiteral("forgotPasswordLink")), Qt::LeftButton);
         QTRY_VERIFY(settledOn(AuthScreen::ForgotPasswordPage));
-        QVERIFY(input(QStringLiteral("forgotEmail"))->hasFocus());
+        QVERIFY(root->focusWidget() == input(QStringLiteral("forgotEmail")));
         QCOMPARE(find<QLabel>(QStringLiteral("forgotTitle"))->text(), QStringLiteral("Forgot Password"));
         type(QStringLiteral("forgotEmail"), QStringLiteral("Pharmacist@GreenLife.test"));
         QTest::mouseClick(find<QPushButton>(QStringLiteral("forgotMainButton")), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "providers/navigation_provider.h"
 #include "services/api_client.h"
 #include "services/auth_repository.h"
+#include "services/heartbeat_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -94,6 +95,7 @@ private Q_SLOTS:
         QCOMPARE(*config.token, auth.state().authData->accessToken);
         QCOMPARE(f->container->read(navigationIndexProvider).state(), NavigationIndex::dashboard);
         QCOMPARE(CartStandIn::alive, 0); // the previous user's cart is gone
+        QVERIFY(f->container->read(heartbeatServiceProvider).isRunning());
 
         // Tokens in the secret store, never in the file; the other keys in the file.
         const auto& secrets = f->prefs->secrets();
@@ -127,6 +129,7 @@ private Q_SLOTS:
         QVERIFY(!f->fileValue(QString::fromLatin1(SessionService::kEmail)).isValid());
         QCOMPARE(auth.state(), AuthState{});
         QCOMPARE(CartStandIn::alive, 0);
+        QVERIFY(!f->container->read(heartbeatServiceProvider).isRunning());
 
         // A second sign-out while signed out does no harm.
         QCoro::waitFor(auth.logout());
@@ -140,23 +143,20 @@ private Q_SLOTS:
         const QString firstRefresh = *f->session->refreshToken();
         ApiClient& api = f->container->read(httpClientProvider);
         QVERIFY(f->server.clearRequestCounts());
-        ServerFault expired = fault(QStringLiteral("/api/heartbeat"), FaultMode::Unauthorized);
+        ServerFault expired = fault(QStringLiteral("/api/store-settings"), FaultMode::Unauthorized);
         expired.count = 3;
         QVERIFY(f->server.addFault(expired));
 
-        json beat = json::object();
-        beat["appVersion"] = "1.5.9";
-        beat["deviceFingerprint"] = "test-device";
-        auto a = capture(api.post(ApiPath("/api/heartbeat"), beat));
-        auto b = capture(api.post(ApiPath("/api/heartbeat"), beat));
-        auto c = capture(api.post(ApiPath("/api/heartbeat"), beat));
+        auto a = capture(api.get(ApiPath("/api/store-settings")));
+        auto b = capture(api.get(ApiPath("/api/store-settings")));
+        auto c = capture(api.get(ApiPath("/api/store-settings")));
         for (Outcome o : {QCoro::waitFor(a), QCoro::waitFor(b), QCoro::waitFor(c)}) {
             QVERIFY(o.response);
             QCOMPARE(o.response->statusCode, 200);
-            QVERIFY(o.response->data.contains("serverTime"));
+            QVERIFY(o.response->data.is_object());
         }
         QCOMPARE(f->server.requestCount(QStringLiteral("/api/auth/refresh")), 1);
-        QCOMPARE(f->server.requestCount(QStringLiteral("/api/heartbeat")), 6);
+        QCOMPARE(f->server.requestCount(QStringLiteral("/api/store-settings")), 6);
 
         // The new pair is stored and in use; the user is still signed in.
         QVERIFY(f->apiConfig().state().hasToken());
@@ -185,10 +185,10 @@ private Q_SLOTS:
         json body = json::object();
         body["refreshToken"] = f->session->refreshToken()->toStdString();
         QCOMPARE(f->server.sendJson("POST", QStringLiteral("/api/auth/refresh"), body).status, 200);
-        QVERIFY(f->server.addFault(fault(QStringLiteral("/api/heartbeat"), FaultMode::Unauthorized)));
+        QVERIFY(f->server.addFault(fault(QStringLiteral("/api/store-settings"), FaultMode::Unauthorized)));
 
         ApiClient& api = f->container->read(httpClientProvider);
-        const auto outcome = QCoro::waitFor(capture(api.post(ApiPath("/api/heartbeat"))));
+        const auto outcome = QCoro::waitFor(capture(api.get(ApiPath("/api/store-settings"))));
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->message(), QStringLiteral("Session expired. Please log in again."));
         QTRY_VERIFY(!f->apiConfig().state().hasToken());
@@ -199,13 +199,13 @@ private Q_SLOTS:
     {
         QVERIFY(signIn());
         const QString token = *f->apiConfig().state().token;
-        QVERIFY(f->server.addFault(fault(QStringLiteral("/api/heartbeat"), FaultMode::Unauthorized)));
+        QVERIFY(f->server.addFault(fault(QStringLiteral("/api/store-settings"), FaultMode::Unauthorized)));
         ServerFault dropped = fault(QStringLiteral("/api/auth/refresh"), FaultMode::Drop);
         dropped.count = -1;
         QVERIFY(f->server.addFault(dropped));
 
         ApiClient& api = f->container->read(httpClientProvider);
-        const auto outcome = QCoro::waitFor(capture(api.post(ApiPath("/api/heartbeat"))));
+        const auto outcome = QCoro::waitFor(capture(api.get(ApiPath("/api/store-settings"))));
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->kind(), ApiError::Kind::Connection);
         QVERIFY(outcome.error->message() != QStringLiteral("Session expired. Please log in again."));
