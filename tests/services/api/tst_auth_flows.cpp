@@ -146,6 +146,11 @@ private Q_SLOTS:
         ServerFault expired = fault(QStringLiteral("/api/store-settings"), FaultMode::Unauthorized);
         expired.count = 3;
         QVERIFY(f->server.addFault(expired));
+        // The refresh takes a moment, so that all three 401s meet it in progress (a 401 that comes back
+        // after a refresh has ended starts a new one).
+        ServerFault slowRefresh = fault(QStringLiteral("/api/auth/refresh"), FaultMode::Delay);
+        slowRefresh.delayMs = 1500;
+        QVERIFY(f->server.addFault(slowRefresh));
 
         auto a = capture(api.get(ApiPath("/api/store-settings")));
         auto b = capture(api.get(ApiPath("/api/store-settings")));
