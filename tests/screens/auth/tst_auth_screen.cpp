@@ -72,7 +72,14 @@ class AuthScreenTest : public QObject {
         QWidget* p = screen()->pager()->page(index);
         return page() == index && p->isVisible() && p->x() == 0;
     }
-    bool onShell() const { return root->currentChild() && root->currentChild()->objectName() == QStringLiteral("mainShell"); }
+    // The signed-in shell is on show (inside the keyboard handler, or alone).
+    bool onShell() const
+    {
+        QWidget* child = root->currentChild();
+        return child
+               && (child->objectName() == QStringLiteral("mainShell")
+                   || child->findChild<QWidget*>(QStringLiteral("mainShell")));
+    }
 
 private Q_SLOTS:
     void init()
