@@ -1,6 +1,8 @@
 #include "screens/auth/auth_screen.h"
 
 #include "core/theme/app_colors.h"
+#include "features/updates/providers/velopack_update_provider.h"
+#include "features/updates/widgets/update_window_hooks.h"
 #include "core/theme/app_typography.h"
 #include "providers/auth_provider.h"
 #include "screens/auth/auth_icons.h"
@@ -19,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <functional>
+
 namespace kelvora {
 
 namespace {
@@ -27,7 +31,7 @@ constexpr int kTitleBarHeight = 32;
 constexpr QSize kCardSize{900, 600};
 
 // The sign-in screen's own title bar: logo and name in the drag area, the three window buttons.
-QWidget* makeTitleBar(QWidget* parent)
+QWidget* makeTitleBar(QWidget* parent, std::function<void()> onClose)
 {
     auto* bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("authTitleBar"));
@@ -71,7 +75,7 @@ QWidget* makeTitleBar(QWidget* parent)
     });
     auto* close = new WindowButton(QStringLiteral("close"), true, bar);
     close->setObjectName(QStringLiteral("authCloseButton"));
-    QObject::connect(close, &QToolButton::clicked, bar, [bar] { bar->window()->close(); });
+    QObject::connect(close, &QToolButton::clicked, bar, std::move(onClose));
     row->addWidget(minimise);
     row->addWidget(maximise);
     row->addWidget(close);
@@ -139,11 +143,14 @@ AuthScreen::AuthScreen(ProviderContainer& container, QWidget* parent) : QWidget(
 {
     setObjectName(QStringLiteral("authScreen"));
     AuthNotifier& auth = container.read(authProvider);
+    // The update state exists while the sign-in screen shows, so a newer release is found and fetched
+    // before anybody signs in; closing the window installs one that is ready.
+    auto* updates = new UpdateStateFollower(container, [](const VelopackUpdateState&) {}, this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(makeTitleBar(this));
+    outer->addWidget(makeTitleBar(this, [this, updates] { closeWindowInstallingUpdate(updates->holder(), window()); }));
     outer->addStretch(1);
 
     m_card = new QWidget(this);
