@@ -1,5 +1,6 @@
 #include "screens/shell/main_screens.h"
 
+#include "features/billing/screens/billing_screen.h"
 #include "features/settings/screens/settings_screen.h"
 #include "providers/navigation_provider.h"
 
@@ -29,7 +30,7 @@ const std::map<int, MainScreen>& table()
     using I = NavigationIndex;
     static const std::map<int, MainScreen> screens{
         {I::dashboard, {"Dashboard", placeholder("Dashboard")}},
-        {I::billing, {"POS Billing", placeholder("POS Billing")}},
+        {I::billing, {"POS Billing", screen<BillingScreen>()}},
         {I::invoices, {"Invoices", placeholder("Invoices")}},
         {I::purchases, {"Purchases", placeholder("Purchases")}},
         {I::challans, {"Challans", placeholder("Challans")}},

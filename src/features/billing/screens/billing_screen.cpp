@@ -1,0 +1,561 @@
+#include "features/billing/screens/billing_screen.h"
+
+#include "core/container/provider_container.h"
+#include "features/billing/providers/billing_provider.h"
+#include "features/billing/providers/customer_search_controller.h"
+#include "features/billing/services/billing_service.h"
+#include "features/billing/widgets/billing_cart_item_widget.h"
+#include "features/billing/widgets/billing_summary_widget.h"
+#include "features/billing/widgets/pos_fields.h"
+#include "features/premium_pos_search/providers/premium_pos_search_controller.h"
+#include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
+#include "services/database_service.h"
+#include "services/sync_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+QString field(const json& object, const char* key)
+{
+    if (!object.is_object() || !object.contains(key) || object[key].is_null())
+        return {};
+    if (object[key].is_string())
+        return QString::fromStdString(object[key].get<std::string>());
+    if (object[key].is_number())
+        return QString::number(object[key].get<double>());
+    return {};
+}
+
+double number(const json& object, const char* key)
+{
+    if (!object.is_object() || !object.contains(key) || object[key].is_null())
+        return 0;
+    if (object[key].is_number())
+        return object[key].get<double>();
+    if (object[key].is_string())
+        return readNumber(QString::fromStdString(object[key].get<std::string>())).value_or(0);
+    return 0;
+}
+
+BillingScreen::Deps depsFrom(ProviderContainer& scope)
+{
+    ProviderContainer* container = &scope;
+    return BillingScreen::Deps{
+        scope.read(billingProvider), scope.read(billingServiceProvider), scope.read(databaseServiceProvider),
+        [container] {
+            [](ProviderContainer* c) -> QCoro::Task<void> {
+                try {
+                    co_await c->read(syncServiceProvider).forceInventorySync();
+                } catch (...) {
+                }
+            }(container);
+        },
+        std::nullopt};
+}
+
+QLabel* headerLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #374151;"));
+    return label;
+}
+
+} // namespace
+
+BillingScreen::BillingScreen(ProviderContainer& scope, QWidget* parent) : BillingScreen(depsFrom(scope), parent) {}
+
+BillingScreen::BillingScreen(Deps deps, QWidget* parent) : QWidget(parent), m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("billingScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    BillingNotifier* billing = &m_deps.billing;
+    QPointer<BillingScreen> self(this);
+    m_search = std::make_unique<PremiumPosSearchController>(
+        m_deps.database,
+        PremiumPosSearchController::Hooks{
+            [billing] { return billing->state(); },
+            [] { return true; },
+            [self](const json& row) {
+                if (self)
+                    self->addDrugToCart(row);
+            },
+            [self](const json& item) {
+                if (self)
+                    QTimer::singleShot(0, self, [self, item] { self->showAdHocItemPopup(item); });
+            },
+            [self] {
+                if (self)
+                    self->setFocus(Qt::OtherFocusReason);
+            }});
+    m_customers = std::make_unique<CustomerSearchController>(m_deps.service, m_deps.billing, m_deps.database);
+    build();
+    connect(&m_deps.billing, &StateNotifierBase::changed, this, &BillingScreen::showState);
+    connect(m_customers.get(), &StateNotifierBase::changed, this, &BillingScreen::showCustomerResults);
+    m_search->fetchSyncCount();
+    showState();
+}
+
+BillingScreen::~BillingScreen() = default;
+
+QLineEdit* BillingScreen::searchField() const { return m_searchView->field(); }
+
+void BillingScreen::build()
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* left = new QWidget(this);
+    auto* column = new QVBoxLayout(left);
+    column->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(left, 1);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    row->addWidget(divider);
+
+    // Header bar
+    auto* header = new QWidget(left);
+    auto* bar = new QHBoxLayout(header);
+    bar->setContentsMargins(16, 10, 16, 10);
+    auto* icon = new QLabel(QStringLiteral("🧾"), header);
+    auto* title = new QLabel(QStringLiteral("Billing"), header);
+    title->setObjectName(QStringLiteral("billingTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #111827;"));
+    bar->addWidget(icon);
+    bar->addWidget(title);
+    bar->addStretch(1);
+    m_date = headerLabel(QString(), header);
+    m_date->setObjectName(QStringLiteral("invoiceDate"));
+    bar->addWidget(m_date);
+    m_invoiceNumber = new QLineEdit(header);
+    m_invoiceNumber->setObjectName(QStringLiteral("invoiceNumberField"));
+    m_invoiceNumber->setPlaceholderText(QStringLiteral("Invoice # (Auto)"));
+    m_invoiceNumber->setToolTip(QStringLiteral("Invoice # (Auto)"));
+    m_invoiceNumber->setFixedWidth(130);
+    bar->addWidget(m_invoiceNumber);
+    m_wholesale = new QCheckBox(QStringLiteral("Wholesale"), header);
+    m_wholesale->setObjectName(QStringLiteral("wholesaleSwitch"));
+    m_zeroGst = new QCheckBox(QStringLiteral("Zero GST"), header);
+    m_zeroGst->setObjectName(QStringLiteral("zeroGstSwitch"));
+    bar->addWidget(m_wholesale);
+    bar->addWidget(m_zeroGst);
+    column->addWidget(header);
+    auto* line = new QFrame(left);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    column->addWidget(line);
+
+    connect(m_invoiceNumber, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_deps.billing.setCustomInvoiceNumber(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+    });
+    connect(m_wholesale, &QCheckBox::clicked, this, [this](bool on) { m_deps.billing.toggleWholesaleMode(on); });
+    connect(m_zeroGst, &QCheckBox::clicked, this, [this](bool on) { m_deps.billing.toggleZeroGst(on); });
+
+    // Customer area
+    auto* customer = new QWidget(left);
+    auto* customerColumn = new QVBoxLayout(customer);
+    customerColumn->setContentsMargins(16, 8, 16, 0);
+    m_customerSearchBlock = new QWidget(customer);
+    auto* searchColumn = new QVBoxLayout(m_customerSearchBlock);
+    searchColumn->setContentsMargins(0, 0, 0, 0);
+    m_customerField = new QLineEdit(m_customerSearchBlock);
+    m_customerField->setObjectName(QStringLiteral("customerSearchField"));
+    m_customerField->setPlaceholderText(QStringLiteral("Search customer by name or phone (F2)"));
+    m_customerField->installEventFilter(this);
+    searchColumn->addWidget(m_customerField);
+    m_customerResults = new QListWidget(m_customerSearchBlock);
+    m_customerResults->setObjectName(QStringLiteral("customerResults"));
+    m_customerResults->setFocusPolicy(Qt::NoFocus);
+    m_customerResults->setMaximumHeight(160);
+    m_customerResults->hide();
+    searchColumn->addWidget(m_customerResults);
+    customerColumn->addWidget(m_customerSearchBlock);
+    m_customerChip = new QWidget(customer);
+    auto* chip = new QHBoxLayout(m_customerChip);
+    chip->setContentsMargins(0, 0, 0, 0);
+    m_customerName = new QLabel(m_customerChip);
+    m_customerName->setObjectName(QStringLiteral("selectedCustomerName"));
+    m_customerName->setStyleSheet(QStringLiteral("font-weight: bold; color: #0F766E;"));
+    auto* clearCustomer = new QPushButton(QStringLiteral("✕"), m_customerChip);
+    clearCustomer->setObjectName(QStringLiteral("clearCustomerButton"));
+    clearCustomer->setFocusPolicy(Qt::NoFocus);
+    clearCustomer->setFixedSize(24, 24);
+    chip->addWidget(m_customerName);
+    chip->addWidget(clearCustomer);
+    chip->addStretch(1);
+    m_prescriptions = new QLabel(QStringLiteral("Prescription attached ✓"), m_customerChip);
+    m_prescriptions->setObjectName(QStringLiteral("prescriptionAttached"));
+    chip->addWidget(m_prescriptions);
+    customerColumn->addWidget(m_customerChip);
+    column->addWidget(customer);
+
+    connect(m_customerField, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_customers->onCustomerSearchChanged(text); });
+    connect(m_customerResults, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int index = m_customerResults->row(item);
+        const auto& results = m_customers->state().results;
+        if (index >= 0 && index < int(results.size()))
+            m_customers->selectCustomer(results[index]);
+    });
+    connect(clearCustomer, &QPushButton::clicked, this, [this] { m_deps.billing.clearCustomer(); });
+
+    // Medicine search
+    m_searchView = new PremiumPosSearchWidget(*m_search, left);
+    column->addWidget(m_searchView);
+
+    // Cart
+    m_emptyCart = new QWidget(left);
+    m_emptyCart->setObjectName(QStringLiteral("emptyCart"));
+    auto* empty = new QVBoxLayout(m_emptyCart);
+    auto* cartIcon = new QLabel(QStringLiteral("🛒"), m_emptyCart);
+    cartIcon->setStyleSheet(QStringLiteral("font-size: 56px; color: #9CA3AF;"));
+    auto* emptyTitle = new QLabel(QStringLiteral("Cart is empty"), m_emptyCart);
+    emptyTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #6B7280;"));
+    auto* emptyHint = new QLabel(QStringLiteral("Search for a medicine above to start billing."), m_emptyCart);
+    emptyHint->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+    empty->addStretch(1);
+    for (QLabel* l : {cartIcon, emptyTitle, emptyHint}) {
+        l->setAlignment(Qt::AlignCenter);
+        empty->addWidget(l);
+    }
+    empty->addStretch(1);
+    column->addWidget(m_emptyCart, 1);
+    m_cartScroll = new QScrollArea(left);
+    m_cartScroll->setObjectName(QStringLiteral("cartList"));
+    m_cartScroll->setWidgetResizable(true);
+    m_cartScroll->setFrameShape(QFrame::NoFrame);
+    auto* cartBody = new QWidget(m_cartScroll);
+    m_cartList = new QVBoxLayout(cartBody);
+    m_cartList->setContentsMargins(16, 8, 16, 8);
+    m_cartList->addStretch(1);
+    m_cartScroll->setWidget(cartBody);
+    column->addWidget(m_cartScroll, 1);
+
+    m_summary = new BillingSummaryWidget(
+        m_deps.billing,
+        BillingSummaryWidget::Hooks{m_deps.storeDefaultDiscount, m_deps.refreshInventory,
+                                    [this](const json&) { openPlainPage(QStringLiteral("Invoice Details")); }, {}},
+        this);
+    row->addWidget(m_summary);
+
+    m_toast = new QLabel(this);
+    m_toast->setObjectName(QStringLiteral("errorToast"));
+    m_toast->setWordWrap(true);
+    m_toast->setStyleSheet(QStringLiteral("background: #FEE2E2; color: #991B1B; border: 1px solid #EF4444; "
+                                          "border-radius: 8px; padding: 10px;"));
+    m_toast->hide();
+}
+
+void BillingScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void BillingScreen::showState()
+{
+    const BillingState& s = m_deps.billing.state();
+    const QDate date = s.invoiceDate.date();
+    m_date->setText(QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year()));
+    const QString key = QStringLiteral("invoice_num_") + s.editingInvoiceId.value_or(QStringLiteral("new"));
+    if (key != m_invoiceNumberKey) {
+        m_invoiceNumberKey = key;
+        m_invoiceNumber->setText(s.customInvoiceNumber.value_or(QString()));
+    }
+    m_wholesale->setChecked(s.isWholesale);
+    m_zeroGst->setChecked(s.isZeroGst);
+    showCustomer();
+    showCart();
+    reportError();
+}
+
+void BillingScreen::showCustomer()
+{
+    const BillingState& s = m_deps.billing.state();
+    const bool selected = s.selectedCustomer.has_value();
+    m_customerSearchBlock->setVisible(!selected);
+    m_customerChip->setVisible(selected);
+    if (selected) {
+        const QString phone = field(*s.selectedCustomer, "phoneNumber");
+        m_customerName->setText(field(*s.selectedCustomer, "name") +
+                                (phone.isEmpty() ? QString() : QStringLiteral("  ·  ") + phone));
+    }
+    m_prescriptions->setVisible(!s.prescriptionIds.isEmpty());
+}
+
+void BillingScreen::showCustomerResults()
+{
+    const CustomerSearchState& s = m_customers->state();
+    m_customerResults->clear();
+    for (int i = 0; i < int(s.results.size()); ++i) {
+        const QString phone = field(s.results[i], "phoneNumber");
+        auto* item = new QListWidgetItem(field(s.results[i], "name") +
+                                             (phone.isEmpty() ? QString() : QStringLiteral("  ·  ") + phone),
+                                         m_customerResults);
+        if (i == s.selectedIndex)
+            item->setBackground(QColor(0xCC, 0xFB, 0xF1));
+    }
+    m_customerResults->setVisible(!s.results.empty());
+}
+
+void BillingScreen::showCart()
+{
+    const BillingState& s = m_deps.billing.state();
+    const int n = int(s.cart.size());
+    m_emptyCart->setVisible(n == 0);
+    m_cartScroll->setVisible(n != 0);
+
+    QHash<QString, QPointer<BillingCartItemWidget>> kept;
+    for (int i = 0; i < n; ++i) {
+        const BillingItemDto& line = s.cart[i];
+        QPointer<BillingCartItemWidget> view = m_lines.value(line.id);
+        if (view) {
+            view->setLine(line, n - i - 1);
+        } else {
+            view = new BillingCartItemWidget(m_deps.billing, line, n - i - 1, m_cartScroll->widget());
+            const QString lineId = line.id;
+            connect(view, &BillingCartItemWidget::stockUpdateRequested, this, [this](const QString& id) {
+                if (const BillingItemDto* l = m_deps.billing.state().line(id))
+                    openStockUpdate(json{{"id", l->medicineId.toStdString()}, {"name", l->medicineName.toStdString()}});
+            });
+        }
+        m_cartList->insertWidget(i, view); // moves an existing view to its place
+        kept.insert(line.id, view);
+    }
+    for (auto it = m_lines.cbegin(); it != m_lines.cend(); ++it)
+        if (!kept.contains(it.key()) && it.value())
+            it.value()->deleteLater();
+    m_lines = kept;
+
+    if (s.focusedItemId) {
+        const QString id = *s.focusedItemId;
+        QPointer<BillingScreen> self(this);
+        QTimer::singleShot(0, this, [self, id] {
+            if (!self)
+                return;
+            if (auto view = self->m_lines.value(id))
+                view->focusQuantity();
+            if (self->m_deps.billing.state().focusedItemId == id)
+                self->m_deps.billing.clearFocus();
+        });
+    }
+}
+
+void BillingScreen::reportError()
+{
+    const std::optional<QString> error = m_deps.billing.state().error;
+    if (error == m_lastError)
+        return;
+    m_lastError = error;
+    if (!error)
+        return;
+    if (error->startsWith(QStringLiteral("CREDIT_LIMIT|"))) {
+        const QStringList parts = error->split(QLatin1Char('|'));
+        if (parts.size() >= 5) {
+            auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Credit Limit Exceeded"),
+                                        QStringLiteral("%1 has reached the credit limit.\nLimit: %2\nOutstanding: %3")
+                                            .arg(creditDialogName(parts[1]),
+                                                 rupees(readNumber(parts[2]).value_or(0)),
+                                                 rupees(readNumber(parts[3]).value_or(0))),
+                                        QMessageBox::Ok, this);
+            box->setObjectName(QStringLiteral("creditLimitDialog"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }
+    } else {
+        showToast(QStringLiteral("Error"), *error, true);
+    }
+    QPointer<BillingScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->m_deps.billing.clearError();
+    });
+}
+
+void BillingScreen::showToast(const QString& title, const QString& text, bool error)
+{
+    m_toast->setText(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
+    m_toast->setStyleSheet(error ? QStringLiteral("background: #FEE2E2; color: #991B1B; border: 1px solid #EF4444; "
+                                                  "border-radius: 8px; padding: 10px;")
+                                 : QStringLiteral("background: #E0F2FE; color: #075985; border: 1px solid #0EA5E9; "
+                                                  "border-radius: 8px; padding: 10px;"));
+    m_toast->setFixedWidth(320);
+    m_toast->adjustSize();
+    m_toast->move(width() - m_toast->width() - 370, 16);
+    m_toast->raise();
+    m_toast->show();
+    QTimer::singleShot(4000, m_toast, &QWidget::hide);
+}
+
+void BillingScreen::addDrugToCart(const json& row)
+{
+    const double available = row.contains("originalStock") && !row["originalStock"].is_null()
+                                 ? number(row, "originalStock")
+                                 : number(row, "stockQuantity");
+    const QString id = field(row, "id");
+    double inCart = 0;
+    for (const BillingItemDto& line : m_deps.billing.state().cart)
+        if (line.medicineId == id)
+            inCart += line.baseQuantityEquivalent() - line.originalInvoiceQty;
+    bool expired = false;
+    const QString expiry = field(row, "expiryDate");
+    if (!expiry.isEmpty()) {
+        const QDateTime when = QDateTime::fromString(expiry, Qt::ISODateWithMs);
+        const QDateTime plain = when.isValid() ? when : QDateTime::fromString(expiry, Qt::ISODate);
+        expired = plain.isValid() && plain < QDateTime::currentDateTime();
+    }
+    const double left = available - inCart;
+    const double step = (left > 0.0001 && left < 1) ? left : 1;
+    if (available > 0 && inCart + step <= available + 0.0001 && !expired) {
+        QPointer<BillingScreen> self(this);
+        [](BillingNotifier* billing, json r, QPointer<BillingScreen> screen) -> QCoro::Task<void> {
+            co_await billing->addMedicineToCart(std::move(r));
+            if (screen && !screen->m_deps.billing.state().focusedItemId)
+                screen->searchField()->setFocus(Qt::OtherFocusReason);
+        }(&m_deps.billing, row, self);
+        return;
+    }
+    openStockUpdate(row);
+}
+
+void BillingScreen::openStockUpdate(const json& medicine)
+{
+    Q_UNUSED(medicine);
+    openPlainPage(QStringLiteral("Quick Stock Update"));
+}
+
+void BillingScreen::openPlainPage(const QString& title)
+{
+    auto* page = new QDialog(this);
+    page->setObjectName(QStringLiteral("plainPage"));
+    page->setWindowTitle(title);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(page);
+    auto* heading = new QLabel(title, page);
+    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    column->addWidget(heading);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, page);
+    connect(buttons, &QDialogButtonBox::rejected, page, &QDialog::reject);
+    column->addWidget(buttons);
+    page->resize(420, 200);
+    page->open();
+}
+
+void BillingScreen::showAdHocItemPopup(const json& item)
+{
+    auto* popup = new QDialog(this);
+    popup->setObjectName(QStringLiteral("adHocItemPopup"));
+    popup->setWindowTitle(QStringLiteral("Add Missing Item"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto* form = new QFormLayout(popup);
+    auto* name = new QLineEdit(field(item, "name"), popup);
+    name->setObjectName(QStringLiteral("adHocName"));
+    auto* purchase = posNumberField(QStringLiteral("adHocPurchasePrice"), popup);
+    auto* selling = posNumberField(QStringLiteral("adHocSellingPrice"), popup);
+    selling->setText(field(item, "mrp"));
+    auto* gst = posNumberField(QStringLiteral("adHocGst"), popup);
+    gst->setText(QStringLiteral("12"));
+    form->addRow(QStringLiteral("Item Name"), name);
+    form->addRow(QStringLiteral("Purchase Price"), purchase);
+    form->addRow(QStringLiteral("Selling Price (MRP)"), selling);
+    form->addRow(QStringLiteral("GST %"), gst);
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), popup);
+    auto* save = new QPushButton(QStringLiteral("Save to Inventory"), popup);
+    auto* add = new QPushButton(QStringLiteral("Add to Bill Only"), popup);
+    add->setObjectName(QStringLiteral("adHocAddToBill"));
+    add->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    buttons->addWidget(add);
+    form->addRow(buttons);
+    connect(cancel, &QPushButton::clicked, popup, &QDialog::reject);
+    connect(save, &QPushButton::clicked, popup, [this, popup, name] {
+        const QString text = name->text();
+        popup->accept();
+        showToast(QStringLiteral("Info"), QStringLiteral("Navigating to Inventory Form for ") + text + QStringLiteral("..."),
+                  false);
+    });
+    connect(add, &QPushButton::clicked, popup, [this, popup, name, purchase, selling, gst] {
+        const double sell = readNumber(selling->text()).value_or(0);
+        json row{{"id", "adhoc_" + std::to_string(QDateTime::currentMSecsSinceEpoch())},
+                 {"name", name->text().isEmpty() ? std::string("Unknown Ad-hoc Item") : name->text().toStdString()},
+                 {"sellingPrice", sell},
+                 {"mrpPrice", sell},
+                 {"purchasePrice", readNumber(purchase->text()).value_or(0)},
+                 {"gstPercent", readNumber(gst->text()).value_or(0)},
+                 {"stockQuantity", 9999},
+                 {"batchNumber", "ADHOC"}};
+        popup->accept();
+        addDrugToCart(row);
+    });
+    popup->open();
+}
+
+bool BillingScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_customerField && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
+            if (m_customers->handleKey(key->key(), true))
+                return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BillingScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_F1:
+        searchField()->setFocus(Qt::ShortcutFocusReason);
+        break;
+    case Qt::Key_F2:
+        if (m_customerField->isVisible())
+            m_customerField->setFocus(Qt::ShortcutFocusReason);
+        break;
+    case Qt::Key_F4:
+        m_deps.billing.toggleWholesaleMode(!m_wholesale->isChecked());
+        break;
+    case Qt::Key_F8:
+        m_summary->paymentModeSelector()->setFocus(Qt::ShortcutFocusReason);
+        break;
+    case Qt::Key_F9:
+        m_summary->discountField()->setFocus(Qt::ShortcutFocusReason);
+        break;
+    case Qt::Key_F12:
+        if (m_summary->checkoutButton()->isEnabled())
+            m_summary->checkoutButton()->setFocus(Qt::ShortcutFocusReason);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+} // namespace kelvora

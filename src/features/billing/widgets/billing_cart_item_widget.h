@@ -1,0 +1,70 @@
+#pragma once
+
+// One line of the counter's cart: quantity, unit, rate, discounts and free quantity, sent to the billing
+// state holder on every change. The fields follow the line when it changes elsewhere, but never rewrite
+// text that already reads as the line's value (a half-typed "12." stays).
+
+#include "features/billing/models/billing_item_dto.h"
+
+#include <QFrame>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kelvora {
+
+class BillingNotifier;
+
+class BillingCartItemWidget : public QFrame {
+    Q_OBJECT
+public:
+    // displayIndex: shown plus one (the oldest line shows 1).
+    BillingCartItemWidget(BillingNotifier& billing, const BillingItemDto& line, int displayIndex,
+                          QWidget* parent = nullptr);
+
+    // The same line (same id) changed, or moved in the cart.
+    void setLine(const BillingItemDto& line, int displayIndex);
+    const QString& lineId() const { return m_line.id; }
+    // Focus the quantity field with its text selected (a line just added).
+    void focusQuantity();
+
+Q_SIGNALS:
+    // A quantity could not be raised for lack of stock: the quick stock update for this line.
+    void stockUpdateRequested(const QString& lineId);
+
+private:
+    void showLine();
+    void quantityEdited(const QString& text);
+    void freeQuantityEdited(const QString& text);
+    void stepQuantity(double delta);
+
+    BillingNotifier& m_billing;
+    BillingItemDto m_line;
+    int m_displayIndex = 0;
+    bool m_showing = false;
+
+    QLabel* m_number = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_batch = nullptr;
+    QLabel* m_prices = nullptr;
+    QLabel* m_rack = nullptr;
+    QLabel* m_margin = nullptr;
+    QPushButton* m_minus = nullptr;
+    QPushButton* m_plus = nullptr;
+    QLineEdit* m_qty = nullptr;
+    QComboBox* m_unit = nullptr;
+    QLineEdit* m_rate = nullptr;
+    QLabel* m_total = nullptr;
+    QLabel* m_gst = nullptr;
+    QLineEdit* m_discount = nullptr;
+    QLineEdit* m_tradeDiscount = nullptr;
+    QLineEdit* m_schemeDiscount = nullptr;
+    QLineEdit* m_freeQty = nullptr;
+    QLabel* m_discountLabel = nullptr;
+    QLabel* m_tradeLabel = nullptr;
+    QLabel* m_schemeLabel = nullptr;
+};
+
+} // namespace kelvora

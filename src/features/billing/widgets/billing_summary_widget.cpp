@@ -1,0 +1,258 @@
+#include "features/billing/widgets/billing_summary_widget.h"
+
+#include "core/number_text.h"
+#include "features/billing/providers/billing_provider.h"
+#include "features/billing/widgets/pos_fields.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+QWidget* row(const QString& label, QLabel*& labelOut, QLabel*& amount, bool isSubRow, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* line = new QHBoxLayout(w);
+    line->setContentsMargins(isSubRow ? 16 : 0, 2, 0, 2);
+    labelOut = new QLabel(label, w);
+    amount = new QLabel(QStringLiteral("₹0.00"), w);
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QString size = isSubRow ? QStringLiteral("12px") : QStringLiteral("14px");
+    const QString colour = isSubRow ? QStringLiteral("#6B7280") : QStringLiteral("#374151");
+    labelOut->setStyleSheet(QStringLiteral("color: %1; font-size: %2;").arg(colour, size));
+    amount->setStyleSheet(QStringLiteral("color: %1; font-size: %2; font-weight: bold;").arg(colour, size));
+    line->addWidget(labelOut);
+    line->addStretch(1);
+    line->addWidget(amount);
+    return w;
+}
+
+} // namespace
+
+BillingSummaryWidget::BillingSummaryWidget(BillingNotifier& billing, Hooks hooks, QWidget* parent)
+    : QWidget(parent), m_billing(billing), m_hooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("billingSummary"));
+    setFixedWidth(350);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+
+    m_banner = new QLabel(this);
+    m_banner->setObjectName(QStringLiteral("marginBanner"));
+    column->addWidget(m_banner);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    m_zeroGstNotice = new QLabel(QStringLiteral("ZERO GST — Estimate Mode (Excluded from Reports)"), list);
+    m_zeroGstNotice->setObjectName(QStringLiteral("zeroGstNotice"));
+    m_zeroGstNotice->setWordWrap(true);
+    m_zeroGstNotice->setStyleSheet(
+        QStringLiteral("background: #FEF3C7; color: #92400E; border-radius: 6px; padding: 6px; font-weight: bold;"));
+    rows->addWidget(m_zeroGstNotice);
+
+    QLabel* unused = nullptr;
+    rows->addWidget(row(QStringLiteral("Sub Total"), unused, m_subTotal, false, list));
+    m_subTotal->setObjectName(QStringLiteral("subTotal"));
+    rows->addWidget(row(QStringLiteral("GST"), m_gstLabel, m_gst, false, list));
+    m_gst->setObjectName(QStringLiteral("gstTotal"));
+    m_cgstRow = row(QStringLiteral("CGST"), unused, m_cgst, true, list);
+    m_cgst->setObjectName(QStringLiteral("cgst"));
+    m_sgstRow = row(QStringLiteral("SGST"), unused, m_sgst, true, list);
+    m_sgst->setObjectName(QStringLiteral("sgst"));
+    rows->addWidget(m_cgstRow);
+    rows->addWidget(m_sgstRow);
+
+    auto* discountRow = new QHBoxLayout;
+    m_discountLabel = new QLabel(QStringLiteral("Discount (%)"), list);
+    m_discountLabel->setObjectName(QStringLiteral("billDiscountLabel"));
+    m_discount = posNumberField(QStringLiteral("billDiscount"), list);
+    m_discount->setFixedWidth(70);
+    m_discount->setAlignment(Qt::AlignRight);
+    discountRow->addWidget(m_discountLabel);
+    discountRow->addStretch(1);
+    discountRow->addWidget(m_discount);
+    rows->addLayout(discountRow);
+
+    auto* divider = new QFrame(list);
+    divider->setFrameShape(QFrame::HLine);
+    rows->addWidget(divider);
+    QLabel* grandLabel = nullptr;
+    rows->addWidget(row(QStringLiteral("GRAND TOTAL"), grandLabel, m_grandTotal, false, list));
+    m_grandTotal->setObjectName(QStringLiteral("grandTotal"));
+    grandLabel->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #111827;"));
+    m_grandTotal->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: #0D9488;"));
+
+    rows->addWidget(new QLabel(QStringLiteral("Payment Mode"), list));
+    m_paymentMode = new QComboBox(list);
+    m_paymentMode->setObjectName(QStringLiteral("paymentMode"));
+    m_paymentMode->addItems({QStringLiteral("Cash"), QStringLiteral("UPI"), QStringLiteral("Card"), QStringLiteral("Credit")});
+    rows->addWidget(m_paymentMode);
+
+    m_receivedBlock = new QWidget(list);
+    auto* received = new QVBoxLayout(m_receivedBlock);
+    received->setContentsMargins(0, 0, 0, 0);
+    received->addWidget(new QLabel(QStringLiteral("Amount Received Upfront (₹)"), m_receivedBlock));
+    m_received = posNumberField(QStringLiteral("amountReceived"), m_receivedBlock);
+    received->addWidget(m_received);
+    rows->addWidget(m_receivedBlock);
+    rows->addStretch(1);
+
+    m_checkout = new QPushButton(QStringLiteral("CHECKOUT"), this);
+    m_checkout->setObjectName(QStringLiteral("checkoutButton"));
+    m_checkout->setAutoDefault(true); // Enter presses it once it has the focus
+    m_checkout->setMinimumHeight(48);
+    m_checkout->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #0D9488; color: white; font-weight: bold; font-size: 16px; border-radius: 8px; }"
+        "QPushButton:disabled { background: #9CA3AF; }"
+        "QPushButton:focus { border: 3px solid #0F766E; }"));
+    column->addWidget(m_checkout);
+
+    // The store's default discount applies to a fresh empty bill, once.
+    double d = m_billing.state().discountPercent;
+    if (d == 0 && m_billing.state().cart.empty() && m_hooks.storeDefaultDiscount && *m_hooks.storeDefaultDiscount > 0) {
+        d = *m_hooks.storeDefaultDiscount;
+        QTimer::singleShot(0, this, [this, d] { m_billing.setDiscountPercent(d); });
+    }
+    m_discount->setText(formatReal(d));
+
+    connect(m_discount, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_billing.setDiscountPercent(readNumber(text).value_or(0)); });
+    connect(m_paymentMode, &QComboBox::activated, this,
+            [this](int index) { m_billing.setPaymentMode(m_paymentMode->itemText(index)); });
+    connect(m_received, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_billing.setAmountReceived(readNumber(text).value_or(0)); });
+    connect(m_checkout, &QPushButton::clicked, this, [this] { checkout(); });
+    connect(&m_billing, &StateNotifierBase::changed, this, &BillingSummaryWidget::showState);
+    showState();
+}
+
+void BillingSummaryWidget::syncController(double percent)
+{
+    if (readNumber(m_discount->text()).value_or(0) == percent)
+        return;
+    m_discount->setText(formatReal(percent));
+}
+
+void BillingSummaryWidget::showState()
+{
+    const BillingState& s = m_billing.state();
+    syncController(s.discountPercent);
+
+    m_banner->setVisible(!s.cart.empty());
+    if (s.isLossMaking) {
+        m_banner->setText(QStringLiteral("⚠ Loss Warning: ") + rupees(std::abs(s.totalProfit)));
+        m_banner->setStyleSheet(QStringLiteral("background: #FEE2E2; color: #B91C1C; padding: 8px; border-radius: 6px; font-weight: bold;"));
+    } else {
+        m_banner->setText(QStringLiteral("↗ Est. Margin: ") + rupees(s.totalProfit));
+        m_banner->setStyleSheet(QStringLiteral("background: #D1FAE5; color: #047857; padding: 8px; border-radius: 6px; font-weight: bold;"));
+    }
+    m_zeroGstNotice->setVisible(s.isZeroGst);
+    m_subTotal->setText(rupees(s.subTotal));
+    if (s.isZeroGst) {
+        m_gstLabel->setText(QStringLiteral("<s>GST (Zeroed)</s>"));
+        m_gst->setText(rupees(0));
+    } else {
+        m_gstLabel->setText(QStringLiteral("GST"));
+        m_gst->setText(rupees(s.gstTotal));
+    }
+    const bool halves = !s.isZeroGst && s.gstTotal > 0;
+    m_cgstRow->setVisible(halves);
+    m_sgstRow->setVisible(halves);
+    m_cgst->setText(QStringLiteral("₹") + QString::number(s.gstTotal / 2, 'f', 2));
+    m_sgst->setText(m_cgst->text());
+    m_discountLabel->setText(s.isWholesale ? QStringLiteral("Scheme Disc (%)") : QStringLiteral("Discount (%)"));
+    m_grandTotal->setText(rupees(s.grandTotal));
+
+    const int modeIndex = m_paymentMode->findText(s.paymentMode);
+    if (modeIndex >= 0)
+        m_paymentMode->setCurrentIndex(modeIndex);
+    const bool credit = s.paymentMode == QStringLiteral("Credit");
+    if (credit && m_shownMode != s.paymentMode)
+        m_received->setText(formatReal(s.amountReceived)); // made afresh each time Credit is chosen
+    m_shownMode = s.paymentMode;
+    m_receivedBlock->setVisible(credit);
+
+    m_checkout->setEnabled(!s.cart.empty() && !s.isLoading);
+    m_checkout->setText(s.isLoading ? QStringLiteral("…") : QStringLiteral("CHECKOUT"));
+}
+
+QCoro::Task<void> BillingSummaryWidget::checkout()
+{
+    QPointer<BillingSummaryWidget> self(this);
+    const bool wasEdit = m_billing.state().editingInvoiceId.has_value();
+    BillingNotifier* billing = &m_billing;
+    const std::optional<json> invoice = co_await billing->checkout();
+    if (!self)
+        co_return;
+    if (invoice) {
+        if (wasEdit) {
+            if (m_hooks.editSaved)
+                m_hooks.editSaved();
+            co_return;
+        }
+        if (m_hooks.refreshInventory) {
+            try {
+                m_hooks.refreshInventory();
+            } catch (...) {
+            }
+        }
+        auto* dialog = new QDialog(window());
+        dialog->setObjectName(QStringLiteral("checkoutSuccessDialog"));
+        dialog->setWindowTitle(QStringLiteral("Success"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto* column = new QVBoxLayout(dialog);
+        auto* title = new QLabel(QStringLiteral("<span style='color:#10B981'>✔</span> <b>Success</b>"), dialog);
+        column->addWidget(title);
+        auto* message = new QLabel(QStringLiteral("Invoice created successfully!"), dialog);
+        message->setObjectName(QStringLiteral("checkoutSuccessMessage"));
+        column->addWidget(message);
+        auto* buttons = new QHBoxLayout;
+        auto* view = new QPushButton(QStringLiteral("View Invoice"), dialog);
+        view->setObjectName(QStringLiteral("viewInvoiceButton"));
+        auto* next = new QPushButton(QStringLiteral("Start New Sale"), dialog);
+        next->setObjectName(QStringLiteral("startNewSaleButton"));
+        next->setDefault(true);
+        buttons->addStretch(1);
+        buttons->addWidget(view);
+        buttons->addWidget(next);
+        column->addLayout(buttons);
+        connect(next, &QPushButton::clicked, dialog, &QDialog::accept);
+        const json shown = *invoice;
+        connect(view, &QPushButton::clicked, dialog, [this, self, dialog, shown] {
+            dialog->accept();
+            if (self && m_hooks.viewInvoice)
+                m_hooks.viewInvoice(shown);
+        });
+        dialog->setModal(true);
+        dialog->open();
+        co_return;
+    }
+    const auto& error = m_billing.state().error;
+    if (error && !error->startsWith(QStringLiteral("CREDIT_LIMIT|"))) {
+        auto* note = new QMessageBox(QMessageBox::Information, QStringLiteral("Checkout"), *error, QMessageBox::Ok, window());
+        note->setObjectName(QStringLiteral("checkoutErrorNote"));
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        note->open();
+    }
+}
+
+} // namespace kelvora
