@@ -1,6 +1,6 @@
 #include "screens/shell/main_screens.h"
 
-#include "features/billing/screens/billing_screen.h"
+#include "features/billing/screens/billing_tab.h"
 #include "features/settings/screens/settings_screen.h"
 #include "providers/navigation_provider.h"
 
@@ -30,7 +30,7 @@ const std::map<int, MainScreen>& table()
     using I = NavigationIndex;
     static const std::map<int, MainScreen> screens{
         {I::dashboard, {"Dashboard", placeholder("Dashboard")}},
-        {I::billing, {"POS Billing", screen<BillingScreen>()}},
+        {I::billing, {"POS Billing", screen<BillingTab>()}},
         {I::invoices, {"Invoices", placeholder("Invoices")}},
         {I::purchases, {"Purchases", placeholder("Purchases")}},
         {I::challans, {"Challans", placeholder("Challans")}},

@@ -121,6 +121,28 @@ private Q_SLOTS:
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("emptyCart"))->isVisible());
     }
 
+    void saleWithTheServerAwayIsQueued()
+    {
+        BillingRig rig;
+        const json amoxy = rig.addMedicine(QStringLiteral("Amoxyclav 625"), 100);
+        auto screen = open(rig);
+        key(Qt::Key_F1);
+        QTest::keyClicks(screen->searchField(), QStringLiteral("Amoxy"));
+        QTRY_VERIFY(screen->findChild<QListWidget*>(QStringLiteral("posSearchResults"))->count() >= 1);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(rig.notifier->state().cart.size(), std::size_t(1));
+        rig.server.stop();
+        key(Qt::Key_F12);
+        QCOMPARE(QApplication::focusWidget(), screen->summary()->checkoutButton());
+        key(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(successDialog() != nullptr, 20000);
+        const Rows rows = rig.queuedRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(QStringLiteral("status")).toString(), QStringLiteral("pending"));
+        QCOMPARE(rig.localStock(idOf(amoxy)), 99.0);
+        successDialog()->findChild<QPushButton*>(QStringLiteral("startNewSaleButton"))->click();
+    }
+
     void functionKeysAndFieldsFollowTheState()
     {
         BillingRig rig;
