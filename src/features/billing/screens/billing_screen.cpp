@@ -135,7 +135,7 @@ void BillingScreen::build()
     auto* header = new QWidget(left);
     auto* bar = new QHBoxLayout(header);
     bar->setContentsMargins(16, 10, 16, 10);
-    auto* icon = new QLabel(QStringLiteral("🧾"), header);
+    auto* icon = new QLabel(QStringLiteral("₹"), header);
     auto* title = new QLabel(QStringLiteral("Billing"), header);
     title->setObjectName(QStringLiteral("billingTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #111827;"));
@@ -400,7 +400,7 @@ void BillingScreen::showToast(const QString& title, const QString& text, bool er
                                                   "border-radius: 8px; padding: 10px;"));
     m_toast->setFixedWidth(320);
     m_toast->adjustSize();
-    m_toast->move(width() - m_toast->width() - 370, 16);
+    m_toast->move(width() - m_toast->width() - 370, height() - m_toast->height() - 16); // over the cart, clear of the header
     m_toast->raise();
     m_toast->show();
     QTimer::singleShot(4000, m_toast, &QWidget::hide);
