@@ -204,7 +204,7 @@ private Q_SLOTS:
     {
         QTest::mouseClick(find<QPushButton>(QStringLiteral("forgotPasswordLink")), Qt::LeftButton);
         QTRY_VERIFY(settledOn(AuthScreen::ForgotPasswordPage));
-        QVERIFY(root->focusWidget() == input(QStringLiteral("forgotEmail")));
+        QTRY_VERIFY(root->focusWidget() == input(QStringLiteral("forgotEmail"))); // given once the page has settled
         QCOMPARE(find<QLabel>(QStringLiteral("forgotTitle"))->text(), QStringLiteral("Forgot Password"));
         type(QStringLiteral("forgotEmail"), QStringLiteral("Pharmacist@GreenLife.test"));
         QTest::mouseClick(find<QPushButton>(QStringLiteral("forgotMainButton")), Qt::LeftButton);
