@@ -83,173 +83,124 @@ void AuthNotifier::saveAndApplySession(const LoginResponseDto& reply)
     m_apiConfig.setAuthenticated(baseUrl, reply.accessToken);
 }
 
-QCoro::Task<bool> AuthNotifier::login(LoginRequestDto request)
+template <typename T>
+QCoro::Task<std::optional<T>> AuthNotifier::settle(QCoro::Task<Result<T>> request)
 {
     QPointer<AuthNotifier> self(this);
-    startLoading();
+    std::optional<T> reply;
     try {
-        Result<LoginResponseDto> result = co_await m_repository.login(std::move(request));
+        Result<T> result = co_await std::move(request);
         if (!self)
-            co_return false;
-        if (result.isFailure()) {
+            co_return reply;
+        if (result.isFailure())
             fail(result.failure().message);
-            co_return false;
-        }
-        AuthState next = state();
-        next.isLoading = false;
-        next.authData = result.data();
-        setState(std::move(next));
-        saveAndApplySession(result.data());
-        // The heartbeat starts with a sign-in; a failure there does not undo it.
-        try {
-            m_container.read(heartbeatServiceProvider).start();
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "[AUTH] Heartbeat not started:" << error.what();
-        }
-        co_return true;
+        else
+            reply = result.data();
     } catch (const std::exception& error) {
         if (self)
             fail(errorText(error));
-        co_return false;
     }
+    co_return reply;
+}
+
+QCoro::Task<bool> AuthNotifier::login(LoginRequestDto request)
+{
+    startLoading();
+    const std::optional<LoginResponseDto> reply = co_await settle(m_repository.login(std::move(request)));
+    if (!reply)
+        co_return false;
+    AuthState next = state();
+    next.isLoading = false;
+    next.authData = *reply;
+    setState(std::move(next));
+    saveAndApplySession(*reply);
+    // The heartbeat starts with a sign-in; a failure there does not undo it.
+    try {
+        m_container.read(heartbeatServiceProvider).start();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[AUTH] Heartbeat not started:" << error.what();
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> AuthNotifier::signup(SignupRequestDto request)
 {
-    QPointer<AuthNotifier> self(this);
     startLoading();
     const QString email = request.email;
     const QString subdomain = request.subdomain;
-    try {
-        Result<json> result = co_await m_repository.signup(std::move(request));
-        if (!self)
-            co_return false;
-        if (result.isFailure()) {
-            fail(result.failure().message);
-            co_return false;
-        }
-        AuthState next = state();
-        next.isLoading = false;
-        next.pendingEmail = email;
-        next.pendingSubdomain = subdomain;
-        setState(std::move(next));
-        co_return true;
-    } catch (const std::exception& error) {
-        if (self)
-            fail(errorText(error));
+    if (!co_await settle(m_repository.signup(std::move(request))))
         co_return false;
-    }
+    AuthState next = state();
+    next.isLoading = false;
+    next.pendingEmail = email;
+    next.pendingSubdomain = subdomain;
+    setState(std::move(next));
+    co_return true;
 }
 
 QCoro::Task<bool> AuthNotifier::verifyOtp(QString otp)
 {
     if (!state().pendingEmail || !state().pendingSubdomain)
         co_return false;
-    QPointer<AuthNotifier> self(this);
     VerifyOtpRequestDto request{*state().pendingEmail, *state().pendingSubdomain, otp};
     startLoading();
-    try {
-        Result<LoginResponseDto> result = co_await m_repository.verifySignupOtp(std::move(request));
-        if (!self)
-            co_return false;
-        if (result.isFailure()) {
-            fail(result.failure().message);
-            co_return false;
-        }
-        AuthState next = state();
-        next.isLoading = false;
-        next.authData = result.data();
-        setState(std::move(next));
-        saveAndApplySession(result.data());
-        co_return true;
-    } catch (const std::exception& error) {
-        if (self)
-            fail(errorText(error));
+    const std::optional<LoginResponseDto> reply =
+        co_await settle(m_repository.verifySignupOtp(std::move(request)));
+    if (!reply)
         co_return false;
-    }
+    AuthState next = state();
+    next.isLoading = false;
+    next.authData = *reply;
+    setState(std::move(next));
+    saveAndApplySession(*reply);
+    co_return true;
 }
 
 QCoro::Task<bool> AuthNotifier::resendOtp()
 {
     if (!state().pendingEmail || !state().pendingSubdomain)
         co_return false;
-    QPointer<AuthNotifier> self(this);
     ResendOtpRequestDto request{*state().pendingEmail, *state().pendingSubdomain};
     startLoading();
-    try {
-        Result<json> result = co_await m_repository.resendSignupOtp(std::move(request));
-        if (!self)
-            co_return false;
-        if (result.isFailure()) {
-            fail(result.failure().message);
-            co_return false;
-        }
-        AuthState next = state();
-        next.isLoading = false;
-        next.successMessage = QString::fromLatin1(otpSentMessage);
-        setState(std::move(next));
-        co_return true;
-    } catch (const std::exception& error) {
-        if (self)
-            fail(errorText(error));
+    if (!co_await settle(m_repository.resendSignupOtp(std::move(request))))
         co_return false;
-    }
+    AuthState next = state();
+    next.isLoading = false;
+    next.successMessage = QString::fromLatin1(otpSentMessage);
+    setState(std::move(next));
+    co_return true;
 }
 
 QCoro::Task<bool> AuthNotifier::forgotPassword(ForgotPasswordRequestDto request)
 {
-    QPointer<AuthNotifier> self(this);
     startLoading();
     const QString email = request.email;
     const QString subdomain = request.subdomain;
-    try {
-        Result<json> result = co_await m_repository.forgotPassword(std::move(request));
-        if (!self)
-            co_return false;
-        if (result.isFailure()) {
-            fail(result.failure().message);
-            co_return false;
-        }
-        AuthState next = state();
-        next.isLoading = false;
-        next.pendingEmail = email;
-        next.pendingSubdomain = subdomain;
-        setState(std::move(next));
-        co_return true;
-    } catch (const std::exception& error) {
-        if (self)
-            fail(errorText(error));
+    if (!co_await settle(m_repository.forgotPassword(std::move(request))))
         co_return false;
-    }
+    AuthState next = state();
+    next.isLoading = false;
+    next.pendingEmail = email;
+    next.pendingSubdomain = subdomain;
+    setState(std::move(next));
+    co_return true;
 }
 
 QCoro::Task<bool> AuthNotifier::resetPassword(QString resetCode, QString newPassword)
 {
     if (!state().pendingEmail || !state().pendingSubdomain)
         co_return false;
-    QPointer<AuthNotifier> self(this);
     ResetPasswordRequestDto request{*state().pendingEmail, *state().pendingSubdomain, resetCode, newPassword};
     startLoading();
-    try {
-        Result<json> result = co_await m_repository.resetPassword(std::move(request));
-        if (!self)
-            co_return false;
-        if (result.isFailure()) {
-            fail(result.failure().message);
-            co_return false;
-        }
-        AuthState next = state();
-        next.isLoading = false;
-        next.successMessage = QString::fromLatin1(passwordResetMessage);
-        next.pendingEmail.reset();
-        next.pendingSubdomain.reset();
-        setState(std::move(next));
-        co_return true;
-    } catch (const std::exception& error) {
-        if (self)
-            fail(errorText(error));
+    if (!co_await settle(m_repository.resetPassword(std::move(request))))
         co_return false;
-    }
+    AuthState next = state();
+    next.isLoading = false;
+    next.successMessage = QString::fromLatin1(passwordResetMessage);
+    next.pendingEmail.reset();
+    next.pendingSubdomain.reset();
+    setState(std::move(next));
+    co_return true;
 }
 
 QCoro::Task<void> AuthNotifier::logout()

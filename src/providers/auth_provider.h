@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/container/provider_container.h"
+#include "core/result.h"
 #include "models/auth.h"
 
 #include <QCoro/QCoroTask>
@@ -53,6 +54,11 @@ public:
 private:
     void startLoading();
     void fail(const QString& message);
+    // Waits for a request of a flow. A refusal or an error is reported in `error` and gives nothing; a
+    // reply is given while isLoading is still set, for the flow to write its own state. Nothing is
+    // given once the notifier is gone.
+    template <typename T>
+    QCoro::Task<std::optional<T>> settle(QCoro::Task<Result<T>> request);
     void saveAndApplySession(const LoginResponseDto& reply);
 
     AuthRepository& m_repository;
