@@ -4,6 +4,7 @@
 #include "services/pdf/challan_document.h"
 #include "services/pdf/dot_matrix_document.h"
 #include "services/pdf/invoice_document.h"
+#include "support/invoice_data.h"
 
 #include <QGuiApplication>
 
@@ -15,44 +16,6 @@
 using namespace kelvora;
 
 namespace {
-
-StoreHeader store()
-{
-    StoreHeader s;
-    s.name = QStringLiteral("Sree Medicals");
-    s.address = QStringLiteral("12 MG Road, Kochi");
-    s.phone = QStringLiteral("9847012345");
-    s.state = QStringLiteral("Kerala");
-    s.stateCode = QStringLiteral("32");
-    s.gstNumber = QStringLiteral("32ABCDE1234F1Z5");
-    s.drugLicence = QStringLiteral("KL-EKM-123");
-    s.foodLicenceNumber = QStringLiteral("11223344556677");
-    return s;
-}
-
-std::vector<json> invoiceLines(int count, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    const double rates[] = {0, 5, 12, 18};
-    std::uniform_int_distribution<int> paise(100, 250000), qty(1, 30), pick(0, 3), disc(0, 3);
-    std::vector<json> lines;
-    for (int i = 0; i < count; ++i) {
-        const double price = paise(rng) / 100.0;
-        json line = {{"medicineName", "Medicine with a fairly long name " + std::to_string(i)},
-                     {"saleUnit", "10 TAB"},
-                     {"hsnCode", "30049099"},
-                     {"batchNumber", "BT" + std::to_string(10000 + i)},
-                     {"expiryDate", "2027-04-30"},
-                     {"mrp", price * 1.25},
-                     {"quantity", qty(rng)},
-                     {"unitPrice", price},
-                     {"gstPercent", rates[pick(rng)]}};
-        if (disc(rng) == 0)
-            line["itemDiscountPercent"] = 7.5;
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
 
 json invoiceMap(int n)
 {
@@ -71,10 +34,10 @@ json invoiceMap(int n)
 void BM_InvoicePdf40Lines(benchmark::State& state)
 {
     const json invoice = invoiceMap(1);
-    const auto lines = invoiceLines(40, 7);
+    const auto lines = bench::invoiceLines(40, 7);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const QByteArray pdf = invoicepdf::buildInvoicePdf(invoice, lines, store(), {}, false, false);
+        const QByteArray pdf = invoicepdf::buildInvoicePdf(invoice, lines, bench::storeHeader(), {}, false, false);
         bytes = std::size_t(pdf.size());
         benchmark::DoNotOptimize(pdf.constData());
     }
@@ -85,9 +48,9 @@ BENCHMARK(BM_InvoicePdf40Lines)->Unit(benchmark::kMillisecond);
 void BM_DotMatrixPdf40Lines(benchmark::State& state)
 {
     const json invoice = invoiceMap(1);
-    const auto lines = invoiceLines(40, 7);
+    const auto lines = bench::invoiceLines(40, 7);
     for (auto _ : state) {
-        const QByteArray pdf = dotmatrixpdf::buildInvoicePdf(invoice, lines, store(), std::nullopt);
+        const QByteArray pdf = dotmatrixpdf::buildInvoicePdf(invoice, lines, bench::storeHeader(), std::nullopt);
         benchmark::DoNotOptimize(pdf.constData());
     }
 }
@@ -102,11 +65,11 @@ void BM_MultiInvoiceExport100(benchmark::State& state)
     std::uniform_int_distribution<int> size(1, 25);
     for (int n = 0; n < 100; ++n) {
         invoices.push_back(invoiceMap(n));
-        itemLists.push_back(invoiceLines(size(rng), unsigned(n)));
+        itemLists.push_back(bench::invoiceLines(size(rng), unsigned(n)));
     }
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const QByteArray pdf = invoicepdf::buildMultiInvoicePdf(itemLists, invoices, store());
+        const QByteArray pdf = invoicepdf::buildMultiInvoicePdf(itemLists, invoices, bench::storeHeader());
         bytes = std::size_t(pdf.size());
         benchmark::DoNotOptimize(pdf.constData());
     }
@@ -118,11 +81,11 @@ void BM_ChallanPdf110Lines(benchmark::State& state)
 {
     const json challan = {{"challanNumber", "DC-0042"}, {"challanDate", "2025-04-01"}, {"subTotal", 1366.5},
                           {"gstAmount", 163.99}, {"totalValue", 1530.49}};
-    auto lines = invoiceLines(110, 5);
+    auto lines = bench::invoiceLines(110, 5);
     for (json& line : lines)
         line["totalPrice"] = 100.0;
     for (auto _ : state) {
-        const QByteArray pdf = challanpdf::buildChallanPdf(challan, lines, store());
+        const QByteArray pdf = challanpdf::buildChallanPdf(challan, lines, bench::storeHeader());
         benchmark::DoNotOptimize(pdf.constData());
     }
 }
