@@ -1,5 +1,6 @@
 #include "widgets/app_sidebar.h"
 
+#include "core/theme/app_typography.h"
 #include "screens/shell/shell_icons.h"
 #include "widgets/shortcut_badge.h"
 
@@ -32,14 +33,6 @@ QColor withAlpha(QColor c, double alpha)
 {
     c.setAlphaF(alpha);
     return c;
-}
-
-QFont interFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
 }
 
 } // namespace

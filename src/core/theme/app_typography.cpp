@@ -109,4 +109,19 @@ const TextStyle& AppTypography::subtitle()
     return s;
 }
 
+QFont interFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font(QString::fromLatin1(AppTypography::kFamily));
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
 } // namespace kelvora

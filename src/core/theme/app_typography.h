@@ -37,4 +37,10 @@ struct AppTypography {
     static const TextStyle& subtitle(); // medium 16, secondary text
 };
 
+// Inter at a pixel size and weight, for widgets that set their font piece by piece.
+QFont interFont(int pixelSize, QFont::Weight weight);
+
+// Sets only the widget's text colour.
+void setTextColour(QWidget* widget, const QColor& colour);
+
 } // namespace kelvora

@@ -1,5 +1,6 @@
 #include "screens/shell/title_bar.h"
 
+#include "core/theme/app_typography.h"
 #include "screens/shell/shell_icons.h"
 
 #include <QEvent>
@@ -19,14 +20,6 @@ namespace {
 const QColor primary(0x0D, 0x94, 0x88);
 const QColor greyIcon(0x6B, 0x72, 0x80);
 const QColor darkIcon(0x37, 0x41, 0x51);
-
-QFont interFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 void toggleMaximised(QWidget* window)
 {

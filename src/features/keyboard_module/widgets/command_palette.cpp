@@ -1,6 +1,7 @@
 #include "features/keyboard_module/widgets/command_palette.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
 #include "features/keyboard_module/providers/command_palette_provider.h"
 #include "features/keyboard_module/widgets/keyboard_icons.h"
 #include "widgets/shortcut_badge.h"
@@ -24,21 +25,6 @@ namespace {
 
 const QColor grey500(0x9E, 0x9E, 0x9E);
 const QColor iconColour(0x75, 0x75, 0x75);
-
-QFont interFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 // A panel that keeps clicks to itself, so that only clicks on the backdrop close the palette.
 class PalettePanel : public QFrame {

@@ -1,6 +1,7 @@
 #include "features/keyboard_module/widgets/shortcut_hints_overlay.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
 #include "features/keyboard_module/widgets/keyboard_icons.h"
 #include "widgets/shortcut_badge.h"
 
@@ -21,21 +22,6 @@
 namespace kelvora {
 
 namespace {
-
-QFont interFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 // A description cut with an ellipsis when its column is too narrow.
 class ElidedLabel : public QLabel {

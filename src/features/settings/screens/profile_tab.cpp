@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -17,14 +16,7 @@ namespace kelvora {
 
 QString profileInitials(const QString& fullName)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = fullName.trimmed().split(blanks, Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return QStringLiteral("U");
-    QString initials = words[0].left(1);
-    if (words.size() > 1)
-        initials += words[1].left(1);
-    return initials.toUpper();
+    return nameInitials(fullName, QStringLiteral("U"));
 }
 
 namespace {

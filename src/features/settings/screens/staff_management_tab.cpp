@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,14 +21,7 @@ namespace kelvora {
 
 QString staffInitials(const QString& fullName)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = fullName.trimmed().split(blanks, Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return QStringLiteral("?");
-    QString initials = words[0].left(1);
-    if (words.size() > 1)
-        initials += words[1].left(1);
-    return initials.toUpper();
+    return nameInitials(fullName, QStringLiteral("?"));
 }
 
 QColor roleColor(const QString& role)

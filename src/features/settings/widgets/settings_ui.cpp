@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -110,6 +111,18 @@ QLabel* iconLabel(const QString& name, const QColor& color, int size, QWidget* p
     label->setPixmap(settingsIconPixmap(name, color, size));
     label->setFixedSize(size, size);
     return label;
+}
+
+QString nameInitials(const QString& fullName, const QString& none)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = fullName.trimmed().split(blanks, Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return none;
+    QString initials = words[0].left(1);
+    if (words.size() > 1)
+        initials += words[1].left(1);
+    return initials.toUpper();
 }
 
 QWidget* sectionHeader(const QString& title, QWidget* parent)

@@ -31,6 +31,9 @@ QIcon textIcon(const QString& text, const QColor& color, int size = 16);
 QLabel* iconLabel(const QString& name, const QColor& color, int size, QWidget* parent);
 
 // A section title (15 px, bold) followed by a rule that fills the rest of the line.
+// The first letters of a name's first two words, upper-cased; `none` when the name is blank.
+QString nameInitials(const QString& fullName, const QString& none);
+
 QWidget* sectionHeader(const QString& title, QWidget* parent);
 
 // A white card with a light border and rounded corners.

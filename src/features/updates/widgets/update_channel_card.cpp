@@ -1,5 +1,6 @@
 #include "features/updates/widgets/update_channel_card.h"
 
+#include "core/theme/app_typography.h"
 #include "features/updates/providers/velopack_update_provider.h"
 #include "providers/session_service_provider.h"
 #include "screens/shell/shell_icons.h"
@@ -13,14 +14,6 @@
 namespace kelvora {
 
 namespace {
-
-QFont interFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 QPushButton* segment(const QString& text, const QString& objectName, QWidget* parent)
 {
