@@ -1,6 +1,7 @@
 // The shared HTTP client against a scripted server: headers, status and error texts, the shared token
 // refresh with its single repeat, and what happens when the refresh is refused or cannot be made.
 
+#include "support/api_outcome.h"
 #include "services/api/scripted_server.h"
 
 #include "services/api_client.h"
@@ -13,24 +14,10 @@
 using namespace kelvora;
 using namespace std::chrono_literals;
 
+using kelvora::testing::capture;
+using Outcome = kelvora::testing::ApiOutcome;
+
 namespace {
-
-struct Outcome {
-    std::optional<ApiResponse> response;
-    std::optional<ApiError> error;
-};
-
-QCoro::Task<Outcome> capture(QCoro::Task<ApiResponse> task)
-{
-    Outcome outcome;
-    try {
-        ApiResponse response = co_await task;
-        outcome.response = std::move(response);
-    } catch (const ApiError& error) {
-        outcome.error = error;
-    }
-    co_return outcome;
-}
 
 ApiClient::Options at(const QUrl& baseUrl)
 {

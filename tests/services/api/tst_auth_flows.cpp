@@ -1,5 +1,6 @@
 // Sign-in, the shared refresh and sign-out through the container, against the stand-in server.
 
+#include "support/api_outcome.h"
 #include "services/api/client_fixture.h"
 
 #include "providers/auth_provider.h"
@@ -16,24 +17,10 @@ using kelvora::testing::FaultMode;
 using kelvora::testing::ServerFault;
 using kelvora::testing::TestServer;
 
+using kelvora::testing::capture;
+using Outcome = kelvora::testing::ApiOutcome;
+
 namespace {
-
-struct Outcome {
-    std::optional<ApiResponse> response;
-    std::optional<ApiError> error;
-};
-
-QCoro::Task<Outcome> capture(QCoro::Task<ApiResponse> task)
-{
-    Outcome outcome;
-    try {
-        ApiResponse response = co_await task;
-        outcome.response = std::move(response);
-    } catch (const ApiError& error) {
-        outcome.error = error;
-    }
-    co_return outcome;
-}
 
 ServerFault fault(const QString& path, FaultMode mode)
 {
