@@ -5,7 +5,9 @@
 #include "features/billing/providers/customer_search_controller.h"
 #include "features/billing/services/billing_service.h"
 #include "features/billing/widgets/billing_cart_item_widget.h"
+#include "features/billing/widgets/ad_hoc_item_popup.h"
 #include "features/billing/widgets/billing_summary_widget.h"
+#include "features/billing/widgets/credit_limit_dialog.h"
 #include "features/billing/widgets/pos_fields.h"
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
@@ -17,13 +19,11 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -371,15 +371,8 @@ void BillingScreen::reportError()
     if (error->startsWith(QStringLiteral("CREDIT_LIMIT|"))) {
         const QStringList parts = error->split(QLatin1Char('|'));
         if (parts.size() >= 5) {
-            auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Credit Limit Exceeded"),
-                                        QStringLiteral("%1 has reached the credit limit.\nLimit: %2\nOutstanding: %3")
-                                            .arg(creditDialogName(parts[1]),
-                                                 rupees(readNumber(parts[2]).value_or(0)),
-                                                 rupees(readNumber(parts[3]).value_or(0))),
-                                        QMessageBox::Ok, this);
-            box->setObjectName(QStringLiteral("creditLimitDialog"));
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
+            CreditLimitDialog::launch(parts[1], readNumber(parts[2]).value_or(0), readNumber(parts[3]).value_or(0),
+                                      [this] { m_deps.billing.clearCustomer(); }, this);
         }
     } else {
         showToast(QStringLiteral("Error"), *error, true);
@@ -462,54 +455,20 @@ void BillingScreen::openPlainPage(const QString& title)
 
 void BillingScreen::showAdHocItemPopup(const json& item)
 {
-    auto* popup = new QDialog(this);
-    popup->setObjectName(QStringLiteral("adHocItemPopup"));
-    popup->setWindowTitle(QStringLiteral("Add Missing Item"));
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    auto* form = new QFormLayout(popup);
-    auto* name = new QLineEdit(field(item, "name"), popup);
-    name->setObjectName(QStringLiteral("adHocName"));
-    auto* purchase = posNumberField(QStringLiteral("adHocPurchasePrice"), popup);
-    auto* selling = posNumberField(QStringLiteral("adHocSellingPrice"), popup);
-    selling->setText(field(item, "mrp"));
-    auto* gst = posNumberField(QStringLiteral("adHocGst"), popup);
-    gst->setText(QStringLiteral("12"));
-    form->addRow(QStringLiteral("Item Name"), name);
-    form->addRow(QStringLiteral("Purchase Price"), purchase);
-    form->addRow(QStringLiteral("Selling Price (MRP)"), selling);
-    form->addRow(QStringLiteral("GST %"), gst);
-    auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), popup);
-    auto* save = new QPushButton(QStringLiteral("Save to Inventory"), popup);
-    auto* add = new QPushButton(QStringLiteral("Add to Bill Only"), popup);
-    add->setObjectName(QStringLiteral("adHocAddToBill"));
-    add->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(save);
-    buttons->addWidget(add);
-    form->addRow(buttons);
-    connect(cancel, &QPushButton::clicked, popup, &QDialog::reject);
-    connect(save, &QPushButton::clicked, popup, [this, popup, name] {
-        const QString text = name->text();
-        popup->accept();
-        showToast(QStringLiteral("Info"), QStringLiteral("Navigating to Inventory Form for ") + text + QStringLiteral("..."),
-                  false);
-    });
-    connect(add, &QPushButton::clicked, popup, [this, popup, name, purchase, selling, gst] {
-        const double sell = readNumber(selling->text()).value_or(0);
-        json row{{"id", "adhoc_" + std::to_string(QDateTime::currentMSecsSinceEpoch())},
-                 {"name", name->text().isEmpty() ? std::string("Unknown Ad-hoc Item") : name->text().toStdString()},
-                 {"sellingPrice", sell},
-                 {"mrpPrice", sell},
-                 {"purchasePrice", readNumber(purchase->text()).value_or(0)},
-                 {"gstPercent", readNumber(gst->text()).value_or(0)},
-                 {"stockQuantity", 9999},
-                 {"batchNumber", "ADHOC"}};
-        popup->accept();
-        addDrugToCart(row);
-    });
-    popup->open();
+    QPointer<BillingScreen> self(this);
+    AdHocItemPopup::launch(item,
+                           AdHocItemPopup::Hooks{[self](const json& row) {
+                                                     if (self)
+                                                         self->addDrugToCart(row);
+                                                 },
+                                                 [self](const QString& name) {
+                                                     if (self)
+                                                         self->showToast(QStringLiteral("Info"),
+                                                                         QStringLiteral("Navigating to Inventory Form for ") +
+                                                                             name + QStringLiteral("..."),
+                                                                         false);
+                                                 }},
+                           this);
 }
 
 bool BillingScreen::eventFilter(QObject* watched, QEvent* event)

@@ -1,0 +1,106 @@
+#include "features/billing/widgets/credit_limit_dialog.h"
+
+#include "features/billing/providers/customer_search_controller.h"
+#include "features/billing/widgets/pos_fields.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+// One line of the amounts box: icon, label at the left, "₹" amount at the right.
+QWidget* creditRow(const QString& label, const QString& amount, const QString& colour, const QString& icon,
+                   const QString& objectName, QWidget* parent, bool isBold = false)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    auto* mark = new QLabel(icon, row);
+    mark->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    auto* name = new QLabel(label, row);
+    name->setStyleSheet(QStringLiteral("color: #374151;"));
+    auto* value = new QLabel(amount, row);
+    value->setObjectName(objectName);
+    value->setStyleSheet(QStringLiteral("color: %1;%2").arg(colour, isBold ? QStringLiteral(" font-weight: bold;") : QString()));
+    layout->addWidget(mark);
+    layout->addWidget(name);
+    layout->addStretch(1);
+    layout->addWidget(value);
+    return row;
+}
+
+} // namespace
+
+CreditLimitDialog::CreditLimitDialog(const QString& name, double creditLimit, double outstanding,
+                                     std::function<void()> removeCustomer, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("creditLimitDialog"));
+    setWindowTitle(QStringLiteral("Credit Limit Exceeded"));
+    setMaximumWidth(400);
+    const QString shownName = creditDialogName(name);
+    const double remaining = creditLimit - outstanding;
+
+    auto* column = new QVBoxLayout(this);
+    auto* band = new QLabel(QStringLiteral("<span style='color:#DC2626'>⛔</span> <b>Credit Limit Exceeded</b>"), this);
+    band->setObjectName(QStringLiteral("creditLimitTitle"));
+    band->setStyleSheet(QStringLiteral("background: #FEE2E2; color: #991B1B; padding: 12px; font-size: 16px;"));
+    column->addWidget(band);
+
+    auto* text = new QLabel(QStringLiteral("Cannot create invoice for <b>%1</b> because their outstanding balance "
+                                           "exceeds the allowed limit.")
+                                .arg(shownName.toHtmlEscaped()),
+                            this);
+    text->setObjectName(QStringLiteral("creditLimitText"));
+    text->setTextFormat(Qt::RichText);
+    text->setWordWrap(true);
+    column->addWidget(text);
+
+    auto* box = new QFrame(this);
+    box->setStyleSheet(QStringLiteral("QFrame { background: #F9FAFB; border-radius: 8px; }"));
+    auto* rows = new QVBoxLayout(box);
+    rows->addWidget(creditRow(QStringLiteral("Credit Limit"), rupees(creditLimit), QStringLiteral("#2563EB"),
+                              QStringLiteral("▣"), QStringLiteral("creditLimitAmount"), box));
+    rows->addWidget(creditRow(QStringLiteral("Outstanding"), rupees(outstanding), QStringLiteral("#DC2626"),
+                              QStringLiteral("▲"), QStringLiteral("creditOutstandingAmount"), box));
+    rows->addWidget(creditRow(QStringLiteral("Remaining"), rupees(remaining),
+                              remaining > 0 ? QStringLiteral("#059669") : QStringLiteral("#DC2626"), QStringLiteral("●"),
+                              QStringLiteral("creditRemainingAmount"), box, true));
+    column->addWidget(box);
+
+    auto* buttons = new QHBoxLayout;
+    auto* remove = new QPushButton(QStringLiteral("Remove Customer"), this);
+    remove->setObjectName(QStringLiteral("creditRemoveCustomer"));
+    auto* understood = new QPushButton(QStringLiteral("Understood"), this);
+    understood->setObjectName(QStringLiteral("creditUnderstood"));
+    understood->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; color: white; padding: 6px 14px; }"));
+    understood->setDefault(true);
+    buttons->addWidget(remove);
+    buttons->addWidget(understood);
+    column->addLayout(buttons);
+
+    connect(understood, &QPushButton::clicked, this, &QDialog::accept);
+    connect(remove, &QPushButton::clicked, this, [this, removeCustomer = std::move(removeCustomer)] {
+        const auto remove = removeCustomer; // the dialog may be gone once closed
+        reject();
+        if (remove)
+            remove();
+    });
+}
+
+CreditLimitDialog* CreditLimitDialog::launch(const QString& name, double creditLimit, double outstanding,
+                                             std::function<void()> removeCustomer, QWidget* parent)
+{
+    auto* dialog = new CreditLimitDialog(name, creditLimit, outstanding, std::move(removeCustomer), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+} // namespace kelvora
