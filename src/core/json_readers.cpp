@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace kelvora {
 namespace {
@@ -121,6 +122,51 @@ bool jsonIsMissing(const json& object, std::string_view key)
 {
     const auto* v = jsonField(object, key);
     return !v || v->is_null();
+}
+
+namespace {
+
+const json* presentField(const json& object, const char* key)
+{
+    const json* v = jsonField(object, key);
+    return v && !v->is_null() ? v : nullptr;
+}
+
+[[noreturn]] void wrongKind(const char* key, const char* kind)
+{
+    throw std::runtime_error(std::string(key) + " is not " + kind);
+}
+
+} // namespace
+
+std::optional<double> strictOptNumber(const json& object, const char* key)
+{
+    const json* v = presentField(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number())
+        wrongKind(key, "a number");
+    return v->get<double>();
+}
+
+std::optional<QString> strictOptText(const json& object, const char* key)
+{
+    const json* v = presentField(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        wrongKind(key, "a text");
+    return QString::fromStdString(v->get<std::string>());
+}
+
+std::optional<bool> strictOptFlag(const json& object, const char* key)
+{
+    const json* v = presentField(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_boolean())
+        wrongKind(key, "true or false");
+    return v->get<bool>();
 }
 
 double readDouble(const json& object, std::string_view key)

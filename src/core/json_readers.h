@@ -46,6 +46,13 @@ std::optional<bool> readOptBool(const json& object, std::string_view key);
 // ISO 8601 date or date-time text; nullopt when absent or unreadable.
 std::optional<QDateTime> readDateTime(const json& object, std::string_view key);
 
+// Strict readers, for records whose members must have their own kind (a queued sale, a medicine): an
+// absent member or a null gives nullopt, a value of another kind throws std::runtime_error
+// ("<key> is not a number").
+std::optional<double> strictOptNumber(const json& object, const char* key);
+std::optional<QString> strictOptText(const json& object, const char* key);
+std::optional<bool> strictOptFlag(const json& object, const char* key);
+
 // Conversions between wire text (UTF-8) and QString.
 inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 inline std::string ss(const QString& s) { return s.toStdString(); }

@@ -8,56 +8,24 @@ namespace kelvora {
 
 namespace wire {
 
-namespace {
-const json* present(const json& object, const char* key)
-{
-    const json* v = jsonField(object, key);
-    return v && !v->is_null() ? v : nullptr;
-}
-[[noreturn]] void wrongKind(const char* key, const char* kind)
-{
-    throw std::runtime_error(std::string(key) + " is not " + kind);
-}
-} // namespace
-
 double number(const json& object, const char* key, double fallback)
 {
-    const json* v = present(object, key);
-    if (!v)
-        return fallback;
-    if (!v->is_number())
-        wrongKind(key, "a number");
-    return v->get<double>();
+    return strictOptNumber(object, key).value_or(fallback);
 }
 
 QString text(const json& object, const char* key, const QString& fallback)
 {
-    const json* v = present(object, key);
-    if (!v)
-        return fallback;
-    if (!v->is_string())
-        wrongKind(key, "a text");
-    return QString::fromStdString(v->get<std::string>());
+    return strictOptText(object, key).value_or(fallback);
 }
 
 std::optional<QString> optText(const json& object, const char* key)
 {
-    const json* v = present(object, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_string())
-        wrongKind(key, "a text");
-    return QString::fromStdString(v->get<std::string>());
+    return strictOptText(object, key);
 }
 
 bool flag(const json& object, const char* key, bool fallback)
 {
-    const json* v = present(object, key);
-    if (!v)
-        return fallback;
-    if (!v->is_boolean())
-        wrongKind(key, "true or false");
-    return v->get<bool>();
+    return strictOptFlag(object, key).value_or(fallback);
 }
 
 } // namespace wire

@@ -12,64 +12,26 @@ namespace {
 
 [[noreturn]] void bad(const char* key, const char* what)
 {
-    throw std::runtime_error(std::string("medicine field ") + key + ": " + what);
-}
-
-const json* value(const json& o, const char* key)
-{
-    const json* v = jsonField(o, key);
-    return v && !v->is_null() ? v : nullptr;
+    throw std::runtime_error(std::string(key) + " " + what);
 }
 
 QString requiredText(const json& o, const char* key)
 {
-    const json* v = value(o, key);
-    if (!v)
-        bad(key, "missing");
-    if (!v->is_string())
-        bad(key, "not a text");
-    return QString::fromStdString(v->get<std::string>());
-}
-
-std::optional<QString> optionalText(const json& o, const char* key)
-{
-    const json* v = value(o, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_string())
-        bad(key, "not a text");
-    return QString::fromStdString(v->get<std::string>());
+    if (std::optional<QString> v = strictOptText(o, key))
+        return *v;
+    bad(key, "is missing");
 }
 
 double requiredNumber(const json& o, const char* key)
 {
-    const json* v = value(o, key);
-    if (!v)
-        bad(key, "missing");
-    if (!v->is_number())
-        bad(key, "not a number");
-    return v->get<double>();
+    if (std::optional<double> v = strictOptNumber(o, key))
+        return *v;
+    bad(key, "is missing");
 }
 
-std::optional<double> optionalNumber(const json& o, const char* key)
-{
-    const json* v = value(o, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_number())
-        bad(key, "not a number");
-    return v->get<double>();
-}
-
-bool optionalFlag(const json& o, const char* key)
-{
-    const json* v = value(o, key);
-    if (!v)
-        return false;
-    if (!v->is_boolean())
-        bad(key, "not true or false");
-    return v->get<bool>();
-}
+std::optional<QString> optionalText(const json& o, const char* key) { return strictOptText(o, key); }
+std::optional<double> optionalNumber(const json& o, const char* key) { return strictOptNumber(o, key); }
+bool optionalFlag(const json& o, const char* key) { return strictOptFlag(o, key).value_or(false); }
 
 } // namespace
 
@@ -101,18 +63,18 @@ MedicineListItemDto MedicineListItemDto::fromJson(const json& o)
     if (auto expiry = optionalText(o, "expiryDate")) {
         const QDateTime parsed = QDateTime::fromString(*expiry, Qt::ISODateWithMs);
         if (!parsed.isValid())
-            bad("expiryDate", "not an ISO 8601 date");
+            bad("expiryDate", "is not an ISO 8601 date");
         m.expiryDate = parsed;
     }
-    if (const json* days = value(o, "expiryAlertDays")) {
+    if (const json* days = jsonField(o, "expiryAlertDays"); days && !days->is_null()) {
         if (!days->is_number_integer())
-            bad("expiryAlertDays", "not an integer");
+            bad("expiryAlertDays", "is not an integer");
         m.expiryAlertDays = days->get<int>();
     }
     m.isLowStock = optionalFlag(o, "isLowStock");
     m.isExpiringSoon = optionalFlag(o, "isExpiringSoon");
     m.isExpired = optionalFlag(o, "isExpired");
-    if (const json* allow = value(o, "allowBilling"))
+    if (const json* allow = jsonField(o, "allowBilling"); allow && !allow->is_null())
         m.allowBilling = (allow->is_number() && allow->get<double>() == 1.0) || (allow->is_boolean() && allow->get<bool>())
                          || (allow->is_string() && allow->get<std::string>() == "true");
     m.categoryId = optionalText(o, "categoryId");
