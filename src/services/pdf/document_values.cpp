@@ -75,6 +75,14 @@ QString textOf(const json& map, std::string_view key)
     return present(map, key) ? readString(map, key) : QString();
 }
 
+QString firstPresentText(const json& map, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys)
+        if (present(map, key))
+            return textOf(map, key);
+    return {};
+}
+
 QString firstText(const json& map, std::initializer_list<std::string_view> keys)
 {
     for (std::string_view key : keys) {

@@ -26,6 +26,8 @@ bool flag(const json& map, std::string_view key);
 QString textOf(const json& map, std::string_view key);
 // The text of the first key whose text is not empty.
 QString firstText(const json& map, std::initializer_list<std::string_view> keys);
+// The text of the first key that is present and not null (an empty text included).
+QString firstPresentText(const json& map, std::initializer_list<std::string_view> keys);
 // A quantity by its own text: an integer without decimals, a real with its decimal part (2.0, 2.5).
 // A present value that is no number is a fault.
 QString quantityText(const json& map, std::string_view key);

@@ -34,17 +34,6 @@ BlockPtr line(const QString& s, double size = 8, double spacing = 0.3, HAlign al
     return text(s, mono(size, spacing), align);
 }
 
-// The text of the first key whose text is not empty (an absent or empty one passes to the next).
-QString coalesced(const json& map, std::initializer_list<std::string_view> keys)
-{
-    for (std::string_view key : keys) {
-        const json* v = jsonField(map, key);
-        if (v && !v->is_null())
-            return textOf(map, key);
-    }
-    return {};
-}
-
 QString fmtPct(double v)
 {
     return upToTwoDecimals(v);
@@ -101,7 +90,7 @@ BlockPtr buildCombinedHeader(const json& invoice, const StoreHeader& store, bool
             parts << QStringLiteral("Code: ") + code;
         if (!parts.isEmpty())
             partyLines << parts.join(QStringLiteral(", "));
-        const QString dl = coalesced(invoice, {"customerDlNumber", "dlNumber"});
+        const QString dl = firstPresentText(invoice, {"customerDlNumber", "dlNumber"});
         if (!dl.isEmpty())
             partyLines << QStringLiteral("D.L.No. : ") + dl;
         const QString gst = textOf(invoice, "customerGstNumber");

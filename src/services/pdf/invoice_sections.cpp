@@ -23,17 +23,6 @@ const QColor kBrown{0x92, 0x40, 0x0E};
 const QColor kGreen{0x05, 0x96, 0x69};
 const QColor kDueRed{0xDC, 0x26, 0x26};
 
-// The text of the first present key (an empty text included).
-QString coalesced(const json& map, std::initializer_list<std::string_view> keys)
-{
-    for (std::string_view key : keys) {
-        const json* v = jsonField(map, key);
-        if (v && !v->is_null())
-            return textOf(map, key);
-    }
-    return {};
-}
-
 BlockPtr entry(const QString& label, const QString& value)
 {
     auto column = std::make_shared<Column>();
@@ -164,7 +153,7 @@ BlockPtr buildInfoSection(const json& invoice, NumberLabel label)
         addRight(QStringLiteral("Party GSTIN:"), textOf(invoice, "customerGstNumber"));
     addRight(QStringLiteral("PAN:"), textOf(invoice, "customerPanNumber"));
     addRight(QStringLiteral("Aadhaar:"), textOf(invoice, "customerAadharNumber"));
-    addRight(QStringLiteral("D.L No.:"), coalesced(invoice, {"customerDlNumber", "dlNumber"}));
+    addRight(QStringLiteral("D.L No.:"), firstPresentText(invoice, {"customerDlNumber", "dlNumber"}));
     addRight(QStringLiteral("Food Licence:"), textOf(invoice, "customerFoodLicenceNumber"));
     QString payment = textOf(invoice, "paymentMode");
     if (jsonIsMissing(invoice, "paymentMode"))

@@ -9,21 +9,11 @@
 
 namespace kelvora {
 
+using pdfdoc::firstPresentText;
 using pdfdoc::number;
 using pdfdoc::textOf;
 
 namespace {
-
-// The text of the first present key (an empty text included).
-QString coalesced(const json& map, std::initializer_list<std::string_view> keys)
-{
-    for (std::string_view key : keys) {
-        const json* v = jsonField(map, key);
-        if (v && !v->is_null())
-            return textOf(map, key);
-    }
-    return {};
-}
 
 bool anyTradeOrScheme(const std::vector<json>& items)
 {
@@ -106,7 +96,7 @@ int infoRows(const json& invoice, bool estimate)
     if (!estimate && !textOf(invoice, "customerGstNumber").isEmpty())
         ++right;
     for (const QString& value : {textOf(invoice, "customerPanNumber"),
-                                 coalesced(invoice, {"customerDlNumber", "dlNumber"}),
+                                 firstPresentText(invoice, {"customerDlNumber", "dlNumber"}),
                                  textOf(invoice, "customerAadharNumber"),
                                  textOf(invoice, "customerFoodLicenceNumber")})
         if (!value.isEmpty())
@@ -200,7 +190,7 @@ int headerLines(const json& invoice, const StoreHeader& store, bool estimate)
         if (!code.isEmpty())
             parts << QStringLiteral("Code: ") + code;
         p += lines(parts.join(QStringLiteral(", ")), 5.3, wp);
-        const QString dl = coalesced(invoice, {"customerDlNumber", "dlNumber"});
+        const QString dl = firstPresentText(invoice, {"customerDlNumber", "dlNumber"});
         if (!dl.isEmpty())
             p += lines(QStringLiteral("D.L.No. : ") + dl, 5.3, wp);
         const QString gst = textOf(invoice, "customerGstNumber");
