@@ -295,6 +295,12 @@ QCoro::Task<Rows> DatabaseService::getPendingInvoices()
     co_return co_await op;
 }
 
+QCoro::Task<std::optional<Row>> DatabaseService::getQueuedInvoice(QString id)
+{
+    auto op = onWorker(m_shared, [id](Connection& db) { return localdb::queuedInvoice(db, id); });
+    co_return co_await op;
+}
+
 QCoro::Task<int> DatabaseService::getPendingInvoiceCount()
 {
     auto op = onWorker(m_shared, [](Connection& db) { return localdb::pendingInvoiceCount(db); });

@@ -79,6 +79,8 @@ public:
     // Invoice queue
     QCoro::Task<void> queueInvoice(QString id, QString payload, QString prescriptionLocalId);
     QCoro::Task<Rows> getPendingInvoices();
+    // The queued row of a sale (all columns), whatever its status; nothing when there is none.
+    QCoro::Task<std::optional<Row>> getQueuedInvoice(QString id);
     QCoro::Task<int> getPendingInvoiceCount();
     QCoro::Task<void> updateInvoiceError(QString id, QString status, QString error, int failCount);
     QCoro::Task<void> updateInvoiceStatusAndPayload(QString id, QString payload);

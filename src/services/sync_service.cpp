@@ -130,25 +130,14 @@ QCoro::Task<Result<json>> SyncService::syncSingleInvoice(QString invoiceId)
 {
     auto state = m_state;
     const QString tenant = state->db->tenantId();
-    // A pass sending this very sale: wait for it rather than send it a second time.
-    for (int waited = 0; sync::invoiceInFlight(tenant, invoiceId) && waited < 120000; waited += 100)
-        co_await sleepFor(100);
-
-    const Rows pending = co_await state->db->getPendingInvoices();
-    std::optional<Row> row;
-    for (const Row& r : pending)
-        if (r.value(QStringLiteral("id")).toString() == invoiceId)
-            row = r;
-    if (!row)
+    // A pass sending this very sale, or a checkout of its edit rewriting it: wait for it rather than send
+    // the sale a second time, then read the row as it is after that.
+    sync::InvoiceClaim claim = co_await sync::claimInvoiceWhenFree(tenant, invoiceId);
+    if (!claim.held())
         co_return Failure(QStringLiteral("Invoice not found in local offline queue or is already synced."));
-
-    struct Release {
-        QString tenant, id;
-        ~Release() { sync::releaseInvoice(tenant, id); }
-    };
-    if (!sync::claimInvoice(tenant, invoiceId))
+    const std::optional<Row> row = co_await state->db->getQueuedInvoice(invoiceId);
+    if (!row || !sync::isUnsent(*row))
         co_return Failure(QStringLiteral("Invoice not found in local offline queue or is already synced."));
-    Release release{tenant, invoiceId};
 
     sync::SubmitOutcome outcome;
     bool errored = false;

@@ -87,6 +87,14 @@ Rows pendingInvoices(Connection& db)
     return db.query(QStringLiteral("SELECT * FROM offline_invoices WHERE status IN ('pending', 'failed')"));
 }
 
+std::optional<Row> queuedInvoice(Connection& db, const QString& id)
+{
+    const Rows rows = db.query(QStringLiteral("SELECT * FROM offline_invoices WHERE id = ? LIMIT 1"), {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
 int pendingInvoiceCount(Connection& db)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM offline_invoices WHERE status IN ('pending', 'failed')"))

@@ -3,6 +3,8 @@
 #include "core/json_readers.h"
 #include "services/local_db/sqlite_connection.h"
 
+#include <optional>
+
 namespace kelvora::localdb {
 
 // The queue of sales made at the counter and the local cache of server invoices (offline_invoices).
@@ -11,6 +13,8 @@ namespace kelvora::localdb {
 // time of queueing, so the sale is listed with the time it was made.
 void queueInvoice(Connection& db, const QString& id, const QString& payload, const QString& prescriptionLocalId);
 Rows pendingInvoices(Connection& db);
+// The row stored under id, whatever its status; nothing when there is none.
+std::optional<Row> queuedInvoice(Connection& db, const QString& id);
 int pendingInvoiceCount(Connection& db);
 void updateInvoiceError(Connection& db, const QString& id, const QString& status, const QString& error, int failCount);
 void updateInvoiceStatusAndPayload(Connection& db, const QString& id, const QString& payload);

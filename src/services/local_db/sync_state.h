@@ -45,10 +45,38 @@ struct SyncState {
 namespace sync {
 
 // Invoice ids being submitted right now, for the whole process: a sale is never sent by two
-// synchronisers (or a pass and a single retry) at the same time.
+// synchronisers (or a pass and a single retry) at the same time, nor while a checkout of its edit is
+// sending it or rewriting its queued row.
 bool claimInvoice(const QString& tenant, const QString& id);
 void releaseInvoice(const QString& tenant, const QString& id);
 bool invoiceInFlight(const QString& tenant, const QString& id);
+
+// Keeps an invoice id claimed for as long as it lives; empty (held() false) when the claim failed.
+// Whoever holds it is the only one sending the sale or rewriting its queued row.
+class InvoiceClaim {
+public:
+    InvoiceClaim() = default;
+    InvoiceClaim(QString tenant, QString id); // one attempt
+    ~InvoiceClaim() { release(); }
+    InvoiceClaim(InvoiceClaim&& other) noexcept;
+    InvoiceClaim& operator=(InvoiceClaim&& other) noexcept;
+    InvoiceClaim(const InvoiceClaim&) = delete;
+    InvoiceClaim& operator=(const InvoiceClaim&) = delete;
+
+    bool held() const { return m_held; }
+    void release();
+
+private:
+    QString m_tenant, m_id;
+    bool m_held = false;
+};
+
+// Waits while someone else holds the invoice (checking every 100 ms, for at most waitMs), then claims
+// it. The claim is empty when the invoice was still held at the end of the wait.
+QCoro::Task<InvoiceClaim> claimInvoiceWhenFree(QString tenant, QString id, int waitMs = 120000);
+
+// A queued row that still waits to be sent ("pending" or "failed").
+bool isUnsent(const Row& row);
 
 // The three steps of a pass. Each throws when it fails.
 QCoro::Task<void> syncPrescriptions(std::shared_ptr<SyncState> state);

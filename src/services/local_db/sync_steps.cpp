@@ -7,6 +7,7 @@
 #include "services/image_compressor.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 
 #include <QDebug>
 #include <QFileInfo>
@@ -14,7 +15,9 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace kelvora::sync {
 
@@ -29,20 +32,6 @@ QSet<QString>& inFlight()
 }
 
 QString flightKey(const QString& tenant, const QString& id) { return tenant + QLatin1Char('\x1f') + id; }
-
-// Keeps an invoice claimed for as long as it lives.
-struct Claim {
-    QString tenant, id;
-    bool held = false;
-    Claim(QString t, QString i) : tenant(std::move(t)), id(std::move(i)) { held = claimInvoice(tenant, id); }
-    ~Claim()
-    {
-        if (held)
-            releaseInvoice(tenant, id);
-    }
-    Claim(const Claim&) = delete;
-    Claim& operator=(const Claim&) = delete;
-};
 
 // The status line's text of a reply the server refused.
 QString reasonPhrase(int status)
@@ -100,6 +89,47 @@ bool claimInvoice(const QString& tenant, const QString& id)
 void releaseInvoice(const QString& tenant, const QString& id) { inFlight().remove(flightKey(tenant, id)); }
 
 bool invoiceInFlight(const QString& tenant, const QString& id) { return inFlight().contains(flightKey(tenant, id)); }
+
+InvoiceClaim::InvoiceClaim(QString tenant, QString id) : m_tenant(std::move(tenant)), m_id(std::move(id))
+{
+    m_held = claimInvoice(m_tenant, m_id);
+}
+
+InvoiceClaim::InvoiceClaim(InvoiceClaim&& other) noexcept
+    : m_tenant(std::move(other.m_tenant)), m_id(std::move(other.m_id)), m_held(std::exchange(other.m_held, false))
+{
+}
+
+InvoiceClaim& InvoiceClaim::operator=(InvoiceClaim&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_tenant = std::move(other.m_tenant);
+        m_id = std::move(other.m_id);
+        m_held = std::exchange(other.m_held, false);
+    }
+    return *this;
+}
+
+void InvoiceClaim::release()
+{
+    if (m_held)
+        releaseInvoice(m_tenant, m_id);
+    m_held = false;
+}
+
+QCoro::Task<InvoiceClaim> claimInvoiceWhenFree(QString tenant, QString id, int waitMs)
+{
+    for (int waited = 0; invoiceInFlight(tenant, id) && waited < waitMs; waited += 100)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    co_return InvoiceClaim(tenant, id);
+}
+
+bool isUnsent(const Row& row)
+{
+    const QString status = text(row.value(QStringLiteral("status")));
+    return status == QLatin1String("pending") || status == QLatin1String("failed");
+}
 
 // ---- prescriptions ----------------------------------------------------------------------------------
 
@@ -308,12 +338,18 @@ QCoro::Task<void> syncInvoices(std::shared_ptr<SyncState> state)
         const QString id = text(row.value(QStringLiteral("id")));
         if (state->attempts.value(id) >= state->options.maxAttempts)
             continue;
-        Claim claim(tenant, id);
-        if (!claim.held)
-            continue; // being sent right now by someone else
+        InvoiceClaim claim(tenant, id);
+        if (!claim.held())
+            continue; // being sent, or rewritten by a checkout, right now
+        // The list was read before the earlier rows were sent: an edit checked out meanwhile may have
+        // replaced this sale's payload or sent the sale itself, so what goes out is the row as it is now.
+        const std::optional<Row> current = co_await state->db->getQueuedInvoice(id);
+        stopIfDisposed(*state);
+        if (!current || !isUnsent(*current))
+            continue;
         SubmitOutcome outcome;
         try {
-            outcome = co_await submitQueuedInvoice(state, row, true);
+            outcome = co_await submitQueuedInvoice(state, *current, true);
         } catch (const std::exception& e) {
             if (state->disposed)
                 throw;

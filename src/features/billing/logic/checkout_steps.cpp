@@ -161,6 +161,29 @@ QString queuedNumber(const BillingState& state, const std::optional<QString>& lo
     return localNumber.value_or(kPendingNumber);
 }
 
+std::optional<QString> sentServerId(const std::optional<localdb::Row>& queuedRow)
+{
+    if (!queuedRow || queuedRow->value(QStringLiteral("status")).toString() != QLatin1String("synced"))
+        return std::nullopt;
+    const json payload = json::parse(queuedRow->value(QStringLiteral("payload")).toString().toStdString(), nullptr, false);
+    if (!payload.is_object())
+        return std::nullopt;
+    const QString serverId = readString(payload, "id").trimmed();
+    if (serverId.isEmpty() || serverId.startsWith(kLocalIdPrefix))
+        return std::nullopt;
+    return serverId;
+}
+
+json refreshedCopy(const json& reply, const QString& previousPayload)
+{
+    json copy = reply;
+    const json previous = json::parse(previousPayload.toStdString(), nullptr, false);
+    if (const json* ids = previous.is_object() ? jsonField(previous, "localPrescriptionIds") : nullptr;
+        ids && !copy.contains("localPrescriptionIds"))
+        copy["localPrescriptionIds"] = *ids;
+    return copy;
+}
+
 json queuedPayload(const InvoiceRequestDto& request, const QString& number, const std::optional<QString>& serverEditId)
 {
     json payload = request.toJson();

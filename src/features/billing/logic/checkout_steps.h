@@ -43,6 +43,14 @@ InvoiceRequestDto buildRequest(const BillingState& state, std::vector<BillingIte
 // The number a sale kept on this computer shows: typed, else the local number, else "Pending".
 QString queuedNumber(const BillingState& state, const std::optional<QString>& localNumber);
 
+// The server's id of a queued sale that the synchroniser has sent: the row is "synced" and its payload
+// is the server's invoice. Nothing while the sale still waits (or when the row is gone or unreadable).
+std::optional<QString> sentServerId(const std::optional<localdb::Row>& queuedRow);
+
+// The queued copy of a sent sale after its edit was saved: the server's reply, keeping the local
+// prescription ids the synchroniser noted on the copy (they link late prescription uploads to it).
+json refreshedCopy(const json& reply, const QString& previousPayload);
+
 // The request as queued when the server did not take it.
 json queuedPayload(const InvoiceRequestDto& request, const QString& number, const std::optional<QString>& serverEditId);
 

@@ -7,6 +7,7 @@
 #include "features/billing/services/billing_service.h"
 #include "providers/session_service_provider.h"
 #include "services/database_service.h"
+#include "services/local_db/sync_state.h"
 #include "services/session_service.h"
 
 #include <QDebug>
@@ -214,11 +215,44 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
     // One snapshot of the bill: everything sent, queued, deducted and shown comes from it, and the cart
     // stays locked (isLoading) until checkout ends.
     setState(state().copyWith({.isLoading = true, .clearError = true}));
-    const BillingState bill = state();
+    BillingState bill = state();
     QPointer<BillingNotifier> self(this);
     // The sale is kept even when this holder is disposed while the server answers.
     const std::shared_ptr<DatabaseService> db = m_database.view();
     BillingService& billing = m_billing;
+
+    // An edit holds its invoice against the synchroniser until its outcome is stored, so that no pass
+    // sends the old copy meanwhile or overwrites the edit with its own reply.
+    sync::InvoiceClaim claim;
+    sync::InvoiceClaim sentClaim;
+    // The edit of a queued sale that the synchroniser sent after it was opened: its queued row.
+    std::optional<Row> sentRow;
+    if (bill.isEditing()) {
+        try {
+            const QString busy = QStringLiteral("the invoice is being sent to the server; try again in a moment");
+            claim = co_await sync::claimInvoiceWhenFree(db->tenantId(), *bill.editingInvoiceId);
+            if (!claim.held())
+                throw std::runtime_error(busy.toStdString());
+            if (checkout::isLocalId(bill.editingInvoiceId)) {
+                // Posting it again would only give back the copy the server already has (one invoice
+                // per offline id): the edit goes to that invoice instead, like any edit of a server invoice.
+                std::optional<Row> row = co_await db->getQueuedInvoice(*bill.editingInvoiceId);
+                if (const auto serverId = checkout::sentServerId(row)) {
+                    sentClaim = co_await sync::claimInvoiceWhenFree(db->tenantId(), *serverId);
+                    if (!sentClaim.held())
+                        throw std::runtime_error(busy.toStdString());
+                    sentRow = std::move(row);
+                    bill.editingInvoiceId = *serverId;
+                }
+            }
+        } catch (...) {
+            const QString problem = whatOf(std::current_exception());
+            if (self)
+                setState(self->state().copyWith(
+                    {.isLoading = false, .error = QStringLiteral("Failed to checkout: ") + problem}));
+            co_return std::nullopt;
+        }
+    }
 
     const double discountAmount = checkout::billDiscountAmount(bill);
     std::optional<QString> localNumber;
@@ -270,6 +304,12 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
             const QString text = QString::fromStdString(invoice.dump());
             co_await db->queueInvoice(queueKey, text, prescriptionLocalId);
             co_await db->updateInvoiceStatusAndPayload(queueKey, text);
+            if (sentRow) {
+                // The sale's own row keeps showing what the server holds now.
+                const QString ownId = sentRow->value(QStringLiteral("id")).toString();
+                const json copy = checkout::refreshedCopy(invoice, sentRow->value(QStringLiteral("payload")).toString());
+                co_await db->updateInvoiceStatusAndPayload(ownId, QString::fromStdString(copy.dump()));
+            }
         } catch (...) {
             storeProblem = whatOf(std::current_exception());
         }
