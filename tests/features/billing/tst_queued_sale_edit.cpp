@@ -174,7 +174,7 @@ private Q_SLOTS:
         const Queued q = queueSale(rig, QStringLiteral("Benadryl"));
         editToTwo(rig, q);
         QVERIFY(rig.server.start());
-        addFault(rig, QStringLiteral("POST"), FaultMode::Delay, 0, 400);  // the pass's post of the first sale
+        addFault(rig, QStringLiteral("POST"), FaultMode::Delay, 0, 2000); // the pass's post of the first sale
         addFault(rig, QStringLiteral("POST"), FaultMode::Status, 503);    // the edit's post
 
         auto pass = rig.sync->syncData();
@@ -182,6 +182,7 @@ private Q_SLOTS:
         const auto saved = rig.checkout();
         QVERIFY(saved);
         JSON_COMPARE((*saved)["syncStatus"], json("pending"));
+        QVERIFY2(sync::invoiceInFlight(rig.db->tenantId(), first.localId), "the pass moved on before the edit was queued");
         waitVoid(std::move(pass));
 
         const json server = rig.serverInvoices();
