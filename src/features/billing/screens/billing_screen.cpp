@@ -2,13 +2,16 @@
 
 #include "core/container/provider_container.h"
 #include "features/billing/providers/billing_provider.h"
-#include "features/billing/providers/customer_search_controller.h"
 #include "features/billing/services/billing_service.h"
 #include "features/billing/widgets/billing_cart_item_widget.h"
 #include "features/billing/widgets/ad_hoc_item_popup.h"
+#include "features/billing/widgets/backdate_picker.h"
+#include "features/billing/widgets/billing_customer_area.h"
 #include "features/billing/widgets/billing_summary_widget.h"
 #include "features/billing/widgets/credit_limit_dialog.h"
+#include "features/billing/widgets/discard_changes_dialog.h"
 #include "features/billing/widgets/pos_fields.h"
+#include "features/settings/widgets/snack_bar.h"
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
 #include "services/database_service.h"
@@ -18,12 +21,13 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -82,6 +86,23 @@ QLabel* headerLabel(const QString& text, QWidget* parent)
 
 BillingScreen::BillingScreen(ProviderContainer& scope, QWidget* parent) : BillingScreen(depsFrom(scope), parent) {}
 
+BillingScreen::BillingScreen(ProviderContainer& scope, json invoice, QWidget* parent)
+    : BillingScreen(depsFrom(scope), std::move(invoice), parent)
+{
+}
+
+BillingScreen::BillingScreen(Deps deps, json invoice, QWidget* parent) : BillingScreen(std::move(deps), parent)
+{
+    m_invoice = std::move(invoice);
+    // The header of an edit: back arrow, edit mark, "Edit Invoice".
+    auto* back = findChild<QPushButton*>(QStringLiteral("backToInvoiceButton"));
+    back->show();
+    auto* mark = findChild<QLabel*>(QStringLiteral("billingMark"));
+    mark->setText(QStringLiteral("✎"));
+    mark->setStyleSheet(QStringLiteral("font-size: 20px; color: #F97316;"));
+    findChild<QLabel*>(QStringLiteral("billingTitle"))->setText(QStringLiteral("Edit Invoice"));
+}
+
 BillingScreen::BillingScreen(Deps deps, QWidget* parent) : QWidget(parent), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("billingScreen"));
@@ -105,17 +126,21 @@ BillingScreen::BillingScreen(Deps deps, QWidget* parent) : QWidget(parent), m_de
                 if (self)
                     self->setFocus(Qt::OtherFocusReason);
             }});
-    m_customers = std::make_unique<CustomerSearchController>(m_deps.service, m_deps.billing, m_deps.database);
+    m_billingGuard = &m_deps.billing;
     build();
     connect(&m_deps.billing, &StateNotifierBase::changed, this, &BillingScreen::showState);
-    connect(m_customers.get(), &StateNotifierBase::changed, this, &BillingScreen::showCustomerResults);
     m_search->fetchSyncCount();
     showState();
 }
 
-BillingScreen::~BillingScreen() = default;
+BillingScreen::~BillingScreen()
+{
+    resetEditedInvoice();
+}
 
 QLineEdit* BillingScreen::searchField() const { return m_searchView->field(); }
+
+QLineEdit* BillingScreen::customerSearchField() const { return m_customerArea->searchField(); }
 
 void BillingScreen::build()
 {
@@ -135,13 +160,33 @@ void BillingScreen::build()
     auto* header = new QWidget(left);
     auto* bar = new QHBoxLayout(header);
     bar->setContentsMargins(16, 10, 16, 10);
+    auto* back = new QPushButton(QStringLiteral("←"), header);
+    back->setObjectName(QStringLiteral("backToInvoiceButton"));
+    back->setToolTip(QStringLiteral("Back to Invoice"));
+    back->setFocusPolicy(Qt::NoFocus);
+    back->setFlat(true);
+    back->hide();
+    connect(back, &QPushButton::clicked, this, &BillingScreen::handleBackFromEdit);
+    bar->addWidget(back);
     auto* icon = new QLabel(QStringLiteral("₹"), header);
+    icon->setObjectName(QStringLiteral("billingMark"));
     auto* title = new QLabel(QStringLiteral("Billing"), header);
     title->setObjectName(QStringLiteral("billingTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #111827;"));
     bar->addWidget(icon);
     bar->addWidget(title);
     bar->addStretch(1);
+    auto* backdate = new QPushButton(QStringLiteral("📅"), header);
+    backdate->setObjectName(QStringLiteral("backdateButton"));
+    backdate->setToolTip(QStringLiteral("Backdate Invoice"));
+    backdate->setFocusPolicy(Qt::NoFocus);
+    backdate->setFlat(true);
+    connect(backdate, &QPushButton::clicked, this, [this] {
+        BillingNotifier* billing = &m_deps.billing;
+        BackdatePicker::launch(billing->state().invoiceDate.date(),
+                               [billing](QDate day) { billing->setInvoiceDate(QDateTime(day, QTime(0, 0))); }, this);
+    });
+    bar->addWidget(backdate);
     m_date = headerLabel(QString(), header);
     m_date->setObjectName(QStringLiteral("invoiceDate"));
     bar->addWidget(m_date);
@@ -170,52 +215,28 @@ void BillingScreen::build()
     connect(m_zeroGst, &QCheckBox::clicked, this, [this](bool on) { m_deps.billing.toggleZeroGst(on); });
 
     // Customer area
-    auto* customer = new QWidget(left);
-    auto* customerColumn = new QVBoxLayout(customer);
-    customerColumn->setContentsMargins(16, 8, 16, 0);
-    m_customerSearchBlock = new QWidget(customer);
-    auto* searchColumn = new QVBoxLayout(m_customerSearchBlock);
-    searchColumn->setContentsMargins(0, 0, 0, 0);
-    m_customerField = new QLineEdit(m_customerSearchBlock);
-    m_customerField->setObjectName(QStringLiteral("customerSearchField"));
-    m_customerField->setPlaceholderText(QStringLiteral("Search customer by name or phone (F2)"));
-    m_customerField->installEventFilter(this);
-    searchColumn->addWidget(m_customerField);
-    m_customerResults = new QListWidget(m_customerSearchBlock);
-    m_customerResults->setObjectName(QStringLiteral("customerResults"));
-    m_customerResults->setFocusPolicy(Qt::NoFocus);
-    m_customerResults->setMaximumHeight(160);
-    m_customerResults->hide();
-    searchColumn->addWidget(m_customerResults);
-    customerColumn->addWidget(m_customerSearchBlock);
-    m_customerChip = new QWidget(customer);
-    auto* chip = new QHBoxLayout(m_customerChip);
-    chip->setContentsMargins(0, 0, 0, 0);
-    m_customerName = new QLabel(m_customerChip);
-    m_customerName->setObjectName(QStringLiteral("selectedCustomerName"));
-    m_customerName->setStyleSheet(QStringLiteral("font-weight: bold; color: #0F766E;"));
-    auto* clearCustomer = new QPushButton(QStringLiteral("✕"), m_customerChip);
-    clearCustomer->setObjectName(QStringLiteral("clearCustomerButton"));
-    clearCustomer->setFocusPolicy(Qt::NoFocus);
-    clearCustomer->setFixedSize(24, 24);
-    chip->addWidget(m_customerName);
-    chip->addWidget(clearCustomer);
-    chip->addStretch(1);
-    m_prescriptions = new QLabel(QStringLiteral("Prescription attached ✓"), m_customerChip);
-    m_prescriptions->setObjectName(QStringLiteral("prescriptionAttached"));
-    chip->addWidget(m_prescriptions);
-    customerColumn->addWidget(m_customerChip);
-    column->addWidget(customer);
-
-    connect(m_customerField, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_customers->onCustomerSearchChanged(text); });
-    connect(m_customerResults, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int index = m_customerResults->row(item);
-        const auto& results = m_customers->state().results;
-        if (index >= 0 && index < int(results.size()))
-            m_customers->selectCustomer(results[index]);
-    });
-    connect(clearCustomer, &QPushButton::clicked, this, [this] { m_deps.billing.clearCustomer(); });
+    QPointer<BillingScreen> self(this);
+    m_customerArea = new BillingCustomerArea(
+        m_deps.billing, m_deps.service, m_deps.database,
+        BillingCustomerArea::Hooks{[self] {
+                                       if (self)
+                                           self->searchField()->setFocus(Qt::OtherFocusReason);
+                                   },
+                                   [self](const QString& name, double limit, double outstanding) {
+                                       if (self)
+                                           self->showCreditLimitDialog(name, limit, outstanding);
+                                   },
+                                   [self]() -> QString {
+                                       if (!self)
+                                           return {};
+                                       if (self->m_pickImage)
+                                           return self->m_pickImage();
+                                       return QFileDialog::getOpenFileName(self, QStringLiteral("Attach Prescription"),
+                                                                           QString(),
+                                                                           QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
+                                   }},
+        left);
+    column->addWidget(m_customerArea);
 
     // Medicine search
     m_searchView = new PremiumPosSearchWidget(*m_search, left);
@@ -252,7 +273,12 @@ void BillingScreen::build()
     m_summary = new BillingSummaryWidget(
         m_deps.billing,
         BillingSummaryWidget::Hooks{m_deps.storeDefaultDiscount, m_deps.refreshInventory,
-                                    [this](const json&) { openPlainPage(QStringLiteral("Invoice Details")); }, {}},
+                                    [this](const json&) { openPlainPage(QStringLiteral("Invoice Details")); },
+                                    [this] {
+                                        showSnackBar(parentWidget() ? parentWidget() : this,
+                                                     QStringLiteral("Invoice updated successfully!"), SnackColors::green, 4000);
+                                        closePage(true);
+                                    }},
         this);
     row->addWidget(m_summary);
 
@@ -269,6 +295,62 @@ void BillingScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!focusWidget())
         setFocus(Qt::OtherFocusReason);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    if (m_invoice) {
+        // After the first frame: the screen shows an empty cart while the lines load.
+        QPointer<BillingScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->m_deps.billing.initializeFromInvoice(*self->m_invoice, self->m_deps.database);
+        });
+    }
+}
+
+void BillingScreen::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        resetEditedInvoice();
+}
+
+void BillingScreen::resetEditedInvoice()
+{
+    // An edit never outlives its page, saved or discarded.
+    if (!m_invoice || m_reset)
+        return;
+    m_reset = true;
+    if (m_billingGuard)
+        m_billingGuard->resetToNewInvoice();
+}
+
+void BillingScreen::handleBackFromEdit()
+{
+    if (m_deps.billing.state().cart.empty()) {
+        closePage(false);
+        return;
+    }
+    QPointer<BillingScreen> self(this);
+    DiscardChangesDialog::launch(
+        [self] {
+            if (self)
+                self->closePage(false);
+        },
+        this);
+}
+
+void BillingScreen::closePage(bool saved)
+{
+    resetEditedInvoice();
+    Q_EMIT pageClosed(saved);
+    close();
+}
+
+void BillingScreen::showCreditLimitDialog(const QString& name, double limit, double outstanding)
+{
+    BillingNotifier* billing = &m_deps.billing;
+    CreditLimitDialog::launch(name, limit, outstanding, [billing] { billing->clearCustomer(); }, this);
 }
 
 void BillingScreen::showState()
@@ -283,38 +365,8 @@ void BillingScreen::showState()
     }
     m_wholesale->setChecked(s.isWholesale);
     m_zeroGst->setChecked(s.isZeroGst);
-    showCustomer();
     showCart();
     reportError();
-}
-
-void BillingScreen::showCustomer()
-{
-    const BillingState& s = m_deps.billing.state();
-    const bool selected = s.selectedCustomer.has_value();
-    m_customerSearchBlock->setVisible(!selected);
-    m_customerChip->setVisible(selected);
-    if (selected) {
-        const QString phone = field(*s.selectedCustomer, "phoneNumber");
-        m_customerName->setText(field(*s.selectedCustomer, "name") +
-                                (phone.isEmpty() ? QString() : QStringLiteral("  ·  ") + phone));
-    }
-    m_prescriptions->setVisible(!s.prescriptionIds.isEmpty());
-}
-
-void BillingScreen::showCustomerResults()
-{
-    const CustomerSearchState& s = m_customers->state();
-    m_customerResults->clear();
-    for (int i = 0; i < int(s.results.size()); ++i) {
-        const QString phone = field(s.results[i], "phoneNumber");
-        auto* item = new QListWidgetItem(field(s.results[i], "name") +
-                                             (phone.isEmpty() ? QString() : QStringLiteral("  ·  ") + phone),
-                                         m_customerResults);
-        if (i == s.selectedIndex)
-            item->setBackground(QColor(0xCC, 0xFB, 0xF1));
-    }
-    m_customerResults->setVisible(!s.results.empty());
 }
 
 void BillingScreen::showCart()
@@ -371,8 +423,7 @@ void BillingScreen::reportError()
     if (error->startsWith(QStringLiteral("CREDIT_LIMIT|"))) {
         const QStringList parts = error->split(QLatin1Char('|'));
         if (parts.size() >= 5) {
-            CreditLimitDialog::launch(parts[1], readNumber(parts[2]).value_or(0), readNumber(parts[3]).value_or(0),
-                                      [this] { m_deps.billing.clearCustomer(); }, this);
+            showCreditLimitDialog(parts[1], readNumber(parts[2]).value_or(0), readNumber(parts[3]).value_or(0));
         }
     } else {
         showToast(QStringLiteral("Error"), *error, true);
@@ -471,17 +522,6 @@ void BillingScreen::showAdHocItemPopup(const json& item)
                            this);
 }
 
-bool BillingScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_customerField && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
-            if (m_customers->handleKey(key->key(), true))
-                return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void BillingScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) {
@@ -494,8 +534,8 @@ void BillingScreen::keyPressEvent(QKeyEvent* event)
         searchField()->setFocus(Qt::ShortcutFocusReason);
         break;
     case Qt::Key_F2:
-        if (m_customerField->isVisible())
-            m_customerField->setFocus(Qt::ShortcutFocusReason);
+        if (customerSearchField()->isVisible())
+            customerSearchField()->setFocus(Qt::ShortcutFocusReason);
         break;
     case Qt::Key_F4:
         m_deps.billing.toggleWholesaleMode(!m_wholesale->isChecked());

@@ -1,0 +1,260 @@
+#include "features/billing/widgets/billing_customer_area.h"
+
+#include "features/billing/providers/billing_provider.h"
+#include "features/billing/providers/customer_search_controller.h"
+#include "features/billing/widgets/add_customer_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+QString nameOf(const json& customer, const QString& fallback)
+{
+    const auto name = readOptString(customer, "name");
+    return name ? *name : fallback;
+}
+
+} // namespace
+
+BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingService& service, DatabaseService& database,
+                                         Hooks hooks, QWidget* parent)
+    : QWidget(parent), m_billing(billing), m_service(service), m_hooks(std::move(hooks)),
+      m_controller(std::make_unique<CustomerSearchController>(service, billing, database))
+{
+    setObjectName(QStringLiteral("customerArea"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 0);
+
+    // No customer: search field, progress, add button; results under them.
+    m_searchBlock = new QWidget(this);
+    m_searchBlock->setObjectName(QStringLiteral("customer_search"));
+    auto* searchColumn = new QVBoxLayout(m_searchBlock);
+    searchColumn->setContentsMargins(0, 0, 0, 0);
+    auto* fieldRow = new QHBoxLayout;
+    m_field = new QLineEdit(m_searchBlock);
+    m_field->setObjectName(QStringLiteral("customerSearchField"));
+    m_field->setPlaceholderText(QStringLiteral("Search Customer by name or phone..."));
+    m_field->addAction(new QAction(QStringLiteral("👤"), m_field), QLineEdit::LeadingPosition);
+    m_field->installEventFilter(this);
+    m_searching = new QProgressBar(m_searchBlock);
+    m_searching->setObjectName(QStringLiteral("customerSearchProgress"));
+    m_searching->setRange(0, 0);
+    m_searching->setTextVisible(false);
+    m_searching->setFixedSize(40, 8);
+    m_searching->hide();
+    auto* add = new QPushButton(QStringLiteral("＋"), m_searchBlock);
+    add->setObjectName(QStringLiteral("addCustomerButton"));
+    add->setToolTip(QStringLiteral("Add New Customer"));
+    add->setFocusPolicy(Qt::NoFocus);
+    add->setFixedSize(32, 32);
+    fieldRow->addWidget(m_field, 1);
+    fieldRow->addWidget(m_searching);
+    fieldRow->addWidget(add);
+    searchColumn->addLayout(fieldRow);
+    m_results = new QListWidget(m_searchBlock);
+    m_results->setObjectName(QStringLiteral("customerResults"));
+    m_results->setFocusPolicy(Qt::NoFocus);
+    m_results->setMaximumHeight(200);
+    m_results->hide();
+    searchColumn->addWidget(m_results);
+    column->addWidget(m_searchBlock);
+
+    // A customer: the card.
+    m_card = new QWidget(this);
+    m_card->setObjectName(QStringLiteral("selectedCustomerCard"));
+    auto* card = new QHBoxLayout(m_card);
+    card->setContentsMargins(0, 0, 0, 0);
+    auto* person = new QLabel(QStringLiteral("👤"), m_card);
+    auto* texts = new QVBoxLayout;
+    m_name = new QLabel(m_card);
+    m_name->setObjectName(QStringLiteral("selectedCustomerName"));
+    m_name->setStyleSheet(QStringLiteral("font-weight: bold; color: #0F766E;"));
+    m_details = new QLabel(m_card);
+    m_details->setObjectName(QStringLiteral("selectedCustomerDetails"));
+    m_details->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    texts->addWidget(m_name);
+    texts->addWidget(m_details);
+    m_prescription = new QPushButton(m_card);
+    m_prescription->setObjectName(QStringLiteral("prescriptionButton"));
+    m_prescription->setFocusPolicy(Qt::NoFocus);
+    auto* remove = new QPushButton(QStringLiteral("✕"), m_card);
+    remove->setObjectName(QStringLiteral("clearCustomerButton"));
+    remove->setToolTip(QStringLiteral("Remove Customer"));
+    remove->setStyleSheet(QStringLiteral("QPushButton { color: #DC2626; }"));
+    remove->setFocusPolicy(Qt::NoFocus);
+    remove->setFixedSize(24, 24);
+    card->addWidget(person);
+    card->addLayout(texts, 1);
+    card->addWidget(m_prescription);
+    card->addWidget(remove);
+    column->addWidget(m_card);
+
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_controller->onCustomerSearchChanged(text); });
+    connect(m_results, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int index = m_results->row(item);
+        const auto& results = m_controller->state().results;
+        if (index >= 0 && index < int(results.size()))
+            selectCustomer(results[index]);
+    });
+    connect(add, &QPushButton::clicked, this, &BillingCustomerArea::showAddCustomerPopup);
+    connect(remove, &QPushButton::clicked, this, [this] { m_billing.clearCustomer(); });
+    connect(m_prescription, &QPushButton::clicked, this, [this] { uploadPrescription(); });
+    m_controller->onSelected = [this](const CustomerCreditCheck& check) { creditCheck(check); };
+    connect(m_controller.get(), &StateNotifierBase::changed, this, &BillingCustomerArea::showResults);
+    connect(&m_billing, &StateNotifierBase::changed, this, &BillingCustomerArea::showBill);
+    qApp->installEventFilter(this); // taps outside the search region
+    showBill();
+}
+
+BillingCustomerArea::~BillingCustomerArea() = default;
+
+void BillingCustomerArea::showBill()
+{
+    const BillingState& s = m_billing.state();
+    const bool selected = s.selectedCustomer.has_value();
+    m_searchBlock->setVisible(!selected);
+    m_card->setVisible(selected);
+    if (selected) {
+        m_name->setText(nameOf(*s.selectedCustomer, QStringLiteral("Unknown")));
+        const QString details = customerDetailLine(*s.selectedCustomer);
+        m_details->setText(details);
+        m_details->setVisible(!details.isEmpty());
+    }
+    const int attached = int(s.prescriptionIds.size());
+    if (attached == 0) {
+        m_prescription->setText(QStringLiteral("Add Prescription"));
+        m_prescription->setStyleSheet(QStringLiteral("QPushButton { color: #7C3AED; }"));
+    } else {
+        m_prescription->setText(QString::number(attached) + QStringLiteral(" Attached"));
+        m_prescription->setStyleSheet(QStringLiteral("QPushButton { color: #059669; }"));
+    }
+}
+
+void BillingCustomerArea::showResults()
+{
+    const CustomerSearchState& s = m_controller->state();
+    m_searching->setVisible(s.isSearching);
+    if (m_field->text() != m_controller->text())
+        m_field->setText(m_controller->text()); // emptied by a choice or a tap outside
+    m_results->clear();
+    for (int i = 0; i < int(s.results.size()); ++i) {
+        const json& customer = s.results[i];
+        const QString details = customerDetailLine(customer);
+        auto* item = new QListWidgetItem(m_results);
+        auto* label = new QLabel(QStringLiteral("<b>%1</b>").arg(nameOf(customer, QStringLiteral("Unknown")).toHtmlEscaped()) +
+                                 (details.isEmpty() ? QString()
+                                                    : QStringLiteral("<br><span style='color:#6B7280'>%1</span>")
+                                                          .arg(details.toHtmlEscaped())));
+        label->setObjectName(QStringLiteral("customerResultRow"));
+        label->setTextFormat(Qt::RichText);
+        label->setContentsMargins(8, 4, 8, 4);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        item->setSizeHint(label->sizeHint());
+        if (i == s.selectedIndex)
+            item->setBackground(QColor(0xDB, 0xEA, 0xFE));
+        m_results->setItemWidget(item, label);
+    }
+    m_results->setVisible(!s.results.empty());
+    if (s.selectedIndex >= 0 && s.selectedIndex < m_results->count())
+        m_results->scrollToItem(m_results->item(s.selectedIndex));
+}
+
+void BillingCustomerArea::selectCustomer(const json& customer)
+{
+    creditCheck(m_controller->selectCustomer(customer));
+}
+
+void BillingCustomerArea::creditCheck(const CustomerCreditCheck& check)
+{
+    if (m_hooks.focusMedicineSearch)
+        m_hooks.focusMedicineSearch();
+    switch (check.kind) {
+    case CustomerCreditCheck::Kind::Dialog:
+        if (m_hooks.showCreditLimitDialog)
+            m_hooks.showCreditLimitDialog(check.name, check.creditLimit, check.outstanding);
+        break;
+    case CustomerCreditCheck::Kind::Warning:
+        toast(check.warningText, AppNotificationType::Warning, QStringLiteral("Credit Limit Warning"),
+              std::chrono::milliseconds(5000));
+        break;
+    case CustomerCreditCheck::Kind::None:
+        break;
+    }
+}
+
+void BillingCustomerArea::showAddCustomerPopup()
+{
+    QPointer<BillingCustomerArea> self(this);
+    AddCustomerDialog::launch(
+        m_service, m_billing,
+        [self](AddCustomerDialog::Outcome outcome, const QString& message) {
+            if (!self)
+                return;
+            switch (outcome) {
+            case AddCustomerDialog::Outcome::Missing:
+                self->toast(message, AppNotificationType::Warning, std::nullopt);
+                break;
+            case AddCustomerDialog::Outcome::Created:
+                self->toast(message, AppNotificationType::Success, std::nullopt);
+                break;
+            case AddCustomerDialog::Outcome::Failed:
+                self->toast(message, AppNotificationType::Error, QStringLiteral("Error"));
+                break;
+            }
+        },
+        this);
+}
+
+QCoro::Task<void> BillingCustomerArea::uploadPrescription()
+{
+    const QString path = m_hooks.pickImage ? m_hooks.pickImage() : QString();
+    if (path.isEmpty())
+        co_return;
+    QPointer<BillingCustomerArea> self(this);
+    const bool attached = co_await m_controller->attachPrescription(path);
+    if (self && attached)
+        self->toast(QStringLiteral("Prescription attached ✓"), AppNotificationType::Success, std::nullopt);
+}
+
+void BillingCustomerArea::toast(const QString& message, AppNotificationType type, std::optional<QString> title,
+                                std::chrono::milliseconds duration)
+{
+    AppNotification::show(this, message, type, {.title = std::move(title), .duration = duration});
+}
+
+bool BillingCustomerArea::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && (event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) &&
+            m_controller->handleKey(key->key(), !key->isAutoRepeat()))
+            return true;
+    } else if (event->type() == QEvent::MouseButtonPress && m_searchBlock->isVisible() && watched->isWidgetType()) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        const QRect region(m_searchBlock->mapToGlobal(QPoint(0, 0)), m_searchBlock->size());
+        if (!region.contains(press->globalPosition().toPoint())) {
+            if (m_field->hasFocus())
+                m_field->clearFocus();
+            if (!m_controller->state().results.empty() || !m_field->text().isEmpty()) {
+                m_controller->tapOutside();
+                m_field->clear();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kelvora
