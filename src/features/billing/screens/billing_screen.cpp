@@ -420,11 +420,14 @@ void BillingScreen::reportError()
     m_lastError = error;
     if (!error)
         return;
-    if (error->startsWith(QStringLiteral("CREDIT_LIMIT|"))) {
+    // A credit sale refused for the customer's limit: the refusal comes as its own record beside the
+    // message (or, from older states, as "CREDIT_LIMIT|name|limit|outstanding|unpaid").
+    if (const auto& refusal = m_deps.billing.state().creditLimitRefusal) {
+        showCreditLimitDialog(refusal->customerName, refusal->creditLimit, refusal->outstanding);
+    } else if (error->startsWith(QStringLiteral("CREDIT_LIMIT|"))) {
         const QStringList parts = error->split(QLatin1Char('|'));
-        if (parts.size() >= 5) {
+        if (parts.size() >= 5)
             showCreditLimitDialog(parts[1], readNumber(parts[2]).value_or(0), readNumber(parts[3]).value_or(0));
-        }
     } else {
         showToast(QStringLiteral("Error"), *error, true);
     }
