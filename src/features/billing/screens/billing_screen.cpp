@@ -302,8 +302,15 @@ void BillingScreen::showEvent(QShowEvent* event)
         // After the first frame: the screen shows an empty cart while the lines load.
         QPointer<BillingScreen> self(this);
         QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->m_deps.billing.initializeFromInvoice(*self->m_invoice, self->m_deps.database);
+            if (!self)
+                return;
+            [](QPointer<BillingScreen> screen, QPointer<BillingNotifier> billing, json invoice,
+               DatabaseService* database) -> QCoro::Task<void> {
+                co_await billing->initializeFromInvoice(std::move(invoice), *database);
+                // Closed while the invoice was loading: the load must not leave the edit behind.
+                if (billing && (!screen || screen->m_reset))
+                    billing->resetToNewInvoice();
+            }(self, self->m_billingGuard, *self->m_invoice, &self->m_deps.database);
         });
     }
 }

@@ -183,6 +183,25 @@ private Q_SLOTS:
         QVERIFY(!rig.notifier->state().editingInvoiceId);
     }
 
+    void closedWhileLoadingLeavesNoEditBehind()
+    {
+        BillingRig rig;
+        json items = json::array();
+        for (const char* name : {"Amoxyclav 625", "Cetzine 10", "Dolo 650"}) {
+            const json medicine = rig.addMedicine(QString::fromLatin1(name), 50);
+            items.push_back({{"drugId", medicine["id"]}, {"medicineName", name}, {"quantity", 1}, {"unitPrice", 10.0},
+                             {"mrp", 12.0}, {"gstPercent", 12.0}, {"batchNumber", "B42"}, {"saleUnit", "Strip"}});
+        }
+        auto screen = openEdit(rig, json{{"id", "inv-slow"}, {"invoiceNumber", "INV-9"}, {"items", items}});
+        screen->close(); // before the lines are in
+        for (int i = 0; i < 20; ++i) {
+            localdb::DbWorker::instance().drain();
+            QTest::qWait(20);
+        }
+        QVERIFY(rig.notifier->state().cart.empty());
+        QVERIFY(!rig.notifier->state().editingInvoiceId);
+    }
+
     void savedEditClosesThePageWithTrue()
     {
         BillingRig rig;
