@@ -306,6 +306,43 @@ private Q_SLOTS:
                  QStringLiteral("Phone: 9000000009"));
     }
 
+    void customerSearchByKeysAndTapOutside()
+    {
+        BillingRig rig;
+        auto screen = open(rig);
+        QLineEdit* field = screen->customerSearchField();
+        QCOMPARE(field->placeholderText(), QStringLiteral("Search Customer by name or phone..."));
+        auto* results = screen->findChild<QListWidget*>(QStringLiteral("customerResults"));
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Kiran"));
+        QTRY_COMPARE(results->count(), 1);
+        QVERIFY(screen->findChild<QLabel*>(QStringLiteral("customerResultRow"))->text().contains(QStringLiteral("Phone: 9810000003")));
+
+        // a tap outside the field and its list takes the focus and empties both
+        QTest::mouseClick(screen->findChild<QWidget*>(QStringLiteral("emptyCart")), Qt::LeftButton);
+        QVERIFY(field->text().isEmpty());
+        QVERIFY(!results->isVisible());
+        QVERIFY(!field->hasFocus());
+
+        // arrow down and Enter choose, with the credit check: 50 of 500 left warns
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Kiran"));
+        QTRY_COMPARE(results->count(), 1);
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(rig.notifier->state().selectedCustomer);
+        QCOMPARE(lastToast(AppNotificationType::Warning, QStringLiteral("Credit Limit Warning")),
+                 QStringLiteral("Kiran Rao has ₹50 remaining of ₹500 limit."));
+        QCOMPARE(QApplication::focusWidget(), screen->searchField());
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("selectedCustomerDetails"))->text(), QStringLiteral("Phone: 9810000003"));
+        QPushButton* remove = button(screen.get(), "clearCustomerButton");
+        QCOMPARE(remove->toolTip(), QStringLiteral("Remove Customer"));
+        remove->click();
+        QVERIFY(!rig.notifier->state().selectedCustomer);
+        QVERIFY(field->isVisible());
+        QVERIFY(field->text().isEmpty());
+    }
+
     void prescriptionsAttachToTheBill()
     {
         BillingRig rig;
