@@ -1,0 +1,113 @@
+// Units of sale of an item: the local copy's text, else the server's, which is then kept locally, also
+// for an item the local copy has no details row for yet.
+
+#include "store_fixture.h"
+
+#include "../api/scripted_server.h"
+
+#include "services/api_client.h"
+
+#include <QTest>
+
+using namespace kelvora;
+using namespace kelvora::test;
+
+namespace {
+
+const QString kOptions = QStringLiteral(R"([{"Unit":"Strip","Price":42.5,"ConversionToBase":10}])");
+
+QStringList detailsIds(DatabaseService& db)
+{
+    QStringList ids;
+    for (const Row& r : wait(db.rawQuery(QStringLiteral("SELECT id FROM inventory_details ORDER BY id"))))
+        ids << r.value(QStringLiteral("id")).toString();
+    return ids;
+}
+
+} // namespace
+
+class UnitOptions : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    ScriptedServer m_server;
+    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<DatabaseService> m_db;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server.requests.clear();
+        m_server.handler = [](const ScriptedRequest& r) {
+            if (r.path() == "/api/medicine/m-1")
+                return ScriptedReply::json(200, R"({"id":"m-1","name":"Dolo 650","unitOptions":")"
+                                                    + kOptions.toUtf8().replace('"', "\\\"") + R"("})");
+            return ScriptedReply::json(404, R"({"message":"Not found"})");
+        };
+        ApiClient::Options options;
+        options.baseUrl = m_server.baseUrl();
+        m_api = std::make_unique<ApiClient>(options, ApiClient::Session{});
+        m_db = std::make_unique<DatabaseService>(QStringLiteral("u%1").arg(++m_n), m_dir.path(), m_api.get());
+    }
+    void cleanup()
+    {
+        m_db.reset();
+        m_api.reset();
+    }
+
+    // A medicine the local copy has no details row for (sold from the master list, or added on the
+    // server since the last snapshot): the server's text is kept, so the next lookup stays local.
+    void serverAnswerIsKeptForAnItemWithoutDetails()
+    {
+        waitVoid(m_db->init());
+        QCOMPARE(detailsIds(*m_db), QStringList{});
+        QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
+        QCOMPARE(m_server.count("/api/medicine/m-1"), 1);
+
+        const Rows rows = wait(m_db->rawQuery(QStringLiteral("SELECT * FROM inventory_details")));
+        QCOMPARE(rows.size(), 1);
+        const Row& r = rows.first();
+        QCOMPARE(r.value(QStringLiteral("id")).toString(), QStringLiteral("m-1"));
+        QCOMPARE(r.value(QStringLiteral("unitOptions")).toString(), kOptions);
+        QVERIFY(r.value(QStringLiteral("unit")).isNull());
+        QVERIFY(r.value(QStringLiteral("packSize")).isNull());
+        QVERIFY(r.value(QStringLiteral("supplierName")).isNull());
+
+        QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
+        QCOMPARE(m_server.count("/api/medicine/m-1"), 1);
+
+        // A medicine the server does not know stores nothing.
+        QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-2"))), std::optional<QString>());
+        QCOMPARE(detailsIds(*m_db), QStringList{QStringLiteral("m-1")});
+    }
+
+    // On an existing details row only the units of sale change; when the item later arrives in full, its
+    // own details replace the stored row.
+    void storingKeepsTheRestOfTheRow()
+    {
+        localdb::InventoryItem a = item(QStringLiteral("m-1"), QStringLiteral("Dolo 650"));
+        a.unit = QStringLiteral("Strip");
+        a.unitOptions = QStringLiteral("null");
+        a.packSize = QStringLiteral("15 TAB");
+        a.supplierName = QStringLiteral("MedSupply");
+        waitVoid(m_db->syncInventory({a}));
+        QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
+        Row r = wait(m_db->searchInventory(QStringLiteral("dolo"))).first();
+        QCOMPARE(r.value(QStringLiteral("unitOptions")).toString(), kOptions);
+        QCOMPARE(r.value(QStringLiteral("unit")).toString(), QStringLiteral("Strip"));
+        QCOMPARE(r.value(QStringLiteral("packSize")).toString(), QStringLiteral("15 TAB"));
+        QCOMPARE(r.value(QStringLiteral("supplierName")).toString(), QStringLiteral("MedSupply"));
+
+        waitVoid(m_db->storeMedicineUnitOptions(QStringLiteral("new"), QStringLiteral("[]")));
+        QCOMPARE(wait(m_db->localMedicineUnitOptions(QStringLiteral("new"))), std::optional<QString>(QStringLiteral("[]")));
+        json full = json::parse(R"({"id":"new","name":"Newcal","unit":"Bottle","unitOptions":"[1]","packSize":"1 BTL"})");
+        waitVoid(m_db->upsertInventoryItem(full));
+        r = wait(m_db->searchInventory(QStringLiteral("newcal"))).first();
+        QCOMPARE(r.value(QStringLiteral("unitOptions")).toString(), QStringLiteral("[1]"));
+        QCOMPARE(r.value(QStringLiteral("unit")).toString(), QStringLiteral("Bottle"));
+        QCOMPARE(detailsIds(*m_db), (QStringList{QStringLiteral("m-1"), QStringLiteral("new")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(UnitOptions)
+#include "tst_unit_options.moc"
