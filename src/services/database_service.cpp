@@ -144,7 +144,7 @@ QCoro::Task<void> DatabaseService::syncInventory(std::vector<localdb::InventoryI
     auto shared = m_shared;
     auto list = std::make_shared<std::vector<localdb::InventoryItem>>(std::move(items));
     auto op = withIndexes(shared, [list](Connection& db, localdb::SearchIndexes& ix) {
-        ix.inventory.invalidate();
+        ix.invalidateInventory();
         try {
             localdb::replaceInventory(db, *list);
         } catch (...) {
@@ -154,6 +154,7 @@ QCoro::Task<void> DatabaseService::syncInventory(std::vector<localdb::InventoryI
         list->clear(); // the items are freed here, not on the UI thread
         list->shrink_to_fit();
         ix.inventory.build(db, "inventory_fts", true); // ready for the next keystroke
+        ix.inventoryWords.refresh(db, "inventory_fts", false);
     });
     co_await op;
 }
@@ -163,7 +164,7 @@ QCoro::Task<void> DatabaseService::upsertInventoryItem(json medicine)
     auto item = localdb::InventoryItem::fromJson(medicine);
     auto op = withIndexes(m_shared, [item](Connection& db, localdb::SearchIndexes& ix) {
         localdb::upsertInventoryItem(db, item);
-        ix.inventory.invalidate();
+        ix.invalidateInventory();
     });
     co_await op;
 }
@@ -172,7 +173,7 @@ QCoro::Task<void> DatabaseService::deleteInventoryItem(QString id)
 {
     auto op = withIndexes(m_shared, [id](Connection& db, localdb::SearchIndexes& ix) {
         localdb::deleteInventoryItem(db, id);
-        ix.inventory.invalidate();
+        ix.invalidateInventory();
     });
     co_await op;
 }
@@ -260,11 +261,12 @@ QCoro::Task<void> DatabaseService::syncMasterDrugs(std::vector<localdb::MasterDr
 {
     auto list = std::make_shared<std::vector<localdb::MasterDrug>>(std::move(drugs));
     auto op = withIndexes(m_shared, [list](Connection& db, localdb::SearchIndexes& ix) {
-        ix.drugs.invalidate();
+        ix.invalidateDrugs();
         localdb::replaceMasterDrugs(db, *list);
         list->clear();
         list->shrink_to_fit();
         ix.drugs.build(db, "master_drugs_fts", false);
+        ix.drugWords.refresh(db, "master_drugs_fts", true);
     });
     co_await op;
 }

@@ -70,10 +70,18 @@ std::vector<qint64> matchingRowids(Connection& db, const QString& sql, const QVa
 QDate todayUtc() { return QDateTime::currentDateTimeUtc().date(); }
 
 // The full-text step of the stock search: every matching row, ordered by expiry, the first `limit`.
-Rows inventoryFullText(Connection& db, NameIndex& index, const QString& expression, int limit)
+// The rows come from the in-memory word index when it can answer the words, else from FTS5.
+Rows inventoryFullText(Connection& db, SearchIndexes& indexes, const QStringList& words, const QString& expression,
+                       int limit, bool rebuilt = false)
 {
+    NameIndex& index = indexes.inventory;
+    std::optional<std::vector<qint64>> found;
+    if (indexes.inventoryWords.refresh(db, "inventory_fts", false))
+        found = indexes.inventoryWords.match(words, 0);
     const std::vector<qint64> rowids =
-        matchingRowids(db, QStringLiteral("SELECT rowid FROM inventory_fts WHERE inventory_fts MATCH ?1"), {expression});
+        found ? std::move(*found)
+              : matchingRowids(db, QStringLiteral("SELECT rowid FROM inventory_fts WHERE inventory_fts MATCH ?1"),
+                               {expression});
     if (rowids.empty())
         return {};
     const QDate today = todayUtc();
@@ -85,12 +93,16 @@ Rows inventoryFullText(Connection& db, NameIndex& index, const QString& expressi
     std::vector<Hit> hits;
     hits.reserve(rowids.size());
     for (qint64 rowid : rowids) {
-        std::optional<NameIndex::ExpiryKey> key = index.expiryOf(rowid, today);
-        if (!key) { // written since the index was made
+        const int entry = index.orderOf(rowid);
+        std::optional<NameIndex::ExpiryKey> key = index.expiryOfEntry(entry, today);
+        if (!key) { // written since the indexes were made
+            if (rebuilt)
+                throw SqliteError("search index out of step with inventory_fts", 1);
+            indexes.invalidateInventory();
             index.build(db, "inventory_fts", true);
-            return inventoryFullText(db, index, expression, limit);
+            return inventoryFullText(db, indexes, words, expression, limit, true);
         }
-        hits.push_back({*key, index.orderOf(rowid), rowid});
+        hits.push_back({*key, entry, rowid});
     }
     const auto byExpiry = [](const Hit& a, const Hit& b) {
         if (a.key < b.key || b.key < a.key)
@@ -105,6 +117,54 @@ Rows inventoryFullText(Connection& db, NameIndex& index, const QString& expressi
     return rowsByRowid(db, inventoryByRowidSql(), chosen);
 }
 
+const QString kDrugColumnsByRowid =
+    QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts WHERE rowid = ?");
+
+// Type-ahead stays unranked (ranking every prefix hit of a one-letter word costs tens of milliseconds): a
+// bounded set of matches in rowid order, names that begin with what was typed first, then by name.
+constexpr size_t kDrugMatches = 100;
+constexpr int kDrugRows = 20;
+
+bool typedFirst(const QString& typed, const QString& na, const QString& nb)
+{
+    const bool pa = na.toLower().startsWith(typed), pb = nb.toLower().startsWith(typed);
+    if (pa != pb)
+        return pa;
+    return na < nb;
+}
+
+// The full-text step of the master list from the in-memory word index; nothing when it cannot answer.
+std::optional<Rows> drugsFromWordIndex(Connection& db, SearchIndexes& indexes, const QStringList& words,
+                                       const QString& typed)
+{
+    if (!indexes.drugWords.refresh(db, "master_drugs_fts", true))
+        return std::nullopt;
+    std::optional<std::vector<qint64>> found = indexes.drugWords.match(words, kDrugMatches);
+    if (!found)
+        return std::nullopt;
+    struct Hit {
+        QString name;
+        bool typedFirst;
+        qint64 rowid;
+    };
+    std::vector<Hit> hits;
+    hits.reserve(found->size());
+    for (qint64 rowid : *found) {
+        QString name = indexes.drugWords.nameOf(rowid);
+        const bool first = name.toLower().startsWith(typed);
+        hits.push_back({std::move(name), first, rowid});
+    }
+    // The order of typedFirst(), each name lower-cased once.
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (a.typedFirst != b.typedFirst)
+            return a.typedFirst;
+        return a.name < b.name;
+    });
+    std::vector<qint64> chosen;
+    for (size_t i = 0; i < hits.size() && i < size_t(kDrugRows); ++i)
+        chosen.push_back(hits[i].rowid);
+    return rowsByRowid(db, kDrugColumnsByRowid, chosen);
+}
 
 } // namespace
 
@@ -135,7 +195,7 @@ Rows searchInventory(Connection& db, SearchIndexes& indexes, const QString& quer
         const QString expression = ftsExpression(trimmed);
         if (!expression.isEmpty()) {
             try {
-                Rows rows = inventoryFullText(db, indexes.inventory, expression, limit);
+                Rows rows = inventoryFullText(db, indexes, ftsWords(trimmed), expression, limit);
                 if (!rows.isEmpty())
                     return rows;
             } catch (const SqliteError& e) {
@@ -162,22 +222,24 @@ Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query)
         const QString expression = ftsExpression(trimmed);
         if (!expression.isEmpty()) {
             try {
-                // Type-ahead stays unranked (ranking every prefix hit of a one-letter word costs tens of
-                // milliseconds): a bounded set of matches, names that begin with what was typed first.
-                const QString typed = ftsWords(trimmed).join(QLatin1Char(' ')).toLower();
-                Rows hits = db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
-                                                    "WHERE master_drugs_fts MATCH ?1 LIMIT 100"),
-                                     {expression});
-                std::stable_sort(hits.begin(), hits.end(), [&typed](const Row& a, const Row& b) {
-                    const QString na = a.value(QStringLiteral("name")).toString();
-                    const QString nb = b.value(QStringLiteral("name")).toString();
-                    const bool pa = na.toLower().startsWith(typed), pb = nb.toLower().startsWith(typed);
-                    if (pa != pb)
-                        return pa;
-                    return na < nb;
-                });
-                if (hits.size() > 20)
-                    hits.erase(hits.begin() + 20, hits.end());
+                const QStringList words = ftsWords(trimmed);
+                const QString typed = words.join(QLatin1Char(' ')).toLower();
+                std::optional<Rows> indexed = drugsFromWordIndex(db, indexes, words, typed);
+                Rows hits;
+                if (indexed) {
+                    hits = std::move(*indexed);
+                } else {
+                    hits = db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
+                                                   "WHERE master_drugs_fts MATCH ?1 LIMIT %1")
+                                        .arg(kDrugMatches),
+                                    {expression});
+                    std::stable_sort(hits.begin(), hits.end(), [&typed](const Row& a, const Row& b) {
+                        return typedFirst(typed, a.value(QStringLiteral("name")).toString(),
+                                          b.value(QStringLiteral("name")).toString());
+                    });
+                    if (hits.size() > kDrugRows)
+                        hits.erase(hits.begin() + kDrugRows, hits.end());
+                }
                 if (!hits.isEmpty())
                     return hits;
             } catch (const SqliteError&) {
@@ -185,9 +247,7 @@ Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query)
         }
         indexes.drugs.refresh(db, "master_drugs_fts", false);
         if (auto rowids = indexes.drugs.search(trimmed, 20, QDate()))
-            return rowsByRowid(db, QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
-                                                  "WHERE rowid = ?"),
-                               *rowids);
+            return rowsByRowid(db, kDrugColumnsByRowid, *rowids);
         const QString lower = trimmed.toLower();
         return db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
                                        "WHERE LOWER(name) LIKE ?1 "

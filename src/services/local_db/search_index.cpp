@@ -1,7 +1,13 @@
 #include "services/local_db/search_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KELVORA_SSE2 1
+#endif
 
 namespace kelvora::localdb {
 
@@ -82,6 +88,20 @@ void NameIndex::build(Connection& db, const char* table, bool withExpiry)
     }
     for (unsigned char c : m_buffer)
         ++m_byteCount[c];
+    m_firstByteStart.fill(0);
+    for (size_t entry = 0; entry < m_starts.size(); ++entry)
+        if (m_starts[entry] < entryEnd(entry))
+            ++m_firstByteStart[size_t(static_cast<unsigned char>(m_buffer[m_starts[entry]])) + 1];
+    for (size_t b = 0; b < 256; ++b)
+        m_firstByteStart[b + 1] += m_firstByteStart[b];
+    m_byFirstByte.assign(m_firstByteStart[256], 0);
+    {
+        std::array<quint32, 256> next{};
+        std::copy(m_firstByteStart.begin(), m_firstByteStart.end() - 1, next.begin());
+        for (size_t entry = 0; entry < m_starts.size(); ++entry)
+            if (m_starts[entry] < entryEnd(entry))
+                m_byFirstByte[next[static_cast<unsigned char>(m_buffer[m_starts[entry]])]++] = quint32(entry);
+    }
     m_dataVersion = dataVersion(db);
     m_valid = true;
 }
@@ -112,6 +132,13 @@ std::optional<NameIndex::ExpiryKey> NameIndex::expiryOf(qint64 rowid, const QDat
     return expiryAt(it->second, today);
 }
 
+std::optional<NameIndex::ExpiryKey> NameIndex::expiryOfEntry(int entry, const QDate& today) const
+{
+    if (entry < 0 || size_t(entry) >= m_rowids.size())
+        return std::nullopt;
+    return expiryAt(size_t(entry), today);
+}
+
 int NameIndex::orderOf(qint64 rowid) const
 {
     auto it = m_byRowid.find(rowid);
@@ -121,21 +148,57 @@ int NameIndex::orderOf(qint64 rowid) const
 const char* NameIndex::find(const char* from, const char* end, const QByteArray& needle) const
 {
     const qsizetype n = needle.size();
-    qsizetype rare = 0;
+    if (n <= 0 || end - from < n)
+        return nullptr;
+    const char* text = needle.constData();
+    if (n == 1)
+        return static_cast<const char*>(std::memchr(from, text[0], size_t(end - from)));
+    // Two of the needle's rarest bytes, at their places, pick the few spots worth comparing in full.
+    const auto count = [this, text](qsizetype i) { return m_byteCount[static_cast<unsigned char>(text[i])]; };
+    qsizetype a = 0;
     for (qsizetype i = 1; i < n; ++i)
-        if (m_byteCount[static_cast<unsigned char>(needle[i])] < m_byteCount[static_cast<unsigned char>(needle[rare])])
-            rare = i;
-    const char key = needle[rare];
-    for (const char* p = from + rare; p < end;) {
-        const void* hit = std::memchr(p, key, size_t(end - p));
-        if (!hit)
-            return nullptr;
-        const char* start = static_cast<const char*>(hit) - rare;
-        if (start + n <= end && std::memcmp(start, needle.constData(), size_t(n)) == 0)
-            return start;
-        p = static_cast<const char*>(hit) + 1;
+        if (count(i) < count(a))
+            a = i;
+    qsizetype b = a == 0 ? 1 : 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (i != a && count(i) < count(b))
+            b = i;
+    const char* p = from;
+    const char* last = end - n; // the last place a match can begin
+#ifdef KELVORA_SSE2
+    const __m128i byteA = _mm_set1_epi8(text[a]);
+    const __m128i byteB = _mm_set1_epi8(text[b]);
+    const qsizetype reach = std::max(a, b) + 16;
+    for (; end - p >= reach && p <= last; p += 16) {
+        const __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + a));
+        const __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + b));
+        auto mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atA, byteA), _mm_cmpeq_epi8(atB, byteB))));
+        for (; mask; mask &= mask - 1) {
+            const char* start = p + std::countr_zero(mask);
+            if (start <= last && std::memcmp(start, text, size_t(n)) == 0)
+                return start;
+        }
     }
+#endif
+    for (; p <= last; ++p)
+        if (p[a] == text[a] && p[b] == text[b] && std::memcmp(p, text, size_t(n)) == 0)
+            return p;
     return nullptr;
+}
+
+std::vector<quint32> NameIndex::namesBeginningWith(const QByteArray& needle, size_t limit) const
+{
+    std::vector<quint32> out;
+    if (needle.isEmpty())
+        return out;
+    const auto first = static_cast<unsigned char>(needle[0]);
+    for (quint32 i = m_firstByteStart[first]; i < m_firstByteStart[size_t(first) + 1] && out.size() < limit; ++i) {
+        const quint32 entry = m_byFirstByte[i];
+        if (entryEnd(entry) - m_starts[entry] >= quint32(needle.size())
+            && std::memcmp(m_buffer.data() + m_starts[entry], needle.constData(), size_t(needle.size())) == 0)
+            out.push_back(entry);
+    }
+    return out;
 }
 
 size_t NameIndex::entryAt(quint32 offset) const
@@ -209,6 +272,29 @@ std::optional<std::vector<qint64>> NameIndex::search(const QString& query, int l
     }
     const char* base = m_buffer.data();
     const char* end = base + m_buffer.size();
+    if (!byExpiry) {
+        // Names that begin with the text come first: found among the names with its first byte. When
+        // there are fewer than limit, the scan for names that only contain it stops at the first
+        // limit minus their number.
+        std::vector<quint32> first = namesBeginningWith(needle, size_t(limit));
+        std::vector<qint64> rows;
+        for (quint32 entry : first)
+            rows.push_back(m_rowids[entry]);
+        for (const char* from = base; from < end && int(rows.size()) < limit;) {
+            const char* hit = find(from, end, needle);
+            if (!hit)
+                break;
+            const size_t entry = entryAt(quint32(hit - base));
+            if (entry == size_t(-1) || quint32(hit - base) + quint32(needle.size()) > entryEnd(entry)) {
+                from = hit + 1; // inside the leading separator, or across the end of a name
+                continue;
+            }
+            if (quint32(hit - base) != m_starts[entry])
+                rows.push_back(m_rowids[entry]);
+            from = base + entryEnd(entry) + 1; // one hit per name is enough
+        }
+        return rows;
+    }
     const char* from = base;
     while (from < end) {
         const char* hit = find(from, end, needle);
@@ -231,8 +317,6 @@ std::optional<std::vector<qint64>> NameIndex::search(const QString& query, int l
         if (int(buckets[group][cls].size()) < limit)
             buckets[group][cls].push_back(quint32(entry));
         from = base + entryEnd + 1; // one hit per name is enough
-        if (!byExpiry && int(buckets[0][0].size()) >= limit)
-            break;
     }
     std::vector<qint64> rows;
     for (int group = 0; group < 2; ++group)

@@ -7,6 +7,7 @@
 // stand for, LIKE's wildcards % and _ in the typed text included.
 
 #include "services/local_db/sqlite_connection.h"
+#include "services/local_db/token_index.h"
 
 #include <QDate>
 
@@ -38,6 +39,8 @@ public:
         bool operator<(const ExpiryKey& o) const { return cls != o.cls ? cls < o.cls : key < o.key; }
     };
     std::optional<ExpiryKey> expiryOf(qint64 rowid, const QDate& today) const;
+    // The same by a row's position in name order (orderOf); nothing for -1.
+    std::optional<ExpiryKey> expiryOfEntry(int entry, const QDate& today) const;
     // The position of a row in name order (for ties).
     int orderOf(qint64 rowid) const;
 
@@ -53,16 +56,36 @@ private:
     std::vector<quint8> m_hasExpiry;   // 0: empty or null, 1: some text
     std::unordered_map<qint64, quint32> m_byRowid;
     std::array<quint32, 256> m_byteCount{}; // how often each byte occurs in m_buffer
+    // The names by their first (lower-cased) byte: m_byFirstByte[m_firstByteStart[b] .. m_firstByteStart[b + 1])
+    // in name order.
+    std::array<quint32, 257> m_firstByteStart{};
+    std::vector<quint32> m_byFirstByte;
 
     // The next occurrence of needle at or after from, searching for its rarest byte first.
     const char* find(const char* from, const char* end, const QByteArray& needle) const;
     size_t entryAt(quint32 offset) const;
     quint32 entryEnd(size_t entry) const;
+    // The names that begin with needle, in name order, at most limit.
+    std::vector<quint32> namesBeginningWith(const QByteArray& needle, size_t limit) const;
 };
 
 struct SearchIndexes {
     NameIndex inventory;
     NameIndex drugs;
+    TokenIndex inventoryWords;
+    TokenIndex drugWords;
+
+    // After a write to inventory_fts through this connection.
+    void invalidateInventory()
+    {
+        inventory.invalidate();
+        inventoryWords.invalidate();
+    }
+    void invalidateDrugs()
+    {
+        drugs.invalidate();
+        drugWords.invalidate();
+    }
 };
 
 } // namespace kelvora::localdb

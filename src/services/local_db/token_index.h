@@ -1,0 +1,69 @@
+#pragma once
+
+// An in-memory copy of the word index of one full-text table, kept on the database worker so that the
+// prefix match of every keystroke costs a fraction of a millisecond. FTS5 answers a prefix word by
+// merging the row lists of every indexed word that begins with it before it returns a single row, so
+// a short word over 300,000 drugs ("a", "para") costs milliseconds however few rows are wanted.
+//
+// The words, their rows and their places in each row are read from FTS5 itself (an fts5vocab table),
+// so the words are the ones the table's tokenizer made. A typed word that the tokenizer splits (0.1,
+// reddy's) is a phrase, as in FTS5: its parts must follow each other in one column. Queries with words
+// outside ASCII, or with a word of no letters or digits, are left to the full-text query.
+
+#include "services/local_db/sqlite_connection.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvora::localdb {
+
+class TokenIndex {
+public:
+    // Loads the rowids of every row, every indexed word with the rows that hold it, and (withNames) the
+    // name of every row.
+    void build(Connection& db, const char* table, bool withNames);
+    void invalidate()
+    {
+        m_valid = false;
+        m_failed = false;
+    }
+    bool isValid() const { return m_valid; }
+    // Rebuilds when the table changed through another connection or was marked stale; false when the
+    // index cannot be used (a failed build is not tried again before the next invalidate()).
+    bool refresh(Connection& db, const char* table, bool withNames) noexcept;
+
+    // The rows, in ascending rowid order, in which every word begins some indexed word: what
+    // `MATCH '"w1"* AND "w2"* ...'` gives without ORDER BY. At most `limit` rows (0: all). Nothing when
+    // a word is not answered here.
+    std::optional<std::vector<qint64>> match(const QStringList& words, size_t limit) const;
+
+    // The lower-cased parts a typed word stands for, as the tokenizer splits an ASCII text (letters and
+    // digits; every other character separates); nothing for a word outside ASCII.
+    static std::optional<std::vector<std::string>> wordParts(const QString& word);
+
+    // The stored name of a row, as its column gives it (withNames only).
+    QString nameOf(qint64 rowid) const;
+
+private:
+    size_t denseOf(qint64 rowid) const;
+
+    bool m_valid = false;
+    bool m_failed = false;
+    qint64 m_dataVersion = -1;
+    std::vector<qint64> m_rowids;         // ascending; a row's place here is its dense number
+    std::vector<std::string> m_terms;     // ascending by bytes
+    std::vector<quint32> m_termStart;     // m_postings[m_termStart[t] .. m_termStart[t + 1]) are term t's rows
+    std::vector<quint32> m_postings;      // dense numbers, ascending within a term
+    // Every word of every row in place: m_places[m_placeStart[d] .. m_placeStart[d + 1]) for row d, each
+    // the term number and the column (top 8 bits) and token offset (low 24 bits).
+    std::vector<quint32> m_placeStart;
+    std::vector<std::pair<quint32, quint32>> m_places;
+    bool m_phrases = false;               // the places fit the packing above
+    std::string m_names;                  // UTF-8 names, one after the other
+    std::vector<quint32> m_nameStart;     // by dense number, with one more at the end
+};
+
+} // namespace kelvora::localdb
