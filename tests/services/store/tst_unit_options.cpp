@@ -39,9 +39,10 @@ private Q_SLOTS:
     {
         m_server.requests.clear();
         m_server.handler = [](const ScriptedRequest& r) {
-            if (r.path() == "/api/medicine/m-1")
-                return ScriptedReply::json(200, R"({"id":"m-1","name":"Dolo 650","unitOptions":")"
-                                                    + kOptions.toUtf8().replace('"', "\\\"") + R"("})");
+            if (r.path() == "/api/medicine/m-1") {
+                const json body{{"id", "m-1"}, {"name", "Dolo 650"}, {"unitOptions", kOptions.toStdString()}};
+                return ScriptedReply::json(200, QByteArray::fromStdString(body.dump()));
+            }
             return ScriptedReply::json(404, R"({"message":"Not found"})");
         };
         ApiClient::Options options;

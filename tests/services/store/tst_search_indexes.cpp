@@ -1,0 +1,186 @@
+// The in-memory indexes of the local search must answer exactly as the SQL they stand for: the word
+// index as FTS5's MATCH of the quoted prefix words (same rows, rowid order), the name index as the
+// LOWER(name) LIKE search (same names, same order). Both are checked against SQLite itself on one table
+// of generated names with the awkward ones a counter meets (diacritics, apostrophes, decimals, slashes,
+// hyphens, capitals).
+
+#include "services/local_db/inventory_store.h"
+#include "services/local_db/local_search.h"
+#include "services/local_db/schema.h"
+#include "services/local_db/search_index.h"
+#include "services/local_db/token_index.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kelvora;
+using namespace kelvora::localdb;
+
+namespace {
+
+const QStringList kOddNames{
+    QStringLiteral("Café Crème Lotion"), QStringLiteral("CAFÉ NOIR 5"), QStringLiteral("Élan 5 Drops"),
+    QStringLiteral("Dr. Reddy's Cough Syrup"), QStringLiteral("Reddy-500"), QStringLiteral("Betnovate-N 0.1% Cream"),
+    QStringLiteral("Betnovate 0.1 Lotion"), QStringLiteral("B-Complex Forte"), QStringLiteral("X-Ray Gel"),
+    QStringLiteral("Vitamin D3 60K"), QStringLiteral("Zinc 20 mg/5 ml Syrup"), QStringLiteral("100% Pure Glycerine"),
+    QStringLiteral("para"), QStringLiteral("PARA"), QStringLiteral("Para 500"), QStringLiteral("Para_500"),
+    QStringLiteral("Ağrı Kesici"), QStringLiteral("Naïve Balm 1.5%"), QStringLiteral("T.B. Rifa 450"),
+    QStringLiteral("Augmentin 625 Duo"), QStringLiteral("0.1 0.1 Twice"), QStringLiteral("Dolo 1 1 650")};
+
+QStringList generatedNames(int count)
+{
+    const QStringList stems{"Paracet", "Amoxi", "Azithro", "Cetiri", "Dolo", "Crocin", "Oflox", "Telmi", "Rosuva", "Zinco"};
+    const QStringList endings{"mol", "cillin", "mycin", "zine", "statin", "sartan", "xime", "n", "plex", "ex"};
+    const QStringList strengths{"5mg", "10mg", "500mg", "650mg", "1g", "100ml", "0.1%", "1%", "2.5mg"};
+    const QStringList forms{"Tablet", "Capsule", "Syrup", "Gel", "Drops", "Cream"};
+    QRandomGenerator r(11);
+    QStringList out;
+    for (int i = 0; i < count; ++i) {
+        QString name = stems[r.bounded(stems.size())] + endings[r.bounded(endings.size())];
+        if (r.bounded(4) == 0)
+            name += QStringLiteral("-") + QString::number(r.bounded(1, 99));
+        out << name + QLatin1Char(' ') + strengths[r.bounded(strengths.size())] + QLatin1Char(' ')
+                   + forms[r.bounded(forms.size())];
+    }
+    return out + kOddNames;
+}
+
+QStringList queries()
+{
+    QStringList q{"a", "A", "p", "para", "PARA 5", "para 500", "para_5", "cafe", "café", "CAFÉ", "elan", "élan",
+                  "reddy", "reddy's", "reddy'", "dr. redd", "dr reddy's c", "0", "0.", "0.1", "0.1%", "0.1% cr",
+                  "1.5", "1%", "2.5m", "d3", "60k", "mg/5", "mg/5 m", "20 mg/5 ml", "x-ray", "xray", "b-comp",
+                  "t.b", "t.b. rifa", "625 duo", "0.1 0.1", "0.1 0.1 tw", "1 1", "1 1 6", "dolo 1 1", "zz", "9",
+                  "agri", "ağrı", "naive", "naïve", "cetirizine 10", "oflox 1", "oflox-1", "amoxicillin-4 5",
+                  "azithromycin 500mg t", "ex 1", "tablet", "syrup 1", "5mg", "500mg tab"};
+    // Every prefix of a few generated names, as typed.
+    for (const QString& name : generatedNames(6).mid(0, 6))
+        for (int n = 1; n <= name.size(); ++n)
+            q << name.left(n);
+    q.removeDuplicates();
+    return q;
+}
+
+std::vector<qint64> ftsRowids(Connection& db, const QString& query)
+{
+    std::vector<qint64> out;
+    const QString expression = ftsExpression(query);
+    if (expression.isEmpty())
+        return out;
+    for (const Row& r : db.query(QStringLiteral("SELECT rowid FROM master_drugs_fts WHERE master_drugs_fts MATCH ?1 "
+                                                "ORDER BY rowid"),
+                                 {expression}))
+        out.push_back(r.value(QStringLiteral("rowid")).toLongLong());
+    return out;
+}
+
+QStringList likeNames(Connection& db, const QString& query)
+{
+    const QString lower = query.toLower();
+    QStringList out;
+    for (const Row& r : db.query(QStringLiteral("SELECT name FROM master_drugs_fts WHERE LOWER(name) LIKE ?1 "
+                                                "ORDER BY CASE WHEN LOWER(name) LIKE ?2 THEN 0 ELSE 1 END, name ASC LIMIT 20"),
+                                 {QLatin1Char('%') + lower + QLatin1Char('%'), lower + QLatin1Char('%')}))
+        out << r.value(QStringLiteral("name")).toString();
+    return out;
+}
+
+} // namespace
+
+class SearchIndexesTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<Connection> m_db;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = std::make_unique<Connection>(m_dir.filePath(QStringLiteral("indexes.db")));
+        prepareSchema(*m_db);
+        std::vector<MasterDrug> drugs;
+        const QStringList names = generatedNames(3000);
+        for (int i = 0; i < names.size(); ++i) {
+            MasterDrug d;
+            d.id = QStringLiteral("d%1").arg(i);
+            d.name = names[i];
+            d.genericName = i % 3 == 0 ? QStringLiteral("Paracetamol") : QStringLiteral("Cetirizine Hydrochloride");
+            d.manufacturer = i % 5 == 0 ? QStringLiteral("Dr. Reddy's") : QStringLiteral("Sun Pharma");
+            drugs.push_back(d);
+        }
+        replaceMasterDrugs(*m_db, drugs);
+        // Gaps in the rowids, as deletes leave them.
+        m_db->execute(QStringLiteral("DELETE FROM master_drugs_fts WHERE rowid % 7 = 3"));
+    }
+
+    void wordIndexMatchesFts5_data()
+    {
+        QTest::addColumn<QString>("query");
+        for (const QString& q : queries())
+            QTest::newRow(qPrintable(q)) << q;
+    }
+    void wordIndexMatchesFts5()
+    {
+        QFETCH(QString, query);
+        TokenIndex index;
+        QVERIFY(index.refresh(*m_db, "master_drugs_fts", true));
+        const QStringList words = ftsWords(query);
+        const std::optional<std::vector<qint64>> got = index.match(words, 0);
+        bool ascii = true;
+        for (QChar c : query)
+            ascii = ascii && c.unicode() < 0x80;
+        QCOMPARE(got.has_value(), ascii); // every ASCII query here is answered in memory
+        if (!got)
+            return;
+        const std::vector<qint64> expected = ftsRowids(*m_db, query);
+        QCOMPARE(*got, expected);
+        const std::optional<std::vector<qint64>> first = index.match(words, 7);
+        QCOMPARE(*first, std::vector<qint64>(expected.begin(), expected.begin() + std::min<size_t>(7, expected.size())));
+    }
+
+    void nameIndexMatchesLike_data()
+    {
+        QTest::addColumn<QString>("query");
+        const QStringList extra{"x", "xime", "cetam", "lmg", "mg t", "ex-1", "-1", "% p", "0.1%", "é", "crème", "'s c",
+                                "tablet", "amoxicillin-1", "zzzz", "a"};
+        QStringList all = queries() + extra;
+        all.removeDuplicates();
+        for (const QString& q : all)
+            QTest::newRow(qPrintable(q)) << q;
+    }
+    void nameIndexMatchesLike()
+    {
+        QFETCH(QString, query);
+        NameIndex index;
+        index.refresh(*m_db, "master_drugs_fts", false);
+        TokenIndex words;
+        QVERIFY(words.refresh(*m_db, "master_drugs_fts", true));
+        const std::optional<std::vector<qint64>> rowids = index.search(query, 20, QDate());
+        QVERIFY(rowids.has_value());
+        QStringList got;
+        for (qint64 rowid : *rowids)
+            got << words.nameOf(rowid);
+        QCOMPARE(got, likeNames(*m_db, query));
+    }
+
+    // A change made through another connection is seen at the next search.
+    void rebuiltAfterAnotherConnectionWrites()
+    {
+        TokenIndex index;
+        QVERIFY(index.refresh(*m_db, "master_drugs_fts", true));
+        QCOMPARE(index.match({QStringLiteral("quixotic")}, 0)->size(), size_t(0));
+        {
+            Connection other(m_dir.filePath(QStringLiteral("indexes.db")));
+            other.execute(QStringLiteral("INSERT INTO master_drugs_fts (id, name, genericName, manufacturer, mrp) "
+                                         "VALUES ('q1', 'Quixotic 5', '', '', 1.0)"));
+        }
+        QVERIFY(index.refresh(*m_db, "master_drugs_fts", true));
+        const std::vector<qint64> found = *index.match({QStringLiteral("quixotic")}, 0);
+        QCOMPARE(found.size(), size_t(1));
+        QCOMPARE(index.nameOf(found.front()), QStringLiteral("Quixotic 5"));
+        m_db->execute(QStringLiteral("DELETE FROM master_drugs_fts WHERE id = 'q1'"));
+    }
+};
+
+QTEST_GUILESS_MAIN(SearchIndexesTest)
+#include "tst_search_indexes.moc"
