@@ -17,6 +17,7 @@
 #include "services/database_service.h"
 #include "services/sync_service.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -293,7 +294,15 @@ void BillingScreen::build()
 void BillingScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!focusWidget())
+    // Brought to the front (first shown, or its tab picked again): the screen takes the keyboard, so
+    // that its function keys work at once, back in the field last used in it when there is one.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == this || isAncestorOf(focused))
+        return;
+    QWidget* last = focusWidget();
+    if (last && last != this && last->isVisibleTo(this) && last->isEnabled())
+        last->setFocus(Qt::OtherFocusReason);
+    else
         setFocus(Qt::OtherFocusReason);
     if (m_shownOnce)
         return;

@@ -169,9 +169,11 @@ void BillingSummaryWidget::showState()
     m_subTotal->setText(rupees(s.subTotal));
     if (s.isZeroGst) {
         m_gstLabel->setText(QStringLiteral("<s>GST (Zeroed)</s>"));
+        m_gstLabel->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 14px;"));
         m_gst->setText(rupees(0));
     } else {
         m_gstLabel->setText(QStringLiteral("GST"));
+        m_gstLabel->setStyleSheet(QStringLiteral("color: #374151; font-size: 14px;"));
         m_gst->setText(rupees(s.gstTotal));
     }
     const bool halves = !s.isZeroGst && s.gstTotal > 0;

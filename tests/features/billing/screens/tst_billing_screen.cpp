@@ -3,6 +3,7 @@
 #include "features/billing/screens/billing_screen.h"
 #include "features/billing/widgets/billing_cart_item_widget.h"
 #include "features/billing/widgets/billing_summary_widget.h"
+#include "features/billing/widgets/pos_fields.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace kelvora;
@@ -38,6 +41,13 @@ class BillingScreenTest : public QObject {
     }
 
     static QLineEdit* focusedLine() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+
+    // With KELVORA_GRAB_DIR set, what the user sees is saved there as name.png.
+    static void grab(QWidget* widget, const QString& name)
+    {
+        if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty())
+            QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
 
     static QDialog* successDialog()
     {
@@ -93,10 +103,19 @@ private Q_SLOTS:
         QCOMPARE(qty->text(), QStringLiteral("2."));
         QTest::keyClicks(qty, QStringLiteral("5"));
         QCOMPARE(rig.notifier->state().cart.front().quantity, 2.5);
-        // the unit: a box of ten
+
+        // Tab reaches the unit; Down sells boxes of ten: the box price, 25 strips out of the stock
+        key(Qt::Key_Tab);
         auto* unit = screen->findChild<QComboBox*>(QStringLiteral("lineUnit"));
-        QVERIFY(unit);
+        QCOMPARE(QApplication::focusWidget(), unit);
         QCOMPARE(unit->currentText(), QStringLiteral("Strip"));
+        key(Qt::Key_Down);
+        QCOMPARE(rig.notifier->state().cart.front().selectedSaleUnit, QStringLiteral("Box"));
+        QCOMPARE(rig.notifier->state().cart.front().quantity, 2.5);
+        QCOMPARE(unit->currentText(), QStringLiteral("Box"));
+        QCOMPARE(QApplication::focusWidget(), unit); // the rebuilt line keeps the focus where it was
+        QCOMPARE(screen->findChild<QLineEdit*>(QStringLiteral("lineRate"))->text(), QStringLiteral("95.00"));
+        QCOMPARE(qty->text(), QStringLiteral("2.5"));
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("lineNumber"))->text(), QStringLiteral("1"));
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("grandTotal"))->text(),
                  QStringLiteral("₹") + QString::number(rig.notifier->state().grandTotal, 'f', 2));
@@ -112,10 +131,15 @@ private Q_SLOTS:
                  QStringLiteral("Invoice created successfully!"));
         QVERIFY(rig.notifier->state().cart.empty());
         QVERIFY(rig.notifier->state().selectedCustomer.has_value()); // kept for the next sale
-        QCOMPARE(rig.serverInvoices()["total"].get<int>(), 1);
-        QCOMPARE(rig.localStock(idOf(amoxy)), 97.5);
-        if (qEnvironmentVariableIsSet("KELVORA_SCREENSHOT_DIR"))
-            dialog->grab().save(qEnvironmentVariable("KELVORA_SCREENSHOT_DIR") + QStringLiteral("/billing_success.png"));
+        const json sold = rig.serverInvoices();
+        QCOMPARE(sold["total"].get<int>(), 1);
+        QCOMPARE(sold["items"][0]["items"].size(), std::size_t(1));
+        JSON_COMPARE(sold["items"][0]["items"][0]["saleUnit"], json("Box"));
+        JSON_COMPARE(sold["items"][0]["items"][0]["quantity"], json(2.5));
+        JSON_COMPARE(sold["items"][0]["items"][0]["unitPrice"], json(95.0));
+        QCOMPARE(rig.localStock(idOf(amoxy)), 75.0);
+        QCOMPARE(rig.serverStock(idOf(amoxy)), 75.0);
+        grab(dialog, QStringLiteral("billing_success"));
         dialog->findChild<QPushButton*>(QStringLiteral("startNewSaleButton"))->click();
         QTRY_VERIFY(successDialog() == nullptr);
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("emptyCart"))->isVisible());
@@ -213,8 +237,74 @@ private Q_SLOTS:
         QVERIFY(screen->findChild<QLabel*>(QStringLiteral("zeroGstNotice"))->isVisible());
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("zeroGstNotice"))->text(),
                  QStringLiteral("ZERO GST — Estimate Mode (Excluded from Reports)"));
-        if (qEnvironmentVariableIsSet("KELVORA_SCREENSHOT_DIR"))
-            screen->grab().save(qEnvironmentVariable("KELVORA_SCREENSHOT_DIR") + QStringLiteral("/billing_screen.png"));
+    }
+
+    // A full counter at 1280x800 in each mode: the panel keeps its rows evenly spaced (no hole where the
+    // GST halves are hidden) and CHECKOUT stays on screen.
+    void fiveLineCartOnTheDesktop_data()
+    {
+        QTest::addColumn<bool>("wholesale");
+        QTest::addColumn<bool>("zeroGst");
+        QTest::newRow("retail") << false << false;
+        QTest::newRow("wholesale") << true << false;
+        QTest::newRow("retail zero GST") << false << true;
+    }
+    void fiveLineCartOnTheDesktop()
+    {
+        QFETCH(bool, wholesale);
+        QFETCH(bool, zeroGst);
+        BillingRig rig;
+        const QStringList names{QStringLiteral("Amoxyclav 625"), QStringLiteral("Cetzine 10"), QStringLiteral("Dolo 650"),
+                                QStringLiteral("Pantocid 40"), QStringLiteral("Azithral 500")};
+        for (const QString& name : names)
+            rig.addMedicine(name, 200);
+        rig.notifier->setCustomer(json{{"id", "c-1"}, {"name", "Asha Verma"}, {"phoneNumber", "9876543210"}});
+        if (wholesale)
+            rig.notifier->toggleWholesaleMode(true);
+        if (zeroGst)
+            waitVoid(rig.notifier->toggleZeroGst(true));
+        auto screen = open(rig);
+        for (const QString& name : names)
+            rig.add(rig.searchRow(name.section(QLatin1Char(' '), 0, 0)));
+        BillingNotifier& pos = *rig.notifier;
+        QVERIFY(pos.updateItemQuantity(pos.state().cart[0].id, 3));
+        QVERIFY(pos.updateItemUnit(pos.state().cart[1].id, QStringLiteral("Box")));
+        QVERIFY(pos.updateItemQuantity(pos.state().cart[2].id, 2));
+        if (wholesale)
+            QVERIFY(pos.updateWholesaleFields(pos.state().cart[3].id, 5.0, 2.0));
+        else
+            pos.updateRetailItemDiscount(pos.state().cart[3].id, 5);
+        pos.setDiscountPercent(2);
+        const auto lines = screen->findChildren<BillingCartItemWidget*>();
+        QCOMPARE(lines.size(), 5);
+        QTRY_VERIFY(std::all_of(lines.begin(), lines.end(), [](QWidget* line) { return line->isVisible(); }));
+        // a long cart scrolls; its lines are not squeezed to fit
+        QTRY_VERIFY(std::all_of(lines.begin(), lines.end(),
+                                [](QWidget* line) { return line->height() >= line->sizeHint().height(); }));
+        QTRY_VERIFY(!pos.state().focusedItemId);
+        key(Qt::Key_F1); // back to the search, as after ringing up the last line
+        QCOMPARE(QApplication::focusWidget(), screen->searchField());
+        screen->findChild<QScrollArea*>(QStringLiteral("cartList"))->verticalScrollBar()->setValue(0);
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("grandTotal"))->text(), rupees(pos.state().grandTotal));
+
+        BillingSummaryWidget* panel = screen->summary();
+        const auto top = [panel](const char* name) {
+            QWidget* w = panel->findChild<QWidget*>(QString::fromLatin1(name));
+            return w->mapTo(panel, QPoint(0, 0)).y();
+        };
+        const int pitch = top("gstTotal") - top("subTotal");
+        QVERIFY(pitch > 0);
+        if (zeroGst) {
+            QVERIFY(!panel->findChild<QLabel*>(QStringLiteral("cgst"))->isVisible());
+            QVERIFY(qAbs(top("billDiscount") - top("gstTotal") - pitch) <= 6); // the next row, not a hole
+        } else {
+            QVERIFY(panel->findChild<QLabel*>(QStringLiteral("cgst"))->isVisible());
+            QVERIFY(top("cgst") > top("gstTotal") && top("sgst") > top("cgst") && top("billDiscount") > top("sgst"));
+        }
+        QPushButton* checkout = panel->checkoutButton();
+        QVERIFY(checkout->isEnabled());
+        QVERIFY(screen->rect().contains(QRect(checkout->mapTo(screen.get(), QPoint(0, 0)), checkout->size())));
+        grab(screen.get(), QStringLiteral("billing_five_lines_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
     }
 };
 

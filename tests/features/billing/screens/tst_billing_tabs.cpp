@@ -1,0 +1,310 @@
+// The billing screen inside the real signed-in shell: two workspace tabs ring up two sales side by side,
+// and a token renewal in the middle of a sale leaves the cart and the screen where they were.
+
+#include "features/billing/billing_test_support.h"
+#include "services/api/client_fixture.h"
+#include "services/store/store_fixture.h"
+
+#include "app/web_update_wrapper.h"
+#include "features/billing/providers/billing_provider.h"
+#include "features/billing/screens/billing_screen.h"
+#include "features/billing/widgets/billing_cart_item_widget.h"
+#include "features/billing/widgets/billing_summary_widget.h"
+#include "features/billing/widgets/pos_fields.h"
+#include "providers/auth_provider.h"
+#include "providers/navigation_provider.h"
+#include "providers/tab_scopes.h"
+#include "providers/tabs_provider.h"
+#include "screens/main_shell_screen.h"
+#include "screens/shell/tab_strip.h"
+#include "screens/shell/workspace.h"
+#include "services/database_service.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kelvora;
+using namespace kelvora::test;
+using kelvora::testing::FaultMode;
+using kelvora::testing::ServerFault;
+using kelvora::testing::TestServer;
+
+namespace {
+
+QString idOf(const json& object) { return QString::fromStdString(object["id"].get<std::string>()); }
+
+// Names the demo inventory does not hold, so that the first search hit is ours.
+const QString kFirst = QStringLiteral("Zyvoclav 625");
+const QString kSecond = QStringLiteral("Qetrizine 10");
+
+} // namespace
+
+// A step of a test that may fail inside a helper: the test stops there.
+#define STEP(call)                                                                                             \
+    do {                                                                                                       \
+        call;                                                                                                  \
+        if (QTest::currentTestFailed())                                                                        \
+            return;                                                                                            \
+    } while (false)
+
+namespace {
+
+} // namespace
+
+class BillingTabsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> appData;
+    std::unique_ptr<ClientFixture> f;
+    std::unique_ptr<WebUpdateWrapper> view;
+    QString setupToken;
+    json first;   // 100 strips of kFirst
+    json second;  // 50 strips of kSecond
+
+    MainShellScreen* shell() const
+    {
+        QWidget* child = view->currentChild();
+        return child ? child->findChild<MainShellScreen*>() : nullptr;
+    }
+    // The billing screen of the tab in front.
+    BillingScreen* shownScreen() const
+    {
+        QWidget* page = shell()->workspace()->currentWidget();
+        return page ? page->findChild<BillingScreen*>() : nullptr;
+    }
+    BillingNotifier& billingOf(int place)
+    {
+        const QString id = f->container->read(tabsProvider).state().tabs.at(place).id;
+        return f->container->read(tabScopesProvider).scopeFor(id).read(billingProvider);
+    }
+    void clickTab(int place)
+    {
+        QWidget* entry = shell()->tabStrip()->tabEntry(place);
+        QVERIFY(entry);
+        QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(10, entry->height() / 2));
+        QTRY_COMPARE(f->container->read(tabsProvider).state().activeTabId,
+                     f->container->read(tabsProvider).state().tabs.at(place).id);
+    }
+    // The sidebar's choice of the billing screen for the tab in front.
+    void showBilling()
+    {
+        shell()->onDestinationSelected(NavigationIndex::billing);
+        QTRY_VERIFY(shownScreen() && shownScreen()->isVisible());
+    }
+
+    static void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
+
+    json addMedicine(const QString& name, double stock)
+    {
+        json body{{"name", ss(name)},          {"manufacturer", "Acme"},   {"batchNumber", "B42"},
+                  {"expiryDate", "2028-06-30T00:00:00"}, {"mrpPrice", 12.0}, {"sellingPrice", 10.0},
+                  {"purchasePrice", 6.0},      {"gstPercent", 12.0},       {"stockQuantity", stock},
+                  {"schedule", "General"},     {"unit", "Strip"},          {"unitOptions", kStripBox}};
+        const auto reply = f->server.sendJson("POST", QStringLiteral("/api/medicine"), body, setupToken);
+        if (reply.status != 201)
+            throw std::runtime_error("medicine not created");
+        return reply.json();
+    }
+
+    // F1, the name, Enter: the first batch found goes into the shown tab's cart.
+    void ringUp(const QString& name)
+    {
+        BillingScreen* screen = shownScreen();
+        const std::size_t before = screen->findChildren<BillingCartItemWidget*>().size();
+        key(Qt::Key_F1);
+        QCOMPARE(QApplication::focusWidget(), screen->searchField());
+        QTest::keyClicks(screen->searchField(), name);
+        auto* results = screen->findChild<QListWidget*>(QStringLiteral("posSearchResults"));
+        QTRY_VERIFY(results->count() >= 1);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(std::size_t(screen->findChildren<BillingCartItemWidget*>().size()), before + 1);
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("lineQuantity"));
+    }
+
+    // The medicine names of the lines the shown screen draws, top to bottom.
+    QStringList shownLines() const
+    {
+        QStringList names;
+        QList<BillingCartItemWidget*> lines = shownScreen()->findChildren<BillingCartItemWidget*>();
+        std::sort(lines.begin(), lines.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        for (BillingCartItemWidget* line : lines)
+            names << line->findChild<QLabel*>(QStringLiteral("lineName"))->text();
+        return names;
+    }
+
+    static QDialog* successDialog()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("checkoutSuccessDialog") && w->isVisible())
+                return qobject_cast<QDialog*>(w);
+        return nullptr;
+    }
+
+    // F12 moves to CHECKOUT, Enter presses it; the success dialog is answered with "Start New Sale".
+    void checkOut()
+    {
+        key(Qt::Key_F12);
+        QCOMPARE(QApplication::focusWidget(), shownScreen()->summary()->checkoutButton());
+        key(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(successDialog() != nullptr, 15000);
+        successDialog()->findChild<QPushButton*>(QStringLiteral("startNewSaleButton"))->click();
+        QTRY_VERIFY(successDialog() == nullptr);
+    }
+
+    json serverInvoices()
+    {
+        return f->server.send("GET", QStringLiteral("/api/invoice?page=1&pageSize=50"), {}, setupToken).json();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        // The tenant database goes to the application-support folder: a fresh one for each test.
+        appData = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", appData->path().toLocal8Bit());
+        f = std::make_unique<ClientFixture>();
+        QVERIFY2(f->start(), qPrintable(f->server.log()));
+        setupToken = f->server.accessToken(TestServer::kAdminEmail);
+        // On the server before the sign-in, so that the shell's first inventory download brings them.
+        first = addMedicine(kFirst, 100);
+        second = addMedicine(kSecond, 50);
+        QVERIFY(QCoro::waitFor(f->container->read(authProvider)
+                                   .login(LoginRequestDto{TestServer::kAdminEmail, TestServer::kDemoPassword, {}})));
+        view = std::make_unique<WebUpdateWrapper>(*f->container);
+        view->resize(1280, 800);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->activateWindow();
+        QTRY_VERIFY(shell());
+        DatabaseService& db = f->container->read(databaseServiceProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(wait(db.searchInventory(kFirst)).size() == 1 && wait(db.searchInventory(kSecond)).size() == 1,
+                                 15000);
+    }
+
+    void cleanup()
+    {
+        view.reset();
+        f.reset();
+        appData.reset();
+    }
+
+    void twoTabsHoldTwoSales()
+    {
+        STEP(showBilling());
+        QPointer<BillingScreen> firstTab = shownScreen();
+        shell()->findChild<QToolButton*>(QStringLiteral("newTabButton"))->click();
+        QTRY_VERIFY(shownScreen() != firstTab);
+        STEP(showBilling());
+        QPointer<BillingScreen> secondTab = shownScreen();
+        QVERIFY(firstTab && secondTab && firstTab != secondTab);
+        QVERIFY(&billingOf(0) != &billingOf(1));
+
+        // The second tab sells one of the second medicine; the first tab three of the first.
+        STEP(ringUp(kSecond));
+        STEP(clickTab(0));
+        QCOMPARE(shownScreen(), firstTab.data());
+        QCOMPARE(shownLines(), QStringList());
+        STEP(ringUp(kFirst));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+        QCOMPARE(billingOf(0).state().cart.size(), std::size_t(1));
+        QCOMPARE(billingOf(0).state().cart.front().medicineId, idOf(first));
+        QCOMPARE(billingOf(0).state().cart.front().quantity, 3.0);
+        QCOMPARE(billingOf(1).state().cart.size(), std::size_t(1));
+        QCOMPARE(billingOf(1).state().cart.front().medicineId, idOf(second));
+        QCOMPARE(billingOf(1).state().cart.front().quantity, 1.0);
+
+        // Back and forth: each tab shows its own cart and totals, the first with the typed quantity.
+        for (int round = 0; round < 2; ++round) {
+            STEP(clickTab(1));
+            QCOMPARE(shownScreen(), secondTab.data());
+            QCOMPARE(shownLines(), QStringList{kSecond});
+            QCOMPARE(secondTab->findChild<QLabel*>(QStringLiteral("grandTotal"))->text(),
+                     rupees(billingOf(1).state().grandTotal));
+            STEP(clickTab(0));
+            QCOMPARE(shownScreen(), firstTab.data());
+            QCOMPARE(shownLines(), QStringList{kFirst});
+            QCOMPARE(firstTab->findChild<QLineEdit*>(QStringLiteral("lineQuantity"))->text(), QStringLiteral("3"));
+            QCOMPARE(firstTab->findChild<QLabel*>(QStringLiteral("grandTotal"))->text(),
+                     rupees(billingOf(0).state().grandTotal));
+        }
+        QVERIFY(billingOf(0).state().grandTotal != billingOf(1).state().grandTotal);
+
+        // The first tab's sale goes out alone; the second tab's cart waits.
+        STEP(checkOut());
+        QVERIFY(billingOf(0).state().cart.empty());
+        QCOMPARE(billingOf(1).state().cart.size(), std::size_t(1));
+        const json sold = serverInvoices();
+        QCOMPARE(sold["total"].get<int>(), 1);
+        QCOMPARE(sold["items"][0]["items"].size(), std::size_t(1));
+        JSON_COMPARE(sold["items"][0]["items"][0]["medicineId"], first["id"]);
+        JSON_COMPARE(sold["items"][0]["items"][0]["quantity"], json(3.0));
+        STEP(clickTab(1));
+        QCOMPARE(shownLines(), QStringList{kSecond});
+    }
+
+    void aTokenRenewalMidSaleKeepsTheCartAndTheScreen()
+    {
+        STEP(showBilling());
+        QPointer<BillingScreen> screen = shownScreen();
+        QPointer<BillingNotifier> holder = &billingOf(0);
+        STEP(ringUp(kFirst));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4"));
+        QCOMPARE(holder->state().cart.front().quantity, 4.0);
+
+        // The access token has run out when the customer is looked up: the client renews it and asks again.
+        const QString before = f->apiConfig().state().token.value_or(QString());
+        QVERIFY(f->server.clearRequestCounts());
+        ServerFault expired;
+        expired.path = QStringLiteral("/api/customer");
+        expired.mode = FaultMode::Unauthorized;
+        QVERIFY(f->server.addFault(expired));
+        key(Qt::Key_F2);
+        QCOMPARE(QApplication::focusWidget(), screen->customerSearchField());
+        QTest::keyClicks(screen->customerSearchField(), QStringLiteral("Asha"));
+        auto* customers = screen->findChild<QListWidget*>(QStringLiteral("customerResults"));
+        QTRY_COMPARE_WITH_TIMEOUT(customers->count(), 1, 10000);
+        QCOMPARE(f->server.requestCount(QStringLiteral("/api/auth/refresh")), 1);
+        const QString renewed = f->apiConfig().state().token.value_or(QString());
+        QVERIFY(!renewed.isEmpty() && renewed != before);
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(holder && holder->state().selectedCustomer.has_value());
+
+        // The same screen and state holder, the line as it was.
+        QVERIFY(screen && holder);
+        QCOMPARE(shownScreen(), screen.data());
+        QCOMPARE(&billingOf(0), holder.data());
+        QCOMPARE(holder->state().cart.size(), std::size_t(1));
+        QCOMPARE(holder->state().cart.front().quantity, 4.0);
+        QCOMPARE(screen->findChild<QLineEdit*>(QStringLiteral("lineQuantity"))->text(), QStringLiteral("4"));
+
+        // The sale carries on and goes out under the new token.
+        STEP(ringUp(kSecond));
+        QCOMPARE(shownLines(), (QStringList{kSecond, kFirst}));
+        STEP(checkOut());
+        QCOMPARE(f->server.requestCount(QStringLiteral("/api/auth/refresh")), 1);
+        const json sold = serverInvoices();
+        QCOMPARE(sold["total"].get<int>(), 1);
+        QCOMPARE(sold["items"][0]["items"].size(), std::size_t(2));
+        JSON_COMPARE(sold["items"][0]["items"][0]["medicineId"], second["id"]); // in cart order, newest first
+        JSON_COMPARE(sold["items"][0]["items"][1]["medicineId"], first["id"]);
+        JSON_COMPARE(sold["items"][0]["items"][1]["quantity"], json(4.0));
+        JSON_COMPARE(sold["items"][0]["customerId"], (*holder->state().selectedCustomer)["id"]);
+        const Rows queued =
+            wait(f->container->read(databaseServiceProvider).rawQuery(QStringLiteral("SELECT status FROM offline_invoices")));
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued[0].value(QStringLiteral("status")).toString(), QStringLiteral("synced"));
+        QCOMPARE(QPointer<BillingScreen>(shownScreen()), screen);
+        QVERIFY(holder->state().cart.empty());
+    }
+};
+
+QTEST_MAIN(BillingTabsTest)
+#include "tst_billing_tabs.moc"
