@@ -54,10 +54,6 @@ const QString kSecond = QStringLiteral("Qetrizine 10");
             return;                                                                                            \
     } while (false)
 
-namespace {
-
-} // namespace
-
 class BillingTabsTest : public QObject {
     Q_OBJECT
 
