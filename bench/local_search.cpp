@@ -4,6 +4,7 @@
 //   keystroke runs the inventory search and the master-list search, awaited from the UI thread as the
 //   billing screen does. p50/p99 are reported as counters (milliseconds).
 // - like_fallback_search: queries that only the name fallback answers (hyphens, the middle of a word).
+// - first_keystroke_after_open: the first search of a file just opened (the slowest of three).
 // - snapshot_20000: the inventory snapshot of 20,000 items, with a 1 ms timer on the UI thread; the
 //   longest gap between its ticks is reported (the UI thread must never be held over 50 ms).
 
@@ -142,6 +143,30 @@ void like_fallback_search(benchmark::State& state)
     slowest(state, timed);
 }
 
+// The first keystroke after the file opens (sign-in, restart): the search must not wait for the
+// in-memory indexes of the master list to be made.
+void first_keystroke_after_open(benchmark::State& state)
+{
+    Store& s = store();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.db.reset();
+        localdb::DbWorker::instance().drain();
+        s.db = std::make_unique<DatabaseService>(QStringLiteral("bench"), s.dir.path());
+        runNow(s.db->init());
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        auto stock = runNow(s.db->searchInventory(QStringLiteral("par")));
+        auto drugs = runNow(s.db->searchDrugs(QStringLiteral("par")));
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(stock);
+        benchmark::DoNotOptimize(drugs);
+    }
+    state.counters["first_ms"] = *std::max_element(ms.begin(), ms.end());
+}
+
 void snapshot_20000(benchmark::State& state)
 {
     Store& s = store();
@@ -172,6 +197,7 @@ void snapshot_20000(benchmark::State& state)
 
 BENCHMARK(per_keystroke_search)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(like_fallback_search)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(first_keystroke_after_open)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(snapshot_20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)

@@ -3,6 +3,7 @@
 #include "providers/api_config_provider.h"
 #include "services/api_client.h"
 #include "services/local_db/db_worker.h"
+#include "services/local_db/drug_index_warm_up.h"
 #include "services/local_db/invoice_queue.h"
 #include "services/local_db/local_search.h"
 #include "services/local_db/prescription_queue.h"
@@ -19,12 +20,14 @@ namespace kelvora {
 using localdb::Connection;
 using localdb::DbWorker;
 
-struct DatabaseService::Shared {
+struct DatabaseService::Shared : std::enable_shared_from_this<DatabaseService::Shared> {
     QString tenantId;
     QString path;
     std::unique_ptr<Connection> connection;
     std::atomic<bool> open{false};
     localdb::SearchIndexes indexes; // worker thread only
+    quint64 openings = 0;           // worker thread only
+    quint64 drugWrites = 0;         // worker thread only: replacements of the master list
 
     // Opens the file on first use: creation or upgrade to the current schema. Worker thread only.
     Connection& db()
@@ -38,7 +41,47 @@ struct DatabaseService::Shared {
         localdb::prepareSchema(*c);
         connection = std::move(c);
         open = true;
+        ++openings;
+        indexDrugsAside();
         return *connection;
+    }
+
+    // A large master list is indexed aside as the file opens; the indexes are taken only when the
+    // file is still the one opened then and nothing has changed the list since (through this
+    // connection or another).
+    void indexDrugsAside()
+    {
+        qint64 version = 0;
+        try {
+            if (connection->scalar(QStringLiteral("SELECT rowid FROM master_drugs_fts ORDER BY rowid DESC LIMIT 1"))
+                    .toLongLong()
+                < localdb::kDrugsIndexedAside)
+                return;
+            version = connection->scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+        } catch (const std::exception&) {
+            return; // made at the first search instead
+        }
+        indexes.drugsWarming = true;
+        localdb::makeDrugIndexesAside(path, [self = shared_from_this(), opening = openings, writes = drugWrites,
+                                             version](std::shared_ptr<localdb::DrugIndexes> made) {
+            if (self->openings != opening || !self->connection)
+                return;
+            self->indexes.drugsWarming = false;
+            try {
+                if (!made || self->drugWrites != writes
+                    || self->connection->scalar(QStringLiteral("PRAGMA data_version")).toLongLong() != version)
+                    return;
+                if (!self->indexes.drugWords.isValid()) {
+                    self->indexes.drugWords = std::move(made->words);
+                    self->indexes.drugWords.markCurrent(*self->connection);
+                }
+                if (!self->indexes.drugs.isValid()) {
+                    self->indexes.drugs = std::move(made->names);
+                    self->indexes.drugs.markCurrent(*self->connection);
+                }
+            } catch (const std::exception&) {
+            }
+        });
     }
 };
 
@@ -260,8 +303,10 @@ QCoro::Task<QHash<QString, double>> DatabaseService::getGstPercentForMedicines(Q
 QCoro::Task<void> DatabaseService::syncMasterDrugs(std::vector<localdb::MasterDrug> drugs)
 {
     auto list = std::make_shared<std::vector<localdb::MasterDrug>>(std::move(drugs));
-    auto op = withIndexes(m_shared, [list](Connection& db, localdb::SearchIndexes& ix) {
+    auto op = withIndexes(m_shared, [list, shared = m_shared](Connection& db, localdb::SearchIndexes& ix) {
         ix.invalidateDrugs();
+        ix.drugsWarming = false;
+        ++shared->drugWrites;
         localdb::replaceMasterDrugs(db, *list);
         list->clear();
         list->shrink_to_fit();

@@ -137,6 +137,8 @@ bool typedFirst(const QString& typed, const QString& na, const QString& nb)
 std::optional<Rows> drugsFromWordIndex(Connection& db, SearchIndexes& indexes, const QStringList& words,
                                        const QString& typed)
 {
+    if (indexes.drugsWarming && !indexes.drugWords.isValid())
+        return std::nullopt; // being made aside
     if (!indexes.drugWords.refresh(db, "master_drugs_fts", true))
         return std::nullopt;
     std::optional<std::vector<qint64>> found = indexes.drugWords.match(words, kDrugMatches);

@@ -106,6 +106,8 @@ void NameIndex::build(Connection& db, const char* table, bool withExpiry)
     m_valid = true;
 }
 
+void NameIndex::markCurrent(Connection& db) { m_dataVersion = dataVersion(db); }
+
 void NameIndex::refresh(Connection& db, const char* table, bool withExpiry)
 {
     if (!m_valid || dataVersion(db) != m_dataVersion)

@@ -27,6 +27,9 @@ public:
     bool isValid() const { return m_valid; }
     // Rebuilds when the table changed through another connection or was marked stale.
     void refresh(Connection& db, const char* table, bool withExpiry);
+    // Takes db's view of the file as the one the index was made from (an index made through another
+    // connection, from the same data).
+    void markCurrent(Connection& db);
 
     // The LIKE fallback: names containing the query, those that begin with it first, then (with expiry)
     // by expiry class, then by name. Nothing when the query cannot be answered here.
@@ -74,6 +77,8 @@ struct SearchIndexes {
     NameIndex drugs;
     TokenIndex inventoryWords;
     TokenIndex drugWords;
+    // The master list's indexes are being made aside (see DrugIndexWarmUp); FTS5 answers meanwhile.
+    bool drugsWarming = false;
 
     // After a write to inventory_fts through this connection.
     void invalidateInventory()

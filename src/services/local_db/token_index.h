@@ -34,6 +34,9 @@ public:
     // Rebuilds when the table changed through another connection or was marked stale; false when the
     // index cannot be used (a failed build is not tried again before the next invalidate()).
     bool refresh(Connection& db, const char* table, bool withNames) noexcept;
+    // Takes db's view of the file as the one the index was made from (an index made through another
+    // connection, from the same data).
+    void markCurrent(Connection& db);
 
     // The rows, in ascending rowid order, in which every word begins some indexed word: what
     // `MATCH '"w1"* AND "w2"* ...'` gives without ORDER BY. At most `limit` rows (0: all). Nothing when

@@ -1,0 +1,29 @@
+#pragma once
+
+// The search indexes of a large master drug list take most of a second to make. Made on the database
+// worker at the first keystroke, they would hold that keystroke (and everything queued behind it) as
+// long; so when a file with a large list opens, they are made aside: on a pool thread, through a
+// connection of their own that only reads, inside one read transaction. They are handed back to the worker,
+// which takes them only when nothing has been written to the list since the making began; until then
+// the search asks FTS5.
+
+#include "services/local_db/search_index.h"
+
+#include <functional>
+#include <memory>
+
+namespace kelvora::localdb {
+
+struct DrugIndexes {
+    TokenIndex words;
+    NameIndex names;
+};
+
+// A master list of at least this many rows is indexed aside.
+inline constexpr qint64 kDrugsIndexedAside = 5000;
+
+// Makes the indexes of the master list in the file at path on a pool thread; `deliver` then runs on the
+// database worker with them, or with nothing when they could not be made.
+void makeDrugIndexesAside(const QString& path, std::function<void(std::shared_ptr<DrugIndexes>)> deliver);
+
+} // namespace kelvora::localdb
