@@ -128,6 +128,18 @@ BillingScreen::BillingScreen(Deps deps, QWidget* parent) : QWidget(parent), m_de
                     self->setFocus(Qt::OtherFocusReason);
             }});
     m_billingGuard = &m_deps.billing;
+    // The focus put on a container around the shown screen (the keyboard layer moves it to the content
+    // area after an Alt+letter navigation) passes on to the screen, so its function keys keep working;
+    // keys it does not handle still travel up to the container.
+    // (A plain widget pointer: the focus also changes while the screen is being destroyed.)
+    connect(qApp, &QApplication::focusChanged, this, [screen = QPointer<QWidget>(this)](QWidget*, QWidget* now) {
+        if (!screen || !now || now == screen || !now->isAncestorOf(screen) || !screen->isVisible())
+            return;
+        QTimer::singleShot(0, screen, [screen, container = QPointer<QWidget>(now)] {
+            if (screen && container && QApplication::focusWidget() == container && screen->isVisible())
+                screen->setFocus(Qt::OtherFocusReason);
+        });
+    });
     build();
     connect(&m_deps.billing, &StateNotifierBase::changed, this, &BillingScreen::showState);
     m_search->fetchSyncCount();
@@ -297,13 +309,13 @@ void BillingScreen::showEvent(QShowEvent* event)
     // Brought to the front (first shown, or its tab picked again): the screen takes the keyboard, so
     // that its function keys work at once, back in the field last used in it when there is one.
     QWidget* focused = QApplication::focusWidget();
-    if (focused == this || isAncestorOf(focused))
-        return;
-    QWidget* last = focusWidget();
-    if (last && last != this && last->isVisibleTo(this) && last->isEnabled())
-        last->setFocus(Qt::OtherFocusReason);
-    else
-        setFocus(Qt::OtherFocusReason);
+    if (focused != this && !isAncestorOf(focused)) {
+        QWidget* last = focusWidget();
+        if (last && last != this && last->isVisibleTo(this) && last->isEnabled())
+            last->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
     if (m_shownOnce)
         return;
     m_shownOnce = true;

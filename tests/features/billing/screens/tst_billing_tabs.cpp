@@ -88,11 +88,15 @@ class BillingTabsTest : public QObject {
         QTRY_COMPARE(f->container->read(tabsProvider).state().activeTabId,
                      f->container->read(tabsProvider).state().tabs.at(place).id);
     }
-    // The sidebar's choice of the billing screen for the tab in front.
+    // Alt+B: the billing screen in the tab in front; its function keys work at once.
     void showBilling()
     {
-        shell()->onDestinationSelected(NavigationIndex::billing);
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : view.get(), Qt::Key_B, Qt::AltModifier);
         QTRY_VERIFY(shownScreen() && shownScreen()->isVisible());
+        QTest::qWait(50); // the keyboard layer's own focus move after a navigation
+        BillingScreen* screen = shownScreen();
+        QTRY_VERIFY(QApplication::focusWidget() == screen || screen->isAncestorOf(QApplication::focusWidget()));
     }
 
     static void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
