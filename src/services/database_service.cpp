@@ -42,8 +42,21 @@ struct DatabaseService::Shared : std::enable_shared_from_this<DatabaseService::S
         connection = std::move(c);
         open = true;
         ++openings;
+        indexInventory();
         indexDrugsAside();
         return *connection;
+    }
+
+    // The stock's own indexes are small (a tenant's batches): made here, as the file opens, so that the
+    // first keystroke finds them ready. A failure leaves them to the first search.
+    void indexInventory()
+    {
+        try {
+            indexes.inventory.build(*connection, "inventory_fts", true);
+            indexes.inventoryWords.refresh(*connection, "inventory_fts", false);
+        } catch (const std::exception&) {
+            indexes.invalidateInventory();
+        }
     }
 
     // A large master list is indexed aside as the file opens; the indexes are taken only when the
