@@ -39,6 +39,11 @@ QWidget* row(const QString& label, QLabel*& labelOut, QLabel*& amount, bool isSu
     return w;
 }
 
+// The panel's fields sit inside its rows: the application's roomy field padding would make the
+// discount row taller than the rows around it and leave a hole under the GST row.
+const QString kRowField = QStringLiteral("QLineEdit { padding: 3px 8px; border-radius: 6px; }"
+                                         "QLineEdit:focus { padding: 2px 7px; }");
+
 } // namespace
 
 BillingSummaryWidget::BillingSummaryWidget(BillingNotifier& billing, Hooks hooks, QWidget* parent)
@@ -87,6 +92,7 @@ BillingSummaryWidget::BillingSummaryWidget(BillingNotifier& billing, Hooks hooks
     m_discount = posNumberField(QStringLiteral("billDiscount"), list);
     m_discount->setFixedWidth(70);
     m_discount->setAlignment(Qt::AlignRight);
+    m_discount->setStyleSheet(kRowField);
     discountRow->addWidget(m_discountLabel);
     discountRow->addStretch(1);
     discountRow->addWidget(m_discount);

@@ -1,5 +1,6 @@
 #include "../billing_rig.h"
 
+#include "core/theme/app_theme.h"
 #include "features/billing/screens/billing_screen.h"
 #include "features/billing/widgets/billing_cart_item_widget.h"
 #include "features/billing/widgets/billing_summary_widget.h"
@@ -253,6 +254,20 @@ private Q_SLOTS:
     {
         QFETCH(bool, wholesale);
         QFETCH(bool, zeroGst);
+        // In the application's own look: its roomy fields are what pushed rows apart.
+        struct Look {
+            QPalette palette = QApplication::palette();
+            QFont font = QApplication::font();
+            QString css = qApp->styleSheet();
+            ~Look()
+            {
+                qApp->setStyleSheet(css);
+                QApplication::setPalette(palette);
+                QApplication::setFont(font);
+            }
+        } restore;
+        AppTheme::registerFonts();
+        AppTheme::apply(*qApp);
         BillingRig rig;
         const QStringList names{QStringLiteral("Amoxyclav 625"), QStringLiteral("Cetzine 10"), QStringLiteral("Dolo 650"),
                                 QStringLiteral("Pantocid 40"), QStringLiteral("Azithral 500")};
@@ -288,18 +303,21 @@ private Q_SLOTS:
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("grandTotal"))->text(), rupees(pos.state().grandTotal));
 
         BillingSummaryWidget* panel = screen->summary();
-        const auto top = [panel](const char* name) {
+        const auto middle = [panel](const char* name) {
             QWidget* w = panel->findChild<QWidget*>(QString::fromLatin1(name));
-            return w->mapTo(panel, QPoint(0, 0)).y();
+            return w->mapTo(panel, QPoint(0, w->height() / 2)).y();
         };
-        const int pitch = top("gstTotal") - top("subTotal");
+        const int pitch = middle("gstTotal") - middle("subTotal");
         QVERIFY(pitch > 0);
         if (zeroGst) {
             QVERIFY(!panel->findChild<QLabel*>(QStringLiteral("cgst"))->isVisible());
-            QVERIFY(qAbs(top("billDiscount") - top("gstTotal") - pitch) <= 6); // the next row, not a hole
+            // the discount comes next, as evenly spaced as the rows above it: no hole
+            QVERIFY2(qAbs(middle("billDiscountLabel") - middle("gstTotal") - pitch) <= 4,
+                     qPrintable(QStringLiteral("pitch %1, then %2").arg(pitch).arg(middle("billDiscountLabel") - middle("gstTotal"))));
         } else {
             QVERIFY(panel->findChild<QLabel*>(QStringLiteral("cgst"))->isVisible());
-            QVERIFY(top("cgst") > top("gstTotal") && top("sgst") > top("cgst") && top("billDiscount") > top("sgst"));
+            QVERIFY(middle("cgst") > middle("gstTotal") && middle("sgst") > middle("cgst"));
+            QVERIFY(middle("billDiscountLabel") > middle("sgst"));
         }
         QPushButton* checkout = panel->checkoutButton();
         QVERIFY(checkout->isEnabled());
