@@ -225,11 +225,8 @@ std::optional<QString> localUnitOptions(Connection& db, const QString& id)
 
 void storeUnitOptions(Connection& db, const QString& id, const QString& unitOptions)
 {
-    // An item without a details row gets one that holds only its units of sale; unit, pack size and
-    // supplier stay null, as for an item written without them.
-    db.execute(QStringLiteral("INSERT INTO inventory_details (id, unitOptions) VALUES (?1, ?2) "
-                              "ON CONFLICT(id) DO UPDATE SET unitOptions = excluded.unitOptions"),
-               {id, unitOptions});
+    // Only an item that already has a details row keeps the text; another one asks the server again.
+    db.execute(QStringLiteral("UPDATE inventory_details SET unitOptions = ? WHERE id = ?"), {unitOptions, id});
 }
 
 QHash<QString, double> gstPercentForMedicines(Connection& db, const QStringList& ids)

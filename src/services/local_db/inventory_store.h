@@ -46,7 +46,7 @@ void setAllowBilling(Connection& db, const QString& id, bool allow);
 
 // The item's stored units-of-sale text, or nothing when there is no usable one.
 std::optional<QString> localUnitOptions(Connection& db, const QString& id);
-// Stores a units-of-sale text on the item's details row, making the row when the item has none.
+// Stores a units-of-sale text on the item's existing details row (an item without one gets none).
 void storeUnitOptions(Connection& db, const QString& id, const QString& unitOptions);
 
 QHash<QString, double> gstPercentForMedicines(Connection& db, const QStringList& ids);

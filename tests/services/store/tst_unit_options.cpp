@@ -1,5 +1,5 @@
-// Units of sale of an item: the local copy's text, else the server's, which is then kept locally, also
-// for an item the local copy has no details row for yet.
+// Units of sale of an item: the local copy's text, else the server's, which is then kept on the item's
+// details row; an item the local copy has no details row for keeps nothing and asks the server again.
 
 #include "store_fixture.h"
 
@@ -57,33 +57,24 @@ private Q_SLOTS:
     }
 
     // A medicine the local copy has no details row for (sold from the master list, or added on the
-    // server since the last snapshot): the server's text is kept, so the next lookup stays local.
-    void serverAnswerIsKeptForAnItemWithoutDetails()
+    // server since the last snapshot): the server's text is returned and no row is made for it.
+    void serverAnswerForAnItemWithoutDetailsIsNotKept()
     {
         waitVoid(m_db->init());
+        QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
+        QCOMPARE(m_server.count("/api/medicine/m-1"), 1);
         QCOMPARE(detailsIds(*m_db), QStringList{});
-        QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
-        QCOMPARE(m_server.count("/api/medicine/m-1"), 1);
-
-        const Rows rows = wait(m_db->rawQuery(QStringLiteral("SELECT * FROM inventory_details")));
-        QCOMPARE(rows.size(), 1);
-        const Row& r = rows.first();
-        QCOMPARE(r.value(QStringLiteral("id")).toString(), QStringLiteral("m-1"));
-        QCOMPARE(r.value(QStringLiteral("unitOptions")).toString(), kOptions);
-        QVERIFY(r.value(QStringLiteral("unit")).isNull());
-        QVERIFY(r.value(QStringLiteral("packSize")).isNull());
-        QVERIFY(r.value(QStringLiteral("supplierName")).isNull());
 
         QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
-        QCOMPARE(m_server.count("/api/medicine/m-1"), 1);
+        QCOMPARE(m_server.count("/api/medicine/m-1"), 2);
 
-        // A medicine the server does not know stores nothing.
+        // A medicine the server does not know gives nothing.
         QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-2"))), std::optional<QString>());
-        QCOMPARE(detailsIds(*m_db), QStringList{QStringLiteral("m-1")});
+        QCOMPARE(detailsIds(*m_db), QStringList{});
     }
 
-    // On an existing details row only the units of sale change; when the item later arrives in full, its
-    // own details replace the stored row.
+    // On an existing details row only the units of sale change (and the next lookup stays local); an item
+    // without a row gets none until it arrives in full with its own details.
     void storingKeepsTheRestOfTheRow()
     {
         localdb::InventoryItem a = item(QStringLiteral("m-1"), QStringLiteral("Dolo 650"));
@@ -99,8 +90,12 @@ private Q_SLOTS:
         QCOMPARE(r.value(QStringLiteral("packSize")).toString(), QStringLiteral("15 TAB"));
         QCOMPARE(r.value(QStringLiteral("supplierName")).toString(), QStringLiteral("MedSupply"));
 
+        // The second lookup stays local.
+        QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
+        QCOMPARE(m_server.count("/api/medicine/m-1"), 1);
+
         waitVoid(m_db->storeMedicineUnitOptions(QStringLiteral("new"), QStringLiteral("[]")));
-        QCOMPARE(wait(m_db->localMedicineUnitOptions(QStringLiteral("new"))), std::optional<QString>(QStringLiteral("[]")));
+        QCOMPARE(wait(m_db->localMedicineUnitOptions(QStringLiteral("new"))), std::optional<QString>());
         json full = json::parse(R"({"id":"new","name":"Newcal","unit":"Bottle","unitOptions":"[1]","packSize":"1 BTL"})");
         waitVoid(m_db->upsertInventoryItem(full));
         r = wait(m_db->searchInventory(QStringLiteral("newcal"))).first();
