@@ -31,7 +31,12 @@ class OfflineQueues : public QObject {
 
 private Q_SLOTS:
     void init() { m_db = std::make_unique<DatabaseService>(QStringLiteral("q%1").arg(++m_n), m_dir.path()); }
-    void cleanup() { m_db.reset(); }
+    void cleanup()
+    {
+        m_db.reset();
+        // The file closes on the worker: let it finish (and log) before the next row starts.
+        localdb::DbWorker::instance().drain();
+    }
 
     void listedSalesGetTotalsAndPaymentState_data()
     {

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_db.reset();
+        localdb::DbWorker::instance().drain();
         m_api.reset();
     }
 
