@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "features/billing/providers/billing_provider.h"
+#include "features/billing/widgets/elided_label.h"
 #include "features/billing/widgets/pos_fields.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace kelvora {
@@ -53,37 +55,26 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }")
                       .arg(objectName()));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 8);
-    auto* top = new QHBoxLayout;
-    column->addLayout(top);
-
     m_number = new QLabel(this);
     m_number->setObjectName(QStringLiteral("lineNumber"));
     m_number->setFixedSize(24, 24);
     m_number->setAlignment(Qt::AlignCenter);
     m_number->setStyleSheet(QStringLiteral("background: #F3F4F6; border-radius: 12px; color: #374151;"));
-    top->addWidget(m_number, 0, Qt::AlignTop);
 
-    auto* details = new QVBoxLayout;
-    m_name = new QLabel(this);
+    m_name = new ElidedLabel(this);
     m_name->setObjectName(QStringLiteral("lineName"));
     m_name->setStyleSheet(QStringLiteral("font-weight: bold; color: #111827;"));
-    m_batch = caption(QString(), this);
+    m_batch = new ElidedLabel(this);
     m_batch->setObjectName(QStringLiteral("lineBatch"));
-    m_prices = caption(QString(), this);
+    m_prices = new ElidedLabel(this);
     m_prices->setObjectName(QStringLiteral("linePrices"));
-    m_rack = caption(QString(), this);
+    m_rack = new ElidedLabel(this);
     m_rack->setObjectName(QStringLiteral("lineRack"));
+    for (QLabel* l : {m_batch, m_prices, m_rack})
+        l->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
     m_margin = new QLabel(this);
     m_margin->setObjectName(QStringLiteral("lineMargin"));
-    for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_batch),
-                       static_cast<QWidget*>(m_prices), static_cast<QWidget*>(m_rack)})
-        details->addWidget(w);
-    details->addWidget(m_margin, 0, Qt::AlignLeft);
-    top->addLayout(details, 3);
 
-    auto* qtyBlock = new QGridLayout;
     m_minus = new QPushButton(QStringLiteral("−"), this);
     m_minus->setObjectName(QStringLiteral("lineMinus"));
     m_plus = new QPushButton(QStringLiteral("+"), this);
@@ -97,65 +88,39 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     m_qty->setAlignment(Qt::AlignCenter);
     m_unit = new QComboBox(this);
     m_unit->setObjectName(QStringLiteral("lineUnit"));
-    qtyBlock->addWidget(m_minus, 0, 0);
-    qtyBlock->addWidget(m_qty, 0, 1);
-    qtyBlock->addWidget(m_plus, 0, 2);
-    qtyBlock->addWidget(m_unit, 1, 0, 1, 3);
-    top->addLayout(qtyBlock);
-
-    auto* rateBlock = new QVBoxLayout;
-    rateBlock->addWidget(caption(QStringLiteral("Rate"), this));
+    m_rateCaption = caption(QStringLiteral("Rate"), this);
     m_rate = posNumberField(QStringLiteral("lineRate"), this);
     m_rate->setFixedWidth(80);
-    rateBlock->addWidget(m_rate);
-    rateBlock->addStretch(1);
-    top->addLayout(rateBlock);
 
-    auto* amountBlock = new QVBoxLayout;
-    auto* totalCaption = caption(QStringLiteral("Total"), this);
-    totalCaption->setAlignment(Qt::AlignRight);
-    amountBlock->addWidget(totalCaption);
+    m_totalCaption = caption(QStringLiteral("Total"), this);
+    m_totalCaption->setAlignment(Qt::AlignRight);
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("lineTotal"));
     m_total->setAlignment(Qt::AlignRight);
     m_total->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px; color: #111827;"));
-    amountBlock->addWidget(m_total);
     m_gst = caption(QString(), this);
     m_gst->setObjectName(QStringLiteral("lineGst"));
     m_gst->setAlignment(Qt::AlignRight);
-    amountBlock->addWidget(m_gst);
-    amountBlock->addStretch(1);
-    top->addLayout(amountBlock, 1);
 
-    auto* remove = new QPushButton(QStringLiteral("✕"), this);
-    remove->setObjectName(QStringLiteral("lineRemove"));
-    remove->setFixedSize(26, 26);
-    remove->setFocusPolicy(Qt::NoFocus);
-    remove->setStyleSheet(QStringLiteral("color: #EF4444; border: none; font-weight: bold;"));
-    top->addWidget(remove, 0, Qt::AlignTop);
+    m_remove = new QPushButton(QStringLiteral("✕"), this);
+    m_remove->setObjectName(QStringLiteral("lineRemove"));
+    m_remove->setFixedSize(26, 26);
+    m_remove->setFocusPolicy(Qt::NoFocus);
+    m_remove->setStyleSheet(QStringLiteral("color: #EF4444; border: none; font-weight: bold;"));
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
-    column->addWidget(divider);
+    m_divider = new QFrame(this);
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
 
-    auto* second = new QHBoxLayout;
-    second->setContentsMargins(32, 0, 0, 0);
-    auto addField = [&](QLabel*& label, const QString& text, QLineEdit*& field, const QString& name) {
-        label = caption(text, this);
+    auto numberField = [this](QLabel*& label, QLineEdit*& field, const QString& name) {
+        label = caption(QString(), this);
         field = posNumberField(name, this);
         field->setFixedWidth(70);
-        second->addWidget(label);
-        second->addWidget(field);
     };
-    QLabel* freeLabel = nullptr;
-    addField(m_discountLabel, QStringLiteral("Disc (%)"), m_discount, QStringLiteral("lineDiscount"));
-    addField(m_tradeLabel, QStringLiteral("Trade Disc (%)"), m_tradeDiscount, QStringLiteral("lineTradeDiscount"));
-    addField(m_schemeLabel, QStringLiteral("Scheme Disc (%)"), m_schemeDiscount,
-             QStringLiteral("lineSchemeDiscount"));
-    addField(freeLabel, QStringLiteral("Free Qty (+)"), m_freeQty, QStringLiteral("lineFreeQuantity"));
-    second->addStretch(1);
-    column->addLayout(second);
+    numberField(m_discountLabel, m_discount, QStringLiteral("lineDiscount"));
+    numberField(m_tradeLabel, m_tradeDiscount, QStringLiteral("lineTradeDiscount"));
+    numberField(m_schemeLabel, m_schemeDiscount, QStringLiteral("lineSchemeDiscount"));
+    numberField(m_freeLabel, m_freeQty, QStringLiteral("lineFreeQuantity"));
 
     // First texts; the discount fields are never rewritten afterwards.
     m_discount->setText(formatReal(line.itemDiscountPercent));
@@ -170,7 +135,7 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
 
     connect(m_minus, &QPushButton::clicked, this, [this] { stepQuantity(-1); });
     connect(m_plus, &QPushButton::clicked, this, [this] { stepQuantity(1); });
-    connect(remove, &QPushButton::clicked, this, [this] { m_billing.removeItem(m_line.id); });
+    connect(m_remove, &QPushButton::clicked, this, [this] { m_billing.removeItem(m_line.id); });
     connect(m_qty, &QLineEdit::textEdited, this, &BillingCartItemWidget::quantityEdited);
     connect(m_freeQty, &QLineEdit::textEdited, this, &BillingCartItemWidget::freeQuantityEdited);
     connect(m_rate, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -195,7 +160,129 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
             setLine(*now, m_displayIndex);
     });
 
+    arrange(parent && parent->width() < kWideWidth);
     showLine();
+}
+
+void BillingCartItemWidget::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    const bool compact = event->size().width() < kWideWidth;
+    if (compact != m_compact)
+        arrange(compact);
+}
+
+// Places the same controls in the wide or the compact arrangement; the fields keep their text, focus
+// and selection.
+void BillingCartItemWidget::arrange(bool compact)
+{
+    if (m_arranged && compact == m_compact)
+        return;
+    m_compact = compact;
+    m_arranged = true;
+    delete layout(); // the nested layouts go with it; the controls stay children of the view
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    static_cast<ElidedLabel*>(m_name)->setMaxLines(compact ? 2 : 0);
+    for (QLabel* l : {m_batch, m_prices, m_rack})
+        static_cast<ElidedLabel*>(l)->setMaxLines(compact ? 1 : 0);
+
+    auto* fields = new QHBoxLayout;
+    auto addField = [fields](QLabel* label, QLineEdit* field) {
+        fields->addWidget(label);
+        fields->addWidget(field);
+    };
+
+    if (!compact) {
+        auto* top = new QHBoxLayout;
+        column->addLayout(top);
+        top->addWidget(m_number, 0, Qt::AlignTop);
+        auto* details = new QVBoxLayout;
+        for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_batch),
+                           static_cast<QWidget*>(m_prices), static_cast<QWidget*>(m_rack)})
+            details->addWidget(w);
+        details->addWidget(m_margin, 0, Qt::AlignLeft);
+        top->addLayout(details, 3);
+
+        auto* qtyBlock = new QGridLayout;
+        qtyBlock->addWidget(m_minus, 0, 0);
+        qtyBlock->addWidget(m_qty, 0, 1);
+        qtyBlock->addWidget(m_plus, 0, 2);
+        qtyBlock->addWidget(m_unit, 1, 0, 1, 3);
+        top->addLayout(qtyBlock);
+
+        auto* rateBlock = new QVBoxLayout;
+        rateBlock->addWidget(m_rateCaption);
+        rateBlock->addWidget(m_rate);
+        rateBlock->addStretch(1);
+        top->addLayout(rateBlock);
+
+        auto* amountBlock = new QVBoxLayout;
+        amountBlock->addWidget(m_totalCaption);
+        amountBlock->addWidget(m_total);
+        amountBlock->addWidget(m_gst);
+        amountBlock->addStretch(1);
+        top->addLayout(amountBlock, 1);
+        top->addWidget(m_remove, 0, Qt::AlignTop);
+
+        column->addWidget(m_divider);
+        fields->setContentsMargins(32, 0, 0, 0);
+        m_totalCaption->show();
+    } else {
+        auto* top = new QHBoxLayout;
+        column->addLayout(top);
+        top->addWidget(m_number, 0, Qt::AlignTop);
+        auto* details = new QVBoxLayout;
+        auto* nameRow = new QHBoxLayout;
+        nameRow->addWidget(m_name, 1, Qt::AlignTop);
+        auto* amount = new QVBoxLayout;
+        amount->setSpacing(0);
+        amount->addWidget(m_total);
+        amount->addWidget(m_gst);
+        nameRow->addLayout(amount);
+        nameRow->addWidget(m_remove, 0, Qt::AlignTop);
+        details->addLayout(nameRow);
+        for (QLabel* l : {m_batch, m_prices, m_rack})
+            details->addWidget(l);
+        top->addLayout(details, 1);
+
+        auto* controls = new QHBoxLayout;
+        controls->addWidget(m_minus);
+        controls->addWidget(m_qty);
+        controls->addWidget(m_plus);
+        controls->addWidget(m_unit, 1);
+        controls->addSpacing(8);
+        controls->addWidget(m_rateCaption);
+        controls->addWidget(m_rate);
+        column->addLayout(controls);
+        column->addWidget(m_margin, 0, Qt::AlignLeft);
+        column->addWidget(m_divider);
+        m_totalCaption->hide();
+    }
+    for (QLineEdit* field : {m_discount, m_tradeDiscount, m_schemeDiscount, m_freeQty})
+        field->setFixedWidth(compact ? 56 : 70);
+    addField(m_discountLabel, m_discount);
+    addField(m_tradeLabel, m_tradeDiscount);
+    addField(m_schemeLabel, m_schemeDiscount);
+    addField(m_freeLabel, m_freeQty);
+    fields->addStretch(1);
+    column->addLayout(fields);
+    showLabels();
+}
+
+void BillingCartItemWidget::showLabels()
+{
+    const bool wholesale = m_line.isWholesale;
+    m_discountLabel->setText(m_compact ? QStringLiteral("Disc %") : QStringLiteral("Disc (%)"));
+    m_tradeLabel->setText(m_compact ? QStringLiteral("Disc %") : QStringLiteral("Trade Disc (%)"));
+    m_schemeLabel->setText(m_compact ? QStringLiteral("Scheme %") : QStringLiteral("Scheme Disc (%)"));
+    m_freeLabel->setText(m_compact && wholesale ? QStringLiteral("Free") : QStringLiteral("Free Qty (+)"));
+    m_discountLabel->setVisible(!wholesale);
+    m_discount->setVisible(!wholesale);
+    for (QWidget* w : {static_cast<QWidget*>(m_tradeLabel), static_cast<QWidget*>(m_tradeDiscount),
+                       static_cast<QWidget*>(m_schemeLabel), static_cast<QWidget*>(m_schemeDiscount)})
+        w->setVisible(wholesale);
 }
 
 void BillingCartItemWidget::setLine(const BillingItemDto& line, int displayIndex)
@@ -211,7 +298,8 @@ void BillingCartItemWidget::setLine(const BillingItemDto& line, int displayIndex
 
 void BillingCartItemWidget::focusQuantity()
 {
-    m_qty->setFocus(Qt::OtherFocusReason);
+    if (!m_compact)
+        m_qty->setFocus(Qt::OtherFocusReason);
     m_qty->selectAll();
 }
 
@@ -249,11 +337,7 @@ void BillingCartItemWidget::showLine()
     m_gst->setText(QStringLiteral("+") + rupees(l.finalTotalGst) + QStringLiteral(" GST"));
     m_gst->setVisible(l.finalTotalGst > 0);
 
-    m_discountLabel->setVisible(!l.isWholesale);
-    m_discount->setVisible(!l.isWholesale);
-    for (QWidget* w : {static_cast<QWidget*>(m_tradeLabel), static_cast<QWidget*>(m_tradeDiscount),
-                       static_cast<QWidget*>(m_schemeLabel), static_cast<QWidget*>(m_schemeDiscount)})
-        w->setVisible(l.isWholesale);
+    showLabels();
     m_showing = false;
 }
 

@@ -2,7 +2,9 @@
 
 // One line of the counter's cart: quantity, unit, rate, discounts and free quantity, sent to the billing
 // state holder on every change. The fields follow the line when it changes elsewhere, but never rewrite
-// text that already reads as the line's value (a half-typed "12." stays).
+// text that already reads as the line's value (a half-typed "12." stays). The view lays itself out wide
+// (one row of details, quantity, rate and amount) when it is given 600 pixels or more, else compact
+// (name and amount on top, then the quantity row, the margin and the discounts).
 
 #include "features/billing/models/billing_item_dto.h"
 
@@ -27,15 +29,24 @@ public:
     // The same line (same id) changed, or moved in the cart.
     void setLine(const BillingItemDto& line, int displayIndex);
     const QString& lineId() const { return m_line.id; }
-    // Focus the quantity field with its text selected (a line just added).
+    // A line just added: its quantity text selected, so that typing replaces it. Only the wide layout
+    // also gives the field the keyboard focus.
     void focusQuantity();
+    bool isCompact() const { return m_compact; }
+
+    static constexpr int kWideWidth = 600;
 
 Q_SIGNALS:
     // A quantity could not be raised for lack of stock: the quick stock update for this line.
     void stockUpdateRequested(const QString& lineId);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void arrange(bool compact);
     void showLine();
+    void showLabels();
     void quantityEdited(const QString& text);
     void freeQuantityEdited(const QString& text);
     void stepQuantity(double delta);
@@ -44,6 +55,8 @@ private:
     BillingItemDto m_line;
     int m_displayIndex = 0;
     bool m_showing = false;
+    bool m_compact = false;
+    bool m_arranged = false;
 
     QLabel* m_number = nullptr;
     QLabel* m_name = nullptr;
@@ -65,6 +78,11 @@ private:
     QLabel* m_discountLabel = nullptr;
     QLabel* m_tradeLabel = nullptr;
     QLabel* m_schemeLabel = nullptr;
+    QLabel* m_freeLabel = nullptr;
+    QLabel* m_rateCaption = nullptr;
+    QLabel* m_totalCaption = nullptr;
+    QPushButton* m_remove = nullptr;
+    QFrame* m_divider = nullptr;
 };
 
 } // namespace kelvora
