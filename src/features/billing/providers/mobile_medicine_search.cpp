@@ -1,0 +1,220 @@
+#include "features/billing/providers/mobile_medicine_search.h"
+
+#include "core/number_text.h"
+#include "features/billing/providers/billing_provider.h"
+#include "features/billing/widgets/pos_fields.h"
+#include "features/premium_pos_search/providers/search_pipeline.h"
+#include "services/database_service.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace kelvora {
+
+namespace {
+
+QString errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// A value of a row with text, or nothing.
+std::optional<QString> textOf(const json& row, std::string_view key)
+{
+    auto text = readOptString(row, key);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+namespace mobile_pos {
+
+double heldByCart(const std::vector<BillingItemDto>& cart, const QString& medicineId)
+{
+    double held = 0;
+    for (const BillingItemDto& line : cart)
+        if (line.medicineId == medicineId)
+            held += line.baseQuantityEquivalent() - line.originalInvoiceQty;
+    return held;
+}
+
+json inventoryRow(const QVariantMap& stored, const std::vector<BillingItemDto>& cart)
+{
+    auto value = [&stored](const char* key) { return pos_search::toJsonValue(stored.value(QLatin1String(key))); };
+    const double stock = jsonDouble(value("stockQuantity"));
+    const double held = heldByCart(cart, stored.value(QStringLiteral("id")).toString());
+    json row;
+    row["isMasterData"] = false;
+    for (const char* key : {"id", "name", "manufacturer", "batchNumber", "expiryDate", "sellingPrice", "purchasePrice", "mrp"})
+        row[key] = value(key);
+    row["stockQuantity"] = stock - held;
+    row["originalStock"] = stock;
+    for (const char* key : {"gstPercent", "hsnCode", "schedule", "rackNumber", "rackRow", "rackColumn", "unit",
+                            "unitOptions", "packSize"})
+        row[key] = value(key);
+    return row;
+}
+
+bool isMasterRow(const json& row)
+{
+    return readBool(row, "isMasterData");
+}
+
+bool canAddDirectly(const json& row, const std::vector<BillingItemDto>& cart, const QDateTime& now)
+{
+    const json* original = jsonField(row, "originalStock");
+    const json* stored = original && !original->is_null() ? original : jsonField(row, "stockQuantity");
+    const double stock = stored ? jsonDouble(*stored) : 0;
+    const double held = heldByCart(cart, readString(row, "id"));
+    const json* expiry = jsonField(row, "expiryDate");
+    const auto moment = expiry ? pos_search::expiryMoment(*expiry) : std::nullopt;
+    const bool expired = moment && *moment < now;
+    const double left = stock - held;
+    const double step = (left > 0.0001 && left < 1) ? left : 1;
+    return stock > 0 && held + step <= stock + 0.0001 && !expired;
+}
+
+QString rowDetails(const json& row)
+{
+    if (isMasterRow(row))
+        return textOf(row, "manufacturer").value_or(QStringLiteral("Unknown")) + QStringLiteral(" • MRP: ₹") +
+               readOptString(row, "mrp").value_or(QStringLiteral("-"));
+
+    QString expiry;
+    if (const auto text = textOf(row, "expiryDate")) {
+        const auto moment = pos_search::expiryMoment(json(ss(*text)));
+        expiry = QStringLiteral(" • Exp: ") + (moment ? moment->toString(QStringLiteral("MM/yy")) : *text);
+    }
+    QStringList rack;
+    if (const auto number = textOf(row, "rackNumber"))
+        rack << *number;
+    if (const auto r = textOf(row, "rackRow"))
+        rack << QStringLiteral("Row ") + *r;
+    if (const auto c = textOf(row, "rackColumn"))
+        rack << QStringLiteral("Col ") + *c;
+    const json* stock = jsonField(row, "stockQuantity");
+    return QStringLiteral("Stock: ") + formatReal(stock ? jsonDouble(*stock) : 0) + QStringLiteral(" • Batch: ") +
+           readString(row, "batchNumber") + expiry + QLatin1Char('\n') + QStringLiteral("Rack: ") +
+           (rack.isEmpty() ? QStringLiteral("-") : rack.join(QStringLiteral(" · "))) + QStringLiteral(" • Pack: ") +
+           textOf(row, "packSize").value_or(QStringLiteral("-"));
+}
+
+json stockUpdateMedicine(const QList<QVariantMap>& rows, const BillingItemDto& line)
+{
+    for (const QVariantMap& stored : rows) {
+        if (stored.value(QStringLiteral("id")).toString() != line.medicineId)
+            continue;
+        json medicine;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            medicine[ss(it.key())] = pos_search::toJsonValue(it.value());
+        return medicine;
+    }
+    return json{{"id", ss(line.medicineId)},
+                {"name", ss(line.medicineName)},
+                {"stockQuantity", line.maxStock},
+                {"batchNumber", ss(line.batchNumber)},
+                {"expiryDate", ss(line.expiryDate.toString(Qt::ISODateWithMs))}};
+}
+
+} // namespace mobile_pos
+
+MobileMedicineSearch::Sources MobileMedicineSearch::localSources(DatabaseService& database, BillingNotifier& billing,
+                                                                 std::function<bool()> showMasterData)
+{
+    DatabaseService* db = &database;
+    QPointer<BillingNotifier> notifier(&billing);
+    return Sources{[db](QString q) { return db->searchDrugs(std::move(q)); },
+                   [db](QString q) { return db->searchInventory(std::move(q)); },
+                   [notifier] { return notifier ? notifier->state().cart : std::vector<BillingItemDto>{}; },
+                   std::move(showMasterData)};
+}
+
+MobileMedicineSearch::MobileMedicineSearch(Sources sources) : m_sources(std::move(sources)) {}
+
+void MobileMedicineSearch::clear()
+{
+    m_text.clear();
+    setState(MobileMedicineSearchState{});
+}
+
+QCoro::Task<void> MobileMedicineSearch::onSearchChanged(QString text)
+{
+    m_text = text;
+    if (text.trimmed().size() < 2) {
+        setState(MobileMedicineSearchState{});
+        co_return;
+    }
+    if (!state().isSearching)
+        setState({state().results, state().selectedIndex, true});
+    QPointer<MobileMedicineSearch> self(this);
+    const Sources sources = m_sources; // the search may outlive this object
+    try {
+        Rows masterRows;
+        try {
+            masterRows = co_await sources.searchDrugs(text);
+        } catch (...) {
+            qDebug().noquote() << QStringLiteral("Master DB Search Error: ") + errorText(std::current_exception());
+        }
+        std::vector<json> results;
+        try {
+            const Rows inventory = co_await sources.searchInventory(text);
+            const std::vector<BillingItemDto> cart = sources.cart ? sources.cart() : std::vector<BillingItemDto>{};
+            for (const QVariantMap& stored : inventory)
+                results.push_back(mobile_pos::inventoryRow(stored, cart));
+        } catch (...) {
+            qDebug().noquote() << QStringLiteral("Inventory Local Search Error: ") + errorText(std::current_exception());
+        }
+        if (sources.showMasterData && sources.showMasterData())
+            results = pos_search::withMasterItems(std::move(results), masterRows);
+        if (!self || m_text != text)
+            co_return; // a newer text has its own search
+        setState({std::move(results), -1, false});
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Search error: ") + errorText(std::current_exception());
+        if (self && m_text == text)
+            setState({state().results, state().selectedIndex, false});
+    }
+}
+
+MobileMedicineSearch::Key MobileMedicineSearch::handleKey(int key)
+{
+    const int count = int(state().results.size());
+    switch (key) {
+    case Qt::Key_Down:
+        if (state().selectedIndex < count - 1)
+            setState({state().results, state().selectedIndex + 1, state().isSearching});
+        return Key::Consumed;
+    case Qt::Key_Up:
+        if (state().selectedIndex > 0)
+            setState({state().results, state().selectedIndex - 1, state().isSearching});
+        return Key::Consumed;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return selectedRow() ? Key::Act : Key::Passed;
+    default:
+        return Key::Passed;
+    }
+}
+
+std::optional<json> MobileMedicineSearch::selectedRow() const
+{
+    const int index = state().selectedIndex;
+    if (index < 0 || index >= int(state().results.size()))
+        return std::nullopt;
+    return state().results[index];
+}
+
+bool MobileMedicineSearch::showsList() const
+{
+    return !state().results.empty() || (state().isSearching && !m_text.isEmpty());
+}
+
+} // namespace kelvora
