@@ -164,6 +164,15 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     showLine();
 }
 
+QSize BillingCartItemWidget::minimumSizeHint() const
+{
+    // The wide layout never holds its area at 600 pixels or more: narrower, the line turns compact.
+    QSize size = QFrame::minimumSizeHint();
+    if (!m_compact)
+        size.setWidth(std::min(size.width(), kWideWidth - 1));
+    return size;
+}
+
 void BillingCartItemWidget::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
@@ -184,9 +193,10 @@ void BillingCartItemWidget::arrange(bool compact)
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
-    static_cast<ElidedLabel*>(m_name)->setMaxLines(compact ? 2 : 0);
+    // Long texts are cut, never widen the line: the name to two lines, the others to one.
+    static_cast<ElidedLabel*>(m_name)->setMaxLines(2);
     for (QLabel* l : {m_batch, m_prices, m_rack})
-        static_cast<ElidedLabel*>(l)->setMaxLines(compact ? 1 : 0);
+        static_cast<ElidedLabel*>(l)->setMaxLines(1);
 
     auto* fields = new QHBoxLayout;
     auto addField = [fields](QLabel* label, QLineEdit* field) {
@@ -269,6 +279,7 @@ void BillingCartItemWidget::arrange(bool compact)
     fields->addStretch(1);
     column->addLayout(fields);
     showLabels();
+    updateGeometry(); // the area that holds the line lays it out again with the new sizes
 }
 
 void BillingCartItemWidget::showLabels()

@@ -35,6 +35,7 @@ public:
     bool isCompact() const { return m_compact; }
 
     static constexpr int kWideWidth = 600;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     // A quantity could not be raised for lack of stock: the quick stock update for this line.

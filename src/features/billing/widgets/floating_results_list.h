@@ -1,0 +1,43 @@
+#pragma once
+
+// A drop-down list that floats over a page under one of its fields: rows of a bold title (with an
+// optional tag at its right) over a grey detail text, a fixed row height, and a scroll to a row that
+// eases in and out. It shows no selection of its own; the keys of the field decide what is selected.
+
+#include <QListWidget>
+
+namespace kelvora {
+
+class FloatingResultsList : public QListWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 72;
+
+    struct Row {
+        QString title;
+        QString tag;          // at the right of the title; empty for none
+        QString tagStyle;     // style sheet of the tag
+        QString details;      // may hold a line break
+    };
+
+    FloatingResultsList(const QString& objectName, QWidget* page);
+
+    void setRows(const QList<Row>& rows);
+    // One grey line instead of rows ("No results").
+    void setMessage(const QString& text);
+    // Under field (4 pixels below its lower left corner), as wide as the page less 76 pixels, at most
+    // maxHeight high.
+    void place(QWidget* field, int maxHeight);
+    // Scrolls so that row index is at the top (offset index × row height), in 100 ms.
+    void scrollToRow(int index);
+    // The text of a row as shown: title, tag and details.
+    QString rowText(int index) const;
+
+Q_SIGNALS:
+    void rowClicked(int index);
+
+private:
+    QList<Row> m_rows;
+};
+
+} // namespace kelvora

@@ -1,0 +1,14 @@
+#pragma once
+
+// Small line icons of the counter, drawn here so that they show whatever fonts the computer has.
+
+#include <QColor>
+#include <QIcon>
+
+namespace kelvora {
+
+enum class PosIcon { Calendar, Person, PersonSearch, Upload, Receipt, Cart, Search, Sync };
+
+QIcon posIcon(PosIcon kind, const QColor& color, int size = 24);
+
+} // namespace kelvora
