@@ -2,17 +2,17 @@
 
 #include "core/container/provider_container.h"
 #include "features/billing/providers/billing_provider.h"
-#include "features/billing/providers/customer_search_controller.h"
 #include "features/billing/providers/mobile_medicine_search.h"
 #include "features/billing/services/billing_service.h"
-#include "features/billing/widgets/add_customer_dialog.h"
 #include "features/billing/widgets/ad_hoc_item_popup.h"
 #include "features/billing/widgets/backdate_picker.h"
 #include "features/billing/widgets/billing_cart_item_widget.h"
-#include "features/billing/widgets/billing_summary_widget.h"
+#include "features/billing/widgets/checkout_sheet.h"
 #include "features/billing/widgets/credit_limit_dialog.h"
 #include "features/billing/widgets/discard_changes_dialog.h"
 #include "features/billing/widgets/floating_results_list.h"
+#include "features/billing/widgets/mobile_controls.h"
+#include "features/billing/widgets/mobile_customer_block.h"
 #include "features/billing/widgets/plain_page.h"
 #include "features/billing/widgets/pos_icons.h"
 #include "features/billing/widgets/pos_fields.h"
@@ -24,7 +24,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,11 +35,9 @@
 
 namespace kelvora {
 
-namespace {
+using namespace mobile_ui;
 
-const QString kRed = QStringLiteral("#DC2626");
-const QString kGreen = QStringLiteral("#16A34A");
-const QString kDark = QStringLiteral("#323232");
+namespace {
 
 QString errorText(std::exception_ptr error)
 {
@@ -81,39 +78,6 @@ QLabel* smallLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-QPushButton* squareButton(const QString& text, const QString& name, const QString& tip, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setFixedSize(40, 40);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 8px; "
-                                         "font-size: 16px; font-weight: bold; } QPushButton:pressed { background: #0F766E; }"));
-    return button;
-}
-
-QLineEdit* searchBox(const QString& name, const QString& hint, QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(name);
-    field->setPlaceholderText(hint);
-    field->setMinimumHeight(40);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #D1D5DB; border-radius: 8px; "
-                                        "padding: 0 32px 0 4px; } QLineEdit:focus { border: 2px solid #0D9488; }"));
-    return field;
-}
-
-// A small "…" at the right end of a field while its search runs.
-QLabel* busyMark(QLineEdit* field)
-{
-    auto* mark = new QLabel(QStringLiteral("⟳"), field);
-    mark->setObjectName(field->objectName() + QStringLiteral("Busy"));
-    mark->setStyleSheet(QStringLiteral("color: #0D9488; font-weight: bold; background: transparent;"));
-    mark->hide();
-    return mark;
-}
-
 } // namespace
 
 MobileBillingScreen::MobileBillingScreen(ProviderContainer& scope, json invoice, QWidget* parent)
@@ -130,11 +94,9 @@ MobileBillingScreen::MobileBillingScreen(Deps deps, json invoice, QWidget* paren
     setStyleSheet(QStringLiteral("QWidget#mobileBillingScreen { background: #F3F4F6; }"));
     m_search = std::make_unique<MobileMedicineSearch>(
         MobileMedicineSearch::localSources(m_deps.database, m_deps.billing, m_deps.showMasterData));
-    m_customers = std::make_unique<CustomerSearchController>(m_deps.service, m_deps.billing, m_deps.database);
     build();
     connect(&m_deps.billing, &StateNotifierBase::changed, this, &MobileBillingScreen::showState);
     connect(m_search.get(), &StateNotifierBase::changed, this, &MobileBillingScreen::showMedicineResults);
-    connect(m_customers.get(), &StateNotifierBase::changed, this, &MobileBillingScreen::showCustomerResults);
     showState();
 }
 
@@ -144,6 +106,11 @@ MobileBillingScreen::~MobileBillingScreen()
         return;
     disconnect(m_billing, nullptr, this, nullptr);
     m_billing->resetToNewInvoice();
+}
+
+QLineEdit* MobileBillingScreen::customerSearchField() const
+{
+    return m_customerBlock->field();
 }
 
 void MobileBillingScreen::build()
@@ -157,7 +124,10 @@ void MobileBillingScreen::build()
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
     column->addWidget(line);
-    column->addWidget(buildCustomerBlock());
+    m_customerBlock = new MobileCustomerBlock(
+        MobileCustomerBlock::Deps{m_deps.billing, m_deps.service, m_deps.database, m_deps.pickImageFile}, this);
+    column->addWidget(m_customerBlock);
+    connect(m_customerBlock, &MobileCustomerBlock::message, this, &MobileBillingScreen::showSnack);
 
     // Medicine search
     auto* searchRow = new QWidget(this);
@@ -233,17 +203,8 @@ void MobileBillingScreen::build()
     column->addWidget(bottom);
     connect(m_checkout, &QPushButton::clicked, this, &MobileBillingScreen::showCheckoutBottomSheet);
 
-    // The two drop-downs float over the page.
-    m_customerResults = new FloatingResultsList(QStringLiteral("customerResults"), this);
+    // The medicine drop-down floats over the page.
     m_medicineResults = new FloatingResultsList(QStringLiteral("medicineResults"), this);
-    connect(m_customerResults, &FloatingResultsList::rowClicked, this, [this](int index) {
-        const auto& results = m_customers->state().results;
-        if (index >= 0 && index < int(results.size())) {
-            m_customers->selectCustomer(results[index]);
-            const QSignalBlocker block(m_customerField);
-            m_customerField->clear();
-        }
-    });
     connect(m_medicineResults, &FloatingResultsList::rowClicked, this, [this](int index) {
         const auto& results = m_search->state().results;
         if (index >= 0 && index < int(results.size()))
@@ -330,75 +291,6 @@ QWidget* MobileBillingScreen::buildHeader()
     return header;
 }
 
-QWidget* MobileBillingScreen::buildCustomerBlock()
-{
-    auto* block = new QWidget(this);
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(12, 8, 12, 0);
-
-    m_customerSearchBlock = new QWidget(block);
-    auto* searchRow = new QHBoxLayout(m_customerSearchBlock);
-    searchRow->setContentsMargins(0, 0, 0, 0);
-    m_customerField = searchBox(QStringLiteral("customerSearchField"), QStringLiteral("Search Customer..."),
-                                m_customerSearchBlock);
-    m_customerField->addAction(posIcon(PosIcon::PersonSearch, QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
-    m_customerField->installEventFilter(this);
-    m_customerBusy = busyMark(m_customerField);
-    searchRow->addWidget(m_customerField, 1);
-    auto* add = squareButton(QStringLiteral("+"), QStringLiteral("addCustomerButton"), QStringLiteral("Add New Customer"),
-                             m_customerSearchBlock);
-    searchRow->addWidget(add);
-    column->addWidget(m_customerSearchBlock);
-
-    m_customerCard = new QWidget(block);
-    m_customerCard->setObjectName(QStringLiteral("customerCard"));
-    m_customerCard->setAttribute(Qt::WA_StyledBackground);
-    m_customerCard->setStyleSheet(
-        QStringLiteral("QWidget#customerCard { background: white; border: 1px solid #99F6E4; border-radius: 8px; }"));
-    auto* card = new QHBoxLayout(m_customerCard);
-    card->setContentsMargins(10, 6, 6, 6);
-    auto* person = new QLabel(m_customerCard);
-    person->setPixmap(posIcon(PosIcon::Person, QColor(0x0D, 0x94, 0x88)).pixmap(24, 24));
-    card->addWidget(person);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(0);
-    m_customerName = new QLabel(m_customerCard);
-    m_customerName->setObjectName(QStringLiteral("customerName"));
-    m_customerName->setStyleSheet(QStringLiteral("font-weight: bold; color: #111827;"));
-    m_customerDetails = new QLabel(m_customerCard);
-    m_customerDetails->setObjectName(QStringLiteral("customerDetails"));
-    m_customerDetails->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
-    m_customerDetails->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    text->addWidget(m_customerName);
-    text->addWidget(m_customerDetails);
-    card->addLayout(text, 1);
-    m_prescription = new QPushButton(m_customerCard);
-    m_prescription->setObjectName(QStringLiteral("prescriptionButton"));
-    m_prescription->setFixedSize(36, 36);
-    m_prescription->setFocusPolicy(Qt::NoFocus);
-    card->addWidget(m_prescription);
-    auto* remove = new QPushButton(QStringLiteral("✕"), m_customerCard);
-    remove->setObjectName(QStringLiteral("clearCustomerButton"));
-    remove->setToolTip(QStringLiteral("Remove Customer"));
-    remove->setFixedSize(36, 36);
-    remove->setFocusPolicy(Qt::NoFocus);
-    remove->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #DC2626; font-weight: bold; font-size: 16px; }"));
-    card->addWidget(remove);
-    column->addWidget(m_customerCard);
-
-    connect(m_customerField, &QLineEdit::textChanged, this,
-            [this](const QString& t) { m_customers->onCustomerSearchChanged(t); });
-    connect(add, &QPushButton::clicked, this, &MobileBillingScreen::showAddCustomerPopup);
-    connect(m_prescription, &QPushButton::clicked, this, [this] { uploadPrescription(); });
-    connect(remove, &QPushButton::clicked, this, [this] { m_deps.billing.clearCustomer(); });
-    // Choosing a customer by a key: no credit warning on this screen; the field empties.
-    m_customers->onSelected = [this](const CustomerCreditCheck&) {
-        const QSignalBlocker block(m_customerField);
-        m_customerField->clear();
-    };
-    return block;
-}
-
 void MobileBillingScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -424,7 +316,7 @@ void MobileBillingScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     showMedicineResults();
-    showCustomerResults();
+    m_customerBlock->showResults();
 }
 
 void MobileBillingScreen::showState()
@@ -443,61 +335,16 @@ void MobileBillingScreen::showState()
     m_totalItems->setText(QStringLiteral("Total (%1 items)").arg(s.cart.size()));
     m_grandTotal->setText(rupees(s.grandTotal));
     m_checkout->setEnabled(!s.cart.empty());
-    showCustomer();
+    m_customerBlock->showState();
     showCart();
     reportError();
-}
-
-void MobileBillingScreen::showCustomer()
-{
-    const BillingState& s = m_deps.billing.state();
-    const bool chosen = s.selectedCustomer.has_value();
-    m_customerSearchBlock->setVisible(!chosen);
-    m_customerCard->setVisible(chosen);
-    if (chosen) {
-        const auto name = readOptString(*s.selectedCustomer, "name");
-        m_customerName->setText(name && !name->isEmpty() ? *name : QStringLiteral("Unknown"));
-        const QString details = customerDetailLine(*s.selectedCustomer);
-        m_customerDetails->setText(details);
-        m_customerDetails->setToolTip(details);
-        m_customerDetails->setVisible(!details.isEmpty());
-    }
-    const bool attached = !s.prescriptionIds.isEmpty();
-    m_prescription->setIcon(attached ? posIcon(PosIcon::Receipt, QColor(0x16, 0xA3, 0x4A))
-                                     : posIcon(PosIcon::Upload, QColor(0x7C, 0x3A, 0xED)));
-    m_prescription->setIconSize(QSize(22, 22));
-    m_prescription->setToolTip(attached ? QStringLiteral("%1 Attached").arg(s.prescriptionIds.size())
-                                        : QStringLiteral("Add Prescription"));
-    m_prescription->setProperty("attached", attached);
-    m_prescription->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
-    showCustomerResults();
-}
-
-void MobileBillingScreen::showCustomerResults()
-{
-    const CustomerSearchState& s = m_customers->state();
-    m_customerBusy->setVisible(s.isSearching);
-    m_customerBusy->move(m_customerField->width() - 24, (m_customerField->height() - m_customerBusy->sizeHint().height()) / 2);
-    const bool shown = !m_deps.billing.state().selectedCustomer && !s.results.empty();
-    if (!shown) {
-        m_customerResults->hide();
-        return;
-    }
-    QList<FloatingResultsList::Row> rows;
-    for (const json& customer : s.results) {
-        const auto name = readOptString(customer, "name");
-        rows.push_back({name && !name->isEmpty() ? *name : QStringLiteral("Unknown"), {}, {}, customerDetailLine(customer)});
-    }
-    m_customerResults->setRows(rows);
-    m_customerResults->place(m_customerField, 150);
-    m_customerResults->show();
 }
 
 void MobileBillingScreen::showMedicineResults()
 {
     const MobileMedicineSearchState& s = m_search->state();
     m_searchBusy->setVisible(s.isSearching);
-    m_searchBusy->move(m_searchField->width() - 24, (m_searchField->height() - m_searchBusy->sizeHint().height()) / 2);
+    placeBusyMark(m_searchBusy, m_searchField);
     if (!m_search->showsList()) {
         m_medicineResults->hide();
         return;
@@ -639,11 +486,6 @@ bool MobileBillingScreen::eventFilter(QObject* watched, QEvent* event)
             m_medicineResults->scrollToRow(m_search->state().selectedIndex);
             return true;
         }
-    } else if (watched == m_customerField) {
-        if (m_customers->handleKey(key->key(), true)) {
-            m_customerResults->scrollToRow(m_customers->state().selectedIndex);
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -734,35 +576,6 @@ void MobileBillingScreen::showAdHocItemPopup(const json& row)
                            this);
 }
 
-void MobileBillingScreen::showAddCustomerPopup()
-{
-    QPointer<MobileBillingScreen> self(this);
-    AddCustomerDialog::launch(
-        m_deps.service, m_deps.billing,
-        [self](AddCustomerDialog::Outcome outcome, const QString& message) {
-            if (!self)
-                return;
-            self->showSnack(message, outcome == AddCustomerDialog::Outcome::Created ? kGreen : kRed, 3000);
-        },
-        this);
-}
-
-QCoro::Task<void> MobileBillingScreen::uploadPrescription()
-{
-    QString path;
-    if (m_deps.pickImageFile)
-        path = m_deps.pickImageFile(this);
-    else
-        path = QFileDialog::getOpenFileName(this, QStringLiteral("Choose prescription image"), QString(),
-                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
-    if (path.isEmpty())
-        co_return;
-    QPointer<MobileBillingScreen> self(this);
-    const bool attached = co_await m_customers->attachPrescription(path);
-    if (self && attached)
-        showSnack(QStringLiteral("Prescription attached ✓"), kGreen, 2000, 80);
-}
-
 QCoro::Task<void> MobileBillingScreen::syncNow()
 {
     showSnack(QStringLiteral("Syncing..."), kDark, 2000);
@@ -789,56 +602,36 @@ void MobileBillingScreen::showCheckoutBottomSheet()
 {
     if (m_sheet)
         return;
-    auto* sheet = new QDialog(this, Qt::Dialog | Qt::FramelessWindowHint);
-    sheet->setObjectName(QStringLiteral("checkoutSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setAttribute(Qt::WA_StyledBackground);
-    sheet->setStyleSheet(QStringLiteral("QDialog#checkoutSheet { background: white; border-top-left-radius: 16px; "
-                                        "border-top-right-radius: 16px; border: 1px solid #E5E7EB; }"));
-    sheet->setModal(true);
-    auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(0, 8, 0, 0);
-    auto* handle = new QFrame(sheet);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
-    column->addWidget(handle, 0, Qt::AlignHCenter);
-
     QPointer<MobileBillingScreen> self(this);
-    QPointer<QDialog> sheetPtr(sheet);
-    auto* summary = new BillingSummaryWidget(
+    std::function<QCoro::Task<void>()> sync = m_deps.syncInventory;
+    CheckoutSheet* sheet = CheckoutSheet::launch(
         m_deps.billing,
         BillingSummaryWidget::Hooks{
             m_deps.storeDefaultDiscount,
-            [self] {
-                if (self && self->m_deps.syncInventory)
-                    [](std::function<QCoro::Task<void>()> sync) -> QCoro::Task<void> {
-                        try {
-                            co_await sync();
-                        } catch (...) {
-                        }
-                    }(self->m_deps.syncInventory);
+            [sync] { // a new sale: refresh the local inventory, not awaited, failures ignored
+                if (!sync)
+                    return;
+                [](std::function<QCoro::Task<void>()> run) -> QCoro::Task<void> {
+                    try {
+                        co_await run();
+                    } catch (...) {
+                    }
+                }(sync);
             },
-            [sheet](const json&) { openPlainPage(QStringLiteral("Invoice Details"), sheet); },
-            [self, sheetPtr] {
+            [self](const json&) {
+                if (self && self->m_sheet)
+                    openPlainPage(QStringLiteral("Invoice Details"), self->m_sheet);
+            },
+            [self] {
                 if (self)
                     self->showSnack(QStringLiteral("Invoice updated successfully!"), kGreen, 4000);
-                if (sheetPtr)
-                    sheetPtr->done(QDialog::Accepted);
             }},
-        sheet);
-    summary->setMinimumWidth(0);
-    summary->setMaximumWidth(QWIDGETSIZE_MAX);
-    column->addWidget(summary, 1);
-
-    const QRect area(mapToGlobal(QPoint(0, 0)), size());
-    const int h = std::min(int(area.height() * 0.85), std::max(summary->sizeHint().height() + 24, 420));
-    sheet->setGeometry(area.left(), area.bottom() + 1 - h, area.width(), h);
+        this);
     connect(sheet, &QDialog::finished, this, [self](int result) {
         if (self && result == QDialog::Accepted)
-            self->finish(true);
+            self->finish(true); // the edit was saved
     });
     m_sheet = sheet;
-    sheet->open();
 }
 
 void MobileBillingScreen::handleBackFromEdit()

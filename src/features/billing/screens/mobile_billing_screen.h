@@ -31,9 +31,9 @@ namespace kelvora {
 class BillingCartItemWidget;
 class BillingNotifier;
 class BillingService;
-class CustomerSearchController;
 class DatabaseService;
 class FloatingResultsList;
+class MobileCustomerBlock;
 class MobileMedicineSearch;
 class ProviderContainer;
 
@@ -61,7 +61,7 @@ public:
     ~MobileBillingScreen() override;
 
     QLineEdit* searchField() const { return m_searchField; }
-    QLineEdit* customerSearchField() const { return m_customerField; }
+    QLineEdit* customerSearchField() const;
     QPushButton* checkoutButton() const { return m_checkout; }
     // The open checkout sheet, if any.
     QDialog* checkoutSheet() const { return m_sheet; }
@@ -79,19 +79,14 @@ protected:
 private:
     void build();
     QWidget* buildHeader();
-    QWidget* buildCustomerBlock();
     void showState();
     void showCart();
-    void showCustomer();
     void showMedicineResults();
-    void showCustomerResults();
     void reportError();
 
     void actOnRow(const json& row);
     QCoro::Task<void> addDrugToCart(json row);
     void showAdHocItemPopup(const json& row);
-    void showAddCustomerPopup();
-    QCoro::Task<void> uploadPrescription();
     QCoro::Task<void> syncNow();
     QCoro::Task<void> updateLineStock(QString lineId);
     QCoro::Task<std::optional<json>> quickStockUpdate(json medicine);
@@ -104,7 +99,6 @@ private:
     json m_invoice;
     QPointer<BillingNotifier> m_billing; // for the reset when the screen goes
     std::unique_ptr<MobileMedicineSearch> m_search;
-    std::unique_ptr<CustomerSearchController> m_customers;
     bool m_loaded = false;
     bool m_finished = false;
 
@@ -113,13 +107,7 @@ private:
     QString m_invoiceNumberKey;
     QCheckBox* m_wholesale = nullptr;
     QCheckBox* m_zeroGst = nullptr;
-    QWidget* m_customerSearchBlock = nullptr;
-    QLineEdit* m_customerField = nullptr;
-    QLabel* m_customerBusy = nullptr;
-    QWidget* m_customerCard = nullptr;
-    QLabel* m_customerName = nullptr;
-    QLabel* m_customerDetails = nullptr;
-    QPushButton* m_prescription = nullptr;
+    MobileCustomerBlock* m_customerBlock = nullptr;
     QLineEdit* m_searchField = nullptr;
     QLabel* m_searchBusy = nullptr;
     QWidget* m_emptyCart = nullptr;
@@ -130,7 +118,6 @@ private:
     QLabel* m_grandTotal = nullptr;
     QPushButton* m_checkout = nullptr;
     FloatingResultsList* m_medicineResults = nullptr;
-    FloatingResultsList* m_customerResults = nullptr;
     QPointer<QDialog> m_sheet;
     QLabel* m_snack = nullptr;
     std::optional<QString> m_lastError;

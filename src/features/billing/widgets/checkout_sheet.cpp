@@ -1,0 +1,50 @@
+#include "features/billing/widgets/checkout_sheet.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+CheckoutSheet::CheckoutSheet(BillingNotifier& billing, BillingSummaryWidget::Hooks hooks, QWidget* page)
+    : QDialog(page, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("checkoutSheet"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QDialog#checkoutSheet { background: white; border-top-left-radius: 16px; "
+                                 "border-top-right-radius: 16px; border: 1px solid #E5E7EB; }"));
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    auto* handle = new QFrame(this);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+
+    QPointer<CheckoutSheet> self(this);
+    auto saved = std::move(hooks.editSaved);
+    hooks.editSaved = [self, saved] {
+        if (saved)
+            saved();
+        if (self)
+            self->done(QDialog::Accepted);
+    };
+    m_summary = new BillingSummaryWidget(billing, std::move(hooks), this);
+    m_summary->setMinimumWidth(0); // the panel fills the sheet
+    m_summary->setMaximumWidth(QWIDGETSIZE_MAX);
+    column->addWidget(m_summary, 1);
+
+    const QRect area(page->mapToGlobal(QPoint(0, 0)), page->size());
+    const int h = std::min(int(area.height() * 0.85), std::max(m_summary->sizeHint().height() + 24, 420));
+    setGeometry(area.left(), area.bottom() + 1 - h, area.width(), h);
+}
+
+CheckoutSheet* CheckoutSheet::launch(BillingNotifier& billing, BillingSummaryWidget::Hooks hooks, QWidget* page)
+{
+    auto* sheet = new CheckoutSheet(billing, std::move(hooks), page);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
+}
+
+} // namespace kelvora

@@ -1,0 +1,46 @@
+#include "features/billing/widgets/mobile_controls.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kelvora::mobile_ui {
+
+QLineEdit* searchBox(const QString& name, const QString& hint, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setPlaceholderText(hint);
+    field->setMinimumHeight(40);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #D1D5DB; border-radius: 8px; "
+                                        "padding: 0 32px 0 4px; } QLineEdit:focus { border: 2px solid #0D9488; }"));
+    return field;
+}
+
+QPushButton* squareButton(const QString& text, const QString& name, const QString& tip, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setToolTip(tip);
+    button->setFixedSize(40, 40);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 8px; "
+                                         "font-size: 16px; font-weight: bold; } QPushButton:pressed { background: #0F766E; }"));
+    return button;
+}
+
+QLabel* busyMark(QLineEdit* field)
+{
+    auto* mark = new QLabel(QStringLiteral("⟳"), field);
+    mark->setObjectName(field->objectName() + QStringLiteral("Busy"));
+    mark->setStyleSheet(QStringLiteral("color: #0D9488; font-weight: bold; background: transparent;"));
+    mark->hide();
+    return mark;
+}
+
+void placeBusyMark(QLabel* mark, QLineEdit* field)
+{
+    mark->move(field->width() - 24, (field->height() - mark->sizeHint().height()) / 2);
+}
+
+} // namespace kelvora::mobile_ui

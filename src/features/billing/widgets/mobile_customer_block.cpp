@@ -1,0 +1,189 @@
+#include "features/billing/widgets/mobile_customer_block.h"
+
+#include "features/billing/providers/billing_provider.h"
+#include "features/billing/providers/customer_search_controller.h"
+#include "features/billing/widgets/add_customer_dialog.h"
+#include "features/billing/widgets/floating_results_list.h"
+#include "features/billing/widgets/mobile_controls.h"
+#include "features/billing/widgets/pos_icons.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+using namespace mobile_ui;
+
+MobileCustomerBlock::MobileCustomerBlock(Deps deps, QWidget* page)
+    : QWidget(page), m_deps(std::move(deps)), m_page(page),
+      m_customers(std::make_unique<CustomerSearchController>(m_deps.service, m_deps.billing, m_deps.database))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 0);
+
+    m_searchBlock = new QWidget(this);
+    auto* searchRow = new QHBoxLayout(m_searchBlock);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    m_field = searchBox(QStringLiteral("customerSearchField"), QStringLiteral("Search Customer..."), m_searchBlock);
+    m_field->addAction(posIcon(PosIcon::PersonSearch, QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
+    m_field->installEventFilter(this);
+    m_busy = busyMark(m_field);
+    searchRow->addWidget(m_field, 1);
+    auto* add = squareButton(QStringLiteral("+"), QStringLiteral("addCustomerButton"), QStringLiteral("Add New Customer"),
+                             m_searchBlock);
+    searchRow->addWidget(add);
+    column->addWidget(m_searchBlock);
+
+    m_card = new QWidget(this);
+    m_card->setObjectName(QStringLiteral("customerCard"));
+    m_card->setAttribute(Qt::WA_StyledBackground);
+    m_card->setStyleSheet(
+        QStringLiteral("QWidget#customerCard { background: white; border: 1px solid #99F6E4; border-radius: 8px; }"));
+    auto* card = new QHBoxLayout(m_card);
+    card->setContentsMargins(10, 6, 6, 6);
+    auto* person = new QLabel(m_card);
+    person->setPixmap(posIcon(PosIcon::Person, QColor(0x0D, 0x94, 0x88)).pixmap(24, 24));
+    card->addWidget(person);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(0);
+    m_name = new QLabel(m_card);
+    m_name->setObjectName(QStringLiteral("customerName"));
+    m_name->setStyleSheet(QStringLiteral("font-weight: bold; color: #111827;"));
+    m_details = new QLabel(m_card);
+    m_details->setObjectName(QStringLiteral("customerDetails"));
+    m_details->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    m_details->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    text->addWidget(m_name);
+    text->addWidget(m_details);
+    card->addLayout(text, 1);
+    m_prescription = new QPushButton(m_card);
+    m_prescription->setObjectName(QStringLiteral("prescriptionButton"));
+    m_prescription->setFixedSize(36, 36);
+    m_prescription->setFocusPolicy(Qt::NoFocus);
+    m_prescription->setIconSize(QSize(22, 22));
+    m_prescription->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
+    card->addWidget(m_prescription);
+    auto* remove = new QPushButton(QStringLiteral("✕"), m_card);
+    remove->setObjectName(QStringLiteral("clearCustomerButton"));
+    remove->setToolTip(QStringLiteral("Remove Customer"));
+    remove->setFixedSize(36, 36);
+    remove->setFocusPolicy(Qt::NoFocus);
+    remove->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #DC2626; font-weight: bold; font-size: 16px; }"));
+    card->addWidget(remove);
+    column->addWidget(m_card);
+
+    m_results = new FloatingResultsList(QStringLiteral("customerResults"), page);
+
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& t) { m_customers->onCustomerSearchChanged(t); });
+    connect(add, &QPushButton::clicked, this, &MobileCustomerBlock::showAddCustomerPopup);
+    connect(m_prescription, &QPushButton::clicked, this, [this] { uploadPrescription(); });
+    connect(remove, &QPushButton::clicked, this, [this] { m_deps.billing.clearCustomer(); });
+    connect(m_results, &FloatingResultsList::rowClicked, this, [this](int index) {
+        const auto& results = m_customers->state().results;
+        if (index < 0 || index >= int(results.size()))
+            return;
+        m_customers->selectCustomer(results[index]);
+        const QSignalBlocker block(m_field);
+        m_field->clear();
+    });
+    // Chosen by a key: no credit warning on this screen; the field empties.
+    m_customers->onSelected = [this](const CustomerCreditCheck&) {
+        const QSignalBlocker block(m_field);
+        m_field->clear();
+    };
+    connect(m_customers.get(), &StateNotifierBase::changed, this, &MobileCustomerBlock::showResults);
+    showState();
+}
+
+MobileCustomerBlock::~MobileCustomerBlock() = default;
+
+void MobileCustomerBlock::showState()
+{
+    const BillingState& s = m_deps.billing.state();
+    const bool chosen = s.selectedCustomer.has_value();
+    m_searchBlock->setVisible(!chosen);
+    m_card->setVisible(chosen);
+    if (chosen) {
+        const auto name = readOptString(*s.selectedCustomer, "name");
+        m_name->setText(name && !name->isEmpty() ? *name : QStringLiteral("Unknown"));
+        const QString details = customerDetailLine(*s.selectedCustomer);
+        m_details->setText(details);
+        m_details->setToolTip(details);
+        m_details->setVisible(!details.isEmpty());
+    }
+    const bool attached = !s.prescriptionIds.isEmpty();
+    m_prescription->setIcon(attached ? posIcon(PosIcon::Receipt, QColor(0x16, 0xA3, 0x4A))
+                                     : posIcon(PosIcon::Upload, QColor(0x7C, 0x3A, 0xED)));
+    m_prescription->setToolTip(attached ? QStringLiteral("%1 Attached").arg(s.prescriptionIds.size())
+                                        : QStringLiteral("Add Prescription"));
+    m_prescription->setProperty("attached", attached);
+    showResults();
+}
+
+void MobileCustomerBlock::showResults()
+{
+    const CustomerSearchState& s = m_customers->state();
+    m_busy->setVisible(s.isSearching);
+    placeBusyMark(m_busy, m_field);
+    if (m_deps.billing.state().selectedCustomer || s.results.empty()) {
+        m_results->hide();
+        return;
+    }
+    QList<FloatingResultsList::Row> rows;
+    for (const json& customer : s.results) {
+        const auto name = readOptString(customer, "name");
+        rows.push_back({name && !name->isEmpty() ? *name : QStringLiteral("Unknown"), {}, {}, customerDetailLine(customer)});
+    }
+    m_results->setRows(rows);
+    m_results->place(m_field, 150);
+    m_results->show();
+}
+
+bool MobileCustomerBlock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // key-down only: a held arrow moves once
+        if (!key->isAutoRepeat() && m_customers->handleKey(key->key(), true)) {
+            m_results->scrollToRow(m_customers->state().selectedIndex);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MobileCustomerBlock::showAddCustomerPopup()
+{
+    QPointer<MobileCustomerBlock> self(this);
+    AddCustomerDialog::launch(
+        m_deps.service, m_deps.billing,
+        [self](AddCustomerDialog::Outcome outcome, const QString& text) {
+            if (self)
+                Q_EMIT self->message(text, outcome == AddCustomerDialog::Outcome::Created ? kGreen : kRed, 3000, 16);
+        },
+        m_page);
+}
+
+QCoro::Task<void> MobileCustomerBlock::uploadPrescription()
+{
+    QString path;
+    if (m_deps.pickImageFile)
+        path = m_deps.pickImageFile(m_page);
+    else
+        path = QFileDialog::getOpenFileName(m_page, QStringLiteral("Choose prescription image"), QString(),
+                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
+    if (path.isEmpty())
+        co_return;
+    QPointer<MobileCustomerBlock> self(this);
+    const bool attached = co_await m_customers->attachPrescription(path);
+    if (self && attached)
+        Q_EMIT message(QStringLiteral("Prescription attached ✓"), kGreen, 2000, 80);
+}
+
+} // namespace kelvora
