@@ -255,7 +255,8 @@ QCoro::Task<void> BillingSummaryWidget::checkout()
         co_return;
     }
     const auto& error = m_billing.state().error;
-    if (error && !error->startsWith(QStringLiteral("CREDIT_LIMIT|"))) {
+    // A refused credit sale is the screen's credit-limit dialog, not a note here.
+    if (error && !m_billing.state().creditLimitRefusal && !error->startsWith(QStringLiteral("CREDIT_LIMIT|"))) {
         auto* note = new QMessageBox(QMessageBox::Information, QStringLiteral("Checkout"), *error, QMessageBox::Ok, window());
         note->setObjectName(QStringLiteral("checkoutErrorNote"));
         note->setAttribute(Qt::WA_DeleteOnClose);

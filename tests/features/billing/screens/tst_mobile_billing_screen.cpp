@@ -404,9 +404,15 @@ private Q_SLOTS:
         c.snack()->hide();
         c.rig.notifier->setCustomer(json{{"id", "k1"}, {"name", "Kiran  Rao"}, {"creditLimit", 500.0}, {"outstandingAmount", 490.0}});
         c.rig.notifier->setPaymentMode(QStringLiteral("Credit"));
-        QVERIFY(!c.rig.checkout());
+        screen->checkoutButton()->click();
+        QTRY_VERIFY(screen->checkoutSheet() && screen->checkoutSheet()->isVisible());
+        screen->checkoutSheet()->findChild<BillingSummaryWidget*>()->checkoutButton()->click();
         QTRY_VERIFY(visibleTopLevel(QStringLiteral("creditLimitDialog")));
+        QTest::qWait(100);
         QVERIFY(!c.snack()->isVisible());
+        QVERIFY(!visibleTopLevel(QStringLiteral("checkoutErrorNote")));
+        QCOMPARE(c.rig.server.requestCount(QStringLiteral("/api/invoice"), QStringLiteral("PUT")), 0);
+        QVERIFY(screen->checkoutSheet()); // the sheet stays for another try
         QTRY_VERIFY(!c.rig.notifier->state().error);
         QWidget* dialog = visibleTopLevel(QStringLiteral("creditLimitDialog"));
         child<QPushButton>(dialog, QStringLiteral("creditRemoveCustomer"))->click();
