@@ -273,6 +273,38 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QString());
     }
 
+    void aLineAtItsStockLimitRaisesItThroughTheStockUpdate()
+    {
+        Counter c;
+        const json azee = c.rig.addMedicine(QStringLiteral("Azee 500"), 3);
+        const json sold = c.soldInvoice({{QStringLiteral("Azee"), 2}}); // 1 left on this computer
+        MobileBillingScreen* screen = c.open(sold);
+        QTRY_COMPARE(c.rig.notifier->state().cart.size(), std::size_t(1));
+        QCOMPARE(c.rig.notifier->state().cart.front().maxStock, 3.0);
+        auto* line = screen->findChild<BillingCartItemWidget*>();
+        QTRY_VERIFY(line);
+        QPushButton* plus = line->findChild<QPushButton*>(QStringLiteral("linePlus"));
+        plus->click(); // 3 of 3
+        QCOMPARE(c.rig.notifier->state().cart.front().quantity, 3.0);
+        QVERIFY(c.stockDialogs.empty());
+
+        // over the limit: the stock update opens with the local row of the line's medicine
+        plus->click();
+        QTRY_COMPARE(c.stockDialogs.size(), std::size_t(1));
+        QCOMPARE(readString(c.stockDialogs[0], "id"), idOf(azee));
+        QCOMPARE(jsonDouble(c.stockDialogs[0]["stockQuantity"]), 1.0);
+        QCOMPARE(c.rig.notifier->state().cart.front().maxStock, 3.0); // closed without saving
+
+        json saved = c.stockDialogs[0];
+        saved["stockQuantity"] = 20.0;
+        c.stockAnswer = saved;
+        plus->click();
+        QTRY_COMPARE(c.rig.notifier->state().cart.front().maxStock, 20.0); // the saved stock itself
+        QCOMPARE(c.rig.notifier->state().cart.front().quantity, 3.0);     // the refused press is not applied
+        plus->click();
+        QCOMPARE(c.rig.notifier->state().cart.front().quantity, 4.0);
+    }
+
     void masterDrugsOnlyWithTheSettingAndAddedAsAdHocItems()
     {
         Counter c;
@@ -291,6 +323,13 @@ private Q_SLOTS:
         QTRY_VERIFY(c.medicines()->rowText(0).startsWith(QStringLiteral("Zincovit Add to Inv\nApex • MRP: ₹105")));
         QTest::keyClick(field, Qt::Key_Down);
         QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(visibleTopLevel(QStringLiteral("adHocItemPopup")));
+        // "Save to Inventory" only announces the inventory form: nothing on the bill, the search stays
+        child<QPushButton>(visibleTopLevel(QStringLiteral("adHocItemPopup")), QStringLiteral("adHocSaveToInventory"))->click();
+        QTRY_COMPARE(c.snack()->text(), QStringLiteral("Navigating to Inventory Form for Zincovit..."));
+        QVERIFY(c.rig.notifier->state().cart.empty());
+        QCOMPARE(field->text(), QStringLiteral("Zinc"));
+        QTest::keyClick(field, Qt::Key_Return); // the row is still selected
         QTRY_VERIFY(visibleTopLevel(QStringLiteral("adHocItemPopup")));
         QWidget* popup = visibleTopLevel(QStringLiteral("adHocItemPopup"));
         QCOMPARE(child<QLineEdit>(popup, QStringLiteral("adHocName"))->text(), QStringLiteral("Zincovit"));
