@@ -1,5 +1,6 @@
 #include "features/billing/providers/billing_provider.h"
 
+#include "core/exception_text.h"
 #include "features/billing/logic/cart_operations.h"
 #include "features/billing/logic/checkout_steps.h"
 #include "features/billing/logic/invoice_loader.h"
@@ -13,21 +14,6 @@
 #include <QDebug>
 
 namespace kelvora {
-
-namespace {
-
-QString whatOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 BillingNotifier::BillingNotifier(BillingService& billing, DatabaseService& database, SessionService& session,
                                  ProviderContainer* container, StoreDefaults store)
@@ -246,7 +232,7 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
                 }
             }
         } catch (...) {
-            const QString problem = whatOf(std::current_exception());
+            const QString problem = exceptionText(std::current_exception());
             if (self)
                 setState(self->state().copyWith(
                     {.isLoading = false, .error = QStringLiteral("Failed to checkout: ") + problem}));
@@ -311,7 +297,7 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
                 co_await db->updateInvoiceStatusAndPayload(ownId, QString::fromStdString(copy.dump()));
             }
         } catch (...) {
-            storeProblem = whatOf(std::current_exception());
+            storeProblem = exceptionText(std::current_exception());
         }
         invoice["localId"] = ss(queueKey);
     } else {
@@ -321,7 +307,7 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
         try {
             co_await db->queueInvoice(queueKey, QString::fromStdString(payload.dump()), prescriptionLocalId);
         } catch (...) {
-            const QString problem = whatOf(std::current_exception());
+            const QString problem = exceptionText(std::current_exception());
             if (self)
                 setState(self->state().copyWith(
                     {.isLoading = false, .error = QStringLiteral("Failed to checkout: ") + problem}));
@@ -336,7 +322,7 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
             co_await db->deductLocalStock(deductions);
         } catch (...) {
             if (!storeProblem)
-                storeProblem = whatOf(std::current_exception());
+                storeProblem = exceptionText(std::current_exception());
         }
     }
 
@@ -403,7 +389,7 @@ QCoro::Task<void> BillingNotifier::initializeFromInvoice(json invoice, DatabaseS
             }
         }
     } catch (...) {
-        const QString problem = whatOf(std::current_exception());
+        const QString problem = exceptionText(std::current_exception());
         if (self) {
             BillingState failed;
             failed.error = QStringLiteral("Failed to load invoice for editing: ") + problem;

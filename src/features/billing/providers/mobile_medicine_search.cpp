@@ -1,5 +1,6 @@
 #include "features/billing/providers/mobile_medicine_search.h"
 
+#include "core/exception_text.h"
 #include "core/number_text.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/pos_fields.h"
@@ -12,17 +13,6 @@
 namespace kelvora {
 
 namespace {
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // A value of a row with text, or nothing.
 std::optional<QString> textOf(const json& row, std::string_view key)
@@ -161,7 +151,7 @@ QCoro::Task<void> MobileMedicineSearch::onSearchChanged(QString text)
         try {
             masterRows = co_await sources.searchDrugs(text);
         } catch (...) {
-            qDebug().noquote() << QStringLiteral("Master DB Search Error: ") + errorText(std::current_exception());
+            qDebug().noquote() << QStringLiteral("Master DB Search Error: ") + exceptionText(std::current_exception());
         }
         std::vector<json> results;
         try {
@@ -170,7 +160,7 @@ QCoro::Task<void> MobileMedicineSearch::onSearchChanged(QString text)
             for (const QVariantMap& stored : inventory)
                 results.push_back(mobile_pos::inventoryRow(stored, cart));
         } catch (...) {
-            qDebug().noquote() << QStringLiteral("Inventory Local Search Error: ") + errorText(std::current_exception());
+            qDebug().noquote() << QStringLiteral("Inventory Local Search Error: ") + exceptionText(std::current_exception());
         }
         if (sources.showMasterData && sources.showMasterData())
             results = pos_search::withMasterItems(std::move(results), masterRows);
@@ -178,7 +168,7 @@ QCoro::Task<void> MobileMedicineSearch::onSearchChanged(QString text)
             co_return; // a newer text has its own search
         setState({std::move(results), -1, false});
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("Search error: ") + errorText(std::current_exception());
+        qDebug().noquote() << QStringLiteral("Search error: ") + exceptionText(std::current_exception());
         if (self && m_text == text)
             setState({state().results, state().selectedIndex, false});
     }

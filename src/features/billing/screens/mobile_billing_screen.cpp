@@ -1,6 +1,7 @@
 #include "features/billing/screens/mobile_billing_screen.h"
 
 #include "core/container/provider_container.h"
+#include "core/exception_text.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/providers/mobile_medicine_search.h"
 #include "features/billing/services/billing_service.h"
@@ -14,8 +15,8 @@
 #include "features/billing/widgets/mobile_controls.h"
 #include "features/billing/widgets/mobile_customer_block.h"
 #include "features/billing/widgets/plain_page.h"
-#include "features/billing/widgets/pos_icons.h"
 #include "features/billing/widgets/pos_fields.h"
+#include "features/billing/widgets/pos_icons.h"
 #include "features/settings/providers/settings_provider.h"
 #include "services/database_service.h"
 #include "services/sync_service.h"
@@ -38,17 +39,6 @@ namespace kelvora {
 using namespace mobile_ui;
 
 namespace {
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 MobileBillingScreen::Deps depsFrom(ProviderContainer& scope)
 {
@@ -585,7 +575,7 @@ QCoro::Task<void> MobileBillingScreen::syncNow()
         if (m_deps.syncInventory)
             co_await m_deps.syncInventory();
     } catch (...) {
-        failure = errorText(std::current_exception());
+        failure = exceptionText(std::current_exception());
     }
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 
+#include "core/exception_text.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
 #include "services/database_service.h"
 
@@ -7,19 +8,6 @@
 #include <QPointer>
 
 namespace kelvora {
-
-namespace {
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-} // namespace
 
 PremiumPosSearchController::PremiumPosSearchController(DatabaseService& database, Hooks hooks)
     : m_database(database), m_hooks(std::move(hooks))
@@ -66,14 +54,14 @@ QCoro::Task<void> PremiumPosSearchController::onSearchChanged(QString text)
             try {
                 masterRows = co_await std::move(*masterSearch);
             } catch (...) {
-                qDebug().noquote() << QStringLiteral("Master DB Search Error: ") + errorText(std::current_exception());
+                qDebug().noquote() << QStringLiteral("Master DB Search Error: ") + exceptionText(std::current_exception());
             }
         }
         QList<QVariantMap> inventoryRows;
         try {
             inventoryRows = co_await std::move(inventorySearch);
         } catch (...) {
-            qDebug().noquote() << QStringLiteral("Inventory Local Search Error: ") + errorText(std::current_exception());
+            qDebug().noquote() << QStringLiteral("Inventory Local Search Error: ") + exceptionText(std::current_exception());
         }
         if (!self || m_text != text)
             co_return;
@@ -87,7 +75,7 @@ QCoro::Task<void> PremiumPosSearchController::onSearchChanged(QString text)
             s.isSearching = false;
         });
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("Premium Search error: ") + errorText(std::current_exception());
+        qDebug().noquote() << QStringLiteral("Premium Search error: ") + exceptionText(std::current_exception());
         if (self && m_text == text)
             update([](auto& s) { s.isSearching = false; });
     }
