@@ -18,8 +18,10 @@ QString hex(const QColor& c)
 QString buildStyleSheet()
 {
     using namespace AppColors;
-    // Buttons are filled unless marked variant="outlined" or variant="text"; frames marked card="true"
-    // are cards. Focus rings keep the box size by trading a pixel of padding for the wider border.
+    // Buttons are filled unless marked variant="outlined", "text", "icon" (a bare icon, tinted under the
+    // pointer) or "stepper" (a small square beside a number); frames marked card="true" are cards. Fields
+    // and drop-downs marked density="compact" sit inside a row of other controls, with small padding.
+    // Focus rings keep the box size by trading a pixel of padding for the wider border.
     QString css = QStringLiteral(R"(
 QWidget { color: %text; }
 QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
@@ -30,6 +32,17 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, 
     border: 2px solid %primary; padding: 11px 13px;
 }
 QLineEdit:disabled, QComboBox:disabled { background: %greyBar; color: %grey; }
+QLineEdit[density="compact"] { padding: 4px 6px; border-radius: 6px; }
+QLineEdit[density="compact"]:focus { padding: 3px 5px; }
+QComboBox { padding-right: 30px; }
+QComboBox:focus { padding-right: 29px; }
+QComboBox[density="compact"] { padding: 4px 26px 4px 8px; border-radius: 6px; }
+QComboBox[density="compact"]:focus { padding: 3px 25px 3px 7px; }
+QComboBox::drop-down {
+    subcontrol-origin: border; subcontrol-position: center right; width: 28px; border: none; background: transparent;
+}
+QComboBox::down-arrow { image: url(:/assets/icons/chevron_down.svg); width: 12px; height: 12px; }
+QComboBox::down-arrow:disabled { image: none; }
 QPushButton {
     background: %primary; color: %white; border: none; border-radius: 10px; padding: 14px 24px;
     min-height: 20px; font-size: 14px; font-weight: 600;
@@ -44,6 +57,16 @@ QPushButton[variant="outlined"]:hover { background: %greyBar; }
 QPushButton[variant="outlined"]:focus { border: 2px solid %primary; padding: 13px 23px; }
 QPushButton[variant="text"] { background: transparent; color: %primary; padding: 8px 12px; min-height: 0; }
 QPushButton[variant="text"]:hover { background: %tint; }
+QPushButton[variant="icon"], QPushButton[variant="stepper"] {
+    background: transparent; border: none; border-radius: 6px; padding: 0; min-height: 0; min-width: 0;
+}
+QPushButton[variant="stepper"] { background: %greyBar; border: 1px solid %border; }
+QPushButton[variant="icon"]:hover, QPushButton[variant="stepper"]:hover { background: %tint; }
+QPushButton[variant="icon"]:pressed, QPushButton[variant="stepper"]:pressed { background: %highlight; }
+QPushButton[variant="icon"]:focus { border: 1px solid %primary; padding: 0; }
+QPushButton[variant="stepper"]:focus { border: 1px solid %primary; padding: 0; }
+QPushButton[variant="icon"]:disabled { background: transparent; }
+QPushButton[variant="stepper"]:disabled { background: %white; }
 QFrame[card="true"] { background: %white; border: 1px solid %border; border-radius: 12px; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %border; background: %border; border: none; max-height: 1px; }
 QToolTip { background: %text; color: %white; border: none; padding: 4px 8px; }

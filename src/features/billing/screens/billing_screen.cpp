@@ -177,7 +177,8 @@ void BillingScreen::build()
     back->setObjectName(QStringLiteral("backToInvoiceButton"));
     back->setToolTip(QStringLiteral("Back to Invoice"));
     back->setFocusPolicy(Qt::NoFocus);
-    back->setFlat(true);
+    back->setProperty("variant", QStringLiteral("icon"));
+    back->setFixedSize(32, 32);
     back->hide();
     connect(back, &QPushButton::clicked, this, &BillingScreen::handleBackFromEdit);
     bar->addWidget(back);
@@ -193,7 +194,8 @@ void BillingScreen::build()
     backdate->setObjectName(QStringLiteral("backdateButton"));
     backdate->setToolTip(QStringLiteral("Backdate Invoice"));
     backdate->setFocusPolicy(Qt::NoFocus);
-    backdate->setFlat(true);
+    backdate->setProperty("variant", QStringLiteral("icon"));
+    backdate->setFixedSize(32, 32);
     connect(backdate, &QPushButton::clicked, this, [this] {
         BillingNotifier* billing = &m_deps.billing;
         BackdatePicker::launch(billing->state().invoiceDate.date(),
@@ -203,12 +205,21 @@ void BillingScreen::build()
     m_date = headerLabel(QString(), header);
     m_date->setObjectName(QStringLiteral("invoiceDate"));
     bar->addWidget(m_date);
+    // The number field's label sits above it, whole: as a placeholder it would not fit 130 pixels.
+    auto* numberBlock = new QVBoxLayout;
+    numberBlock->setSpacing(2);
+    auto* numberLabel = new QLabel(QStringLiteral("Invoice # (Auto)"), header);
+    numberLabel->setObjectName(QStringLiteral("invoiceNumberLabel"));
+    numberLabel->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
     m_invoiceNumber = new QLineEdit(header);
     m_invoiceNumber->setObjectName(QStringLiteral("invoiceNumberField"));
-    m_invoiceNumber->setPlaceholderText(QStringLiteral("Invoice # (Auto)"));
+    m_invoiceNumber->setProperty("density", QStringLiteral("compact"));
     m_invoiceNumber->setToolTip(QStringLiteral("Invoice # (Auto)"));
     m_invoiceNumber->setFixedWidth(130);
-    bar->addWidget(m_invoiceNumber);
+    numberLabel->setBuddy(m_invoiceNumber);
+    numberBlock->addWidget(numberLabel);
+    numberBlock->addWidget(m_invoiceNumber);
+    bar->addLayout(numberBlock);
     m_wholesale = new QCheckBox(QStringLiteral("Wholesale"), header);
     m_wholesale->setObjectName(QStringLiteral("wholesaleSwitch"));
     m_zeroGst = new QCheckBox(QStringLiteral("Zero GST"), header);

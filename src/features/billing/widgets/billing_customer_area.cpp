@@ -27,6 +27,15 @@ QString nameOf(const json& customer, const QString& fallback)
     return name ? *name : fallback;
 }
 
+// A light button in the colour of its text: readable, and quieter than the primary buttons.
+QString tintedButton(const QString& text, const QString& background, const QString& border)
+{
+    return QStringLiteral("QPushButton { background: %2; color: %1; border: 1px solid %3; border-radius: 8px; "
+                          "padding: 6px 12px; min-height: 20px; font-size: 13px; font-weight: 600; }"
+                          "QPushButton:hover { border-color: %1; }")
+        .arg(text, background, border);
+}
+
 } // namespace
 
 BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingService& service, DatabaseService& database,
@@ -59,7 +68,8 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     add->setObjectName(QStringLiteral("addCustomerButton"));
     add->setToolTip(QStringLiteral("Add New Customer"));
     add->setFocusPolicy(Qt::NoFocus);
-    add->setFixedSize(32, 32);
+    add->setProperty("variant", QStringLiteral("stepper"));
+    add->setFixedSize(40, 40);
     fieldRow->addWidget(m_field, 1);
     fieldRow->addWidget(m_searching);
     fieldRow->addWidget(add);
@@ -93,9 +103,9 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     auto* remove = new QPushButton(QStringLiteral("✕"), m_card);
     remove->setObjectName(QStringLiteral("clearCustomerButton"));
     remove->setToolTip(QStringLiteral("Remove Customer"));
-    remove->setStyleSheet(QStringLiteral("QPushButton { color: #DC2626; }"));
+    remove->setProperty("variant", QStringLiteral("icon"));
     remove->setFocusPolicy(Qt::NoFocus);
-    remove->setFixedSize(24, 24);
+    remove->setFixedSize(32, 32);
     card->addWidget(person);
     card->addLayout(texts, 1);
     card->addWidget(m_prescription);
@@ -136,10 +146,10 @@ void BillingCustomerArea::showBill()
     const int attached = int(s.prescriptionIds.size());
     if (attached == 0) {
         m_prescription->setText(QStringLiteral("Add Prescription"));
-        m_prescription->setStyleSheet(QStringLiteral("QPushButton { color: #7C3AED; }"));
+        m_prescription->setStyleSheet(tintedButton(QStringLiteral("#7C3AED"), QStringLiteral("#F5F3FF"), QStringLiteral("#DDD6FE")));
     } else {
         m_prescription->setText(QString::number(attached) + QStringLiteral(" Attached"));
-        m_prescription->setStyleSheet(QStringLiteral("QPushButton { color: #059669; }"));
+        m_prescription->setStyleSheet(tintedButton(QStringLiteral("#059669"), QStringLiteral("#ECFDF5"), QStringLiteral("#A7F3D0")));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -438,6 +439,7 @@ private Q_SLOTS:
         QCOMPARE(limit->findChild<QLabel*>(QStringLiteral("creditOutstandingAmount"))->text(), QStringLiteral("₹450.00"));
         QVERIFY(limit->findChild<QLabel*>(QStringLiteral("creditRemainingAmount"))->styleSheet().contains(QStringLiteral("#059669")));
         QVERIFY(!screen->findChild<QLabel*>(QStringLiteral("errorToast"))->isVisible());
+        QVERIFY(!dialog<QMessageBox>(QStringLiteral("checkoutErrorNote"))); // the dialog says it all
         QTRY_VERIFY(!rig.notifier->state().error);
         QCOMPARE(rig.serverInvoices()["total"].get<int>(), 0);
 
@@ -447,6 +449,16 @@ private Q_SLOTS:
         QVERIFY(!rig.notifier->state().selectedCustomer);
         QVERIFY(screen->customerSearchField()->isVisible());
         QCOMPARE(rig.notifier->state().cart.size(), std::size_t(1));
+
+        // any other refusal of checkout is noted by the panel
+        rig.addMedicine(QStringLiteral("Alprax 0.5"), 20, QStringLiteral("H1"));
+        rig.add(rig.searchRow(QStringLiteral("Alprax")));
+        screen->summary()->checkoutButton()->click();
+        QTRY_VERIFY(dialog<QMessageBox>(QStringLiteral("checkoutErrorNote")));
+        QMessageBox* note = dialog<QMessageBox>(QStringLiteral("checkoutErrorNote"));
+        QVERIFY(note->text().startsWith(QStringLiteral("Schedule H1 Drug: A customer must be linked")));
+        QVERIFY(!dialog(QStringLiteral("creditLimitDialog")));
+        note->close();
     }
 };
 
