@@ -58,7 +58,7 @@ QPushButton[variant="outlined"]:focus { border: 2px solid %primary; padding: 13p
 QPushButton[variant="text"] { background: transparent; color: %primary; padding: 8px 12px; min-height: 0; }
 QPushButton[variant="text"]:hover { background: %tint; }
 QPushButton[variant="icon"], QPushButton[variant="stepper"] {
-    background: transparent; border: none; border-radius: 6px; padding: 0; min-height: 0; min-width: 0;
+    background: transparent; border: none; border-radius: 6px; padding: 0; min-height: 0;
 }
 QPushButton[variant="stepper"] { background: %greyBar; border: 1px solid %border; }
 QPushButton[variant="icon"]:hover, QPushButton[variant="stepper"]:hover { background: %tint; }

@@ -11,6 +11,7 @@
 #include "features/billing/widgets/credit_limit_dialog.h"
 #include "features/billing/widgets/discard_changes_dialog.h"
 #include "features/billing/widgets/pos_fields.h"
+#include "features/billing/widgets/pos_icons.h"
 #include "features/settings/widgets/snack_bar.h"
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
@@ -99,8 +100,7 @@ BillingScreen::BillingScreen(Deps deps, json invoice, QWidget* parent) : Billing
     auto* back = findChild<QPushButton*>(QStringLiteral("backToInvoiceButton"));
     back->show();
     auto* mark = findChild<QLabel*>(QStringLiteral("billingMark"));
-    mark->setText(QStringLiteral("✎"));
-    mark->setStyleSheet(QStringLiteral("font-size: 20px; color: #F97316;"));
+    mark->setPixmap(posIcon(PosIcon::Edit, QColor(0xF9, 0x73, 0x16)).pixmap(24, 24));
     findChild<QLabel*>(QStringLiteral("billingTitle"))->setText(QStringLiteral("Edit Invoice"));
 }
 
@@ -173,29 +173,34 @@ void BillingScreen::build()
     auto* header = new QWidget(left);
     auto* bar = new QHBoxLayout(header);
     bar->setContentsMargins(16, 10, 16, 10);
-    auto* back = new QPushButton(QStringLiteral("←"), header);
+    auto* back = new QPushButton(header);
+    back->setIcon(posIcon(PosIcon::Back, QColor(0x37, 0x41, 0x51), 20));
+    back->setIconSize(QSize(20, 20));
     back->setObjectName(QStringLiteral("backToInvoiceButton"));
     back->setToolTip(QStringLiteral("Back to Invoice"));
     back->setFocusPolicy(Qt::NoFocus);
     back->setProperty("variant", QStringLiteral("icon"));
-    back->setFixedSize(32, 32);
+    keepFixedSize(back, QSize(32, 32));
     back->hide();
     connect(back, &QPushButton::clicked, this, &BillingScreen::handleBackFromEdit);
     bar->addWidget(back);
-    auto* icon = new QLabel(QStringLiteral("₹"), header);
+    auto* icon = new QLabel(header);
     icon->setObjectName(QStringLiteral("billingMark"));
+    icon->setPixmap(posIcon(PosIcon::PointOfSale, QColor(0x0D, 0x94, 0x88)).pixmap(24, 24));
     auto* title = new QLabel(QStringLiteral("Billing"), header);
     title->setObjectName(QStringLiteral("billingTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #111827;"));
     bar->addWidget(icon);
     bar->addWidget(title);
     bar->addStretch(1);
-    auto* backdate = new QPushButton(QStringLiteral("📅"), header);
+    auto* backdate = new QPushButton(header);
+    backdate->setIcon(posIcon(PosIcon::Calendar, QColor(0x0D, 0x94, 0x88), 20));
+    backdate->setIconSize(QSize(20, 20));
     backdate->setObjectName(QStringLiteral("backdateButton"));
     backdate->setToolTip(QStringLiteral("Backdate Invoice"));
     backdate->setFocusPolicy(Qt::NoFocus);
     backdate->setProperty("variant", QStringLiteral("icon"));
-    backdate->setFixedSize(32, 32);
+    keepFixedSize(backdate, QSize(32, 32));
     connect(backdate, &QPushButton::clicked, this, [this] {
         BillingNotifier* billing = &m_deps.billing;
         BackdatePicker::launch(billing->state().invoiceDate.date(),
@@ -270,8 +275,8 @@ void BillingScreen::build()
     m_emptyCart = new QWidget(left);
     m_emptyCart->setObjectName(QStringLiteral("emptyCart"));
     auto* empty = new QVBoxLayout(m_emptyCart);
-    auto* cartIcon = new QLabel(QStringLiteral("🛒"), m_emptyCart);
-    cartIcon->setStyleSheet(QStringLiteral("font-size: 56px; color: #9CA3AF;"));
+    auto* cartIcon = new QLabel(m_emptyCart);
+    cartIcon->setPixmap(posIcon(PosIcon::Cart, QColor(0x9C, 0xA3, 0xAF), 64).pixmap(64, 64));
     auto* emptyTitle = new QLabel(QStringLiteral("Cart is empty"), m_emptyCart);
     emptyTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #6B7280;"));
     auto* emptyHint = new QLabel(QStringLiteral("Search for a medicine above to start billing."), m_emptyCart);

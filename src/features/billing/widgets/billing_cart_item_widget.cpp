@@ -5,6 +5,7 @@
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/elided_label.h"
 #include "features/billing/widgets/pos_fields.h"
+#include "features/billing/widgets/pos_icons.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,6 +27,9 @@ QLabel* caption(const QString& text, QWidget* parent)
     return label;
 }
 
+// Height of the quantity, unit and rate controls, so that they line up in one row.
+constexpr int kControlHeight = 30;
+
 QString dayMonthYear(const QDateTime& date)
 {
     return QStringLiteral("%1/%2/%3").arg(date.date().day()).arg(date.date().month()).arg(date.date().year());
@@ -40,8 +44,11 @@ void follow(QLineEdit* field, double previous, double value, const QString& text
     const auto shown = readNumber(field->text());
     if (shown && *shown == value)
         return;
-    const QSignalBlocker block(field);
-    field->setText(text);
+    {
+        const QSignalBlocker block(field);
+        field->setText(text);
+    }
+    refitWidthToText(field);
 }
 
 } // namespace
@@ -68,8 +75,16 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     m_batch->setObjectName(QStringLiteral("lineBatch"));
     m_prices = new ElidedLabel(this);
     m_prices->setObjectName(QStringLiteral("linePrices"));
-    m_rack = new ElidedLabel(this);
+    m_rackRow = new QWidget(this);
+    auto* rackRow = new QHBoxLayout(m_rackRow);
+    rackRow->setContentsMargins(0, 0, 0, 0);
+    rackRow->setSpacing(4);
+    auto* shelf = new QLabel(m_rackRow);
+    shelf->setPixmap(posIcon(PosIcon::Shelf, QColor(0x6B, 0x72, 0x80), 12).pixmap(12, 12));
+    m_rack = new ElidedLabel(m_rackRow);
     m_rack->setObjectName(QStringLiteral("lineRack"));
+    rackRow->addWidget(shelf);
+    rackRow->addWidget(m_rack, 1);
     for (QLabel* l : {m_batch, m_prices, m_rack})
         l->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
     m_margin = new QLabel(this);
@@ -80,17 +95,27 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     m_plus = new QPushButton(QStringLiteral("+"), this);
     m_plus->setObjectName(QStringLiteral("linePlus"));
     for (QPushButton* b : {m_minus, m_plus}) {
-        b->setFixedSize(26, 26);
+        b->setProperty("variant", QStringLiteral("stepper"));
+        b->setStyleSheet(QStringLiteral("QPushButton { color: #0F766E; font-size: 16px; font-weight: bold; }"
+                                        "QPushButton:disabled { color: #D1D5DB; }"));
+        keepFixedSize(b, QSize(kControlHeight, kControlHeight));
         b->setFocusPolicy(Qt::NoFocus);
     }
     m_qty = posNumberField(QStringLiteral("lineQuantity"), this);
-    m_qty->setFixedWidth(50);
     m_qty->setAlignment(Qt::AlignCenter);
     m_unit = new QComboBox(this);
     m_unit->setObjectName(QStringLiteral("lineUnit"));
+    m_unit->setProperty("density", QStringLiteral("compact"));
+    m_unit->setFixedHeight(kControlHeight);
     m_rateCaption = caption(QStringLiteral("Rate"), this);
     m_rate = posNumberField(QStringLiteral("lineRate"), this);
-    m_rate->setFixedWidth(80);
+    // Small padding, and as wide as their figures need: 50 and 80 pixels at least.
+    for (QLineEdit* field : {m_qty, m_rate}) {
+        field->setProperty("density", QStringLiteral("compact"));
+        field->setFixedHeight(kControlHeight);
+    }
+    fitWidthToText(m_qty, 50);
+    fitWidthToText(m_rate, 80);
 
     m_totalCaption = caption(QStringLiteral("Total"), this);
     m_totalCaption->setAlignment(Qt::AlignRight);
@@ -102,11 +127,13 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     m_gst->setObjectName(QStringLiteral("lineGst"));
     m_gst->setAlignment(Qt::AlignRight);
 
-    m_remove = new QPushButton(QStringLiteral("✕"), this);
+    m_remove = new QPushButton(this);
     m_remove->setObjectName(QStringLiteral("lineRemove"));
-    m_remove->setFixedSize(26, 26);
+    m_remove->setIcon(posIcon(PosIcon::Close, QColor(0xEF, 0x44, 0x44), 18));
+    m_remove->setIconSize(QSize(18, 18));
+    m_remove->setProperty("variant", QStringLiteral("icon"));
+    keepFixedSize(m_remove, QSize(28, 28));
     m_remove->setFocusPolicy(Qt::NoFocus);
-    m_remove->setStyleSheet(QStringLiteral("color: #EF4444; border: none; font-weight: bold;"));
 
     m_divider = new QFrame(this);
     m_divider->setFrameShape(QFrame::HLine);
@@ -115,7 +142,8 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     auto numberField = [this](QLabel*& label, QLineEdit*& field, const QString& name) {
         label = caption(QString(), this);
         field = posNumberField(name, this);
-        field->setFixedWidth(70);
+        field->setProperty("density", QStringLiteral("compact"));
+        field->setFixedHeight(kControlHeight);
     };
     numberField(m_discountLabel, m_discount, QStringLiteral("lineDiscount"));
     numberField(m_tradeLabel, m_tradeDiscount, QStringLiteral("lineTradeDiscount"));
@@ -210,23 +238,24 @@ void BillingCartItemWidget::arrange(bool compact)
         top->addWidget(m_number, 0, Qt::AlignTop);
         auto* details = new QVBoxLayout;
         for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_batch),
-                           static_cast<QWidget*>(m_prices), static_cast<QWidget*>(m_rack)})
+                           static_cast<QWidget*>(m_prices), m_rackRow})
             details->addWidget(w);
         details->addWidget(m_margin, 0, Qt::AlignLeft);
         top->addLayout(details, 3);
 
-        auto* qtyBlock = new QGridLayout;
-        qtyBlock->addWidget(m_minus, 0, 0);
-        qtyBlock->addWidget(m_qty, 0, 1);
-        qtyBlock->addWidget(m_plus, 0, 2);
-        qtyBlock->addWidget(m_unit, 1, 0, 1, 3);
-        top->addLayout(qtyBlock);
-
-        auto* rateBlock = new QVBoxLayout;
-        rateBlock->addWidget(m_rateCaption);
-        rateBlock->addWidget(m_rate);
-        rateBlock->addStretch(1);
-        top->addLayout(rateBlock);
+        // Quantity and rate on one row under the "Rate" caption, the unit under the quantity.
+        auto* controls = new QGridLayout;
+        controls->setHorizontalSpacing(4);
+        controls->setVerticalSpacing(6);
+        controls->addWidget(m_rateCaption, 0, 4);
+        controls->addWidget(m_minus, 1, 0);
+        controls->addWidget(m_qty, 1, 1);
+        controls->addWidget(m_plus, 1, 2);
+        controls->setColumnMinimumWidth(3, 8);
+        controls->addWidget(m_rate, 1, 4);
+        controls->addWidget(m_unit, 2, 0, 1, 3);
+        controls->setRowStretch(3, 1);
+        top->addLayout(controls);
 
         auto* amountBlock = new QVBoxLayout;
         amountBlock->addWidget(m_totalCaption);
@@ -253,11 +282,13 @@ void BillingCartItemWidget::arrange(bool compact)
         nameRow->addLayout(amount);
         nameRow->addWidget(m_remove, 0, Qt::AlignTop);
         details->addLayout(nameRow);
-        for (QLabel* l : {m_batch, m_prices, m_rack})
-            details->addWidget(l);
+        details->addWidget(m_batch);
+        details->addWidget(m_prices);
+        details->addWidget(m_rackRow);
         top->addLayout(details, 1);
 
         auto* controls = new QHBoxLayout;
+        controls->setSpacing(4);
         controls->addWidget(m_minus);
         controls->addWidget(m_qty);
         controls->addWidget(m_plus);
@@ -271,7 +302,7 @@ void BillingCartItemWidget::arrange(bool compact)
         m_totalCaption->hide();
     }
     for (QLineEdit* field : {m_discount, m_tradeDiscount, m_schemeDiscount, m_freeQty})
-        field->setFixedWidth(compact ? 56 : 70);
+        fitWidthToText(field, compact ? 56 : 70);
     addField(m_discountLabel, m_discount);
     addField(m_tradeLabel, m_tradeDiscount);
     addField(m_schemeLabel, m_schemeDiscount);
@@ -326,8 +357,8 @@ void BillingCartItemWidget::showLine()
     m_batch->setText(batch);
     m_prices->setText(QStringLiteral("Pur: ") + rupees(l.purchasePrice) + QStringLiteral(" · MRP: ") + rupees(l.mrp));
     const QString rack = l.rackDisplay();
-    m_rack->setText(QStringLiteral("▤ ") + rack);
-    m_rack->setVisible(!rack.isEmpty());
+    m_rack->setText(rack);
+    m_rackRow->setVisible(!rack.isEmpty());
 
     const double margin = l.finalTaxableAmount - l.totalCost();
     if (margin >= 0) {
@@ -359,9 +390,12 @@ void BillingCartItemWidget::quantityEdited(const QString& text)
         return;
     if (m_billing.updateItemQuantity(m_line.id, *quantity))
         return;
-    const QSignalBlocker block(m_qty);
-    m_qty->setText(trimmedReal(m_line.quantity));
-    m_qty->setCursorPosition(m_qty->text().size());
+    {
+        const QSignalBlocker block(m_qty);
+        m_qty->setText(trimmedReal(m_line.quantity));
+        m_qty->setCursorPosition(m_qty->text().size());
+    }
+    refitWidthToText(m_qty);
     Q_EMIT stockUpdateRequested(m_line.id);
 }
 
@@ -369,9 +403,12 @@ void BillingCartItemWidget::freeQuantityEdited(const QString& text)
 {
     if (m_billing.updateWholesaleFields(m_line.id, std::nullopt, std::nullopt, readNumber(text).value_or(0)))
         return;
-    const QSignalBlocker block(m_freeQty);
-    m_freeQty->setText(trimmedReal(m_line.freeQuantity));
-    m_freeQty->setCursorPosition(m_freeQty->text().size());
+    {
+        const QSignalBlocker block(m_freeQty);
+        m_freeQty->setText(trimmedReal(m_line.freeQuantity));
+        m_freeQty->setCursorPosition(m_freeQty->text().size());
+    }
+    refitWidthToText(m_freeQty);
 }
 
 void BillingCartItemWidget::stepQuantity(double delta)

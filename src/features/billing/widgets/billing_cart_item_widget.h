@@ -63,6 +63,7 @@ private:
     QLabel* m_name = nullptr;
     QLabel* m_batch = nullptr;
     QLabel* m_prices = nullptr;
+    QWidget* m_rackRow = nullptr; // shelf icon and rack text
     QLabel* m_rack = nullptr;
     QLabel* m_margin = nullptr;
     QPushButton* m_minus = nullptr;

@@ -3,6 +3,8 @@
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/providers/customer_search_controller.h"
 #include "features/billing/widgets/add_customer_dialog.h"
+#include "features/billing/widgets/pos_fields.h"
+#include "features/billing/widgets/pos_icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,7 +58,8 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     m_field = new QLineEdit(m_searchBlock);
     m_field->setObjectName(QStringLiteral("customerSearchField"));
     m_field->setPlaceholderText(QStringLiteral("Search Customer by name or phone..."));
-    m_field->addAction(new QAction(QStringLiteral("👤"), m_field), QLineEdit::LeadingPosition);
+    m_field->addAction(new QAction(posIcon(PosIcon::PersonSearch, QColor(0x6B, 0x72, 0x80)), QString(), m_field),
+                       QLineEdit::LeadingPosition);
     m_field->installEventFilter(this);
     m_searching = new QProgressBar(m_searchBlock);
     m_searching->setObjectName(QStringLiteral("customerSearchProgress"));
@@ -64,12 +67,14 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     m_searching->setTextVisible(false);
     m_searching->setFixedSize(40, 8);
     m_searching->hide();
-    auto* add = new QPushButton(QStringLiteral("＋"), m_searchBlock);
+    auto* add = new QPushButton(m_searchBlock);
+    add->setIcon(posIcon(PosIcon::Add, QColor(0x0D, 0x94, 0x88), 20));
+    add->setIconSize(QSize(20, 20));
     add->setObjectName(QStringLiteral("addCustomerButton"));
     add->setToolTip(QStringLiteral("Add New Customer"));
     add->setFocusPolicy(Qt::NoFocus);
     add->setProperty("variant", QStringLiteral("stepper"));
-    add->setFixedSize(40, 40);
+    keepFixedSize(add, QSize(40, 40));
     fieldRow->addWidget(m_field, 1);
     fieldRow->addWidget(m_searching);
     fieldRow->addWidget(add);
@@ -87,7 +92,8 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     m_card->setObjectName(QStringLiteral("selectedCustomerCard"));
     auto* card = new QHBoxLayout(m_card);
     card->setContentsMargins(0, 0, 0, 0);
-    auto* person = new QLabel(QStringLiteral("👤"), m_card);
+    auto* person = new QLabel(m_card);
+    person->setPixmap(posIcon(PosIcon::Person, QColor(0x0D, 0x94, 0x88)).pixmap(24, 24));
     auto* texts = new QVBoxLayout;
     m_name = new QLabel(m_card);
     m_name->setObjectName(QStringLiteral("selectedCustomerName"));
@@ -100,12 +106,14 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     m_prescription = new QPushButton(m_card);
     m_prescription->setObjectName(QStringLiteral("prescriptionButton"));
     m_prescription->setFocusPolicy(Qt::NoFocus);
-    auto* remove = new QPushButton(QStringLiteral("✕"), m_card);
+    auto* remove = new QPushButton(m_card);
+    remove->setIcon(posIcon(PosIcon::Close, QColor(0xDC, 0x26, 0x26), 18));
+    remove->setIconSize(QSize(18, 18));
     remove->setObjectName(QStringLiteral("clearCustomerButton"));
     remove->setToolTip(QStringLiteral("Remove Customer"));
     remove->setProperty("variant", QStringLiteral("icon"));
     remove->setFocusPolicy(Qt::NoFocus);
-    remove->setFixedSize(32, 32);
+    keepFixedSize(remove, QSize(32, 32));
     card->addWidget(person);
     card->addLayout(texts, 1);
     card->addWidget(m_prescription);
@@ -146,9 +154,11 @@ void BillingCustomerArea::showBill()
     const int attached = int(s.prescriptionIds.size());
     if (attached == 0) {
         m_prescription->setText(QStringLiteral("Add Prescription"));
+        m_prescription->setIcon(posIcon(PosIcon::Upload, QColor(0x7C, 0x3A, 0xED), 16));
         m_prescription->setStyleSheet(tintedButton(QStringLiteral("#7C3AED"), QStringLiteral("#F5F3FF"), QStringLiteral("#DDD6FE")));
     } else {
         m_prescription->setText(QString::number(attached) + QStringLiteral(" Attached"));
+        m_prescription->setIcon(posIcon(PosIcon::Receipt, QColor(0x05, 0x96, 0x69), 16));
         m_prescription->setStyleSheet(tintedButton(QStringLiteral("#059669"), QStringLiteral("#ECFDF5"), QStringLiteral("#A7F3D0")));
     }
 }

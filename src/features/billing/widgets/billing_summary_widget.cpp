@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/pos_fields.h"
+#include "features/billing/widgets/pos_icons.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -54,9 +55,19 @@ BillingSummaryWidget::BillingSummaryWidget(BillingNotifier& billing, Hooks hooks
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
 
-    m_banner = new QLabel(this);
+    m_bannerBox = new QWidget(this);
+    m_bannerBox->setObjectName(QStringLiteral("marginBannerBox"));
+    m_bannerBox->setAttribute(Qt::WA_StyledBackground);
+    auto* banner = new QHBoxLayout(m_bannerBox);
+    banner->setContentsMargins(10, 8, 10, 8);
+    banner->setSpacing(6);
+    m_bannerIcon = new QLabel(m_bannerBox);
+    m_bannerIcon->setFixedSize(16, 16);
+    m_banner = new QLabel(m_bannerBox);
     m_banner->setObjectName(QStringLiteral("marginBanner"));
-    column->addWidget(m_banner);
+    banner->addWidget(m_bannerIcon);
+    banner->addWidget(m_banner, 1);
+    column->addWidget(m_bannerBox);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -163,13 +174,18 @@ void BillingSummaryWidget::showState()
     const BillingState& s = m_billing.state();
     syncController(s.discountPercent);
 
-    m_banner->setVisible(!s.cart.empty());
-    if (s.isLossMaking) {
-        m_banner->setText(QStringLiteral("⚠ Loss Warning: ") + rupees(std::abs(s.totalProfit)));
-        m_banner->setStyleSheet(QStringLiteral("background: #FEE2E2; color: #B91C1C; padding: 8px; border-radius: 6px; font-weight: bold;"));
-    } else {
-        m_banner->setText(QStringLiteral("↗ Est. Margin: ") + rupees(s.totalProfit));
-        m_banner->setStyleSheet(QStringLiteral("background: #D1FAE5; color: #047857; padding: 8px; border-radius: 6px; font-weight: bold;"));
+    m_bannerBox->setVisible(!s.cart.empty());
+    const QColor bannerColour = s.isLossMaking ? QColor(0xB9, 0x1C, 0x1C) : QColor(0x04, 0x78, 0x57);
+    if (s.isLossMaking)
+        m_banner->setText(QStringLiteral("Loss Warning: ") + rupees(std::abs(s.totalProfit)));
+    else
+        m_banner->setText(QStringLiteral("Est. Margin: ") + rupees(s.totalProfit));
+    if (m_bannerIcon->property("loss") != QVariant(s.isLossMaking)) {
+        m_bannerIcon->setProperty("loss", s.isLossMaking);
+        m_bannerIcon->setPixmap(posIcon(s.isLossMaking ? PosIcon::Warning : PosIcon::TrendUp, bannerColour, 16).pixmap(16, 16));
+        m_bannerBox->setStyleSheet(QStringLiteral("QWidget#marginBannerBox { background: %1; border-radius: 6px; }")
+                                       .arg(s.isLossMaking ? QStringLiteral("#FEE2E2") : QStringLiteral("#D1FAE5")));
+        m_banner->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(bannerColour.name()));
     }
     m_zeroGstNotice->setVisible(s.isZeroGst);
     m_subTotal->setText(rupees(s.subTotal));
@@ -228,8 +244,13 @@ QCoro::Task<void> BillingSummaryWidget::checkout()
         dialog->setWindowTitle(QStringLiteral("Success"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         auto* column = new QVBoxLayout(dialog);
-        auto* title = new QLabel(QStringLiteral("<span style='color:#10B981'>✔</span> <b>Success</b>"), dialog);
-        column->addWidget(title);
+        auto* titleRow = new QHBoxLayout;
+        auto* tick = new QLabel(dialog);
+        tick->setPixmap(posIcon(PosIcon::Check, QColor(0x10, 0xB9, 0x81), 22).pixmap(22, 22));
+        auto* title = new QLabel(QStringLiteral("<b>Success</b>"), dialog);
+        titleRow->addWidget(tick);
+        titleRow->addWidget(title, 1);
+        column->addLayout(titleRow);
         auto* message = new QLabel(QStringLiteral("Invoice created successfully!"), dialog);
         message->setObjectName(QStringLiteral("checkoutSuccessMessage"));
         column->addWidget(message);

@@ -45,6 +45,8 @@ private:
 
     BillingNotifier& m_billing;
     Hooks m_hooks;
+    QWidget* m_bannerBox = nullptr;
+    QLabel* m_bannerIcon = nullptr;
     QLabel* m_banner = nullptr;
     QLabel* m_zeroGstNotice = nullptr;
     QLabel* m_subTotal = nullptr;

@@ -2,6 +2,7 @@
 
 #include "features/billing/providers/customer_search_controller.h"
 #include "features/billing/widgets/pos_fields.h"
+#include "features/billing/widgets/pos_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,14 +16,14 @@ namespace kelvora {
 namespace {
 
 // One line of the amounts box: icon, label at the left, "₹" amount at the right.
-QWidget* creditRow(const QString& label, const QString& amount, const QString& colour, const QString& icon,
+QWidget* creditRow(const QString& label, const QString& amount, const QString& colour, PosIcon icon,
                    const QString& objectName, QWidget* parent, bool isBold = false)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
-    auto* mark = new QLabel(icon, row);
-    mark->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    auto* mark = new QLabel(row);
+    mark->setPixmap(posIcon(icon, QColor(colour), 16).pixmap(16, 16));
     auto* name = new QLabel(label, row);
     name->setStyleSheet(QStringLiteral("color: #374151;"));
     auto* value = new QLabel(amount, row);
@@ -48,9 +49,19 @@ CreditLimitDialog::CreditLimitDialog(const QString& name, double creditLimit, do
     const double remaining = creditLimit - outstanding;
 
     auto* column = new QVBoxLayout(this);
-    auto* band = new QLabel(QStringLiteral("<span style='color:#DC2626'>⛔</span> <b>Credit Limit Exceeded</b>"), this);
-    band->setObjectName(QStringLiteral("creditLimitTitle"));
-    band->setStyleSheet(QStringLiteral("background: #FEE2E2; color: #991B1B; padding: 12px; font-size: 16px;"));
+    auto* band = new QWidget(this);
+    band->setObjectName(QStringLiteral("creditLimitBand"));
+    band->setAttribute(Qt::WA_StyledBackground);
+    band->setStyleSheet(QStringLiteral("QWidget#creditLimitBand { background: #FEE2E2; }"));
+    auto* bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(12, 12, 12, 12);
+    auto* blocked = new QLabel(band);
+    blocked->setPixmap(posIcon(PosIcon::Blocked, QColor(0xDC, 0x26, 0x26), 22).pixmap(22, 22));
+    auto* title = new QLabel(QStringLiteral("<b>Credit Limit Exceeded</b>"), band);
+    title->setObjectName(QStringLiteral("creditLimitTitle"));
+    title->setStyleSheet(QStringLiteral("color: #991B1B; font-size: 16px;"));
+    bandRow->addWidget(blocked);
+    bandRow->addWidget(title, 1);
     column->addWidget(band);
 
     auto* text = new QLabel(QStringLiteral("Cannot create invoice for <b>%1</b> because their outstanding balance "
@@ -66,11 +77,11 @@ CreditLimitDialog::CreditLimitDialog(const QString& name, double creditLimit, do
     box->setStyleSheet(QStringLiteral("QFrame { background: #F9FAFB; border-radius: 8px; }"));
     auto* rows = new QVBoxLayout(box);
     rows->addWidget(creditRow(QStringLiteral("Credit Limit"), rupees(creditLimit), QStringLiteral("#2563EB"),
-                              QStringLiteral("▣"), QStringLiteral("creditLimitAmount"), box));
+                              PosIcon::CreditCard, QStringLiteral("creditLimitAmount"), box));
     rows->addWidget(creditRow(QStringLiteral("Outstanding"), rupees(outstanding), QStringLiteral("#DC2626"),
-                              QStringLiteral("▲"), QStringLiteral("creditOutstandingAmount"), box));
+                              PosIcon::Warning, QStringLiteral("creditOutstandingAmount"), box));
     rows->addWidget(creditRow(QStringLiteral("Remaining"), rupees(remaining),
-                              remaining > 0 ? QStringLiteral("#059669") : QStringLiteral("#DC2626"), QStringLiteral("●"),
+                              remaining > 0 ? QStringLiteral("#059669") : QStringLiteral("#DC2626"), PosIcon::Wallet,
                               QStringLiteral("creditRemainingAmount"), box, true));
     column->addWidget(box);
 

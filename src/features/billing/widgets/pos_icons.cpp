@@ -67,6 +67,62 @@ void draw(QPainter& p, PosIcon kind)
         p.drawPolyline(QPolygonF{QPointF(16, 3), QPointF(19, 6.5), QPointF(15, 8)});
         p.drawPolyline(QPolygonF{QPointF(8, 21), QPointF(5, 17.5), QPointF(9, 16)});
         break;
+    case PosIcon::PointOfSale:
+        p.drawRoundedRect(QRectF(3, 10, 18, 11), 2, 2);
+        p.drawPolyline(QPolygonF{QPointF(7, 10), QPointF(7, 3), QPointF(17, 3), QPointF(17, 10)});
+        p.drawLine(QPointF(10, 6.5), QPointF(14, 6.5));
+        for (double x : {7.5, 12.0, 16.5})
+            p.drawPoint(QPointF(x, 14));
+        p.drawLine(QPointF(7, 17.5), QPointF(17, 17.5));
+        break;
+    case PosIcon::Edit:
+        p.drawPolygon(QPolygonF{QPointF(4, 20), QPointF(4.8, 16), QPointF(15.5, 5.3), QPointF(18.7, 8.5), QPointF(8, 19.2)});
+        p.drawLine(QPointF(13.3, 7.5), QPointF(16.5, 10.7));
+        break;
+    case PosIcon::Back:
+        p.drawLine(QPointF(20, 12), QPointF(4.5, 12));
+        p.drawPolyline(QPolygonF{QPointF(11, 5.5), QPointF(4.5, 12), QPointF(11, 18.5)});
+        break;
+    case PosIcon::Add:
+        p.drawLine(QPointF(12, 5), QPointF(12, 19));
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case PosIcon::Close:
+        p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
+        p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
+        break;
+    case PosIcon::Shelf:
+        p.drawRect(QRectF(4, 3, 16, 18));
+        p.drawLine(QPointF(4, 9), QPointF(20, 9));
+        p.drawLine(QPointF(4, 15), QPointF(20, 15));
+        break;
+    case PosIcon::Warning:
+        p.drawPolygon(QPolygonF{QPointF(12, 3.5), QPointF(21.5, 20), QPointF(2.5, 20)});
+        p.drawLine(QPointF(12, 9.5), QPointF(12, 14));
+        p.drawPoint(QPointF(12, 17));
+        break;
+    case PosIcon::TrendUp:
+        p.drawPolyline(QPolygonF{QPointF(3, 17), QPointF(9, 11), QPointF(13, 15), QPointF(21, 7)});
+        p.drawPolyline(QPolygonF{QPointF(15, 7), QPointF(21, 7), QPointF(21, 13)});
+        break;
+    case PosIcon::Check:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawPolyline(QPolygonF{QPointF(7.5, 12.5), QPointF(10.5, 15.5), QPointF(16.5, 9)});
+        break;
+    case PosIcon::Blocked:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(5.6, 5.6), QPointF(18.4, 18.4));
+        break;
+    case PosIcon::CreditCard:
+        p.drawRoundedRect(QRectF(2.5, 5, 19, 14), 2, 2);
+        p.drawLine(QPointF(2.5, 10), QPointF(21.5, 10));
+        p.drawLine(QPointF(6, 15), QPointF(10, 15));
+        break;
+    case PosIcon::Wallet:
+        p.drawRoundedRect(QRectF(3, 6, 18, 14), 2, 2);
+        p.drawPolyline(QPolygonF{QPointF(5, 6), QPointF(16, 3), QPointF(17, 6)});
+        p.drawRoundedRect(QRectF(14, 11, 7, 4), 1, 1);
+        break;
     }
 }
 

@@ -7,7 +7,10 @@
 
 namespace kelvora {
 
-enum class PosIcon { Calendar, Person, PersonSearch, Upload, Receipt, Cart, Search, Sync };
+enum class PosIcon {
+    Calendar, Person, PersonSearch, Upload, Receipt, Cart, Search, Sync,
+    PointOfSale, Edit, Back, Add, Close, Shelf, Warning, TrendUp, Check, Blocked, CreditCard, Wallet
+};
 
 QIcon posIcon(PosIcon kind, const QColor& color, int size = 24);
 

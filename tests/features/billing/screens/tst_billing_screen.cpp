@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 using namespace kelvora;
@@ -48,6 +50,20 @@ class BillingScreenTest : public QObject {
     {
         if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty())
             QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+    // Width a line field leaves for its text once its frame, padding and margins are taken off: what a
+    // figure has to fit into to be read whole.
+    static int textRoom(QLineEdit* field)
+    {
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+        return std::min(contents.width(), field->contentsRect().width()) - field->textMargins().left() -
+               field->textMargins().right() - 4; // QLineEdit's own two pixels each side
     }
 
     static QDialog* successDialog()
@@ -240,20 +256,24 @@ private Q_SLOTS:
                  QStringLiteral("ZERO GST — Estimate Mode (Excluded from Reports)"));
     }
 
-    // A full counter at 1280x800 in each mode: the panel keeps its rows evenly spaced (no hole where the
-    // GST halves are hidden) and CHECKOUT stays on screen.
+    // A full counter at 1280x800 in each mode, and in a narrow window: the panel keeps its rows evenly
+    // spaced (no hole where the GST halves are hidden), CHECKOUT stays on screen, and every figure in the
+    // lines is shown whole.
     void fiveLineCartOnTheDesktop_data()
     {
         QTest::addColumn<bool>("wholesale");
         QTest::addColumn<bool>("zeroGst");
-        QTest::newRow("retail") << false << false;
-        QTest::newRow("wholesale") << true << false;
-        QTest::newRow("retail zero GST") << false << true;
+        QTest::addColumn<int>("width");
+        QTest::newRow("retail") << false << false << 1280;
+        QTest::newRow("wholesale") << true << false << 1280;
+        QTest::newRow("retail zero GST") << false << true << 1280;
+        QTest::newRow("wholesale narrow") << true << false << 900; // the lines take their compact layout
     }
     void fiveLineCartOnTheDesktop()
     {
         QFETCH(bool, wholesale);
         QFETCH(bool, zeroGst);
+        QFETCH(int, width);
         // In the application's own look: its roomy fields are what pushed rows apart.
         struct Look {
             QPalette palette = QApplication::palette();
@@ -279,6 +299,7 @@ private Q_SLOTS:
         if (zeroGst)
             waitVoid(rig.notifier->toggleZeroGst(true));
         auto screen = open(rig);
+        screen->resize(width, 800);
         for (const QString& name : names)
             rig.add(rig.searchRow(name.section(QLatin1Char(' '), 0, 0)));
         BillingNotifier& pos = *rig.notifier;
@@ -290,6 +311,9 @@ private Q_SLOTS:
         else
             pos.updateRetailItemDiscount(pos.state().cart[3].id, 5);
         pos.setDiscountPercent(2);
+        // figures as wide as a counter sees: a dear line and a large quantity
+        pos.updateItemCustomPrice(pos.state().cart[4].id, 13485);
+        QVERIFY(pos.updateItemQuantity(pos.state().cart[4].id, 150.5));
         const auto lines = screen->findChildren<BillingCartItemWidget*>();
         QCOMPARE(lines.size(), 5);
         QTRY_VERIFY(std::all_of(lines.begin(), lines.end(), [](QWidget* line) { return line->isVisible(); }));
@@ -319,6 +343,41 @@ private Q_SLOTS:
             QVERIFY(middle("cgst") > middle("gstTotal") && middle("sgst") > middle("cgst"));
             QVERIFY(middle("billDiscountLabel") > middle("sgst"));
         }
+        // every figure is shown whole: nothing scrolled out of its field; the quantity, unit and rate sit on
+        // one row, the unit under the quantity in the wide layout, and nothing overlaps
+        for (BillingCartItemWidget* line : lines) {
+            QCOMPARE(line->isCompact(), width < 1000);
+            for (const char* name : {"lineQuantity", "lineRate", "lineDiscount", "lineTradeDiscount",
+                                     "lineSchemeDiscount", "lineFreeQuantity"}) {
+                auto* field = line->findChild<QLineEdit*>(QString::fromLatin1(name));
+                if (!field->isVisible())
+                    continue;
+                const int text = field->fontMetrics().horizontalAdvance(field->text());
+                QVERIFY2(text <= textRoom(field), qPrintable(QStringLiteral("%1 \"%2\": %3 px of text in %4 px")
+                                                                 .arg(QString::fromLatin1(name), field->text())
+                                                                 .arg(text)
+                                                                 .arg(textRoom(field))));
+            }
+            const auto box = [line](const char* name) {
+                QWidget* w = line->findChild<QWidget*>(QString::fromLatin1(name));
+                return QRect(w->mapTo(line, QPoint(0, 0)), w->size());
+            };
+            const QRect qty = box("lineQuantity"), rate = box("lineRate"), unit = box("lineUnit");
+            QCOMPARE(rate.center().y(), qty.center().y());
+            for (const char* button : {"lineMinus", "linePlus"}) {
+                QCOMPARE(box(button).center().y(), qty.center().y());
+                QVERIFY(!box(button).intersects(unit));
+            }
+            QVERIFY(!qty.intersects(unit) && !rate.intersects(unit) && !qty.intersects(rate));
+            if (line->isCompact())
+                QCOMPARE(unit.center().y(), qty.center().y());
+            else
+                QVERIFY(unit.top() > qty.bottom());
+        }
+        for (QLineEdit* field : panel->findChildren<QLineEdit*>())
+            if (field->isVisible())
+                QVERIFY(field->fontMetrics().horizontalAdvance(field->text()) <= textRoom(field));
+
         QPushButton* checkout = panel->checkoutButton();
         QVERIFY(checkout->isEnabled());
         QVERIFY(screen->rect().contains(QRect(checkout->mapTo(screen.get(), QPoint(0, 0)), checkout->size())));
