@@ -218,14 +218,16 @@ QWidget* MobileBillingScreen::buildHeader()
     rows->setSpacing(4);
 
     auto* top = new QHBoxLayout;
-    auto* back = new QPushButton(QStringLiteral("←"), header);
+    auto* back = new QPushButton(header);
+    back->setIcon(posIcon(PosIcon::Back, QColor(0x11, 0x18, 0x27), 20));
+    back->setIconSize(QSize(20, 20));
+    back->setProperty("variant", QStringLiteral("icon"));
     back->setObjectName(QStringLiteral("backButton"));
     back->setToolTip(QStringLiteral("Back to Invoice"));
-    back->setFixedSize(36, 36);
+    keepFixedSize(back, QSize(36, 36));
     back->setFocusPolicy(Qt::NoFocus);
-    back->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 20px; color: #111827; }"));
-    auto* icon = new QLabel(QStringLiteral("✎"), header);
-    icon->setStyleSheet(QStringLiteral("color: #EA580C; font-size: 18px;"));
+    auto* icon = new QLabel(header);
+    icon->setPixmap(posIcon(PosIcon::Edit, QColor(0xEA, 0x58, 0x0C), 20).pixmap(20, 20));
     auto* title = new QLabel(QStringLiteral("Edit Invoice"), header);
     title->setObjectName(QStringLiteral("screenTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #111827;"));

@@ -1,5 +1,7 @@
 #include "features/billing/widgets/mobile_controls.h"
 
+#include "features/billing/widgets/pos_icons.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,9 +33,10 @@ QPushButton* squareButton(const QString& text, const QString& name, const QStrin
 
 QLabel* busyMark(QLineEdit* field)
 {
-    auto* mark = new QLabel(QStringLiteral("⟳"), field);
+    auto* mark = new QLabel(field);
+    mark->setPixmap(posIcon(PosIcon::Sync, QColor(0x0D, 0x94, 0x88), 16).pixmap(16, 16));
     mark->setObjectName(field->objectName() + QStringLiteral("Busy"));
-    mark->setStyleSheet(QStringLiteral("color: #0D9488; font-weight: bold; background: transparent;"));
+    mark->setStyleSheet(QStringLiteral("background: transparent;"));
     mark->hide();
     return mark;
 }

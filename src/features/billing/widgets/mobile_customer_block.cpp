@@ -5,6 +5,7 @@
 #include "features/billing/widgets/add_customer_dialog.h"
 #include "features/billing/widgets/floating_results_list.h"
 #include "features/billing/widgets/mobile_controls.h"
+#include "features/billing/widgets/pos_fields.h"
 #include "features/billing/widgets/pos_icons.h"
 
 #include <QFileDialog>
@@ -69,12 +70,14 @@ MobileCustomerBlock::MobileCustomerBlock(Deps deps, QWidget* page)
     m_prescription->setIconSize(QSize(22, 22));
     m_prescription->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
     card->addWidget(m_prescription);
-    auto* remove = new QPushButton(QStringLiteral("✕"), m_card);
+    auto* remove = new QPushButton(m_card);
+    remove->setIcon(posIcon(PosIcon::Close, QColor(0xDC, 0x26, 0x26), 18));
+    remove->setIconSize(QSize(18, 18));
+    remove->setProperty("variant", QStringLiteral("icon"));
     remove->setObjectName(QStringLiteral("clearCustomerButton"));
     remove->setToolTip(QStringLiteral("Remove Customer"));
-    remove->setFixedSize(36, 36);
+    keepFixedSize(remove, QSize(36, 36));
     remove->setFocusPolicy(Qt::NoFocus);
-    remove->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #DC2626; font-weight: bold; font-size: 16px; }"));
     card->addWidget(remove);
     column->addWidget(m_card);
 
