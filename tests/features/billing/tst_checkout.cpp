@@ -94,6 +94,40 @@ private Q_SLOTS:
         }
     }
 
+    // What the screens read from a reported error: the record, or the "CREDIT_LIMIT|" text.
+    void reportedCreditRefusal_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("withRecord");
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<double>("limit");
+        QTest::newRow("record beside the message") << "Credit limit exceeded for Ravi" << true << true << false << 5000.0;
+        QTest::newRow("text with five parts") << "CREDIT_LIMIT|Ravi|8000.00|7900.00|150.00" << false << true << false << 8000.0;
+        QTest::newRow("unreadable amount is 0") << "CREDIT_LIMIT|Ravi|lots|7900.00|150.00" << false << true << false << 0.0;
+        QTest::newRow("text with four parts: nothing") << "CREDIT_LIMIT|Ravi|8000.00|7900.00" << false << false << false << 0.0;
+        QTest::newRow("any other error is shown") << "Out of stock" << false << false << true << 0.0;
+    }
+    void reportedCreditRefusal()
+    {
+        QFETCH(QString, error);
+        QFETCH(bool, withRecord);
+        QFETCH(bool, dialog);
+        QFETCH(bool, shown);
+        QFETCH(double, limit);
+        BillingState state;
+        state.error = error;
+        if (withRecord)
+            state.creditLimitRefusal = CreditLimitRefusal{QStringLiteral("Ravi"), 5000, 4900, 200};
+        const auto refusal = checkout::reportedCreditRefusal(state);
+        QCOMPARE(refusal.has_value(), dialog);
+        if (refusal) {
+            QCOMPARE(refusal->customerName, QStringLiteral("Ravi"));
+            QCOMPARE(refusal->creditLimit, limit);
+        }
+        QCOMPARE(!refusal && !checkout::isCreditLimitText(error), shown);
+    }
+
     void localInvoiceNumbers_data()
     {
         QTest::addColumn<QString>("prefix");

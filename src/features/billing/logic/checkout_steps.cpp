@@ -90,6 +90,28 @@ QString creditLimitMessage(const CreditLimitRefusal& r)
            QStringLiteral(", this bill ₹") + money2(r.unpaid) + u'.';
 }
 
+bool isCreditLimitText(const QString& error)
+{
+    return error.startsWith(QStringLiteral("CREDIT_LIMIT|"));
+}
+
+std::optional<CreditLimitRefusal> reportedCreditRefusal(const BillingState& state)
+{
+    if (state.creditLimitRefusal)
+        return state.creditLimitRefusal;
+    if (!state.error || !isCreditLimitText(*state.error))
+        return std::nullopt;
+    const QStringList parts = state.error->split(QLatin1Char('|'));
+    if (parts.size() < 5)
+        return std::nullopt;
+    const auto amount = [](const QString& text) {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        return ok ? value : 0.0;
+    };
+    return CreditLimitRefusal{parts[1], amount(parts[2]), amount(parts[3]), amount(parts[4])};
+}
+
 double billDiscountAmount(const BillingState& state)
 {
     double taxable = 0;

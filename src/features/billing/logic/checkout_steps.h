@@ -22,6 +22,11 @@ std::optional<QString> scheduleError(const BillingState& state);
 // The refusal of a credit sale over the customer's limit; none when allowed (reaching it exactly is).
 std::optional<CreditLimitRefusal> creditLimitRefusal(const BillingState& state);
 QString creditLimitMessage(const CreditLimitRefusal& refusal);
+// How the screens read a reported error: the refusal record of a refused credit sale, or one written as
+// "CREDIT_LIMIT|name|limit|outstanding|unpaid" (amounts unreadable as numbers count as 0). Such a text
+// with fewer parts gives none and is not shown either (isCreditLimitText).
+std::optional<CreditLimitRefusal> reportedCreditRefusal(const BillingState& state);
+bool isCreditLimitText(const QString& error);
 
 // subTotal less the lines' taxable amounts, 0 when not above 0.
 double billDiscountAmount(const BillingState& state);

@@ -1,20 +1,21 @@
 #include "features/billing/screens/billing_screen.h"
 
 #include "core/container/provider_container.h"
+#include "features/billing/logic/checkout_steps.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/services/billing_service.h"
-#include "features/billing/widgets/billing_cart_item_widget.h"
 #include "features/billing/widgets/ad_hoc_item_popup.h"
 #include "features/billing/widgets/backdate_picker.h"
+#include "features/billing/widgets/billing_cart_item_widget.h"
 #include "features/billing/widgets/billing_customer_area.h"
 #include "features/billing/widgets/billing_summary_widget.h"
 #include "features/billing/widgets/credit_limit_dialog.h"
 #include "features/billing/widgets/discard_changes_dialog.h"
 #include "features/billing/widgets/pos_fields.h"
 #include "features/billing/widgets/pos_icons.h"
-#include "features/settings/widgets/snack_bar.h"
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
+#include "features/settings/widgets/snack_bar.h"
 #include "services/database_service.h"
 #include "services/sync_service.h"
 
@@ -464,17 +465,11 @@ void BillingScreen::reportError()
     m_lastError = error;
     if (!error)
         return;
-    // A credit sale refused for the customer's limit: the refusal comes as its own record beside the
-    // message (or, from older states, as "CREDIT_LIMIT|name|limit|outstanding|unpaid").
-    if (const auto& refusal = m_deps.billing.state().creditLimitRefusal) {
+    // A credit sale refused for the customer's limit opens the credit-limit dialog instead.
+    if (const auto refusal = checkout::reportedCreditRefusal(m_deps.billing.state()))
         showCreditLimitDialog(refusal->customerName, refusal->creditLimit, refusal->outstanding);
-    } else if (error->startsWith(QStringLiteral("CREDIT_LIMIT|"))) {
-        const QStringList parts = error->split(QLatin1Char('|'));
-        if (parts.size() >= 5)
-            showCreditLimitDialog(parts[1], readNumber(parts[2]).value_or(0), readNumber(parts[3]).value_or(0));
-    } else {
+    else if (!checkout::isCreditLimitText(*error))
         showToast(QStringLiteral("Error"), *error, true);
-    }
     QPointer<BillingScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)

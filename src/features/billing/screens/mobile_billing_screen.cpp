@@ -2,6 +2,7 @@
 
 #include "core/container/provider_container.h"
 #include "core/exception_text.h"
+#include "features/billing/logic/checkout_steps.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/providers/mobile_medicine_search.h"
 #include "features/billing/services/billing_service.h"
@@ -412,25 +413,16 @@ void MobileBillingScreen::reportError()
     m_lastError = error;
     if (!error)
         return;
-    // A refused credit sale: the credit-limit dialog instead of the message. The state holder hands the
-    // refusal over as a value; the older "CREDIT_LIMIT|name|limit|outstanding|unpaid" text is read too.
-    std::optional<CreditLimitRefusal> refusal = m_deps.billing.state().creditLimitRefusal;
-    if (!refusal && error->startsWith(QStringLiteral("CREDIT_LIMIT|"))) {
-        const QStringList parts = error->split(QLatin1Char('|'));
-        if (parts.size() >= 5)
-            refusal = CreditLimitRefusal{parts[1], readNumber(parts[2]).value_or(0), readNumber(parts[3]).value_or(0), 0};
-    }
-    if (refusal || error->startsWith(QStringLiteral("CREDIT_LIMIT|"))) {
-        if (refusal) {
-            QPointer<BillingNotifier> billing(&m_deps.billing);
-            CreditLimitDialog::launch(refusal->customerName, refusal->creditLimit, refusal->outstanding,
-                                      [billing] {
-                                          if (billing)
-                                              billing->clearCustomer();
-                                      },
-                                      this);
-        }
-    } else {
+    // A refused credit sale: the credit-limit dialog instead of the message.
+    if (const auto refusal = checkout::reportedCreditRefusal(m_deps.billing.state())) {
+        QPointer<BillingNotifier> billing(&m_deps.billing);
+        CreditLimitDialog::launch(refusal->customerName, refusal->creditLimit, refusal->outstanding,
+                                  [billing] {
+                                      if (billing)
+                                          billing->clearCustomer();
+                                  },
+                                  this);
+    } else if (!checkout::isCreditLimitText(*error)) {
         showSnack(*error, kRed, 2000);
     }
     QPointer<BillingNotifier> billing(&m_deps.billing);

@@ -1,6 +1,7 @@
 #include "features/billing/widgets/billing_summary_widget.h"
 
 #include "core/number_text.h"
+#include "features/billing/logic/checkout_steps.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/pos_fields.h"
 #include "features/billing/widgets/pos_icons.h"
@@ -277,7 +278,7 @@ QCoro::Task<void> BillingSummaryWidget::checkout()
     }
     const auto& error = m_billing.state().error;
     // A refused credit sale is the screen's credit-limit dialog, not a note here.
-    if (error && !m_billing.state().creditLimitRefusal && !error->startsWith(QStringLiteral("CREDIT_LIMIT|"))) {
+    if (error && !m_billing.state().creditLimitRefusal && !checkout::isCreditLimitText(*error)) {
         auto* note = new QMessageBox(QMessageBox::Information, QStringLiteral("Checkout"), *error, QMessageBox::Ok, window());
         note->setObjectName(QStringLiteral("checkoutErrorNote"));
         note->setAttribute(Qt::WA_DeleteOnClose);
