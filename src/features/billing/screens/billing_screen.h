@@ -12,7 +12,6 @@
 
 #include "core/json_readers.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -29,7 +28,7 @@ class QVBoxLayout;
 
 namespace kelvora {
 
-class BillingCartItemWidget;
+class CartLineViews;
 class BillingCustomerArea;
 class BillingNotifier;
 class BillingService;
@@ -109,7 +108,7 @@ private:
     QWidget* m_emptyCart = nullptr;
     QScrollArea* m_cartScroll = nullptr;
     QVBoxLayout* m_cartList = nullptr;
-    QHash<QString, QPointer<BillingCartItemWidget>> m_lines;
+    std::unique_ptr<CartLineViews> m_lines;
     BillingSummaryWidget* m_summary = nullptr;
     QLabel* m_toast = nullptr;
     std::optional<QString> m_lastError;

@@ -8,7 +8,7 @@
 #include "features/billing/services/billing_service.h"
 #include "features/billing/widgets/ad_hoc_item_popup.h"
 #include "features/billing/widgets/backdate_picker.h"
-#include "features/billing/widgets/billing_cart_item_widget.h"
+#include "features/billing/widgets/cart_line_views.h"
 #include "features/billing/widgets/checkout_sheet.h"
 #include "features/billing/widgets/credit_limit_dialog.h"
 #include "features/billing/widgets/discard_changes_dialog.h"
@@ -165,6 +165,8 @@ void MobileBillingScreen::build()
     m_cartList->setContentsMargins(12, 4, 12, 8);
     m_cartList->addStretch(1);
     m_cartScroll->setWidget(cartBody);
+    m_lines = std::make_unique<CartLineViews>(m_deps.billing, m_cartList, this,
+                                              [this](const QString& lineId) { updateLineStock(lineId); });
     column->addWidget(m_cartScroll, 1);
 
     // Bottom bar
@@ -367,42 +369,10 @@ void MobileBillingScreen::showMedicineResults()
 
 void MobileBillingScreen::showCart()
 {
-    const BillingState& s = m_deps.billing.state();
-    const int n = int(s.cart.size());
-    m_emptyCart->setVisible(n == 0);
-    m_cartScroll->setVisible(n != 0);
-
-    QHash<QString, QPointer<BillingCartItemWidget>> kept;
-    for (int i = 0; i < n; ++i) {
-        const BillingItemDto& line = s.cart[i];
-        QPointer<BillingCartItemWidget> view = m_lines.value(line.id);
-        if (view) {
-            view->setLine(line, n - i - 1);
-        } else {
-            view = new BillingCartItemWidget(m_deps.billing, line, n - i - 1, m_cartScroll->widget());
-            connect(view, &BillingCartItemWidget::stockUpdateRequested, this,
-                    [this](const QString& lineId) { updateLineStock(lineId); });
-        }
-        m_cartList->insertWidget(i, view);
-        kept.insert(line.id, view);
-    }
-    for (auto it = m_lines.cbegin(); it != m_lines.cend(); ++it)
-        if (!kept.contains(it.key()) && it.value())
-            it.value()->deleteLater();
-    m_lines = kept;
-
-    if (s.focusedItemId) {
-        const QString id = *s.focusedItemId;
-        QPointer<MobileBillingScreen> self(this);
-        QTimer::singleShot(0, this, [self, id] {
-            if (!self)
-                return;
-            if (auto view = self->m_lines.value(id))
-                view->focusQuantity();
-            if (self->m_deps.billing.state().focusedItemId == id)
-                self->m_deps.billing.clearFocus();
-        });
-    }
+    const bool empty = m_deps.billing.state().cart.empty();
+    m_emptyCart->setVisible(empty);
+    m_cartScroll->setVisible(!empty);
+    m_lines->show();
 }
 
 void MobileBillingScreen::reportError()

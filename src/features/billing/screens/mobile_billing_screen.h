@@ -10,7 +10,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,7 +27,7 @@ class QVBoxLayout;
 
 namespace kelvora {
 
-class BillingCartItemWidget;
+class CartLineViews;
 class BillingNotifier;
 class BillingService;
 class DatabaseService;
@@ -113,7 +112,7 @@ private:
     QWidget* m_emptyCart = nullptr;
     QScrollArea* m_cartScroll = nullptr;
     QVBoxLayout* m_cartList = nullptr;
-    QHash<QString, QPointer<BillingCartItemWidget>> m_lines;
+    std::unique_ptr<CartLineViews> m_lines;
     QLabel* m_totalItems = nullptr;
     QLabel* m_grandTotal = nullptr;
     QPushButton* m_checkout = nullptr;
