@@ -10,6 +10,7 @@
 
 #include "services/database_service.h"
 #include "services/local_db/db_worker.h"
+#include "support/bench_store.h"
 #include "support/drug_data.h"
 
 #include <benchmark/benchmark.h>
@@ -27,39 +28,11 @@ using namespace kelvora;
 
 namespace {
 
-template <class T>
-T runNow(QCoro::Task<T>&& task)
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, char, T>> value;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        if constexpr (std::is_void_v<T>)
-            co_await std::move(task);
-        else
-            value.emplace(co_await std::move(task));
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*value);
-}
-
+// The shared store, with the names a user types.
 struct Store {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseService> db;
-    QStringList names;
-
-    Store()
-    {
-        db = std::make_unique<DatabaseService>(QStringLiteral("bench"), dir.path());
-        runNow(db->syncMasterDrugs(bench::generateMasterDrugs(300000)));
-        runNow(db->syncInventory(bench::generateInventory(20000)));
-        names = bench::typedNames(40);
-    }
+    QTemporaryDir& dir = bench::BenchStore::instance().dir;
+    std::unique_ptr<DatabaseService>& db = bench::BenchStore::instance().db;
+    QStringList names = bench::typedNames(40);
 };
 
 Store& store()
@@ -105,8 +78,8 @@ void per_keystroke_search(benchmark::State& state)
                 const QString typed = name.left(n);
                 QElapsedTimer t;
                 t.start();
-                auto stock = runNow(s.db->searchInventory(typed));
-                auto drugs = runNow(s.db->searchDrugs(typed));
+                auto stock = bench::runNow(s.db->searchInventory(typed));
+                auto drugs = bench::runNow(s.db->searchDrugs(typed));
                 ms.push_back(double(t.nsecsElapsed()) / 1e6);
                 timed.emplace_back(ms.back(), typed);
                 benchmark::DoNotOptimize(stock);
@@ -131,8 +104,8 @@ void like_fallback_search(benchmark::State& state)
         for (const QString& q : queries) {
             QElapsedTimer t;
             t.start();
-            auto stock = runNow(s.db->searchInventory(q));
-            auto drugs = runNow(s.db->searchDrugs(q));
+            auto stock = bench::runNow(s.db->searchInventory(q));
+            auto drugs = bench::runNow(s.db->searchDrugs(q));
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
             timed.emplace_back(ms.back(), q);
             benchmark::DoNotOptimize(stock);
@@ -154,12 +127,12 @@ void first_keystroke_after_open(benchmark::State& state)
         s.db.reset();
         localdb::DbWorker::instance().drain();
         s.db = std::make_unique<DatabaseService>(QStringLiteral("bench"), s.dir.path());
-        runNow(s.db->init());
+        bench::runNow(s.db->init());
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        auto stock = runNow(s.db->searchInventory(QStringLiteral("par")));
-        auto drugs = runNow(s.db->searchDrugs(QStringLiteral("par")));
+        auto stock = bench::runNow(s.db->searchInventory(QStringLiteral("par")));
+        auto drugs = bench::runNow(s.db->searchDrugs(QStringLiteral("par")));
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         benchmark::DoNotOptimize(stock);
         benchmark::DoNotOptimize(drugs);
@@ -185,7 +158,7 @@ void snapshot_20000(benchmark::State& state)
             sinceTick.restart();
         });
         ticker.start();
-        runNow(s.db->syncInventory(std::move(items)));
+        bench::runNow(s.db->syncInventory(std::move(items)));
         ticker.stop();
         gap = std::max(gap, double(sinceTick.nsecsElapsed()) / 1e6);
         worstGap = std::max(worstGap, gap);

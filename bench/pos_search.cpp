@@ -10,6 +10,7 @@
 #include "features/premium_pos_search/providers/search_pipeline.h"
 #include "services/database_service.h"
 #include "services/local_db/db_worker.h"
+#include "support/bench_store.h"
 #include "support/drug_data.h"
 
 #include <benchmark/benchmark.h>
@@ -27,47 +28,8 @@ using namespace kelvora;
 
 namespace {
 
-template <class T>
-T await(QCoro::Task<T>&& task)
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, char, T>> value;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            value.emplace('x');
-        } else {
-            value.emplace(co_await std::move(task));
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*value);
-}
-
-// The tenant store of the benchmark, built once.
-struct Store {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseService> db;
-
-    Store()
-    {
-        db = std::make_unique<DatabaseService>(QStringLiteral("benchtenant"), dir.path());
-        await(db->syncMasterDrugs(bench::generateMasterDrugs(300000)));
-        await(db->syncInventory(bench::generateInventory(20000)));
-    }
-
-    static Store& instance()
-    {
-        static Store store;
-        return store;
-    }
-};
+using Store = bench::BenchStore;
+using bench::runNow;
 
 // What a cashier types: every prefix (up to 12 characters) of real-looking names, one keystroke at a time.
 QStringList keystrokes()
@@ -112,7 +74,7 @@ void BM_KeystrokeToGroupedResults(benchmark::State& state)
         const QString text = texts[next++ % texts.size()];
         QElapsedTimer timer;
         timer.start();
-        await(search.onSearchChanged(text));
+        runNow(search.onSearchChanged(text));
         samples.push_back(double(timer.nsecsElapsed()) / 1e6);
         results += int(search.state().groupedResults.size());
     }
@@ -129,7 +91,7 @@ void BM_GroupingOfFetchedRows(benchmark::State& state)
     const QStringList texts = keystrokes();
     std::vector<std::tuple<QString, QList<QVariantMap>, QList<QVariantMap>>> answers;
     for (int i = 0; i < texts.size(); i += 7)
-        answers.emplace_back(texts[i], await(store.db->searchInventory(texts[i])), await(store.db->searchDrugs(texts[i])));
+        answers.emplace_back(texts[i], runNow(store.db->searchInventory(texts[i])), runNow(store.db->searchDrugs(texts[i])));
     const BillingState cart;
     std::size_t next = 0;
     for (auto _ : state) {
