@@ -2,6 +2,7 @@
 
 #include "core/container/provider_container.h"
 #include "features/billing/logic/checkout_steps.h"
+#include "features/billing/logic/invoice_edit_session.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/services/billing_service.h"
 #include "features/billing/widgets/ad_hoc_item_popup.h"
@@ -96,7 +97,7 @@ BillingScreen::BillingScreen(ProviderContainer& scope, json invoice, QWidget* pa
 
 BillingScreen::BillingScreen(Deps deps, json invoice, QWidget* parent) : BillingScreen(std::move(deps), parent)
 {
-    m_invoice = std::move(invoice);
+    m_edit = std::make_unique<InvoiceEditSession>(m_deps.billing, m_deps.database, std::move(invoice));
     // The header of an edit: back arrow, edit mark, "Edit Invoice".
     auto* back = findChild<QPushButton*>(QStringLiteral("backToInvoiceButton"));
     back->show();
@@ -128,7 +129,6 @@ BillingScreen::BillingScreen(Deps deps, QWidget* parent) : QWidget(parent), m_de
                 if (self)
                     self->setFocus(Qt::OtherFocusReason);
             }});
-    m_billingGuard = &m_deps.billing;
     // The focus put on a container around the shown screen (the keyboard layer moves it to the content
     // area after an Alt+letter navigation) passes on to the screen, so its function keys keep working;
     // keys it does not handle still travel up to the container.
@@ -340,21 +340,9 @@ void BillingScreen::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    if (m_invoice) {
-        // After the first frame: the screen shows an empty cart while the lines load.
-        QPointer<BillingScreen> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (!self)
-                return;
-            [](QPointer<BillingScreen> screen, QPointer<BillingNotifier> billing, json invoice,
-               DatabaseService* database) -> QCoro::Task<void> {
-                co_await billing->initializeFromInvoice(std::move(invoice), *database);
-                // Closed while the invoice was loading: the load must not leave the edit behind.
-                if (billing && (!screen || screen->m_reset))
-                    billing->resetToNewInvoice();
-            }(self, self->m_billingGuard, *self->m_invoice, &self->m_deps.database);
-        });
-    }
+    // An edit's invoice loads after the first frame: the screen shows an empty cart meanwhile.
+    if (m_edit)
+        m_edit->loadSoon(this);
 }
 
 void BillingScreen::closeEvent(QCloseEvent* event)
@@ -367,11 +355,8 @@ void BillingScreen::closeEvent(QCloseEvent* event)
 void BillingScreen::resetEditedInvoice()
 {
     // An edit never outlives its page, saved or discarded.
-    if (!m_invoice || m_reset)
-        return;
-    m_reset = true;
-    if (m_billingGuard)
-        m_billingGuard->resetToNewInvoice();
+    if (m_edit)
+        m_edit->end();
 }
 
 void BillingScreen::handleBackFromEdit()

@@ -29,6 +29,7 @@ class QVBoxLayout;
 namespace kelvora {
 
 class CartLineViews;
+class InvoiceEditSession;
 class BillingCustomerArea;
 class BillingNotifier;
 class BillingService;
@@ -57,7 +58,7 @@ public:
     BillingScreen(Deps deps, json invoice, QWidget* parent = nullptr);
     ~BillingScreen() override;
 
-    bool isEditMode() const { return m_invoice.has_value(); }
+    bool isEditMode() const { return m_edit != nullptr; }
     QLineEdit* searchField() const;
     QLineEdit* customerSearchField() const;
     BillingSummaryWidget* summary() const { return m_summary; }
@@ -92,11 +93,9 @@ private:
 
     Deps m_deps;
     std::unique_ptr<PremiumPosSearchController> m_search;
-    std::optional<json> m_invoice;
+    std::unique_ptr<InvoiceEditSession> m_edit; // an edit of a past invoice
     std::function<QString()> m_pickImage;
     bool m_shownOnce = false;
-    bool m_reset = false;
-    QPointer<BillingNotifier> m_billingGuard;
 
     QLabel* m_date = nullptr;
     QLineEdit* m_invoiceNumber = nullptr;

@@ -3,6 +3,7 @@
 #include "core/container/provider_container.h"
 #include "core/exception_text.h"
 #include "features/billing/logic/checkout_steps.h"
+#include "features/billing/logic/invoice_edit_session.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/providers/mobile_medicine_search.h"
 #include "features/billing/services/billing_service.h"
@@ -77,7 +78,9 @@ MobileBillingScreen::MobileBillingScreen(ProviderContainer& scope, json invoice,
 }
 
 MobileBillingScreen::MobileBillingScreen(Deps deps, json invoice, QWidget* parent)
-    : QWidget(parent), m_deps(std::move(deps)), m_invoice(std::move(invoice)), m_billing(&m_deps.billing)
+    : QWidget(parent), m_deps(std::move(deps)),
+      m_edit(std::make_unique<InvoiceEditSession>(m_deps.billing, m_deps.database, std::move(invoice))),
+      m_billing(&m_deps.billing)
 {
     setObjectName(QStringLiteral("mobileBillingScreen"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -93,10 +96,9 @@ MobileBillingScreen::MobileBillingScreen(Deps deps, json invoice, QWidget* paren
 
 MobileBillingScreen::~MobileBillingScreen()
 {
-    if (!m_billing)
-        return;
-    disconnect(m_billing, nullptr, this, nullptr);
-    m_billing->resetToNewInvoice();
+    if (m_billing)
+        disconnect(m_billing, nullptr, this, nullptr);
+    m_edit->end();
 }
 
 QLineEdit* MobileBillingScreen::customerSearchField() const
@@ -289,22 +291,11 @@ QWidget* MobileBillingScreen::buildHeader()
 void MobileBillingScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
     // The invoice loads once the first frame is up; the screen takes input meanwhile.
-    QPointer<MobileBillingScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        [](QPointer<MobileBillingScreen> screen, QPointer<BillingNotifier> billing, json invoice,
-           DatabaseService* database) -> QCoro::Task<void> {
-            co_await billing->initializeFromInvoice(std::move(invoice), *database);
-            // Gone while the invoice was loading: the load must not leave the edit behind.
-            if (billing && !screen)
-                billing->resetToNewInvoice();
-        }(self, self->m_billing, self->m_invoice, &self->m_deps.database);
-    });
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        m_edit->loadSoon(this);
+    }
 }
 
 void MobileBillingScreen::resizeEvent(QResizeEvent* event)
@@ -608,6 +599,7 @@ void MobileBillingScreen::finish(bool saved)
     if (m_finished)
         return;
     m_finished = true;
+    m_edit->end();
     Q_EMIT pageClosed(saved);
     close();
 }

@@ -28,6 +28,7 @@ class QVBoxLayout;
 namespace kelvora {
 
 class CartLineViews;
+class InvoiceEditSession;
 class BillingNotifier;
 class BillingService;
 class DatabaseService;
@@ -95,10 +96,10 @@ private:
     void showSnack(const QString& text, const QString& background, int ms, int bottom = 16);
 
     Deps m_deps;
-    json m_invoice;
-    QPointer<BillingNotifier> m_billing; // for the reset when the screen goes
+    std::unique_ptr<InvoiceEditSession> m_edit;
+    bool m_shownOnce = false;
+    QPointer<BillingNotifier> m_billing; // to stop following it when the screen goes
     std::unique_ptr<MobileMedicineSearch> m_search;
-    bool m_loaded = false;
     bool m_finished = false;
 
     QLabel* m_date = nullptr;
