@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <tuple>
 
 namespace kelvora::localdb {
 
@@ -120,20 +121,15 @@ Rows inventoryFullText(Connection& db, SearchIndexes& indexes, const QStringList
 const QString kDrugColumnsByRowid =
     QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts WHERE rowid = ?");
 
-// Type-ahead stays unranked (ranking every prefix hit of a one-letter word costs tens of milliseconds): a
-// bounded set of matches in rowid order, names that begin with what was typed first, then by name.
-constexpr size_t kDrugMatches = 100;
 constexpr int kDrugRows = 20;
-
-bool typedFirst(const QString& typed, const QString& na, const QString& nb)
-{
-    const bool pa = na.toLower().startsWith(typed), pb = nb.toLower().startsWith(typed);
-    if (pa != pb)
-        return pa;
-    return na < nb;
-}
+// Without the word index (while it is being made, or for words outside ASCII) FTS5 gives this many
+// matches, which are ordered as the index would order them.
+constexpr int kDrugMatchesFromFts = 1000;
 
 // The full-text step of the master list from the in-memory word index; nothing when it cannot answer.
+// The best rows of the whole match: names that begin with what was typed first, then by name. (FTS5's
+// rank puts those names first too, but ranking every prefix hit of a short word costs tens of
+// milliseconds.)
 std::optional<Rows> drugsFromWordIndex(Connection& db, SearchIndexes& indexes, const QStringList& words,
                                        const QString& typed)
 {
@@ -141,38 +137,67 @@ std::optional<Rows> drugsFromWordIndex(Connection& db, SearchIndexes& indexes, c
         return std::nullopt; // being made aside
     if (!indexes.drugWords.refresh(db, "master_drugs_fts", true))
         return std::nullopt;
-    std::optional<std::vector<qint64>> found = indexes.drugWords.match(words, kDrugMatches);
-    if (!found)
+    std::optional<std::vector<qint64>> best = indexes.drugWords.bestByName(words, typed, kDrugRows);
+    if (!best)
         return std::nullopt;
-    struct Hit {
-        QString name;
-        bool typedFirst;
-        qint64 rowid;
+    return rowsByRowid(db, kDrugColumnsByRowid, *best);
+}
+
+// The same from FTS5.
+Rows drugsFromFts(Connection& db, const QString& expression, const QString& typed)
+{
+    Rows hits = db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
+                                        "WHERE master_drugs_fts MATCH ?1 LIMIT %1")
+                             .arg(kDrugMatchesFromFts),
+                         {expression});
+    struct Key {
+        bool notTypedFirst;
+        QByteArray name;
+        qsizetype at;
+        bool operator<(const Key& o) const
+        {
+            return std::tie(notTypedFirst, name, at) < std::tie(o.notTypedFirst, o.name, o.at);
+        }
     };
-    std::vector<Hit> hits;
-    hits.reserve(found->size());
-    for (qint64 rowid : *found) {
-        QString name = indexes.drugWords.nameOf(rowid);
-        const bool first = name.toLower().startsWith(typed);
-        hits.push_back({std::move(name), first, rowid});
+    std::vector<Key> keys;
+    keys.reserve(size_t(hits.size()));
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        const QString name = hits[i].value(QStringLiteral("name")).toString();
+        keys.push_back({!name.toLower().startsWith(typed), name.toUtf8(), i});
     }
-    // The order of typedFirst(), each name lower-cased once.
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-        if (a.typedFirst != b.typedFirst)
-            return a.typedFirst;
-        return a.name < b.name;
-    });
-    std::vector<qint64> chosen;
-    for (size_t i = 0; i < hits.size() && i < size_t(kDrugRows); ++i)
-        chosen.push_back(hits[i].rowid);
-    return rowsByRowid(db, kDrugColumnsByRowid, chosen);
+    const size_t n = std::min(keys.size(), size_t(kDrugRows));
+    std::partial_sort(keys.begin(), keys.begin() + qsizetype(n), keys.end());
+    Rows best;
+    for (size_t i = 0; i < n; ++i)
+        best.append(hits[keys[i].at]);
+    return best;
+}
+
+// The rows the word index narrows a name search to, when it can: a search that looks at a few rows
+// instead of every name.
+std::optional<std::vector<qint64>> nameCandidates(Connection& db, TokenIndex& words, const char* table, bool withNames,
+                                                  const QString& text)
+{
+    if (!words.refresh(db, table, withNames))
+        return std::nullopt;
+    return words.likeCandidates(text, std::max<size_t>(256, words.rowCount() / 64));
 }
 
 } // namespace
 
+QString withoutControls(const QString& query)
+{
+    QString out;
+    out.reserve(query.size());
+    for (const QChar c : query)
+        if (c.category() != QChar::Other_Control || c.isSpace())
+            out.append(c);
+    return out;
+}
+
 QStringList ftsWords(const QString& query)
 {
-    QString cleaned = query.trimmed();
+    QString cleaned = withoutControls(query).trimmed();
     static const QRegularExpression removed(QStringLiteral("[\"*()\\-+^]"));
     cleaned.remove(removed);
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -189,7 +214,7 @@ QString ftsExpression(const QString& query)
 
 Rows searchInventory(Connection& db, SearchIndexes& indexes, const QString& query, int limit)
 {
-    const QString trimmed = query.trimmed();
+    const QString trimmed = withoutControls(query).trimmed();
     if (trimmed.isEmpty())
         return {};
     try {
@@ -204,7 +229,8 @@ Rows searchInventory(Connection& db, SearchIndexes& indexes, const QString& quer
                 qInfo().noquote() << QStringLiteral("FTS search failed, falling back to LIKE: ") + QString::fromUtf8(e.what());
             }
         }
-        if (auto rowids = indexes.inventory.search(trimmed, limit, todayUtc()))
+        const auto among = nameCandidates(db, indexes.inventoryWords, "inventory_fts", false, trimmed);
+        if (auto rowids = indexes.inventory.search(trimmed, limit, todayUtc(), among ? &*among : nullptr))
             return rowsByRowid(db, inventoryByRowidSql(), *rowids);
         const QString lower = trimmed.toLower();
         return db.query(inventoryLikeSql(),
@@ -217,7 +243,7 @@ Rows searchInventory(Connection& db, SearchIndexes& indexes, const QString& quer
 
 Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query)
 {
-    const QString trimmed = query.trimmed();
+    const QString trimmed = withoutControls(query).trimmed();
     if (trimmed.isEmpty())
         return {};
     try {
@@ -227,28 +253,17 @@ Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query)
                 const QStringList words = ftsWords(trimmed);
                 const QString typed = words.join(QLatin1Char(' ')).toLower();
                 std::optional<Rows> indexed = drugsFromWordIndex(db, indexes, words, typed);
-                Rows hits;
-                if (indexed) {
-                    hits = std::move(*indexed);
-                } else {
-                    hits = db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
-                                                   "WHERE master_drugs_fts MATCH ?1 LIMIT %1")
-                                        .arg(kDrugMatches),
-                                    {expression});
-                    std::stable_sort(hits.begin(), hits.end(), [&typed](const Row& a, const Row& b) {
-                        return typedFirst(typed, a.value(QStringLiteral("name")).toString(),
-                                          b.value(QStringLiteral("name")).toString());
-                    });
-                    if (hits.size() > kDrugRows)
-                        hits.erase(hits.begin() + kDrugRows, hits.end());
-                }
+                const Rows hits = indexed ? std::move(*indexed) : drugsFromFts(db, expression, typed);
                 if (!hits.isEmpty())
                     return hits;
             } catch (const SqliteError&) {
             }
         }
         indexes.drugs.refresh(db, "master_drugs_fts", false);
-        if (auto rowids = indexes.drugs.search(trimmed, 20, QDate()))
+        std::optional<std::vector<qint64>> among;
+        if (!indexes.drugsWarming || indexes.drugWords.isValid())
+            among = nameCandidates(db, indexes.drugWords, "master_drugs_fts", true, trimmed);
+        if (auto rowids = indexes.drugs.search(trimmed, 20, QDate(), among ? &*among : nullptr))
             return rowsByRowid(db, kDrugColumnsByRowid, *rowids);
         const QString lower = trimmed.toLower();
         return db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
@@ -258,6 +273,15 @@ Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query)
     } catch (const std::exception&) {
         return {};
     }
+}
+
+CounterHits searchCounter(Connection& db, SearchIndexes& indexes, const QString& query, bool withDrugs)
+{
+    CounterHits hits;
+    if (withDrugs)
+        hits.drugs = searchDrugs(db, indexes, query);
+    hits.inventory = searchInventory(db, indexes, query, 20);
+    return hits;
 }
 
 } // namespace kelvora::localdb

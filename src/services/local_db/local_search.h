@@ -12,13 +12,24 @@ namespace kelvora::localdb {
 // as OR, NEAR or AND, and any other punctuation, from being read as query syntax. Empty when no word is
 // left.
 QString ftsExpression(const QString& query);
-// The words of a typed query, with the removed characters gone.
+// The words of a typed query, with the removed characters and control characters gone.
 QStringList ftsWords(const QString& query);
+// The text without its control characters (NUL and the like; tabs and line breaks stay blanks): they
+// cannot be part of a stored name, and a NUL would end the full-text query in the middle of a string.
+QString withoutControls(const QString& query);
 
 // The tenant's own stock: full-text prefix match ordered by expiry, else a LIKE search on the name.
 Rows searchInventory(Connection& db, SearchIndexes& indexes, const QString& query, int limit);
 
 // The master drug list: full-text prefix match, best first, else a LIKE search on the name. At most 20.
 Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query);
+
+// What one keystroke of the counter's medicine search finds: the stock (at most 20 rows) and, when
+// asked, the master list.
+struct CounterHits {
+    Rows inventory;
+    Rows drugs;
+};
+CounterHits searchCounter(Connection& db, SearchIndexes& indexes, const QString& query, bool withDrugs);
 
 } // namespace kelvora::localdb

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -214,7 +215,8 @@ quint32 NameIndex::entryEnd(size_t entry) const
     return entry + 1 < m_starts.size() ? m_starts[entry + 1] - 1 : quint32(m_buffer.size() - 1);
 }
 
-std::optional<std::vector<qint64>> NameIndex::search(const QString& query, int limit, const QDate& today) const
+std::optional<std::vector<qint64>> NameIndex::search(const QString& query, int limit, const QDate& today,
+                                                    const std::vector<qint64>* among) const
 {
     const QString lowered = query.toLower();
     if (lowered.contains(QLatin1Char('\n')))
@@ -225,6 +227,45 @@ std::optional<std::vector<qint64>> NameIndex::search(const QString& query, int l
     const bool byExpiry = !m_hasExpiry.empty();
     // Buckets in name order: [prefix|contains][expiry class 1..3], each kept to `limit` entries.
     std::vector<quint32> buckets[2][3];
+    const auto inOrder = [&] {
+        std::vector<qint64> rows;
+        for (int group = 0; group < 2; ++group)
+            for (int cls = 0; cls < 3; ++cls)
+                for (quint32 entry : buckets[group][cls]) {
+                    if (int(rows.size()) >= limit)
+                        return rows;
+                    rows.push_back(m_rowids[entry]);
+                }
+        return rows;
+    };
+    if (among && !needle.contains('%') && !needle.contains('_')) {
+        std::vector<quint32> entries;
+        entries.reserve(among->size());
+        bool inStep = true;
+        for (qint64 rowid : *among) {
+            const auto it = m_byRowid.find(rowid);
+            if (it == m_byRowid.end()) {
+                inStep = false; // made from other data: look at every name
+                break;
+            }
+            entries.push_back(it->second);
+        }
+        if (inStep) {
+            std::sort(entries.begin(), entries.end());
+            const std::string_view wanted(needle.constData(), size_t(needle.size()));
+            for (quint32 entry : entries) {
+                const std::string_view name(m_buffer.data() + m_starts[entry], entryEnd(entry) - m_starts[entry]);
+                const size_t at = name.find(wanted);
+                if (at == std::string_view::npos)
+                    continue;
+                const int group = at == 0 ? 0 : 1;
+                const int cls = byExpiry ? expiryAt(entry, today).cls - 1 : 0;
+                if (int(buckets[group][cls].size()) < limit)
+                    buckets[group][cls].push_back(entry);
+            }
+            return inOrder();
+        }
+    }
     if (needle.contains('%') || needle.contains('_')) {
         // The typed text holds LIKE's own wildcards: every name is matched as SQLite would match it.
         const QByteArray contains = "%" + needle + "%";
@@ -320,15 +361,7 @@ std::optional<std::vector<qint64>> NameIndex::search(const QString& query, int l
             buckets[group][cls].push_back(quint32(entry));
         from = base + entryEnd + 1; // one hit per name is enough
     }
-    std::vector<qint64> rows;
-    for (int group = 0; group < 2; ++group)
-        for (int cls = 0; cls < 3; ++cls)
-            for (quint32 entry : buckets[group][cls]) {
-                if (int(rows.size()) >= limit)
-                    return rows;
-                rows.push_back(m_rowids[entry]);
-            }
-    return rows;
+    return inOrder();
 }
 
 } // namespace kelvora::localdb

@@ -32,8 +32,11 @@ public:
     void markCurrent(Connection& db);
 
     // The LIKE fallback: names containing the query, those that begin with it first, then (with expiry)
-    // by expiry class, then by name. Nothing when the query cannot be answered here.
-    std::optional<std::vector<qint64>> search(const QString& query, int limit, const QDate& today) const;
+    // by expiry class, then by name. Nothing when the query cannot be answered here. With `among`, only
+    // those rows (ascending rowids) are looked at: the word index's candidates, which every row whose
+    // name holds the query is one of.
+    std::optional<std::vector<qint64>> search(const QString& query, int limit, const QDate& today,
+                                              const std::vector<qint64>* among = nullptr) const;
 
     // Sort key of a row by expiry (class, then date key), as the full-text step orders its rows.
     struct ExpiryKey {

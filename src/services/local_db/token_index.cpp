@@ -45,6 +45,33 @@ bool isAsciiAlnum(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c 
 
 using Bits = std::vector<quint64>;
 
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Compares a name, ASCII letters lower-cased, with a lower-cased text: 0 when the name begins with it.
+int compareFoldedPrefix(std::string_view name, std::string_view prefix)
+{
+    const size_t n = std::min(name.size(), prefix.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto a = static_cast<unsigned char>(foldAscii(name[i])), b = static_cast<unsigned char>(prefix[i]);
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return name.size() < prefix.size() ? -1 : 0;
+}
+
+bool foldedLess(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(foldAscii(a[i])), y = static_cast<unsigned char>(foldAscii(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+bool hasBit(const Bits& bits, size_t dense) { return (bits[dense >> 6] >> (dense & 63)) & 1; }
+
 } // namespace
 
 void TokenIndex::build(Connection& db, const char* table, bool withNames)
@@ -59,6 +86,10 @@ void TokenIndex::build(Connection& db, const char* table, bool withNames)
     m_placeStart.clear();
     m_places.clear();
     m_phrases = false;
+    m_byName.clear();
+    m_nameRank.clear();
+    m_byFoldedName.clear();
+    m_reversedTerms.clear();
 
     sqlite3* h = db.handle();
     {
@@ -87,6 +118,20 @@ void TokenIndex::build(Connection& db, const char* table, bool withNames)
         }
         if (withNames)
             m_nameStart.push_back(quint32(m_names.size()));
+    }
+    if (withNames) {
+        // Name order, and the order of the names without case for the begins-with range.
+        m_byName.resize(m_rowids.size());
+        for (size_t d = 0; d < m_byName.size(); ++d)
+            m_byName[d] = quint32(d);
+        std::stable_sort(m_byName.begin(), m_byName.end(),
+                         [this](quint32 a, quint32 b) { return nameAt(a) < nameAt(b); });
+        m_nameRank.resize(m_byName.size());
+        for (size_t r = 0; r < m_byName.size(); ++r)
+            m_nameRank[m_byName[r]] = quint32(r);
+        m_byFoldedName = m_byName;
+        std::stable_sort(m_byFoldedName.begin(), m_byFoldedName.end(),
+                         [this](quint32 a, quint32 b) { return foldedLess(nameAt(a), nameAt(b)); });
     }
     if (!std::is_sorted(m_rowids.begin(), m_rowids.end()))
         throw std::runtime_error("full-text rows not in rowid order");
@@ -160,6 +205,12 @@ void TokenIndex::build(Connection& db, const char* table, bool withNames)
     if (!std::is_sorted(m_terms.begin(), m_terms.end()) || std::adjacent_find(m_terms.begin(), m_terms.end()) != m_terms.end())
         throw std::runtime_error("full-text vocabulary not in word order");
 
+    // The terms backwards, for the words a text ends.
+    m_reversedTerms.reserve(m_terms.size());
+    for (size_t t = 0; t < m_terms.size(); ++t)
+        m_reversedTerms.emplace_back(std::string(m_terms[t].rbegin(), m_terms[t].rend()), quint32(t));
+    std::sort(m_reversedTerms.begin(), m_reversedTerms.end());
+
     // The places by row (a counting sort).
     m_placeStart.assign(m_rowids.size() + 1, 0);
     for (const Place& p : places)
@@ -220,7 +271,7 @@ std::optional<std::vector<std::string>> TokenIndex::wordParts(const QString& wor
     return parts;
 }
 
-std::optional<std::vector<qint64>> TokenIndex::match(const QStringList& words, size_t limit) const
+std::optional<std::vector<quint64>> TokenIndex::matchBits(const QStringList& words) const
 {
     if (!m_valid || words.isEmpty())
         return std::nullopt;
@@ -256,7 +307,7 @@ std::optional<std::vector<qint64>> TokenIndex::match(const QStringList& words, s
         for (size_t i = 0; i < parts->size(); ++i) {
             const Range r = termRange((*parts)[i], i + 1 == parts->size());
             if (r.first == r.last)
-                return std::vector<qint64>{};
+                return Bits((m_rowids.size() + 63) / 64, 0);
             ranges.push_back(r);
             phrase.parts.push_back(r);
         }
@@ -303,18 +354,163 @@ std::optional<std::vector<qint64>> TokenIndex::match(const QStringList& words, s
         }
         return false;
     };
+    if (!phrases.empty()) {
+        for (size_t b = 0; b < blocks; ++b) {
+            for (quint64 bits = found[b]; bits; bits &= bits - 1) {
+                const size_t dense = b * 64 + size_t(std::countr_zero(bits));
+                if (!std::all_of(phrases.begin(), phrases.end(), [&](const Phrase& p) { return holds(dense, p); }))
+                    found[b] &= ~(quint64(1) << (dense & 63));
+            }
+        }
+    }
+    return found;
+}
+
+std::optional<std::vector<qint64>> TokenIndex::match(const QStringList& words, size_t limit) const
+{
+    const std::optional<Bits> found = matchBits(words);
+    if (!found)
+        return std::nullopt;
     std::vector<qint64> rows;
-    for (size_t b = 0; b < blocks; ++b) {
-        for (quint64 bits = found[b]; bits; bits &= bits - 1) {
-            const size_t dense = b * 64 + size_t(std::countr_zero(bits));
-            if (!std::all_of(phrases.begin(), phrases.end(), [&](const Phrase& p) { return holds(dense, p); }))
-                continue;
-            rows.push_back(m_rowids[dense]);
+    for (size_t b = 0; b < found->size(); ++b) {
+        for (quint64 bits = (*found)[b]; bits; bits &= bits - 1) {
+            rows.push_back(m_rowids[b * 64 + size_t(std::countr_zero(bits))]);
             if (limit && rows.size() >= limit)
                 return rows;
         }
     }
     return rows;
+}
+
+
+std::optional<std::vector<qint64>> TokenIndex::bestByName(const QStringList& words, const QString& typed,
+                                                          size_t count) const
+{
+    if (!m_valid || m_byName.size() != m_rowids.size())
+        return std::nullopt;
+    const std::optional<Bits> found = matchBits(words);
+    if (!found)
+        return std::nullopt;
+    std::string prefix = typed.toStdString();
+    for (char& c : prefix)
+        c = foldAscii(c);
+    const auto beginsWithTyped = [&](quint32 dense) { return compareFoldedPrefix(nameAt(dense), prefix) == 0; };
+    const auto firstRanks = [count](std::vector<quint32>& ranks) {
+        const size_t n = std::min(ranks.size(), count);
+        std::partial_sort(ranks.begin(), ranks.begin() + qsizetype(n), ranks.end());
+        ranks.resize(n);
+    };
+
+    // The names that begin with the typed text are one range of the names without case.
+    const auto lo = std::lower_bound(m_byFoldedName.begin(), m_byFoldedName.end(), prefix,
+                                     [this](quint32 d, const std::string& p) { return compareFoldedPrefix(nameAt(d), p) < 0; });
+    std::vector<quint32> chosen;
+    for (auto it = lo; it != m_byFoldedName.end() && beginsWithTyped(*it); ++it)
+        if (hasBit(*found, *it))
+            chosen.push_back(m_nameRank[*it]);
+    firstRanks(chosen);
+
+    if (chosen.size() < count) {
+        const size_t wanted = count - chosen.size();
+        size_t matches = 0;
+        for (quint64 block : *found)
+            matches += size_t(std::popcount(block));
+        std::vector<quint32> rest;
+        if (matches <= 4096) { // few: every match by its place in name order
+            for (size_t b = 0; b < found->size(); ++b)
+                for (quint64 bits = (*found)[b]; bits; bits &= bits - 1) {
+                    const auto dense = quint32(b * 64 + size_t(std::countr_zero(bits)));
+                    if (!beginsWithTyped(dense))
+                        rest.push_back(m_nameRank[dense]);
+                }
+            const size_t n = std::min(rest.size(), wanted);
+            std::partial_sort(rest.begin(), rest.begin() + qsizetype(n), rest.end());
+            rest.resize(n);
+        } else { // many: the names in order until enough of them match
+            for (size_t r = 0; r < m_byName.size() && rest.size() < wanted; ++r)
+                if (hasBit(*found, m_byName[r]) && !beginsWithTyped(m_byName[r]))
+                    rest.push_back(quint32(r));
+        }
+        chosen.insert(chosen.end(), rest.begin(), rest.end());
+    }
+    std::vector<qint64> rows;
+    rows.reserve(chosen.size());
+    for (quint32 rank : chosen)
+        rows.push_back(m_rowids[m_byName[rank]]);
+    return rows;
+}
+
+std::optional<std::vector<qint64>> TokenIndex::likeCandidates(const QString& text, size_t most) const
+{
+    if (!m_valid)
+        return std::nullopt;
+    std::string lower;
+    lower.reserve(size_t(text.size()));
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c >= 0x80 || c == '%' || c == '_')
+            return std::nullopt;
+        lower.push_back(foldAscii(char(c)));
+    }
+    const auto prefixEnd = [this](const std::string& part) {
+        auto hi = std::lower_bound(m_terms.begin(), m_terms.end(), part);
+        while (hi != m_terms.end() && hi->compare(0, part.size(), part) == 0)
+            ++hi;
+        return hi;
+    };
+    const size_t blocks = (m_rowids.size() + 63) / 64;
+    Bits found, rows;
+    bool narrowed = false;
+    for (size_t at = 0; at < lower.size();) {
+        if (!isAsciiAlnum(char16_t(lower[at]))) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < lower.size() && isAsciiAlnum(char16_t(lower[end])))
+            ++end;
+        const std::string part = lower.substr(at, end - at);
+        const bool opens = at > 0, closes = end < lower.size();
+        at = end;
+        if (!opens && !closes)
+            continue; // inside one word: any word may hold it
+        rows.assign(blocks, 0);
+        const auto mark = [&](size_t term) {
+            for (quint32 p = m_termStart[term]; p < m_termStart[term + 1]; ++p)
+                rows[m_postings[p] >> 6] |= quint64(1) << (m_postings[p] & 63);
+        };
+        if (opens) { // the row has a word that is (closes) or begins with (opens only) this part
+            const auto lo = std::lower_bound(m_terms.begin(), m_terms.end(), part);
+            const auto hi = closes ? (lo != m_terms.end() && *lo == part ? lo + 1 : lo) : prefixEnd(part);
+            for (auto t = lo; t != hi; ++t)
+                mark(size_t(t - m_terms.begin()));
+        } else { // a word that ends with it
+            const std::string backwards(part.rbegin(), part.rend());
+            for (auto t = std::lower_bound(m_reversedTerms.begin(), m_reversedTerms.end(),
+                                           std::pair<std::string, quint32>(backwards, 0));
+                 t != m_reversedTerms.end() && t->first.compare(0, backwards.size(), backwards) == 0; ++t)
+                mark(t->second);
+        }
+        if (!narrowed)
+            found.swap(rows);
+        else
+            for (size_t b = 0; b < blocks; ++b)
+                found[b] &= rows[b];
+        narrowed = true;
+    }
+    if (!narrowed)
+        return std::nullopt;
+    size_t count = 0;
+    for (quint64 block : found)
+        count += size_t(std::popcount(block));
+    if (count > most)
+        return std::nullopt;
+    std::vector<qint64> out;
+    out.reserve(count);
+    for (size_t b = 0; b < blocks; ++b)
+        for (quint64 bits = found[b]; bits; bits &= bits - 1)
+            out.push_back(m_rowids[b * 64 + size_t(std::countr_zero(bits))]);
+    return out;
 }
 
 QString TokenIndex::nameOf(qint64 rowid) const

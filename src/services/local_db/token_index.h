@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvora::localdb {
@@ -31,6 +32,7 @@ public:
         m_failed = false;
     }
     bool isValid() const { return m_valid; }
+    size_t rowCount() const { return m_rowids.size(); }
     // Rebuilds when the table changed through another connection or was marked stale; false when the
     // index cannot be used (a failed build is not tried again before the next invalidate()).
     bool refresh(Connection& db, const char* table, bool withNames) noexcept;
@@ -43,6 +45,19 @@ public:
     // a word is not answered here.
     std::optional<std::vector<qint64>> match(const QStringList& words, size_t limit) const;
 
+    // The rows of match(words) a type-ahead shows first, from the whole match: the names that begin with
+    // `typed` (ASCII letters compared without case), then the others, each group in name order (byte
+    // order, rowid for equal names). At most `count` rows. Nothing when a word is not answered here or
+    // the index was built without names.
+    std::optional<std::vector<qint64>> bestByName(const QStringList& words, const QString& typed, size_t count) const;
+
+    // The rows that can hold `text` inside one of their columns, from the words around it: a part of
+    // letters and digits that the text closes on both sides is a whole word of the row, one it opens
+    // (closes) begins (ends) one. What a name search (LIKE '%text%') needs to look at, in ascending rowid
+    // order; nothing when the words cannot narrow it to at most `most` rows (text inside one word, text
+    // outside ASCII or with LIKE's wildcards, or too common).
+    std::optional<std::vector<qint64>> likeCandidates(const QString& text, size_t most) const;
+
     // The lower-cased parts a typed word stands for, as the tokenizer splits an ASCII text (letters and
     // digits; every other character separates); nothing for a word outside ASCII.
     static std::optional<std::vector<std::string>> wordParts(const QString& word);
@@ -52,6 +67,12 @@ public:
 
 private:
     size_t denseOf(qint64 rowid) const;
+    // The rows holding every word, one bit per dense number; nothing when a word is not answered here.
+    std::optional<std::vector<quint64>> matchBits(const QStringList& words) const;
+    std::string_view nameAt(size_t dense) const
+    {
+        return {m_names.data() + m_nameStart[dense], size_t(m_nameStart[dense + 1] - m_nameStart[dense])};
+    }
 
     bool m_valid = false;
     bool m_failed = false;
@@ -60,6 +81,7 @@ private:
     std::vector<std::string> m_terms;     // ascending by bytes
     std::vector<quint32> m_termStart;     // m_postings[m_termStart[t] .. m_termStart[t + 1]) are term t's rows
     std::vector<quint32> m_postings;      // dense numbers, ascending within a term
+    std::vector<std::pair<std::string, quint32>> m_reversedTerms; // each term backwards, ascending, with its number
     // Every word of every row in place: m_places[m_placeStart[d] .. m_placeStart[d + 1]) for row d, each
     // the term number and the column (top 8 bits) and token offset (low 24 bits).
     std::vector<quint32> m_placeStart;
@@ -67,6 +89,9 @@ private:
     bool m_phrases = false;               // the places fit the packing above
     std::string m_names;                  // UTF-8 names, one after the other
     std::vector<quint32> m_nameStart;     // by dense number, with one more at the end
+    std::vector<quint32> m_byName;        // dense numbers in name order
+    std::vector<quint32> m_nameRank;      // by dense number: the place in m_byName
+    std::vector<quint32> m_byFoldedName;  // dense numbers in the order of the names with ASCII lower-cased
 };
 
 } // namespace kelvora::localdb

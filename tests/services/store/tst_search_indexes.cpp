@@ -155,12 +155,55 @@ private Q_SLOTS:
         index.refresh(*m_db, "master_drugs_fts", false);
         TokenIndex words;
         QVERIFY(words.refresh(*m_db, "master_drugs_fts", true));
+        const auto namesOf = [&](const std::optional<std::vector<qint64>>& rowids) {
+            QStringList got;
+            for (qint64 rowid : *rowids)
+                got << words.nameOf(rowid);
+            return got;
+        };
+        const QStringList expected = likeNames(*m_db, query);
         const std::optional<std::vector<qint64>> rowids = index.search(query, 20, QDate());
         QVERIFY(rowids.has_value());
-        QStringList got;
-        for (qint64 rowid : *rowids)
-            got << words.nameOf(rowid);
-        QCOMPARE(got, likeNames(*m_db, query));
+        QCOMPARE(namesOf(rowids), expected);
+        // The same when the word index narrows the rows first.
+        if (const auto among = words.likeCandidates(query, size_t(-1)))
+            QCOMPARE(namesOf(index.search(query, 20, QDate(), &*among)), expected);
+    }
+
+    // Text with a word boundary inside (a hyphen, a blank, a slash) is narrowed by the word index;
+    // text inside one word, outside ASCII or with LIKE's wildcards is left to the scan of the names.
+    void wordIndexNarrowsNameSearch_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("narrowed");
+        QTest::newRow("hyphen") << "xime-1" << true;
+        QTest::newRow("hyphen at the end") << "ofloxacin-" << true;
+        QTest::newRow("hyphen first") << "-9" << true;
+        QTest::newRow("blank") << "mycin 5" << true;
+        QTest::newRow("slash and blank") << "mg/5 m" << true;
+        QTest::newRow("inside a word") << "cetam" << false;
+        QTest::newRow("wildcard") << "para_5" << false;
+        QTest::newRow("outside ASCII") << "ağrı k" << false;
+        QTest::newRow("no letters") << "--" << false;
+    }
+    void wordIndexNarrowsNameSearch()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, narrowed);
+        TokenIndex words;
+        QVERIFY(words.refresh(*m_db, "master_drugs_fts", true));
+        const auto among = words.likeCandidates(query, size_t(-1));
+        QCOMPARE(among.has_value(), narrowed);
+        if (!among)
+            return;
+        QVERIFY(among->size() < words.rowCount() / 2);
+        // Every name holding the text is among them.
+        const QString lower = query.toLower();
+        for (const Row& r : m_db->query(QStringLiteral("SELECT rowid FROM master_drugs_fts WHERE LOWER(name) LIKE ?1"),
+                                        {QLatin1Char('%') + lower + QLatin1Char('%')}))
+            QVERIFY(std::binary_search(among->begin(), among->end(), r.value(QStringLiteral("rowid")).toLongLong()));
+        // Too many to be worth it: left to the scan.
+        QVERIFY(!words.likeCandidates(query, 0) || among->empty());
     }
 
     // A change made through another connection is seen at the next search.
