@@ -195,6 +195,19 @@ QCoro::Task<Rows> DatabaseService::searchDrugs(QString query)
     co_return co_await op;
 }
 
+QCoro::Task<std::optional<localdb::CounterHits>> DatabaseService::searchStockAndDrugs(QString query, bool withDrugs,
+                                                                                   std::shared_ptr<localdb::LatestOnly> lane)
+{
+    const quint64 ticket = lane ? lane->take() : 0;
+    auto op = DbWorker::instance().run([shared = m_shared, query, withDrugs, lane, ticket]() -> std::optional<localdb::CounterHits> {
+        if (lane && !lane->isNewest(ticket))
+            return std::nullopt;
+        Connection& db = shared->db();
+        return localdb::searchCounter(db, shared->indexes, query, withDrugs);
+    });
+    co_return co_await op;
+}
+
 QCoro::Task<void> DatabaseService::syncInventory(std::vector<localdb::InventoryItem> items)
 {
     auto shared = m_shared;

@@ -27,6 +27,11 @@
 
 class QObject;
 
+namespace kelvora::localdb {
+class LatestOnly;
+struct CounterHits;
+} // namespace kelvora::localdb
+
 namespace kelvora {
 
 class ApiClient;
@@ -58,6 +63,11 @@ public:
     // Search (never fails but for the opening)
     QCoro::Task<Rows> searchInventory(QString query, int limit = 20);
     QCoro::Task<Rows> searchDrugs(QString query);
+    // One keystroke of a search field: the stock and (withDrugs) the master list, in one job of the
+    // worker. With a lane, a search that a newer one of the same lane overtook before it started is
+    // dropped and gives nothing.
+    QCoro::Task<std::optional<localdb::CounterHits>> searchStockAndDrugs(QString query, bool withDrugs,
+                                                                          std::shared_ptr<localdb::LatestOnly> lane = {});
 
     // Inventory copy and item settings
     QCoro::Task<void> syncInventory(std::vector<localdb::InventoryItem> items);

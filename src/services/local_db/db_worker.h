@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <atomic>
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
@@ -55,6 +56,20 @@ private:
     bool m_busy = false;
     bool m_stop = false;
     std::thread m_thread;
+};
+
+// A line of jobs of which only the newest matters, such as the searches of one field: each job takes a
+// ticket as it is posted, and a job whose ticket is no longer the newest when the worker reaches it is
+// dropped without running.
+class LatestOnly {
+public:
+    quint64 take() { return ++m_latest; }
+    bool isNewest(quint64 ticket) const { return m_latest.load() == ticket; }
+    // Drops every job posted so far.
+    void supersede() { ++m_latest; }
+
+private:
+    std::atomic<quint64> m_latest{0};
 };
 
 namespace detail {

@@ -5,6 +5,9 @@
 #include <QDate>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 using namespace kelvora;
 using namespace kelvora::test;
 
@@ -132,11 +135,62 @@ private Q_SLOTS:
         QVERIFY(other.value(QStringLiteral("unit")).isNull()); // written with no details
     }
 
+    // One keystroke is one job of the worker with both lists; a keystroke overtaken by a newer one of
+    // the same field before the worker reached it is dropped.
+    void oneJobPerKeystrokeAndOvertakenOnesDropped()
+    {
+        const auto lane = std::make_shared<localdb::LatestOnly>();
+        const auto one = wait(m_db->searchStockAndDrugs(QStringLiteral("para 500"), true, lane));
+        QVERIFY(one.has_value());
+        QCOMPARE(ids(one->inventory), ids(wait(m_db->searchInventory(QStringLiteral("para 500")))));
+        QCOMPARE(names(one->drugs), names(wait(m_db->searchDrugs(QStringLiteral("para 500")))));
+        QVERIFY(wait(m_db->searchStockAndDrugs(QStringLiteral("zinc"), false, lane))->drugs.isEmpty());
+
+        // The worker busy with something else while three keystrokes arrive.
+        std::atomic<bool> release{false};
+        localdb::DbWorker::instance().post([&release] {
+            while (!release)
+                std::this_thread::yield();
+        });
+        auto first = m_db->searchStockAndDrugs(QStringLiteral("z"), true, lane);
+        auto second = m_db->searchStockAndDrugs(QStringLiteral("zi"), true, lane);
+        auto unlaned = m_db->searchStockAndDrugs(QStringLiteral("zin"), true);
+        auto third = m_db->searchStockAndDrugs(QStringLiteral("zinc"), true, lane);
+        release = true;
+        QVERIFY(!wait(std::move(first)).has_value());
+        QVERIFY(!wait(std::move(second)).has_value());
+        QCOMPARE(wait(std::move(unlaned))->inventory.size(), 5);
+        QCOMPARE(wait(std::move(third))->inventory.size(), 5);
+    }
+
     void ftsExpressionIsQuotedWords()
     {
         QCOMPARE(localdb::ftsExpression(QStringLiteral("para 500")), QStringLiteral("\"para\"* AND \"500\"*"));
         QCOMPARE(localdb::ftsExpression(QStringLiteral("para-500")), QStringLiteral("\"para500\"*"));
         QCOMPARE(localdb::ftsExpression(QStringLiteral(" \"*()-+^ ")), QString());
+    }
+
+    // A control character in the typed text (pasted, or sent by a scanner) is dropped: the search finds
+    // what the same text without it finds, in the full-text step and in the name search.
+    void controlCharactersAreDropped_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("NUL after a word") << QStringLiteral("para") + QChar(0) + QStringLiteral(" 500") << "para 500";
+        QTest::newRow("NUL inside a word") << QStringLiteral("zin") + QChar(0) + QStringLiteral("c") << "zinc";
+        QTest::newRow("NUL alone") << QString(QChar(0)) << "";
+        QTest::newRow("escape and bell") << QStringLiteral("\x1bpara\x07 500") << "para 500";
+        QTest::newRow("name search") << QStringLiteral("para-") + QChar(0) + QStringLiteral("500") << "para-500";
+    }
+    void controlCharactersAreDropped()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, plain);
+        const QStringList expected = ids(wait(m_db->searchInventory(plain)));
+        QCOMPARE(expected.isEmpty(), plain.isEmpty());
+        QCOMPARE(ids(wait(m_db->searchInventory(query))), expected);
+        QCOMPARE(names(wait(m_db->searchDrugs(query))), names(wait(m_db->searchDrugs(plain))));
+        QVERIFY(!localdb::ftsExpression(query).contains(QChar(0)));
     }
 
     void drugQueries_data()
@@ -157,6 +211,58 @@ private Q_SLOTS:
         QStringList got = names(wait(m_db->searchDrugs(query)));
         got.sort();
         QCOMPARE(got, expected);
+    }
+
+    // The master list shows the names FTS5's rank puts first (those that begin with the typed words),
+    // whatever their place in the file: here 150 brands of the same generic are stored before the five
+    // drugs named after it.
+    void bestDrugNamesComeFirst_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("leading"); // how many of the rank's first rows begin with the typed text
+        QTest::newRow("para") << "para" << 5;
+        QTest::newRow("capitals") << "PARA" << 5;
+        QTest::newRow("whole word") << "paracetamol" << 5;
+        QTest::newRow("two words") << "paracetamol 65" << 1;
+    }
+    void bestDrugNamesComeFirst()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, leading);
+        std::vector<localdb::MasterDrug> list;
+        const QStringList makers{QStringLiteral("Micro Labs"), QStringLiteral("GSK"), QStringLiteral("Cipla")};
+        for (int i = 0; i < 150; ++i)
+            list.push_back(drug(QStringLiteral("brand%1").arg(i), QStringLiteral("Brand %1 Tablet").arg(i, 3, 10, QLatin1Char('0')),
+                                QStringLiteral("Paracetamol"), makers[i % makers.size()]));
+        for (const QString& strength : {QStringLiteral("500"), QStringLiteral("650"), QStringLiteral("125"),
+                                        QStringLiteral("250"), QStringLiteral("1000")})
+            list.push_back(drug(QStringLiteral("p") + strength, QStringLiteral("Paracetamol %1 mg").arg(strength),
+                                QStringLiteral("Paracetamol"), QStringLiteral("Cipla")));
+        waitVoid(m_db->syncMasterDrugs(list));
+
+        localdb::Connection file(m_db->filePath());
+        const auto namesBy = [&](const QString& order) {
+            return names(file.query(QStringLiteral("SELECT name FROM master_drugs_fts WHERE master_drugs_fts MATCH ?1 %1")
+                                        .arg(order),
+                                    {localdb::ftsExpression(query)}));
+        };
+        const QStringList ranked = namesBy(QStringLiteral("ORDER BY rank LIMIT 20"));
+        const QStringList all = namesBy(QString());
+        const QStringList got = names(wait(m_db->searchDrugs(query)));
+
+        QCOMPARE(got.size(), std::min<qsizetype>(20, all.size()));
+        for (const QString& name : got)
+            QVERIFY2(all.contains(name), qPrintable(name));
+        QStringList rankFirst = ranked.mid(0, leading), ourFirst = got.mid(0, leading);
+        for (const QString& name : rankFirst)
+            QVERIFY(name.startsWith(query, Qt::CaseInsensitive));
+        rankFirst.sort();
+        ourFirst.sort();
+        QCOMPARE(ourFirst, rankFirst);
+        // The rest in name order.
+        QStringList rest = got.mid(leading);
+        rest.sort();
+        QCOMPARE(got.mid(leading), rest);
     }
 
     void fallbackPutsPrefixFirstForDrugs()

@@ -3,6 +3,7 @@
 #include "core/exception_text.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
 #include "services/database_service.h"
+#include "services/local_db/local_search.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -44,25 +45,22 @@ QCoro::Task<void> PremiumPosSearchController::onSearchChanged(QString text)
     QPointer<PremiumPosSearchController> self(this);
     try {
         const bool showMaster = m_hooks.showMasterData && m_hooks.showMasterData();
-        // Both queries go to the database worker at once; each failure is reported on its own.
-        std::optional<QCoro::Task<Rows>> masterSearch;
-        if (showMaster)
-            masterSearch.emplace(m_database.searchDrugs(text));
-        QCoro::Task<Rows> inventorySearch = m_database.searchInventory(text);
-        QList<QVariantMap> masterRows;
-        if (masterSearch) {
-            try {
-                masterRows = co_await std::move(*masterSearch);
-            } catch (...) {
-                qDebug().noquote() << QStringLiteral("Master DB Search Error: ") + exceptionText(std::current_exception());
-            }
-        }
-        QList<QVariantMap> inventoryRows;
+        // Both lists in one job of the database worker; a job overtaken by a newer keystroke is dropped.
+        std::optional<localdb::CounterHits> hits;
+        bool failed = false;
         try {
-            inventoryRows = co_await std::move(inventorySearch);
+            hits = co_await m_database.searchStockAndDrugs(text, showMaster, m_lane);
         } catch (...) {
-            qDebug().noquote() << QStringLiteral("Inventory Local Search Error: ") + exceptionText(std::current_exception());
+            failed = true;
+            const QString why = exceptionText(std::current_exception());
+            if (showMaster)
+                qDebug().noquote() << QStringLiteral("Master DB Search Error: ") + why;
+            qDebug().noquote() << QStringLiteral("Inventory Local Search Error: ") + why;
         }
+        if (!hits && !failed)
+            co_return; // the newer keystroke shows its own
+        const QList<QVariantMap> inventoryRows = hits ? hits->inventory : QList<QVariantMap>{};
+        const QList<QVariantMap> masterRows = hits ? hits->drugs : QList<QVariantMap>{};
         if (!self || m_text != text)
             co_return;
         const BillingState cart = m_hooks.cart ? m_hooks.cart() : BillingState{};
@@ -83,6 +81,7 @@ QCoro::Task<void> PremiumPosSearchController::onSearchChanged(QString text)
 
 void PremiumPosSearchController::clearSearch()
 {
+    m_lane->supersede();
     m_text.clear();
     update([](auto& s) {
         s.groupedResults.clear();

@@ -7,10 +7,12 @@
 #include "core/container/state_notifier.h"
 #include "features/billing/providers/billing_state.h"
 #include "features/premium_pos_search/models/product_group.h"
+#include "services/local_db/db_worker.h"
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 
 namespace kelvora {
 
@@ -71,6 +73,7 @@ private:
     DatabaseService& m_database;
     Hooks m_hooks;
     QString m_text;
+    std::shared_ptr<localdb::LatestOnly> m_lane = std::make_shared<localdb::LatestOnly>();
 };
 
 } // namespace kelvora
