@@ -89,6 +89,8 @@ void TokenIndex::build(Connection& db, const char* table, bool withNames)
     m_byName.clear();
     m_nameRank.clear();
     m_byFoldedName.clear();
+    m_foldedRank.clear();
+    m_foldedPlace.clear();
     m_reversedTerms.clear();
 
     sqlite3* h = db.handle();
@@ -132,6 +134,12 @@ void TokenIndex::build(Connection& db, const char* table, bool withNames)
         m_byFoldedName = m_byName;
         std::stable_sort(m_byFoldedName.begin(), m_byFoldedName.end(),
                          [this](quint32 a, quint32 b) { return foldedLess(nameAt(a), nameAt(b)); });
+        m_foldedRank.resize(m_byFoldedName.size());
+        m_foldedPlace.resize(m_byFoldedName.size());
+        for (size_t i = 0; i < m_byFoldedName.size(); ++i) {
+            m_foldedRank[i] = m_nameRank[m_byFoldedName[i]];
+            m_foldedPlace[m_byFoldedName[i]] = quint32(i);
+        }
     }
     if (!std::is_sorted(m_rowids.begin(), m_rowids.end()))
         throw std::runtime_error("full-text rows not in rowid order");
@@ -394,21 +402,31 @@ std::optional<std::vector<qint64>> TokenIndex::bestByName(const QStringList& wor
     std::string prefix = typed.toStdString();
     for (char& c : prefix)
         c = foldAscii(c);
-    const auto beginsWithTyped = [&](quint32 dense) { return compareFoldedPrefix(nameAt(dense), prefix) == 0; };
-    const auto firstRanks = [count](std::vector<quint32>& ranks) {
-        const size_t n = std::min(ranks.size(), count);
-        std::partial_sort(ranks.begin(), ranks.begin() + qsizetype(n), ranks.end());
-        ranks.resize(n);
-    };
+    // The names that begin with the typed text are one range of the names without case: [lo, hi).
+    const auto below = [this](quint32 d, const std::string& p) { return compareFoldedPrefix(nameAt(d), p) < 0; };
+    const auto above = [this](const std::string& p, quint32 d) { return compareFoldedPrefix(nameAt(d), p) > 0; };
+    const auto lo = size_t(std::lower_bound(m_byFoldedName.begin(), m_byFoldedName.end(), prefix, below) - m_byFoldedName.begin());
+    const auto hi = size_t(std::upper_bound(m_byFoldedName.begin() + qsizetype(lo), m_byFoldedName.end(), prefix, above)
+                           - m_byFoldedName.begin());
+    const auto beginsWithTyped = [&](quint32 dense) { return m_foldedPlace[dense] >= lo && m_foldedPlace[dense] < hi; };
 
-    // The names that begin with the typed text are one range of the names without case.
-    const auto lo = std::lower_bound(m_byFoldedName.begin(), m_byFoldedName.end(), prefix,
-                                     [this](quint32 d, const std::string& p) { return compareFoldedPrefix(nameAt(d), p) < 0; });
+    // The `count` first in name order of those that match: a bounded heap, largest on top.
     std::vector<quint32> chosen;
-    for (auto it = lo; it != m_byFoldedName.end() && beginsWithTyped(*it); ++it)
-        if (hasBit(*found, *it))
-            chosen.push_back(m_nameRank[*it]);
-    firstRanks(chosen);
+    chosen.reserve(count + 1);
+    const auto offer = [&chosen, count](quint32 rank) {
+        if (chosen.size() < count) {
+            chosen.push_back(rank);
+            std::push_heap(chosen.begin(), chosen.end());
+        } else if (count && rank < chosen.front()) {
+            std::pop_heap(chosen.begin(), chosen.end());
+            chosen.back() = rank;
+            std::push_heap(chosen.begin(), chosen.end());
+        }
+    };
+    for (size_t i = lo; i < hi; ++i)
+        if (hasBit(*found, m_byFoldedName[i]))
+            offer(m_foldedRank[i]);
+    std::sort_heap(chosen.begin(), chosen.end());
 
     if (chosen.size() < count) {
         const size_t wanted = count - chosen.size();
@@ -416,7 +434,7 @@ std::optional<std::vector<qint64>> TokenIndex::bestByName(const QStringList& wor
         for (quint64 block : *found)
             matches += size_t(std::popcount(block));
         std::vector<quint32> rest;
-        if (matches <= 4096) { // few: every match by its place in name order
+        if (matches <= std::max<size_t>(64, m_rowids.size() / 64)) { // few: every match by its place in name order
             for (size_t b = 0; b < found->size(); ++b)
                 for (quint64 bits = (*found)[b]; bits; bits &= bits - 1) {
                     const auto dense = quint32(b * 64 + size_t(std::countr_zero(bits)));

@@ -92,6 +92,8 @@ private:
     std::vector<quint32> m_byName;        // dense numbers in name order
     std::vector<quint32> m_nameRank;      // by dense number: the place in m_byName
     std::vector<quint32> m_byFoldedName;  // dense numbers in the order of the names with ASCII lower-cased
+    std::vector<quint32> m_foldedRank;    // m_nameRank of each entry of m_byFoldedName
+    std::vector<quint32> m_foldedPlace;   // by dense number: the place in m_byFoldedName
 };
 
 } // namespace kelvora::localdb
