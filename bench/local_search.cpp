@@ -1,15 +1,22 @@
 // Local search and snapshot speed on a tenant database of 300,000 master drugs and 20,000 batches.
 //
 // - per_keystroke_search: every prefix of real-looking drug names, typed one character at a time; each
-//   keystroke runs the inventory search and the master-list search, awaited from the UI thread as the
-//   billing screen does. p50/p99 are reported as counters (milliseconds).
-// - like_fallback_search: queries that only the name fallback answers (hyphens, the middle of a word).
+//   keystroke asks for the stock and the master list, as the counter's search does. Every keystroke is
+//   timed twice: through the database worker, awaited from the UI thread (worker_*), and as the search
+//   work alone on this thread through a connection of its own (alone_*); ratio_p99 compares the two.
+//   A second thread keeps a CPU busy meanwhile.
+// - no_word_search: text that begins no indexed word (a hyphen or a blank inside: "calcitomol-7",
+//   "para-500"), which only the name search answers; the same two timings, under the same load.
+// - inside_word_search: text inside a word ("cetam"), answered by a scan of the names.
 // - first_keystroke_after_open: the first search of a file just opened (the slowest of three).
 // - snapshot_20000: the inventory snapshot of 20,000 items, with a 1 ms timer on the UI thread; the
 //   longest gap between its ticks is reported (the UI thread must never be held over 50 ms).
+//
+// Counters are in milliseconds.
 
 #include "services/database_service.h"
 #include "services/local_db/db_worker.h"
+#include "services/local_db/local_search.h"
 #include "support/bench_store.h"
 #include "support/drug_data.h"
 
@@ -22,7 +29,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace kelvora;
 
@@ -59,61 +68,96 @@ void slowest(benchmark::State& state, std::vector<std::pair<double, QString>> ti
     state.SetLabel(names.join(QStringLiteral(" ")).toStdString());
 }
 
-void report(benchmark::State& state, const std::vector<double>& ms)
+// A thread that keeps one CPU busy while it lives.
+class BusyThread {
+public:
+    BusyThread()
+        : m_thread([this] {
+              quint64 n = 0;
+              while (!m_stop.load(std::memory_order_relaxed))
+                  n = n * 6364136223846793005ULL + 1442695040888963407ULL;
+              m_sink = n;
+          })
+    {
+    }
+    ~BusyThread()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    quint64 m_sink = 0;
+    std::thread m_thread;
+};
+
+// The search work with no thread in between: a connection of this thread's own on the same file, with
+// its own in-memory indexes (made before the first timed search).
+struct Alone {
+    localdb::Connection db{store().db->filePath()};
+    localdb::SearchIndexes indexes;
+    Alone() { localdb::searchCounter(db, indexes, QStringLiteral("warm"), true); }
+};
+
+Alone& alone()
 {
-    state.counters["p50_ms"] = percentile(ms, 0.50);
-    state.counters["p99_ms"] = percentile(ms, 0.99);
-    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
-    state.counters["searches"] = double(ms.size());
+    static Alone a;
+    return a;
+}
+
+// Each text searched through the worker and alone, the two in turn, under load.
+void workerAndAlone(benchmark::State& state, const QStringList& texts)
+{
+    Store& s = store();
+    Alone& direct = alone();
+    std::vector<double> worker, work;
+    std::vector<std::pair<double, QString>> timed;
+    BusyThread load;
+    for (auto _ : state) {
+        for (const QString& typed : texts) {
+            QElapsedTimer t;
+            t.start();
+            auto hits = bench::runNow(s.db->searchStockAndDrugs(typed, true));
+            worker.push_back(double(t.nsecsElapsed()) / 1e6);
+            timed.emplace_back(worker.back(), typed);
+            benchmark::DoNotOptimize(hits);
+            t.restart();
+            auto same = localdb::searchCounter(direct.db, direct.indexes, typed, true);
+            work.push_back(double(t.nsecsElapsed()) / 1e6);
+            benchmark::DoNotOptimize(same);
+        }
+    }
+    state.counters["worker_p50_ms"] = percentile(worker, 0.50);
+    state.counters["worker_p99_ms"] = percentile(worker, 0.99);
+    state.counters["alone_p50_ms"] = percentile(work, 0.50);
+    state.counters["alone_p99_ms"] = percentile(work, 0.99);
+    state.counters["ratio_p99"] = percentile(worker, 0.99) / std::max(percentile(work, 0.99), 1e-9);
+    state.counters["searches"] = double(worker.size());
+    slowest(state, timed);
 }
 
 void per_keystroke_search(benchmark::State& state)
 {
-    Store& s = store();
-    std::vector<double> ms;
-    std::vector<std::pair<double, QString>> timed;
-    for (auto _ : state) {
-        for (const QString& name : s.names) {
-            for (int n = 1; n <= name.size(); ++n) {
-                const QString typed = name.left(n);
-                QElapsedTimer t;
-                t.start();
-                auto stock = bench::runNow(s.db->searchInventory(typed));
-                auto drugs = bench::runNow(s.db->searchDrugs(typed));
-                ms.push_back(double(t.nsecsElapsed()) / 1e6);
-                timed.emplace_back(ms.back(), typed);
-                benchmark::DoNotOptimize(stock);
-                benchmark::DoNotOptimize(drugs);
-            }
-        }
-    }
-    report(state, ms);
-    slowest(state, timed);
+    QStringList texts;
+    for (const QString& name : store().names)
+        for (int n = 1; n <= name.size(); ++n)
+            texts << name.left(n);
+    workerAndAlone(state, texts);
 }
 
-void like_fallback_search(benchmark::State& state)
+void no_word_search(benchmark::State& state)
 {
-    Store& s = store();
-    const QStringList queries{QStringLiteral("para-5"), QStringLiteral("amoxi-1"), QStringLiteral("cetam"),
-                              QStringLiteral("xacin 5"), QStringLiteral("statin 4"), QStringLiteral("olmg"),
-                              QStringLiteral("zzzz"), QStringLiteral("-12"), QStringLiteral("tron 2"),
-                              QStringLiteral("ofloxa-")};
-    std::vector<double> ms;
-    std::vector<std::pair<double, QString>> timed;
-    for (auto _ : state) {
-        for (const QString& q : queries) {
-            QElapsedTimer t;
-            t.start();
-            auto stock = bench::runNow(s.db->searchInventory(q));
-            auto drugs = bench::runNow(s.db->searchDrugs(q));
-            ms.push_back(double(t.nsecsElapsed()) / 1e6);
-            timed.emplace_back(ms.back(), q);
-            benchmark::DoNotOptimize(stock);
-            benchmark::DoNotOptimize(drugs);
-        }
-    }
-    report(state, ms);
-    slowest(state, timed);
+    workerAndAlone(state, {QStringLiteral("Calcitomol-7"), QStringLiteral("para-500"), QStringLiteral("para-5"),
+                           QStringLiteral("amoxi-1"), QStringLiteral("xacin 5"), QStringLiteral("statin 4"),
+                           QStringLiteral("-12"), QStringLiteral("tron 2"), QStringLiteral("ofloxa-"),
+                           QStringLiteral("mycin-9 5")});
+}
+
+void inside_word_search(benchmark::State& state)
+{
+    workerAndAlone(state, {QStringLiteral("cetam"), QStringLiteral("olmg"), QStringLiteral("zzzz"),
+                           QStringLiteral("itomo"), QStringLiteral("floxa")});
 }
 
 // The first keystroke after the file opens (sign-in, restart): the search must not wait for the
@@ -169,7 +213,8 @@ void snapshot_20000(benchmark::State& state)
 } // namespace
 
 BENCHMARK(per_keystroke_search)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(like_fallback_search)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(no_word_search)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(inside_word_search)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(first_keystroke_after_open)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(snapshot_20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
