@@ -4,7 +4,6 @@
 #include "providers/api_config_provider.h"
 #include "providers/navigation_provider.h"
 #include "providers/session_service_provider.h"
-#include "providers/signed_in_discards.h"
 #include "services/auth_repository.h"
 #include "services/heartbeat_service.h"
 
@@ -78,7 +77,8 @@ void AuthNotifier::saveAndApplySession(const LoginResponseDto& reply)
     stored.pharmacyName = reply.pharmacyName;
     stored.baseUrl = baseUrl;
     m_container.read(sessionServiceProvider).saveSession(stored);
-    discardSignedInData(m_container);
+    // Nothing of the previous user reaches the new one.
+    m_container.discard(Lifetime::signedIn);
     m_container.read(navigationIndexProvider).setState(NavigationIndex::dashboard);
     m_apiConfig.setAuthenticated(baseUrl, reply.accessToken);
 }
@@ -212,7 +212,7 @@ QCoro::Task<void> AuthNotifier::logout()
     ApiConfigNotifier& apiConfig = m_apiConfig;
     if (container.exists(heartbeatServiceProvider))
         container.read(heartbeatServiceProvider).stop();
-    discardSignedInData(container);
+    container.discard(Lifetime::signedIn);
     container.read(sessionServiceProvider).clearSession();
     apiConfig.clearAuth();
     if (self)

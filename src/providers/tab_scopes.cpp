@@ -14,13 +14,11 @@ const Provider<TabScopes> tabScopesProvider{"tabScopes", [](Ref& ref) {
     ref.watchSelect(apiConfigProvider, [](const ApiConfig& config) {
         return config.hasToken() ? config.baseUrl : QString();
     });
-    auto& tabs = ref.read(tabsProvider);
-    const auto& source = ref.read(tabOverridesSourceProvider);
-    return std::make_unique<TabScopes>(ref.container(), tabs, source.factory);
+    return std::make_unique<TabScopes>(ref.container(), ref.watch(tabsProvider));
 }};
 
-TabScopes::TabScopes(ProviderContainer& root, TabsNotifier& tabs, OverridesFactory overrides)
-    : m_root(root), m_tabs(&tabs), m_overrides(std::move(overrides))
+TabScopes::TabScopes(ProviderContainer& root, TabsNotifier& tabs)
+    : m_root(root), m_tabs(&tabs)
 {
     connect(&tabs, &StateNotifierBase::changed, this, &TabScopes::dropClosedTabs);
 }
@@ -38,7 +36,7 @@ ProviderContainer& TabScopes::scopeFor(const QString& tabId)
 {
     auto it = m_scopes.find(tabId);
     if (it == m_scopes.end()) {
-        it = m_scopes.emplace(tabId, std::make_unique<ProviderContainer>(m_overrides(), &m_root)).first;
+        it = m_scopes.emplace(tabId, std::make_unique<ProviderContainer>(std::vector<Override>{}, &m_root, Lifetime::perTab)).first;
         m_order.push_back(tabId);
     }
     return *it->second;

@@ -1,6 +1,7 @@
 #pragma once
 
-// One state scope per workspace tab, found by the tab's id.
+// One state scope per workspace tab, found by the tab's id: it holds the tab's own instances of the
+// providers tagged Lifetime::perTab (the unfinished documents and forms); everything else is shared.
 //
 // The scopes live here, in the application-wide container, and not in the views: the signed-in view is
 // rebuilt for every new access token, and a silent token refresh must not throw away a half-made sale.
@@ -8,13 +9,11 @@
 // title bar's restart runs (the provider below is disposed then).
 
 #include "core/container/provider_container.h"
-#include "providers/tab_overrides.h"
 #include "providers/tabs_provider.h"
 
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,9 +23,7 @@ namespace kelvora {
 class TabScopes : public QObject {
     Q_OBJECT
 public:
-    using OverridesFactory = std::function<std::vector<Override>()>;
-
-    TabScopes(ProviderContainer& root, TabsNotifier& tabs, OverridesFactory overrides = getTabOverrides);
+    TabScopes(ProviderContainer& root, TabsNotifier& tabs);
     ~TabScopes() override;
 
     // The tab's scope, made on first use.
@@ -39,17 +36,9 @@ private:
 
     ProviderContainer& m_root;
     QPointer<TabsNotifier> m_tabs;
-    OverridesFactory m_overrides;
     std::map<QString, std::unique_ptr<ProviderContainer>> m_scopes;
     std::vector<QString> m_order;  // creation order, for disposal newest first
 };
-
-// How the application's tab scopes are made; tests replace it to scope providers of their own.
-struct TabOverridesSource {
-    TabScopes::OverridesFactory factory = getTabOverrides;
-};
-inline const Provider<TabOverridesSource> tabOverridesSourceProvider{
-    "tabOverridesSource", [](Ref&) { return std::make_unique<TabOverridesSource>(); }};
 
 // The scopes of the signed-in session. Disposed (with every tab's form state) by the restart and when
 // the session ends; a new access token alone keeps them.

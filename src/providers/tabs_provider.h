@@ -55,7 +55,7 @@ private:
 // Made when the main shell is first drawn and kept for the whole run (sign-in, sign-out and the
 // restart keep the tabs).
 inline const Provider<TabsNotifier> tabsProvider{"tabs", [](Ref& ref) {
-    return std::make_unique<TabsNotifier>(ref.read(navigationIndexProvider));
+    return std::make_unique<TabsNotifier>(ref.watch(navigationIndexProvider));
 }};
 
 } // namespace kelvora

@@ -32,11 +32,6 @@ namespace kelvora {
 
 namespace {
 
-// The application-wide holders that the title bar's restart renews (by name, so that a holder that
-// is not part of this build is simply skipped).
-const char* const restartDiscards[] = {"inventory", "dashboard", "customerList", "notification",
-                                       "billing", "storeSettings", "syncService"};
-
 } // namespace
 
 MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
@@ -188,8 +183,8 @@ void MainShellScreen::onDestinationSelected(int navIndex)
 
 void MainShellScreen::performRestart()
 {
-    for (const char* name : restartDiscards)
-        m_container.invalidate(QString::fromLatin1(name));
+    // The application-wide holders that the restart renews carry its tag.
+    m_container.discard(Lifetime::restart);
     // Every tab's forms start afresh, and the signed-in view is built anew; the tabs, the navigation
     // index and the sign-in stay.
     m_container.invalidate(tabScopesProvider);

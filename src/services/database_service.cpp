@@ -131,7 +131,7 @@ const Provider<DatabaseService> databaseServiceProvider{QStringLiteral("database
     qInfo().noquote() << QStringLiteral("🔑 [DB Provider] Creating DatabaseService for tenant: ")
                              + (tenant.isEmpty() ? QStringLiteral("(none)") : tenant);
     return std::make_unique<DatabaseService>(tenant, QString(), &api);
-}};
+}, Lifetime::signedIn};
 
 DatabaseService::DatabaseService(QString tenantId, QString folder, ApiClient* api)
     : m_shared(std::make_shared<Shared>()), m_api(api)

@@ -30,7 +30,7 @@ const Provider<HeartbeatService> heartbeatServiceProvider{"heartbeatService", []
     ProviderContainer* container = &ref.container();
     auto service = std::make_unique<HeartbeatService>(
         [container] { return &container->read(httpClientProvider); },
-        ref.read(sessionServiceProvider).deviceFingerprint());
+        ref.read(sessionServiceProvider)->deviceFingerprint());
     // Signing out stops the heartbeat (the next signed-in shell starts it again).
     HeartbeatService* raw = service.get();
     ref.listen(apiConfigProvider, [raw](const ApiConfig& config) {

@@ -8,7 +8,7 @@ const Provider<MedicineRepository> medicineRepositoryProvider{QStringLiteral("me
     auto repository = std::make_unique<MedicineRepository>(ref.watch(httpClientProvider));
     // No answer outlives a sign-in, a sign-out or a renewed token.
     MedicineRepository* self = repository.get();
-    auto token = std::make_shared<std::optional<QString>>(ref.read(apiConfigProvider).state().token);
+    auto token = std::make_shared<std::optional<QString>>(ref.read(apiConfigProvider)->state().token);
     ref.listen(apiConfigProvider, [self, token](const ApiConfig& config) {
         if (config.token != *token) {
             *token = config.token;

@@ -50,8 +50,8 @@ std::function<void(ProviderContainer&)>& prescriptionListReloadHook()
 
 const Provider<SyncService> syncServiceProvider{QStringLiteral("syncService"), [](Ref& ref) {
     DatabaseService& db = ref.watch(databaseServiceProvider);
-    auto service = std::make_unique<SyncService>(db, ref.read(billingServiceProvider), ref.read(inventoryServiceProvider),
-                                                 ref.read(httpClientProvider));
+    auto service = std::make_unique<SyncService>(db, ref.watch(billingServiceProvider), ref.watch(inventoryServiceProvider),
+                                                 ref.watch(httpClientProvider));
     ProviderContainer* container = &ref.container();
     service->setAfterUploadCallback([container] {
         try {
@@ -63,7 +63,7 @@ const Provider<SyncService> syncServiceProvider{QStringLiteral("syncService"), [
     SyncService* raw = service.get();
     ref.onDispose([raw] { raw->dispose(); });
     return service;
-}};
+}, Lifetime::signedIn | Lifetime::restart};
 
 SyncService::SyncService(DatabaseService& db, BillingService& billing, InventoryService& inventory, ApiClient& api,
                          SyncOptions options)

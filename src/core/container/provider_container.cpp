@@ -17,12 +17,6 @@ quint64 nextCreationOrder()
     return ++counter;
 }
 
-bool isFamilyMemberOf(const QString& memberName, const QString& familyName)
-{
-    return memberName.size() > familyName.size() + 1 && memberName.startsWith(familyName)
-        && memberName.at(familyName.size()) == QLatin1Char('(') && memberName.endsWith(QLatin1Char(')'));
-}
-
 } // namespace
 
 void Ref::addDependency(ProviderContainer& owner, const ProviderBase& p)
@@ -49,8 +43,8 @@ void Ref::invalidateSelf()
     m_container.disposeWithDependents(*m_entry.provider);
 }
 
-ProviderContainer::ProviderContainer(std::vector<Override> overrides, ProviderContainer* parent)
-    : m_parent(parent), m_overrides(std::move(overrides))
+ProviderContainer::ProviderContainer(std::vector<Override> overrides, ProviderContainer* parent, Lifetime scoped)
+    : m_parent(parent), m_overrides(std::move(overrides)), m_scoped(scoped)
 {
     if (m_parent)
         m_parent->m_children.push_back(this);
@@ -80,6 +74,19 @@ const Override* ProviderContainer::findOverride(const ProviderBase& p) const
     return nullptr;
 }
 
+ProviderContainer& ProviderContainer::root()
+{
+    ProviderContainer* scope = this;
+    while (scope->m_parent)
+        scope = scope->m_parent;
+    return *scope;
+}
+
+bool ProviderContainer::holdsOwn(const ProviderBase& p) const
+{
+    return findOverride(p) || overlaps(p.lifetime(), m_scoped);
+}
+
 ProviderContainer& ProviderContainer::ownerOf(const ProviderBase& p)
 {
     return const_cast<ProviderContainer&>(std::as_const(*this).ownerOf(p));
@@ -89,7 +96,7 @@ const ProviderContainer& ProviderContainer::ownerOf(const ProviderBase& p) const
 {
     const ProviderContainer* scope = this;
     while (scope) {
-        if (scope->findOverride(p) || !scope->m_parent)
+        if (scope->holdsOwn(p) || !scope->m_parent)
             return *scope;
         scope = scope->m_parent;
     }
@@ -102,11 +109,14 @@ bool ProviderContainer::exists(const ProviderBase& p) const
     return owner.m_entries.count(&p) > 0;
 }
 
-void* ProviderContainer::instanceFor(const ProviderBase& p, const container_detail::ErasedCreator& defaultCreator)
+void* ProviderContainer::find(const ProviderBase& p) const
 {
-    if (auto it = m_entries.find(&p); it != m_entries.end())
-        return it->second->instance.get();
+    auto it = m_entries.find(&p);
+    return it == m_entries.end() ? nullptr : it->second->instance.get();
+}
 
+void* ProviderContainer::create(const ProviderBase& p, const container_detail::ErasedCreator& defaultCreator)
+{
     if (std::find(m_creating.begin(), m_creating.end(), &p) != m_creating.end())
         throw std::logic_error("Provider depends on itself: " + p.name().toStdString());
 
@@ -139,25 +149,28 @@ void ProviderContainer::invalidate(const ProviderBase& p)
     ownerOf(p).disposeWithDependents(p);
 }
 
-void ProviderContainer::invalidate(const QString& name)
+void ProviderContainer::invalidate(const ProviderFamilyBase& family)
 {
-    // The nearest scope that overrides a provider of this name owns it; otherwise the root does.
-    ProviderContainer* owner = this;
-    while (owner->m_parent) {
-        const bool overridden = std::any_of(owner->m_overrides.begin(), owner->m_overrides.end(), [&](const Override& o) {
-            return o.provider->name() == name || isFamilyMemberOf(o.provider->name(), name);
-        });
-        if (overridden)
-            break;
-        owner = owner->m_parent;
+    // Members may resolve in different scopes on the way up (a tab's own, the root's).
+    for (ProviderContainer* scope = this; scope; scope = scope->m_parent) {
+        ProviderContainer* owner = scope;
+        owner->disposeMatching([&](const ProviderBase& p) { return p.family() == &family && &ownerOf(p) == owner; });
     }
-    std::vector<const ProviderBase*> matches;
-    for (const auto& [provider, entry] : owner->m_entries) {
-        if (provider->name() == name || isFamilyMemberOf(provider->name(), name))
-            matches.push_back(provider);
+}
+
+void ProviderContainer::discard(Lifetime tags)
+{
+    root().disposeMatching([tags](const ProviderBase& p) { return overlaps(p.lifetime(), tags); });
+}
+
+void ProviderContainer::disposeMatching(const std::function<bool(const ProviderBase&)>& matches)
+{
+    std::vector<const ProviderBase*> found;
+    for (const auto& [provider, entry] : m_entries) {
+        if (matches(*provider))
+            found.push_back(provider);
     }
-    for (const ProviderBase* provider : matches)
-        owner->disposeWithDependents(*provider);
+    disposeWithDependents(found);
 }
 
 void ProviderContainer::collectDescendants(std::vector<ProviderContainer*>& out)
@@ -170,16 +183,22 @@ void ProviderContainer::collectDescendants(std::vector<ProviderContainer*>& out)
 
 void ProviderContainer::disposeWithDependents(const ProviderBase& p)
 {
-    if (!m_entries.count(&p))
-        return;
+    disposeWithDependents(std::vector<const ProviderBase*>{&p});
+}
 
-    // Everything that (transitively) watches p, here or in a scope below, goes with it.
+void ProviderContainer::disposeWithDependents(const std::vector<const ProviderBase*>& providers)
+{
+    // Everything that (transitively) watches one of them, here or in a scope below, goes with them.
     struct Target {
         ProviderContainer* container;
         const ProviderBase* provider;
         quint64 order;
     };
-    std::vector<Target> targets{{this, &p, m_entries.at(&p)->order}};
+    std::vector<Target> targets;
+    for (const ProviderBase* p : providers) {
+        if (auto it = m_entries.find(p); it != m_entries.end())
+            targets.push_back({this, p, it->second->order});
+    }
     for (std::size_t next = 0; next < targets.size(); ++next) {
         const Target current = targets[next];
         std::vector<ProviderContainer*> scopes{current.container};

@@ -6,9 +6,13 @@
 // - Inside a creator, ref.watch(p) records a dependency: when p's instance is disposed, the dependent is
 //   disposed too, and created again on its next read. ref.watchState(p) also does that when p's state
 //   changes; ref.watchSelect(p, select) only when the selected part of the state changes.
-// - A child container (one workspace tab's scope) takes a list of overrides: those providers get an
-//   instance of their own in the child; every other provider resolves in the root, so all tabs share it.
+// - A child container (one workspace tab's scope) holds its own instances of the providers tagged with
+//   the lifetime it scopes (Lifetime::perTab) and of those it overrides; every other provider resolves
+//   in the root, so all tabs share it.
 // - Disposal runs in reverse creation order: dependents before what they depend on.
+// - A holder never keeps a reference that the container may destroy under it: what it keeps is either
+//   watched (it is disposed first, with what it watches) or a ProviderHandle from ref.read, which finds
+//   the live instance again at every use (the one made after an invalidation, never a destroyed one).
 //
 // Everything here runs on the UI thread.
 
@@ -27,6 +31,27 @@
 namespace kelvora {
 
 class ProviderContainer;
+
+// A provider's value as a holder keeps it: looked up in the container at every use. Used after its
+// container is gone, it throws std::logic_error instead of touching freed memory.
+template <class T>
+class ProviderHandle {
+public:
+    ProviderHandle(ProviderContainer& container, const Provider<T>& provider)
+        : m_container(&container), m_provider(&provider)
+    {
+    }
+
+    T& get() const;
+    T& operator*() const { return get(); }
+    T* operator->() const { return &get(); }
+    // So that a handle serves where a std::function<T&()> is taken.
+    T& operator()() const { return get(); }
+
+private:
+    QPointer<ProviderContainer> m_container;
+    const Provider<T>* m_provider;
+};
 
 namespace container_detail {
 
@@ -84,9 +109,10 @@ public:
     // The container the instance lives in.
     ProviderContainer& container() const { return m_container; }
 
-    // The value of p, without any dependency.
+    // The value of p, without any dependency: a handle that reads p again at every use, so that this
+    // instance may keep it and outlive p's instance.
     template <class T>
-    T& read(const Provider<T>& p);
+    ProviderHandle<T> read(const Provider<T>& p);
 
     // The value of p; this instance is disposed when p's instance is.
     template <class T>
@@ -100,9 +126,9 @@ public:
     template <class T, class F>
     T& watchSelect(const Provider<T>& p, F select);
 
-    // Calls onChange(state) after every state change of p, for as long as this instance lives.
+    // Calls onChange(state) after every state change of p's present instance, for as long as both live.
     template <class T, class F>
-    T& listen(const Provider<T>& p, F onChange);
+    void listen(const Provider<T>& p, F onChange);
 
     // Runs when this instance is disposed, before it is destroyed (last registered runs first).
     void onDispose(std::function<void()> callback);
@@ -121,17 +147,22 @@ private:
 class ProviderContainer : public QObject {
     Q_OBJECT
 public:
-    // A root container (parent null) or a child scope of parent with its own overrides.
-    explicit ProviderContainer(std::vector<Override> overrides = {}, ProviderContainer* parent = nullptr);
+    // A root container (parent null) or a child scope of parent: it holds its own instances of the
+    // providers it overrides and of those tagged with any of the `scoped` lifetimes.
+    explicit ProviderContainer(std::vector<Override> overrides = {}, ProviderContainer* parent = nullptr,
+                               Lifetime scoped = Lifetime::application);
     ~ProviderContainer() override;
 
     ProviderContainer* parentContainer() const { return m_parent; }
+    ProviderContainer& root();
 
     template <class T>
     T& read(const Provider<T>& p)
     {
         ProviderContainer& owner = ownerOf(p);
-        return *static_cast<T*>(owner.instanceFor(p, container_detail::eraseCreator<T>(p.creator())));
+        if (void* existing = owner.find(p))
+            return *static_cast<T*>(existing);
+        return *static_cast<T*>(owner.create(p, container_detail::eraseCreator<T>(p.creator())));
     }
 
     // Whether p has a live instance where it resolves from here.
@@ -140,11 +171,16 @@ public:
     // Disposes p's instance where it resolves from here, with every instance that watches it.
     void invalidate(const ProviderBase& p);
 
-    // The same by name; a family's name discards all of its members.
-    void invalidate(const QString& name);
+    // Disposes every member of the family where it resolves from here, with their dependents.
+    void invalidate(const ProviderFamilyBase& family);
+
+    // Disposes, in the root container, every instance whose provider carries any of the tags, with
+    // every instance that watches one of them, newest first. A tab scope's own instances go with the
+    // scope.
+    void discard(Lifetime tags);
 
     // The container that holds (or would hold) p's instance when read from here: the nearest one, this
-    // or an ancestor, that overrides p, else the root.
+    // or an ancestor, that overrides p or scopes one of its tags, else the root.
     ProviderContainer& ownerOf(const ProviderBase& p);
     const ProviderContainer& ownerOf(const ProviderBase& p) const;
 
@@ -155,9 +191,13 @@ Q_SIGNALS:
 private:
     friend class Ref;
 
-    void* instanceFor(const ProviderBase& p, const container_detail::ErasedCreator& defaultCreator);
+    void* find(const ProviderBase& p) const;
+    void* create(const ProviderBase& p, const container_detail::ErasedCreator& defaultCreator);
     const Override* findOverride(const ProviderBase& p) const;
+    bool holdsOwn(const ProviderBase& p) const;
+    void disposeMatching(const std::function<bool(const ProviderBase&)>& matches);
     void disposeWithDependents(const ProviderBase& p);
+    void disposeWithDependents(const std::vector<const ProviderBase*>& providers);
     void disposeEntry(const ProviderBase* p);
     void disposeAll();
     void collectDescendants(std::vector<ProviderContainer*>& out);
@@ -165,6 +205,7 @@ private:
     ProviderContainer* m_parent = nullptr;
     std::vector<ProviderContainer*> m_children;
     std::vector<Override> m_overrides;
+    Lifetime m_scoped = Lifetime::application;
     std::map<const ProviderBase*, std::unique_ptr<container_detail::Entry>> m_entries;
     std::vector<const ProviderBase*> m_creating;
 };
@@ -189,9 +230,18 @@ struct Entry {
 } // namespace container_detail
 
 template <class T>
-T& Ref::read(const Provider<T>& p)
+T& ProviderHandle<T>::get() const
 {
-    return m_container.read(p);
+    if (!m_container)
+        throw std::logic_error("A provider was read after its container had gone: " + m_provider->name().toStdString());
+    return m_container->read(*m_provider);
+}
+
+template <class T>
+ProviderHandle<T> Ref::read(const Provider<T>& p)
+{
+    m_container.read(p); // made now, as before: a failing creator fails here
+    return ProviderHandle<T>(m_container, p);
 }
 
 template <class T>
@@ -228,7 +278,7 @@ T& Ref::watchSelect(const Provider<T>& p, F select)
 }
 
 template <class T, class F>
-T& Ref::listen(const Provider<T>& p, F onChange)
+void Ref::listen(const Provider<T>& p, F onChange)
 {
     static_assert(std::is_base_of_v<StateNotifierBase, T>, "listen needs a state holder");
     T& holder = m_container.read(p);
@@ -238,7 +288,6 @@ T& Ref::listen(const Provider<T>& p, F onChange)
                                         if (guard)
                                             onChange(guard->state());
                                     }));
-    return holder;
 }
 
 } // namespace kelvora

@@ -79,6 +79,29 @@ const Provider<Tracked> loopB{"loopB", [](Ref& ref) {
     return std::make_unique<Tracked>("loopB");
 }};
 
+// Keeps what it read, as a state holder keeps a service it does not watch.
+struct Keeper {
+    explicit Keeper(ProviderHandle<Tracked> b) : base(std::move(b)) {}
+    ProviderHandle<Tracked> base;
+};
+const Provider<Keeper> keeperProvider{"keeper", [](Ref& ref) { return std::make_unique<Keeper>(ref.read(baseProvider)); }};
+
+// Tagged holders: what sign-in, the restart and a sale discard.
+const Provider<Tracked> userDataProvider{"userData", [](Ref&) { return std::make_unique<Tracked>("userData"); },
+                                         Lifetime::signedIn};
+const Provider<Tracked> viewDataProvider{"viewData", [](Ref&) { return std::make_unique<Tracked>("viewData"); },
+                                         Lifetime::restart};
+const Provider<Tracked> bothProvider{"both", [](Ref&) { return std::make_unique<Tracked>("both"); },
+                                     Lifetime::signedIn | Lifetime::restart};
+const Provider<Tracked> userWatcherProvider{"userWatcher", [](Ref& ref) {
+    ref.watch(userDataProvider);
+    return std::make_unique<Tracked>("userWatcher");
+}};
+const Provider<Tracked> tabFormProvider{"tabForm", [](Ref& ref) {
+    ref.watch(baseProvider);
+    return std::make_unique<Tracked>("tabForm");
+}, Lifetime::perTab | Lifetime::signedIn};
+
 } // namespace
 
 class ContainerTest : public QObject {
@@ -100,23 +123,24 @@ private Q_SLOTS:
     // Which instances go when one is invalidated, and in which order.
     void invalidationTakesDependentsNewestFirst_data()
     {
-        QTest::addColumn<QString>("invalidated");
+        QTest::addColumn<const ProviderBase*>("invalidated");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("base takes middle and top, not the plain reader")
-            << "base" << QStringList({"-top", "-middle", "-base"});
-        QTest::newRow("middle leaves base") << "middle" << QStringList({"-top", "-middle"});
-        QTest::newRow("top alone") << "top" << QStringList({"-top"});
-        QTest::newRow("unknown name") << "nothing" << QStringList();
+            << static_cast<const ProviderBase*>(&baseProvider) << QStringList({"-top", "-middle", "-base"});
+        QTest::newRow("middle leaves base") << static_cast<const ProviderBase*>(&middleProvider)
+                                            << QStringList({"-top", "-middle"});
+        QTest::newRow("top alone") << static_cast<const ProviderBase*>(&topProvider) << QStringList({"-top"});
+        QTest::newRow("never read") << static_cast<const ProviderBase*>(&counterProvider) << QStringList();
     }
     void invalidationTakesDependentsNewestFirst()
     {
-        QFETCH(QString, invalidated);
+        QFETCH(const ProviderBase*, invalidated);
         QFETCH(QStringList, expected);
         ProviderContainer container;
         container.read(topProvider);
         container.read(readerProvider);
         journal.clear();
-        container.invalidate(invalidated);
+        container.invalidate(*invalidated);
         QCOMPARE(journal, expected);
         QVERIFY(container.exists(readerProvider));
 
@@ -183,10 +207,9 @@ private Q_SLOTS:
         QCOMPARE(&tab1.read(baseProvider), &root.read(baseProvider));
         QVERIFY(!root.exists(formProvider));
 
-        // Discarding the name in the root does not reach the tabs' own instances...
+        // Discarding it in the root does not reach the tabs' own instances...
         journal.clear();
         root.invalidate(formProvider);
-        root.invalidate(QStringLiteral("form"));
         QVERIFY(journal.isEmpty());
         QCOMPARE(&tab1.read(formProvider), &form1);
 
@@ -240,6 +263,94 @@ private Q_SLOTS:
         QCOMPARE(journal, QStringList({"-form", "-top", "-middle", "-reader", "-base"}));
     }
 
+    // A holder that read a provider it does not watch outlives that provider's instance, and reaches
+    // the instance made after it (never the destroyed one).
+    void aKeptReadReachesTheLiveInstance()
+    {
+        ProviderContainer root;
+        Keeper& keeper = root.read(keeperProvider);
+        Tracked* first = &keeper.base.get();
+        QCOMPARE(first, &root.read(baseProvider));
+        journal.clear();
+        root.invalidate(baseProvider);
+        QCOMPARE(journal, QStringList({"-base"})); // the keeper stays
+        QCOMPARE(keeper.base->name, QStringLiteral("base"));
+        QCOMPARE(journal, QStringList({"-base", "+base"}));
+        QCOMPARE(&*keeper.base, &root.read(baseProvider));
+
+        // From a tab scope the handle finds the instance where the provider resolves from there.
+        ProviderContainer tab({overrideProvider(baseProvider, [](Ref&) { return std::make_unique<Tracked>("tabBase"); })},
+                              &root);
+        QCOMPARE(tab.read(keeperProvider).base->name, QStringLiteral("base")); // the keeper is the root's
+
+        // Kept past its container, a handle refuses instead of reaching freed memory.
+        std::optional<ProviderHandle<Tracked>> kept;
+        {
+            ProviderContainer gone;
+            kept = gone.read(keeperProvider).base;
+        }
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, kept->get());
+    }
+
+    // Which instances a discard by tag takes, and in which order (newest first, dependents first).
+    void discardByTag_data()
+    {
+        QTest::addColumn<Lifetime>("tags");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("sign-in") << Lifetime::signedIn << QStringList({"-both", "-userWatcher", "-userData"});
+        QTest::newRow("restart") << Lifetime::restart << QStringList({"-both", "-viewData"});
+        QTest::newRow("either") << (Lifetime::signedIn | Lifetime::restart)
+                                << QStringList({"-both", "-userWatcher", "-viewData", "-userData"});
+        QTest::newRow("a tag nobody carries") << Lifetime::sale << QStringList();
+    }
+    void discardByTag()
+    {
+        QFETCH(Lifetime, tags);
+        QFETCH(QStringList, expected);
+        ProviderContainer root;
+        root.read(userDataProvider);
+        root.read(viewDataProvider);
+        root.read(baseProvider);
+        root.read(userWatcherProvider);
+        root.read(bothProvider);
+        ProviderContainer tab({}, &root, Lifetime::perTab);
+        journal.clear();
+        tab.discard(tags); // from a tab scope as from the root: the application-wide instances go
+        QCOMPARE(journal, expected);
+        QVERIFY(root.exists(baseProvider));
+
+        journal.clear();
+        root.read(userWatcherProvider);
+        root.read(viewDataProvider);
+        root.read(bothProvider);
+        QCOMPARE(journal.size(), expected.size()); // exactly what went is made again
+    }
+
+    // A tab scope holds its own instance of every provider tagged per tab; the root holds the
+    // application-wide one; discarding by tag leaves the tabs' own instances to their scopes.
+    void perTabProvidersLiveInTheirTab()
+    {
+        ProviderContainer root;
+        auto tab1 = std::make_unique<ProviderContainer>(std::vector<Override>{}, &root, Lifetime::perTab);
+        ProviderContainer tab2({}, &root, Lifetime::perTab);
+        Tracked& form1 = tab1->read(tabFormProvider);
+        Tracked& form2 = tab2.read(tabFormProvider);
+        Tracked& shared = root.read(tabFormProvider);
+        QVERIFY(&form1 != &form2 && &form1 != &shared && &form2 != &shared);
+        QCOMPARE(&tab1->read(baseProvider), &root.read(baseProvider));
+
+        journal.clear();
+        root.discard(Lifetime::signedIn);
+        QCOMPARE(journal, QStringList({"-tabForm"}));
+        QCOMPARE(&tab1->read(tabFormProvider), &form1);
+
+        journal.clear();
+        tab1.reset();
+        QCOMPARE(journal, QStringList({"-tabForm"}));
+        QCOMPARE(&tab2.read(tabFormProvider), &form2);
+        QVERIFY(!root.exists(tabFormProvider));
+    }
+
     void overridesReplaceTheCreator()
     {
         ProviderContainer root({overrideProvider(failingProvider, [](Ref&) { return std::make_unique<Tracked>("given"); })});
@@ -265,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(root.read(ledgerFamily(2)).name, QStringLiteral("ledger2"));
         QCOMPARE(ledgerFamily(2).name(), QStringLiteral("ledger(2)"));
         journal.clear();
-        root.invalidate(QStringLiteral("ledger"));
+        root.invalidate(ledgerFamily);
         journal.sort();
         QCOMPARE(journal, QStringList({"-ledger1", "-ledger2"}));
     }

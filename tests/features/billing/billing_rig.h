@@ -23,7 +23,12 @@ struct BillingRig : SyncRig {
         prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.json")),
                                               std::make_shared<MemorySecretStore>());
         session = std::make_unique<SessionService>(*prefs);
-        notifier = std::make_unique<BillingNotifier>(*billing, *db, *session);
+        notifier = std::make_unique<BillingNotifier>(*billing, *db, sessionLookup());
+    }
+
+    std::function<SessionService&()> sessionLookup()
+    {
+        return [this]() -> SessionService& { return *session; };
     }
 
     // A medicine on the server and in the local inventory copy; units: strips and boxes of ten.

@@ -14,7 +14,7 @@ private Q_SLOTS:
     {
         BillingRig rig;
         std::optional<double> storeDefault; // settings not loaded yet
-        BillingNotifier pos(*rig.billing, *rig.db, *rig.session, nullptr,
+        BillingNotifier pos(*rig.billing, *rig.db, rig.sessionLookup(), nullptr,
                             {[&] { return storeDefault; }, [] { return QString(); }});
         QCOMPARE(pos.state().discountPercent, 0.0);
         storeDefault = 5;

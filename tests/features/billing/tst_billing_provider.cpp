@@ -2,7 +2,6 @@
 #include "features/settings/providers/settings_provider.h"
 #include "providers/api_config_provider.h"
 #include "providers/shared_preferences_provider.h"
-#include "providers/tab_overrides.h"
 #include "services/preferences.h"
 #include "services/secret_store.h"
 
@@ -67,8 +66,8 @@ private Q_SLOTS:
                                     settings = stub.get();
                                     return stub;
                                 })});
-        ProviderContainer tab1(getTabOverrides(), &root);
-        ProviderContainer tab2(getTabOverrides(), &root);
+        ProviderContainer tab1({}, &root, Lifetime::perTab);
+        ProviderContainer tab2({}, &root, Lifetime::perTab);
         BillingNotifier& first = tab1.read(billingProvider);
         BillingNotifier& second = tab2.read(billingProvider);
         BillingNotifier& shared = root.read(billingProvider);

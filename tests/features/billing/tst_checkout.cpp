@@ -331,7 +331,7 @@ private Q_SLOTS:
     {
         BillingRig rig;
         DatabaseService unusable{QString()}; // refuses to open any file
-        BillingNotifier notifier(*rig.billing, unusable, *rig.session);
+        BillingNotifier notifier(*rig.billing, unusable, rig.sessionLookup());
         waitVoid(notifier.addMedicineToCart(medicineRow(QStringLiteral("m-x"), QStringLiteral("Syrup"), 10, json(kStripBox))));
         const auto invoice = wait(notifier.checkout());
         QVERIFY(invoice);

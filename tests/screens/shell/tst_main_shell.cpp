@@ -28,12 +28,15 @@ namespace {
 struct DraftForm {
     QString text;
 };
-const Provider<DraftForm> draftFormProvider{"draftForm", [](Ref&) { return std::make_unique<DraftForm>(); }};
+const Provider<DraftForm> draftFormProvider{"draftForm", [](Ref&) { return std::make_unique<DraftForm>(); },
+                                            Lifetime::perTab};
 
-// Stand-ins for application-wide holders that the restart renews by name.
+// Stand-ins for application-wide holders: two that the restart renews, one that it keeps.
 struct Holder {};
-const Provider<Holder> dashboardStandIn{"dashboard", [](Ref&) { return std::make_unique<Holder>(); }};
-const Provider<Holder> customerListStandIn{"customerList", [](Ref&) { return std::make_unique<Holder>(); }};
+const Provider<Holder> dashboardStandIn{"dashboard", [](Ref&) { return std::make_unique<Holder>(); },
+                                        Lifetime::restart | Lifetime::signedIn};
+const Provider<Holder> customerListStandIn{"customerList", [](Ref&) { return std::make_unique<Holder>(); },
+                                           Lifetime::restart};
 const Provider<Holder> keptStandIn{"gstRates", [](Ref&) { return std::make_unique<Holder>(); }};
 
 std::unique_ptr<ProviderContainer> makeRoot()
@@ -43,9 +46,6 @@ std::unique_ptr<ProviderContainer> makeRoot()
     config.baseUrl = QStringLiteral("http://127.0.0.1:9");
     auto root = std::make_unique<ProviderContainer>(std::vector<Override>{
         overrideProvider(apiConfigProvider, [config](Ref&) { return std::make_unique<ApiConfigNotifier>(config); })});
-    root->read(tabOverridesSourceProvider).factory = [] {
-        return std::vector<Override>{overrideProvider(draftFormProvider)};
-    };
     return root;
 }
 

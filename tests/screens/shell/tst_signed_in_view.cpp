@@ -29,7 +29,8 @@ namespace {
 struct DraftForm {
     QString text;
 };
-const Provider<DraftForm> draftFormProvider{"draftForm", [](Ref&) { return std::make_unique<DraftForm>(); }};
+const Provider<DraftForm> draftFormProvider{"draftForm", [](Ref&) { return std::make_unique<DraftForm>(); },
+                                            Lifetime::perTab};
 
 const QString server = QStringLiteral("http://127.0.0.1:9");
 
@@ -72,9 +73,6 @@ private Q_SLOTS:
         root = std::make_unique<ProviderContainer>(std::vector<Override>{
             overrideProvider(apiConfigProvider, [config](Ref&) { return std::make_unique<ApiConfigNotifier>(config); }),
             overrideSharedPreferences(*prefs)});
-        root->read(tabOverridesSourceProvider).factory = [] {
-            return std::vector<Override>{overrideProvider(draftFormProvider)};
-        };
         view = std::make_unique<WebUpdateWrapper>(*root);
         view->resize(1280, 800);
         view->show();

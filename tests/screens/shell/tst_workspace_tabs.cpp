@@ -22,15 +22,14 @@ struct DraftForm {
     ~DraftForm() { --alive; }
     QString text;
 };
-const Provider<DraftForm> draftFormProvider{"draftForm", [](Ref&) { return std::make_unique<DraftForm>(); }};
+const Provider<DraftForm> draftFormProvider{"draftForm", [](Ref&) { return std::make_unique<DraftForm>(); },
+                                            Lifetime::perTab};
 
 // An application-wide list that every tab shares.
 struct SharedList {
     QStringList items;
 };
 const Provider<SharedList> sharedListProvider{"sharedList", [](Ref&) { return std::make_unique<SharedList>(); }};
-
-std::vector<Override> testTabOverrides() { return {overrideProvider(draftFormProvider)}; }
 
 // Builds tabs on the given screens, then activates the tab at `active`.
 void buildTabs(ProviderContainer& root, const QVector<int>& screens, int active)
@@ -182,7 +181,6 @@ private Q_SLOTS:
     void twoTabsHoldIndependentFormsAndShareTheRest()
     {
         ProviderContainer root;
-        root.read(tabOverridesSourceProvider).factory = testTabOverrides;
         buildTabs(root, {1, 1}, 0);
         auto& scopes = root.read(tabScopesProvider);
         const auto& tabs = root.read(tabsProvider).state().tabs;
@@ -207,7 +205,6 @@ private Q_SLOTS:
     void closingTheMiddleTabKeepsTheOthersForms()
     {
         ProviderContainer root;
-        root.read(tabOverridesSourceProvider).factory = testTabOverrides;
         const int aliveBefore = DraftForm::alive;
         buildTabs(root, {1, 3, 1}, 1);
         auto& scopes = root.read(tabScopesProvider);
@@ -234,7 +231,6 @@ private Q_SLOTS:
     void scopesGoWithTheirProvider()
     {
         ProviderContainer root;
-        root.read(tabOverridesSourceProvider).factory = testTabOverrides;
         const int aliveBefore = DraftForm::alive;
         buildTabs(root, {1, 1}, 0);
         const auto list = root.read(tabsProvider).state().tabs;

@@ -15,9 +15,10 @@
 
 namespace kelvora {
 
-BillingNotifier::BillingNotifier(BillingService& billing, DatabaseService& database, SessionService& session,
-                                 ProviderContainer* container, StoreDefaults store)
-    : m_billing(billing), m_database(database), m_session(session), m_container(container), m_store(std::move(store))
+BillingNotifier::BillingNotifier(BillingService& billing, DatabaseService& database,
+                                 std::function<SessionService&()> session, ProviderContainer* container,
+                                 StoreDefaults store)
+    : m_billing(billing), m_database(database), m_session(std::move(session)), m_container(container), m_store(std::move(store))
 {
     const double fallback = storeDefaultDiscount();
     if (fallback > 0 && state().discountPercent == 0)
@@ -244,7 +245,8 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
     std::optional<QString> localNumber;
     std::optional<QString> localId;
     if (!bill.isEditing()) {
-        localNumber = checkout::localInvoiceNumber(m_session.terminalPrefix(), m_session.nextInvoiceSeq());
+        SessionService& session = m_session();
+        localNumber = checkout::localInvoiceNumber(session.terminalPrefix(), session.nextInvoiceSeq());
         localId = checkout::newLocalId();
     }
     const std::vector<BillingItemDto> lines = checkout::linesToSend(bill);
@@ -329,10 +331,8 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
     if (!self)
         co_return invoice;
     clearCart();
-    if (m_container) {
-        m_container->invalidate(kDashboardProviderName);
-        m_container->invalidate(kCustomerListProviderName);
-    }
+    if (m_container)
+        m_container->discard(Lifetime::sale);
     BillingStateChanges done;
     done.isLoading = false;
     if (storeProblem) {
@@ -462,9 +462,11 @@ void BillingNotifier::setPaymentMode(const QString& mode) { setState(state().cop
 std::unique_ptr<BillingNotifier> createBillingNotifier(Ref& ref)
 {
     BillingService& billing = ref.watch(billingServiceProvider);
-    SessionService& session = ref.read(sessionServiceProvider);
     DatabaseService& database = ref.watch(databaseServiceProvider);
-    auto notifier = std::make_unique<BillingNotifier>(billing, database, session, &ref.container(), billingStoreDefaults(ref));
+    // Read, not watched: a new terminal prefix or update channel renews the session service, and a
+    // half-made sale must not go with it; the next sale takes the service then in place.
+    auto notifier = std::make_unique<BillingNotifier>(billing, database, ref.read(sessionServiceProvider),
+                                                      &ref.container(), billingStoreDefaults(ref));
     followStoreDefaults(ref, *notifier);
     return notifier;
 }

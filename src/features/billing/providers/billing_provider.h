@@ -30,8 +30,9 @@ struct StoreDefaults {
 class BillingNotifier : public StateNotifier<BillingState> {
     Q_OBJECT
 public:
-    // container: where the dashboard and the customer list are marked stale after a sale (may be null).
-    BillingNotifier(BillingService& billing, DatabaseService& database, SessionService& session,
+    // session: the session service, looked up at every use (the one in place at the time of a sale).
+    // container: where the figures a sale makes stale are discarded after it (may be null).
+    BillingNotifier(BillingService& billing, DatabaseService& database, std::function<SessionService&()> session,
                     ProviderContainer* container = nullptr, StoreDefaults store = {});
 
     // Cart operations. While a checkout runs the cart is locked: they change nothing (and give false).
@@ -70,10 +71,6 @@ public:
     // The store's default discount changed from previous to next (none: no settings loaded).
     void storeDefaultDiscountChanged(std::optional<double> previous, std::optional<double> next);
 
-    // Names under which checkout marks the dashboard and the customer list stale.
-    static inline const QString kDashboardProviderName = QStringLiteral("dashboard");
-    static inline const QString kCustomerListProviderName = QStringLiteral("customerList");
-
 private:
     bool cartLocked() const { return state().isLoading; }
     void setError(const QString& message);
@@ -82,13 +79,15 @@ private:
 
     BillingService& m_billing;
     DatabaseService& m_database;
-    SessionService& m_session;
+    std::function<SessionService&()> m_session;
     QPointer<ProviderContainer> m_container;
     StoreDefaults m_store;
 };
 
 std::unique_ptr<BillingNotifier> createBillingNotifier(Ref& ref);
 
-inline const Provider<BillingNotifier> billingProvider{QStringLiteral("billing"), createBillingNotifier};
+// One per workspace tab and one for the whole application; the signed-in user's, renewed by the restart.
+inline const Provider<BillingNotifier> billingProvider{QStringLiteral("billing"), createBillingNotifier,
+                                                       Lifetime::signedIn | Lifetime::restart | Lifetime::perTab};
 
 } // namespace kelvora

@@ -35,7 +35,7 @@ StoreDefaults billingStoreDefaults(Ref& ref)
 
 void followStoreDefaults(Ref& ref, BillingNotifier& notifier)
 {
-    auto previous = std::make_shared<std::optional<double>>(defaultDiscountOf(ref.read(storeSettingsProvider).state()));
+    auto previous = std::make_shared<std::optional<double>>(defaultDiscountOf(ref.read(storeSettingsProvider)->state()));
     QPointer<BillingNotifier> target(&notifier);
     ref.listen(storeSettingsProvider, [previous, target](const StoreSettingsState& state) {
         const std::optional<double> next = defaultDiscountOf(state);

@@ -112,20 +112,20 @@ private:
     Preferences* m_store;
 };
 
-// Created on first use, which starts a load; discarded at sign-in and sign-out.
+// Created on first use, which starts a load; discarded at sign-in, sign-out and the restart.
 inline const Provider<StoreSettingsNotifier> storeSettingsProvider{
     QStringLiteral("storeSettings"), [](Ref& ref) {
         auto notifier = std::make_unique<StoreSettingsNotifier>(ref.watch(settingsServiceProvider));
         notifier->load();
         return notifier;
-    }};
+    }, Lifetime::signedIn | Lifetime::restart};
 
 inline const Provider<StaffListNotifier> staffListProvider{
     QStringLiteral("staffList"), [](Ref& ref) {
         auto notifier = std::make_unique<StaffListNotifier>(ref.watch(settingsServiceProvider));
         notifier->load();
         return notifier;
-    }};
+    }, Lifetime::signedIn};
 
 // The three machine choices live for the whole run (they are not discarded at sign-in or sign-out).
 std::unique_ptr<ShowMasterDataNotifier> createShowMasterDataNotifier(Ref& ref);

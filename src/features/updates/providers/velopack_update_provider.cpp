@@ -17,7 +17,7 @@ void logLine(const QString& line)
 
 const Provider<VelopackUpdateNotifier> velopackUpdateProvider{QStringLiteral("velopackUpdate"), [](Ref& ref) {
     SessionService& session = ref.watch(sessionServiceProvider);
-    const VelopackUpdateService::Options options = ref.read(velopackUpdateOptionsProvider);
+    const VelopackUpdateService::Options options = *ref.read(velopackUpdateOptionsProvider);
     auto notifier = std::make_unique<VelopackUpdateNotifier>(std::make_unique<VelopackUpdateService>(session, options));
     VelopackUpdateNotifier* holder = notifier.get();
     ref.onDispose([holder] { holder->dispose(); });
