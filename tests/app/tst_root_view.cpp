@@ -89,10 +89,10 @@ private Q_SLOTS:
         QVERIFY(wrapper.currentChild()->findChild<QWidget*>(QStringLiteral("mainShell")));
         QCOMPARE(wrapper.shellKey(), QStringLiteral("1_0"));
 
-        // The restart counter discarded by name starts again at 0, and the wrapper follows the new one.
+        // The restart counter, once discarded, starts again at 0, and the wrapper follows the new one.
         container_->read(appRestartProvider).setState(3);
         QCOMPARE(wrapper.shellKey(), QStringLiteral("1_3"));
-        container_->invalidate(appRestartProvider.name());
+        container_->invalidate(appRestartProvider);
         QTRY_COMPARE(wrapper.shellKey(), QStringLiteral("1_0"));
         container_->read(appRestartProvider).setState(1);
         QCOMPARE(wrapper.shellKey(), QStringLiteral("1_1"));

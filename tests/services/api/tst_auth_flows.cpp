@@ -41,7 +41,8 @@ struct CartStandIn {
     CartStandIn() { ++alive; }
     ~CartStandIn() { --alive; }
 };
-const Provider<CartStandIn> billingStandIn{QStringLiteral("billing"), [](Ref&) { return std::make_unique<CartStandIn>(); }};
+const Provider<CartStandIn> billingStandIn{QStringLiteral("billing"), [](Ref&) { return std::make_unique<CartStandIn>(); },
+                                         Lifetime::signedIn};
 
 } // namespace
 
