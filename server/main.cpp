@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -42,6 +43,18 @@ void quitOnSignals(QCoreApplication& app)
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Creates the folder (and those above it) that do not exist yet, readable by their owner only; a folder
+// that is already there is left as it is.
+bool makePrivateFolder(const QString& path)
+{
+    const QDir folder(path);
+    if (folder.exists())
+        return true;
+    if (!makePrivateFolder(QFileInfo(folder.absolutePath()).absolutePath()))
+        return false;
+    return QDir().mkdir(folder.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -60,7 +73,12 @@ int main(int argc, char* argv[])
     QCommandLineOption ttlOption("token-ttl", "Lifetime of access tokens in seconds.", "seconds", "3600");
     QCommandLineOption controlsOption("test-controls", "Enable the test-only control routes below /__test/.");
     QCommandLineOption feedOption("update-feed", "Folder of the client's update feed (default: the bundled one).", "folder");
-    parser.addOptions({portOption, portFileOption, dataOption, demoOption, ttlOption, controlsOption, feedOption});
+    QCommandLineOption headerTimeoutOption("header-timeout-ms",
+                                           "Time a request's line and headers may take to arrive.", "ms", "10000");
+    QCommandLineOption idleTimeoutOption("idle-timeout-ms", "Time a kept-alive connection may wait for a request.",
+                                         "ms", "60000");
+    parser.addOptions({portOption, portFileOption, dataOption, demoOption, ttlOption, controlsOption, feedOption,
+                       headerTimeoutOption, idleTimeoutOption});
     parser.process(app);
 
     bool ok = false;
@@ -73,6 +91,16 @@ int main(int argc, char* argv[])
     options.tokenTtlSeconds = parser.value(ttlOption).toInt(&ok);
     if (!ok || options.tokenTtlSeconds <= 0) {
         logLine(QStringLiteral("--token-ttl must be a positive number of seconds"));
+        return 2;
+    }
+    options.headerTimeoutMs = parser.value(headerTimeoutOption).toInt(&ok);
+    if (!ok || options.headerTimeoutMs <= 0) {
+        logLine(QStringLiteral("--header-timeout-ms must be a positive number of milliseconds"));
+        return 2;
+    }
+    options.idleTimeoutMs = parser.value(idleTimeoutOption).toInt(&ok);
+    if (!ok || options.idleTimeoutMs <= 0) {
+        logLine(QStringLiteral("--idle-timeout-ms must be a positive number of milliseconds"));
         return 2;
     }
     options.demo = parser.isSet(demoOption);
@@ -88,8 +116,9 @@ int main(int argc, char* argv[])
             return 1;
         }
         dataPath = tempDir->filePath(QStringLiteral("server.db"));
-    } else {
-        QDir().mkpath(QFileInfo(dataPath).absolutePath());
+    } else if (!makePrivateFolder(QFileInfo(dataPath).absolutePath())) {
+        logLine(QStringLiteral("cannot create the data folder"));
+        return 1;
     }
 
     quitOnSignals(app);

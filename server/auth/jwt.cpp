@@ -1,6 +1,7 @@
 #include "auth/jwt.h"
 
 #include "auth/crypto.h"
+#include "core/json_parse.h"
 
 #include <QMessageAuthenticationCode>
 
@@ -30,7 +31,7 @@ QByteArray signature(const QByteArray& signingInput, const QByteArray& secret)
 
 std::optional<json> parseObject(const QByteArray& bytes)
 {
-    json value = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    json value = parseJson(bytes).value;
     if (value.is_discarded() || !value.is_object())
         return std::nullopt;
     return value;

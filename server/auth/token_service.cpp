@@ -32,7 +32,7 @@ TokenService::TokenService(DocumentStore& store, int accessTtlSeconds)
 QString TokenService::issueAccessToken(const AuthUser& user) const
 {
     const qint64 issued = now();
-    const json claims{
+    json claims{
         {"sub", toStd(user.userId)},
         {"tenantId", toStd(user.tenantId)},
         {"email", toStd(user.email)},
@@ -41,6 +41,8 @@ QString TokenService::issueAccessToken(const AuthUser& user) const
         {"exp", issued + accessTtl_},
         {"jti", toStd(randomToken(12))},
     };
+    if (!user.sessionId.isEmpty())
+        claims["sid"] = toStd(user.sessionId);
     return signJwt(claims, secret_);
 }
 
@@ -53,7 +55,7 @@ TokenService::Verified TokenService::verifyAccessToken(const QString& token) con
     if (exp == claims->end() || !exp->is_number_integer() || exp->get<qint64>() <= now())
         return {std::nullopt, QStringLiteral("Token expired")};
     AuthUser user{textField(*claims, "sub"), textField(*claims, "tenantId"), textField(*claims, "email"),
-                  textField(*claims, "role")};
+                  textField(*claims, "role"), textField(*claims, "sid")};
     if (user.userId.isEmpty() || user.tenantId.isEmpty())
         return {std::nullopt, QStringLiteral("Invalid token")};
     return {user, {}};
@@ -65,6 +67,7 @@ QString TokenService::issueRefreshToken(const AuthUser& user)
     store_.put(kGlobalScope, kRefreshTokens, sha256Hex(token),
                json{{"userId", toStd(user.userId)},
                     {"tenantId", toStd(user.tenantId)},
+                    {"sessionId", toStd(user.sessionId)},
                     {"expiresAt", now() + kRefreshTtlSeconds}});
     return token;
 }
@@ -80,12 +83,22 @@ std::optional<AuthUser> TokenService::consumeRefreshToken(const QString& token)
     store_.remove(kGlobalScope, kRefreshTokens, id);
     if (record->value("expiresAt", qint64(0)) <= now())
         return std::nullopt;
-    return AuthUser{textField(*record, "userId"), textField(*record, "tenantId"), {}, {}};
+    return AuthUser{textField(*record, "userId"), textField(*record, "tenantId"), {}, {}, textField(*record, "sessionId")};
 }
 
-void TokenService::revokeRefreshTokens(const QString& userId)
+void TokenService::revokeRefreshTokens(const QString& userId, const QString& keepSessionId)
 {
-    store_.removeWhere(kGlobalScope, kRefreshTokens, QStringLiteral("userId"), userId);
+    if (keepSessionId.isEmpty()) {
+        store_.removeWhere(kGlobalScope, kRefreshTokens, QStringLiteral("userId"), userId);
+        return;
+    }
+    ListQuery query;
+    query.equals = {{QStringLiteral("userId"), userId}};
+    store_.transaction([&] {
+        for (const json& token : store_.list(kGlobalScope, kRefreshTokens, query).items)
+            if (textField(token, "sessionId") != keepSessionId)
+                store_.remove(kGlobalScope, kRefreshTokens, textField(token, "id"));
+    });
 }
 
 }  // namespace kelvora::server

@@ -28,7 +28,8 @@ public:
     // The user of a valid refresh token, which is retired at once; nothing for an unknown, used or
     // expired one.
     std::optional<AuthUser> consumeRefreshToken(const QString& token);
-    void revokeRefreshTokens(const QString& userId);
+    // Retires the user's refresh tokens, except those of the sign-in keepSessionId (when given).
+    void revokeRefreshTokens(const QString& userId, const QString& keepSessionId = {});
 
     int accessTtlSeconds() const { return accessTtl_; }
 

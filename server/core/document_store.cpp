@@ -1,5 +1,10 @@
 #include "core/document_store.h"
 
+#include "core/json_parse.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -40,7 +45,26 @@ QString jsonPath(const QString& field)
 
 json parseDoc(const QString& text)
 {
-    return json::parse(text.toStdString());
+    JsonParseResult parsed = parseJson(text);
+    if (!parsed.ok())
+        throw std::runtime_error("stored document not readable: " + parsed.message);
+    return std::move(parsed.value);
+}
+
+// The data file holds password hashes and the token key: only its owner may read it, and so SQLite's own
+// files beside it (made with the data file's mode).
+void restrictToOwner(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(':'))
+        return;
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+            throw std::runtime_error("cannot create the data file: " + file.errorString().toStdString());
+    }
+    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+        if (QFileInfo::exists(file))
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 [[noreturn]] void fail(const QSqlQuery& query, const char* what)
@@ -60,6 +84,7 @@ QString likePattern(const QString& text)
 DocumentStore::DocumentStore(const QString& path)
     : connectionName_(QStringLiteral("kelvora-server-store-%1").arg(connectionCounter.fetch_add(1)))
 {
+    restrictToOwner(path);
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db_.setDatabaseName(path);
     if (!db_.open())
@@ -159,6 +184,10 @@ json DocumentStore::put(const QString& scope, const QString& collection, const Q
     if (!doc.is_object())
         throw std::invalid_argument("a document must be a JSON object");
     doc["id"] = id.toStdString();
+    // Only what reads back is stored: a document nested too deeply would break every later list.
+    const std::string text = doc.dump();
+    if (const JsonParseResult check = parseJson(text); !check.ok())
+        throw std::invalid_argument("document not stored: " + check.message);
     const QString table = ensureTable(scope, collection);
     QSqlQuery query(db_);
     // An update keeps the row (and so its place in the order of creation).
@@ -166,7 +195,7 @@ json DocumentStore::put(const QString& scope, const QString& collection, const Q
                                  "ON CONFLICT(id) DO UPDATE SET doc = excluded.doc")
                       .arg(table));
     query.addBindValue(id);
-    query.addBindValue(QString::fromStdString(doc.dump()));
+    query.addBindValue(QString::fromStdString(text));
     if (!query.exec())
         fail(query, "write failed");
     return doc;

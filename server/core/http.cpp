@@ -1,5 +1,7 @@
 #include "core/http.h"
 
+#include "core/json_parse.h"
+
 #include <stdexcept>
 
 namespace kelvora::server {
@@ -27,7 +29,7 @@ QString Request::queryValue(const QString& key) const
 
 std::optional<json> Request::jsonObject() const
 {
-    json value = json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    json value = parseJson(body).value;
     if (value.is_discarded() || !value.is_object())
         return std::nullopt;
     return value;

@@ -22,6 +22,7 @@ struct AuthUser {
     QString tenantId;
     QString email;
     QString role;
+    QString sessionId;  // one sign-in, kept through the refreshes that follow it
 };
 
 // One HTTP request, copied out of Qt's request object so that it can outlive it (delayed replies).

@@ -2,111 +2,107 @@
 
 #include "auth/account_store.h"
 #include "auth/token_service.h"
+#include "core/json_parse.h"
 #include "core/log.h"
 #include "core/router.h"
 #include "core/server_context.h"
 #include "testing/test_controls.h"
 
-#include <QHttpServerRequest>
 #include <QTimer>
 
 namespace kelvora::server {
 
 namespace {
 
-QString methodText(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
-    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
-    default: return QStringLiteral("OTHER");
-    }
-}
-
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 422: return "Unprocessable Entity";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
-    }
-}
-
 bool isControlPath(const QString& path)
 {
     return path == QLatin1String("/__test") || path.startsWith(QLatin1String("/__test/"));
 }
 
-Request convert(const QHttpServerRequest& source)
-{
-    Request request;
-    request.method = methodText(source.method());
-    const QUrl url = source.url();
-    request.path = url.path(QUrl::FullyDecoded);
-    request.segments = splitPath(url.path(QUrl::FullyEncoded).toUtf8());
-    request.query = source.query();
-    request.headers = source.headers();
-    request.body = source.body();
-    return request;
-}
-
 }  // namespace
 
-HttpServer::HttpServer(ServerContext& ctx, QObject* parent) : QAbstractHttpServer(parent), ctx_(ctx) {}
+HttpServer::HttpServer(ServerContext& ctx, QObject* parent) : QObject(parent), ctx_(ctx)
+{
+    limits_.headerTimeoutMs = ctx.options.headerTimeoutMs;
+    limits_.idleTimeoutMs = ctx.options.idleTimeoutMs;
+    connect(&tcp_, &QTcpServer::newConnection, this, &HttpServer::accept);
+}
 
-bool HttpServer::handleRequest(const QHttpServerRequest& source, QTcpSocket* socket)
+quint16 HttpServer::listen(const QHostAddress& address, quint16 port)
+{
+    return tcp_.listen(address, port) ? tcp_.serverPort() : 0;
+}
+
+void HttpServer::accept()
+{
+    while (QTcpSocket* socket = tcp_.nextPendingConnection()) {
+        while (connections_.size() >= kMaxConnections) {
+            HttpConnection* oldest = nullptr;
+            for (HttpConnection* connection : std::as_const(connections_))
+                if (!connection->isBusy() && (!oldest || connection->lastActivity() < oldest->lastActivity()))
+                    oldest = connection;
+            if (!oldest)
+                break;
+            connections_.removeOne(oldest);
+            oldest->drop();
+        }
+        if (connections_.size() >= kMaxConnections) {
+            logLine(QStringLiteral("connection refused: %1 requests are being answered").arg(kMaxConnections));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto* connection = new HttpConnection(
+            socket, limits_, [this](Request& request, qint64 length) { return admit(request, length); },
+            [this](HttpConnection* from, Request request) { handle(from, std::move(request)); }, this);
+        connections_.append(connection);
+        connect(connection, &HttpConnection::closed, this, [this, connection] { connections_.removeOne(connection); });
+    }
+}
+
+Admission HttpServer::admit(Request& request, qint64 contentLength)
+{
+    const Router::Match match = ctx_.router.match(request.method, request.segments);
+    Admission admission;
+    admission.maxBodyBytes = match.maxBodyBytes;
+    if (contentLength > admission.maxBodyBytes)
+        return admission;  // refused as too large by the connection
+    if (match.kind == Router::Match::Kind::Found && match.access != Access::Public && contentLength > kUncheckedBodyBytes) {
+        Request head = request;
+        admission.refusal = authenticate(head, match.access);
+    }
+    return admission;
+}
+
+void HttpServer::handle(HttpConnection* connection, Request request)
 {
     QElapsedTimer timer;
     timer.start();
-    Request request = convert(source);
-    QPointer<QTcpSocket> guarded(socket);
+    QPointer<HttpConnection> guarded(connection);
 
     if (ctx_.controls && !isControlPath(request.path)) {
         ctx_.controls->recordRequest(request.method, request.path);
         if (const auto fault = ctx_.controls->takeFault(request.method, request.path)) {
             applyFault(*fault, std::move(request), guarded, timer);
-            return true;
+            return;
         }
     }
     const Response response = dispatch(request);
     answer(guarded, request, response, timer);
-    return true;
 }
 
-void HttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket*)
-{
-    // handleRequest answers everything.
-}
-
-void HttpServer::applyFault(const Fault& fault, Request request, QPointer<QTcpSocket> socket, QElapsedTimer timer)
+void HttpServer::applyFault(const Fault& fault, Request request, QPointer<HttpConnection> connection, QElapsedTimer timer)
 {
     const QString note = QStringLiteral("fault:") + faultModeText(fault.mode);
     switch (fault.mode) {
     case FaultMode::Delay:
-        QTimer::singleShot(fault.delayMs, this, [this, request, socket, timer, note]() mutable {
-            if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+        QTimer::singleShot(fault.delayMs, this, [this, request, connection, timer, note]() mutable {
+            if (!connection || !connection->isConnected()) {
                 logLine(QStringLiteral("%1 %2 -> client gone [%3]").arg(request.method, request.path, note));
                 return;
             }
             const Response response = dispatch(request);
-            answer(socket, request, response, timer, note);
+            answer(connection, request, response, timer, note);
         });
         return;
     case FaultMode::Status: {
@@ -115,23 +111,23 @@ void HttpServer::applyFault(const Fault& fault, Request request, QPointer<QTcpSo
         response.body = fault.body;
         response.contentType = fault.contentType.isEmpty() && !fault.body.isEmpty() ? QByteArray("application/json")
                                                                                      : fault.contentType;
-        answer(socket, request, response, timer, note);
+        answer(connection, request, response, timer, note);
         return;
     }
     case FaultMode::Unauthorized:
-        answer(socket, request, Response::error(401, QStringLiteral("Unauthorized")), timer, note);
+        answer(connection, request, Response::error(401, QStringLiteral("Unauthorized")), timer, note);
         return;
     case FaultMode::Drop:
         if (fault.afterHandling)
             dispatch(request);
-        drop(socket, request, timer, note);
+        drop(connection, request, timer, note);
         return;
     case FaultMode::Malformed: {
         if (fault.afterHandling)
             dispatch(request);
         Response response;
         response.body = "{\"message\": \"truncated";
-        answer(socket, request, response, timer, note);
+        answer(connection, request, response, timer, note);
         return;
     }
     }
@@ -145,22 +141,12 @@ Response HttpServer::dispatch(Request& request)
     if (match.kind == Router::Match::Kind::MethodNotAllowed)
         return Response::error(405, QStringLiteral("Method not allowed"));
 
-    if (match.access != Access::Public) {
-        const QByteArray authorization = request.header("Authorization");
-        if (!authorization.startsWith("Bearer ") && !authorization.startsWith("bearer "))
-            return Response::error(401, QStringLiteral("Unauthorized"));
-        const auto verified = ctx_.tokens.verifyAccessToken(QString::fromLatin1(authorization.mid(7).trimmed()));
-        if (!verified.user)
-            return Response::error(401, verified.error);
-        // The account may have been removed or switched off since the token was issued.
-        const auto profile = ctx_.accounts.user(verified.user->tenantId, verified.user->userId);
-        if (!profile || !profile->value("isActive", true))
-            return Response::error(401, QStringLiteral("Unauthorized"));
-        request.user = verified.user;
-        request.user->role = textField(*profile, "role");
-        if (match.access == Access::Admin && request.user->role != QLatin1String("TenantAdmin"))
-            return Response::error(403, QStringLiteral("Forbidden"));
-    }
+    if (auto refused = authenticate(request, match.access))
+        return *refused;
+    // Refused before any handler sees it: a document nested thousands deep overflows the stack when copied.
+    if (!request.body.isEmpty() && !request.header("Content-Type").toLower().startsWith("multipart/")
+        && parseJson(request.body).tooDeep())
+        return Response::error(400, QStringLiteral("Request body is nested too deeply"));
     request.params = match.params;
     try {
         return (*match.handler)(request);
@@ -170,7 +156,28 @@ Response HttpServer::dispatch(Request& request)
     }
 }
 
-void HttpServer::answer(const QPointer<QTcpSocket>& socket, const Request& request, const Response& response,
+std::optional<Response> HttpServer::authenticate(Request& request, Access access)
+{
+    if (access == Access::Public)
+        return std::nullopt;
+    const QByteArray authorization = request.header("Authorization");
+    if (!authorization.startsWith("Bearer ") && !authorization.startsWith("bearer "))
+        return Response::error(401, QStringLiteral("Unauthorized"));
+    const auto verified = ctx_.tokens.verifyAccessToken(QString::fromLatin1(authorization.mid(7).trimmed()));
+    if (!verified.user)
+        return Response::error(401, verified.error);
+    // The account may have been removed or switched off since the token was issued.
+    const auto profile = ctx_.accounts.user(verified.user->tenantId, verified.user->userId);
+    if (!profile || !profile->value("isActive", true))
+        return Response::error(401, QStringLiteral("Unauthorized"));
+    request.user = verified.user;
+    request.user->role = textField(*profile, "role");
+    if (access == Access::Admin && request.user->role != QLatin1String("TenantAdmin"))
+        return Response::error(403, QStringLiteral("Forbidden"));
+    return std::nullopt;
+}
+
+void HttpServer::answer(const QPointer<HttpConnection>& connection, const Request& request, const Response& response,
                         const QElapsedTimer& timer, const QString& note)
 {
     logLine(QStringLiteral("%1 %2 -> %3 (%4 ms)%5")
@@ -178,31 +185,19 @@ void HttpServer::answer(const QPointer<QTcpSocket>& socket, const Request& reque
                 .arg(response.status)
                 .arg(timer.elapsed())
                 .arg(note.isEmpty() ? QString() : QStringLiteral(" [") + note + ']'));
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
-        return;
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-    if (!response.contentType.isEmpty())
-        out += "Content-Type: " + response.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
-    if (request.method != QLatin1String("HEAD"))
-        out += response.body;
-    socket->write(out);
+    if (connection)
+        connection->respond(request, response);
 }
 
-void HttpServer::drop(const QPointer<QTcpSocket>& socket, const Request& request, const QElapsedTimer& timer,
+void HttpServer::drop(const QPointer<HttpConnection>& connection, const Request& request, const QElapsedTimer& timer,
                       const QString& note)
 {
     logLine(QStringLiteral("%1 %2 -> connection dropped (%3 ms) [%4]")
                 .arg(request.method, request.path)
                 .arg(timer.elapsed())
                 .arg(note));
-    if (!socket)
-        return;
-    // Closed once Qt's reader has finished with the socket.
-    QTimer::singleShot(0, socket.data(), [socket] {
-        if (socket)
-            socket->disconnectFromHost();
-    });
+    if (connection)
+        connection->drop();
 }
 
 }  // namespace kelvora::server

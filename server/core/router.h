@@ -16,22 +16,35 @@ enum class Access {
 
 using Handler = std::function<Response(Request&)>;
 
+// The largest request body a route takes, checked against Content-Length before the body is read (413
+// otherwise). JSON bodies are small; only uploads are given more.
+inline constexpr qint64 kJsonBodyLimit = qint64(1) << 20;     // 1 MiB
+inline constexpr qint64 kUploadBodyLimit = qint64(20) << 20;  // 20 MiB
+
 // Maps method + path to a handler. Patterns are paths whose segments are literals, "{name}" (one segment,
 // captured into Request::params) or, last only, "{*name}" (the rest of the path, possibly empty).
 // When several patterns match, the most specific wins: at the first segment where they differ a literal
 // beats "{name}", which beats "{*name}". So "/api/users/me" and "/api/users/{id}" may coexist in any order.
 class Router {
 public:
-    void add(const QString& method, const QString& pattern, Access access, Handler handler);
+    void add(const QString& method, const QString& pattern, Access access, Handler handler,
+             qint64 maxBodyBytes = kJsonBodyLimit);
     void get(const QString& pattern, Access access, Handler handler) { add("GET", pattern, access, std::move(handler)); }
-    void post(const QString& pattern, Access access, Handler handler) { add("POST", pattern, access, std::move(handler)); }
-    void put(const QString& pattern, Access access, Handler handler) { add("PUT", pattern, access, std::move(handler)); }
+    void post(const QString& pattern, Access access, Handler handler, qint64 maxBodyBytes = kJsonBodyLimit)
+    {
+        add("POST", pattern, access, std::move(handler), maxBodyBytes);
+    }
+    void put(const QString& pattern, Access access, Handler handler, qint64 maxBodyBytes = kJsonBodyLimit)
+    {
+        add("PUT", pattern, access, std::move(handler), maxBodyBytes);
+    }
     void del(const QString& pattern, Access access, Handler handler) { add("DELETE", pattern, access, std::move(handler)); }
 
     struct Match {
         enum class Kind { Found, NotFound, MethodNotAllowed } kind = Kind::NotFound;
         const Handler* handler = nullptr;
         Access access = Access::Public;
+        qint64 maxBodyBytes = kJsonBodyLimit;  // of the route found; the JSON limit when none is
         QHash<QString, QString> params;
     };
     // Looks up a request; segments are those of Request::segments.
@@ -48,6 +61,7 @@ private:
         std::vector<Segment> segments;
         Access access;
         Handler handler;
+        qint64 maxBodyBytes;
     };
     static std::vector<Segment> parse(const QString& pattern);
     static bool matches(const Route& route, const QStringList& segments, QHash<QString, QString>* params);

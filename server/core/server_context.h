@@ -15,6 +15,8 @@ struct ServerOptions {
     bool testControls = false;    // the /__test/ routes (faults, codes, request counts)
     bool demo = false;            // demo tenants and their data
     QString updateFeedDir;        // the client's update feed folder; empty: the bundled server/update_feed
+    int headerTimeoutMs = 10'000; // a request's line and headers must arrive within this
+    int idleTimeoutMs = 60'000;   // a kept-alive connection without a request (or a stalled body) is closed
 };
 
 // What a route family gets to work with. Everything lives as long as the server.

@@ -40,8 +40,9 @@ QString lowerText(const json& body, const char* key)
 // The reply of a sign-in and of a verified sign-up: both tokens and the user's profile.
 Response sessionReply(ServerContext& ctx, const json& tenant, const json& profile)
 {
+    // Each sign-in is a session of its own: its refresh tokens carry the session's id from one to the next.
     const AuthUser user{textField(profile, "id"), textField(tenant, "id"), textField(profile, "email"),
-                        textField(profile, "role")};
+                        textField(profile, "role"), randomToken(16)};
     const json reply{
         {"accessToken", toStd(ctx.tokens.issueAccessToken(user))},
         {"refreshToken", toStd(ctx.tokens.issueRefreshToken(user))},
@@ -103,7 +104,8 @@ Response refresh(ServerContext& ctx, Request& request)
     const auto profile = ctx.accounts.user(owner->tenantId, owner->userId);
     if (!profile || !profile->value("isActive", true))
         return Response::error(401, QStringLiteral("Invalid or expired refresh token"));
-    const AuthUser user{owner->userId, owner->tenantId, textField(*profile, "email"), textField(*profile, "role")};
+    const AuthUser user{owner->userId, owner->tenantId, textField(*profile, "email"), textField(*profile, "role"),
+                        owner->sessionId};
     return Response::ofJson(json{{"accessToken", toStd(ctx.tokens.issueAccessToken(user))},
                                  {"refreshToken", toStd(ctx.tokens.issueRefreshToken(user))}});
 }
@@ -263,6 +265,8 @@ Response changePassword(ServerContext& ctx, Request& request)
     if (newPassword.size() < kMinPasswordLength)
         return Response::error(400, QStringLiteral("Password must be at least 6 characters"));
     ctx.accounts.setPassword(textField(*account, "email"), newPassword);
+    // The user's other sign-ins end at their next refresh; this one goes on.
+    ctx.tokens.revokeRefreshTokens(request.user->userId, request.user->sessionId);
     return Response::message(QStringLiteral("Password changed successfully"));
 }
 

@@ -4,12 +4,15 @@
 // PATCH /api/invoice/{id}/invoice-number and GET /api/invoice/by-medicine/{medicineId}.
 
 #include "core/document_store.h"
+#include "core/json_parse.h"
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
 
+#include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvora::server {
@@ -19,6 +22,9 @@ namespace {
 const QString kInvoices = QStringLiteral("invoices");
 const QString kMedicines = QStringLiteral("medicines");
 const QString kCustomers = QStringLiteral("customers");
+// The store's settings (routes/store_settings.cpp): one document per tenant.
+const QString kSettings = QStringLiteral("settings");
+const QString kStoreSettingsId = QStringLiteral("store");
 
 double num(const json& doc, const char* key)
 {
@@ -97,12 +103,34 @@ void fillCustomer(ServerContext& ctx, const QString& tenant, json& invoice)
         invoice["customerName"] = customer->value("name", std::string("Customer"));
 }
 
+// "INV/2627/" for the financial year that starts in April 2026 (January to March belong to the year before).
+QString financialYearPrefix(QDate today)
+{
+    const int firstYear = today.month() >= 4 ? today.year() : today.year() - 1;
+    return QStringLiteral("INV/%1%2/")
+        .arg(firstYear % 100, 2, 10, QLatin1Char('0'))
+        .arg((firstYear + 1) % 100, 2, 10, QLatin1Char('0'));
+}
+
+// The next number under the store's settings, written as the settings screen previews it: the prefix
+// (the financial year's when none is set) and the number, counting from the sequence start. Numbers go
+// on from the last one given under the same prefix, and one already taken is skipped.
 QString nextInvoiceNumber(ServerContext& ctx, const QString& tenant)
 {
-    const QString key = QStringLiteral("invoice-seq:") + tenant;
-    const int next = ctx.store.meta(key).toInt() + 1;
+    const auto settings = ctx.store.get(tenant, kSettings, kStoreSettingsId);
+    QString prefix = settings ? textField(*settings, "invoicePrefix").trimmed() : QString();
+    if (prefix.isEmpty())
+        prefix = financialYearPrefix(QDate::currentDate());
+    qint64 start = 1;
+    if (settings && settings->contains("invoiceSequenceStart") && (*settings)["invoiceSequenceStart"].is_number_integer())
+        start = (*settings)["invoiceSequenceStart"].get<qint64>();
+    const QString key = QStringLiteral("invoice-seq:%1:%2").arg(tenant, prefix);
+    const QString last = ctx.store.meta(key);
+    qint64 next = last.isEmpty() ? start : std::max(start, last.toLongLong() + 1);
+    while (ctx.store.findOne(tenant, kInvoices, QStringLiteral("invoiceNumber"), prefix + QString::number(next)))
+        ++next;
     ctx.store.setMeta(key, QString::number(next));
-    return QStringLiteral("INV-%1").arg(next, 6, 10, QLatin1Char('0'));
+    return prefix + QString::number(next);
 }
 
 // Stock leaves with the sale: quantity and free quantity in the sale unit, converted to the base unit.
@@ -117,7 +145,7 @@ void takeStock(ServerContext& ctx, const QString& tenant, const json& items, dou
             continue;
         double conversion = 1.0;
         const QString unit = textField(item, "saleUnit");
-        const json options = json::parse(textField(*medicine, "unitOptions").toStdString(), nullptr, false);
+        const json options = parseJson(textField(*medicine, "unitOptions")).value;
         if (options.is_array())
             for (const json& o : options)
                 if (o.is_object() && textField(o, "Unit") == unit && num(o, "ConversionToBase") > 0)

@@ -4,6 +4,7 @@
 // With the test controls on, POST /__test/medicine/generate?tenant=&count= fills a tenant quickly.
 
 #include "core/document_store.h"
+#include "core/json_parse.h"
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
@@ -196,8 +197,11 @@ json generatedMedicine(QRandomGenerator& random, int index, bool allActive)
                                   QLatin1String(pick(kEndings, random.generate())),
                                   QLatin1String(pick(kStrengths, random.generate())));
     const double mrp = double(500 + random.bounded(40000)) / 100.0;
+    const double gst = index % 5 == 0 ? 5.0 : 12.0;
     const double purchase = std::round(mrp * 0.6 * 100.0) / 100.0;
-    const double selling = std::round(mrp * 0.9 * 100.0) / 100.0;
+    // The selling rate is before GST and the printed MRP includes it: with GST a sale stays at 90% of
+    // the MRP (rounded down, so never above it).
+    const double selling = std::floor(mrp * 0.9 / (1.0 + gst / 100.0) * 100.0) / 100.0;
     const int days = int(random.bounded(900)) - 120; // some already expired
     const QString unit = QStringLiteral("Strip");
     const json unitOptions = json::array({json{{"Unit", "Strip"}, {"Price", selling}, {"ConversionToBase", 1.0}},
@@ -211,7 +215,7 @@ json generatedMedicine(QRandomGenerator& random, int index, bool allActive)
                 {"mrpPrice", mrp},
                 {"purchasePrice", purchase},
                 {"sellingPrice", selling},
-                {"gstPercent", index % 5 == 0 ? 5.0 : 12.0},
+                {"gstPercent", gst},
                 {"stockQuantity", double(random.bounded(200))},
                 {"minStockLevel", 10.0},
                 {"unit", toStd(unit)},
@@ -282,7 +286,7 @@ void registerMedicineRoutes(ServerContext& ctx)
     });
 
     ctx.router.post(QStringLiteral("/api/medicine/bulk-delete"), Access::Tenant, [&ctx](Request& request) {
-        const json ids = json::parse(request.body.toStdString(), nullptr, false);
+        const json ids = parseJson(request.body).value;
         if (!ids.is_array())
             return Response::error(400, QStringLiteral("A list of ids is required"));
         int removed = 0;

@@ -101,7 +101,7 @@ void registerPrescriptionRoutes(ServerContext& ctx)
         json stored = ctx.store.insert(request.tenantId(), kPrescriptions, std::move(doc));
         stored["prescriptionId"] = stored["id"];
         return Response::ofJson(present(stored), 201);
-    });
+    }, kUploadBodyLimit);
 
     ctx.router.add(QStringLiteral("PATCH"), QStringLiteral("/api/prescription/{id}/link-invoice/{invoiceId}"),
                    Access::Tenant, [&ctx](Request& request) {

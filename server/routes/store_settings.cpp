@@ -85,8 +85,9 @@ void registerStoreSettingsRoutes(ServerContext& ctx)
 {
     ctx.router.get(QStringLiteral("/api/store-settings"), Access::Tenant,
                    [&ctx](Request& request) { return getSettings(ctx, request); });
+    // The logo travels inside the settings, as the picked file's base64.
     ctx.router.put(QStringLiteral("/api/store-settings"), Access::Tenant,
-                   [&ctx](Request& request) { return putSettings(ctx, request); });
+                   [&ctx](Request& request) { return putSettings(ctx, request); }, kUploadBodyLimit);
 }
 
 void seedStoreSettingsDemo(ServerContext& ctx)

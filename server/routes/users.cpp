@@ -2,6 +2,7 @@
 // "TenantAdmin" may add, change, reset or delete, and administrator accounts cannot be changed here.
 
 #include "auth/account_store.h"
+#include "auth/token_service.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
@@ -108,6 +109,8 @@ Response resetPassword(ServerContext& ctx, Request& request)
     if (password.size() < kMinPasswordLength)
         return Response::error(400, QStringLiteral("Password must be at least 8 characters"));
     ctx.accounts.setPassword(textField(*user, "email"), password);
+    // Whoever was signed in with the old password is signed out at the next refresh.
+    ctx.tokens.revokeRefreshTokens(textField(*user, "id"));
     return Response::message(QStringLiteral("Password reset"));
 }
 

@@ -1,6 +1,7 @@
 #include "services/api_client.h"
 
 #include "app/app_info.h"
+#include "core/json_parse.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
@@ -240,14 +241,20 @@ ApiResponse ApiClient::finish(const ApiRequest& request, ApiResponse response) c
     if (response.isJson) {
         const QByteArray trimmed = response.body.trimmed();
         if (!trimmed.isEmpty()) {
-            response.data = json::parse(trimmed.constData(), trimmed.constData() + trimmed.size(), nullptr, false);
-            if (response.data.is_discarded()) {
+            JsonParseResult parsed = parseJson(trimmed);
+            if (parsed.ok()) {
+                response.data = std::move(parsed.value);
+            } else {
                 response.data = nullptr;
                 response.isJson = false; // an error page that claims to be JSON is shown as text
                 if (accepted)
                     throw ApiError(ApiError::Kind::Unreadable,
-                                   QStringLiteral("The server's reply could not be read (status %1).")
-                                       .arg(response.statusCode),
+                                   parsed.tooDeep()
+                                       ? QStringLiteral("The server's reply could not be read (status %1): it is "
+                                                        "nested too deeply.")
+                                             .arg(response.statusCode)
+                                       : QStringLiteral("The server's reply could not be read (status %1).")
+                                             .arg(response.statusCode),
                                    response);
             }
         }

@@ -1,5 +1,8 @@
 #include "services/preferences.h"
 
+#include "core/json_parse.h"
+#include "core/json_readers.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -108,14 +111,14 @@ std::optional<QStringList> Preferences::getStringList(const QString& key) const
     const auto text = stored(key);
     if (!text)
         return std::nullopt;
-    const auto doc = QJsonDocument::fromJson(text->toUtf8());
-    if (!doc.isArray())
+    const json doc = parseJson(*text).value;
+    if (!doc.is_array())
         return std::nullopt;
     QStringList list;
-    for (const auto& item : doc.array()) {
-        if (!item.isString())
+    for (const json& item : doc) {
+        if (!item.is_string())
             return std::nullopt;
-        list << item.toString();
+        list << QString::fromStdString(item.get<std::string>());
     }
     return list;
 }

@@ -2,6 +2,8 @@
 
 #include "support/test_server.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using kelvora::testing::TestServer;
@@ -47,6 +49,11 @@ class ServerAuth : public QObject {
 
 private:
     std::unique_ptr<TestServer> server;
+
+    TestServer::Reply refresh(const QString& refreshToken)
+    {
+        return server->sendJson("POST", "/api/auth/refresh", json{{"refreshToken", refreshToken.toStdString()}});
+    }
 
     TestServer::Reply heartbeat(const QString& token, const char* appVersion = "1.5.9")
     {
@@ -304,7 +311,9 @@ private Q_SLOTS:
     void changePassword()
     {
         const QString email = TestServer::kHospitalAdminEmail;
-        const QString token = server->accessToken(email);
+        const json mine = server->signIn(email);
+        const QString token = text(mine, "accessToken");
+        const QString otherRefresh = text(server->signIn(email), "refreshToken");  // the same user elsewhere
         auto change = [&](const QString& bearer, const char* current, const char* next) {
             return server->sendJson("POST", "/api/auth/change-password",
                                     json{{"currentPassword", current}, {"newPassword", next}}, bearer);
@@ -318,6 +327,50 @@ private Q_SLOTS:
         QVERIFY(server->signIn(email, TestServer::kDemoPassword).is_null());
         QVERIFY(!server->signIn(email, "Changed@1").is_null());
         QCOMPARE(heartbeat(token).status, 200);  // the user stays signed in
+        // The user's other sign-in ends at its next refresh; the one that made the change goes on.
+        QCOMPARE(refresh(otherRefresh).status, 401);
+        const auto renewed = refresh(text(mine, "refreshToken"));
+        QCOMPARE(renewed.status, 200);
+        QCOMPARE(refresh(text(renewed.json(), "refreshToken")).status, 200);
+    }
+
+    // The data file holds password hashes and the token key: no other local user may read it.
+    void dataFileIsPrivate()
+    {
+        QTemporaryDir dir;
+        TestServer own(TestServer::Options{.dataFile = dir.filePath("made/by/server/server.db")});
+        QVERIFY2(own.start(), qPrintable(own.log()));
+        QVERIFY(!own.signIn(TestServer::kAdminEmail).is_null());
+        const auto ownerOnly = [](const QString& path) {
+            const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                              | QFile::WriteOther | QFile::ExeOther;
+            return QFileInfo::exists(path) && !(QFileInfo(path).permissions() & others);
+        };
+        for (const char* folder : {"made", "made/by", "made/by/server"})
+            QVERIFY2(ownerOnly(dir.filePath(folder)), folder);
+        for (const char* file : {"", "-wal", "-shm"})
+            QVERIFY2(ownerOnly(own.dataPath() + file), file);
+    }
+
+    void staffPasswordResetByAdminEndsTheirSessions()
+    {
+        const QString admin = server->accessToken(TestServer::kAdminEmail);
+        const auto created = server->sendJson("POST", "/api/users",
+                                              json{{"fullName", "Relief Cashier"},
+                                                   {"email", "relief@greenlife.test"},
+                                                   {"password", "Relief@123"},
+                                                   {"role", "Cashier"}},
+                                              admin);
+        QVERIFY2(created.status == 200 || created.status == 201, created.body.constData());
+        const QString staffRefresh = text(server->signIn("relief@greenlife.test", "Relief@123"), "refreshToken");
+        QVERIFY(!staffRefresh.isEmpty());
+        const QString id = text(created.json(), "id");
+        QCOMPARE(server->sendJson("POST", "/api/users/" + id + "/reset-password", json{{"newPassword", "Reset@1234"}},
+                                  admin)
+                     .status,
+                 200);
+        QCOMPARE(refresh(staffRefresh).status, 401);
+        QVERIFY(!server->signIn("relief@greenlife.test", "Reset@1234").is_null());
     }
 };
 

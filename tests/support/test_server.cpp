@@ -56,7 +56,7 @@ QUrl TestServer::baseUrl() const
 
 QString TestServer::dataPath() const
 {
-    return dir_.filePath(QStringLiteral("server.db"));
+    return options_.dataFile.isEmpty() ? dir_.filePath(QStringLiteral("server.db")) : options_.dataFile;
 }
 
 QString TestServer::log() const
@@ -103,6 +103,10 @@ bool TestServer::startOnce()
         args << QStringLiteral("--test-controls");
     if (!options_.updateFeedDir.isEmpty())
         args << QStringLiteral("--update-feed") << options_.updateFeedDir;
+    if (options_.headerTimeoutMs > 0)
+        args << QStringLiteral("--header-timeout-ms") << QString::number(options_.headerTimeoutMs);
+    if (options_.idleTimeoutMs > 0)
+        args << QStringLiteral("--idle-timeout-ms") << QString::number(options_.idleTimeoutMs);
 
     process_ = std::make_unique<QProcess>();
 #ifdef Q_OS_LINUX

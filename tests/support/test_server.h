@@ -47,6 +47,9 @@ public:
         bool demo = true;
         bool testControls = true;
         QString updateFeedDir;   // the client's update feed folder; empty: the bundled one
+        int headerTimeoutMs = 0; // time limits of the server's connections; 0: the server's own
+        int idleTimeoutMs = 0;
+        QString dataFile;        // the server's data file; empty: one in the server's own temporary folder
     };
 
     TestServer();

@@ -1,6 +1,7 @@
 #include "core/providers/gst_rates_provider.h"
 
 #include "core/calc_engine/helpers.h"
+#include "core/json_parse.h"
 #include "providers/shared_preferences_provider.h"
 #include "services/preferences.h"
 
@@ -45,7 +46,7 @@ std::vector<double> gstRatesFromStoredText(const std::optional<QString>& text)
     if (!text || text->trimmed().isEmpty())
         return defaultGstRates();
 
-    const json decoded = json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
+    const json decoded = parseJson(*text).value;
     if (!decoded.is_array())
         return defaultGstRates();
 

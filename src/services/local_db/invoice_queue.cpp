@@ -1,5 +1,7 @@
 #include "services/local_db/invoice_queue.h"
 
+#include "core/json_parse.h"
+
 #include "services/local_db/prescription_queue.h"
 
 namespace kelvora::localdb {
@@ -8,7 +10,7 @@ namespace {
 
 json parseObject(const QString& text)
 {
-    json value = json::parse(text.toStdString(), nullptr, false);
+    json value = parseJson(text).value;
     return value.is_object() ? value : json();
 }
 

@@ -1,5 +1,6 @@
 #include "services/local_db/prescription_queue.h"
 
+#include "core/json_parse.h"
 #include "core/json_readers.h"
 
 #include <QDateTime>
@@ -82,7 +83,7 @@ Rows syncedInvoicesWithPrescription(Connection& db, const QString& prescriptionL
             result.append(row);
             continue;
         }
-        const json payload = json::parse(row.value(QStringLiteral("payload")).toString().toStdString(), nullptr, false);
+        const json payload = parseJson(row.value(QStringLiteral("payload")).toString()).value;
         const json* ids = jsonField(payload, "localPrescriptionIds");
         if (ids && ids->is_array()) {
             for (const json& v : *ids)

@@ -1,5 +1,6 @@
 #include "services/local_db/sync_state.h"
 
+#include "core/json_parse.h"
 #include "features/billing/services/billing_service.h"
 #include "features/inventory/models/medicine_list_item_dto.h"
 #include "features/inventory/services/inventory_service.h"
@@ -141,7 +142,7 @@ QCoro::Task<void> linkPrescription(std::shared_ptr<SyncState> state, QString loc
         co_return;
     const Rows invoices = co_await state->db->getSyncedInvoicesWithPrescription(localId);
     for (const Row& row : invoices) {
-        const json payload = json::parse(text(row.value(QStringLiteral("payload"))).toStdString(), nullptr, false);
+        const json payload = parseJson(text(row.value(QStringLiteral("payload")))).value;
         const QString invoiceId = jsonText(payload.is_object() ? payload.value("id", json()) : json());
         if (invoiceId.isEmpty() || invoiceId == QLatin1String("null") || !state->api)
             continue;
@@ -263,7 +264,7 @@ QCoro::Task<SubmitOutcome> submitQueuedInvoice(std::shared_ptr<SyncState> state,
 {
     const QString id = text(row.value(QStringLiteral("id")));
     DatabaseService& db = *state->db;
-    json payload = json::parse(text(row.value(QStringLiteral("payload"))).toStdString(), nullptr, false);
+    json payload = parseJson(text(row.value(QStringLiteral("payload")))).value;
     if (!payload.is_object())
         throw std::runtime_error("The queued sale is not readable JSON");
 

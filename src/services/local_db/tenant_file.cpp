@@ -1,8 +1,9 @@
 #include "services/local_db/tenant_file.h"
 
+#include "core/json_parse.h"
+#include "core/json_readers.h"
+
 #include <QCryptographicHash>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringList>
 
 namespace kelvora::localdb {
@@ -21,17 +22,13 @@ std::optional<QString> tenantIdFromToken(const QString& token)
         payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(*decoded, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const json claims = parseJson(*decoded).value;
+    const json* claim = jsonField(claims, "tenantId");
+    if (!claim || claim->is_null())
+        claim = jsonField(claims, "TenantId");
+    if (!claim || !claim->is_string())
         return std::nullopt;
-    const QJsonObject claims = doc.object();
-    QJsonValue claim = claims.value(QStringLiteral("tenantId"));
-    if (claim.isUndefined() || claim.isNull())
-        claim = claims.value(QStringLiteral("TenantId"));
-    if (!claim.isString())
-        return std::nullopt;
-    return claim.toString();
+    return QString::fromStdString(claim->get<std::string>());
 }
 
 QString tenantFileKey(const QString& tenantId)

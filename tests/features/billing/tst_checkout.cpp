@@ -295,7 +295,8 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(payload["offlineId"].get<std::string>()), localId);
         if (status == QLatin1String("synced")) {
             QVERIFY(payload["id"].is_string()); // the server's invoice
-            QVERIFY(payload["invoiceNumber"].get<std::string>().starts_with("INV-")); // numbered by the server
+            // numbered by the server from the store settings (none set: the financial year's prefix)
+            QVERIFY(payload["invoiceNumber"].get<std::string>().starts_with("INV/"));
             QCOMPARE(rig.serverStock(idOf(medicine)), 37.0);
         } else {
             JSON_COMPARE(payload["invoiceNumber"], json("T1-INV-000001"));

@@ -148,6 +148,12 @@ private Q_SLOTS:
         QTest::newRow("200 broken json") << 200 << js << QByteArray("{oops") << false
                                          << int(ApiError::Kind::Unreadable)
                                          << "The server's reply could not be read (status 200).";
+        // A hostile or broken reply nested 100,000 deep is refused while it is read, before anything copies it.
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        QTest::newRow("200 nested too deeply")
+            << 200 << js << deep << false << int(ApiError::Kind::Unreadable)
+            << "The server's reply could not be read (status 200): it is nested too deeply.";
+        QTest::newRow("500 nested too deeply") << 500 << js << deep << false << bad << "Server error (500)";
     }
 
     void statusesAndErrorTexts()

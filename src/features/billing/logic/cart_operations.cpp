@@ -1,6 +1,7 @@
 #include "features/billing/logic/cart_operations.h"
 
 #include "core/calc_engine/invoice_calculator.h"
+#include "core/json_parse.h"
 
 #include <QJsonArray>
 
@@ -106,7 +107,7 @@ SaleUnits parseUnitOptions(const std::optional<QString>& text)
     SaleUnits units;
     if (!text)
         return units;
-    const json list = json::parse(text->toStdString(), nullptr, false);
+    const json list = parseJson(*text).value;
     bool readAsList = list.is_array();
     if (readAsList) {
         for (const json& entry : list) {

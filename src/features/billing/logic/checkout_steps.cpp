@@ -1,5 +1,7 @@
 #include "features/billing/logic/checkout_steps.h"
 
+#include "core/json_parse.h"
+
 #include <QUuid>
 
 #include <algorithm>
@@ -187,7 +189,7 @@ std::optional<QString> sentServerId(const std::optional<localdb::Row>& queuedRow
 {
     if (!queuedRow || queuedRow->value(QStringLiteral("status")).toString() != QLatin1String("synced"))
         return std::nullopt;
-    const json payload = json::parse(queuedRow->value(QStringLiteral("payload")).toString().toStdString(), nullptr, false);
+    const json payload = parseJson(queuedRow->value(QStringLiteral("payload")).toString()).value;
     if (!payload.is_object())
         return std::nullopt;
     const QString serverId = readString(payload, "id").trimmed();
@@ -199,7 +201,7 @@ std::optional<QString> sentServerId(const std::optional<localdb::Row>& queuedRow
 json refreshedCopy(const json& reply, const QString& previousPayload)
 {
     json copy = reply;
-    const json previous = json::parse(previousPayload.toStdString(), nullptr, false);
+    const json previous = parseJson(previousPayload).value;
     if (const json* ids = previous.is_object() ? jsonField(previous, "localPrescriptionIds") : nullptr;
         ids && !copy.contains("localPrescriptionIds"))
         copy["localPrescriptionIds"] = *ids;

@@ -1,5 +1,6 @@
 #include "features/updates/services/velopack_update_service.h"
 
+#include "core/json_parse.h"
 #include "features/updates/services/package_transfer.h"
 #include "features/updates/services/release_versions.h"
 #include "services/session_service.h"
@@ -161,7 +162,7 @@ QCoro::Task<QString> VelopackUpdateService::updateUrl()
             co_return none;
         }
         if (reply.status == 200) {
-            const json body = json::parse(reply.body.constBegin(), reply.body.constEnd(), nullptr, false);
+            const json body = parseJson(reply.body).value;
             const auto it = body.is_object() ? body.find("downloadUrl") : body.end();
             if (body.is_object() && it != body.end() && it->is_string() && !it->get<std::string>().empty()) {
                 QString feed = withoutTrailingSlash(QString::fromStdString(it->get<std::string>()));
@@ -200,7 +201,7 @@ QCoro::Task<bool> VelopackUpdateService::checkForUpdate()
                     + (reply.status != 0 ? QString::number(reply.status) : reply.error));
             co_return false;
         }
-        const json releases = json::parse(reply.body.constBegin(), reply.body.constEnd(), nullptr, false);
+        const json releases = parseJson(reply.body).value;
         if (releases.is_discarded())
             throw std::runtime_error("releases.win.json is not valid JSON");
         std::optional<ReleaseAsset> full;

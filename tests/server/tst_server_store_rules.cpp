@@ -1,0 +1,107 @@
+// Rules of the stand-in server that the client's own screens must agree with: the demo medicines are
+// priced so that the counter never charges more than the printed MRP, and sales are numbered the way the
+// settings screen previews it.
+
+#include "features/billing/logic/cart_operations.h"
+#include "features/settings/models/invoice_number_preview.h"
+#include "support/test_server.h"
+
+#include <QDate>
+#include <QTest>
+
+using kelvora::testing::TestServer;
+using json = nlohmann::ordered_json;
+
+class ServerStoreRules : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> server;
+    QString token;
+
+    QString sell()
+    {
+        const json sale{{"items", json::array({json{{"medicineName", "Counter item"}, {"quantity", 1}, {"rate", 10.0}}})},
+                        {"paymentMode", "Cash"}};
+        const auto reply = server->sendJson("POST", "/api/invoice", sale, token);
+        return reply.status == 201 ? QString::fromStdString(reply.json().value("invoiceNumber", "")) : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server = std::make_unique<TestServer>();
+        QVERIFY2(server->start(), qPrintable(server->log()));
+        token = server->accessToken(TestServer::kAdminEmail);
+        QVERIFY(!token.isEmpty());
+    }
+
+    // Each demo medicine, added to an empty retail bill the way the counter adds it (default unit and rate,
+    // quantity 1), bills at most its MRP, GST included.
+    void demoSaleNeverExceedsMrp()
+    {
+        const auto reply = server->send("GET", "/api/medicine?pageSize=10000", {}, token);
+        QCOMPARE(reply.status, 200);
+        const json items = reply.json().value("items", json::array());
+        QVERIFY(items.size() >= 400);
+        for (const json& medicine : items) {
+            kelvora::cart::AddCheck check;
+            check.quantity = 1;
+            check.ceiling = 1e9;
+            const auto line = kelvora::cart::makeLine(medicine, check, kelvora::cart::usableUnitOptions(medicine, "unitOptions"), false);
+            const kelvora::BillingState bill = kelvora::cart::addLine(kelvora::BillingState{}, line);
+            const double mrp = medicine.value("mrpPrice", 0.0);
+            QVERIFY2(bill.grandTotal > 0 && bill.grandTotal <= mrp,
+                     qPrintable(QStringLiteral("%1: bills %2 against an MRP of %3")
+                                    .arg(QString::fromStdString(medicine.value("name", "")))
+                                    .arg(bill.grandTotal)
+                                    .arg(mrp)));
+        }
+    }
+
+    void salesAreNumberedAsSettingsPreview_data()
+    {
+        QTest::addColumn<QString>("prefix");  // as typed in the settings; empty: none stored
+        QTest::addColumn<int>("start");       // -1: none stored
+        QTest::newRow("prefix and start") << "GL/" << 500;
+        QTest::newRow("prefix with blanks around it") << "  SHOP-  " << 7;
+        QTest::newRow("no prefix: the financial year's") << "" << 40;
+        QTest::newRow("prefix without start") << "NOSTART-" << -1;
+    }
+
+    void salesAreNumberedAsSettingsPreview()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(int, start);
+        json settings = server->send("GET", "/api/store-settings", {}, token).json();
+        QVERIFY(settings.is_object());
+        settings.erase("invoicePrefix");
+        settings.erase("invoiceSequenceStart");
+        if (!prefix.isEmpty())
+            settings["invoicePrefix"] = prefix.toStdString();
+        if (start >= 0)
+            settings["invoiceSequenceStart"] = start;
+        QCOMPARE(server->sendJson("PUT", "/api/store-settings", settings, token).status, 200);
+
+        const auto preview = kelvora::previewInvoiceNumbers(prefix, start >= 0 ? QString::number(start) : QString(),
+                                                            QDate::currentDate());
+        QCOMPARE(sell(), preview.first);
+        QCOMPARE(sell(), preview.next);
+    }
+
+    // A number taken by a sale that brought its own is skipped, never given twice.
+    void takenNumberIsSkipped()
+    {
+        json settings = server->send("GET", "/api/store-settings", {}, token).json();
+        settings["invoicePrefix"] = "SKIP/";
+        settings["invoiceSequenceStart"] = 1;
+        QCOMPARE(server->sendJson("PUT", "/api/store-settings", settings, token).status, 200);
+        json own{{"items", json::array({json{{"medicineName", "Own"}, {"quantity", 1}}})}, {"invoiceNumber", "SKIP/2"}};
+        QCOMPARE(server->sendJson("POST", "/api/invoice", own, token).status, 201);
+        QCOMPARE(sell(), QStringLiteral("SKIP/1"));
+        QCOMPARE(sell(), QStringLiteral("SKIP/3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerStoreRules)
+#include "tst_server_store_rules.moc"
