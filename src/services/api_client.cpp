@@ -29,6 +29,52 @@ QString seconds(std::chrono::milliseconds duration)
     return QString::number(s, 'g', 4);
 }
 
+// The sentence a user reads when the server could not be reached: the cause in a few plain words, and
+// what to check.
+QString unreachable(const QString& cause, const QString& advice = QStringLiteral("Check the internet connection."))
+{
+    return QStringLiteral("Cannot reach the server (%1). %2").arg(cause, advice);
+}
+
+QString transportErrorText(QNetworkReply::NetworkError error, const QString& detail)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return unreachable(QStringLiteral("connection refused"));
+    case QNetworkReply::HostNotFoundError:
+        return unreachable(QStringLiteral("server name not found"),
+                           QStringLiteral("Check the internet connection and the server address."));
+    case QNetworkReply::TimeoutError:
+        return unreachable(QStringLiteral("no answer in time"));
+    case QNetworkReply::RemoteHostClosedError:
+        return unreachable(QStringLiteral("the connection was closed"));
+    case QNetworkReply::SslHandshakeFailedError:
+        return unreachable(QStringLiteral("secure connection failed"),
+                           QStringLiteral("Check the server address and this computer's date and time."));
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return unreachable(QStringLiteral("no network"));
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return unreachable(QStringLiteral("the proxy failed"), QStringLiteral("Check the proxy settings."));
+    default:
+        break;
+    }
+    QString cause = detail.trimmed();
+    if (cause.endsWith(QLatin1Char('.')))
+        cause.chop(1);
+    if (cause.isEmpty())
+        cause = QStringLiteral("network error");
+    else if (cause.size() > 1 && cause.at(0).isUpper() && !cause.at(1).isUpper())
+        cause[0] = cause.at(0).toLower();
+    return unreachable(cause);
+}
+
 // Watches one reply: aborts it when connecting, sending or receiving stalls for longer than allowed.
 class ReplyWatchdog : public QObject {
 public:
@@ -58,15 +104,13 @@ public:
     {
         switch (m_phase) {
         case Phase::Connect:
-            return QStringLiteral("Could not connect to the server within %1 seconds.")
-                .arg(seconds(m_options.connectTimeout));
+            return unreachable(QStringLiteral("no connection within %1 seconds").arg(seconds(m_options.connectTimeout)));
         case Phase::Send:
-            return QStringLiteral("Sending the request to the server took longer than %1 seconds.")
-                .arg(seconds(m_options.sendTimeout));
+            return unreachable(QStringLiteral("sending took longer than %1 seconds").arg(seconds(m_options.sendTimeout)));
         case Phase::Receive:
             break;
         }
-        return QStringLiteral("The server did not answer within %1 seconds.").arg(seconds(m_options.receiveTimeout));
+        return unreachable(QStringLiteral("no answer within %1 seconds").arg(seconds(m_options.receiveTimeout)));
     }
 
 private:
@@ -314,7 +358,8 @@ QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString t
     if (!status.isValid() || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)) {
         if (error == QNetworkReply::OperationCanceledError)
             throw cancelledError();
-        throw ApiError(ApiError::Kind::Connection, reply->errorString());
+        qInfo().noquote() << "[API] No reply from" << reply->url().host() << ":" << reply->errorString();
+        throw ApiError(ApiError::Kind::Connection, transportErrorText(error, reply->errorString()));
     }
 
     ApiResponse response;
@@ -393,22 +438,25 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::doRefresh()
             throw;
         qInfo().noquote() << "[AUTH] Silent token refresh failed:" << error.message();
         const int status = error.statusCode();
-        if (error.kind() == ApiError::Kind::BadResponse && (status == 400 || status == 401))
+        // The server answered and said no (400, 401), or answered 2xx with a body that is not JSON: the
+        // refresh token is of no more use. Anything else (time-out, no connection, 5xx) may pass.
+        const bool refused = (error.kind() == ApiError::Kind::BadResponse && (status == 400 || status == 401)) ||
+                             (error.kind() == ApiError::Kind::Unreadable && status >= 200 && status <= 299);
+        if (refused)
             co_return RefreshOutcome{RefreshOutcome::Kind::Refused, {}, std::nullopt};
         co_return RefreshOutcome{RefreshOutcome::Kind::Failed, {}, error};
     }
     if (!*alive)
         throw cancelledError();
 
+    // A reply that does not carry both tokens renews nothing: keeping the sign-in would only send the
+    // dead token again with every later call.
     const json* access = jsonField(response.data, "accessToken");
     const json* refresh = jsonField(response.data, "refreshToken");
     if (response.statusCode != 200 || !access || !access->is_string() || !refresh || !refresh->is_string()) {
-        qInfo().noquote() << "[AUTH] Silent token refresh failed: unexpected reply, status" << response.statusCode;
-        co_return RefreshOutcome{
-            RefreshOutcome::Kind::Failed, {},
-            ApiError(ApiError::Kind::Unreadable,
-                     QStringLiteral("The session could not be renewed: the server's reply could not be read."),
-                     response)};
+        qInfo().noquote() << "[AUTH] Silent token refresh failed: no token pair in the reply, status"
+                          << response.statusCode;
+        co_return RefreshOutcome{RefreshOutcome::Kind::Refused, {}, std::nullopt};
     }
 
     const QString newAccess = QString::fromStdString(access->get<std::string>());

@@ -46,11 +46,15 @@
 //   or no reply at all, throw ApiError. A 5xx error's message is "Server error (502)", or the server's
 //   `message`, with "\n\nDetails: ..." appended when the server sent `details`.
 // - Time-outs: 15 s to connect, 15 s between chunks sent, 30 s between chunks received.
+// - No reply at all (refused, time-out, unknown server name, TLS failure, dropped connection): the
+//   error's message is a sentence for the user that names the cause, "Cannot reach the server
+//   (connection refused). Check the internet connection.", and screens show it as it is.
 // - A 401 to a request that carried a token (outside /api/auth/) starts one refresh of the access token
 //   shared by every call waiting at that moment; each call is then repeated once with the new token.
-//   When the refresh is refused (no refresh token, or /api/auth/refresh answers 400 or 401) the user is
-//   signed out and the call throws "Session expired. Please log in again."; when the refresh cannot reach
-//   the server, the call throws that network error and the user stays signed in.
+//   When the refresh is refused (no refresh token, /api/auth/refresh answers 400 or 401, or answers
+//   without both an access and a refresh token) the user is signed out and the call throws "Session
+//   expired. Please log in again."; when the refresh cannot reach the server (time-out, no connection,
+//   5xx), the call throws that error and the user stays signed in.
 //
 // Everything runs on the UI thread. Destroying the client cancels the calls it is waiting for (they
 // throw ApiError::Kind::Cancelled).

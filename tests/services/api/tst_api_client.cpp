@@ -7,6 +7,8 @@
 #include "services/api_client.h"
 
 #include <QCoro/QCoroTask>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <optional>
@@ -257,23 +259,31 @@ private Q_SLOTS:
         QCOMPARE(session.signOuts, 0);
     }
 
+    // The refresh was answered, but renewed nothing: the user is signed out.
     void refusedRefreshSignsOut_data()
     {
         QTest::addColumn<bool>("hasRefreshToken");
-        QTest::addColumn<int>("refreshStatus");
-        QTest::newRow("no refresh token") << false << 0;
-        QTest::newRow("refresh 401") << true << 401;
-        QTest::newRow("refresh 400") << true << 400;
+        QTest::addColumn<ScriptedReply>("refreshReply");
+        const ScriptedReply revoked = ScriptedReply::json(401, R"({"message":"Refresh token revoked"})");
+        QTest::newRow("no refresh token") << false << revoked;
+        QTest::newRow("refresh 401") << true << revoked;
+        QTest::newRow("refresh 400") << true << ScriptedReply::json(400, R"({"message":"Bad refresh token"})");
+        QTest::newRow("200 only an access token") << true << ScriptedReply::json(200, R"({"accessToken":"new-access"})");
+        QTest::newRow("200 only a refresh token") << true << ScriptedReply::json(200, R"({"refreshToken":"new-refresh"})");
+        QTest::newRow("200 empty object") << true << ScriptedReply::json(200, "{}");
+        QTest::newRow("200 tokens not texts")
+            << true << ScriptedReply::json(200, R"({"accessToken":1,"refreshToken":null})");
+        QTest::newRow("200 broken JSON") << true << ScriptedReply::json(200, "{oops");
+        QTest::newRow("200 plain text") << true << ScriptedReply{200, "OK", "text/plain"};
+        QTest::newRow("204 no body") << true << ScriptedReply{204, {}, {}};
     }
 
     void refusedRefreshSignsOut()
     {
         QFETCH(bool, hasRefreshToken);
-        QFETCH(int, refreshStatus);
+        QFETCH(ScriptedReply, refreshReply);
         ScriptedServer server;
-        server.handler = [&](const ScriptedRequest& r) {
-            return expiringTokens(r, ScriptedReply::json(refreshStatus, R"({"message":"Refresh token revoked"})"));
-        };
+        server.handler = [&](const ScriptedRequest& r) { return expiringTokens(r, refreshReply); };
         FakeSession session;
         if (!hasRefreshToken)
             session.refresh.clear();
@@ -303,13 +313,10 @@ private Q_SLOTS:
         ScriptedReply dropped;
         dropped.drop = true;
         QTest::newRow("time-out") << slow << int(ApiError::Kind::Timeout)
-                                  << "The server did not answer within 0.3 seconds.";
+                                  << "Cannot reach the server (no answer within 0.3 seconds). Check the internet connection.";
         QTest::newRow("dropped connection") << dropped << int(ApiError::Kind::Connection) << "";
         QTest::newRow("server error") << ScriptedReply::json(503, R"({"message":"Maintenance"})")
                                       << int(ApiError::Kind::BadResponse) << "Maintenance";
-        QTest::newRow("only an access token")
-            << ScriptedReply::json(200, R"({"accessToken":"new-access"})") << int(ApiError::Kind::Unreadable)
-            << "The session could not be renewed: the server's reply could not be read.";
     }
 
     void failedRefreshKeepsTheSignIn()
@@ -377,34 +384,71 @@ private Q_SLOTS:
         }
     }
 
-    void networkFailures()
+    // No reply at all: the message names the cause in words a counter clerk understands. All local: a
+    // closed loopback port, a server that never answers, a name that cannot exist, and a TLS handshake
+    // with a server that only speaks plain HTTP.
+    void transportFailures_data()
     {
-        // Nothing listens on the port any more.
-        QUrl deadUrl;
-        {
-            ScriptedServer gone;
-            deadUrl = gone.baseUrl();
-        }
-        ApiClient dead(at(deadUrl), {});
-        auto refused = QCoro::waitFor(capture(dead.get(ApiPath("/api/a"))));
-        QVERIFY(refused.error);
-        QCOMPARE(refused.error->kind(), ApiError::Kind::Connection);
-        QVERIFY(!refused.error->message().isEmpty());
-        QCOMPARE(refused.error->statusCode(), 0);
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        const int connection = int(ApiError::Kind::Connection);
+        QTest::newRow("refused") << "closed-port" << connection
+                                 << "Cannot reach the server (connection refused). Check the internet connection.";
+        QTest::newRow("time-out") << "silent-server" << int(ApiError::Kind::Timeout)
+                                  << "Cannot reach the server (no answer within 0.2 seconds). Check the internet connection.";
+        QTest::newRow("unknown host") << "unknown-host" << connection
+                                      << "Cannot reach the server (server name not found). Check the internet "
+                                         "connection and the server address.";
+        QTest::newRow("TLS") << "plain-server" << connection
+                             << "Cannot reach the server (secure connection failed). Check the server address and "
+                                "this computer's date and time.";
+    }
 
-        ScriptedServer slow;
-        slow.handler = [](const ScriptedRequest&) {
-            ScriptedReply r = ScriptedReply::json(200, "{}");
-            r.delayMs = 3000;
-            return r;
+    void transportFailures()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        ScriptedServer silent;
+        silent.handler = [](const ScriptedRequest&) {
+            ScriptedReply never = ScriptedReply::json(200, "{}");
+            never.delayMs = 60000;
+            return never;
         };
-        ApiClient::Options options = at(slow.baseUrl());
+        // Answers whatever arrives with plain HTTP, as a server without TLS does to a handshake.
+        QTcpServer plain;
+        QVERIFY(plain.listen(QHostAddress::LocalHost, 0));
+        connect(&plain, &QTcpServer::newConnection, &plain, [&plain] {
+            while (QTcpSocket* socket = plain.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        QUrl url;
+        if (target == "closed-port") {
+            ScriptedServer gone;
+            url = gone.baseUrl();
+        } else if (target == "silent-server") {
+            url = silent.baseUrl();
+        } else if (target == "unknown-host") {
+            url = QUrl(QStringLiteral("http://kelvora-stand-in.invalid"));
+        } else {
+            url = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(plain.serverPort()));
+        }
+        ApiClient::Options options = at(url);
+        options.connectTimeout = 5s;
         options.receiveTimeout = 200ms;
-        ApiClient impatient(options, {});
-        const auto late = QCoro::waitFor(capture(impatient.get(ApiPath("/api/a"))));
-        QVERIFY(late.error);
-        QCOMPARE(late.error->kind(), ApiError::Kind::Timeout);
-        QCOMPARE(late.error->message(), QStringLiteral("The server did not answer within 0.2 seconds."));
+        ApiClient client(options, {});
+        const auto outcome = QCoro::waitFor(capture(client.get(ApiPath("/api/a"))));
+        QVERIFY(outcome.error);
+        QCOMPARE(int(outcome.error->kind()), kind);
+        QCOMPARE(outcome.error->message(), message);
+        QCOMPARE(outcome.error->statusCode(), 0);
     }
 
     void destroyingTheClientCancelsWaitingCalls()

@@ -171,40 +171,58 @@ private Q_SLOTS:
         QVERIFY(!f->session->hasSession());
     }
 
-    void refusedRefreshSignsOut()
+    // How the refresh is answered, and whether that ends the sign-in.
+    void refreshOutcomes_data()
     {
-        QVERIFY(signIn());
-        // Another client used the refresh token first: the server refuses ours.
-        json body = json::object();
-        body["refreshToken"] = f->session->refreshToken()->toStdString();
-        QCOMPARE(f->server.sendJson("POST", QStringLiteral("/api/auth/refresh"), body).status, 200);
-        QVERIFY(f->server.addFault(fault(QStringLiteral("/api/store-settings"), FaultMode::Unauthorized)));
-
-        ApiClient& api = f->container->read(httpClientProvider);
-        const auto outcome = QCoro::waitFor(capture(api.get(ApiPath("/api/store-settings"))));
-        QVERIFY(outcome.error);
-        QCOMPARE(outcome.error->message(), QStringLiteral("Session expired. Please log in again."));
-        QTRY_VERIFY(!f->apiConfig().state().hasToken());
-        QVERIFY(!f->session->hasSession());
+        QTest::addColumn<int>("mode"); // -1: the refresh token was already used elsewhere
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("refresh token used elsewhere") << -1 << 0 << QByteArray() << true;
+        QTest::newRow("200 only an access token") << int(FaultMode::Status) << 200
+                                                  << QByteArray(R"({"accessToken":"forged"})") << true;
+        QTest::newRow("200 empty object") << int(FaultMode::Status) << 200 << QByteArray("{}") << true;
+        QTest::newRow("200 not JSON") << int(FaultMode::Malformed) << 200 << QByteArray() << true;
+        QTest::newRow("503") << int(FaultMode::Status) << 503 << QByteArray(R"({"message":"Maintenance"})") << false;
+        QTest::newRow("dropped connection") << int(FaultMode::Drop) << 0 << QByteArray() << false;
     }
 
-    void refreshThatCannotReachTheServerKeepsTheSignIn()
+    void refreshOutcomes()
     {
+        QFETCH(int, mode);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, signedOut);
         QVERIFY(signIn());
         const QString token = *f->apiConfig().state().token;
+        if (mode < 0) {
+            // Another client used the refresh token first: the server refuses ours.
+            json used = json::object();
+            used["refreshToken"] = f->session->refreshToken()->toStdString();
+            QCOMPARE(f->server.sendJson("POST", QStringLiteral("/api/auth/refresh"), used).status, 200);
+        } else {
+            ServerFault answer = fault(QStringLiteral("/api/auth/refresh"), FaultMode(mode));
+            answer.status = status;
+            answer.body = body;
+            answer.count = -1;
+            QVERIFY(f->server.addFault(answer));
+        }
         QVERIFY(f->server.addFault(fault(QStringLiteral("/api/store-settings"), FaultMode::Unauthorized)));
-        ServerFault dropped = fault(QStringLiteral("/api/auth/refresh"), FaultMode::Drop);
-        dropped.count = -1;
-        QVERIFY(f->server.addFault(dropped));
 
         ApiClient& api = f->container->read(httpClientProvider);
         const auto outcome = QCoro::waitFor(capture(api.get(ApiPath("/api/store-settings"))));
         QVERIFY(outcome.error);
-        QCOMPARE(outcome.error->kind(), ApiError::Kind::Connection);
-        QVERIFY(outcome.error->message() != QStringLiteral("Session expired. Please log in again."));
-        QCoreApplication::processEvents();
-        QCOMPARE(f->apiConfig().state().token, std::optional<QString>(token));
-        QVERIFY(f->session->hasSession());
+        if (signedOut) {
+            QCOMPARE(outcome.error->message(), QStringLiteral("Session expired. Please log in again."));
+            QTRY_VERIFY(!f->apiConfig().state().hasToken());
+            QVERIFY(!f->session->hasSession());
+            QVERIFY(!f->session->refreshToken());
+        } else {
+            QVERIFY(outcome.error->message() != QStringLiteral("Session expired. Please log in again."));
+            QCoreApplication::processEvents();
+            QCOMPARE(f->apiConfig().state().token, std::optional<QString>(token));
+            QVERIFY(f->session->hasSession());
+        }
     }
 
     // The messages of the sign-in family, as the forms show them.
@@ -276,11 +294,12 @@ private Q_SLOTS:
         QCOMPARE(resend.failure().message, QStringLiteral("Server error 204"));
         QVERIFY(!resend.failure().statusCode);
 
-        // No server at all: the network layer's own description.
+        // No server at all: the shared client's sentence, as the sign-in form shows it.
         f->server.stop();
         const auto refused = QCoro::waitFor(repo.login(admin()));
         QVERIFY(refused.isFailure());
-        QCOMPARE(refused.failure().message, QStringLiteral("Connection refused"));
+        QCOMPARE(refused.failure().message,
+                 QStringLiteral("Cannot reach the server (connection refused). Check the internet connection."));
     }
 };
 
