@@ -8,6 +8,7 @@
 #include "features/billing/widgets/pos_icons.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +42,20 @@ void follow(QLineEdit* field, double previous, double value, const QString& text
     if (previous == value && field->property("initialised").toBool())
         return;
     field->setProperty("initialised", true);
+    const auto shown = readNumber(field->text());
+    if (shown && *shown == value)
+        return;
+    {
+        const QSignalBlocker block(field);
+        field->setText(text);
+    }
+    refitWidthToText(field);
+}
+
+// A field that lost the focus holding a text the line did not take (empty, 0, a lone point, a refused
+// figure) shows the line's value again: what is on screen is what is billed.
+void showLineValue(QLineEdit* field, double value, const QString& text)
+{
     const auto shown = readNumber(field->text());
     if (shown && *shown == value)
         return;
@@ -161,6 +176,9 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     m_rate->setText(formatMoney2(line.unitPrice));
     m_rate->setProperty("initialised", true);
 
+    for (QLineEdit* field : {m_qty, m_freeQty, m_rate})
+        field->installEventFilter(this);
+
     connect(m_minus, &QPushButton::clicked, this, [this] { stepQuantity(-1); });
     connect(m_plus, &QPushButton::clicked, this, [this] { stepQuantity(1); });
     connect(m_remove, &QPushButton::clicked, this, [this] { m_billing.removeItem(m_line.id); });
@@ -199,6 +217,20 @@ QSize BillingCartItemWidget::minimumSizeHint() const
     if (!m_compact)
         size.setWidth(std::min(size.width(), kWideWidth - 1));
     return size;
+}
+
+bool BillingCartItemWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // A context menu takes the focus for a moment; the text stays while the user works with it.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        if (watched == m_qty)
+            showLineValue(m_qty, m_line.quantity, trimmedReal(m_line.quantity));
+        else if (watched == m_freeQty)
+            showLineValue(m_freeQty, m_line.freeQuantity, trimmedReal(m_line.freeQuantity));
+        else if (watched == m_rate)
+            showLineValue(m_rate, m_line.unitPrice, formatMoney2(m_line.unitPrice));
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void BillingCartItemWidget::resizeEvent(QResizeEvent* event)

@@ -2,9 +2,10 @@
 
 // One line of the counter's cart: quantity, unit, rate, discounts and free quantity, sent to the billing
 // state holder on every change. The fields follow the line when it changes elsewhere, but never rewrite
-// text that already reads as the line's value (a half-typed "12." stays). The view lays itself out wide
-// (one row of details, quantity, rate and amount) when it is given 600 pixels or more, else compact
-// (name and amount on top, then the quantity row, the margin and the discounts).
+// text that already reads as the line's value (a half-typed "12." stays); a quantity, free quantity or
+// rate field left holding a text the line did not take (empty, 0) shows the line's value again. The view
+// lays itself out wide (one row of details, quantity, rate and amount) when it is given 600 pixels or
+// more, else compact (name and amount on top, then the quantity row, the margin and the discounts).
 
 #include "features/billing/models/billing_item_dto.h"
 
@@ -42,6 +43,7 @@ Q_SIGNALS:
     void stockUpdateRequested(const QString& lineId);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -162,6 +162,49 @@ private Q_SLOTS:
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("emptyCart"))->isVisible());
     }
 
+    // A quantity typed as 0 sends nothing; leaving the field shows the quantity the line still has, and
+    // the sale bills exactly what the fields show, also when F12 is pressed straight from the field.
+    void aQuantityOfZeroIsNotWhatTheScreenShows()
+    {
+        BillingRig rig;
+        rig.addMedicine(QStringLiteral("Amoxyclav 625"), 100);
+        auto screen = open(rig);
+        key(Qt::Key_F1);
+        QTest::keyClicks(screen->searchField(), QStringLiteral("Amoxy"));
+        QTRY_VERIFY(screen->findChild<QListWidget*>(QStringLiteral("posSearchResults"))->count() >= 1);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("lineQuantity"));
+        QLineEdit* qty = focusedLine();
+        QTest::keyClicks(qty, QStringLiteral("3"));
+        QCOMPARE(rig.notifier->state().cart.front().quantity, 3.0);
+
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("0"));
+        QCOMPARE(qty->text(), QStringLiteral("0"));
+        QCOMPARE(rig.notifier->state().cart.front().quantity, 3.0);
+        key(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != qty);
+        QCOMPARE(qty->text(), QStringLiteral("3"));
+
+        auto* rate = screen->findChild<QLineEdit*>(QStringLiteral("lineRate"));
+        rate->setFocus();
+        rate->selectAll();
+        QTest::keyClick(rate, Qt::Key_Backspace);
+        qty->setFocus();
+        QCOMPARE(rate->text(), QStringLiteral("10.00"));
+        qty->selectAll();
+        QTest::keyClick(qty, Qt::Key_Backspace);
+        key(Qt::Key_F12);
+        QCOMPARE(QApplication::focusWidget(), screen->summary()->checkoutButton());
+        QCOMPARE(qty->text(), QStringLiteral("3"));
+        key(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(successDialog() != nullptr, 15000);
+        const json sold = rig.serverInvoices();
+        JSON_COMPARE(sold["items"][0]["items"][0]["quantity"], json(3.0));
+        JSON_COMPARE(sold["items"][0]["items"][0]["unitPrice"], json(10.0));
+        successDialog()->findChild<QPushButton*>(QStringLiteral("startNewSaleButton"))->click();
+    }
+
     void saleWithTheServerAwayIsQueued()
     {
         BillingRig rig;

@@ -1,6 +1,7 @@
 #include "../billing_rig.h"
 
 #include "features/billing/widgets/billing_cart_item_widget.h"
+#include "features/billing/widgets/pos_fields.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -122,6 +123,77 @@ private Q_SLOTS:
         QTRY_VERIFY(view->isCompact());
         QCOMPARE(qty->text(), QStringLiteral("3."));
         QVERIFY(qty->isVisible());
+    }
+
+    // Leaving a field whose text the line did not take shows the line's value again, in both layouts;
+    // text that means the line's value stays as typed.
+    void leavingAFieldShowsWhatIsBilled_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        for (const int width : {800, 420}) {
+            const QByteArray layout = width >= BillingCartItemWidget::kWideWidth ? "wide" : "compact";
+            const auto row = [&](const char* name) -> QTestData& { return QTest::newRow((layout + name).constData()); };
+            row(" quantity 0") << width << "lineQuantity" << "0" << "2";
+            row(" quantity 0.0") << width << "lineQuantity" << "0.0" << "2";
+            row(" quantity empty") << width << "lineQuantity" << "" << "2";
+            row(" quantity taken") << width << "lineQuantity" << "4." << "4.";
+            row(" rate empty") << width << "lineRate" << "" << "9.50";
+            row(" rate taken") << width << "lineRate" << "8.5" << "8.5";
+            row(" free quantity taken") << width << "lineFreeQuantity" << "3" << "3";
+        }
+    }
+    void leavingAFieldShowsWhatIsBilled()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        BillingRig rig;
+        rig.addMedicine(QStringLiteral("Amoxyclav 625"), 100);
+        rig.add(rig.searchRow(QStringLiteral("Amoxyclav")));
+        BillingNotifier& pos = *rig.notifier;
+        const QString id = pos.state().cart.front().id;
+        QVERIFY(pos.updateItemQuantity(id, 2));
+        pos.updateItemCustomPrice(id, 9.5);
+        QVERIFY(pos.updateWholesaleFields(id, std::nullopt, std::nullopt, 1));
+        QWidget area;
+        auto* column = new QVBoxLayout(&area);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* elsewhere = new QLineEdit(&area);
+        column->addWidget(elsewhere);
+        auto* view = new BillingCartItemWidget(pos, pos.state().cart.front(), 0, &area);
+        column->addWidget(view);
+        // The line follows the state as the screens make it.
+        connect(&pos, &StateNotifierBase::changed, view, [&pos, view, id] {
+            if (const BillingItemDto* line = pos.state().line(id))
+                view->setLine(*line, 0);
+        });
+        area.resize(width, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        area.activateWindow();
+        QTRY_COMPARE(view->isCompact(), width < BillingCartItemWidget::kWideWidth);
+
+        auto* edit = view->findChild<QLineEdit*>(field);
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed); // as typed while the field has the focus
+        elsewhere->setFocus();
+        QTRY_VERIFY(elsewhere->hasFocus());
+        QCOMPARE(edit->text(), shown);
+        // What the fields show is what the line bills.
+        const BillingItemDto& line = *pos.state().line(id);
+        QCOMPARE(readNumber(view->findChild<QLineEdit*>(QStringLiteral("lineQuantity"))->text()), line.quantity);
+        QCOMPARE(readNumber(view->findChild<QLineEdit*>(QStringLiteral("lineRate"))->text()), line.unitPrice);
+        QCOMPARE(readNumber(view->findChild<QLineEdit*>(QStringLiteral("lineFreeQuantity"))->text()), line.freeQuantity);
     }
 };
 
