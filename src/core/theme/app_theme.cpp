@@ -3,9 +3,13 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDebug>
 #include <QFontDatabase>
+#include <QPointer>
+#include <QWheelEvent>
 
 namespace kelvora {
 namespace {
@@ -91,6 +95,33 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
     return css;
 }
 
+// The mouse wheel changes a drop-down or a number field only while it has the keyboard focus: a page
+// scrolled past one (the printer type in the settings, the unit of a cart line) scrolls on and leaves
+// it as it was. Such a field takes the focus by click or Tab, never by the wheel alone.
+class WheelGuard : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel && event->type() != QEvent::Polish)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !(qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)))
+            return false;
+        if (event->type() == QEvent::Polish) {
+            if ((widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+                widget->setFocusPolicy(Qt::StrongFocus);
+            return false;
+        }
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && (focused == widget || widget->isAncestorOf(focused)))
+            return false;
+        event->ignore(); // the page around the field gets the wheel instead
+        return true;
+    }
+};
+
 AppTheme build()
 {
     using namespace AppColors;
@@ -149,6 +180,11 @@ void AppTheme::apply(QApplication& app)
     app.setPalette(theme.palette);
     app.setFont(theme.font);
     app.setStyleSheet(theme.styleSheet);
+    static QPointer<WheelGuard> wheelGuard;
+    if (!wheelGuard || wheelGuard->parent() != &app) {
+        wheelGuard = new WheelGuard(&app);
+        app.installEventFilter(wheelGuard);
+    }
 }
 
 } // namespace kelvora

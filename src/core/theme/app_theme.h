@@ -20,7 +20,8 @@ struct AppTheme {
     // Italic for documents). Returns false when one of them could not be loaded.
     static bool registerFonts();
 
-    // Installs the theme on the application.
+    // Installs the theme on the application, with its one rule for the mouse wheel: drop-downs and
+    // number fields change under the wheel only while they have the focus.
     static void apply(QApplication& app);
 };
 

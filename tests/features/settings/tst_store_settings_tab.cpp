@@ -13,7 +13,15 @@
 #include "features/settings/widgets/snack_bar.h"
 #include "settings_screen_harness.h"
 
+#include "core/theme/app_theme.h"
+
+#include <QApplication>
 #include <QBuffer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -381,6 +389,60 @@ private slots:
         card.bringUpToDate();
         QVERIFY(card.signature() != std::optional<QString>(held));
         QCOMPARE(decodeBase64Image(*card.signature()).size(), QSize(300, 150));
+    }
+
+    // Scrolling the page over a drop-down it passes leaves the drop-down, and this machine's stored
+    // choice, as they were; the page scrolls on. Once the user has put the focus on it, the wheel
+    // changes it as before.
+    void theWheelChangesOnlyAFocusedDropDown()
+    {
+        struct Look {
+            QPalette palette = QApplication::palette();
+            QFont font = QApplication::font();
+            QString css = qApp->styleSheet();
+            ~Look()
+            {
+                qApp->setStyleSheet(css);
+                QApplication::setPalette(palette);
+                QApplication::setFont(font);
+            }
+        } restore;
+        AppTheme::apply(*qApp);
+        SettingsHarness h(server, TestServer::kAdminEmail, "TenantAdmin");
+        QWidget window;
+        auto* tab = openTab(h, window);
+        QVERIFY(tab);
+        (new QVBoxLayout(&window))->addWidget(tab);
+        window.resize(900, 600);
+        window.activateWindow();
+        auto* printerType = tab->findChild<QComboBox*>(QStringLiteral("printerType"));
+        auto* scroll = tab->findChild<QScrollArea*>(QStringLiteral("storeSettingsScroll"));
+        scroll->ensureWidgetVisible(printerType, 0, 200);
+        tab->field("name")->setFocus();
+        QTRY_VERIFY(tab->field("name")->hasFocus());
+        QCOMPARE(printerType->currentIndex(), 0);
+        const int scrolled = scroll->verticalScrollBar()->value();
+
+        // As the window system delivers it: the wheel may move the focus, and travels up when ignored.
+        const auto wheel = [](QWidget* target, int notches) {
+            const QPointF at = QPointF(target->rect().center());
+            QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            qApp->notify(target, &event);
+        };
+        wheel(printerType, 1);
+        QCOMPARE(printerType->currentIndex(), 0);
+        QVERIFY(!printerType->hasFocus());
+        QCOMPARE(h.container->read(printerTypeProvider).state(), PrinterTypeNotifier::laser);
+        QVERIFY(!h.prefs.containsKey(QString::fromLatin1(PrinterTypeNotifier::kKey)));
+        QVERIFY2(scroll->verticalScrollBar()->value() > scrolled, qPrintable(QStringLiteral("%1 of %2 at %3").arg(scroll->verticalScrollBar()->value()).arg(scroll->verticalScrollBar()->maximum()).arg(scrolled)));
+
+        printerType->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(printerType->hasFocus());
+        wheel(printerType, 1);
+        QCOMPARE(printerType->currentIndex(), 1);
+        QCOMPARE(h.container->read(printerTypeProvider).state(), PrinterTypeNotifier::dotMatrix);
     }
 
     void logoPlaceholderForBytesThatDoNotDecode()
