@@ -9,7 +9,7 @@ namespace kelvora {
 
 const Provider<TabScopes> tabScopesProvider{"tabScopes", [](Ref& ref) {
     // A restart, a sign-out and a sign-in (or a move to another server) start every tab's forms afresh;
-    // a new access token for the same session does not.
+    // a new access token for the same session does not. The scopes go with the tabs (sign-out ends them).
     ref.watchState(appRestartProvider);
     ref.watchSelect(apiConfigProvider, [](const ApiConfig& config) {
         return config.hasToken() ? config.baseUrl : QString();

@@ -6,7 +6,7 @@
 // The scopes live here, in the application-wide container, and not in the views: the signed-in view is
 // rebuilt for every new access token, and a silent token refresh must not throw away a half-made sale.
 // A scope goes when its tab is closed, and all of them go when the signed-in session ends or the
-// title bar's restart runs (the provider below is disposed then).
+// title bar's restart runs (the provider below is disposed then). Sign-out also ends the tabs.
 
 #include "core/container/provider_container.h"
 #include "providers/tabs_provider.h"

@@ -52,10 +52,10 @@ private:
     QPointer<NavigationIndexController> m_navigation;
 };
 
-// Made when the main shell is first drawn and kept for the whole run (sign-in, sign-out and the
-// restart keep the tabs).
+// Made when the main shell is first drawn; a token refresh and the restart keep the tabs. They belong to
+// the signed-in user: sign-out ends them with their scopes, and the next user starts with one new tab.
 inline const Provider<TabsNotifier> tabsProvider{"tabs", [](Ref& ref) {
     return std::make_unique<TabsNotifier>(ref.watch(navigationIndexProvider));
-}};
+}, Lifetime::signedIn};
 
 } // namespace kelvora

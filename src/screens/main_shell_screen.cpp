@@ -1,6 +1,8 @@
 #include "screens/main_shell_screen.h"
 
 #include "app/app_providers.h"
+#include "core/container/holder_follower.h"
+#include "features/settings/providers/settings_provider.h"
 #include "features/updates/providers/velopack_update_provider.h"
 #include "features/updates/widgets/update_window_hooks.h"
 #include "providers/api_config_provider.h"
@@ -114,6 +116,16 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
     } catch (const std::logic_error&) {
         // A container without the preferences store (a bare test container): the defaults stay.
     }
+
+    // The store's settings are loaded when the shell opens (their holder loads on creation); the sidebar
+    // shows the store's logo from them, also after a save in the settings. A holder discarded by a
+    // sign-out is not made again for this shell, which goes with the sign-in.
+    HolderFollower::follow(
+        container, storeSettingsProvider,
+        [this](const StoreSettingsState& state) {
+            m_sidebar->setStoreLogo(state.settings ? state.settings->storeLogo.value_or(QString()) : QString());
+        },
+        this, [&container] { return container.read(apiConfigProvider).state().hasToken(); });
 }
 
 void MainShellScreen::showEvent(QShowEvent* event)

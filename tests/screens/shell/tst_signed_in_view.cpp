@@ -7,12 +7,14 @@
 #include "screens/main_shell_screen.h"
 #include "screens/shell/title_bar.h"
 
+#include "providers/auth_provider.h"
 #include "providers/navigation_provider.h"
 #include "providers/shared_preferences_provider.h"
 #include "services/heartbeat_service.h"
 #include "services/secret_store.h"
 #include "widgets/app_sidebar.h"
 
+#include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -148,16 +150,20 @@ private Q_SLOTS:
         QTRY_VERIFY(shell()->findChildren<QWidget*>(QStringLiteral("workspacePage")).size() == 2);
     }
 
-    void signingOutAndInAgainGivesFreshForms()
+    void signingOutAndInAgainGivesOneFreshTab()
     {
         startWork();
-        root->read(apiConfigProvider).clearAuth();
+        QPointer<QWidget> oldPage = shell()->findChildren<QWidget*>(QStringLiteral("workspacePage")).value(0);
+        QVERIFY(oldPage);
+        QCoro::waitFor(root->read(authProvider).logout());
         QTRY_VERIFY(!shell());
+        QTRY_VERIFY(!oldPage);
+        QVERIFY(!root->exists(tabScopesProvider));
         root->read(apiConfigProvider).setAuthenticated(server, QStringLiteral("next user"));
         QTRY_VERIFY(shell());
-        QCOMPARE(root->read(tabsProvider).state().tabs.size(), 2);
+        QCOMPARE(root->read(tabsProvider).state().tabs.size(), 1);
         QCOMPARE(formOf(0).text, QString());
-        QCOMPARE(formOf(1).text, QString());
+        QTRY_COMPARE(shell()->findChildren<QWidget*>(QStringLiteral("workspacePage")).size(), 1);
     }
 };
 

@@ -19,6 +19,7 @@
 #include "features/settings/widgets/snack_bar.h"
 #include "services/database_service.h"
 #include "services/sync_service.h"
+#include "widgets/two_part_bar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -170,10 +171,11 @@ void BillingScreen::build()
     divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
     row->addWidget(divider);
 
-    // Header bar
-    auto* header = new QWidget(left);
-    auto* bar = new QHBoxLayout(header);
-    bar->setContentsMargins(16, 10, 16, 10);
+    // Header bar: the title and the date, then the number and the modes (under them in a narrow window)
+    auto* header = new TwoPartBar(left);
+    header->setObjectName(QStringLiteral("billingHeader"));
+    header->setMargins(16, 10, 16, 10);
+    QHBoxLayout* bar = header->first();
     auto* back = new QPushButton(header);
     back->setIcon(posIcon(PosIcon::Back, QColor(0x37, 0x41, 0x51), 20));
     back->setIconSize(QSize(20, 20));
@@ -211,6 +213,7 @@ void BillingScreen::build()
     m_date = headerLabel(QString(), header);
     m_date->setObjectName(QStringLiteral("invoiceDate"));
     bar->addWidget(m_date);
+    bar = header->second();
     // The number field's label sits above it, whole: as a placeholder it would not fit 130 pixels.
     auto* numberBlock = new QVBoxLayout;
     numberBlock->setSpacing(2);

@@ -3,6 +3,7 @@
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/providers/customer_search_controller.h"
 #include "features/billing/widgets/add_customer_dialog.h"
+#include "features/billing/widgets/elided_label.h"
 #include "features/billing/widgets/pos_fields.h"
 #include "features/billing/widgets/pos_icons.h"
 
@@ -95,10 +96,15 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     auto* person = new QLabel(m_card);
     person->setPixmap(posIcon(PosIcon::Person, QColor(0x0D, 0x94, 0x88)).pixmap(24, 24));
     auto* texts = new QVBoxLayout;
-    m_name = new QLabel(m_card);
+    // The customer's name and details are cut with "…" in a narrow window; the buttons stay whole.
+    auto* name = new ElidedLabel(m_card);
+    auto* details = new ElidedLabel(m_card);
+    name->setMaxLines(1);
+    details->setMaxLines(1);
+    m_name = name;
     m_name->setObjectName(QStringLiteral("selectedCustomerName"));
     m_name->setStyleSheet(QStringLiteral("font-weight: bold; color: #0F766E;"));
-    m_details = new QLabel(m_card);
+    m_details = details;
     m_details->setObjectName(QStringLiteral("selectedCustomerDetails"));
     m_details->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
     texts->addWidget(m_name);

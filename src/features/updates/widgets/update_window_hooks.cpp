@@ -1,5 +1,6 @@
 #include "features/updates/widgets/update_window_hooks.h"
 
+#include "core/container/holder_follower.h"
 #include "features/updates/providers/velopack_update_provider.h"
 
 #include <QTimer>
@@ -11,34 +12,13 @@ namespace kelvora {
 
 UpdateStateFollower::UpdateStateFollower(ProviderContainer& container,
                                          std::function<void(const VelopackUpdateState&)> onChange, QObject* parent)
-    : QObject(parent), m_container(container), m_onChange(std::move(onChange))
+    : QObject(parent), m_follower(HolderFollower::follow(container, velopackUpdateProvider, std::move(onChange), this))
 {
-    connect(&container, &ProviderContainer::disposed, this, [this](const QString& name) {
-        if (name != velopackUpdateProvider.name())
-            return;
-        // Read the renewed holder once the disposal is over.
-        QTimer::singleShot(0, this, &UpdateStateFollower::attach);
-    });
-    attach();
 }
 
-void UpdateStateFollower::attach()
+VelopackUpdateNotifier* UpdateStateFollower::holder() const
 {
-    VelopackUpdateNotifier* holder = nullptr;
-    try {
-        holder = &m_container.read(velopackUpdateProvider);
-    } catch (const std::logic_error&) {
-        return;
-    }
-    if (holder == m_holder)
-        return;
-    disconnect(m_connection);
-    m_holder = holder;
-    m_connection = connect(holder, &StateNotifierBase::changed, this, [this] {
-        if (m_holder)
-            m_onChange(m_holder->state());
-    });
-    m_onChange(holder->state());
+    return m_follower ? static_cast<VelopackUpdateNotifier*>(m_follower->holder()) : nullptr;
 }
 
 std::optional<QString> windowTitleForUpdate(const VelopackUpdateState& state)

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace kelvora {
 
+class HolderFollower;
 class ProviderContainer;
 class VelopackUpdateNotifier;
 struct VelopackUpdateState;
@@ -29,15 +30,10 @@ public:
                         QObject* parent);
 
     // The current holder; null when there is none.
-    VelopackUpdateNotifier* holder() const { return m_holder; }
+    VelopackUpdateNotifier* holder() const;
 
 private:
-    void attach();
-
-    ProviderContainer& m_container;
-    std::function<void(const VelopackUpdateState&)> m_onChange;
-    QPointer<VelopackUpdateNotifier> m_holder;
-    QMetaObject::Connection m_connection;
+    QPointer<HolderFollower> m_follower;
 };
 
 // The main window's title for an update state; nothing when the title stays as it is.

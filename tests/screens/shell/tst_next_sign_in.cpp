@@ -1,0 +1,245 @@
+// The whole signed-in window against the stand-in server, as a counter uses it across sign-ins: what the
+// shell loads when it opens, and that nothing of one sign-in is left in the next.
+
+#include "services/api/client_fixture.h"
+
+#include "app/web_update_wrapper.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_window.h"
+#include "features/billing/providers/billing_provider.h"
+#include "features/billing/screens/billing_screen.h"
+#include "features/settings/screens/settings_screen.h"
+#include "providers/auth_provider.h"
+#include "providers/navigation_provider.h"
+#include "providers/tab_scopes.h"
+#include "providers/tabs_provider.h"
+#include "services/database_service.h"
+#include "screens/main_shell_screen.h"
+#include "support/widget_fit.h"
+#include "widgets/app_sidebar.h"
+
+#include <QBuffer>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+
+using namespace kelvora;
+using kelvora::testing::TestServer;
+
+namespace {
+
+// A small square logo in the form the settings keep it: PNG bytes in Base64.
+QString logoBase64()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(0xF5, 0x9E, 0x0B));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(png.toBase64());
+}
+
+} // namespace
+
+class TestNextSignIn : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dataHome; // the tenants' local databases of this run
+    std::unique_ptr<ClientFixture> f;
+    std::unique_ptr<AppWindow> window;
+    WebUpdateWrapper* view = nullptr;
+
+    MainShellScreen* shell() const
+    {
+        QWidget* child = view->currentChild();
+        return child ? child->findChild<MainShellScreen*>() : nullptr;
+    }
+    bool signIn(const QString& email)
+    {
+        const LoginRequestDto request{email, TestServer::kDemoPassword, QString()};
+        return QCoro::waitFor(f->container->read(authProvider).login(request));
+    }
+    // The shell's start fills the tenant's local inventory copy; the counter counts it when it opens.
+    bool waitForTheLocalInventory()
+    {
+        DatabaseService& db = f->container->read(databaseServiceProvider);
+        return QTest::qWaitFor([&db] { return QCoro::waitFor(db.getInventoryCount()) > 0; }, 20000);
+    }
+    void signOutFromTheSidebar()
+    {
+        shell()->sidebar()->findChild<QToolButton*>(QStringLiteral("signOutButton"))->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY(dialog = window->findChild<QDialog*>(QStringLiteral("signOutDialog")));
+        dialog->findChild<QPushButton*>(QStringLiteral("signOutConfirm"))->click();
+        QTRY_VERIFY(!shell());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+        // The application's own look: its fonts, padding and fields decide what fits.
+        AppTheme::registerFonts();
+        AppTheme::apply(*qApp);
+    }
+
+    void init()
+    {
+        f = std::make_unique<ClientFixture>();
+        QVERIFY2(f->start(), qPrintable(f->server.log()));
+        window = std::make_unique<AppWindow>();
+        view = new WebUpdateWrapper(*f->container);
+        window->setRootView(view);
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup()
+    {
+        window.reset();
+        view = nullptr;
+        f.reset();
+    }
+
+    void theShellLoadsTheStoreSettingsOnceAndShowsTheLogo()
+    {
+        // The store has a logo on the server.
+        const QString token = f->server.accessToken(TestServer::kAdminEmail);
+        nlohmann::ordered_json settings = f->server.send("GET", QStringLiteral("/api/store-settings"), {}, token).json();
+        settings["storeLogo"] = logoBase64().toStdString();
+        QCOMPARE(f->server.sendJson("PUT", QStringLiteral("/api/store-settings"), settings, token).status, 200);
+        QVERIFY(f->server.clearRequestCounts());
+
+        QVERIFY(signIn(TestServer::kAdminEmail));
+        QTRY_VERIFY(shell());
+        auto* avatar = shell()->sidebar()->findChild<QLabel*>(QStringLiteral("sidebarAvatar"));
+        QTRY_VERIFY(!avatar->pixmap().isNull());
+        QCOMPARE(avatar->text(), QString()); // the logo, not the initials
+        QTest::qWait(300); // anything else the start would send has been sent
+        QCOMPARE(f->server.requestCount(QStringLiteral("/api/store-settings"), QStringLiteral("GET")), 1);
+        const QImage shown = avatar->pixmap().toImage();
+        QCOMPARE(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(0xF5, 0x9E, 0x0B));
+    }
+
+    void theNextSignInStartsWithOneFreshTab()
+    {
+        QVERIFY(signIn(TestServer::kAdminEmail));
+        QTRY_VERIFY(shell());
+        QVERIFY(waitForTheLocalInventory());
+        auto& navigation = f->container->read(navigationIndexProvider);
+        // Two billing tabs of the pharmacy, each showing how many medicines it holds locally.
+        navigation.setState(NavigationIndex::billing);
+        f->container->read(tabsProvider).openNewTab();
+        navigation.setState(NavigationIndex::billing);
+        QList<QPointer<BillingScreen>> oldScreens;
+        QTRY_COMPARE(shell()->findChildren<BillingScreen*>().size(), 2);
+        for (BillingScreen* screen : shell()->findChildren<BillingScreen*>()) {
+            oldScreens.append(screen);
+            QTRY_VERIFY2(!screen->searchField()->placeholderText().contains(QStringLiteral("| 0 items synced")),
+                         qPrintable(screen->searchField()->placeholderText()));
+        }
+        const QString pharmacyCount = oldScreens.first()->searchField()->placeholderText();
+        QVERIFY(pharmacyCount.contains(QStringLiteral("items synced")));
+        QStringList oldTabs;
+        for (const AppTab& tab : f->container->read(tabsProvider).state().tabs)
+            oldTabs << tab.id;
+
+        signOutFromTheSidebar();
+        QTRY_VERIFY(std::all_of(oldScreens.begin(), oldScreens.end(), [](const auto& s) { return s.isNull(); }));
+
+        // The hospital signs in on the same machine.
+        QVERIFY(signIn(TestServer::kHospitalAdminEmail));
+        QTRY_VERIFY(shell());
+        const TabsState& tabs = f->container->read(tabsProvider).state();
+        QCOMPARE(tabs.tabs.size(), 1);
+        QVERIFY(!oldTabs.contains(tabs.tabs.first().id));
+        QCOMPARE(tabs.activeTab().navIndex, NavigationIndex::dashboard);
+        for (const QString& id : oldTabs)
+            QVERIFY(!f->container->read(tabScopesProvider).hasScope(id));
+        // No screen of the pharmacy's sign-in is alive anywhere, and its count is shown nowhere.
+        QVERIFY(std::all_of(oldScreens.begin(), oldScreens.end(), [](const auto& s) { return s.isNull(); }));
+        navigation.setState(NavigationIndex::billing);
+        QTRY_COMPARE(shell()->findChildren<BillingScreen*>().size(), 1);
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* field = qobject_cast<QLineEdit*>(widget))
+                QVERIFY(field->placeholderText() != pharmacyCount);
+        }
+    }
+
+    // At the window's smallest size every built screen shows its fixed texts whole, and cuts user data
+    // (a customer's name) only with "…".
+    void theSmallestWindowShowsEveryTextWhole_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("billing") << int(NavigationIndex::billing) << -1;
+        QTest::newRow("billing-sale") << int(NavigationIndex::billing) << -1;
+        QTest::newRow("settings-profile") << int(NavigationIndex::settings) << int(SettingsScreen::kProfile);
+        QTest::newRow("settings-store") << int(NavigationIndex::settings) << int(SettingsScreen::kStore);
+        QTest::newRow("settings-staff") << int(NavigationIndex::settings) << int(SettingsScreen::kStaff);
+        QTest::newRow("settings-master-data") << int(NavigationIndex::settings) << int(SettingsScreen::kMasterData);
+        QTest::newRow("settings-devices") << int(NavigationIndex::settings) << int(SettingsScreen::kDevices);
+        QTest::newRow("settings-bulk-import") << int(NavigationIndex::settings) << int(SettingsScreen::kBulkImport);
+    }
+    void theSmallestWindowShowsEveryTextWhole()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, tab);
+        QVERIFY(signIn(TestServer::kAdminEmail));
+        QTRY_VERIFY(shell());
+        if (screen == NavigationIndex::billing)
+            QVERIFY(waitForTheLocalInventory());
+        f->container->read(navigationIndexProvider).setState(screen);
+        window->resize(AppWindow::kMinimumSize);
+        QTRY_COMPARE(window->size(), AppWindow::kMinimumSize);
+
+        if (screen == NavigationIndex::billing) {
+            BillingScreen* counter = nullptr;
+            QTRY_VERIFY(counter = shell()->findChild<BillingScreen*>());
+            QTRY_VERIFY(!counter->searchField()->placeholderText().contains(QStringLiteral("| 0 items")));
+            if (QByteArray(QTest::currentDataTag()) == "billing-sale") {
+                const QString tabId = f->container->read(tabsProvider).state().activeTab().id;
+                BillingNotifier& pos = f->container->read(tabScopesProvider).scopeFor(tabId).read(billingProvider);
+                pos.toggleWholesaleMode(true);
+                pos.setCustomer(json{{"id", "c-long"},
+                                     {"name", "Venkatanarasimha Raghavendra Subramaniam Iyengar"},
+                                     {"phoneNumber", "9876543210"}});
+                counter->searchField()->setFocus();
+                QTest::keyClicks(counter->searchField(), QStringLiteral("a"));
+                QTRY_VERIFY(counter->findChild<QListWidget*>(QStringLiteral("posSearchResults"))->count() >= 1);
+                QTest::keyClick(counter->searchField(), Qt::Key_Return);
+                QTRY_COMPARE(pos.state().cart.size(), std::size_t(1));
+            }
+        } else {
+            SettingsScreen* settings = nullptr;
+            QTRY_VERIFY(settings = shell()->findChild<SettingsScreen*>());
+            settings->tabBar()->setCurrentIndex(tab);
+            QTRY_VERIFY(settings->tabContent(tab) && settings->tabContent(tab)->isVisible());
+            QTest::qWait(1500); // what the tab loads from the server is shown
+        }
+        QTest::qWait(100);
+        QCoreApplication::processEvents();
+        const QSize needed = window->layout()->totalMinimumSize();
+        QVERIFY2(needed.width() <= AppWindow::kMinimumSize.width() && needed.height() <= AppWindow::kMinimumSize.height(),
+                 qPrintable(QStringLiteral("the window's content needs %1x%2").arg(needed.width()).arg(needed.height())));
+        const QStringList clipped = kelvora::testing::clippedTexts(window.get());
+        kelvora::testing::saveGrab(window.get(), QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("-960x600"));
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestNextSignIn)
+#include "tst_next_sign_in.moc"
