@@ -185,9 +185,9 @@ json DocumentStore::put(const QString& scope, const QString& collection, const Q
         throw std::invalid_argument("a document must be a JSON object");
     doc["id"] = id.toStdString();
     // Only what reads back is stored: a document nested too deeply would break every later list.
+    if (jsonDepth(doc) > kMaxJsonDepth)
+        throw std::invalid_argument("document not stored: nested deeper than the JSON reader takes");
     const std::string text = doc.dump();
-    if (const JsonParseResult check = parseJson(text); !check.ok())
-        throw std::invalid_argument("document not stored: " + check.message);
     const QString table = ensureTable(scope, collection);
     QSqlQuery query(db_);
     // An update keeps the row (and so its place in the order of creation).

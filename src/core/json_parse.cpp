@@ -1,5 +1,9 @@
 #include "core/json_parse.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace kelvora {
 namespace {
 
@@ -74,6 +78,25 @@ JsonParseResult parseJson(std::string_view text)
     if (result.ok())
         result.value = std::move(built);
     return result;
+}
+
+int jsonDepth(const json& value, int stopAbove)
+{
+    int deepest = 0;
+    std::vector<std::pair<const json*, int>> pending{{&value, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node->is_structured())
+            continue;
+        deepest = std::max(deepest, depth + 1);
+        if (deepest > stopAbove)
+            return deepest;
+        for (const json& child : *node)
+            if (child.is_structured())
+                pending.emplace_back(&child, depth + 1);
+    }
+    return deepest;
 }
 
 JsonParseResult parseJson(const QByteArray& text)

@@ -40,4 +40,8 @@ JsonParseResult parseJson(const QString& text);
 inline JsonParseResult parseJson(const std::string& text) { return parseJson(std::string_view(text)); }
 inline JsonParseResult parseJson(const char* text) { return parseJson(std::string_view(text)); }
 
+// How deeply arrays and objects nest in a document (0 for a scalar, 1 for [1]), counted without recursion;
+// the count stops once it passes `stopAbove`.
+int jsonDepth(const nlohmann::ordered_json& value, int stopAbove = kMaxJsonDepth);
+
 } // namespace kelvora

@@ -70,6 +70,19 @@ private Q_SLOTS:
         QVERIFY(parseJson(copy.dump()).ok());
     }
 
+    void depthOfADocument()
+    {
+        QCOMPARE(jsonDepth(json(1)), 0);
+        QCOMPARE(jsonDepth(json::parse("[1, {\"a\": [[]]}, []]")), 4);
+        QCOMPARE(jsonDepth(parseJson(nested(kMaxJsonDepth, true)).value), kMaxJsonDepth);
+        // The reader and the count agree at the limit.
+        json deep = 1;
+        for (int i = 0; i < kMaxJsonDepth + 1; ++i)
+            deep = json::array({deep});
+        QCOMPARE(jsonDepth(deep), kMaxJsonDepth + 1);
+        QVERIFY(parseJson(deep.dump()).tooDeep());
+    }
+
     void parserErrorTellsWhere()
     {
         const JsonParseResult result = parseJson(R"({"a": tru})");
