@@ -2,6 +2,7 @@
 
 #include "app/app_providers.h"
 #include "core/container/holder_follower.h"
+#include "features/billing/providers/billing_provider.h"
 #include "features/settings/providers/settings_provider.h"
 #include "features/updates/providers/velopack_update_provider.h"
 #include "features/updates/widgets/update_window_hooks.h"
@@ -190,6 +191,18 @@ void MainShellScreen::startBackgroundWork()
 
 void MainShellScreen::onDestinationSelected(int navIndex)
 {
+    // Billing opens on a new sale: an invoice the active tab was editing is put away (other tabs' edits
+    // stay as they are).
+    if (navIndex == NavigationIndex::billing) {
+        const TabsState& tabs = m_container.read(tabsProvider).state();
+        auto& scopes = m_container.read(tabScopesProvider);
+        const QString tabId = tabs.activeTab().id;
+        if (scopes.hasScope(tabId)) {
+            BillingNotifier& billing = scopes.scopeFor(tabId).read(billingProvider);
+            if (billing.state().editingInvoiceId)
+                billing.resetToNewInvoice();
+        }
+    }
     m_container.read(navigationIndexProvider).setState(navIndex);
 }
 

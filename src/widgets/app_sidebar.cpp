@@ -1,6 +1,7 @@
 #include "widgets/app_sidebar.h"
 
 #include "core/theme/app_typography.h"
+#include "core/widgets/app_notification.h"
 #include "screens/shell/shell_icons.h"
 #include "widgets/shortcut_badge.h"
 
@@ -355,6 +356,7 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
 
     // The item list, scrolling when taller than the space left.
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("sidebarScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -432,6 +434,29 @@ void AppSidebar::setSelectedIndex(int index)
     m_selected = index;
     for (SidebarItem* item : m_items)
         item->setSelected(item->entry().navIndex == index);
+    keepSelectedInView();
+}
+
+void AppSidebar::keepSelectedInView()
+{
+    // After the list's layout has run, so that the item's place is known.
+    QTimer::singleShot(0, this, [this] {
+        for (SidebarItem* item : m_items)
+            if (item->entry().navIndex == m_selected && isVisible())
+                m_scroll->ensureWidgetVisible(item, 0, 8);
+    });
+}
+
+void AppSidebar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    keepSelectedInView();
+}
+
+void AppSidebar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    keepSelectedInView();
 }
 
 void AppSidebar::setUnreadCount(int count)
@@ -507,16 +532,8 @@ QWidget* AppSidebar::buildContactTile(const SupportContact& contact, QDialog* di
 
     connect(tile, &QPushButton::clicked, dialog, [dialog, contact] {
         QApplication::clipboard()->setText(contact.copied);
-        auto* snack = new QLabel(contact.label + QStringLiteral(" copied to clipboard!"), dialog);
-        snack->setObjectName(QStringLiteral("snackBar"));
-        snack->setFont(interFont(12, QFont::Medium));
-        snack->setStyleSheet(QStringLiteral("QLabel { background: #323232; color: white; border-radius: 8px;"
-                                            " padding: 10px 14px; }"));
-        snack->adjustSize();
-        snack->move((dialog->width() - snack->width()) / 2, dialog->height() - snack->height() - 12);
-        snack->show();
-        snack->raise();
-        QTimer::singleShot(2000, snack, &QObject::deleteLater);
+        AppNotification::snackBar(dialog, contact.label + QStringLiteral(" copied to clipboard!"),
+                                  {.duration = std::chrono::milliseconds(2000), .bottom = 12});
     });
     return tile;
 }

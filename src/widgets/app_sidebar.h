@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 class QDialog;
 
 namespace kelvora {
@@ -60,12 +61,19 @@ Q_SIGNALS:
     void notificationsRequested();
     void signOutRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildContactTile(const SupportContact& contact, QDialog* dialog);
     void updateAvatar();
+    // Scrolls the item list so that the marked item is in sight (once the list has its size).
+    void keepSelectedInView();
 
     int m_selected = 0;
     QVector<SidebarItem*> m_items;
+    QScrollArea* m_scroll = nullptr;
     NotificationTile* m_notifications = nullptr;
     QLabel* m_avatar = nullptr;
     QLabel* m_name = nullptr;

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -56,6 +58,34 @@ private Q_SLOTS:
         QCOMPARE(badge->isVisibleTo(&sidebar), !text.isEmpty());
         if (!text.isEmpty())
             QCOMPARE(badge->text(), text);
+    }
+
+    // At the height the window gives it at 1280 x 800 the list scrolls; whichever item is marked, first
+    // or last, is in sight.
+    void theMarkedItemStaysInSight()
+    {
+        AppSidebar sidebar;
+        sidebar.resize(AppSidebar::sidebarWidth, 800 - 32);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        auto* scroll = sidebar.findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QList<QWidget*> items;
+        for (QWidget* w : sidebar.findChildren<QWidget*>())
+            if (w->objectName().startsWith(QStringLiteral("sidebarItem_")))
+                items << w;
+        std::sort(items.begin(), items.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        auto inSight = [scroll](QWidget* item) {
+            const QRect shown(item->mapTo(scroll->viewport(), QPoint(0, 0)), item->size());
+            return scroll->viewport()->rect().contains(shown);
+        };
+        for (QWidget* item : {items.last(), items.first(), items.at(items.size() / 2), items.last()}) {
+            sidebar.setSelectedIndex(item->objectName().section(u'_', 1).toInt());
+            QTRY_VERIFY2(inSight(item), qPrintable(item->objectName()));
+        }
+        // a smaller window keeps it in sight too
+        sidebar.resize(AppSidebar::sidebarWidth, 500);
+        QTRY_VERIFY(inSight(items.last()));
     }
 
     void itemsReportClicksAndFollowTheIndex()

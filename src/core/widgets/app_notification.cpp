@@ -45,6 +45,12 @@ QList<QPointer<AppNotificationCard>>& activeList()
     return list;
 }
 
+QStringList& snackHistory()
+{
+    static QStringList shown;
+    return shown;
+}
+
 void placeAll()
 {
     for (const auto& card : activeList())
@@ -115,32 +121,6 @@ void drawIcon(QPainter& p, AppNotificationType type, const QRectF& box, const QC
     p.restore();
 }
 
-// The window's snack bar: one message at the foot of the window for four seconds; a new one replaces it.
-void showSnackBar(QWidget* window, const QString& text, const QColor& background)
-{
-    auto* bar = window->findChild<QLabel*>(QStringLiteral("appSnackBar"), Qt::FindDirectChildrenOnly);
-    if (!bar) {
-        bar = new QLabel(window);
-        bar->setObjectName(QStringLiteral("appSnackBar"));
-        bar->setWordWrap(true);
-        bar->setFont(AppTypography::medium().withSize(14).font);
-        auto* timer = new QTimer(bar);
-        timer->setObjectName(QStringLiteral("appSnackBarTimer"));
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, bar, &QWidget::hide);
-    }
-    bar->setText(text);
-    bar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 8px; padding: 12px 16px; }")
-                           .arg(background.name()));
-    const int width = qMin(560, window->width() - 32);
-    bar->setFixedWidth(width);
-    bar->adjustSize();
-    bar->move((window->width() - width) / 2, window->height() - bar->height() - 24);
-    bar->raise();
-    bar->show();
-    bar->findChild<QTimer*>(QStringLiteral("appSnackBarTimer"))->start(4000);
-}
-
 } // namespace
 
 void AppNotification::show(QWidget* context, const QString& message, AppNotificationType type, Options options)
@@ -156,8 +136,25 @@ void AppNotification::show(QWidget* context, const QString& title, const QString
 {
     if (!context)
         return;
-    const QColor background = type == QLatin1String("success") ? QColor(0x10, 0xB9, 0x81) : QColor(0xEF, 0x44, 0x44);
-    showSnackBar(context->window(), title + QStringLiteral(": ") + message, background);
+    snackBar(context, title + QStringLiteral(": ") + message,
+             {.background = type == QLatin1String("success") ? SnackColors::green : SnackColors::red});
+}
+
+const QStringList& AppNotification::shownSnackBars()
+{
+    return snackHistory();
+}
+
+void AppNotification::snackBar(QWidget* context, const QString& text, const SnackBarOptions& options)
+{
+    snackHistory().append(text);
+    if (!context)
+        return;
+    QWidget* window = context->window();
+    auto* bar = window->findChild<SnackBar*>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly);
+    if (!bar)
+        bar = new SnackBar(window);
+    bar->present(text, options);
 }
 
 QList<AppNotificationCard*> AppNotification::active()

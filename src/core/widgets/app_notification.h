@@ -1,14 +1,23 @@
 #pragma once
 
-// Toasts: the one way to report the outcome of an operation without interrupting the user. A small card
-// slides in at the top right of the window, shows a coloured icon, an optional title and the message,
-// counts its display time down with a thin bar and slides out again; several stack below one another.
+// The one way to report the outcome of an operation without interrupting the user.
+//
+// Toasts: a small card slides in at the top right of the window, shows a coloured icon, an optional
+// title and the message, counts its display time down with a thin bar and slides out again; several
+// stack below one another.
 //
 //   AppNotification::show(this, QStringLiteral("Invoice saved"), AppNotificationType::Success,
 //                         {.title = QStringLiteral("Success")});
 //
-// The second form puts "title: message" into the window's snack bar (green for "success", red for any
+// Snack bars: one line of text in a coloured bar at the foot of the window; a new one replaces the one
+// on show.
+//
+//   AppNotification::snackBar(this, QStringLiteral("Settings saved"), {.background = SnackColors::green});
+//
+// The second form of show puts "title: message" into the snack bar (green for "success", red for any
 // other type text).
+
+#include "core/widgets/snack_bar.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -37,6 +46,11 @@ public:
 
     static void show(QWidget* context, const QString& message, AppNotificationType type, Options options = {});
     static void show(QWidget* context, const QString& title, const QString& message, const QString& type);
+    // The snack bar of the window that holds context.
+    static void snackBar(QWidget* context, const QString& text, const SnackBarOptions& options = {});
+
+    // The texts of the snack bars shown so far in this process, oldest first (for tests and diagnostics).
+    static const QStringList& shownSnackBars();
 
     // The toasts on screen, in the order they were shown.
     static QList<AppNotificationCard*> active();

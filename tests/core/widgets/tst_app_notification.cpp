@@ -132,10 +132,10 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QString, colour);
         AppNotification::show(window.get(), QStringLiteral("Voucher"), QStringLiteral("Saved"), type);
-        auto* bar = window->findChild<QLabel*>(QStringLiteral("appSnackBar"));
+        auto* bar = window->findChild<SnackBar*>(QStringLiteral("snackBar"));
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->text(), QStringLiteral("Voucher: Saved"));
-        QVERIFY(bar->styleSheet().contains(colour));
+        QCOMPARE(bar->background().name(), colour);
     }
 };
 

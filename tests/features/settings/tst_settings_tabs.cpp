@@ -7,7 +7,7 @@
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/screens/staff_management_tab.h"
 #include "features/settings/widgets/settings_ui.h"
-#include "features/settings/widgets/snack_bar.h"
+#include "core/widgets/app_notification.h"
 #include "providers/navigation_provider.h"
 #include "settings_screen_harness.h"
 
@@ -107,7 +107,7 @@ private slots:
         add->passwordField()->setText(QStringLiteral("counter88"));
         add->roleChoice()->setCurrentText(QStringLiteral("Cashier"));
         await(add->submit());
-        QCOMPARE(shownSnackBars().last(), QStringLiteral("Staff created"));
+        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Staff created"));
         QTRY_VERIFY(emailsWithMenus(tab).contains(email));
         StaffResponse member;
         for (const auto& s : staff.state().items)
@@ -122,17 +122,17 @@ private slots:
         edit->roleChoice()->setCurrentText(QStringLiteral("Pharmacist"));
         edit->activeSwitch()->toggle()->setChecked(false);
         await(edit->submit());
-        QCOMPARE(shownSnackBars().last(), QStringLiteral("Staff updated"));
+        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Staff updated"));
         QTRY_VERIFY(tab.findChild<QLabel*>("staffInactive"));
 
         // Reset: too short is refused without a request, then the new password works.
         auto* reset = tab.showResetPasswordDialog(member);
         reset->passwordEdit()->setText(QStringLiteral("short"));
         await(reset->submit());
-        QCOMPARE(shownSnackBars().last(), QStringLiteral("Password must be at least 8 characters"));
+        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Password must be at least 8 characters"));
         reset->passwordEdit()->setText(QStringLiteral("  newpass99 "));
         await(reset->submit());
-        QCOMPARE(shownSnackBars().last(), QStringLiteral("Password reset"));
+        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Password reset"));
 
         for (const auto& s : staff.state().items)
             if (s.email == email)
@@ -141,7 +141,7 @@ private slots:
         await(tab.confirmDeleteStaff(member, [] { return false; }));
         QVERIFY(emailsWithMenus(tab).contains(email));
         await(tab.confirmDeleteStaff(member, [] { return true; }));
-        QCOMPARE(shownSnackBars().last(), QStringLiteral("\"Meera N\" deleted"));
+        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("\"Meera N\" deleted"));
         QTRY_VERIFY(!emailsWithMenus(tab).contains(email));
     }
 

@@ -10,7 +10,7 @@
 #include "features/settings/widgets/gst_rates_settings_section.h"
 #include "features/settings/widgets/invoice_preview_box.h"
 #include "features/settings/widgets/settings_ui.h"
-#include "features/settings/widgets/snack_bar.h"
+#include "core/widgets/app_notification.h"
 #include "settings_screen_harness.h"
 
 #include "core/theme/app_theme.h"
@@ -130,7 +130,7 @@ private slots:
         tab->field("invoiceSequenceStart")->setText(QStringLiteral("1001"));
         QVERIFY(await(tab->save()));
         QCOMPARE(tab->field("defaultDiscountPercent")->text(), QStringLiteral("5.0"));
-        QCOMPARE(shownSnackBars().last(), QStringLiteral("Settings saved"));
+        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Settings saved"));
         const auto stored = server.send("GET", "/api/store-settings", {}, h.client.token).json();
         QVERIFY(stored["phone"] == "080 4000 1234");
         QVERIFY(stored["invoiceSequenceStart"] == 1001);
@@ -224,7 +224,7 @@ private slots:
         };
         add("0.25");
         QVERIFY(std::count(rates.state().begin(), rates.state().end(), 0.25) == 1);
-        QCOMPARE(shownSnackBars().last(), QStringLiteral("GST rate 0.25% added successfully"));
+        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("GST rate 0.25% added successfully"));
         QVERIFY(input->text().isEmpty());
         add("18");
         QCOMPARE(error->text(), QStringLiteral("18% is already configured"));
@@ -236,7 +236,7 @@ private slots:
         }
         add("12.001");  // passes the duplicate check, rounds onto 12
         QVERIFY(error->isHidden());
-        QCOMPARE(shownSnackBars().last(), QStringLiteral("GST rate 12% added successfully"));
+        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("GST rate 12% added successfully"));
         // The chip of 0 has no cross; the others have one.
         const auto chips = section->findChildren<QFrame*>("gstChip");
         QCOMPARE(int(chips.size()), int(rates.state().size()));
@@ -296,7 +296,7 @@ private slots:
         await(section.save());
         QTRY_VERIFY(!section.isSaving());
         QCOMPARE(server.requestCount("/api/einvoice/settings", "PUT"), 1);
-        QCOMPARE(shownSnackBars().last(), QStringLiteral("E-Invoice settings saved"));
+        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("E-Invoice settings saved"));
         QVERIFY(server.send("GET", "/api/einvoice/settings", {}, h.client.token).json()["sandbox"] == true);
     }
 

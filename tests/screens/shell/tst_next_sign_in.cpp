@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QTabBar>
 #include <QPushButton>
@@ -219,7 +220,7 @@ private Q_SLOTS:
                                      {"phoneNumber", "9876543210"}});
                 counter->searchField()->setFocus();
                 QTest::keyClicks(counter->searchField(), QStringLiteral("a"));
-                QTRY_VERIFY(counter->findChild<QListWidget*>(QStringLiteral("posSearchResults"))->count() >= 1);
+                QTRY_VERIFY(counter->findChild<QAbstractItemView*>(QStringLiteral("posSearchResults"))->model()->rowCount() >= 1);
                 QTest::keyClick(counter->searchField(), Qt::Key_Return);
                 QTRY_COMPARE(pos.state().cart.size(), std::size_t(1));
             }

@@ -97,6 +97,7 @@ QCoro::Task<void> CustomerSearchController::onCustomerSearchChanged(QString text
         if (reply.isSuccess() && reply.data().is_array())
             for (const json& customer : reply.data())
                 next.results.push_back(customer);
+        next.nothingFound = next.results.empty();
         setState(std::move(next));
     } catch (...) {
         if (self && m_text == text)

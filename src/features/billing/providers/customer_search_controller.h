@@ -23,6 +23,7 @@ struct CustomerSearchState {
     std::vector<json> results;
     int selectedIndex = -1;
     bool isSearching = false;
+    bool nothingFound = false; // the last search of the text found no customer
 };
 
 // What choosing a customer asks the screen to show.

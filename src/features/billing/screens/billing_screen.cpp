@@ -1,6 +1,7 @@
 #include "features/billing/screens/billing_screen.h"
 
 #include "core/container/provider_container.h"
+#include "core/widgets/app_notification.h"
 #include "features/billing/logic/checkout_steps.h"
 #include "features/billing/logic/invoice_edit_session.h"
 #include "features/billing/providers/billing_provider.h"
@@ -16,7 +17,7 @@
 #include "features/billing/widgets/pos_icons.h"
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
-#include "features/settings/widgets/snack_bar.h"
+#include "features/settings/providers/settings_provider.h"
 #include "services/database_service.h"
 #include "services/sync_service.h"
 #include "widgets/two_part_bar.h"
@@ -66,18 +67,25 @@ double number(const json& object, const char* key)
 
 BillingScreen::Deps depsFrom(ProviderContainer& scope)
 {
-    ProviderContainer* container = &scope;
+    QPointer<ProviderContainer> container(&scope);
+    auto sync = [container]() -> QCoro::Task<void> {
+        if (!container)
+            throw std::runtime_error("signed out");
+        co_await container->read(syncServiceProvider).forceInventorySync();
+    };
     return BillingScreen::Deps{
         scope.read(billingProvider), scope.read(billingServiceProvider), scope.read(databaseServiceProvider),
-        [container] {
-            [](ProviderContainer* c) -> QCoro::Task<void> {
+        [sync] { // after a sale: not awaited, failures ignored
+            [](auto run) -> QCoro::Task<void> {
                 try {
-                    co_await c->read(syncServiceProvider).forceInventorySync();
+                    co_await run();
                 } catch (...) {
                 }
-            }(container);
+            }(sync);
         },
-        std::nullopt};
+        std::nullopt,
+        [container] { return container && container->read(showMasterDataProvider).state(); },
+        sync};
 }
 
 QLabel* headerLabel(const QString& text, QWidget* parent)
@@ -117,7 +125,7 @@ BillingScreen::BillingScreen(Deps deps, QWidget* parent) : QWidget(parent), m_de
         m_deps.database,
         PremiumPosSearchController::Hooks{
             [billing] { return billing->state(); },
-            [] { return true; },
+            [self] { return self && self->m_deps.showMasterData && self->m_deps.showMasterData(); },
             [self](const json& row) {
                 if (self)
                     self->addDrugToCart(row);
@@ -214,21 +222,8 @@ void BillingScreen::build()
     m_date->setObjectName(QStringLiteral("invoiceDate"));
     bar->addWidget(m_date);
     bar = header->second();
-    // The number field's label sits above it, whole: as a placeholder it would not fit 130 pixels.
-    auto* numberBlock = new QVBoxLayout;
-    numberBlock->setSpacing(2);
-    auto* numberLabel = new QLabel(QStringLiteral("Invoice # (Auto)"), header);
-    numberLabel->setObjectName(QStringLiteral("invoiceNumberLabel"));
-    numberLabel->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
-    m_invoiceNumber = new QLineEdit(header);
-    m_invoiceNumber->setObjectName(QStringLiteral("invoiceNumberField"));
-    m_invoiceNumber->setProperty("density", QStringLiteral("compact"));
-    m_invoiceNumber->setToolTip(QStringLiteral("Invoice # (Auto)"));
+    bar->addLayout(invoiceNumberBlock(m_invoiceNumber, header));
     m_invoiceNumber->setFixedWidth(130);
-    numberLabel->setBuddy(m_invoiceNumber);
-    numberBlock->addWidget(numberLabel);
-    numberBlock->addWidget(m_invoiceNumber);
-    bar->addLayout(numberBlock);
     m_wholesale = new QCheckBox(QStringLiteral("Wholesale"), header);
     m_wholesale->setObjectName(QStringLiteral("wholesaleSwitch"));
     m_zeroGst = new QCheckBox(QStringLiteral("Zero GST"), header);
@@ -272,7 +267,7 @@ void BillingScreen::build()
     column->addWidget(m_customerArea);
 
     // Medicine search
-    m_searchView = new PremiumPosSearchWidget(*m_search, left);
+    m_searchView = new PremiumPosSearchWidget(*m_search, PremiumPosSearchWidget::Hooks{m_deps.syncInventory}, left);
     column->addWidget(m_searchView);
 
     // Cart
@@ -312,19 +307,14 @@ void BillingScreen::build()
         BillingSummaryWidget::Hooks{m_deps.storeDefaultDiscount, m_deps.refreshInventory,
                                     [this](const json&) { openPlainPage(QStringLiteral("Invoice Details")); },
                                     [this] {
-                                        showSnackBar(parentWidget() ? parentWidget() : this,
-                                                     QStringLiteral("Invoice updated successfully!"), SnackColors::green, 4000);
+                                        AppNotification::snackBar(parentWidget() ? parentWidget() : this,
+                                                                  QStringLiteral("Invoice updated successfully!"),
+                                                                  {.background = SnackColors::green});
                                         closePage(true);
                                     }},
         this);
     row->addWidget(m_summary);
 
-    m_toast = new QLabel(this);
-    m_toast->setObjectName(QStringLiteral("errorToast"));
-    m_toast->setWordWrap(true);
-    m_toast->setStyleSheet(QStringLiteral("background: #FEE2E2; color: #991B1B; border: 1px solid #EF4444; "
-                                          "border-radius: 8px; padding: 10px;"));
-    m_toast->hide();
 }
 
 void BillingScreen::showEvent(QShowEvent* event)
@@ -426,27 +416,12 @@ void BillingScreen::reportError()
     if (const auto refusal = checkout::reportedCreditRefusal(m_deps.billing.state()))
         showCreditLimitDialog(refusal->customerName, refusal->creditLimit, refusal->outstanding);
     else if (!checkout::isCreditLimitText(*error))
-        showToast(QStringLiteral("Error"), *error, true);
+        AppNotification::snackBar(this, *error, {.background = SnackColors::darkRed, .duration = std::chrono::milliseconds(2000)});
     QPointer<BillingScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
             self->m_deps.billing.clearError();
     });
-}
-
-void BillingScreen::showToast(const QString& title, const QString& text, bool error)
-{
-    m_toast->setText(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
-    m_toast->setStyleSheet(error ? QStringLiteral("background: #FEE2E2; color: #991B1B; border: 1px solid #EF4444; "
-                                                  "border-radius: 8px; padding: 10px;")
-                                 : QStringLiteral("background: #E0F2FE; color: #075985; border: 1px solid #0EA5E9; "
-                                                  "border-radius: 8px; padding: 10px;"));
-    m_toast->setFixedWidth(320);
-    m_toast->adjustSize();
-    m_toast->move(width() - m_toast->width() - 370, height() - m_toast->height() - 16); // over the cart, clear of the header
-    m_toast->raise();
-    m_toast->show();
-    QTimer::singleShot(4000, m_toast, &QWidget::hide);
 }
 
 void BillingScreen::addDrugToCart(const json& row)
@@ -513,10 +488,9 @@ void BillingScreen::showAdHocItemPopup(const json& item)
                                                  },
                                                  [self](const QString& name) {
                                                      if (self)
-                                                         self->showToast(QStringLiteral("Info"),
-                                                                         QStringLiteral("Navigating to Inventory Form for ") +
-                                                                             name + QStringLiteral("..."),
-                                                                         false);
+                                                         AppNotification::snackBar(
+                                                             self, QStringLiteral("Navigating to Inventory Form for ") + name +
+                                                                       QStringLiteral("..."));
                                                  }},
                            this);
 }
@@ -530,11 +504,15 @@ void BillingScreen::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_F1:
+        // The earlier search is selected: typing replaces it.
         searchField()->setFocus(Qt::ShortcutFocusReason);
+        searchField()->selectAll();
         break;
     case Qt::Key_F2:
-        if (customerSearchField()->isVisible())
+        if (customerSearchField()->isVisible()) {
             customerSearchField()->setFocus(Qt::ShortcutFocusReason);
+            customerSearchField()->selectAll();
+        }
         break;
     case Qt::Key_F4:
         m_deps.billing.toggleWholesaleMode(!m_wholesale->isChecked());

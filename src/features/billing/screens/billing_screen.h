@@ -12,6 +12,8 @@
 
 #include "core/json_readers.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -48,6 +50,8 @@ public:
         DatabaseService& database;
         std::function<void()> refreshInventory;  // after a new sale
         std::optional<double> storeDefaultDiscount;
+        std::function<bool()> showMasterData;             // "Show Master Data in Billing"; off when unset
+        std::function<QCoro::Task<void>()> syncInventory; // the search's "Sync Inventory Now"; throws on failure
     };
 
     // The billing tab: the tab's own state holder from scope.
@@ -89,7 +93,6 @@ private:
     void showAdHocItemPopup(const json& item);
     void openStockUpdate(const json& medicine);
     void openPlainPage(const QString& title);
-    void showToast(const QString& title, const QString& text, bool error);
 
     Deps m_deps;
     std::unique_ptr<PremiumPosSearchController> m_search;
@@ -109,7 +112,6 @@ private:
     QVBoxLayout* m_cartList = nullptr;
     std::unique_ptr<CartLineViews> m_lines;
     BillingSummaryWidget* m_summary = nullptr;
-    QLabel* m_toast = nullptr;
     std::optional<QString> m_lastError;
 };
 

@@ -1,6 +1,8 @@
 #include "features/billing/screens/mobile_billing_screen.h"
 
 #include "core/container/provider_container.h"
+#include "core/widgets/app_notification.h"
+#include "core/widgets/busy_mark.h"
 #include "core/exception_text.h"
 #include "features/billing/logic/checkout_steps.h"
 #include "features/billing/logic/invoice_edit_session.h"
@@ -63,6 +65,12 @@ MobileBillingScreen::Deps depsFrom(ProviderContainer& scope)
         {}};
 }
 
+// The page's snack bar: 16 pixels above the window's foot.
+void snack(QWidget* page, const QString& text, const QColor& background, int ms)
+{
+    AppNotification::snackBar(page, text, {.background = background, .duration = std::chrono::milliseconds(ms), .bottom = 16});
+}
+
 QLabel* smallLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -120,7 +128,6 @@ void MobileBillingScreen::build()
     m_customerBlock = new MobileCustomerBlock(
         MobileCustomerBlock::Deps{m_deps.billing, m_deps.service, m_deps.database, m_deps.pickImageFile}, this);
     column->addWidget(m_customerBlock);
-    connect(m_customerBlock, &MobileCustomerBlock::message, this, &MobileBillingScreen::showSnack);
 
     // Medicine search
     auto* searchRow = new QWidget(this);
@@ -128,7 +135,7 @@ void MobileBillingScreen::build()
     searchLayout->setContentsMargins(12, 6, 12, 6);
     m_searchField = searchBox(QStringLiteral("medicineSearchField"), QStringLiteral("Type medicine or scan..."), searchRow);
     m_searchField->installEventFilter(this);
-    m_searchBusy = busyMark(m_searchField);
+    m_searchBusy = BusyMark::inside(m_searchField);
     searchLayout->addWidget(m_searchField, 1);
     m_searchField->addAction(posIcon(PosIcon::Search, QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
     auto* sync = squareButton(QString(), QStringLiteral("syncButton"), QStringLiteral("Sync inventory"), searchRow);
@@ -205,11 +212,6 @@ void MobileBillingScreen::build()
         if (index >= 0 && index < int(results.size()))
             actOnRow(results[index]);
     });
-
-    m_snack = new QLabel(this);
-    m_snack->setObjectName(QStringLiteral("snackBar"));
-    m_snack->setWordWrap(true);
-    m_snack->hide();
 }
 
 QWidget* MobileBillingScreen::buildHeader()
@@ -256,12 +258,8 @@ QWidget* MobileBillingScreen::buildHeader()
 
     auto* modes = new QHBoxLayout;
     modes->setContentsMargins(8, 0, 0, 0);
-    m_invoiceNumber = new QLineEdit(header);
-    m_invoiceNumber->setObjectName(QStringLiteral("invoiceNumberField"));
-    m_invoiceNumber->setPlaceholderText(QStringLiteral("Invoice # (Auto)"));
-    m_invoiceNumber->setToolTip(QStringLiteral("Invoice # (Auto)"));
+    modes->addLayout(invoiceNumberBlock(m_invoiceNumber, header), 1);
     m_invoiceNumber->setMinimumHeight(34);
-    modes->addWidget(m_invoiceNumber, 1);
     m_wholesale = new QCheckBox(QStringLiteral("Wholesale"), header);
     m_wholesale->setObjectName(QStringLiteral("wholesaleSwitch"));
     m_zeroGst = new QCheckBox(QStringLiteral("Zero GST"), header);
@@ -330,7 +328,6 @@ void MobileBillingScreen::showMedicineResults()
 {
     const MobileMedicineSearchState& s = m_search->state();
     m_searchBusy->setVisible(s.isSearching);
-    placeBusyMark(m_searchBusy, m_searchField);
     if (!m_search->showsList()) {
         m_medicineResults->hide();
         return;
@@ -384,33 +381,13 @@ void MobileBillingScreen::reportError()
                                   },
                                   this);
     } else if (!checkout::isCreditLimitText(*error)) {
-        showSnack(*error, kRed, 2000);
+        snack(this, *error, SnackColors::darkRed, 2000);
     }
     QPointer<BillingNotifier> billing(&m_deps.billing);
     QTimer::singleShot(0, this, [billing] {
         if (billing)
             billing->clearError();
     });
-}
-
-void MobileBillingScreen::showSnack(const QString& text, const QString& background, int ms, int bottom)
-{
-    m_snack->setText(text);
-    m_snack->setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: white; border-radius: 6px; padding: 12px; }")
-                               .arg(background));
-    const int w = std::max(0, width() - 32);
-    m_snack->setFixedWidth(w);
-    m_snack->adjustSize();
-    m_snack->move(16, height() - m_snack->height() - bottom);
-    m_snack->raise();
-    m_snack->show();
-    auto* timer = m_snack->findChild<QTimer*>();
-    if (!timer) {
-        timer = new QTimer(m_snack);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, m_snack, &QWidget::hide);
-    }
-    timer->start(ms);
 }
 
 bool MobileBillingScreen::eventFilter(QObject* watched, QEvent* event)
@@ -514,16 +491,15 @@ void MobileBillingScreen::showAdHocItemPopup(const json& row)
                                                  },
                                                  [self](const QString& typed) {
                                                      if (self)
-                                                         self->showSnack(QStringLiteral("Navigating to Inventory Form for ") +
-                                                                             typed + QStringLiteral("..."),
-                                                                         kDark, 3000);
+                                                         snack(self, QStringLiteral("Navigating to Inventory Form for ") + typed + QStringLiteral("..."),
+                                                               SnackColors::dark, 3000);
                                                  }},
                            this);
 }
 
 QCoro::Task<void> MobileBillingScreen::syncNow()
 {
-    showSnack(QStringLiteral("Syncing..."), kDark, 2000);
+    snack(this, QStringLiteral("Syncing..."), SnackColors::dark, 2000);
     QPointer<MobileBillingScreen> self(this);
     std::optional<QString> failure;
     try {
@@ -535,10 +511,10 @@ QCoro::Task<void> MobileBillingScreen::syncNow()
     if (!self)
         co_return;
     if (failure) {
-        showSnack(QStringLiteral("Sync failed: ") + *failure, kRed, 3000);
+        snack(this, QStringLiteral("Sync failed: ") + *failure, SnackColors::darkRed, 3000);
         co_return;
     }
-    showSnack(QStringLiteral("Synced Successfully!"), kGreen, 2000);
+    snack(this, QStringLiteral("Synced Successfully!"), SnackColors::darkGreen, 2000);
     if (!m_searchField->text().isEmpty())
         m_search->onSearchChanged(m_searchField->text());
 }
@@ -569,7 +545,7 @@ void MobileBillingScreen::showCheckoutBottomSheet()
             },
             [self] {
                 if (self)
-                    self->showSnack(QStringLiteral("Invoice updated successfully!"), kGreen, 4000);
+                    snack(self, QStringLiteral("Invoice updated successfully!"), SnackColors::darkGreen, 4000);
             }},
         this);
     connect(sheet, &QDialog::finished, this, [self](int result) {

@@ -27,6 +27,8 @@ class QVBoxLayout;
 
 namespace kelvora {
 
+class BusyMark;
+
 class CartLineViews;
 class InvoiceEditSession;
 class BillingNotifier;
@@ -93,7 +95,6 @@ private:
     void showCheckoutBottomSheet();
     void handleBackFromEdit();
     void finish(bool saved);
-    void showSnack(const QString& text, const QString& background, int ms, int bottom = 16);
 
     Deps m_deps;
     std::unique_ptr<InvoiceEditSession> m_edit;
@@ -109,7 +110,7 @@ private:
     QCheckBox* m_zeroGst = nullptr;
     MobileCustomerBlock* m_customerBlock = nullptr;
     QLineEdit* m_searchField = nullptr;
-    QLabel* m_searchBusy = nullptr;
+    BusyMark* m_searchBusy = nullptr;
     QWidget* m_emptyCart = nullptr;
     QScrollArea* m_cartScroll = nullptr;
     QVBoxLayout* m_cartList = nullptr;
@@ -119,7 +120,6 @@ private:
     QPushButton* m_checkout = nullptr;
     FloatingResultsList* m_medicineResults = nullptr;
     QPointer<QDialog> m_sheet;
-    QLabel* m_snack = nullptr;
     std::optional<QString> m_lastError;
 };
 

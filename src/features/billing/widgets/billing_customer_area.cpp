@@ -193,7 +193,13 @@ void BillingCustomerArea::showResults()
             item->setBackground(QColor(0xDB, 0xEA, 0xFE));
         m_results->setItemWidget(item, label);
     }
-    m_results->setVisible(!s.results.empty());
+    if (s.results.empty() && s.nothingFound && !m_field->text().isEmpty()) {
+        auto* item = new QListWidgetItem(QStringLiteral("No customers found"), m_results);
+        item->setFlags(Qt::NoItemFlags);
+        item->setTextAlignment(Qt::AlignCenter);
+        item->setForeground(QColor(0x6B, 0x72, 0x80));
+    }
+    m_results->setVisible(m_results->count() > 0);
     if (s.selectedIndex >= 0 && s.selectedIndex < m_results->count())
         m_results->scrollToItem(m_results->item(s.selectedIndex));
 }

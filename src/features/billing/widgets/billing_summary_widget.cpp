@@ -1,6 +1,7 @@
 #include "features/billing/widgets/billing_summary_widget.h"
 
 #include "core/number_text.h"
+#include "core/widgets/app_notification.h"
 #include "features/billing/logic/checkout_steps.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/pos_fields.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -278,12 +278,8 @@ QCoro::Task<void> BillingSummaryWidget::checkout()
     }
     const auto& error = m_billing.state().error;
     // A refused credit sale is the screen's credit-limit dialog, not a note here.
-    if (error && !m_billing.state().creditLimitRefusal && !checkout::isCreditLimitText(*error)) {
-        auto* note = new QMessageBox(QMessageBox::Information, QStringLiteral("Checkout"), *error, QMessageBox::Ok, window());
-        note->setObjectName(QStringLiteral("checkoutErrorNote"));
-        note->setAttribute(Qt::WA_DeleteOnClose);
-        note->open();
-    }
+    if (error && !m_billing.state().creditLimitRefusal && !checkout::isCreditLimitText(*error))
+        AppNotification::snackBar(this, *error, {.background = SnackColors::orange, .infoIcon = true});
 }
 
 } // namespace kelvora

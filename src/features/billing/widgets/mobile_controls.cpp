@@ -31,19 +31,4 @@ QPushButton* squareButton(const QString& text, const QString& name, const QStrin
     return button;
 }
 
-QLabel* busyMark(QLineEdit* field)
-{
-    auto* mark = new QLabel(field);
-    mark->setPixmap(posIcon(PosIcon::Sync, QColor(0x0D, 0x94, 0x88), 16).pixmap(16, 16));
-    mark->setObjectName(field->objectName() + QStringLiteral("Busy"));
-    mark->setStyleSheet(QStringLiteral("background: transparent;"));
-    mark->hide();
-    return mark;
-}
-
-void placeBusyMark(QLabel* mark, QLineEdit* field)
-{
-    mark->move(field->width() - 24, (field->height() - mark->sizeHint().height()) / 2);
-}
-
 } // namespace kelvora::mobile_ui

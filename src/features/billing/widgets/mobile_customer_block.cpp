@@ -1,5 +1,7 @@
 #include "features/billing/widgets/mobile_customer_block.h"
 
+#include "core/widgets/app_notification.h"
+#include "core/widgets/busy_mark.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/providers/customer_search_controller.h"
 #include "features/billing/widgets/add_customer_dialog.h"
@@ -34,7 +36,7 @@ MobileCustomerBlock::MobileCustomerBlock(Deps deps, QWidget* page)
     m_field = searchBox(QStringLiteral("customerSearchField"), QStringLiteral("Search Customer..."), m_searchBlock);
     m_field->addAction(posIcon(PosIcon::PersonSearch, QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
     m_field->installEventFilter(this);
-    m_busy = busyMark(m_field);
+    m_busy = BusyMark::inside(m_field);
     searchRow->addWidget(m_field, 1);
     auto* add = squareButton(QStringLiteral("+"), QStringLiteral("addCustomerButton"), QStringLiteral("Add New Customer"),
                              m_searchBlock);
@@ -133,7 +135,6 @@ void MobileCustomerBlock::showResults()
 {
     const CustomerSearchState& s = m_customers->state();
     m_busy->setVisible(s.isSearching);
-    placeBusyMark(m_busy, m_field);
     if (m_deps.billing.state().selectedCustomer || s.results.empty()) {
         m_results->hide();
         return;
@@ -168,7 +169,11 @@ void MobileCustomerBlock::showAddCustomerPopup()
         m_deps.service, m_deps.billing,
         [self](AddCustomerDialog::Outcome outcome, const QString& text) {
             if (self)
-                Q_EMIT self->message(text, outcome == AddCustomerDialog::Outcome::Created ? kGreen : kRed, 3000, 16);
+                AppNotification::snackBar(self->m_page, text,
+                                          {.background = outcome == AddCustomerDialog::Outcome::Created ? SnackColors::darkGreen
+                                                                                                          : SnackColors::darkRed,
+                                           .duration = std::chrono::milliseconds(3000),
+                                           .bottom = 16});
         },
         m_page);
 }
@@ -186,7 +191,8 @@ QCoro::Task<void> MobileCustomerBlock::uploadPrescription()
     QPointer<MobileCustomerBlock> self(this);
     const bool attached = co_await m_customers->attachPrescription(path);
     if (self && attached)
-        Q_EMIT message(QStringLiteral("Prescription attached ✓"), kGreen, 2000, 80);
+        AppNotification::snackBar(m_page, QStringLiteral("Prescription attached ✓"),
+                                  {.background = SnackColors::darkGreen, .duration = std::chrono::milliseconds(2000), .bottom = 80});
 }
 
 } // namespace kelvora

@@ -20,6 +20,8 @@ class QPushButton;
 
 namespace kelvora {
 
+class BusyMark;
+
 class BillingNotifier;
 class BillingService;
 class CustomerSearchController;
@@ -46,10 +48,6 @@ public:
     // Places the floating results again (the page changed size).
     void showResults();
 
-Q_SIGNALS:
-    // A snack bar for the page: text on background for ms, bottom pixels above the page's foot.
-    void message(const QString& text, const QString& background, int ms, int bottom);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -62,7 +60,7 @@ private:
     std::unique_ptr<CustomerSearchController> m_customers;
     QWidget* m_searchBlock = nullptr;
     QLineEdit* m_field = nullptr;
-    QLabel* m_busy = nullptr;
+    BusyMark* m_busy = nullptr;
     QWidget* m_card = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_details = nullptr;

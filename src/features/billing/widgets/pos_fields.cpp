@@ -3,11 +3,13 @@
 #include "core/number_text.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -148,6 +150,23 @@ QString trimmedReal(double x)
 QString rupees(double x)
 {
     return QStringLiteral("₹") + formatMoney2(x);
+}
+
+QLayout* invoiceNumberBlock(QLineEdit*& field, QWidget* parent)
+{
+    auto* block = new QVBoxLayout;
+    block->setSpacing(2);
+    auto* label = new QLabel(QStringLiteral("Invoice # (Auto)"), parent);
+    label->setObjectName(QStringLiteral("invoiceNumberLabel"));
+    label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    field = new QLineEdit(parent);
+    field->setObjectName(QStringLiteral("invoiceNumberField"));
+    field->setProperty("density", QStringLiteral("compact"));
+    field->setToolTip(QStringLiteral("Invoice # (Auto)"));
+    label->setBuddy(field);
+    block->addWidget(label);
+    block->addWidget(field);
+    return block;
 }
 
 } // namespace kelvora

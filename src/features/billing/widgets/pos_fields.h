@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QLayout;
 class QLineEdit;
 class QWidget;
 
@@ -24,6 +25,9 @@ int lineFieldTextRoom(const QLineEdit* field, int width);
 // Holds a small button at this size: the application's style sheet sets its own minimum sizes on
 // buttons each time it polishes them, which would shrink an icon button to its glyph.
 void keepFixedSize(QWidget* widget, QSize size);
+// The bill's number field with its label "Invoice # (Auto)" above it, whole (a placeholder would vanish
+// once a number is loaded): the label and the field in a column, to place in the header.
+QLayout* invoiceNumberBlock(QLineEdit*& field, QWidget* parent);
 // Text of a field read as a number; nullopt when it is empty or not a number.
 std::optional<double> readNumber(const QString& text);
 // The real-number text with a trailing ".0" removed (2 -> "2", 2.5 -> "2.5").

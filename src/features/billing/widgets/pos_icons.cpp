@@ -123,6 +123,42 @@ void draw(QPainter& p, PosIcon kind)
         p.drawPolyline(QPolygonF{QPointF(5, 6), QPointF(16, 3), QPointF(17, 6)});
         p.drawRoundedRect(QRectF(14, 11, 7, 4), 1, 1);
         break;
+    case PosIcon::Medicine: // a capsule, turned
+        p.save();
+        p.translate(12, 12);
+        p.rotate(-45);
+        p.drawRoundedRect(QRectF(-9, -4, 18, 8), 4, 4);
+        p.drawLine(QPointF(0, -4), QPointF(0, 4));
+        p.restore();
+        break;
+    case PosIcon::Cloud: {
+        QPainterPath cloud;
+        cloud.moveTo(7, 19);
+        cloud.arcTo(QRectF(2, 11, 8, 8), 270, -180);
+        cloud.arcTo(QRectF(6, 5, 11, 11), 160, -150);
+        cloud.arcTo(QRectF(14, 10, 8, 9), 90, -180);
+        cloud.closeSubpath();
+        p.drawPath(cloud);
+        break;
+    }
+    case PosIcon::ChevronDown:
+        p.drawPolyline(QPolygonF{QPointF(6, 9), QPointF(12, 15), QPointF(18, 9)});
+        break;
+    case PosIcon::ChevronUp:
+        p.drawPolyline(QPolygonF{QPointF(6, 15), QPointF(12, 9), QPointF(18, 15)});
+        break;
+    case PosIcon::Touch: // a pointing hand: finger and palm
+        p.drawLine(QPointF(10, 12), QPointF(10, 4.5));
+        p.drawArc(QRectF(8, 2.5, 4, 4), 0, 180 * 16);
+        p.drawPolyline(QPolygonF{QPointF(12, 4.5), QPointF(12, 12)});
+        p.drawPolyline(QPolygonF{QPointF(12, 10), QPointF(18, 11), QPointF(19, 15), QPointF(17, 21), QPointF(10, 21),
+                                 QPointF(5, 15), QPointF(7, 13.5), QPointF(10, 15)});
+        break;
+    case PosIcon::Info:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(12, 11), QPointF(12, 17));
+        p.drawPoint(QPointF(12, 7.5));
+        break;
     }
 }
 

@@ -9,7 +9,8 @@ namespace kelvora {
 
 enum class PosIcon {
     Calendar, Person, PersonSearch, Upload, Receipt, Cart, Search, Sync,
-    PointOfSale, Edit, Back, Add, Close, Shelf, Warning, TrendUp, Check, Blocked, CreditCard, Wallet
+    PointOfSale, Edit, Back, Add, Close, Shelf, Warning, TrendUp, Check, Blocked, CreditCard, Wallet,
+    Medicine, Cloud, ChevronDown, ChevronUp, Touch, Info
 };
 
 QIcon posIcon(PosIcon kind, const QColor& color, int size = 24);

@@ -67,6 +67,7 @@ QCoro::Task<void> PremiumPosSearchController::onSearchChanged(QString text)
         std::vector<ProductGroup> groups = pos_search::buildResults(text, inventoryRows, masterRows, showMaster, cart);
         update([&](auto& s) {
             s.groupedResults = std::move(groups);
+            s.nothingFound = s.groupedResults.empty();
             s.selectedIndex = s.groupedResults.empty() ? -1 : 0;
             s.expandedIndex = -1;
             s.selectedBatchIndex = -1;
@@ -87,6 +88,7 @@ void PremiumPosSearchController::clearSearch()
         s.groupedResults.clear();
         s.selectedIndex = s.expandedIndex = s.selectedBatchIndex = -1;
         s.isSearching = false;
+        s.nothingFound = false;
     });
 }
 

@@ -25,6 +25,7 @@ struct PremiumPosSearchState {
     int expandedIndex = -1;
     int selectedBatchIndex = -1;
     int syncedCount = 0;
+    bool nothingFound = false; // the last search of the text found nothing
 };
 
 class PremiumPosSearchController : public StateNotifier<PremiumPosSearchState> {

@@ -3,7 +3,7 @@
 #include "core/container/provider_container.h"
 #include "features/settings/services/settings_service_provider.h"
 #include "features/settings/widgets/settings_ui.h"
-#include "features/settings/widgets/snack_bar.h"
+#include "core/widgets/app_notification.h"
 #include "providers/session_service_provider.h"
 
 #include <QHBoxLayout>
@@ -247,7 +247,7 @@ ChangePasswordDialog* ProfileTab::showChangePasswordDialog()
     QPointer<ProfileTab> tab(this);
     connect(dialog, &ChangePasswordDialog::passwordChanged, this, [tab] {
         if (tab && tab->isVisible())
-            showSnackBar(tab, QStringLiteral("Password changed successfully!"), SnackColors::green);
+            AppNotification::snackBar(tab, QStringLiteral("Password changed successfully!"), {.background = SnackColors::green});
     });
     dialog->open();
     return dialog;

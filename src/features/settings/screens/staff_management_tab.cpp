@@ -3,7 +3,7 @@
 #include "core/container/provider_container.h"
 #include "features/settings/providers/settings_provider.h"
 #include "features/settings/widgets/settings_ui.h"
-#include "features/settings/widgets/snack_bar.h"
+#include "core/widgets/app_notification.h"
 #include "providers/session_service_provider.h"
 
 #include <QCheckBox>
@@ -157,10 +157,10 @@ QCoro::Task<void> AddStaffDialog::submit()
     setButtonBusy(m_create, false, QStringLiteral("Create"));
     if (ok) {
         Q_EMIT created();
-        showSnackBar(parentWidget(), QStringLiteral("Staff created"), SnackColors::green);
+        AppNotification::snackBar(parentWidget(), QStringLiteral("Staff created"), {.background = SnackColors::green});
         accept();
     } else if (staff && staff->state().errorMessage) {
-        showSnackBar(this, *staff->state().errorMessage, SnackColors::red);
+        AppNotification::snackBar(this, *staff->state().errorMessage, {.background = SnackColors::red});
     }
 }
 
@@ -225,11 +225,11 @@ QCoro::Task<void> EditStaffDialog::submit()
     setButtonBusy(m_update, false, QStringLiteral("Update"));
     if (ok) {
         Q_EMIT updated();
-        showSnackBar(parentWidget(), QStringLiteral("Staff updated"), SnackColors::green);
+        AppNotification::snackBar(parentWidget(), QStringLiteral("Staff updated"), {.background = SnackColors::green});
         accept();
     } else if (staff && staff->state().errorMessage) {
         // The dialog stays open; the refusal is worth reading.
-        showSnackBar(this, *staff->state().errorMessage, SnackColors::red);
+        AppNotification::snackBar(this, *staff->state().errorMessage, {.background = SnackColors::red});
     }
 }
 
@@ -271,7 +271,7 @@ QCoro::Task<void> ResetPasswordDialog::submit()
         co_return;
     const QString password = m_password->text().trimmed();
     if (password.size() < 8) {
-        showSnackBar(this, QStringLiteral("Password must be at least 8 characters"), SnackColors::red);
+        AppNotification::snackBar(this, QStringLiteral("Password must be at least 8 characters"), {.background = SnackColors::red});
         co_return;
     }
     QPointer<ResetPasswordDialog> self(this);
@@ -282,9 +282,9 @@ QCoro::Task<void> ResetPasswordDialog::submit()
     QWidget* tab = parentWidget();
     accept();
     if (ok)
-        showSnackBar(tab, QStringLiteral("Password reset"), SnackColors::green);
+        AppNotification::snackBar(tab, QStringLiteral("Password reset"), {.background = SnackColors::green});
     else
-        showSnackBar(tab, QStringLiteral("Failed to reset password"), SnackColors::red);
+        AppNotification::snackBar(tab, QStringLiteral("Failed to reset password"), {.background = SnackColors::red});
 }
 
 StaffManagementTab::StaffManagementTab(ProviderContainer& scope, QWidget* parent) : QWidget(parent), m_scope(scope)
@@ -513,9 +513,9 @@ QCoro::Task<void> StaffManagementTab::confirmDeleteStaff(StaffResponse member, s
     if (!self)
         co_return;
     if (ok)
-        showSnackBar(this, QStringLiteral("\"%1\" deleted").arg(member.fullName), SnackColors::green);
+        AppNotification::snackBar(this, QStringLiteral("\"%1\" deleted").arg(member.fullName), {.background = SnackColors::green});
     else
-        showSnackBar(this, QStringLiteral("Failed to delete"), SnackColors::red);
+        AppNotification::snackBar(this, QStringLiteral("Failed to delete"), {.background = SnackColors::red});
 }
 
 } // namespace kelvora

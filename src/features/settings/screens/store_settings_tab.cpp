@@ -10,7 +10,7 @@
 #include "features/settings/widgets/invoice_preview_box.h"
 #include "features/settings/widgets/printer_settings_section.h"
 #include "features/settings/widgets/settings_ui.h"
-#include "features/settings/widgets/snack_bar.h"
+#include "core/widgets/app_notification.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -321,7 +321,7 @@ QCoro::Task<bool> StoreSettingsTab::save()
     // to the values from before the save (and the next save would send those).
     if (outcome.reloaded && store && store->state().settings)
         fillTextFields(*store->state().settings);
-    showSnackBar(this, QStringLiteral("Settings saved"), SnackColors::green);
+    AppNotification::snackBar(this, QStringLiteral("Settings saved"), {.background = SnackColors::green});
     co_return true;
 }
 

@@ -4,7 +4,7 @@
 #include "features/gst_compliance/services/gst_compliance_service_provider.h"
 #include "features/settings/models/invoice_number_preview.h"
 #include "features/settings/widgets/settings_ui.h"
-#include "features/settings/widgets/snack_bar.h"
+#include "core/widgets/app_notification.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -256,11 +256,11 @@ QCoro::Task<void> ComplianceSettingsSection::save()
     refresh();
     const QString what = m_kind == Kind::EInvoice ? QStringLiteral("E-Invoice") : QStringLiteral("E-Waybill");
     if (result.isFailure())
-        showSnackBar(this, QStringLiteral("Save failed: ") + result.failure().message, SnackColors::darkRed);
+        AppNotification::snackBar(this, QStringLiteral("Save failed: ") + result.failure().message, {.background = SnackColors::darkRed});
     else if (!result.data())
-        showSnackBar(this, QStringLiteral("Save failed: the server did not accept the settings"), SnackColors::darkRed);
+        AppNotification::snackBar(this, QStringLiteral("Save failed: the server did not accept the settings"), {.background = SnackColors::darkRed});
     else
-        showSnackBar(this, what + QStringLiteral(" settings saved"), SnackColors::brightGreen);
+        AppNotification::snackBar(this, what + QStringLiteral(" settings saved"), {.background = SnackColors::brightGreen});
 }
 
 QCoro::Task<void> ComplianceSettingsSection::testConnection()

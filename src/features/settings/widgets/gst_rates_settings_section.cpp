@@ -4,7 +4,7 @@
 #include "features/settings/models/invoice_number_preview.h"
 #include "features/settings/widgets/flow_layout.h"
 #include "features/settings/widgets/settings_ui.h"
-#include "features/settings/widgets/snack_bar.h"
+#include "core/widgets/app_notification.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,8 +89,7 @@ GstRatesSettingsSection::GstRatesSettingsSection(GstRatesNotifier& rates, QWidge
         if (!m_rates)
             return;
         m_rates->resetToDefaults();
-        showSnackBar(this, QStringLiteral("Reset GST rates to standard defaults (0%, 5%, 12%, 18%, 28%, 40%)"),
-                     SnackColors::teal, 2000);
+        AppNotification::snackBar(this, QStringLiteral("Reset GST rates to standard defaults (0%, 5%, 12%, 18%, 28%, 40%)"), {.background = SnackColors::teal, .duration = std::chrono::milliseconds(2000)});
     });
     connect(&rates, &StateNotifierBase::changed, this, &GstRatesSettingsSection::rebuildChips);
     rebuildChips();
@@ -117,8 +116,7 @@ void GstRatesSettingsSection::addRate()
     m_error->hide();
     m_rates->addRate(*rate);
     m_input->clear();
-    showSnackBar(this, QStringLiteral("GST rate ") + formatGstRate(*rate) + QStringLiteral(" added successfully"),
-                 SnackColors::green, 2000);
+    AppNotification::snackBar(this, QStringLiteral("GST rate ") + formatGstRate(*rate) + QStringLiteral(" added successfully"), {.background = SnackColors::green, .duration = std::chrono::milliseconds(2000)});
 }
 
 void GstRatesSettingsSection::rebuildChips()
@@ -160,8 +158,7 @@ void GstRatesSettingsSection::rebuildChips()
                     if (!m_rates)
                         return;
                     m_rates->removeRate(rate);
-                    showSnackBar(this, QStringLiteral("Removed ") + formatGstRate(rate) + QStringLiteral(" from GST options"),
-                                 SnackColors::dark, 2000);
+                    AppNotification::snackBar(this, QStringLiteral("Removed ") + formatGstRate(rate) + QStringLiteral(" from GST options"), {.background = SnackColors::dark, .duration = std::chrono::milliseconds(2000)});
                 }, Qt::QueuedConnection);
             });
         }

@@ -1,11 +1,13 @@
 #include "../billing_rig.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/snack_bar.h"
 #include "features/billing/screens/billing_screen.h"
 #include "features/billing/widgets/billing_cart_item_widget.h"
 #include "features/billing/widgets/billing_summary_widget.h"
 #include "features/billing/widgets/pos_fields.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -104,8 +106,8 @@ private Q_SLOTS:
         key(Qt::Key_F1);
         QCOMPARE(QApplication::focusWidget(), screen->searchField());
         QTest::keyClicks(screen->searchField(), QStringLiteral("Amoxy"));
-        auto* results = screen->findChild<QListWidget*>(QStringLiteral("posSearchResults"));
-        QTRY_VERIFY(results->count() >= 1);
+        auto* results = screen->findChild<QAbstractItemView*>(QStringLiteral("posSearchResults"));
+        QTRY_VERIFY(results->model()->rowCount() >= 1);
         key(Qt::Key_Return);
         QTRY_COMPARE(rig.notifier->state().cart.size(), std::size_t(1));
         QCOMPARE(rig.notifier->state().cart.front().medicineId, idOf(amoxy));
@@ -171,7 +173,7 @@ private Q_SLOTS:
         auto screen = open(rig);
         key(Qt::Key_F1);
         QTest::keyClicks(screen->searchField(), QStringLiteral("Amoxy"));
-        QTRY_VERIFY(screen->findChild<QListWidget*>(QStringLiteral("posSearchResults"))->count() >= 1);
+        QTRY_VERIFY(screen->findChild<QAbstractItemView*>(QStringLiteral("posSearchResults"))->model()->rowCount() >= 1);
         key(Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("lineQuantity"));
         QLineEdit* qty = focusedLine();
@@ -212,7 +214,7 @@ private Q_SLOTS:
         auto screen = open(rig);
         key(Qt::Key_F1);
         QTest::keyClicks(screen->searchField(), QStringLiteral("Amoxy"));
-        QTRY_VERIFY(screen->findChild<QListWidget*>(QStringLiteral("posSearchResults"))->count() >= 1);
+        QTRY_VERIFY(screen->findChild<QAbstractItemView*>(QStringLiteral("posSearchResults"))->model()->rowCount() >= 1);
         key(Qt::Key_Return);
         QTRY_COMPARE(rig.notifier->state().cart.size(), std::size_t(1));
         rig.server.stop();
@@ -287,7 +289,8 @@ private Q_SLOTS:
         QTest::keyClicks(qty, QStringLiteral("99")); // 9 fits the 50 in stock, 99 does not
         QCOMPARE(rig.notifier->state().line(newest)->quantity, 9.0);
         QCOMPARE(qty->text(), QStringLiteral("9"));
-        QTRY_VERIFY(screen->findChild<QLabel*>(QStringLiteral("errorToast"))->isVisible());
+        QTRY_VERIFY(screen->findChild<SnackBar*>(QStringLiteral("snackBar")) &&
+                    screen->findChild<SnackBar*>(QStringLiteral("snackBar"))->isVisible());
         QTRY_VERIFY(!rig.notifier->state().error);
 
         // Zero GST notice

@@ -7,7 +7,6 @@
 #include "features/billing/widgets/billing_customer_area.h"
 #include "features/billing/widgets/billing_cart_item_widget.h"
 #include "features/billing/widgets/billing_summary_widget.h"
-#include "features/settings/widgets/snack_bar.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -61,6 +59,13 @@ class BillingScreenEditTest : public QObject {
             if (w->objectName() == name && w->isVisible())
                 return qobject_cast<T*>(w);
         return nullptr;
+    }
+
+    // The window's snack bar while it shows, or null.
+    static SnackBar* snackBar(QWidget* in)
+    {
+        auto* bar = in->window()->findChild<SnackBar*>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly);
+        return bar && bar->isVisible() ? bar : nullptr;
     }
 
     static QPushButton* button(QWidget* in, const char* name) { return in->findChild<QPushButton*>(QLatin1String(name)); }
@@ -214,15 +219,15 @@ private Q_SLOTS:
         QVERIFY(rig.notifier->updateItemQuantity(rig.notifier->state().cart.front().id, 5));
 
         QSignalSpy closed(screen.get(), &BillingScreen::pageClosed);
-        const qsizetype snacks = shownSnackBars().size();
+        const qsizetype snacks = AppNotification::shownSnackBars().size();
         screen->summary()->checkoutButton()->setFocus();
         QTest::keyClick(screen->summary()->checkoutButton(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(closed.count() == 1, 15000);
         QCOMPARE(closed.at(0).at(0).toBool(), true);
         QVERIFY(!screen->isVisible());
         QVERIFY(!dialog(QStringLiteral("checkoutSuccessDialog")));
-        QCOMPARE(shownSnackBars().size(), snacks + 1);
-        QCOMPARE(shownSnackBars().last(), QStringLiteral("Invoice updated successfully!"));
+        QCOMPARE(AppNotification::shownSnackBars().size(), snacks + 1);
+        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Invoice updated successfully!"));
         // the invoice was replaced, not sold again
         QCOMPARE(rig.serverInvoices()["total"].get<int>(), 1);
         QVERIFY(!rig.notifier->state().editingInvoiceId);
@@ -438,8 +443,7 @@ private Q_SLOTS:
         QDialog* limit = dialog(QStringLiteral("creditLimitDialog"));
         QCOMPARE(limit->findChild<QLabel*>(QStringLiteral("creditOutstandingAmount"))->text(), QStringLiteral("₹450.00"));
         QVERIFY(limit->findChild<QLabel*>(QStringLiteral("creditRemainingAmount"))->styleSheet().contains(QStringLiteral("#059669")));
-        QVERIFY(!screen->findChild<QLabel*>(QStringLiteral("errorToast"))->isVisible());
-        QVERIFY(!dialog<QMessageBox>(QStringLiteral("checkoutErrorNote"))); // the dialog says it all
+        QVERIFY(!snackBar(screen.get())); // the dialog says it all
         QTRY_VERIFY(!rig.notifier->state().error);
         QCOMPARE(rig.serverInvoices()["total"].get<int>(), 0);
 
@@ -454,11 +458,13 @@ private Q_SLOTS:
         rig.addMedicine(QStringLiteral("Alprax 0.5"), 20, QStringLiteral("H1"));
         rig.add(rig.searchRow(QStringLiteral("Alprax")));
         screen->summary()->checkoutButton()->click();
-        QTRY_VERIFY(dialog<QMessageBox>(QStringLiteral("checkoutErrorNote")));
-        QMessageBox* note = dialog<QMessageBox>(QStringLiteral("checkoutErrorNote"));
-        QVERIFY(note->text().startsWith(QStringLiteral("Schedule H1 Drug: A customer must be linked")));
+        QTRY_VERIFY(snackBar(screen.get()));
+        QVERIFY(snackBar(screen.get())->text().startsWith(QStringLiteral("Schedule H1 Drug: A customer must be linked")));
+        // only the orange bar with its information mark: no box to click away
+        QCOMPARE(snackBar(screen.get())->background(), SnackColors::orange);
+        QVERIFY(snackBar(screen.get())->hasInfoIcon());
+        QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(!dialog(QStringLiteral("creditLimitDialog")));
-        note->close();
     }
 };
 

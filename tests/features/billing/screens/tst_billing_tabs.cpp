@@ -20,6 +20,7 @@
 #include "screens/shell/workspace.h"
 #include "services/database_service.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -121,8 +122,8 @@ class BillingTabsTest : public QObject {
         key(Qt::Key_F1);
         QCOMPARE(QApplication::focusWidget(), screen->searchField());
         QTest::keyClicks(screen->searchField(), name);
-        auto* results = screen->findChild<QListWidget*>(QStringLiteral("posSearchResults"));
-        QTRY_VERIFY(results->count() >= 1);
+        auto* results = screen->findChild<QAbstractItemView*>(QStringLiteral("posSearchResults"));
+        QTRY_VERIFY(results->model()->rowCount() >= 1);
         key(Qt::Key_Return);
         QTRY_COMPARE(std::size_t(screen->findChildren<BillingCartItemWidget*>().size()), before + 1);
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("lineQuantity"));
@@ -247,6 +248,29 @@ private Q_SLOTS:
         JSON_COMPARE(sold["items"][0]["items"][0]["quantity"], json(3.0));
         STEP(clickTab(1));
         QCOMPARE(shownLines(), QStringList{kSecond});
+    }
+
+    // Choosing Billing in the sidebar starts a new sale in the tab in front when its bill is an invoice
+    // under edit; another tab's edit is left alone.
+    void sidebarBillingPutsAwayOnlyTheFrontTabsEdit()
+    {
+        STEP(showBilling());
+        STEP(ringUp(kFirst));
+        STEP(checkOut());
+        const json invoice = serverInvoices()["items"][0];
+        shell()->findChild<QToolButton*>(QStringLiteral("newTabButton"))->click();
+        STEP(showBilling());
+        DatabaseService& db = f->container->read(databaseServiceProvider);
+        for (int place : {0, 1}) {
+            waitVoid(billingOf(place).initializeFromInvoice(invoice, db));
+            QVERIFY(billingOf(place).state().editingInvoiceId);
+        }
+
+        QTest::mouseClick(shell()->findChild<QWidget*>(QStringLiteral("sidebarItem_1")), Qt::LeftButton);
+        QTRY_VERIFY(!billingOf(1).state().editingInvoiceId);
+        QVERIFY(billingOf(1).state().cart.empty());
+        QCOMPARE(billingOf(0).state().editingInvoiceId, std::optional<QString>(idOf(invoice)));
+        QCOMPARE(billingOf(0).state().cart.size(), std::size_t(1));
     }
 
     void aTokenRenewalMidSaleKeepsTheCartAndTheScreen()

@@ -89,7 +89,15 @@ struct Counter {
 
     FloatingResultsList* medicines() { return child<FloatingResultsList>(screen, QStringLiteral("medicineResults")); }
     FloatingResultsList* customers() { return child<FloatingResultsList>(screen, QStringLiteral("customerResults")); }
-    QLabel* snack() { return child<QLabel>(screen, QStringLiteral("snackBar")); }
+    // The window's snack bar, made by the first message.
+    QLabel* snack() { return screen->findChild<QLabel*>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly); }
+    bool snackShown() { return snack() && snack()->isVisible(); }
+    QString snackText() { return snack() ? snack()->text() : QString(); }
+    void hideSnack()
+    {
+        if (snack())
+            snack()->hide();
+    }
 
     // A sale of `quantity` strips of each medicine, checked out on the server: the invoice to edit.
     json soldInvoice(const QList<QPair<QString, double>>& lines)
@@ -139,6 +147,9 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(screen, QStringLiteral("screenTitle"))->text(), QStringLiteral("Edit Invoice"));
         QCOMPARE(child<QLineEdit>(screen, QStringLiteral("invoiceNumberField"))->text(),
                  QString::fromStdString(sold["invoiceNumber"].get<std::string>()));
+        // the field's label stays once the number is in it
+        QVERIFY(child<QLabel>(screen, QStringLiteral("invoiceNumberLabel"))->isVisible());
+        QCOMPARE(child<QLabel>(screen, QStringLiteral("invoiceNumberLabel"))->text(), QStringLiteral("Invoice # (Auto)"));
         QCOMPARE(child<QLabel>(screen, QStringLiteral("totalItems"))->text(), QStringLiteral("Total (1 items)"));
         QCOMPARE(child<QLabel>(screen, QStringLiteral("bottomGrandTotal"))->text(),
                  QStringLiteral("₹") + QString::number(c.rig.notifier->state().grandTotal, 'f', 2));
@@ -326,7 +337,7 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleTopLevel(QStringLiteral("adHocItemPopup")));
         // "Save to Inventory" only announces the inventory form: nothing on the bill, the search stays
         child<QPushButton>(visibleTopLevel(QStringLiteral("adHocItemPopup")), QStringLiteral("adHocSaveToInventory"))->click();
-        QTRY_COMPARE(c.snack()->text(), QStringLiteral("Navigating to Inventory Form for Zincovit..."));
+        QTRY_COMPARE(c.snackText(), QStringLiteral("Navigating to Inventory Form for Zincovit..."));
         QVERIFY(c.rig.notifier->state().cart.empty());
         QCOMPARE(field->text(), QStringLiteral("Zinc"));
         QTest::keyClick(field, Qt::Key_Return); // the row is still selected
@@ -365,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(c.rig.notifier->state().isWholesale);
         QVERIFY(child<QCheckBox>(screen, QStringLiteral("wholesaleSwitch"))->isChecked());
         QVERIFY(!visibleTopLevel(QStringLiteral("creditLimitDialog")));
-        QVERIFY(!c.snack()->isVisible());
+        QVERIFY(!c.snackShown());
         QCOMPARE(child<QLabel>(screen, QStringLiteral("customerName"))->text(), QStringLiteral("Ravi Medicals"));
         QCOMPARE(child<QLabel>(screen, QStringLiteral("customerDetails"))->text(),
                  QStringLiteral("Phone: 9810000002 • Biz: Ravi Medicals • GST: 07ABCDE1234F1Z5 • DL: DL-20B-1234"));
@@ -384,7 +395,7 @@ private Q_SLOTS:
         prescription->click();
         QTRY_COMPARE(c.rig.notifier->state().prescriptionIds.size(), 1);
         QVERIFY(prescription->property("attached").toBool());
-        QTRY_COMPARE(c.snack()->text(), QStringLiteral("Prescription attached ✓"));
+        QTRY_COMPARE(c.snackText(), QStringLiteral("Prescription attached ✓"));
         prescription->click();
         QTRY_COMPARE(c.rig.notifier->state().prescriptionIds.size(), 2);
         QCOMPARE(prescription->toolTip(), QStringLiteral("2 Attached"));
@@ -406,8 +417,8 @@ private Q_SLOTS:
         const int posts = c.rig.server.requestCount(QStringLiteral("/api/customer"), QStringLiteral("POST"));
         child<QLineEdit>(dialog, QStringLiteral("newCustomerPhone"))->setText(QStringLiteral("9876543210"));
         child<QPushButton>(dialog, QStringLiteral("newCustomerSave"))->click();
-        QTRY_COMPARE(c.snack()->text(), QStringLiteral("Name and Phone are required."));
-        QVERIFY(c.snack()->isVisible());
+        QTRY_COMPARE(c.snackText(), QStringLiteral("Name and Phone are required."));
+        QVERIFY(c.snackShown());
         QVERIFY(dialog->isVisible());
         QCOMPARE(c.rig.server.requestCount(QStringLiteral("/api/customer"), QStringLiteral("POST")), posts);
 
@@ -415,7 +426,7 @@ private Q_SLOTS:
         child<QPushButton>(dialog, QStringLiteral("newCustomerSave"))->click();
         QTRY_VERIFY(c.rig.notifier->state().selectedCustomer.has_value());
         QCOMPARE(readString(*c.rig.notifier->state().selectedCustomer, "name"), QStringLiteral("Meera Iyer"));
-        QTRY_COMPARE(c.snack()->text(), QStringLiteral("Customer created!"));
+        QTRY_COMPARE(c.snackText(), QStringLiteral("Customer created!"));
         QTRY_VERIFY(!visibleTopLevel(QStringLiteral("addCustomerDialog")));
         QVERIFY(!c.rig.notifier->state().isWholesale);
     }
@@ -431,16 +442,16 @@ private Q_SLOTS:
 
         // the same refusal twice in a row shows twice
         for (int round = 0; round < 2; ++round) {
-            c.snack()->hide();
+            c.hideSnack();
             QVERIFY(!c.rig.notifier->updateItemQuantity(lineId, 500));
-            QTRY_VERIFY(c.snack()->isVisible());
+            QTRY_VERIFY(c.snackShown());
             QVERIFY(c.snack()->text().contains(QStringLiteral("stock"), Qt::CaseInsensitive));
             QVERIFY(c.snack()->styleSheet().contains(QStringLiteral("#DC2626")));
             QTRY_VERIFY(!c.rig.notifier->state().error);
         }
 
         // a credit sale over the limit: the dialog, no snack bar
-        c.snack()->hide();
+        c.hideSnack();
         c.rig.notifier->setCustomer(json{{"id", "k1"}, {"name", "Kiran  Rao"}, {"creditLimit", 500.0}, {"outstandingAmount", 490.0}});
         c.rig.notifier->setPaymentMode(QStringLiteral("Credit"));
         screen->checkoutButton()->click();
@@ -448,7 +459,7 @@ private Q_SLOTS:
         screen->checkoutSheet()->findChild<BillingSummaryWidget*>()->checkoutButton()->click();
         QTRY_VERIFY(visibleTopLevel(QStringLiteral("creditLimitDialog")));
         QTest::qWait(100);
-        QVERIFY(!c.snack()->isVisible());
+        QVERIFY(!c.snackShown());
         QVERIFY(!visibleTopLevel(QStringLiteral("checkoutErrorNote")));
         QCOMPARE(c.rig.server.requestCount(QStringLiteral("/api/invoice"), QStringLiteral("PUT")), 0);
         QVERIFY(screen->checkoutSheet()); // the sheet stays for another try

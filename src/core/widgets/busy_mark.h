@@ -1,0 +1,34 @@
+#pragma once
+
+// The mark of work under way: a small spinning arc. Made inside a line field it sits at the field's
+// right end and keeps its place when the field is resized.
+
+#include <QColor>
+#include <QWidget>
+
+class QLineEdit;
+class QVariantAnimation;
+
+namespace kelvora {
+
+class BusyMark : public QWidget {
+    Q_OBJECT
+public:
+    explicit BusyMark(QWidget* parent = nullptr, int size = 16, QColor colour = QColor(0x0D, 0x94, 0x88));
+    // A mark at the right end of field, named after it (field name + "Busy"); hidden at first.
+    static BusyMark* inside(QLineEdit* field);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+
+    QColor m_colour;
+    QVariantAnimation* m_spin = nullptr;
+};
+
+} // namespace kelvora

@@ -1,0 +1,57 @@
+#pragma once
+
+// The window's snack bar: one short message in a coloured bar at the foot of a window, gone after a
+// few seconds; a new message replaces the one on show. Shown through AppNotification::snackBar.
+
+#include <QColor>
+#include <QLabel>
+
+#include <chrono>
+
+class QTimer;
+
+namespace kelvora {
+
+// The backgrounds the screens use.
+struct SnackColors {
+    static inline const QColor dark{0x32, 0x32, 0x32};
+    static inline const QColor green{0x10, 0xB9, 0x81};
+    static inline const QColor brightGreen{0x22, 0xC5, 0x5E};
+    static inline const QColor darkGreen{0x16, 0xA3, 0x4A};
+    static inline const QColor red{0xEF, 0x44, 0x44};
+    static inline const QColor darkRed{0xDC, 0x26, 0x26};
+    static inline const QColor orange{0xF9, 0x73, 0x16};
+    static inline const QColor teal{0x0D, 0x94, 0x88};
+};
+
+struct SnackBarOptions {
+    QColor background = SnackColors::dark;
+    std::chrono::milliseconds duration{4000};
+    bool infoIcon = false; // an information mark before the text
+    int bottom = 24;       // the bar's distance from the foot of the window
+};
+
+// The bar itself: a label named "snackBar", a direct child of the window it is shown in.
+class SnackBar : public QLabel {
+    Q_OBJECT
+public:
+    explicit SnackBar(QWidget* window);
+
+    void present(const QString& text, const SnackBarOptions& options);
+    const QColor& background() const { return m_background; }
+    bool hasInfoIcon() const { return m_infoIcon; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QTimer* m_timer = nullptr;
+    QColor m_background;
+    bool m_infoIcon = false;
+    int m_bottom = 24;
+};
+
+} // namespace kelvora

@@ -1,0 +1,281 @@
+#include "features/premium_pos_search/widgets/pos_search_details_panel.h"
+
+#include "features/billing/widgets/elided_label.h"
+#include "features/billing/widgets/pos_icons.h"
+#include "features/premium_pos_search/providers/search_pipeline.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+QLabel* label(const QString& text, const QString& style, QWidget* parent, const QString& name = {})
+{
+    auto* l = new QLabel(text, parent);
+    l->setStyleSheet(style);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+QLabel* iconLabel(PosIcon icon, const QColor& colour, int size, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setPixmap(posIcon(icon, colour, size).pixmap(size, size));
+    l->setFixedSize(size, size);
+    return l;
+}
+
+const QString kCaption = QStringLiteral("color: #6B7280; font-size: 11px; font-weight: 600;");
+const QString kValue = QStringLiteral("color: #111827; font-size: 14px; font-weight: 600;");
+
+// A value as stored, or the fallback when absent or empty.
+QString stored(const json& row, const char* key, const QString& fallback)
+{
+    const auto value = readOptString(row, key);
+    return value && !value->isEmpty() ? *value : fallback;
+}
+
+} // namespace
+
+PosSearchDetailsPanel::PosSearchDetailsPanel(QWidget* parent) : QStackedWidget(parent)
+{
+    setObjectName(QStringLiteral("posDetailsPanel"));
+    addWidget(buildHint());
+    addWidget(buildBatch());
+    addWidget(buildMaster());
+}
+
+QWidget* PosSearchDetailsPanel::buildHint()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("posDetailsHint"));
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto* icon = iconLabel(PosIcon::Touch, QColor(0x9C, 0xA3, 0xAF), 40, page);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* text = label(QStringLiteral("Hover or use arrows to view details"), QStringLiteral("color: #9CA3AF; font-size: 13px;"), page);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* PosSearchDetailsPanel::buildBatch()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("posDetailsBatch"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(10);
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(iconLabel(PosIcon::Medicine, QColor(0x0D, 0x94, 0x88), 22, page));
+    m_name = label(QString(), QStringLiteral("color: #111827; font-size: 16px; font-weight: bold;"), page, QStringLiteral("detailsName"));
+    m_name->setWordWrap(true);
+    head->addWidget(m_name, 1);
+    column->addLayout(head);
+
+    auto chip = [page](const QString& caption, QLabel*& value, const QString& name) {
+        auto* box = new QWidget(page);
+        box->setObjectName(name + QStringLiteral("Chip"));
+        box->setAttribute(Qt::WA_StyledBackground);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(8, 4, 8, 4);
+        row->setSpacing(4);
+        row->addWidget(label(caption + QStringLiteral(":"), QStringLiteral("color: #6B7280; font-size: 12px;"), box));
+        value = label(QString(), QString(), box, name);
+        row->addWidget(value);
+        return box;
+    };
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    QWidget* batchChip = chip(QStringLiteral("Batch"), m_batch, QStringLiteral("detailsBatch"));
+    batchChip->setStyleSheet(QStringLiteral("QWidget#detailsBatchChip { background: #F3F4F6; border-radius: 6px; }"));
+    m_batch->setStyleSheet(QStringLiteral("color: #111827; font-size: 12px; font-weight: 600;"));
+    m_expiryChip = chip(QStringLiteral("Expiry"), m_expiry, QStringLiteral("detailsExpiry"));
+    chips->addWidget(batchChip);
+    chips->addWidget(m_expiryChip);
+    chips->addStretch(1);
+    column->addLayout(chips);
+
+    // The price strip: MRP, SP (the selling price, larger), PTR, GST and the margin.
+    auto* strip = new QWidget(page);
+    strip->setObjectName(QStringLiteral("detailsPrices"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(QStringLiteral("QWidget#detailsPrices { background: #F9FAFB; border: 1px solid #E5E7EB; border-radius: 8px; }"));
+    m_prices = new QGridLayout(strip);
+    m_prices->setContentsMargins(10, 8, 10, 8);
+    m_prices->setHorizontalSpacing(10);
+    m_prices->setVerticalSpacing(8);
+    auto price = [this, strip](const QString& caption, QLabel*& value, const QString& name, const QString& style) {
+        auto* cell = new QWidget(strip);
+        auto* stack = new QVBoxLayout(cell);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(2);
+        stack->addWidget(label(caption, kCaption, cell));
+        value = label(QString(), style, cell, name);
+        stack->addWidget(value);
+        m_priceColumns.push_back(cell);
+    };
+    price(QStringLiteral("MRP"), m_mrp, QStringLiteral("detailsMrp"), kValue);
+    price(QStringLiteral("SP"), m_sp, QStringLiteral("detailsSp"), QStringLiteral("color: #0D9488; font-size: 17px; font-weight: bold;"));
+    price(QStringLiteral("PTR"), m_ptr, QStringLiteral("detailsPtr"), kValue);
+    price(QStringLiteral("GST"), m_gst, QStringLiteral("detailsGst"), kValue);
+    price(QStringLiteral("Margin"), m_margin, QStringLiteral("detailsMargin"), kValue);
+    layPrices();
+    column->addWidget(strip);
+
+    auto* stockRow = new QHBoxLayout;
+    stockRow->setSpacing(12);
+    m_stockBox = new QWidget(page);
+    m_stockBox->setObjectName(QStringLiteral("detailsStockBox"));
+    m_stockBox->setAttribute(Qt::WA_StyledBackground);
+    m_stockBox->setMinimumWidth(76);
+    auto* stockStack = new QVBoxLayout(m_stockBox);
+    stockStack->setContentsMargins(10, 6, 10, 6);
+    stockStack->setSpacing(0);
+    auto* stockCaption = label(QStringLiteral("STOCK"), QString(), m_stockBox, QStringLiteral("detailsStockCaption"));
+    stockCaption->setAlignment(Qt::AlignCenter);
+    m_stock = label(QString(), QString(), m_stockBox, QStringLiteral("detailsStock"));
+    m_stock->setAlignment(Qt::AlignCenter);
+    stockStack->addWidget(stockCaption);
+    stockStack->addWidget(m_stock);
+    stockRow->addWidget(m_stockBox);
+    auto* facts = new QGridLayout;
+    facts->setHorizontalSpacing(8);
+    facts->setVerticalSpacing(4);
+    facts->addWidget(label(QStringLiteral("Pack"), kCaption, page), 0, 0);
+    m_pack = label(QString(), QStringLiteral("color: #111827; font-size: 13px;"), page, QStringLiteral("detailsPack"));
+    facts->addWidget(m_pack, 0, 1);
+    facts->addWidget(label(QStringLiteral("Rack"), kCaption, page), 1, 0);
+    m_rack = label(QString(), QStringLiteral("color: #111827; font-size: 13px;"), page, QStringLiteral("detailsRack"));
+    facts->addWidget(m_rack, 1, 1);
+    facts->setColumnStretch(1, 1);
+    stockRow->addLayout(facts, 1);
+    column->addLayout(stockRow);
+
+    column->addStretch(1);
+    m_manufacturer = new ElidedLabel(page);
+    m_manufacturer->setObjectName(QStringLiteral("detailsManufacturer"));
+    m_manufacturer->setMaxLines(1);
+    m_manufacturer->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    column->addWidget(m_manufacturer);
+    return page;
+}
+
+QWidget* PosSearchDetailsPanel::buildMaster()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("posDetailsMaster"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(8);
+    auto* head = new QHBoxLayout;
+    head->addWidget(iconLabel(PosIcon::Cloud, QColor(0x25, 0x63, 0xEB), 22, page));
+    head->addWidget(label(QStringLiteral("Master Database Item"), QStringLiteral("color: #1D4ED8; font-size: 14px; font-weight: bold;"), page,
+                          QStringLiteral("detailsMasterHeading")),
+                    1);
+    column->addLayout(head);
+    m_masterName = label(QString(), QStringLiteral("color: #111827; font-size: 16px; font-weight: bold;"), page, QStringLiteral("detailsMasterName"));
+    m_masterName->setWordWrap(true);
+    m_masterManufacturer = label(QString(), QStringLiteral("color: #6B7280; font-size: 13px;"), page, QStringLiteral("detailsMasterManufacturer"));
+    m_masterManufacturer->setWordWrap(true);
+    m_masterMrp = label(QString(), kValue, page, QStringLiteral("detailsMasterMrp"));
+    auto* note = label(QStringLiteral("Not in your inventory. Tap to add stock."),
+                       QStringLiteral("color: #1D4ED8; background: #EFF6FF; border-radius: 6px; padding: 8px; font-size: 12px;"), page,
+                       QStringLiteral("detailsMasterNote"));
+    note->setWordWrap(true);
+    column->addWidget(m_masterName);
+    column->addWidget(m_masterManufacturer);
+    column->addWidget(m_masterMrp);
+    column->addWidget(note);
+    column->addStretch(1);
+    return page;
+}
+
+void PosSearchDetailsPanel::showDetails(const std::optional<json>& details)
+{
+    if (!details || !details->is_object()) {
+        setCurrentIndex(0);
+        return;
+    }
+    if (readBool(*details, "isMasterData")) {
+        showMaster(*details);
+        setCurrentIndex(2);
+        return;
+    }
+    showBatch(*details);
+    setCurrentIndex(1);
+}
+
+void PosSearchDetailsPanel::showBatch(const json& batch)
+{
+    m_name->setText(stored(batch, "name", QStringLiteral("Unknown")));
+    m_batch->setText(stored(batch, "batchNumber", QStringLiteral("N/A")));
+    const auto expiry = readOptString(batch, "expiryDate");
+    const bool expiring = pos_search::isExpiring(batch.value("expiryDate", json()));
+    m_expiry->setText(expiry && !expiry->isEmpty() ? expiry->left(7) : QStringLiteral("N/A"));
+    m_expiry->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(expiring ? QStringLiteral("#DC2626") : QStringLiteral("#111827")));
+    m_expiryChip->setStyleSheet(QStringLiteral("QWidget#detailsExpiryChip { background: %1; border-radius: 6px; }")
+                                    .arg(expiring ? QStringLiteral("#FEE2E2") : QStringLiteral("#F3F4F6")));
+
+    m_mrp->setText(QStringLiteral("₹") + stored(batch, "mrp", QStringLiteral("0")));
+    QString sp = stored(batch, "sellingPrice", QString());
+    if (sp.isEmpty())
+        sp = stored(batch, "mrp", QStringLiteral("0"));
+    m_sp->setText(QStringLiteral("₹") + sp);
+    m_ptr->setText(QStringLiteral("₹") + stored(batch, "purchasePrice", QStringLiteral("0")));
+    m_gst->setText(stored(batch, "gstPercent", QStringLiteral("0")) + QStringLiteral("%"));
+    m_margin->setText(pos_search::calculateMargin(batch));
+
+    const double stock = jsonDouble(batch.value("stockQuantity", json()));
+    const bool inStock = stock > 0;
+    m_stock->setText(pos_search::stockBoxText(stock));
+    const QString main = inStock ? QStringLiteral("#059669") : QStringLiteral("#DC2626");
+    m_stock->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: bold;").arg(main));
+    m_stockBox->findChild<QLabel*>(QStringLiteral("detailsStockCaption"))
+        ->setStyleSheet(QStringLiteral("color: %1; font-size: 10px; font-weight: bold;").arg(main));
+    m_stockBox->setStyleSheet(QStringLiteral("QWidget#detailsStockBox { background: %1; border-radius: 8px; }")
+                                  .arg(inStock ? QStringLiteral("#ECFDF5") : QStringLiteral("#FEF2F2")));
+    m_pack->setText(stored(batch, "packSize", QStringLiteral("N/A")));
+    QString rack = stored(batch, "rackNumber", QStringLiteral("-"));
+    if (const QString row = stored(batch, "rackRow", QString()); !row.isEmpty())
+        rack += QStringLiteral(" (R") + row + QStringLiteral(")");
+    m_rack->setText(rack);
+    m_manufacturer->setText(stored(batch, "manufacturer", QStringLiteral("Unknown Manufacturer")));
+}
+
+void PosSearchDetailsPanel::showMaster(const json& item)
+{
+    m_masterName->setText(stored(item, "name", QStringLiteral("Unknown")));
+    m_masterManufacturer->setText(stored(item, "manufacturer", QStringLiteral("N/A")));
+    const QString mrp = stored(item, "mrp", QString());
+    m_masterMrp->setText(mrp.isEmpty() ? QStringLiteral("N/A") : QStringLiteral("MRP: ₹") + mrp);
+}
+
+void PosSearchDetailsPanel::resizeEvent(QResizeEvent* event)
+{
+    QStackedWidget::resizeEvent(event);
+    layPrices();
+}
+
+void PosSearchDetailsPanel::layPrices()
+{
+    // Five columns side by side when there is room, else three and two.
+    const int perRow = width() >= 330 ? 5 : 3;
+    if (perRow == m_priceColumnsPerRow)
+        return;
+    m_priceColumnsPerRow = perRow;
+    for (QWidget* cell : m_priceColumns)
+        m_prices->removeWidget(cell);
+    for (int i = 0; i < int(m_priceColumns.size()); ++i)
+        m_prices->addWidget(m_priceColumns[i], i / perRow, i % perRow);
+}
+
+} // namespace kelvora

@@ -1,0 +1,59 @@
+#pragma once
+
+// The right part of the medicine search's result panel: the figures of the selected batch (prices,
+// margin, stock, pack, rack, maker), the master-list item, or a hint while nothing is selected.
+
+#include "core/json_readers.h"
+
+#include <QStackedWidget>
+
+class QGridLayout;
+class QLabel;
+
+namespace kelvora {
+
+class ElidedLabel;
+
+class PosSearchDetailsPanel : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit PosSearchDetailsPanel(QWidget* parent = nullptr);
+
+    // A batch row, a master item (isMasterData true), or nothing.
+    void showDetails(const std::optional<json>& details);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildHint();
+    QWidget* buildBatch();
+    QWidget* buildMaster();
+    void showBatch(const json& batch);
+    void showMaster(const json& item);
+    void layPrices();
+
+    QLabel* m_name = nullptr;
+    QLabel* m_batch = nullptr;
+    QWidget* m_expiryChip = nullptr;
+    QLabel* m_expiry = nullptr;
+    QGridLayout* m_prices = nullptr;
+    std::vector<QWidget*> m_priceColumns;
+    int m_priceColumnsPerRow = 0;
+    QLabel* m_mrp = nullptr;
+    QLabel* m_sp = nullptr;
+    QLabel* m_ptr = nullptr;
+    QLabel* m_gst = nullptr;
+    QLabel* m_margin = nullptr;
+    QWidget* m_stockBox = nullptr;
+    QLabel* m_stock = nullptr;
+    QLabel* m_pack = nullptr;
+    QLabel* m_rack = nullptr;
+    ElidedLabel* m_manufacturer = nullptr;
+
+    QLabel* m_masterName = nullptr;
+    QLabel* m_masterManufacturer = nullptr;
+    QLabel* m_masterMrp = nullptr;
+};
+
+} // namespace kelvora

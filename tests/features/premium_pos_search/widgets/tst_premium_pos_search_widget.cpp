@@ -1,0 +1,361 @@
+#include "../../billing/billing_rig.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/snack_bar.h"
+#include "features/billing/screens/billing_screen.h"
+#include "features/premium_pos_search/providers/premium_pos_search_controller.h"
+#include "features/premium_pos_search/widgets/pos_search_details_panel.h"
+#include "features/premium_pos_search/widgets/pos_search_results_model.h"
+#include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
+#include "services/local_db/inventory_store.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace kelvora;
+using namespace kelvora::test;
+using kelvora::testing::FaultMode;
+using kelvora::testing::ServerFault;
+
+// The desktop counter's medicine search, driven by keys and the pointer against the stand-in server.
+class PremiumPosSearchWidgetTest : public QObject {
+    Q_OBJECT
+
+    struct Counter {
+        BillingRig rig;
+        bool showMaster = false;
+        std::unique_ptr<BillingScreen> screen;
+
+        void open(QSize size = {1280, 800})
+        {
+            BillingRig* r = &rig;
+            screen = std::make_unique<BillingScreen>(BillingScreen::Deps{
+                *rig.notifier, *rig.billing, *rig.db, {}, std::nullopt, [this] { return showMaster; },
+                [r]() -> QCoro::Task<void> { co_await r->sync->forceInventorySync(); }});
+            screen->resize(size);
+            screen->show();
+            if (!QTest::qWaitForWindowExposed(screen.get()))
+                throw std::runtime_error("screen not shown");
+            screen->activateWindow();
+        }
+
+        // A batch on the server and in the local inventory copy.
+        json addBatch(const QString& name, const QString& batch, const QString& expiry, double stock, double mrp = 100,
+                      double selling = 90, double purchase = 75, const QString& rack = QStringLiteral("A3"))
+        {
+            json body{{"name", ss(name)},           {"manufacturer", "Acme Labs"}, {"batchNumber", ss(batch)},
+                      {"expiryDate", ss(expiry)},   {"mrpPrice", mrp},           {"sellingPrice", selling},
+                      {"purchasePrice", purchase},  {"gstPercent", 12.0},        {"stockQuantity", stock},
+                      {"schedule", "General"},      {"rackNumber", ss(rack)},    {"rackRow", "2"},
+                      {"packSize", "10 x 10"}};
+            const auto reply = rig.server.sendJson("POST", QStringLiteral("/api/medicine"), body, rig.token);
+            if (reply.status != 201)
+                throw std::runtime_error("medicine not created");
+            json medicine = reply.json();
+            waitVoid(rig.db->upsertInventoryItem(medicine));
+            return medicine;
+        }
+
+        PremiumPosSearchWidget* search() const { return screen->findChild<PremiumPosSearchWidget*>(); }
+        QListView* list() const { return search()->results(); }
+        QString text(const char* name) const { return screen->findChild<QLabel*>(QLatin1String(name))->text(); }
+
+        void type(const QString& what)
+        {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen.get(), Qt::Key_F1);
+            QTest::keyClicks(screen->searchField(), what);
+        }
+        void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
+
+        SnackBar* snackBar() const { return screen->findChild<SnackBar*>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly); }
+    };
+
+    static void grab(QWidget* widget, const QString& name)
+    {
+        if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty())
+            QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+    static QDialog* adHocPopup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("adHocItemPopup") && w->isVisible())
+                return qobject_cast<QDialog*>(w);
+        return nullptr;
+    }
+
+    static QString inDays(int days) { return QDate::currentDate().addDays(days).toString(Qt::ISODate) + QStringLiteral("T00:00:00"); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::registerFonts();
+        AppTheme::apply(*qApp); // as the application runs
+    }
+
+    void theDetailsFollowTheSelectedBatch_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("960x600") << QSize(960, 600);
+    }
+
+    void theDetailsFollowTheSelectedBatch()
+    {
+        QFETCH(QSize, size);
+        Counter c;
+        c.addBatch(QStringLiteral("Zolcip 500"), QStringLiteral("ZC-01"), inDays(400), 40, 100, 90, 75);
+        c.addBatch(QStringLiteral("Zolcip 500"), QStringLiteral("ZC-02"), inDays(30), 6.5, 120, 110, 130, QStringLiteral("B1"));
+        c.addBatch(QStringLiteral("Zolfen 200"), QStringLiteral("ZF-01"), inDays(500), 0, 50, 45, 30);
+        c.open(size);
+
+        // the product's first batch is the one that expires soonest: its figures show at once
+        c.type(QStringLiteral("zol"));
+        QTRY_COMPARE(c.search()->model()->rowCount(), 1); // Zolfen has no stock and is hidden
+        QVERIFY(c.search()->panel()->isVisible());
+        QVERIFY(c.search()->panel()->height() <= PremiumPosSearchWidget::wideMaxHeight);
+        QCOMPARE(c.screen->size(), size); // the panel gives way in a short window
+        const QModelIndex product = c.search()->model()->index(0);
+        QCOMPARE(product.data().toString(), QStringLiteral("Zolcip 500"));
+        QCOMPARE(product.data(PosSearchResultsModel::BadgeRole).toString(), QStringLiteral("46.5 in stock"));
+        QCOMPARE(product.data(PosSearchResultsModel::ArrowRole).toInt(), 1);
+        QVERIFY(c.search()->details()->isVisible());
+        QCOMPARE(c.text("detailsName"), QStringLiteral("Zolcip 500"));
+        QCOMPARE(c.text("detailsBatch"), QStringLiteral("ZC-02"));
+        QCOMPARE(c.text("detailsExpiry"), inDays(30).left(7));
+        QVERIFY(c.screen->findChild<QLabel*>(QStringLiteral("detailsExpiry"))->styleSheet().contains(QStringLiteral("#DC2626")));
+        QCOMPARE(c.text("detailsSp"), QStringLiteral("₹110.0"));
+        QCOMPARE(c.text("detailsMargin"), QStringLiteral("-")); // the cost is above the MRP
+        QCOMPARE(c.text("detailsStock"), QStringLiteral("6.5"));
+        QCOMPARE(c.text("detailsRack"), QStringLiteral("B1 (R2)"));
+
+        // Enter opens the product on that batch; Down moves to the next one
+        c.key(Qt::Key_Return);
+        QTRY_COMPARE(c.search()->model()->rowCount(), 3);
+        QCOMPARE(product.data(PosSearchResultsModel::ArrowRole).toInt(), 2);
+        const QModelIndex soon = c.search()->model()->index(1);
+        QCOMPARE(soon.data().toString(), QStringLiteral("Batch: ZC-02"));
+        QVERIFY(soon.data(PosSearchResultsModel::ExpiringRole).toBool());
+        QVERIFY(soon.data(PosSearchResultsModel::SelectedRole).toBool());
+        QCOMPARE(soon.data(PosSearchResultsModel::BadgeRole).toString(), QStringLiteral("MRP: ₹120.0"));
+        QCOMPARE(soon.data(PosSearchResultsModel::SubEndRole).toString(), QStringLiteral("Stock: 6.5"));
+        c.key(Qt::Key_Down);
+        QTRY_COMPARE(c.text("detailsBatch"), QStringLiteral("ZC-01"));
+        QVERIFY(!c.search()->model()->index(2).data(PosSearchResultsModel::ExpiringRole).toBool());
+        QVERIFY(!c.screen->findChild<QLabel*>(QStringLiteral("detailsExpiry"))->styleSheet().contains(QStringLiteral("#DC2626")));
+        QCOMPARE(c.text("detailsMrp"), QStringLiteral("₹100.0"));
+        QCOMPARE(c.text("detailsSp"), QStringLiteral("₹90.0"));
+        QCOMPARE(c.text("detailsPtr"), QStringLiteral("₹75.0"));
+        QCOMPARE(c.text("detailsGst"), QStringLiteral("12.0%"));
+        QCOMPARE(c.text("detailsMargin"), QStringLiteral("25.0%"));
+        QCOMPARE(c.text("detailsStock"), QStringLiteral("40"));
+        QCOMPARE(c.text("detailsPack"), QStringLiteral("10 x 10"));
+        QCOMPARE(c.text("detailsRack"), QStringLiteral("A3 (R2)"));
+        QCOMPARE(c.text("detailsManufacturer"), QStringLiteral("Acme Labs"));
+        grab(c.screen.get(), QStringLiteral("pos_search_%1x%2").arg(size.width()).arg(size.height()));
+
+        // Enter sells the selected batch and closes the panel
+        c.key(Qt::Key_Return);
+        QTRY_COMPARE(c.rig.notifier->state().cart.size(), std::size_t(1));
+        QCOMPARE(c.rig.notifier->state().cart.front().batchNumber, QStringLiteral("ZC-01"));
+        QVERIFY(!c.search()->panel()->isVisible());
+    }
+
+    void theSelectionStaysInViewPastTheVisibleRows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1000;
+        QTest::newRow("compact") << 700;
+    }
+
+    // The search on its own in a window of the given width (the billing screen is never narrower than
+    // the wide layout).
+    void theSelectionStaysInViewPastTheVisibleRows()
+    {
+        QFETCH(int, width);
+        Counter c;
+        for (int i = 1; i <= 14; ++i)
+            c.addBatch(QStringLiteral("Zumax %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Z%1").arg(i), inDays(400), 10);
+        BillingNotifier* billing = c.rig.notifier.get();
+        PremiumPosSearchController controller(*c.rig.db, {[billing] { return billing->state(); }, {}, {}, {}, {}});
+        QWidget window;
+        auto* search = new PremiumPosSearchWidget(controller, {}, &window);
+        search->resize(width, 600);
+        window.resize(width, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        search->field()->setFocus();
+        QTest::keyClicks(search->field(), QStringLiteral("zumax"));
+        QTRY_COMPARE(search->model()->rowCount(), 14);
+        QCOMPARE(search->isCompact(), width < PremiumPosSearchWidget::compactBelow);
+        QCOMPARE(search->details()->isVisible(), !search->isCompact());
+        QVERIFY(search->panel()->height() <= (search->isCompact() ? PremiumPosSearchWidget::compactMaxHeight
+                                                                  : PremiumPosSearchWidget::wideMaxHeight));
+        if (search->isCompact())
+            QCOMPARE(search->model()->index(0).data(PosSearchResultsModel::SubRole).toString(),
+                     QStringLiteral("Stock: 10  •  Batches: 1"));
+        QScrollBar* bar = search->results()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0); // more lines than fit
+        const auto selectionVisible = [search] {
+            const auto* model = search->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r).data(PosSearchResultsModel::SelectedRole).toBool())
+                    return search->results()->viewport()->rect().contains(search->results()->visualRect(model->index(r)));
+            return false;
+        };
+        for (int i = 0; i < 13; ++i) {
+            QTest::keyClick(search->field(), Qt::Key_Down);
+            QTRY_VERIFY2(selectionVisible(), qPrintable(QStringLiteral("after %1 presses").arg(i + 1)));
+        }
+        QVERIFY(bar->value() > 0);
+        QVERIFY(search->model()->index(13).data(PosSearchResultsModel::SelectedRole).toBool());
+        for (int i = 0; i < 13; ++i)
+            QTest::keyClick(search->field(), Qt::Key_Up);
+        QTRY_COMPARE(bar->value(), 0);
+        QVERIFY(selectionVisible());
+    }
+
+    void thePointerSelectsAndATapOutsideClears()
+    {
+        Counter c;
+        for (const char* name : {"Zemet 1", "Zemet 2", "Zemet 3"})
+            c.addBatch(QLatin1String(name), QStringLiteral("B"), inDays(400), 10);
+        c.open();
+        c.type(QStringLiteral("zemet"));
+        QTRY_COMPARE(c.search()->model()->rowCount(), 3);
+        const QRect third = c.list()->visualRect(c.search()->model()->index(2));
+        QTest::mouseMove(c.list()->viewport(), third.center());
+        QTRY_VERIFY(c.search()->model()->index(2).data(PosSearchResultsModel::SelectedRole).toBool());
+        QCOMPARE(c.text("detailsName"), QStringLiteral("Zemet 3"));
+
+        QTest::mouseClick(c.screen->findChild<QLabel*>(QStringLiteral("billingTitle")), Qt::LeftButton);
+        QTRY_VERIFY(!c.search()->panel()->isVisible());
+        QVERIFY(c.screen->searchField()->text().isEmpty());
+        QVERIFY(!c.screen->searchField()->hasFocus());
+    }
+
+    void syncInventoryNowShowsItsNotices()
+    {
+        Counter c;
+        c.open();
+        // a medicine the server has and the local copy does not yet
+        json body{{"name", "Zyrcet 10"}, {"batchNumber", "ZY1"}, {"expiryDate", ss(inDays(300))}, {"mrpPrice", 30.0},
+                  {"sellingPrice", 25.0},  {"purchasePrice", 18.0}, {"gstPercent", 12.0}, {"stockQuantity", 20.0}};
+        QCOMPARE(c.rig.server.sendJson("POST", QStringLiteral("/api/medicine"), body, c.rig.token).status, 201);
+        c.type(QStringLiteral("zyrcet"));
+        QTRY_VERIFY(c.screen->findChild<QLabel*>(QStringLiteral("posSearchNothingFound"))->isVisible());
+        QVERIFY(c.search()->panel()->height() > PremiumPosSearchWidget::emptyPanelHeight);
+
+        auto* sync = c.screen->findChild<QPushButton*>(QStringLiteral("syncInventoryButton"));
+        QCOMPARE(sync->toolTip(), QStringLiteral("Sync Inventory Now"));
+        sync->click();
+        QVERIFY(c.snackBar() && c.snackBar()->isVisible());
+        QCOMPARE(c.snackBar()->text(), QStringLiteral("Syncing inventory from server..."));
+        QTRY_COMPARE_WITH_TIMEOUT(c.snackBar()->text(), QStringLiteral("Inventory Synced Successfully!"), 15000);
+        QTRY_COMPARE(c.search()->model()->rowCount(), 1); // the search ran again
+        QCOMPARE(c.search()->model()->index(0).data().toString(), QStringLiteral("Zyrcet 10"));
+
+        ServerFault down;
+        down.path = QStringLiteral("/api/medicine");
+        down.method = QStringLiteral("GET");
+        down.count = -1;
+        down.status = 503;
+        down.body = R"({"message":"Inventory service unavailable"})";
+        down.contentType = "application/json";
+        QVERIFY(c.rig.server.addFault(down));
+        sync->click();
+        QTRY_VERIFY_WITH_TIMEOUT(c.snackBar()->text().startsWith(QStringLiteral("Sync failed: ")), 15000);
+        QVERIFY(c.snackBar()->text().size() > QStringLiteral("Sync failed: ").size());
+        QCOMPARE(c.snackBar()->background(), SnackColors::darkRed);
+    }
+
+    void addMissingItemOpensTheAdHocPopup()
+    {
+        Counter c;
+        c.open();
+        c.type(QStringLiteral("qxvw"));
+        auto* adHoc = c.screen->findChild<QPushButton*>(QStringLiteral("addAdHocItemButton"));
+        QTRY_VERIFY(adHoc->isVisible());
+        QTRY_VERIFY(c.screen->findChild<QLabel*>(QStringLiteral("posSearchNothingFound"))->isVisible());
+        QCOMPARE(c.screen->findChild<QLabel*>(QStringLiteral("posSearchNothingFound"))->text(), QStringLiteral("No medicines found"));
+        QVERIFY(!c.search()->details()->isVisible());
+        adHoc->click();
+        QTRY_VERIFY(adHocPopup());
+        QVERIFY(c.screen->searchField()->text().isEmpty()); // the search cleared itself
+        adHocPopup()->findChild<QPushButton*>(QStringLiteral("adHocCancel"))->click();
+        QTRY_VERIFY(!adHocPopup());
+    }
+
+    void masterRowsOnlyWithTheSetting_data()
+    {
+        QTest::addColumn<bool>("setting");
+        QTest::newRow("off") << false;
+        QTest::newRow("on") << true;
+    }
+
+    void masterRowsOnlyWithTheSetting()
+    {
+        QFETCH(bool, setting);
+        Counter c;
+        c.showMaster = setting;
+        c.addBatch(QStringLiteral("Zincal 50"), QStringLiteral("ZN"), inDays(400), 5);
+        waitVoid(c.rig.db->syncMasterDrugs({localdb::MasterDrug::fromJson(
+            json{{"id", "md-9"}, {"name", "Zincovit Syrup"}, {"manufacturer", "Apex"}, {"mrp", 105.0}})}));
+        c.open();
+        c.type(QStringLiteral("zinc"));
+        QTRY_VERIFY(c.search()->model()->rowCount() >= 1);
+        QTest::qWait(50);
+        QCOMPARE(c.search()->model()->rowCount(), setting ? 2 : 1);
+        QVERIFY(!c.search()->model()->index(0).data(PosSearchResultsModel::IsMasterRole).toBool());
+        if (!setting)
+            return;
+        const QModelIndex master = c.search()->model()->index(1);
+        QCOMPARE(master.data().toString(), QStringLiteral("Zincovit Syrup"));
+        QCOMPARE(master.data(PosSearchResultsModel::BadgeRole).toString(), QStringLiteral("Master Data"));
+        c.key(Qt::Key_Down);
+        QTRY_VERIFY(c.screen->findChild<QWidget*>(QStringLiteral("posDetailsMaster"))->isVisible());
+        QCOMPARE(c.text("detailsMasterHeading"), QStringLiteral("Master Database Item"));
+        QCOMPARE(c.text("detailsMasterMrp"), QStringLiteral("MRP: ₹105.0"));
+        c.key(Qt::Key_Return);
+        QTRY_VERIFY(adHocPopup());
+        QCOMPARE(adHocPopup()->findChild<QLineEdit*>(QStringLiteral("adHocName"))->text(), QStringLiteral("Zincovit Syrup"));
+        adHocPopup()->findChild<QPushButton*>(QStringLiteral("adHocCancel"))->click();
+        QTRY_VERIFY(!adHocPopup());
+    }
+
+    // F1 and F2 come back to their field with the earlier search selected, so typing replaces it; a
+    // customer search that finds nothing says so.
+    void functionKeysSelectTheEarlierSearch()
+    {
+        Counter c;
+        c.addBatch(QStringLiteral("Zolcip 500"), QStringLiteral("ZC-01"), inDays(400), 40);
+        c.open();
+        c.type(QStringLiteral("zol"));
+        QTRY_COMPARE(c.search()->model()->rowCount(), 1);
+        QTest::keyClick(c.screen->searchField(), Qt::Key_F2);
+        QCOMPARE(QApplication::focusWidget(), c.screen->customerSearchField());
+        QTest::keyClicks(c.screen->customerSearchField(), QStringLiteral("Qzzq"));
+        auto* customers = c.screen->findChild<QListWidget*>(QStringLiteral("customerResults"));
+        QTRY_VERIFY(customers->isVisible() && customers->count() == 1);
+        QCOMPARE(customers->item(0)->text(), QStringLiteral("No customers found"));
+        QVERIFY(!(customers->item(0)->flags() & Qt::ItemIsSelectable));
+
+        c.key(Qt::Key_F1);
+        QCOMPARE(QApplication::focusWidget(), c.screen->searchField());
+        QCOMPARE(c.screen->searchField()->selectedText(), QStringLiteral("zol"));
+        c.key(Qt::Key_F2);
+        QCOMPARE(c.screen->customerSearchField()->selectedText(), QStringLiteral("Qzzq"));
+        QTest::keyClicks(c.screen->customerSearchField(), QStringLiteral("As"));
+        QCOMPARE(c.screen->customerSearchField()->text(), QStringLiteral("As"));
+    }
+};
+
+QTEST_MAIN(PremiumPosSearchWidgetTest)
+#include "tst_premium_pos_search_widget.moc"
