@@ -26,8 +26,9 @@ QString buildStyleSheet()
     // pointer) or "stepper" (a small square beside a number); frames marked card="true" are cards. Fields
     // and drop-downs marked density="compact" sit inside a row of other controls, with small padding.
     // Focus rings keep the box size by trading a pixel of padding for the wider border.
+    // Plain text takes its colour from the palette (the application's, or a widget's own through
+    // TextStyle::applyTo and setTextColour): a colour rule here for every widget would paint over those.
     QString css = QStringLiteral(R"(
-QWidget { color: %text; }
 QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
     background: %white; border: 1px solid %border; border-radius: 8px; padding: 12px 14px;
     selection-background-color: %highlight; selection-color: %text;
@@ -134,7 +135,7 @@ AppTheme build()
     p.setColor(QPalette::Text, text);
     p.setColor(QPalette::PlaceholderText, hint);
     p.setColor(QPalette::Button, primary);
-    p.setColor(QPalette::ButtonText, white);
+    p.setColor(QPalette::ButtonText, text); // filled buttons get their white from the style sheet
     p.setColor(QPalette::Highlight, primary);
     p.setColor(QPalette::HighlightedText, white);
     p.setColor(QPalette::Link, primary);

@@ -4,6 +4,7 @@
 #include "services/api/client_fixture.h"
 
 #include "app/web_update_wrapper.h"
+#include "core/theme/app_theme.h"
 #include "providers/auth_provider.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/auth/auth_validators.h"
@@ -30,6 +31,24 @@ void grab(QWidget* window, const QString& name)
     QCoreApplication::processEvents();
     window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
+
+// The pixels of a widget as drawn in its window (its parents' backgrounds under it) that match.
+int pixelsOf(QWidget* widget, const std::function<bool(const QColor&)>& match)
+{
+    QWidget* window = widget->window();
+    QCoreApplication::processEvents();
+    const QImage image = window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += match(image.pixelColor(x, y)) ? 1 : 0;
+    return count;
+}
+
+bool nearBlack(const QColor& c) { return std::max({c.red(), c.green(), c.blue()}) < 70; }
+bool white(const QColor& c) { return std::min({c.red(), c.green(), c.blue()}) > 225; }
+bool red(const QColor& c) { return c.red() > 170 && c.green() < 110 && c.blue() < 110; }
+bool teal(const QColor& c) { return c.green() > c.red() + 60 && c.blue() > c.red() + 50 && c.green() < 200; }
 
 } // namespace
 
@@ -82,6 +101,12 @@ class AuthScreenTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::registerFonts();
+        AppTheme::apply(*qApp); // as the application runs
+    }
+
     void init()
     {
         f = std::make_unique<ClientFixture>();
@@ -154,6 +179,33 @@ private Q_SLOTS:
         QTRY_VERIFY(screen());
         QCOMPARE(page(), int(AuthScreen::LoginPage));
         QCOMPARE(banner(QStringLiteral("loginError")), QString());
+    }
+
+    // Text colours as the screen draws them under the application's style sheet: the headline white on
+    // the dark teal panel, the brand name teal, a refused sign-in's banner and the field messages red.
+    void textIsDrawnInItsOwnColours()
+    {
+        QWidget* headline = find(QStringLiteral("brandHeadlinePharmacy"));
+        QVERIFY(pixelsOf(headline, white) > 40);
+        QCOMPARE(pixelsOf(headline, nearBlack), 0);
+        QWidget* brand = find(QStringLiteral("authTitleName"));
+        QVERIFY(pixelsOf(brand, teal) > 15);
+        QCOMPARE(pixelsOf(brand, nearBlack), 0);
+
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("loginButton")), Qt::LeftButton);
+        QWidget* fieldMessage = find<QLabel>(QStringLiteral("loginEmailError"));
+        QVERIFY(fieldMessage && fieldMessage->isVisible());
+        QVERIFY(pixelsOf(fieldMessage, red) > 20);
+        QCOMPARE(pixelsOf(fieldMessage, nearBlack), 0);
+
+        type(QStringLiteral("loginEmail"), TestServer::kAdminEmail);
+        type(QStringLiteral("loginPassword"), QStringLiteral("wrong-password"));
+        QTest::keyClick(input(QStringLiteral("loginPassword")), Qt::Key_Return);
+        QTRY_COMPARE(banner(QStringLiteral("loginError")), QStringLiteral("Invalid email or password"));
+        QWidget* bannerText = find(QStringLiteral("loginErrorText"));
+        QVERIFY(pixelsOf(bannerText, red) > 40);
+        QCOMPARE(pixelsOf(bannerText, nearBlack), 0);
+        grab(root.get(), QStringLiteral("sign-in-error"));
     }
 
     void signsUpWithTheCodeFromTheServer()
