@@ -197,7 +197,8 @@ void MainShellScreen::onDestinationSelected(int navIndex)
         const TabsState& tabs = m_container.read(tabsProvider).state();
         auto& scopes = m_container.read(tabScopesProvider);
         const QString tabId = tabs.activeTab().id;
-        if (scopes.hasScope(tabId)) {
+        // Only a bill that exists can be under edit: nothing is created here.
+        if (scopes.hasScope(tabId) && scopes.scopeFor(tabId).exists(billingProvider)) {
             BillingNotifier& billing = scopes.scopeFor(tabId).read(billingProvider);
             if (billing.state().editingInvoiceId)
                 billing.resetToNewInvoice();

@@ -177,8 +177,17 @@ void PremiumPosSearchWidget::tappedOutside(QWidget* target)
     // A press anywhere else in this window, outside the search row and the panel.
     if (!isVisible() || target == this || isAncestorOf(target) || target->window() != window())
         return;
-    if (m_field->hasFocus())
-        m_field->clearFocus();
+    if (m_field->hasFocus()) {
+        // The focus goes to the screen around the search, whose keys keep working (a focusable target
+        // takes it next, as the press goes on to it).
+        QWidget* holder = parentWidget();
+        while (holder && holder->focusPolicy() == Qt::NoFocus)
+            holder = holder->parentWidget();
+        if (holder)
+            holder->setFocus(Qt::MouseFocusReason);
+        else
+            m_field->clearFocus();
+    }
     if (!m_controller.state().groupedResults.empty() || !m_field->text().isEmpty())
         m_controller.clearSearch();
 }

@@ -255,11 +255,13 @@ private Q_SLOTS:
     void sidebarBillingPutsAwayOnlyTheFrontTabsEdit()
     {
         STEP(showBilling());
+        QPointer<BillingScreen> firstTab = shownScreen();
+        shell()->findChild<QToolButton*>(QStringLiteral("newTabButton"))->click();
+        QTRY_VERIFY(shownScreen() != firstTab);
+        STEP(showBilling());
         STEP(ringUp(kFirst));
         STEP(checkOut());
         const json invoice = serverInvoices()["items"][0];
-        shell()->findChild<QToolButton*>(QStringLiteral("newTabButton"))->click();
-        STEP(showBilling());
         DatabaseService& db = f->container->read(databaseServiceProvider);
         for (int place : {0, 1}) {
             waitVoid(billingOf(place).initializeFromInvoice(invoice, db));

@@ -239,6 +239,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!c.search()->panel()->isVisible());
         QVERIFY(c.screen->searchField()->text().isEmpty());
         QVERIFY(!c.screen->searchField()->hasFocus());
+        QVERIFY(QApplication::focusWidget()); // the screen keeps the keyboard: F1 is back in the search
+        c.key(Qt::Key_F1);
+        QCOMPARE(QApplication::focusWidget(), c.screen->searchField());
     }
 
     void syncInventoryNowShowsItsNotices()
