@@ -296,7 +296,9 @@ private Q_SLOTS:
         QTest::keyClicks(screen->customerSearchField(), QStringLiteral("Asha"));
         auto* customers = screen->findChild<QListWidget*>(QStringLiteral("customerResults"));
         QTRY_COMPARE_WITH_TIMEOUT(customers->count(), 1, 10000);
-        QCOMPARE(f->server.requestCount(QStringLiteral("/api/auth/refresh")), 1);
+        // the refused request's renewal may end after a later keystroke's answer
+        QTRY_COMPARE(f->server.requestCount(QStringLiteral("/api/auth/refresh")), 1);
+        QTRY_VERIFY(f->apiConfig().state().token.value_or(QString()) != before);
         const QString renewed = f->apiConfig().state().token.value_or(QString());
         QVERIFY(!renewed.isEmpty() && renewed != before);
         key(Qt::Key_Down);

@@ -67,10 +67,13 @@ class PremiumPosSearchWidgetTest : public QObject {
         QListView* list() const { return search()->results(); }
         QString text(const char* name) const { return screen->findChild<QLabel*>(QLatin1String(name))->text(); }
 
+        // F1 and the text; returns once the search of the whole text has ended (an earlier keystroke's
+        // answer may show first).
         void type(const QString& what)
         {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen.get(), Qt::Key_F1);
             QTest::keyClicks(screen->searchField(), what);
+            QTRY_VERIFY(!screen->findChild<QWidget*>(QStringLiteral("posSearchFieldBusy"))->isVisible());
         }
         void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
 
