@@ -8,6 +8,7 @@
 // - no_word_search: text that begins no indexed word (a hyphen or a blank inside: "calcitomol-7",
 //   "para-500"), which only the name search answers; the same two timings, under the same load.
 // - inside_word_search: text inside a word ("cetam"), answered by a scan of the names.
+// - hand_off_only: an empty job through the worker, under the same load: what the hand-off costs.
 // - first_keystroke_after_open: the first search of a file just opened (the slowest of three).
 // - snapshot_20000: the inventory snapshot of 20,000 items, with a 1 ms timer on the UI thread; the
 //   longest gap between its ticks is reported (the UI thread must never be held over 50 ms).
@@ -137,6 +138,21 @@ void workerAndAlone(benchmark::State& state, const QStringList& texts)
     slowest(state, timed);
 }
 
+// The thread hand-off alone: an empty job on the worker, awaited from this thread, under the same load.
+void hand_off_only(benchmark::State& state)
+{
+    std::vector<double> ms;
+    BusyThread load;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        bench::runNow([]() -> QCoro::Task<int> { co_return co_await localdb::DbWorker::instance().run([] { return 1; }); }());
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.50);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+}
+
 void per_keystroke_search(benchmark::State& state)
 {
     QStringList texts;
@@ -212,6 +228,7 @@ void snapshot_20000(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(hand_off_only)->Unit(benchmark::kMillisecond)->Iterations(2000);
 BENCHMARK(per_keystroke_search)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(no_word_search)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(inside_word_search)->Unit(benchmark::kMillisecond)->Iterations(20);
