@@ -34,7 +34,7 @@ QVariantMap master(const QString& id, const QString& name)
     return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("mrp"), 30.0}};
 }
 
-QCoro::Task<Rows> answer(Rows rows, int delayMs)
+QCoro::Task<std::optional<localdb::CounterHits>> answer(Rows inventory, Rows masters, int delayMs)
 {
     if (delayMs > 0) {
         QTimer timer;
@@ -42,7 +42,7 @@ QCoro::Task<Rows> answer(Rows rows, int delayMs)
         timer.start(delayMs);
         co_await timer;
     }
-    co_return rows;
+    co_return localdb::CounterHits{inventory, masters};
 }
 
 // A search over fixed answers; slow lists the texts whose inventory answer comes late.
@@ -57,13 +57,12 @@ struct Fixture {
     std::unique_ptr<MobileMedicineSearch> make()
     {
         return std::make_unique<MobileMedicineSearch>(MobileMedicineSearch::Sources{
-            [this](QString) { return answer(masters, 0); },
-            [this](QString q) {
+            [this](QString q, bool withDrugs) {
                 asked << q;
                 Rows rows = inventory;
                 for (QVariantMap& r : rows)
                     r[QStringLiteral("name")] = r[QStringLiteral("name")].toString() + QStringLiteral(" ") + q.trimmed();
-                return answer(rows, delays.value(q));
+                return answer(rows, withDrugs ? masters : Rows{}, delays.value(q));
             },
             [this] { return cart; },
             [this] { return showMaster; }});

@@ -6,6 +6,7 @@
 #include "features/billing/widgets/pos_fields.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
 #include "services/database_service.h"
+#include "services/local_db/db_worker.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -121,8 +122,8 @@ MobileMedicineSearch::Sources MobileMedicineSearch::localSources(DatabaseService
 {
     DatabaseService* db = &database;
     QPointer<BillingNotifier> notifier(&billing);
-    return Sources{[db](QString q) { return db->searchDrugs(std::move(q)); },
-                   [db](QString q) { return db->searchInventory(std::move(q)); },
+    auto lane = std::make_shared<localdb::LatestOnly>(); // the searches of this one field
+    return Sources{[db, lane](QString q, bool withDrugs) { return db->searchStockAndDrugs(std::move(q), withDrugs, lane); },
                    [notifier] { return notifier ? notifier->state().cart : std::vector<BillingItemDto>{}; },
                    std::move(showMasterData)};
 }
@@ -147,23 +148,27 @@ QCoro::Task<void> MobileMedicineSearch::onSearchChanged(QString text)
     QPointer<MobileMedicineSearch> self(this);
     const Sources sources = m_sources; // the search may outlive this object
     try {
-        Rows masterRows;
+        // Both lists in one job of the database worker; a job overtaken by a newer keystroke is dropped.
+        const bool showMaster = sources.showMasterData && sources.showMasterData();
+        std::optional<localdb::CounterHits> hits;
         try {
-            masterRows = co_await sources.searchDrugs(text);
+            hits = co_await sources.search(text, showMaster);
+            if (!hits)
+                co_return; // the newer keystroke shows its own
         } catch (...) {
-            qDebug().noquote() << QStringLiteral("Master DB Search Error: ") + exceptionText(std::current_exception());
+            const QString why = exceptionText(std::current_exception());
+            if (showMaster)
+                qDebug().noquote() << QStringLiteral("Master DB Search Error: ") + why;
+            qDebug().noquote() << QStringLiteral("Inventory Local Search Error: ") + why;
         }
         std::vector<json> results;
-        try {
-            const Rows inventory = co_await sources.searchInventory(text);
+        if (hits) {
             const std::vector<BillingItemDto> cart = sources.cart ? sources.cart() : std::vector<BillingItemDto>{};
-            for (const QVariantMap& stored : inventory)
+            for (const QVariantMap& stored : hits->inventory)
                 results.push_back(mobile_pos::inventoryRow(stored, cart));
-        } catch (...) {
-            qDebug().noquote() << QStringLiteral("Inventory Local Search Error: ") + exceptionText(std::current_exception());
         }
-        if (sources.showMasterData && sources.showMasterData())
-            results = pos_search::withMasterItems(std::move(results), masterRows);
+        if (showMaster)
+            results = pos_search::withMasterItems(std::move(results), hits ? hits->drugs : Rows{});
         if (!self || m_text != text)
             co_return; // a newer text has its own search
         setState({std::move(results), -1, false});

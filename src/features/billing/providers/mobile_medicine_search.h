@@ -8,6 +8,7 @@
 #include "core/container/state_notifier.h"
 #include "core/json_readers.h"
 #include "features/billing/models/billing_item_dto.h"
+#include "services/local_db/local_search.h"
 
 #include <QCoro/QCoroTask>
 
@@ -57,8 +58,9 @@ class MobileMedicineSearch : public StateNotifier<MobileMedicineSearchState> {
 public:
     using Rows = QList<QVariantMap>;
     struct Sources {
-        std::function<QCoro::Task<Rows>(QString)> searchDrugs;      // master list, at most 20 rows
-        std::function<QCoro::Task<Rows>(QString)> searchInventory;  // local inventory, at most 20 rows
+        // One keystroke: the local inventory (at most 20 rows) and, when asked, the master list (at most
+        // 20); nothing when a newer keystroke overtook it.
+        std::function<QCoro::Task<std::optional<localdb::CounterHits>>(QString, bool withDrugs)> search;
         std::function<std::vector<BillingItemDto>()> cart;           // read once the inventory rows are in
         std::function<bool()> showMasterData;                        // "Show Master Data in Billing"
     };
@@ -67,7 +69,8 @@ public:
 
     explicit MobileMedicineSearch(Sources sources);
 
-    // The field's text changed (each change starts a search; none is cancelled).
+    // The field's text changed: a search of the store (one still waiting for the worker when a newer
+    // one starts is dropped; only the text still in the field shows its rows).
     QCoro::Task<void> onSearchChanged(QString text);
     // The field was emptied by the screen: no results, nothing selected.
     void clear();
