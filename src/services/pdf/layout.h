@@ -1,65 +1,19 @@
 #pragma once
 
-#include "services/pdf/text_style.h"
+#include "services/pdf/block.h"
+#include "services/pdf/text_block.h"
 
+#include <QColor>
 #include <QImage>
 #include <QMarginsF>
 #include <QRectF>
-#include <QString>
 
 #include <memory>
 #include <vector>
 
-class QPainter;
-
 namespace kelvora {
 
-// The small layout layer of printed documents. A block knows the size it wants within a width and
-// paints itself into a rectangle; units are points (the page writer paints at 72 units per inch).
-// Blocks are immutable once built and belong to the thread that lays out the document.
-class Block {
-public:
-    virtual ~Block() = default;
-    // The size the block takes when it may be at most `maxWidth` wide.
-    virtual QSizeF measure(double maxWidth) const = 0;
-    // Paints into `rect`; a rectangle larger than the measured size is filled as each block says.
-    virtual void paint(QPainter& painter, const QRectF& rect) const = 0;
-};
-using BlockPtr = std::shared_ptr<const Block>;
-
-enum class HAlign { Left, Center, Right };
-enum class VAlign { Top, Center, Bottom };
-
-// One run of text with its style.
-struct TextSpan {
-    QString text;
-    TextStyle style;
-};
-
-// Text of one or more styled runs. Line breaks in the text start new lines; lines wrap at word
-// boundaries (or anywhere inside a word longer than the width) unless `wrap` is off, in which case a
-// line that does not fit is cut off at the edge of its rectangle.
-class Text : public Block {
-public:
-    Text(std::vector<TextSpan> spans, HAlign align = HAlign::Left, bool wrap = true);
-
-    QSizeF measure(double maxWidth) const override;
-    void paint(QPainter& painter, const QRectF& rect) const override;
-
-private:
-    struct Laid;
-    const Laid& laidOut(double width) const;
-
-    std::vector<TextSpan> spans_;
-    HAlign align_;
-    bool wrap_;
-    mutable std::shared_ptr<Laid> cache_;
-};
-
-BlockPtr text(const QString& s, const TextStyle& style, HAlign align = HAlign::Left);
-BlockPtr richText(std::vector<TextSpan> spans, HAlign align = HAlign::Left);
-// A single line cut off at the right edge of its space.
-BlockPtr clippedText(const QString& s, const TextStyle& style);
+// The blocks other than text (text_block.h): space, rules, columns and rows, boxes, images, stacks.
 
 // Empty space.
 class Gap : public Block {
@@ -219,23 +173,5 @@ private:
     HAlign h_;
     VAlign v_;
 };
-
-// While one is alive, the texts laid out on its thread share one font per style (making a font and its
-// metrics is costly). Scoped to one document, so no font outlives the document's thread.
-class LayoutFontCache {
-public:
-    LayoutFontCache();
-    ~LayoutFontCache();
-    LayoutFontCache(const LayoutFontCache&) = delete;
-    LayoutFontCache& operator=(const LayoutFontCache&) = delete;
-
-private:
-    struct Entries;
-    std::unique_ptr<Entries> entries_;
-    void* previous_;
-};
-
-// Offset of a child of size `inner` aligned inside `outer`.
-QPointF alignedIn(const QRectF& outer, const QSizeF& inner, HAlign h, VAlign v);
 
 } // namespace kelvora

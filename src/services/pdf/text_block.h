@@ -1,0 +1,59 @@
+#pragma once
+
+#include "services/pdf/block.h"
+#include "services/pdf/text_style.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace kelvora {
+
+// One run of text with its style.
+struct TextSpan {
+    QString text;
+    TextStyle style;
+};
+
+// Text of one or more styled runs. Line breaks in the text start new lines; lines wrap at word
+// boundaries (or anywhere inside a word longer than the width) unless `wrap` is off, in which case a
+// line that does not fit is cut off at the edge of its rectangle.
+class Text : public Block {
+public:
+    Text(std::vector<TextSpan> spans, HAlign align = HAlign::Left, bool wrap = true);
+
+    QSizeF measure(double maxWidth) const override;
+    void paint(QPainter& painter, const QRectF& rect) const override;
+
+private:
+    struct Laid;
+    const Laid& laidOut(double width) const;
+
+    std::vector<TextSpan> spans_;
+    HAlign align_;
+    bool wrap_;
+    mutable std::shared_ptr<Laid> cache_;
+};
+
+BlockPtr text(const QString& s, const TextStyle& style, HAlign align = HAlign::Left);
+BlockPtr richText(std::vector<TextSpan> spans, HAlign align = HAlign::Left);
+// A single line cut off at the right edge of its space.
+BlockPtr clippedText(const QString& s, const TextStyle& style);
+
+// While one is alive, the texts laid out on its thread share one font per style (making a font and its
+// metrics is costly). Scoped to one document, so no font outlives the document's thread.
+class LayoutFontCache {
+public:
+    LayoutFontCache();
+    ~LayoutFontCache();
+    LayoutFontCache(const LayoutFontCache&) = delete;
+    LayoutFontCache& operator=(const LayoutFontCache&) = delete;
+
+private:
+    struct Entries;
+    std::unique_ptr<Entries> entries_;
+    void* previous_;
+};
+
+} // namespace kelvora
