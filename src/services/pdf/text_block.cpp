@@ -1,10 +1,13 @@
 #include "services/pdf/text_block.h"
 
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 namespace kelvora {
 
@@ -23,10 +26,12 @@ QPaintDevice* measureDevice()
     return &device;
 }
 
-// A piece of one run placed on a line.
+// A piece of one run placed on a line: the characters [from, to) of the run, `x` from the start of the
+// line.
 struct Piece {
     int span = 0;
-    QString text;
+    qsizetype from = 0;
+    qsizetype to = 0;
     double x = 0.0;
     double width = 0.0;
 };
@@ -40,59 +45,147 @@ struct Line {
 
 struct SpanFont {
     QFont font;
-    QFontMetricsF metrics;
     double ascent;
     double lineHeight;
 };
+
+// One run shaped on a single line. Advances of its parts are read from this one shaping, and its
+// glyphs are what gets drawn.
+struct ShapedRun {
+    QTextLayout layout;
+    QTextLine line;
+    qsizetype size = 0;
+
+    ShapedRun(const QString& text, const QFont& font) : layout(shapingText(text), font, measureDevice()), size(text.size())
+    {
+        if (text.isEmpty())
+            return;
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(1.0e6);
+        layout.endLayout();
+    }
+
+    double x(qsizetype pos) const
+    {
+        if (!line.isValid() || pos == 0)
+            return 0.0;
+        // The whole run (trailing spaces included) without walking its glyphs.
+        if (pos == size)
+            return line.naturalTextWidth();
+        return line.cursorToX(int(pos));
+    }
+    double advance(qsizetype from, qsizetype to) const { return from < to ? x(to) - x(from) : 0.0; }
+
+private:
+    // Line breaks are placed by the text block: on the shaped line they are plain spaces, so that the
+    // whole run stays on one line with every character where it is in the text.
+    static QString shapingText(const QString& text)
+    {
+        if (!text.contains(QLatin1Char('\n')))
+            return text;
+        QString flat = text;
+        flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return flat;
+    }
+};
+using ShapedRunPtr = std::shared_ptr<const ShapedRun>;
 
 struct FontCacheEntry {
     TextStyle style;
     SpanFont font;
 };
 
-// The cache of the innermost live LayoutFontCache on this thread, if any.
-thread_local std::vector<FontCacheEntry>* currentFontCache = nullptr;
+struct TextCacheKey {
+    std::size_t font;
+    QString text;
+    bool operator==(const TextCacheKey& o) const { return font == o.font && text == o.text; }
+};
+
+struct TextCacheKeyHash {
+    std::size_t operator()(const TextCacheKey& k) const noexcept { return qHash(k.text, k.font); }
+};
+
+struct LayoutCaches {
+    std::vector<FontCacheEntry> fonts;
+    std::unordered_map<TextCacheKey, ShapedRunPtr, TextCacheKeyHash> runs;
+};
+
+// Shapings kept per document: enough for the repeated texts of a long export without holding all of it.
+constexpr std::size_t kMaxCachedRuns = 4096;
+
+// The caches of the innermost live LayoutFontCache on this thread, if any.
+thread_local LayoutCaches* currentCaches = nullptr;
+
+bool sameFont(const TextStyle& a, const TextStyle& b)
+{
+    return a.face == b.face && a.size == b.size && a.letterSpacing == b.letterSpacing && a.underline == b.underline;
+}
 
 SpanFont makeSpanFont(const TextStyle& style)
 {
-    QFont font = style.font();
-    return {font, QFontMetricsF(font, measureDevice()), style.ascent(), style.lineHeight()};
+    return {style.font(), style.ascent(), style.lineHeight()};
 }
 
-SpanFont spanFont(const TextStyle& style)
+// The font of a style, and its place in the document's font cache (npos without a cache).
+std::pair<SpanFont, std::size_t> spanFont(const TextStyle& style)
 {
-    if (!currentFontCache)
-        return makeSpanFont(style);
-    for (const FontCacheEntry& e : *currentFontCache) {
-        const TextStyle& k = e.style;
-        if (k.face == style.face && k.size == style.size && k.letterSpacing == style.letterSpacing
-            && k.underline == style.underline)
-            return e.font;
+    if (!currentCaches)
+        return {makeSpanFont(style), std::size_t(-1)};
+    std::vector<FontCacheEntry>& fonts = currentCaches->fonts;
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        if (sameFont(fonts[i].style, style))
+            return {fonts[i].font, i};
     }
-    currentFontCache->push_back({style, makeSpanFont(style)});
-    return currentFontCache->back().font;
+    fonts.push_back({style, makeSpanFont(style)});
+    return {fonts.back().font, fonts.size() - 1};
+}
+
+ShapedRunPtr shapeRun(const QString& text, const QFont& font, std::size_t fontIndex)
+{
+    if (!currentCaches || fontIndex == std::size_t(-1))
+        return std::make_shared<const ShapedRun>(text, font);
+    auto& runs = currentCaches->runs;
+    TextCacheKey key{fontIndex, text};
+    if (const auto it = runs.find(key); it != runs.end())
+        return it->second;
+    if (runs.size() >= kMaxCachedRuns)
+        runs.clear();
+    auto run = std::make_shared<const ShapedRun>(text, font);
+    runs.emplace(std::move(key), run);
+    return run;
 }
 
 } // namespace
 
 struct LayoutFontCache::Entries {
-    std::vector<FontCacheEntry> entries;
+    LayoutCaches caches;
 };
 
-LayoutFontCache::LayoutFontCache() : entries_(std::make_unique<Entries>()), previous_(currentFontCache)
+LayoutFontCache::LayoutFontCache() : entries_(std::make_unique<Entries>()), previous_(currentCaches)
 {
-    currentFontCache = &entries_->entries;
+    currentCaches = &entries_->caches;
 }
 
 LayoutFontCache::~LayoutFontCache()
 {
-    currentFontCache = static_cast<std::vector<FontCacheEntry>*>(previous_);
+    currentCaches = static_cast<LayoutCaches*>(previous_);
 }
+
+struct Text::Shaped {
+    std::vector<SpanFont> fonts;
+    std::vector<ShapedRunPtr> runs;
+};
 
 struct Text::Laid {
     double width = -1.0;
     QSizeF size;
-    std::vector<SpanFont> fonts;
     std::vector<Line> lines;
 };
 
@@ -101,24 +194,40 @@ Text::Text(std::vector<TextSpan> spans, HAlign align, bool wrap)
 {
 }
 
+const Text::Shaped& Text::shaped() const
+{
+    if (shaped_)
+        return *shaped_;
+    auto shaped = std::make_shared<Shaped>();
+    shaped->fonts.reserve(spans_.size());
+    shaped->runs.reserve(spans_.size());
+    for (const TextSpan& span : spans_) {
+        auto [font, index] = spanFont(span.style);
+        shaped->runs.push_back(shapeRun(span.text, font.font, index));
+        shaped->fonts.push_back(std::move(font));
+    }
+    shaped_ = std::move(shaped);
+    return *shaped_;
+}
+
 const Text::Laid& Text::laidOut(double width) const
 {
     if (cache_ && cache_->width == width)
         return *cache_;
+    const Shaped& shaped = this->shaped();
+    const std::vector<SpanFont>& fonts = shaped.fonts;
     auto laid = std::make_shared<Laid>();
     laid->width = width;
-    laid->fonts.reserve(spans_.size());
-    for (const TextSpan& span : spans_)
-        laid->fonts.push_back(spanFont(span.style));
 
     // One run on one line that fits (or may be cut off) is placed whole.
     if (spans_.size() == 1 && !spans_.front().text.contains(QLatin1Char('\n'))) {
-        const SpanFont& f = laid->fonts.front();
-        const double w = f.metrics.horizontalAdvance(spans_.front().text);
+        const SpanFont& f = fonts.front();
+        const ShapedRun& run = *shaped.runs.front();
+        const double w = run.advance(0, run.size);
         if (!wrap_ || w <= width + 0.01) {
             Line line;
-            if (!spans_.front().text.isEmpty())
-                line.pieces.push_back({0, spans_.front().text, 0.0, w});
+            if (run.size > 0)
+                line.pieces.push_back({0, 0, run.size, 0.0, w});
             line.width = w;
             line.ascent = f.ascent;
             line.height = f.lineHeight;
@@ -132,47 +241,53 @@ const Text::Laid& Text::laidOut(double width) const
     // Greedy line breaking at spaces; a word wider than the whole line breaks between characters.
     std::vector<Line>& lines = laid->lines;
     lines.emplace_back();
-    auto place = [&](int span, const QString& piece, double w) {
+    auto place = [&](int span, qsizetype from, qsizetype to) {
+        const ShapedRun& run = *shaped.runs[std::size_t(span)];
+        const double w = run.advance(from, to);
         Line& line = lines.back();
-        if (!line.pieces.empty() && line.pieces.back().span == span) {
-            line.pieces.back().text += piece;
-            line.pieces.back().width += w;
+        if (!line.pieces.empty() && line.pieces.back().span == span && line.pieces.back().to == from) {
+            Piece& last = line.pieces.back();
+            last.to = to;
+            last.width += w;
         } else {
-            line.pieces.push_back({span, piece, line.width, w});
+            line.pieces.push_back({span, from, to, line.width, w});
         }
         line.width += w;
-        line.ascent = std::max(line.ascent, laid->fonts[std::size_t(span)].ascent);
-        line.height = std::max(line.height, laid->fonts[std::size_t(span)].lineHeight);
+        line.ascent = std::max(line.ascent, fonts[std::size_t(span)].ascent);
+        line.height = std::max(line.height, fonts[std::size_t(span)].lineHeight);
     };
     bool wrappedLine = false;
     auto newLine = [&](int span, bool wrapped) {
         wrappedLine = wrapped;
         Line& line = lines.back();
         // Spaces at the end of a broken line take no room.
-        while (!line.pieces.empty() && line.pieces.back().text.endsWith(QLatin1Char(' '))) {
+        while (!line.pieces.empty()) {
             Piece& last = line.pieces.back();
-            QString trimmed = last.text;
-            while (trimmed.endsWith(QLatin1Char(' ')))
-                trimmed.chop(1);
-            const double w = laid->fonts[std::size_t(last.span)].metrics.horizontalAdvance(trimmed);
+            const QString& t = spans_[std::size_t(last.span)].text;
+            qsizetype end = last.to;
+            while (end > last.from && t.at(end - 1) == QLatin1Char(' '))
+                --end;
+            if (end == last.to)
+                break;
+            const double w = shaped.runs[std::size_t(last.span)]->advance(last.from, end);
             line.width -= last.width - w;
             last.width = w;
-            last.text = trimmed;
-            if (trimmed.isEmpty())
+            last.to = end;
+            if (end == last.from)
                 line.pieces.pop_back();
             else
                 break;
         }
         lines.emplace_back();
-        lines.back().height = laid->fonts[std::size_t(span)].lineHeight;
-        lines.back().ascent = laid->fonts[std::size_t(span)].ascent;
+        lines.back().height = fonts[std::size_t(span)].lineHeight;
+        lines.back().ascent = fonts[std::size_t(span)].ascent;
     };
     for (int s = 0; s < int(spans_.size()); ++s) {
         const QString& t = spans_[std::size_t(s)].text;
-        const QFontMetricsF& fm = laid->fonts[std::size_t(s)].metrics;
+        const ShapedRun& run = *shaped.runs[std::size_t(s)];
         if (s == 0 || lines.back().height == 0.0) {
-            lines.back().height = std::max(lines.back().height, laid->fonts[std::size_t(s)].lineHeight);
-            lines.back().ascent = std::max(lines.back().ascent, laid->fonts[std::size_t(s)].ascent);
+            lines.back().height = std::max(lines.back().height, fonts[std::size_t(s)].lineHeight);
+            lines.back().ascent = std::max(lines.back().ascent, fonts[std::size_t(s)].ascent);
         }
         qsizetype i = 0;
         while (i < t.size()) {
@@ -186,35 +301,34 @@ const Text::Laid& Text::laidOut(double width) const
             if (c == QLatin1Char(' ')) {
                 while (j < t.size() && t.at(j) == QLatin1Char(' '))
                     ++j;
-                const QString spaces = t.mid(i, j - i);
                 // Spaces at the start of a wrapped line take no room either.
                 if (!(wrappedLine && lines.back().pieces.empty()))
-                    place(s, spaces, fm.horizontalAdvance(spaces));
+                    place(s, i, j);
                 i = j;
                 continue;
             }
             while (j < t.size() && t.at(j) != QLatin1Char(' ') && t.at(j) != QLatin1Char('\n'))
                 ++j;
-            QString word = t.mid(i, j - i);
+            qsizetype word = i;
             i = j;
-            double w = fm.horizontalAdvance(word);
+            double w = run.advance(word, j);
             if (!wrap_ || lines.back().width + w <= width + 0.01) {
-                place(s, word, w);
+                place(s, word, j);
                 continue;
             }
             if (lines.back().width > 0.0)
                 newLine(s, true);
             // Break a word wider than the line between characters.
-            while (w > width + 0.01 && word.size() > 1) {
+            while (w > width + 0.01 && j - word > 1) {
                 qsizetype n = 1;
-                while (n < word.size() && fm.horizontalAdvance(word.left(n + 1)) <= width + 0.01)
+                while (word + n < j && run.advance(word, word + n + 1) <= width + 0.01)
                     ++n;
-                place(s, word.left(n), fm.horizontalAdvance(word.left(n)));
-                word = word.mid(n);
-                w = fm.horizontalAdvance(word);
+                place(s, word, word + n);
+                word += n;
+                w = run.advance(word, j);
                 newLine(s, true);
             }
-            place(s, word, w);
+            place(s, word, j);
         }
     }
     double natural = 0.0;
@@ -251,10 +365,15 @@ void Text::paint(QPainter& painter, const QRectF& rect) const
             clipped = true;
         }
         for (const Piece& piece : line.pieces) {
-            const SpanFont& f = laid.fonts[std::size_t(piece.span)];
-            painter.setFont(f.font);
+            const ShapedRun& run = *shaped_->runs[std::size_t(piece.span)];
+            if (!run.line.isValid())
+                continue;
             painter.setPen(spans_[std::size_t(piece.span)].style.color);
-            painter.drawText(QPointF(x + piece.x, y + line.ascent), piece.text);
+            // The shaped line has its baseline at its own ascent and the piece where its first
+            // character is on it.
+            const QPointF offset(x + piece.x - run.x(piece.from), y + line.ascent - run.line.ascent());
+            for (const QGlyphRun& glyphs : run.line.glyphRuns(int(piece.from), int(piece.to - piece.from)))
+                painter.drawGlyphRun(offset, glyphs);
         }
         y += line.height;
     }

@@ -27,12 +27,17 @@ public:
     void paint(QPainter& painter, const QRectF& rect) const override;
 
 private:
+    struct Shaped;
     struct Laid;
+    const Shaped& shaped() const;
     const Laid& laidOut(double width) const;
 
     std::vector<TextSpan> spans_;
     HAlign align_;
     bool wrap_;
+    // Each run is shaped once, when the text is first measured; its lines at a width are kept for the
+    // last width asked for, and painting draws the glyphs of that shaping.
+    mutable std::shared_ptr<const Shaped> shaped_;
     mutable std::shared_ptr<Laid> cache_;
 };
 
@@ -41,8 +46,9 @@ BlockPtr richText(std::vector<TextSpan> spans, HAlign align = HAlign::Left);
 // A single line cut off at the right edge of its space.
 BlockPtr clippedText(const QString& s, const TextStyle& style);
 
-// While one is alive, the texts laid out on its thread share one font per style (making a font and its
-// metrics is costly). Scoped to one document, so no font outlives the document's thread.
+// While one is alive, the texts laid out on its thread share one font per style (making a font is
+// costly), and texts of the same run and style share one shaping. Scoped to one document, so no font
+// outlives the document's thread.
 class LayoutFontCache {
 public:
     LayoutFontCache();

@@ -1,6 +1,12 @@
 #include <QTest>
 
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <map>
 
 #include "services/pdf/layout.h"
 #include "services/pdf/flow_document.h"
@@ -31,6 +37,36 @@ private:
     QSizeF size_;
 };
 
+// A word of a PDF page with its box, as pdftotext -bbox reports it.
+struct Word {
+    QString text;
+    QRectF box;
+};
+
+std::vector<Word> pdfWords(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("doc.pdf")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return {};
+    file.close();
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file.fileName(), QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<Word> words;
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        words.push_back({m.captured(5), QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
 } // namespace
 
 class PdfLayout : public QObject {
@@ -55,6 +91,76 @@ private Q_SLOTS:
         // Explicit line breaks, and a line that may not wrap stays one line.
         QCOMPARE(Text({{QStringLiteral("QTY.\n+FREE"), style}}).measure(1000).height(), 2 * line);
         QCOMPARE(Text({{QStringLiteral("GST->1000.00*6.0+6.0%"), style}}, HAlign::Left, false).measure(20).height(), line);
+    }
+
+    // Text is drawn from the glyphs shaped when it was measured: every word lands once, in order, on the
+    // line and at the place the layout gave it.
+    void paintedTextSitsWhereItWasLaidOut_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second"); // a second run in bold, or none
+        QTest::addColumn<int>("align");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("wraps"); // more than one line, else exactly one
+        QTest::newRow("one line, left") << "Paracetamol 500 mg" << "" << int(HAlign::Left) << 300.0 << false;
+        QTest::newRow("wrapped, left") << "Paracetamol 500 mg tablets of ten" << "" << int(HAlign::Left) << 60.0 << true;
+        QTest::newRow("wrapped, right") << "Paracetamol 500 mg tablets of ten" << "" << int(HAlign::Right) << 60.0 << true;
+        QTest::newRow("wrapped, centred") << "Paracetamol 500 mg tablets of ten" << "" << int(HAlign::Center) << 60.0
+                                          << true;
+        QTest::newRow("line breaks and spaces") << "QTY.\n+FREE   now" << "" << int(HAlign::Left) << 300.0 << true;
+        QTest::newRow("two runs wrapped") << "Amount in words:" << " Rupees One Thousand Only" << int(HAlign::Left)
+                                          << 90.0 << true;
+        QTest::newRow("two runs, right") << "Total:" << " 1,234.50" << int(HAlign::Right) << 200.0 << false;
+    }
+
+    void paintedTextSitsWhereItWasLaidOut()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, align);
+        QFETCH(double, width);
+        QFETCH(bool, wraps);
+        std::vector<TextSpan> spans{{first, TextStyle::regular(10)}};
+        if (!second.isEmpty())
+            spans.push_back({second, TextStyle::bold(10)});
+        const Text block(spans, HAlign(align));
+        const QSizeF size = block.measure(width);
+        const double line = TextStyle::regular(10).lineHeight();
+        const int lines = int(std::lround(size.height() / line));
+        QCOMPARE(size.height(), lines * line);
+        QCOMPARE(lines > 1, wraps);
+
+        PdfPageWriter writer(PageFormat::a5Landscape(6), QStringLiteral("t"));
+        const QRectF rect(100, 50, width, size.height());
+        block.paint(writer.beginPage(), rect);
+        const std::vector<Word> words = pdfWords(writer.finish());
+
+        QStringList expected = (first + second).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QStringList found;
+        for (const Word& w : words)
+            found << w.text;
+        QCOMPARE(found, expected);
+        // Lines top to bottom; each line's words against the edge its alignment names.
+        std::map<int, std::vector<QRectF>> byLine;
+        for (const Word& w : words) {
+            const int index = int((w.box.center().y() - rect.top()) / line);
+            QVERIFY2(index >= 0 && index < lines, qPrintable(w.text));
+            byLine[index].push_back(w.box);
+        }
+        QCOMPARE(int(byLine.size()), lines);
+        for (const auto& [index, boxes] : byLine) {
+            const double left = boxes.front().left();
+            const double right = boxes.back().right();
+            QVERIFY(left >= rect.left() - 0.5 && right <= rect.right() + 0.5);
+            if (HAlign(align) == HAlign::Left)
+                QVERIFY2(std::abs(left - rect.left()) < 0.5, qPrintable(QString::number(left)));
+            else if (HAlign(align) == HAlign::Right)
+                QVERIFY2(std::abs(right - rect.right()) < 1.0, qPrintable(QString::number(right)));
+            else
+                QVERIFY(std::abs((left - rect.left()) - (rect.right() - right)) < 1.0);
+            for (std::size_t i = 1; i < boxes.size(); ++i)
+                QVERIFY(boxes[i].left() > boxes[i - 1].right());
+        }
     }
 
     void rowsShareTheWidthLeftByFixedChildren()
