@@ -1,10 +1,13 @@
 // Time from starting the client to its first painted window, and the client's peak memory, over repeated
-// runs on the offscreen platform. The client prints a marker and quits after its first paint when
-// KELVORA_EXIT_AFTER_FIRST_PAINT is set. KELVORA_CLIENT_BIN in the environment picks another build.
+// runs on the offscreen platform, beside the same figures of a bare Qt Widgets window started the same
+// way (the runs alternate, so both see the same machine). The client prints a marker and quits after
+// its first paint when KELVORA_EXIT_AFTER_FIRST_PAINT is set. KELVORA_CLIENT_BIN in the environment
+// picks another build.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -98,33 +101,55 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
 }
 
+struct Figures {
+    std::vector<double> times, peaks;
+    void add(const Run& run)
+    {
+        times.push_back(run.ms);
+        peaks.push_back(run.peakMb);
+    }
+};
+
 void BM_StartupToFirstPaint(benchmark::State& state)
 {
     const std::string bin = clientBin();
+    const std::string bare = KELVORA_BARE_WINDOW_BIN;
     char dirTemplate[] = "/tmp/kelvora-bench-XXXXXX";
     const char* dir = mkdtemp(dirTemplate);
     if (!dir) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    // One run to warm the file cache, not counted.
+    // One run of each to warm the file cache, not counted.
     startOnce(bin, dir);
+    startOnce(bare, dir);
 
-    std::vector<double> times, peaks;
+    Figures client, window;
     for (auto _ : state) {
         const Run run = startOnce(bin, dir);
-        if (!run.ok) {
-            state.SkipWithError("the client did not report its first paint");
+        const Run reference = startOnce(bare, dir);
+        if (!run.ok || !reference.ok) {
+            state.SkipWithError(run.ok ? "the bare window did not report its first paint"
+                                       : "the client did not report its first paint");
             break;
         }
         state.SetIterationTime(run.ms / 1000.0);
-        times.push_back(run.ms);
-        peaks.push_back(run.peakMb);
+        client.add(run);
+        window.add(reference);
     }
-    state.counters["median_ms"] = median(times);
-    state.counters["max_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
-    state.counters["median_peak_MB"] = median(peaks);
-    state.counters["max_peak_MB"] = peaks.empty() ? 0 : *std::max_element(peaks.begin(), peaks.end());
+    const double clientMs = median(client.times), bareMs = median(window.times);
+    const double clientMb = median(client.peaks), bareMb = median(window.peaks);
+    state.counters["median_ms"] = clientMs;
+    state.counters["max_ms"] = client.times.empty() ? 0 : *std::max_element(client.times.begin(), client.times.end());
+    state.counters["median_peak_MB"] = clientMb;
+    state.counters["bare_median_ms"] = bareMs;
+    state.counters["bare_median_peak_MB"] = bareMb;
+    state.counters["time_ratio"] = bareMs > 0 ? clientMs / bareMs : 0;
+    state.counters["memory_ratio"] = bareMb > 0 ? clientMb / bareMb : 0;
+    if (!client.times.empty())
+        std::printf("first paint: client %.1f ms, %.1f MB; bare window %.1f ms, %.1f MB; ratio %.2fx time "
+                    "(goal 3x), %.2fx memory (goal 1.4x)\n",
+                    clientMs, clientMb, bareMs, bareMb, clientMs / bareMs, clientMb / bareMb);
     std::string cleanup = std::string("rm -rf '") + dir + "'";
     [[maybe_unused]] const int ignored = std::system(cleanup.c_str());
 }

@@ -54,7 +54,8 @@ int runClient(QApplication& app, const QStringList& args)
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvora"));
     QApplication::setApplicationVersion(appVersion());
 
-    AppTheme::registerFonts();
+    // The documents' faces are not needed by the first screen: they are registered once it has painted.
+    AppTheme::registerScreenFonts();
     AppTheme::apply(app);
 
     // Opened once here; the container's handle shares its in-memory copy.
@@ -69,9 +70,17 @@ int runClient(QApplication& app, const QStringList& args)
     });
 
     AppWindow window;
-    window.setWindowIcon(QIcon(QStringLiteral(":/assets/applogo.png")));
-    QApplication::setWindowIcon(window.windowIcon());
     window.exitAfterFirstPaintIfAsked();
+    // What the first screen does not show waits until it has painted: the documents' faces and the
+    // window icon (a decoded image the frameless window never draws itself).
+    QObject::connect(
+        &window, &AppWindow::firstPainted, &window,
+        [&window] {
+            AppTheme::registerDocumentFonts();
+            window.setWindowIcon(QIcon(QStringLiteral(":/assets/applogo.png")));
+            QApplication::setWindowIcon(window.windowIcon());
+        },
+        Qt::QueuedConnection);
     auto* root = new PurchaseApp(container, &window);
     window.setRootView(root);
     window.showAndFocus();

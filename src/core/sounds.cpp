@@ -1,19 +1,19 @@
 #include "core/sounds.h"
 
+#include "core/module_loader.h"
+#include "modules/sound/sound_module.h"
+
 #include <QCoreApplication>
 #include <QPointer>
-#include <QSoundEffect>
 
 namespace kelvora {
 
 namespace {
 
-QSoundEffect* makePlayer(QObject* owner, const QUrl& source)
+QObject* makePlayer(QObject* owner, const QUrl& source)
 {
-    auto* player = new QSoundEffect(owner);
-    player->setVolume(0.5f);
-    player->setSource(source);
-    return player;
+    const auto create = moduleFunction<soundmodule::Create>(soundmodule::kModule, soundmodule::kCreate);
+    return create ? create(owner, source, 0.5f) : nullptr;
 }
 
 } // namespace
@@ -36,15 +36,11 @@ ShortcutSoundService::ShortcutSoundService() : QObject(QCoreApplication::instanc
     m_navigate = makePlayer(this, navigateSource());
 }
 
-void ShortcutSoundService::play(QSoundEffect* player)
+void ShortcutSoundService::play(QObject* player)
 {
-    // A second press of the same kind restarts the sound instead of overlapping it. A player whose
-    // file or device failed stays silent.
-    if (!player || player->status() == QSoundEffect::Error)
-        return;
-    if (player->isPlaying())
-        player->stop();
-    player->play();
+    static const auto playEffect = moduleFunction<soundmodule::Play>(soundmodule::kModule, soundmodule::kPlay);
+    if (player && playEffect)
+        playEffect(player);
 }
 
 void ShortcutSoundService::playClick()

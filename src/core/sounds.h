@@ -1,12 +1,11 @@
 #pragma once
 
 // The click and navigate sounds of the keyboard layer. One instance per process; requests return at
-// once and never fail loudly (no audio device, a missing file: silence).
+// once and never fail loudly (no audio device, a missing file, no sound module: silence). The sound
+// module (Qt Multimedia) is loaded when the instance is first asked for.
 
 #include <QObject>
 #include <QUrl>
-
-class QSoundEffect;
 
 namespace kelvora {
 
@@ -27,10 +26,10 @@ public:
 
 private:
     ShortcutSoundService();
-    void play(QSoundEffect* player);
+    void play(QObject* player);
 
-    QSoundEffect* m_click = nullptr;
-    QSoundEffect* m_navigate = nullptr;
+    QObject* m_click = nullptr;
+    QObject* m_navigate = nullptr;
     int m_clicks = 0;
     int m_navigations = 0;
 };

@@ -157,14 +157,10 @@ const AppTheme& AppTheme::lightTheme()
     return theme;
 }
 
-bool AppTheme::registerFonts()
+namespace {
+
+bool registerFontFiles(std::initializer_list<const char*> files)
 {
-    static const char* const files[] = {
-        ":/fonts/Inter-Regular.otf",         ":/fonts/Inter-Medium.otf",       ":/fonts/Inter-SemiBold.otf",
-        ":/fonts/Inter-Bold.otf",            ":/fonts/Roboto-Regular.ttf",     ":/fonts/Roboto-Bold.ttf",
-        ":/fonts/Roboto-Italic.ttf",         ":/fonts/CourierPrime-Regular.otf", ":/fonts/CourierPrime-Bold.otf",
-        ":/fonts/LiberationSans-Italic.ttf",
-    };
     bool all = true;
     for (const char* file : files) {
         if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
@@ -173,6 +169,30 @@ bool AppTheme::registerFonts()
         }
     }
     return all;
+}
+
+} // namespace
+
+bool AppTheme::registerScreenFonts()
+{
+    static const bool ok = registerFontFiles({":/fonts/Inter-Regular.otf", ":/fonts/Inter-Medium.otf",
+                                              ":/fonts/Inter-SemiBold.otf", ":/fonts/Inter-Bold.otf"});
+    return ok;
+}
+
+bool AppTheme::registerDocumentFonts()
+{
+    static const bool ok = registerFontFiles({":/fonts/Roboto-Regular.ttf", ":/fonts/Roboto-Bold.ttf",
+                                              ":/fonts/Roboto-Italic.ttf", ":/fonts/CourierPrime-Regular.otf",
+                                              ":/fonts/CourierPrime-Bold.otf", ":/fonts/LiberationSans-Italic.ttf"});
+    return ok;
+}
+
+bool AppTheme::registerFonts()
+{
+    const bool screen = registerScreenFonts();
+    const bool documents = registerDocumentFonts();
+    return screen && documents;
 }
 
 void AppTheme::apply(QApplication& app)

@@ -53,13 +53,17 @@ void AppWindow::exitAfterFirstPaintIfAsked()
 bool AppWindow::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
-    if (reportFirstPaint_ && event->type() == QEvent::Paint) {
-        reportFirstPaint_ = false;
-        // The children paint in the same pass; report once it has been flushed.
-        QTimer::singleShot(0, this, [] {
-            std::printf("KELVORA_FIRST_PAINT\n");
-            std::fflush(stdout);
-            QApplication::exit(0);
+    if (!painted_ && event->type() == QEvent::Paint) {
+        painted_ = true;
+        // The children paint in the same pass; go on once it has been flushed.
+        QTimer::singleShot(0, this, [this] {
+            if (reportFirstPaint_) {
+                std::printf("KELVORA_FIRST_PAINT\n");
+                std::fflush(stdout);
+                QApplication::exit(0);
+                return;
+            }
+            Q_EMIT firstPainted();
         });
     }
     return handled;

@@ -25,12 +25,18 @@ public:
     // the window has painted for the first time, and quits. The start-up benchmark and tests use it.
     void exitAfterFirstPaintIfAsked();
 
+Q_SIGNALS:
+    // Once, after the first paint of the window has been flushed: the moment for work the first screen
+    // does not need. Not emitted when the process leaves after its first paint.
+    void firstPainted();
+
 protected:
     bool event(QEvent* event) override;
 
 private:
     QWidget* root_ = nullptr;
     bool reportFirstPaint_ = false;
+    bool painted_ = false;
 };
 
 } // namespace kelvora

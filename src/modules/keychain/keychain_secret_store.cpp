@@ -1,10 +1,14 @@
-#include "services/secret_store_keychain.h"
+#include "modules/keychain/keychain_secret_store.h"
+#include "modules/keychain/keychain_module.h"
 
 #include <QDebug>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
+
+#include <memory>
+#include <type_traits>
 
 namespace kelvora {
 
@@ -100,29 +104,15 @@ void KeychainSecretStore::flush()
     loop.exec();
 }
 
-bool systemSecretStoreReachable()
-{
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return true;
-#else
-    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
-#endif
-}
-
-std::shared_ptr<SecretStore> openSystemSecretStore(const QString& service, const QStringList& keys)
-{
-    if (qEnvironmentVariable("KELVORA_SECRET_STORE") == QLatin1String("memory"))
-        return std::make_shared<MemorySecretStore>();
-    if (!systemSecretStoreReachable()) {
-        qInfo().noquote() << "[Secrets] No credential store on this machine; sign-in is kept for this run only";
-        return std::make_shared<MemorySecretStore>();
-    }
-    auto store = std::make_shared<KeychainSecretStore>(service);
-    if (!store->load(keys, 1500)) {
-        qInfo().noquote() << "[Secrets] Credential store not answering; sign-in is kept for this run only";
-        return std::make_shared<MemorySecretStore>();
-    }
-    return store;
-}
-
 } // namespace kelvora
+
+extern "C" Q_DECL_EXPORT kelvora::SecretStore* kelvoraOpenKeychain(const QString& service, const QStringList& keys,
+                                                                  int timeoutMs)
+{
+    auto store = std::make_unique<kelvora::KeychainSecretStore>(service);
+    if (!store->load(keys, timeoutMs))
+        return nullptr;
+    return store.release();
+}
+
+static_assert(std::is_same_v<decltype(&kelvoraOpenKeychain), kelvora::keychainmodule::Open>);

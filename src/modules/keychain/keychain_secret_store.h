@@ -7,7 +7,7 @@
 
 namespace kelvora {
 
-// Secrets in the OS credential store through QtKeychain, with an in-memory copy that answers reads.
+// Secrets in the OS credential store through QtKeychain (the keychain module), with an in-memory copy that answers reads.
 // Writes and removals are queued to the credential store in order; a failure there is logged (never the
 // value) and the in-memory copy stays for the run.
 class KeychainSecretStore : public QObject, public SecretStore {

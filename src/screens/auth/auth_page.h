@@ -19,6 +19,9 @@ class AuthPage : public QWidget {
 public:
     AuthPage(AuthNotifier& auth, const QString& objectName, QWidget* parent = nullptr);
 
+    // Shows the state as it is now; for a page built after the state last changed.
+    void showCurrentState() { refresh(); }
+
 protected:
     // Redraws what follows the state; pages extend it.
     virtual void refresh();

@@ -16,12 +16,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QRegion>
 #include <QRadialGradient>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <functional>
+#include <utility>
 
 namespace kelvora {
 
@@ -97,22 +100,41 @@ AuthPager::AuthPager(QWidget* parent) : QWidget(parent)
     connect(m_slide, &QVariantAnimation::finished, this, [this] {
         m_offset = m_current;
         place();
-        if (QWidget* page = m_pages.value(m_current))
-            page->setFocus(Qt::OtherFocusReason);
+        if (QWidget* current = page(m_current))
+            current->setFocus(Qt::OtherFocusReason);
     });
 }
 
 void AuthPager::addPage(QWidget* page)
 {
     page->setParent(this);
-    m_pages.append(page);
+    m_pages.push_back({page, {}});
     place();
+}
+
+void AuthPager::addPage(std::function<QWidget*()> build)
+{
+    m_pages.push_back({nullptr, std::move(build)});
+}
+
+QWidget* AuthPager::page(int index)
+{
+    if (index < 0 || index >= int(m_pages.size()))
+        return nullptr;
+    Entry& entry = m_pages[std::size_t(index)];
+    if (!entry.page && entry.build) {
+        entry.page = std::exchange(entry.build, {})();
+        entry.page->setParent(this);
+        place();
+    }
+    return entry.page;
 }
 
 void AuthPager::animateToPage(int index)
 {
-    if (index < 0 || index >= m_pages.size() || index == m_current)
+    if (index < 0 || index >= int(m_pages.size()) || index == m_current)
         return;
+    page(index);
     m_current = index;
     setProperty("currentPage", index);
     m_slide->stop();
@@ -131,8 +153,10 @@ void AuthPager::resizeEvent(QResizeEvent* event)
 void AuthPager::place()
 {
     const int w = width();
-    for (int i = 0; i < m_pages.size(); ++i) {
-        QWidget* page = m_pages[i];
+    for (int i = 0; i < int(m_pages.size()); ++i) {
+        QWidget* page = m_pages[std::size_t(i)].page;
+        if (!page)
+            continue;
         const double x = (i - m_offset) * w;
         page->setGeometry(int(std::lround(x)), 0, w, height());
         page->setVisible(std::abs(x) < w);
@@ -169,21 +193,36 @@ AuthScreen::AuthScreen(ProviderContainer& container, QWidget* parent) : QWidget(
     rightLayout->addWidget(m_pager);
     cardRow->addWidget(right, 6);
 
+    // The sign-in form is on show at once; the others are built when they are first needed.
     auto* login = new LoginForm(auth);
-    auto* signup = new SignupForm(auth);
-    auto* otp = new OtpVerificationForm(auth);
-    auto* forgot = new ForgotPasswordForm(auth);
-    for (QWidget* page : std::initializer_list<QWidget*>{login, signup, otp, forgot})
-        m_pager->addPage(page);
+    m_pager->addPage(login);
+    auto* pager = m_pager;
+    AuthNotifier* notifier = &auth;
+    const auto moveTo = [pager](Page target) { return [pager, target] { pager->animateToPage(target); }; };
+    m_pager->addPage([notifier, moveTo]() -> QWidget* {
+        auto* signup = new SignupForm(*notifier);
+        connect(signup, &SignupForm::switchToLogin, signup, moveTo(LoginPage));
+        connect(signup, &SignupForm::signupSucceeded, signup, moveTo(OtpPage));
+        signup->showCurrentState();
+        return signup;
+    });
+    m_pager->addPage([notifier, moveTo]() -> QWidget* {
+        auto* otp = new OtpVerificationForm(*notifier);
+        connect(otp, &OtpVerificationForm::cancelled, otp, moveTo(SignupPage));
+        otp->showCurrentState();
+        return otp;
+    });
+    m_pager->addPage([notifier, moveTo]() -> QWidget* {
+        auto* forgot = new ForgotPasswordForm(*notifier);
+        connect(forgot, &ForgotPasswordForm::backToLogin, forgot, moveTo(LoginPage));
+        connect(forgot, &ForgotPasswordForm::resetDone, forgot, moveTo(LoginPage));
+        forgot->showCurrentState();
+        return forgot;
+    });
 
     // The moves between the pages; the successes need no move, since the root view replaces the screen.
-    connect(login, &LoginForm::switchToSignup, this, [this] { m_pager->animateToPage(SignupPage); });
-    connect(login, &LoginForm::forgotPassword, this, [this] { m_pager->animateToPage(ForgotPasswordPage); });
-    connect(signup, &SignupForm::switchToLogin, this, [this] { m_pager->animateToPage(LoginPage); });
-    connect(signup, &SignupForm::signupSucceeded, this, [this] { m_pager->animateToPage(OtpPage); });
-    connect(otp, &OtpVerificationForm::cancelled, this, [this] { m_pager->animateToPage(SignupPage); });
-    connect(forgot, &ForgotPasswordForm::backToLogin, this, [this] { m_pager->animateToPage(LoginPage); });
-    connect(forgot, &ForgotPasswordForm::resetDone, this, [this] { m_pager->animateToPage(LoginPage); });
+    connect(login, &LoginForm::switchToSignup, this, moveTo(SignupPage));
+    connect(login, &LoginForm::forgotPassword, this, moveTo(ForgotPasswordPage));
 
     auto* cardRowOuter = new QHBoxLayout;
     cardRowOuter->addStretch(1);
@@ -223,13 +262,24 @@ void AuthScreen::paintEvent(QPaintEvent*)
     p.setBrush(QColor(0x0E, 0xA5, 0xE9, 14));
     p.drawEllipse(QPointF(area.right() - 90, area.top() + 30), 125, 125);
 
-    // Dots on a 40-pixel grid from (20, 20).
-    p.setBrush(QColor(0x64, 0x74, 0x8B, 20));
-    for (double y = area.top() + 20; y < area.bottom(); y += 40)
-        for (double x = 20; x < area.right(); x += 40)
-            p.drawEllipse(QPointF(x, y), 0.8, 0.8);
+    // Dots on a 40-pixel grid from (20, 20): one cell of the grid drawn once, then laid as tiles.
+    const qreal ratio = devicePixelRatioF();
+    if (m_dotTile.isNull() || m_dotTile.devicePixelRatio() != ratio) {
+        m_dotTile = QPixmap(QSize(40, 40) * ratio);
+        m_dotTile.setDevicePixelRatio(ratio);
+        m_dotTile.fill(Qt::transparent);
+        QPainter tile(&m_dotTile);
+        tile.setRenderHint(QPainter::Antialiasing);
+        tile.setPen(Qt::NoPen);
+        tile.setBrush(QColor(0x64, 0x74, 0x8B, 20));
+        tile.drawEllipse(QPointF(20, 20), 0.8, 0.8);
+    }
+    p.drawTiledPixmap(area, m_dotTile, QPointF(0, 0));
 
     const QRectF card = QRectF(m_card->geometry());
+    // The glow and the shadow are covered by the opaque card inside its rounded corners: they are
+    // drawn only around it.
+    p.setClipRegion(QRegion(area.toAlignedRect()) - QRegion(card.adjusted(24, 24, -24, -24).toRect()));
     // A pale glow behind the card and a soft shadow under it.
     QRadialGradient glow(card.center(), card.width() * 0.75);
     glow.setColorAt(0, QColor(0x0D, 0x94, 0x88, 22));
@@ -240,6 +290,7 @@ void AuthScreen::paintEvent(QPaintEvent*)
         p.setBrush(QColor(15, 23, 42, 3));
         p.drawRoundedRect(card.adjusted(-i, -i + 8, i, i + 8), 24 + i, 24 + i);
     }
+    p.setClipRect(area);
     QPainterPath shape;
     shape.addRoundedRect(card, 24, 24);
     p.fillPath(shape, Qt::white);

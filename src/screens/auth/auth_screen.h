@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 class QVariantAnimation;
 
@@ -10,15 +14,18 @@ class AuthNotifier;
 class ProviderContainer;
 
 // Slides its pages sideways; only the moves asked for change the page (no swiping, no scrolling).
-// Pages off screen are hidden, so the keyboard never reaches them.
+// Pages off screen are hidden, so the keyboard never reaches them. A page may be given as a function
+// that builds it: it is built when it is first shown or asked for.
 class AuthPager : public QWidget {
     Q_OBJECT
 public:
     explicit AuthPager(QWidget* parent = nullptr);
 
     void addPage(QWidget* page);
+    void addPage(std::function<QWidget*()> build);
     int currentPage() const { return m_current; }
-    QWidget* page(int index) const { return m_pages.value(index); }
+    // The page, built now if it was not yet.
+    QWidget* page(int index);
 
     // Slides to the page in 300 ms, ease-in-out, then gives it the focus.
     void animateToPage(int index);
@@ -32,7 +39,11 @@ protected:
 private:
     void place();
 
-    QList<QWidget*> m_pages;
+    struct Entry {
+        QWidget* page = nullptr;
+        std::function<QWidget*()> build;
+    };
+    std::vector<Entry> m_pages;
     int m_current = 0;
     double m_offset = 0.0;
     QVariantAnimation* m_slide = nullptr;
@@ -57,6 +68,7 @@ protected:
 private:
     QWidget* m_card = nullptr;
     AuthPager* m_pager = nullptr;
+    QPixmap m_dotTile;
 };
 
 } // namespace kelvora

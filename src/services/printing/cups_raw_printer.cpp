@@ -2,67 +2,31 @@
 
 #ifndef Q_OS_WIN
 
+#include "core/module_loader.h"
+#include "modules/cups/cups_module.h"
 #include "services/printing/spooler_error.h"
 
 #include <cups/cups.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <optional>
 
 namespace kelvora {
 
 namespace {
 
-bool succeeded(ipp_status_t status) { return status < IPP_STATUS_REDIRECTION_OTHER_SITE; }
-
-class LibCupsSpooler : public CupsSpooler {
+// Without the printing module no job can reach a scheduler.
+class MissingSpooler : public CupsSpooler {
 public:
-    ~LibCupsSpooler() override { close(); }
-
-    int createJob(const QByteArray& printer, const QByteArray& title) override
-    {
-        close();
-        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
-        if (!http_) {
-            // libcups reports an unreachable scheduler as an internal error; say what it is.
-            ownError_ = Error{IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, QString::fromLocal8Bit(strerror(errno))};
-            return 0;
-        }
-        ownError_.reset();
-        return cupsCreateJob(http_, printer.constData(), title.constData(), 0, nullptr);
-    }
-    bool startDocument(const QByteArray& printer, int jobId, const QByteArray& documentName) override
-    {
-        return cupsStartDocument(http_, printer.constData(), jobId, documentName.constData(), CUPS_FORMAT_RAW, 1)
-            == HTTP_STATUS_CONTINUE;
-    }
-    bool writeRequestData(const char* data, size_t size) override
-    {
-        return cupsWriteRequestData(http_, data, size) == HTTP_STATUS_CONTINUE;
-    }
-    bool finishDocument(const QByteArray& printer) override
-    {
-        return succeeded(cupsFinishDocument(http_, printer.constData()));
-    }
-    void cancelJob(const QByteArray& printer, int jobId) override { cupsCancelJob2(http_, printer.constData(), jobId, 0); }
+    int createJob(const QByteArray&, const QByteArray&) override { return 0; }
+    bool startDocument(const QByteArray&, int, const QByteArray&) override { return false; }
+    bool writeRequestData(const char*, size_t) override { return false; }
+    bool finishDocument(const QByteArray&) override { return false; }
+    void cancelJob(const QByteArray&, int) override {}
     Error lastError() override
     {
-        if (ownError_)
-            return *ownError_;
-        return {static_cast<int>(cupsLastError()), QString::fromUtf8(cupsLastErrorString())};
+        return {IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, QStringLiteral("Printing support is not installed")};
     }
-    void close() override
-    {
-        if (http_)
-            httpClose(http_);
-        http_ = nullptr;
-    }
-
-private:
-    http_t* http_ = nullptr;
-    std::optional<Error> ownError_;
+    void close() override {}
 };
 
 // The failure of a step in the words the spooler errors use where CUPS has a matching cause.
@@ -87,7 +51,12 @@ QString describe(const CupsSpooler::Error& error, const QString& step)
 
 } // namespace
 
-std::unique_ptr<CupsSpooler> makeLibCupsSpooler() { return std::make_unique<LibCupsSpooler>(); }
+std::unique_ptr<CupsSpooler> makeLibCupsSpooler()
+{
+    if (const auto create = moduleFunction<cupsmodule::CreateSpooler>(cupsmodule::kModule, cupsmodule::kCreateSpooler))
+        return std::unique_ptr<CupsSpooler>(create());
+    return std::make_unique<MissingSpooler>();
+}
 
 CupsRawPrinter::CupsRawPrinter() : spooler_(makeLibCupsSpooler()) {}
 

@@ -7,7 +7,8 @@
 #include <qcoro/qcorosignal.h>
 
 #ifndef Q_OS_WIN
-#include <cups/cups.h>
+#include "core/module_loader.h"
+#include "modules/cups/cups_module.h"
 #endif
 
 namespace kelvora {
@@ -64,17 +65,15 @@ QCoro::Task<QStringList> PowerShellPrinterListService::getInstalledPrinters()
 QCoro::Task<QStringList> CupsPrinterListService::getInstalledPrinters()
 {
     QFuture<QStringList> listing = QtConcurrent::run([] {
-        cups_dest_t* dests = nullptr;
-        const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        QStringList destinations;
+        // The printing module lists the scheduler's destinations; without it there are none.
+        if (const auto list = moduleFunction<cupsmodule::Destinations>(cupsmodule::kModule, cupsmodule::kDestinations))
+            list(&destinations);
         QStringList names;
-        for (int i = 0; i < count; ++i) {
-            if (dests[i].instance)
-                continue;
-            const QString name = QString::fromUtf8(dests[i].name);
+        for (const QString& name : destinations) {
             if (!name.isEmpty() && !isVirtualPrinter(name))
                 names << name;
         }
-        cupsFreeDests(count, dests);
         return names;
     });
     QStringList names = co_await listing;

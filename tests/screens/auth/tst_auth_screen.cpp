@@ -126,6 +126,10 @@ private Q_SLOTS:
     void signsInThroughTheLoginForm()
     {
         grab(root.get(), QStringLiteral("login"));
+        // Only the sign-in form is built for the first window; the others come with their first use.
+        QVERIFY(find<QWidget>(QStringLiteral("loginForm")));
+        for (const char* form : {"signupForm", "otpVerificationForm", "forgotPasswordForm"})
+            QVERIFY2(!root->findChild<QWidget*>(QLatin1String(form)), form);
         // Nothing typed: the rules speak, nothing is sent.
         QVERIFY(f->server.clearRequestCounts());
         QTest::mouseClick(find<QPushButton>(QStringLiteral("loginButton")), Qt::LeftButton);
@@ -142,6 +146,7 @@ private Q_SLOTS:
         QTest::keyClick(input(QStringLiteral("loginPassword")), Qt::Key_Return);
         QTRY_COMPARE(banner(QStringLiteral("loginError")), QStringLiteral("Invalid email or password"));
         grab(root.get(), QStringLiteral("login-error"));
+        // The sign-up form, built now, shows the error that came before it existed.
         QTest::mouseClick(find<QPushButton>(QStringLiteral("signupLink")), Qt::LeftButton);
         QCOMPARE(page(), int(AuthScreen::SignupPage));
         QCOMPARE(banner(QStringLiteral("signupError")), QStringLiteral("Invalid email or password"));

@@ -1,0 +1,55 @@
+#include "core/module_loader.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QHash>
+#include <QLibrary>
+
+#include <memory>
+#include <mutex>
+
+namespace kelvora {
+
+namespace {
+
+std::unique_ptr<QLibrary> openModule(const QString& name)
+{
+    QStringList folders;
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath();
+#ifdef KELVORA_MODULE_DIR
+    folders << QStringLiteral(KELVORA_MODULE_DIR);
+#endif
+    QString reasons;
+    for (const QString& folder : folders) {
+        auto library = std::make_unique<QLibrary>(QDir(folder).filePath(name));
+        if (library->load())
+            return library;
+        reasons += QStringLiteral("\n  ") + library->errorString();
+    }
+    qWarning().noquote() << "[Modules] Could not load" << name << reasons;
+    return nullptr;
+}
+
+} // namespace
+
+QFunctionPointer moduleFunction(const char* module, const char* symbol)
+{
+    static std::mutex lock;
+    // Loaded modules, and null for those that could not be loaded (not tried again).
+    static QHash<QString, QLibrary*> modules;
+    const std::lock_guard guard(lock);
+    const QString name = QString::fromLatin1(module);
+    auto it = modules.find(name);
+    if (it == modules.end())
+        it = modules.insert(name, openModule(name).release());
+    if (!*it)
+        return nullptr;
+    const QFunctionPointer function = (*it)->resolve(symbol);
+    if (!function)
+        qWarning().noquote() << "[Modules]" << name << "has no" << symbol;
+    return function;
+}
+
+} // namespace kelvora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFunctionPointer>
+
+namespace kelvora {
+
+// The parts of the client that need a large library of their own (sound, the credential store, the
+// print spooler) are shared modules beside the executable, loaded the first time they are used, so
+// that starting the client and showing its first window never waits for those libraries.
+//
+// The address of the function `symbol` in the module `module` (for "kelvora_sound", the file
+// libkelvora_sound.so beside the executable, or in the build tree), or nullptr when the module or the
+// function cannot be found; the reason is logged once per module. Thread-safe; a module stays loaded.
+QFunctionPointer moduleFunction(const char* module, const char* symbol);
+
+template <class Function>
+Function moduleFunction(const char* module, const char* symbol)
+{
+    return reinterpret_cast<Function>(moduleFunction(module, symbol));
+}
+
+} // namespace kelvora

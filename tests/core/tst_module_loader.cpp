@@ -1,0 +1,55 @@
+// The large libraries behind sound, the credential store and the print spooler are loaded only when
+// first used, through their modules; a module or function that is missing answers null.
+
+#include <QFile>
+#include <QTest>
+
+#include "core/module_loader.h"
+#include "core/sounds.h"
+#include "modules/cups/cups_module.h"
+#include "modules/keychain/keychain_module.h"
+
+using namespace kelvora;
+
+namespace {
+
+// Whether a shared library whose file name starts with `prefix` is mapped into this process.
+bool mapped(const QByteArray& prefix)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = maps.readAll();
+    return text.contains("/" + prefix);
+}
+
+} // namespace
+
+class ModuleLoader : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void librariesWaitForTheirFirstUse()
+    {
+        for (const QByteArray lib : {"libQt6Multimedia", "libqt6keychain", "libcups"})
+            QVERIFY2(!mapped(lib), lib.constData());
+        ShortcutSoundService::instance().playClick();
+        QVERIFY(mapped("libQt6Multimedia"));
+        QVERIFY(moduleFunction<cupsmodule::CreateSpooler>(cupsmodule::kModule, cupsmodule::kCreateSpooler));
+        QVERIFY(mapped("libcups"));
+        QVERIFY(moduleFunction<keychainmodule::Open>(keychainmodule::kModule, keychainmodule::kOpen));
+        QVERIFY(mapped("libqt6keychain"));
+    }
+
+    void missingModuleOrFunctionIsNull()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not load kelvora_no_such")));
+        QVERIFY(!moduleFunction("kelvora_no_such", "anything"));
+        // Asked again: not tried again, no second warning.
+        QVERIFY(!moduleFunction("kelvora_no_such", "anything"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kelvora_sound has no noSuchFunction")));
+        QVERIFY(!moduleFunction("kelvora_sound", "noSuchFunction"));
+    }
+};
+
+QTEST_MAIN(ModuleLoader)
+#include "tst_module_loader.moc"
