@@ -195,7 +195,7 @@ void PremiumPosSearchWidget::tappedOutside(QWidget* target)
 void PremiumPosSearchWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if ((window()->width() < compactBelow) != m_compact)
+    if ((window()->width() < compactBelow) != m_compact || (width() < detailsBelow) != m_detailsHidden)
         showState();
 }
 
@@ -222,7 +222,9 @@ void PremiumPosSearchWidget::showState()
     m_list->setVisible(hasResults);
     m_nothingFound->setVisible(!hasResults && s.nothingFound);
     m_adHoc->setVisible(hasText);
-    const bool details = hasResults && !m_compact;
+    // A search squeezed by the window's other columns gives its details up, so the page still fits.
+    m_detailsHidden = width() < detailsBelow;
+    const bool details = hasResults && !m_compact && !m_detailsHidden;
     m_divider->setVisible(details);
     m_details->setVisible(details);
     if (details)
