@@ -1,6 +1,6 @@
 #include "app/installed_version.h"
 
-#include "app/app_info.h"
+#include "core/app_info.h"
 #include "features/updates/services/velopack_update_service.h"
 
 #include <QDebug>

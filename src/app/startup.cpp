@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
-#include "app/app_info.h"
+#include "app/app_wiring.h"
+
+#include "core/app_info.h"
 #include "app/installed_version.h"
 #include "app/purchase_app.h"
 #include "core/theme/app_theme.h"
@@ -63,11 +65,11 @@ int runClient(QApplication& app, const QStringList& args)
     SessionService session(*preferences);
     const ApiConfig config = startupApiConfig(args, session);
 
-    ProviderContainer container({
-        overrideSharedPreferences(*preferences),
-        overrideProvider(apiConfigProvider,
-                         [config, &session](Ref&) { return std::make_unique<ApiConfigNotifier>(config, &session); }),
-    });
+    std::vector<Override> overrides = appWiring();
+    overrides.push_back(overrideSharedPreferences(*preferences));
+    overrides.push_back(overrideProvider(
+        apiConfigProvider, [config, &session](Ref&) { return std::make_unique<ApiConfigNotifier>(config, &session); }));
+    ProviderContainer container(std::move(overrides));
 
     AppWindow window;
     window.exitAfterFirstPaintIfAsked();

@@ -1,6 +1,6 @@
 #include "app/web_update_wrapper.h"
 
-#include "app/app_providers.h"
+#include "providers/app_providers.h"
 #include "app/root_screens.h"
 #include "app/update_required_overlay.h"
 #include "providers/api_config_provider.h"

@@ -1,6 +1,6 @@
 #include "providers/tab_scopes.h"
 
-#include "app/app_providers.h"
+#include "providers/app_providers.h"
 #include "providers/api_config_provider.h"
 
 #include <algorithm>

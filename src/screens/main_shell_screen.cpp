@@ -1,6 +1,6 @@
 #include "screens/main_shell_screen.h"
 
-#include "app/app_providers.h"
+#include "providers/app_providers.h"
 #include "core/container/holder_follower.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/settings/providers/settings_provider.h"
@@ -18,7 +18,7 @@
 #include "features/inventory/services/inventory_service.h"
 #include "services/connectivity_service.h"
 #include "services/database_service.h"
-#include "services/sync_service.h"
+#include "features/sync/services/sync_service.h"
 #include "services/heartbeat_service.h"
 #include "widgets/app_sidebar.h"
 #include "widgets/offline_banner.h"

@@ -1,6 +1,6 @@
 #include "services/api_client.h"
 
-#include "app/app_info.h"
+#include "core/app_info.h"
 #include "core/json_parse.h"
 
 #include <QCoro/QCoroNetworkReply>

@@ -2,7 +2,6 @@
 
 #include "providers/api_config_provider.h"
 #include "services/api_client.h"
-#include "services/sync_service.h"
 
 #include <QDebug>
 #include <QNetworkInformation>
@@ -54,20 +53,9 @@ QCoro::Task<bool> probeServer(std::shared_ptr<ProbeClients> clients, ProviderCon
 
 } // namespace
 
-static QCoro::Task<void> startSyncRun(ProviderContainer* container)
-{
-    try {
-        co_await container->read(syncServiceProvider).syncNow();
-    } catch (...) {
-        // The synchroniser reports its own failures.
-    }
-}
-
-const Provider<OnlineSyncHook> onlineSyncHookProvider{"onlineSyncHook", [](Ref& ref) {
-    ProviderContainer* container = &ref.container();
-    auto hook = std::make_unique<OnlineSyncHook>();
-    hook->syncNow = [container] { startSyncRun(container); };
-    return hook;
+// Empty until the application joins the synchroniser to it (app/app_wiring.cpp).
+const Provider<OnlineSyncHook> onlineSyncHookProvider{"onlineSyncHook", [](Ref&) {
+    return std::make_unique<OnlineSyncHook>();
 }};
 
 const Provider<ConnectivityNotifier> connectivityProvider{"connectivity", [](Ref& ref) {

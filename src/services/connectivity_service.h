@@ -64,7 +64,7 @@ private:
 };
 
 // What runs when the server is reachable again after an outage while a user is signed in: a sync run
-// of the background synchroniser.
+// of the background synchroniser. Empty here; the application fills it (app/app_wiring.h).
 struct OnlineSyncHook {
     std::function<void()> syncNow;
 };

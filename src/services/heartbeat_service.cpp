@@ -1,7 +1,6 @@
 #include "services/heartbeat_service.h"
 
-#include "app/app_info.h"
-#include "features/updates/providers/velopack_update_provider.h"
+#include "core/app_info.h"
 #include "providers/api_config_provider.h"
 #include "providers/session_service_provider.h"
 #include "services/api_client.h"
@@ -11,19 +10,9 @@
 
 namespace kelvora {
 
-const Provider<UpdateCheckHook> updateCheckHookProvider{"updateCheckHook", [](Ref& ref) {
-    // The self-update state holder checks and downloads (it starts nothing while a download runs or
-    // waits to be installed). Read at each signal: a change of the update channel renews the holder.
-    ProviderContainer* container = &ref.container();
-    auto hook = std::make_unique<UpdateCheckHook>();
-    hook->checkAndDownload = [container] {
-        try {
-            container->read(velopackUpdateProvider).checkAndDownload();
-        } catch (const std::logic_error&) {
-            // A container without the preferences store (bare test containers): no self-update.
-        }
-    };
-    return hook;
+// Empty until the application joins the self-update to it (app/app_wiring.cpp).
+const Provider<UpdateCheckHook> updateCheckHookProvider{"updateCheckHook", [](Ref&) {
+    return std::make_unique<UpdateCheckHook>();
 }};
 
 const Provider<HeartbeatService> heartbeatServiceProvider{"heartbeatService", [](Ref& ref) {

@@ -46,7 +46,8 @@ private:
     std::function<void(bool)> m_onUpdate;
 };
 
-// What runs when the server reports a newer version: the update check and download.
+// What runs when the server reports a newer version: the update check and download. Empty here; the
+// application fills it (app/app_wiring.h).
 struct UpdateCheckHook {
     std::function<void()> checkAndDownload;
 };

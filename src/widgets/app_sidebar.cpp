@@ -2,7 +2,7 @@
 
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
-#include "screens/shell/shell_icons.h"
+#include "widgets/icons/shell_icons.h"
 #include "widgets/shortcut_badge.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "widgets/offline_banner.h"
 
-#include "screens/shell/shell_icons.h"
+#include "widgets/icons/shell_icons.h"
 #include "services/connectivity_service.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/app_providers.h"
+#include "providers/app_providers.h"
 #include "app/installed_version.h"
 #include "app/purchase_app.h"
 #include "app/web_update_wrapper.h"

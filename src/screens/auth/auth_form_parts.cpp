@@ -2,7 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
-#include "screens/auth/auth_icons.h"
+#include "widgets/icons/auth_icons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

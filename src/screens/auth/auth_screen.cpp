@@ -5,7 +5,7 @@
 #include "features/updates/widgets/update_window_hooks.h"
 #include "core/theme/app_typography.h"
 #include "providers/auth_provider.h"
-#include "screens/auth/auth_icons.h"
+#include "widgets/icons/auth_icons.h"
 #include "screens/auth/brand_panel.h"
 #include "screens/auth/forgot_password_form.h"
 #include "screens/auth/login_form.h"

@@ -1,7 +1,7 @@
 #include "screens/auth/brand_panel.h"
 
 #include "core/theme/app_typography.h"
-#include "screens/auth/auth_icons.h"
+#include "widgets/icons/auth_icons.h"
 
 #include <QLabel>
 #include <QLinearGradient>

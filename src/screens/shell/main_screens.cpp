@@ -3,9 +3,8 @@
 #include "features/billing/screens/billing_tab.h"
 #include "features/settings/screens/settings_screen.h"
 #include "providers/navigation_provider.h"
+#include "widgets/placeholder_page.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 
 #include <map>
 
@@ -60,22 +59,6 @@ const MainScreen& mainScreenFor(int navIndex)
     const auto& screens = table();
     auto it = screens.find(navIndex);
     return it != screens.end() ? it->second : screens.at(NavigationIndex::dashboard);
-}
-
-PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : QWidget(parent), m_title(title)
-{
-    setObjectName(QStringLiteral("placeholderPage"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(32, 28, 32, 28);
-    auto* heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("placeholderTitle"));
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(24);
-    font.setWeight(QFont::Bold);
-    heading->setFont(font);
-    heading->setStyleSheet(QStringLiteral("color: #111827;"));
-    column->addWidget(heading);
-    column->addStretch(1);
 }
 
 } // namespace kelvora

@@ -26,15 +26,4 @@ struct MainScreen {
 // The screen of an index; an index without one shows the dashboard.
 const MainScreen& mainScreenFor(int navIndex);
 
-// A plain page with the screen's title, for screens that are not built yet.
-class PlaceholderPage : public QWidget {
-    Q_OBJECT
-public:
-    explicit PlaceholderPage(const QString& title, QWidget* parent = nullptr);
-    QString title() const { return m_title; }
-
-private:
-    QString m_title;
-};
-
 } // namespace kelvora

@@ -1,7 +1,7 @@
 #include "screens/shell/tab_strip.h"
 
 #include "providers/tabs_provider.h"
-#include "screens/shell/shell_icons.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "screens/shell/title_bar.h"
 
 #include "core/theme/app_typography.h"
-#include "screens/shell/shell_icons.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "core/providers/gst_rates_provider.h"
+#include "providers/gst_rates_provider.h"
 #include "providers/shared_preferences_provider.h"
 #include "services/preferences.h"
 

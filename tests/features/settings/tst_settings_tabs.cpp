@@ -1,6 +1,6 @@
 // The settings screen's frame and its profile, staff and devices tabs against the stand-in server.
 
-#include "app/app_info.h"
+#include "core/app_info.h"
 #include "features/devices/screens/device_management_screen.h"
 #include "features/settings/providers/settings_provider.h"
 #include "features/settings/screens/profile_tab.h"

@@ -2,7 +2,7 @@
 // preview, the GST slab editor, the e-invoice and e-way bill sections, and the signature and logo
 // pictures.
 
-#include "core/providers/gst_rates_provider.h"
+#include "providers/gst_rates_provider.h"
 #include "features/settings/models/invoice_number_preview.h"
 #include "features/settings/providers/settings_provider.h"
 #include "features/settings/screens/store_settings_tab.h"

@@ -7,6 +7,7 @@
 #include "providers/tabs_provider.h"
 #include "screens/main_shell_screen.h"
 #include "screens/shell/main_screens.h"
+#include "widgets/placeholder_page.h"
 #include "screens/shell/tab_strip.h"
 #include "screens/shell/title_bar.h"
 #include "screens/shell/workspace.h"

@@ -10,7 +10,7 @@
 #include "features/inventory/services/inventory_service.h"
 #include "features/invoices/services/invoice_service.h"
 #include "services/api_client.h"
-#include "services/sync_service.h"
+#include "features/sync/services/sync_service.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
 #include "providers/api_config_provider.h"
 #include "services/database_service.h"
-#include "services/sync_service.h"
+#include "features/sync/services/sync_service.h"
 
 #include <QStandardPaths>
 #include <QTest>

@@ -8,7 +8,7 @@
 #include "features/billing/services/billing_service.h"
 #include "providers/session_service_provider.h"
 #include "services/database_service.h"
-#include "services/local_db/sync_state.h"
+#include "features/sync/services/sync_state.h"
 #include "services/session_service.h"
 
 #include <QDebug>

@@ -19,7 +19,7 @@
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
 #include "features/settings/providers/settings_provider.h"
 #include "services/database_service.h"
-#include "services/sync_service.h"
+#include "features/sync/services/sync_service.h"
 #include "widgets/two_part_bar.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "features/billing/screens/billing_tab.h"
 
 #include "features/billing/screens/billing_screen.h"
-#include "screens/shell/main_screens.h"
+#include "widgets/placeholder_page.h"
 
 #include <QVBoxLayout>
 

@@ -23,7 +23,7 @@
 #include "features/billing/widgets/pos_icons.h"
 #include "features/settings/providers/settings_provider.h"
 #include "services/database_service.h"
-#include "services/sync_service.h"
+#include "features/sync/services/sync_service.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,6 +1,6 @@
 #include "features/keyboard_module/widgets/keyboard_icons.h"
 
-#include "screens/shell/shell_icons.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QGuiApplication>
 #include <QHash>

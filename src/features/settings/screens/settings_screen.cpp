@@ -1,6 +1,6 @@
 #include "features/settings/screens/settings_screen.h"
 
-#include "app/app_info.h"
+#include "core/app_info.h"
 #include "core/container/provider_container.h"
 #include "features/devices/screens/device_management_screen.h"
 #include "features/settings/screens/profile_tab.h"
@@ -9,7 +9,7 @@
 #include "features/settings/widgets/settings_ui.h"
 #include "providers/navigation_provider.h"
 #include "providers/session_service_provider.h"
-#include "screens/shell/main_screens.h"
+#include "widgets/placeholder_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "features/settings/screens/store_settings_tab.h"
 
 #include "core/container/provider_container.h"
-#include "core/providers/gst_rates_provider.h"
+#include "providers/gst_rates_provider.h"
 #include "features/settings/models/invoice_number_preview.h"
 #include "features/settings/providers/printer_list_provider.h"
 #include "features/settings/providers/settings_provider.h"

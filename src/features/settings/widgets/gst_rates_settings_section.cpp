@@ -1,6 +1,6 @@
 #include "features/settings/widgets/gst_rates_settings_section.h"
 
-#include "core/providers/gst_rates_provider.h"
+#include "providers/gst_rates_provider.h"
 #include "features/settings/models/invoice_number_preview.h"
 #include "features/settings/widgets/flow_layout.h"
 #include "features/settings/widgets/settings_ui.h"

@@ -1,6 +1,6 @@
 #include "features/updates/providers/velopack_update_provider.h"
 
-#include "app/app_info.h"
+#include "core/app_info.h"
 
 #include <QDebug>
 

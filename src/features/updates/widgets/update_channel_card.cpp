@@ -3,7 +3,7 @@
 #include "core/theme/app_typography.h"
 #include "features/updates/providers/velopack_update_provider.h"
 #include "providers/session_service_provider.h"
-#include "screens/shell/shell_icons.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "services/local_db/sync_state.h"
+#include "features/sync/services/sync_state.h"
 
 #include "core/json_parse.h"
 #include "features/billing/services/billing_service.h"

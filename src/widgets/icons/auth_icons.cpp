@@ -1,4 +1,4 @@
-#include "screens/auth/auth_icons.h"
+#include "widgets/icons/auth_icons.h"
 
 #include <QGuiApplication>
 #include <QHash>

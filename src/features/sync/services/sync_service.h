@@ -7,7 +7,7 @@
 
 #include "core/container/provider_container.h"
 #include "core/result.h"
-#include "services/local_db/sync_state.h"
+#include "features/sync/services/sync_state.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "services/sync_service.h"
+#include "features/sync/services/sync_service.h"
 
 #include "features/billing/services/billing_service.h"
 #include "features/inventory/services/inventory_service.h"

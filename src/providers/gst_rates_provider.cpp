@@ -1,4 +1,4 @@
-#include "core/providers/gst_rates_provider.h"
+#include "providers/gst_rates_provider.h"
 
 #include "core/calc_engine/helpers.h"
 #include "core/json_parse.h"

@@ -1,4 +1,4 @@
-#include "screens/shell/shell_icons.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QGuiApplication>
 #include <QHash>

@@ -1,0 +1,51 @@
+#include "app/app_wiring.h"
+
+#include "features/sync/services/sync_service.h"
+#include "features/updates/providers/velopack_update_provider.h"
+#include "services/connectivity_service.h"
+#include "services/heartbeat_service.h"
+
+#include <stdexcept>
+
+namespace kelvora {
+
+namespace {
+
+QCoro::Task<void> startSyncRun(ProviderContainer* container)
+{
+    try {
+        co_await container->read(syncServiceProvider).syncNow();
+    } catch (...) {
+        // The synchroniser reports its own failures.
+    }
+}
+
+} // namespace
+
+std::vector<Override> appWiring()
+{
+    return {
+        overrideProvider(onlineSyncHookProvider, [](Ref& ref) {
+            ProviderContainer* container = &ref.container();
+            auto hook = std::make_unique<OnlineSyncHook>();
+            hook->syncNow = [container] { startSyncRun(container); };
+            return hook;
+        }),
+        overrideProvider(updateCheckHookProvider, [](Ref& ref) {
+            // The self-update state holder checks and downloads (it starts nothing while a download runs
+            // or waits to be installed). Read at each signal: a change of the update channel renews it.
+            ProviderContainer* container = &ref.container();
+            auto hook = std::make_unique<UpdateCheckHook>();
+            hook->checkAndDownload = [container] {
+                try {
+                    container->read(velopackUpdateProvider).checkAndDownload();
+                } catch (const std::logic_error&) {
+                    // A container without the preferences store (bare test containers): no self-update.
+                }
+            };
+            return hook;
+        }),
+    };
+}
+
+} // namespace kelvora
