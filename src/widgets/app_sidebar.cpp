@@ -1,18 +1,11 @@
 #include "widgets/app_sidebar.h"
 
+#include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
-#include "core/widgets/app_notification.h"
 #include "widgets/icons/shell_icons.h"
-#include "widgets/shortcut_badge.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -21,201 +14,6 @@
 #include <QVBoxLayout>
 
 namespace kelvora {
-
-namespace {
-
-const QColor primary(0x0D, 0x94, 0x88);
-const QColor textBlack(0x11, 0x18, 0x27);
-const QColor grey(0x6B, 0x72, 0x80);
-const QColor border(0xE5, 0xE7, 0xEB);
-const QColor danger(0xEF, 0x44, 0x44);
-
-QColor withAlpha(QColor c, double alpha)
-{
-    c.setAlphaF(alpha);
-    return c;
-}
-
-} // namespace
-
-// One row of the item list: icon, label, and the shortcut badge while the pointer is over it.
-class SidebarItem : public QWidget {
-public:
-    SidebarItem(const SidebarEntry& entry, QWidget* parent) : QWidget(parent), m_entry(entry)
-    {
-        setObjectName(QStringLiteral("sidebarItem_%1").arg(entry.navIndex));
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFixedHeight(36);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 0, 8, 0);
-        row->setSpacing(10);
-        m_icon = new QLabel(this);
-        m_icon->setFixedSize(18, 18);
-        m_label = new QLabel(entry.label, this);
-        m_label->setObjectName(QStringLiteral("sidebarItemLabel"));
-        m_label->setMinimumWidth(10);
-        row->addWidget(m_icon);
-        row->addWidget(m_label, 1);
-        if (!entry.shortcut.isEmpty()) {
-            m_badge = new ShortcutBadge(entry.shortcut, true, this);
-            m_badge->setVisible(false);
-            row->addWidget(m_badge);
-        }
-        refresh();
-    }
-
-    const SidebarEntry& entry() const { return m_entry; }
-    bool isHovered() const { return m_hovered; }
-    bool isSelected() const { return m_selected; }
-    ShortcutBadge* badge() const { return m_badge; }
-
-    void setSelected(bool selected)
-    {
-        if (m_selected == selected)
-            return;
-        m_selected = selected;
-        refresh();
-    }
-
-    std::function<void()> onClick;
-
-protected:
-    void enterEvent(QEnterEvent*) override { setHovered(true); }
-    void leaveEvent(QEvent*) override { setHovered(false); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-            onClick();
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(6, 1, -6, -1);
-        if (m_selected || m_hovered) {
-            QPainterPath path;
-            path.addRoundedRect(box, 8, 8);
-            painter.fillPath(path, withAlpha(primary, m_selected ? 0.10 : 0.05));
-        }
-        if (m_selected)
-            painter.fillRect(QRectF(box.left(), box.top() + 6, 3, box.height() - 12), primary);
-    }
-
-private:
-    void setHovered(bool hovered)
-    {
-        m_hovered = hovered;
-        refresh();
-    }
-
-    void refresh()
-    {
-        const bool accent = m_selected || m_hovered;
-        const QColor colour = accent ? primary : textBlack;
-        m_icon->setPixmap(shellIconPixmap(m_entry.icon, colour, 18, m_selected));
-        m_label->setFont(interFont(13, m_selected ? QFont::Bold : QFont::DemiBold));
-        QPalette palette = m_label->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        m_label->setPalette(palette);
-        if (m_badge)
-            m_badge->setVisible(m_hovered);
-        update();
-    }
-
-    SidebarEntry m_entry;
-    QLabel* m_icon = nullptr;
-    QLabel* m_label = nullptr;
-    ShortcutBadge* m_badge = nullptr;
-    bool m_hovered = false;
-    bool m_selected = false;
-};
-
-// The bell with its unread badge; never marked as selected.
-class NotificationTile : public QWidget {
-public:
-    explicit NotificationTile(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("notificationTile"));
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(38);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 0, 8, 0);
-        row->setSpacing(10);
-        m_icon = new QLabel(this);
-        m_icon->setFixedSize(18, 18);
-        m_label = new QLabel(QStringLiteral("Notifications"), this);
-        m_label->setFont(interFont(13, QFont::DemiBold));
-        row->addWidget(m_icon);
-        row->addWidget(m_label, 1);
-        // Over the bell's top-right corner; a child of the tile so that "99+" is never clipped.
-        m_badge = new QLabel(this);
-        m_badge->setObjectName(QStringLiteral("notificationBadge"));
-        m_badge->setAlignment(Qt::AlignCenter);
-        m_badge->setFont(interFont(9, QFont::Bold));
-        m_badge->setStyleSheet(QStringLiteral("QLabel { background: #EF4444; color: white; border-radius: 7px;"
-                                              " padding: 0px 3px; }"));
-        m_badge->hide();
-        refresh();
-    }
-
-    void setCount(int count)
-    {
-        const QString text = AppSidebar::unreadBadgeText(count);
-        m_badge->setText(text);
-        m_badge->setVisible(!text.isEmpty());
-        m_badge->adjustSize();
-        m_badge->resize(std::max(14, m_badge->width()), 14);
-        placeBadge();
-    }
-
-    QLabel* badge() const { return m_badge; }
-    std::function<void()> onClick;
-
-protected:
-    void resizeEvent(QResizeEvent*) override { placeBadge(); }
-    void enterEvent(QEnterEvent*) override { m_hovered = true; refresh(); }
-    void leaveEvent(QEvent*) override { m_hovered = false; refresh(); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-            onClick();
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!m_hovered)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(6, 1, -6, -1), 8, 8);
-        painter.fillPath(path, withAlpha(primary, 0.05));
-    }
-
-private:
-    void placeBadge()
-    {
-        // The bell's right edge is 14 + 18 from the tile's left; the badge straddles it.
-        const int bellTop = (height() - 18) / 2;
-        m_badge->move(14 + 18 - m_badge->width() / 2 + 2, std::max(0, bellTop - 7));
-        m_badge->raise();
-    }
-
-    void refresh()
-    {
-        const QColor colour = m_hovered ? primary : textBlack;
-        m_icon->setPixmap(shellIconPixmap(QStringLiteral("bell"), colour, 18));
-        QPalette palette = m_label->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        m_label->setPalette(palette);
-        update();
-    }
-
-    QLabel* m_icon = nullptr;
-    QLabel* m_label = nullptr;
-    QLabel* m_badge = nullptr;
-    bool m_hovered = false;
-};
 
 const QVector<SidebarEntry>& AppSidebar::entries()
 {
@@ -256,12 +54,7 @@ const QVector<SidebarEntry>& AppSidebar::entries()
 
 const QVector<SupportContact>& AppSidebar::supportContacts()
 {
-    static const QVector<SupportContact> list{
-        {"WhatsApp", "chat", "+91 98450 12345", "919845012345"},
-        {"Phone", "phone", "+91 80 4718 2200", "918047182200"},
-        {"Email", "email", "support@kelvora.in", "support@kelvora.in"},
-    };
-    return list;
+    return ContactSupportDialog::contacts();
 }
 
 QString AppSidebar::getInitials(const QString& name)
@@ -323,12 +116,12 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
     supportRow->setContentsMargins(10, 0, 8, 0);
     supportRow->setSpacing(8);
     auto* phoneIcon = new QLabel(support);
-    phoneIcon->setPixmap(shellIconPixmap(QStringLiteral("phone"), primary, 15));
+    phoneIcon->setPixmap(shellIconPixmap(QStringLiteral("phone"), AppColors::primary, 15));
     auto* supportText = new QLabel(QStringLiteral("Contact Support"), support);
     supportText->setFont(interFont(12, QFont::DemiBold));
     supportText->setStyleSheet(QStringLiteral("color: #0F766E; background: transparent;"));
     auto* chevron = new QLabel(support);
-    chevron->setPixmap(shellIconPixmap(QStringLiteral("chevron"), primary, 14));
+    chevron->setPixmap(shellIconPixmap(QStringLiteral("chevron"), AppColors::primary, 14));
     supportRow->addWidget(phoneIcon);
     supportRow->addWidget(supportText, 1);
     supportRow->addWidget(chevron);
@@ -415,7 +208,7 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
     auto* signOut = new QToolButton(user);
     signOut->setObjectName(QStringLiteral("signOutButton"));
     signOut->setToolTip(QStringLiteral("Sign Out"));
-    signOut->setIcon(shellIcon(QStringLiteral("logout"), danger, 18));
+    signOut->setIcon(shellIcon(QStringLiteral("logout"), AppColors::error, 18));
     signOut->setAutoRaise(true);
     signOut->setCursor(Qt::PointingHandCursor);
     connect(signOut, &QToolButton::clicked, this, &AppSidebar::signOutRequested);
@@ -498,85 +291,9 @@ void AppSidebar::updateAvatar()
     m_avatar->setStyleSheet(QStringLiteral("QLabel { background: #0D9488; color: white; border-radius: 16px; }"));
 }
 
-QWidget* AppSidebar::buildContactTile(const SupportContact& contact, QDialog* dialog)
-{
-    auto* tile = new QPushButton(dialog);
-    tile->setObjectName(QStringLiteral("contactTile_%1").arg(contact.label));
-    tile->setCursor(Qt::PointingHandCursor);
-    tile->setFixedHeight(56);
-    tile->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"
-                                       "QPushButton:hover { background: #F0FDFA; }"));
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(12);
-    auto* icon = new QLabel(tile);
-    icon->setFixedSize(34, 34);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: rgba(13, 148, 136, 26); border-radius: 17px;"));
-    icon->setPixmap(shellIconPixmap(contact.icon, primary, 18));
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(0);
-    auto* label = new QLabel(contact.label, tile);
-    label->setFont(interFont(13, QFont::Bold));
-    label->setStyleSheet(QStringLiteral("background: transparent; color: #111827;"));
-    auto* value = new QLabel(contact.shown, tile);
-    value->setFont(interFont(12, QFont::Normal));
-    value->setStyleSheet(QStringLiteral("background: transparent; color: #374151;"));
-    texts->addWidget(label);
-    texts->addWidget(value);
-    auto* copy = new QLabel(tile);
-    copy->setPixmap(shellIconPixmap(QStringLiteral("copy"), grey, 16));
-    row->addWidget(icon);
-    row->addLayout(texts, 1);
-    row->addWidget(copy);
-
-    connect(tile, &QPushButton::clicked, dialog, [dialog, contact] {
-        QApplication::clipboard()->setText(contact.copied);
-        AppNotification::snackBar(dialog, contact.label + QStringLiteral(" copied to clipboard!"),
-                                  {.duration = std::chrono::milliseconds(2000), .bottom = 12});
-    });
-    return tile;
-}
-
 QDialog* AppSidebar::showContactSupportDialog()
 {
-    auto* dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("contactSupportDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Contact Support"));
-    dialog->setModal(true);
-    dialog->setStyleSheet(QStringLiteral("QDialog { background: white; }"));
-    dialog->setFixedWidth(380);
-
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(10);
-    auto* icon = new QLabel(dialog);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(shellIconPixmap(QStringLiteral("support"), primary, 44));
-    auto* title = new QLabel(QStringLiteral("Contact Support"), dialog);
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(interFont(18, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #111827;"));
-    auto* text = new QLabel(QStringLiteral("We are here to help! Reach out to us via any of the channels below."), dialog);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    text->setFont(interFont(13, QFont::Normal));
-    text->setStyleSheet(QStringLiteral("color: #374151;"));
-    column->addWidget(icon);
-    column->addWidget(title);
-    column->addWidget(text);
-    column->addSpacing(6);
-    for (const SupportContact& contact : supportContacts())
-        column->addWidget(buildContactTile(contact, dialog));
-    column->addSpacing(6);
-    auto* close = new QPushButton(QStringLiteral("Close"), dialog);
-    close->setObjectName(QStringLiteral("contactSupportClose"));
-    close->setMinimumHeight(40);
-    close->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none;"
-                                        " border-radius: 10px; font-weight: 600; }"));
-    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    column->addWidget(close);
+    auto* dialog = new ContactSupportDialog(window());
     dialog->show();
     return dialog;
 }

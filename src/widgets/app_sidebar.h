@@ -4,7 +4,9 @@
 // the notifications tile, the signed-in user and the support contacts. Holds no state of its own: the
 // shell gives it the index to mark, the unread count and the user, and listens to its signals.
 
-#include <QPointer>
+#include "widgets/contact_support_dialog.h"
+#include "widgets/sidebar_item.h"
+
 #include <QVector>
 #include <QWidget>
 
@@ -13,23 +15,6 @@ class QScrollArea;
 class QDialog;
 
 namespace kelvora {
-
-class SidebarItem;
-class NotificationTile;
-
-struct SidebarEntry {
-    QString label;
-    QString icon;
-    QString shortcut;  // empty: no badge
-    int navIndex = -1; // -1: a divider
-};
-
-struct SupportContact {
-    QString label;
-    QString icon;
-    QString shown;
-    QString copied;
-};
 
 class AppSidebar : public QWidget {
     Q_OBJECT
@@ -66,7 +51,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* buildContactTile(const SupportContact& contact, QDialog* dialog);
     void updateAvatar();
     // Scrolls the item list so that the marked item is in sight (once the list has its size).
     void keepSelectedInView();
