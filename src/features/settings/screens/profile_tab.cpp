@@ -187,19 +187,7 @@ void ProfileTab::rebuild()
     const QString name = session.userFullName();
     const QString role = session.role();
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
-    auto* centre = new QHBoxLayout(page);
-    auto* body = new QWidget(page);
-    body->setMaximumWidth(520);
-    centre->addStretch(1);
-    centre->addWidget(body, 100);
-    centre->addStretch(1);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 24, 0, 24);
-    column->setSpacing(10);
+    const auto [scroll, page, body, column] = centredScrollPage(this, 520, 24);
 
     auto* avatar = new QLabel(profileInitials(name), body);
     avatar->setObjectName(QStringLiteral("profileAvatar"));

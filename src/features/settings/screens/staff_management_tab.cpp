@@ -6,11 +6,8 @@
 #include "core/widgets/app_notification.h"
 #include "providers/session_service_provider.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -51,241 +48,16 @@ QLabel* chip(const QString& text, const QColor& color, QWidget* parent)
     return label;
 }
 
-QComboBox* makeRoleChoice(const QString& current, QWidget* parent)
+// Window-modal over the tab; gone once closed.
+template <typename Dialog>
+Dialog* openDialog(Dialog* dialog)
 {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QStringLiteral("staffRole"));
-    combo->addItems({StaffRoles::pharmacist, StaffRoles::cashier});
-    // A role this screen does not offer still shows as the member's current one.
-    if (combo->findText(current) < 0)
-        combo->addItem(current);
-    combo->setCurrentText(current);
-    return combo;
-}
-
-QHBoxLayout* titleRow(QDialog* dialog, const QString& icon, const QString& title)
-{
-    auto* row = new QHBoxLayout;
-    row->addWidget(iconLabel(icon, QColor("#0D9488"), 20, dialog));
-    auto* heading = new QLabel(title, dialog);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #111827;"));
-    row->addWidget(heading, 1);
-    auto* close = new QToolButton(dialog);
-    close->setObjectName(QStringLiteral("dialogClose"));
-    close->setIcon(settingsIcon(QStringLiteral("cross"), QColor("#6B7280"), 16));
-    close->setAutoRaise(true);
-    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
-    row->addWidget(close);
-    return row;
-}
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
-    return line;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
 }
 
 } // namespace
-
-AddStaffDialog::AddStaffDialog(StaffListNotifier& staff, QWidget* parent) : QDialog(parent), m_staff(&staff)
-{
-    setObjectName(QStringLiteral("addStaffDialog"));
-    setWindowTitle(QStringLiteral("Add Staff Member"));
-    setModal(true);
-    setMaximumWidth(440);
-    setMinimumWidth(400);
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(titleRow(this, QStringLiteral("person_add"), QStringLiteral("Add Staff Member")));
-    column->addWidget(divider(this));
-    m_name = new FormField(QStringLiteral("Full Name *"), 1, this);
-    m_name->lineEdit()->setObjectName(QStringLiteral("staffFullName"));
-    m_email = new FormField(QStringLiteral("Email *"), 1, this);
-    m_email->lineEdit()->setObjectName(QStringLiteral("staffEmail"));
-    m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_password = new FormField(QStringLiteral("Password *"), 1, this);
-    m_password->setPassword(true);
-    m_password->lineEdit()->setObjectName(QStringLiteral("staffPassword"));
-    m_phone = new FormField(QStringLiteral("Phone"), 1, this);
-    m_phone->lineEdit()->setObjectName(QStringLiteral("staffPhone"));
-    m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    for (auto* f : {m_name, m_email, m_password, m_phone})
-        column->addWidget(f);
-    auto* caption = new QLabel(QStringLiteral("Role"), this);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
-    column->addWidget(caption);
-    m_role = makeRoleChoice(StaffRoles::pharmacist, this);
-    column->addWidget(m_role);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = makeButton(QStringLiteral("Cancel"), ButtonKind::Text, QColor("#6B7280"), this);
-    m_create = makeButton(QStringLiteral("Create"), ButtonKind::Filled, QColor("#0D9488"), this);
-    m_create->setObjectName(QStringLiteral("staffCreate"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_create);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_create, &QPushButton::clicked, this, [this] { submit(); });
-}
-
-QCoro::Task<void> AddStaffDialog::submit()
-{
-    if (m_saving || !m_staff)
-        co_return;
-    const QString required = QStringLiteral("Required");
-    const bool nameOk = !m_name->text().trimmed().isEmpty();
-    const bool emailOk = !m_email->text().trimmed().isEmpty();
-    const bool passwordOk = m_password->text().trimmed().size() >= 8;
-    m_name->setError(nameOk ? std::nullopt : std::optional(required));
-    m_email->setError(emailOk ? std::nullopt : std::optional(required));
-    m_password->setError(passwordOk ? std::nullopt : std::optional(QStringLiteral("Min 8 chars")));
-    if (!nameOk || !emailOk || !passwordOk)
-        co_return;
-    m_saving = true;
-    setButtonBusy(m_create, true, QStringLiteral("Create"));
-    CreateStaffRequest request{m_name->text().trimmed(), m_email->text().trimmed(), m_password->text().trimmed(),
-                               m_phone->text().trimmed(), m_role->currentText()};
-    QPointer<AddStaffDialog> self(this);
-    QPointer<StaffListNotifier> staff = m_staff;
-    auto call = staff->createStaff(std::move(request));
-    const bool ok = co_await std::move(call);
-    if (!self)
-        co_return;
-    m_saving = false;
-    setButtonBusy(m_create, false, QStringLiteral("Create"));
-    if (ok) {
-        Q_EMIT created();
-        AppNotification::snackBar(parentWidget(), QStringLiteral("Staff created"), {.background = SnackColors::green});
-        accept();
-    } else if (staff && staff->state().errorMessage) {
-        AppNotification::snackBar(this, *staff->state().errorMessage, {.background = SnackColors::red});
-    }
-}
-
-EditStaffDialog::EditStaffDialog(StaffListNotifier& staff, StaffResponse member, QWidget* parent)
-    : QDialog(parent), m_staff(&staff), m_member(std::move(member))
-{
-    setObjectName(QStringLiteral("editStaffDialog"));
-    setWindowTitle(QStringLiteral("Edit ") + m_member.fullName);
-    setModal(true);
-    setMinimumWidth(400);
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(titleRow(this, QStringLiteral("pencil"), QStringLiteral("Edit ") + m_member.fullName));
-    column->addWidget(divider(this));
-    m_name = new FormField(QStringLiteral("Full Name *"), 1, this);
-    m_name->lineEdit()->setObjectName(QStringLiteral("staffFullName"));
-    m_name->setText(m_member.fullName);
-    m_phone = new FormField(QStringLiteral("Phone"), 1, this);
-    m_phone->lineEdit()->setObjectName(QStringLiteral("staffPhone"));
-    m_phone->setText(m_member.phone);
-    column->addWidget(m_name);
-    column->addWidget(m_phone);
-    auto* caption = new QLabel(QStringLiteral("Role"), this);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
-    column->addWidget(caption);
-    m_role = makeRoleChoice(m_member.role, this);
-    column->addWidget(m_role);
-    m_active = new SwitchRow(QStringLiteral("Active"), QString(), this);
-    m_active->toggle()->setObjectName(QStringLiteral("staffActive"));
-    m_active->setOn(m_member.isActive);
-    column->addWidget(m_active);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = makeButton(QStringLiteral("Cancel"), ButtonKind::Text, QColor("#6B7280"), this);
-    m_update = makeButton(QStringLiteral("Update"), ButtonKind::Filled, QColor("#0D9488"), this);
-    m_update->setObjectName(QStringLiteral("staffUpdate"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_update);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_update, &QPushButton::clicked, this, [this] { submit(); });
-}
-
-QCoro::Task<void> EditStaffDialog::submit()
-{
-    if (m_saving || !m_staff)
-        co_return;
-    const bool nameOk = !m_name->text().trimmed().isEmpty();
-    m_name->setError(nameOk ? std::nullopt : std::optional(QStringLiteral("Required")));
-    if (!nameOk)
-        co_return;
-    m_saving = true;
-    setButtonBusy(m_update, true, QStringLiteral("Update"));
-    UpdateStaffRequest request{m_name->text().trimmed(), m_phone->text().trimmed(), m_role->currentText(),
-                               m_active->isOn()};
-    QPointer<EditStaffDialog> self(this);
-    QPointer<StaffListNotifier> staff = m_staff;
-    auto call = staff->updateStaff(m_member.id, std::move(request));
-    const bool ok = co_await std::move(call);
-    if (!self)
-        co_return;
-    m_saving = false;
-    setButtonBusy(m_update, false, QStringLiteral("Update"));
-    if (ok) {
-        Q_EMIT updated();
-        AppNotification::snackBar(parentWidget(), QStringLiteral("Staff updated"), {.background = SnackColors::green});
-        accept();
-    } else if (staff && staff->state().errorMessage) {
-        // The dialog stays open; the refusal is worth reading.
-        AppNotification::snackBar(this, *staff->state().errorMessage, {.background = SnackColors::red});
-    }
-}
-
-ResetPasswordDialog::ResetPasswordDialog(StaffListNotifier& staff, StaffResponse member, QWidget* parent)
-    : QDialog(parent), m_staff(&staff), m_member(std::move(member))
-{
-    setObjectName(QStringLiteral("resetPasswordDialog"));
-    setWindowTitle(QStringLiteral("Reset Password for ") + m_member.fullName);
-    setModal(true);
-    setMinimumWidth(380);
-    auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Reset Password for ") + m_member.fullName, this);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #111827;"));
-    column->addWidget(title);
-    auto* caption = new QLabel(QStringLiteral("New Password"), this);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
-    column->addWidget(caption);
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("resetNewPassword"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226; border: 1px solid #D1D5DB;"
-                                             " border-radius: 6px; padding: 6px 8px;"));
-    column->addWidget(m_password);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = makeButton(QStringLiteral("Cancel"), ButtonKind::Text, QColor("#6B7280"), this);
-    auto* reset = makeButton(QStringLiteral("Reset"), ButtonKind::Filled, QColor("#0D9488"), this);
-    reset->setObjectName(QStringLiteral("resetSubmit"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(reset);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(reset, &QPushButton::clicked, this, [this] { submit(); });
-}
-
-QCoro::Task<void> ResetPasswordDialog::submit()
-{
-    if (!m_staff)
-        co_return;
-    const QString password = m_password->text().trimmed();
-    if (password.size() < 8) {
-        AppNotification::snackBar(this, QStringLiteral("Password must be at least 8 characters"), {.background = SnackColors::red});
-        co_return;
-    }
-    QPointer<ResetPasswordDialog> self(this);
-    auto call = m_staff->resetPassword(m_member.id, password);
-    const bool ok = co_await std::move(call);
-    if (!self)
-        co_return;
-    QWidget* tab = parentWidget();
-    accept();
-    if (ok)
-        AppNotification::snackBar(tab, QStringLiteral("Password reset"), {.background = SnackColors::green});
-    else
-        AppNotification::snackBar(tab, QStringLiteral("Failed to reset password"), {.background = SnackColors::red});
-}
 
 StaffManagementTab::StaffManagementTab(ProviderContainer& scope, QWidget* parent) : QWidget(parent), m_scope(scope)
 {
@@ -319,19 +91,7 @@ void StaffManagementTab::rebuild()
     const auto& state = m_staff->state();
     const bool admin = viewerIsAdmin();
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
-    auto* centre = new QHBoxLayout(page);
-    auto* body = new QWidget(page);
-    body->setMaximumWidth(700);
-    centre->addStretch(1);
-    centre->addWidget(body, 100);
-    centre->addStretch(1);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 20, 0, 20);
-    column->setSpacing(10);
+    const auto [scroll, page, body, column] = centredScrollPage(this, 700, 20);
 
     if (state.isLoading && state.items.empty()) {
         column->addStretch(1);
@@ -467,26 +227,17 @@ QWidget* StaffManagementTab::staffCard(const StaffResponse& member, bool admin, 
 
 AddStaffDialog* StaffManagementTab::showAddStaffDialog()
 {
-    auto* dialog = new AddStaffDialog(*m_staff, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    return dialog;
+    return openDialog(new AddStaffDialog(*m_staff, this));
 }
 
 EditStaffDialog* StaffManagementTab::showEditStaffDialog(const StaffResponse& member)
 {
-    auto* dialog = new EditStaffDialog(*m_staff, member, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    return dialog;
+    return openDialog(new EditStaffDialog(*m_staff, member, this));
 }
 
 ResetPasswordDialog* StaffManagementTab::showResetPasswordDialog(const StaffResponse& member)
 {
-    auto* dialog = new ResetPasswordDialog(*m_staff, member, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    return dialog;
+    return openDialog(new ResetPasswordDialog(*m_staff, member, this));
 }
 
 QCoro::Task<void> StaffManagementTab::confirmDeleteStaff(StaffResponse member, std::function<bool()> confirm)

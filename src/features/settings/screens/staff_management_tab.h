@@ -4,94 +4,23 @@
 // administrator ("TenantAdmin") only. Administrator accounts have no actions here.
 
 #include "features/settings/models/settings_models.h"
+#include "features/settings/widgets/staff_dialogs.h"
 
 #include <QCoro/QCoroTask>
 
-#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
+#include <functional>
 
 namespace kelvora {
 
-class FormField;
 class ProviderContainer;
 class StaffListNotifier;
-class SwitchRow;
 
 // "?" for no name; otherwise the first letters of the first two words, upper-cased.
 QString staffInitials(const QString& fullName);
 QColor roleColor(const QString& role);
-
-class AddStaffDialog : public QDialog {
-    Q_OBJECT
-public:
-    AddStaffDialog(StaffListNotifier& staff, QWidget* parent);
-    QCoro::Task<void> submit();
-
-    FormField* nameField() const { return m_name; }
-    FormField* emailField() const { return m_email; }
-    FormField* passwordField() const { return m_password; }
-    FormField* phoneField() const { return m_phone; }
-    QComboBox* roleChoice() const { return m_role; }
-
-Q_SIGNALS:
-    void created();
-
-private:
-    QPointer<StaffListNotifier> m_staff;
-    bool m_saving = false;
-    FormField* m_name;
-    FormField* m_email;
-    FormField* m_password;
-    FormField* m_phone;
-    QComboBox* m_role;
-    QPushButton* m_create;
-};
-
-class EditStaffDialog : public QDialog {
-    Q_OBJECT
-public:
-    EditStaffDialog(StaffListNotifier& staff, StaffResponse member, QWidget* parent);
-    QCoro::Task<void> submit();
-
-    FormField* nameField() const { return m_name; }
-    FormField* phoneField() const { return m_phone; }
-    QComboBox* roleChoice() const { return m_role; }
-    SwitchRow* activeSwitch() const { return m_active; }
-
-Q_SIGNALS:
-    void updated();
-
-private:
-    QPointer<StaffListNotifier> m_staff;
-    StaffResponse m_member;
-    bool m_saving = false;
-    FormField* m_name;
-    FormField* m_phone;
-    QComboBox* m_role;
-    SwitchRow* m_active;
-    QPushButton* m_update;
-};
-
-class ResetPasswordDialog : public QDialog {
-    Q_OBJECT
-public:
-    ResetPasswordDialog(StaffListNotifier& staff, StaffResponse member, QWidget* parent);
-    QCoro::Task<void> submit();
-    QLineEdit* passwordEdit() const { return m_password; }
-
-private:
-    QPointer<StaffListNotifier> m_staff;
-    StaffResponse m_member;
-    QLineEdit* m_password;
-};
 
 class StaffManagementTab : public QWidget {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStyle>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -150,6 +151,24 @@ QFrame* makeCard(QWidget* parent, const QString& background, const QString& bord
                                        " border-radius: 10px; }")
                             .arg(background, border));
     return card;
+}
+
+CentredScrollPage centredScrollPage(QWidget* parent, int maxWidth, int verticalMargin)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget(scroll);
+    auto* centre = new QHBoxLayout(page);
+    auto* body = new QWidget(page);
+    body->setMaximumWidth(maxWidth);
+    centre->addStretch(1);
+    centre->addWidget(body, 100);
+    centre->addStretch(1);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, verticalMargin, 0, verticalMargin);
+    column->setSpacing(10);
+    return {scroll, page, body, column};
 }
 
 QPushButton* makeButton(const QString& text, ButtonKind kind, const QColor& color, QWidget* parent,

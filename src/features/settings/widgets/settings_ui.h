@@ -16,7 +16,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QTimer;
+class QVBoxLayout;
 
 namespace kelvora {
 
@@ -39,6 +41,16 @@ QWidget* sectionHeader(const QString& title, QWidget* parent);
 // A white card with a light border and rounded corners.
 QFrame* makeCard(QWidget* parent, const QString& background = QStringLiteral("#FFFFFF"),
                  const QString& border = QStringLiteral("#E5E7EB"));
+
+// A page that scrolls, its content a column centred across it and at most `maxWidth` wide. Fill `column`
+// (with children of `body`), then put `page` into `scroll`.
+struct CentredScrollPage {
+    QScrollArea* scroll;
+    QWidget* page;
+    QWidget* body;
+    QVBoxLayout* column;
+};
+CentredScrollPage centredScrollPage(QWidget* parent, int maxWidth, int verticalMargin);
 
 enum class ButtonKind { Filled, Outlined, Text };
 QPushButton* makeButton(const QString& text, ButtonKind kind, const QColor& color, QWidget* parent,
