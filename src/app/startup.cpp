@@ -45,8 +45,10 @@ bool handleVelopackHook(const QStringList& args)
 ApiConfig startupApiConfig(const QStringList& args, const SessionService& session)
 {
     ApiConfig config = ApiConfig::fromArgs(args);
-    if (!config.hasToken() && session.hasSession())
-        config = config.copyWith(session.baseUrl(), session.accessToken());
+    if (!config.hasToken() && session.hasSession()) {
+        config.baseUrl = session.baseUrl();
+        config.token = session.accessToken();
+    }
     return config;
 }
 

@@ -23,12 +23,6 @@ struct ApiConfig {
 
     bool hasToken() const { return token && !token->isEmpty(); }
 
-    // The same module with another server and token.
-    ApiConfig copyWith(const QString& newBaseUrl, const std::optional<QString>& newToken) const
-    {
-        return ApiConfig{newBaseUrl, newToken, module};
-    }
-
     friend bool operator==(const ApiConfig&, const ApiConfig&) = default;
 };
 

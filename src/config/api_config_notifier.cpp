@@ -6,12 +6,15 @@ namespace kelvora {
 
 void ApiConfigNotifier::setAuthenticated(const QString& baseUrl, const QString& accessToken)
 {
-    setState(state().copyWith(baseUrl, accessToken));
+    update([&](ApiConfig& c) {
+        c.baseUrl = baseUrl;
+        c.token = accessToken;
+    });
 }
 
 void ApiConfigNotifier::clearAuth()
 {
-    setState(state().copyWith(state().baseUrl, std::nullopt));
+    update([](ApiConfig& c) { c.token.reset(); });
     if (session_)
         session_->clearSession();
 }

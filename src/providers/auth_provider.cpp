@@ -34,27 +34,27 @@ AuthNotifier::AuthNotifier(AuthRepository& repository, ApiConfigNotifier& apiCon
 
 void AuthNotifier::clearMessages()
 {
-    AuthState next = state();
-    next.error.reset();
-    next.successMessage.reset();
-    setState(std::move(next));
+    update([&](AuthState& s) {
+        s.error.reset();
+        s.successMessage.reset();
+    });
 }
 
 void AuthNotifier::setError(const QString& message)
 {
-    AuthState next = state();
-    next.isLoading = false;
-    next.error = message;
-    setState(std::move(next));
+    update([&](AuthState& s) {
+        s.isLoading = false;
+        s.error = message;
+    });
 }
 
 void AuthNotifier::startLoading()
 {
-    AuthState next = state();
-    next.isLoading = true;
-    next.error.reset();
-    next.successMessage.reset();
-    setState(std::move(next));
+    update([&](AuthState& s) {
+        s.isLoading = true;
+        s.error.reset();
+        s.successMessage.reset();
+    });
 }
 
 void AuthNotifier::fail(const QString& message)
@@ -109,10 +109,10 @@ QCoro::Task<bool> AuthNotifier::login(LoginRequestDto request)
     const std::optional<LoginResponseDto> reply = co_await settle(m_repository.login(std::move(request)));
     if (!reply)
         co_return false;
-    AuthState next = state();
-    next.isLoading = false;
-    next.authData = *reply;
-    setState(std::move(next));
+    update([&](AuthState& s) {
+        s.isLoading = false;
+        s.authData = *reply;
+    });
     saveAndApplySession(*reply);
     // The heartbeat starts with a sign-in; a failure there does not undo it.
     try {
@@ -130,11 +130,11 @@ QCoro::Task<bool> AuthNotifier::signup(SignupRequestDto request)
     const QString subdomain = request.subdomain;
     if (!co_await settle(m_repository.signup(std::move(request))))
         co_return false;
-    AuthState next = state();
-    next.isLoading = false;
-    next.pendingEmail = email;
-    next.pendingSubdomain = subdomain;
-    setState(std::move(next));
+    update([&](AuthState& s) {
+        s.isLoading = false;
+        s.pendingEmail = email;
+        s.pendingSubdomain = subdomain;
+    });
     co_return true;
 }
 
@@ -148,10 +148,10 @@ QCoro::Task<bool> AuthNotifier::verifyOtp(QString otp)
         co_await settle(m_repository.verifySignupOtp(std::move(request)));
     if (!reply)
         co_return false;
-    AuthState next = state();
-    next.isLoading = false;
-    next.authData = *reply;
-    setState(std::move(next));
+    update([&](AuthState& s) {
+        s.isLoading = false;
+        s.authData = *reply;
+    });
     saveAndApplySession(*reply);
     co_return true;
 }
@@ -164,10 +164,10 @@ QCoro::Task<bool> AuthNotifier::resendOtp()
     startLoading();
     if (!co_await settle(m_repository.resendSignupOtp(std::move(request))))
         co_return false;
-    AuthState next = state();
-    next.isLoading = false;
-    next.successMessage = QString::fromLatin1(otpSentMessage);
-    setState(std::move(next));
+    update([&](AuthState& s) {
+        s.isLoading = false;
+        s.successMessage = QString::fromLatin1(otpSentMessage);
+    });
     co_return true;
 }
 
@@ -178,11 +178,11 @@ QCoro::Task<bool> AuthNotifier::forgotPassword(ForgotPasswordRequestDto request)
     const QString subdomain = request.subdomain;
     if (!co_await settle(m_repository.forgotPassword(std::move(request))))
         co_return false;
-    AuthState next = state();
-    next.isLoading = false;
-    next.pendingEmail = email;
-    next.pendingSubdomain = subdomain;
-    setState(std::move(next));
+    update([&](AuthState& s) {
+        s.isLoading = false;
+        s.pendingEmail = email;
+        s.pendingSubdomain = subdomain;
+    });
     co_return true;
 }
 
@@ -194,12 +194,12 @@ QCoro::Task<bool> AuthNotifier::resetPassword(QString resetCode, QString newPass
     startLoading();
     if (!co_await settle(m_repository.resetPassword(std::move(request))))
         co_return false;
-    AuthState next = state();
-    next.isLoading = false;
-    next.successMessage = QString::fromLatin1(passwordResetMessage);
-    next.pendingEmail.reset();
-    next.pendingSubdomain.reset();
-    setState(std::move(next));
+    update([&](AuthState& s) {
+        s.isLoading = false;
+        s.successMessage = QString::fromLatin1(passwordResetMessage);
+        s.pendingEmail.reset();
+        s.pendingSubdomain.reset();
+    });
     co_return true;
 }
 

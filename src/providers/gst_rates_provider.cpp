@@ -125,10 +125,10 @@ void GstRatesNotifier::addRate(double rate)
 {
     if (!(rate >= 0.0 && rate <= 100.0))
         return;
-    std::vector<double> next = state();
-    next.push_back(plainZero(roundTo2(rate)));
-    sortAndDedupe(next);
-    setState(std::move(next));
+    update([&](std::vector<double>& s) {
+        s.push_back(plainZero(roundTo2(rate)));
+        sortAndDedupe(s);
+    });
     save();
 }
 
@@ -136,10 +136,10 @@ void GstRatesNotifier::removeRate(double rate)
 {
     if (rate == 0.0)
         return;
-    std::vector<double> next = state();
-    next.erase(std::remove(next.begin(), next.end(), rate), next.end());
-    std::sort(next.begin(), next.end());
-    setState(std::move(next));
+    update([&](std::vector<double>& s) {
+        s.erase(std::remove(s.begin(), s.end(), rate), s.end());
+        std::sort(s.begin(), s.end());
+    });
     save();
 }
 

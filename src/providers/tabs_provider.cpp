@@ -53,9 +53,10 @@ void TabsNotifier::updateCurrentTab(int index)
     const int active = current.activeIndex();
     if (current.tabs.at(active).navIndex == index)
         return;
-    TabsState next = current;
-    next.tabs[active] = current.tabs.at(active).copyWith(index, navigationTitle(index));
-    setState(next);
+    update([&](TabsState& s) {
+        s.tabs[active].navIndex = index;
+        s.tabs[active].title = navigationTitle(index);
+    });
 }
 
 void TabsNotifier::syncNavigation(int index)
@@ -69,19 +70,17 @@ void TabsNotifier::switchTab(const QString& id)
     const int index = state().indexOf(id);
     const AppTab& target = state().tabs.at(index < 0 ? 0 : index);
     const int navIndex = target.navIndex;
-    TabsState next = state();
-    next.activeTabId = id;
-    setState(next);
+    update([&](TabsState& s) { s.activeTabId = id; });
     syncNavigation(navIndex);
 }
 
 void TabsNotifier::openNewTab()
 {
     const AppTab tab{newTabId(), NavigationIndex::dashboard, navigationTitle(NavigationIndex::dashboard)};
-    TabsState next = state();
-    next.tabs.append(tab);
-    next.activeTabId = tab.id;
-    setState(next);
+    update([&](TabsState& s) {
+        s.tabs.append(tab);
+        s.activeTabId = tab.id;
+    });
     syncNavigation(tab.navIndex);
 }
 
@@ -94,12 +93,13 @@ void TabsNotifier::closeTab(const QString& id)
     if (closing < 0)
         return;
 
-    TabsState next = current;
-    next.tabs.removeAt(closing);
-    if (current.activeTabId == id)
-        next.activeTabId = next.tabs.at(closing == 0 ? 0 : closing - 1).id;
-    const int navIndex = next.activeTab().navIndex;
-    setState(next);
+    int navIndex = 0;
+    update([&](TabsState& s) {
+        s.tabs.removeAt(closing);
+        if (s.activeTabId == id)
+            s.activeTabId = s.tabs.at(closing == 0 ? 0 : closing - 1).id;
+        navIndex = s.activeTab().navIndex;
+    });
     syncNavigation(navIndex);
 }
 

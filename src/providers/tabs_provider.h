@@ -17,7 +17,6 @@ struct AppTab {
     int navIndex = 0;
     QString title;
 
-    AppTab copyWith(int index, const QString& newTitle) const { return AppTab{id, index, newTitle}; }
     bool operator==(const AppTab&) const = default;
 };
 

@@ -214,8 +214,7 @@ void MainShellScreen::performRestart()
     // Every tab's forms start afresh, and the signed-in view is built anew; the tabs, the navigation
     // index and the sign-in stay.
     m_container.invalidate(tabScopesProvider);
-    auto& restarts = m_container.read(appRestartProvider);
-    restarts.setState(restarts.state() + 1);
+    m_container.read(appRestartProvider).update([](int& count) { ++count; });
 }
 
 void MainShellScreen::confirmSignOut()

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(wrapper.shellKey(), QStringLiteral("1_0"));
 
         // A restart from the title bar builds it anew.
-        container_->read(appRestartProvider).update([](int n) { return n + 1; });
+        container_->read(appRestartProvider).update([](int& n) { ++n; });
         QVERIFY(wrapper.currentChild() != shell.data());
         QVERIFY(wrapper.currentChild()->findChild<QWidget*>(QStringLiteral("mainShell")));
         QCOMPARE(wrapper.shellKey(), QStringLiteral("1_1"));

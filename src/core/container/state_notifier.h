@@ -5,11 +5,15 @@
 //   struct CounterState { int count = 0; };
 //   class CounterNotifier : public StateNotifier<CounterState> {
 //   public:
-//       void increment() { auto next = state(); next.count += 1; setState(next); }
+//       void increment() { update([](CounterState& s) { s.count += 1; }); }
 //   };
 //
-// Views read state() and repaint on changed(). A holder that awaits a server call keeps a QPointer to
-// itself and changes nothing once it has been disposed.
+// The one way to change a state: update() with a lambda that changes a copy, which then replaces the
+// state. setState() replaces it with a value made whole elsewhere (a fresh state, or what a pure
+// function such as a cart operation returned); such functions make their copies with withChanges().
+// Views read state() and repaint on changed().
+
+#include "core/with_changes.h"
 
 #include <QObject>
 
@@ -43,6 +47,13 @@ protected:
         Q_EMIT changed();
     }
 
+    // Replaces the state with a copy that change(S&) has changed.
+    template <class F>
+    void update(F&& change)
+    {
+        setState(withChanges(m_state, std::forward<F>(change)));
+    }
+
 private:
     S m_state;
 };
@@ -53,13 +64,8 @@ class StateController : public StateNotifier<S> {
 public:
     using StateNotifier<S>::StateNotifier;
 
-    void setState(S next) { StateNotifier<S>::setState(std::move(next)); }
-
-    template <class F>
-    void update(F&& change)
-    {
-        setState(std::forward<F>(change)(this->state()));
-    }
+    using StateNotifier<S>::setState;
+    using StateNotifier<S>::update;
 };
 
 } // namespace kelvora

@@ -2,6 +2,7 @@
 
 #include "core/calc_engine/invoice_calculator.h"
 #include "core/json_parse.h"
+#include "core/with_changes.h"
 
 #include <QJsonArray>
 
@@ -12,15 +13,6 @@
 namespace kelvora::cart {
 
 namespace {
-
-// A copy of the line with the changes that set() makes.
-template <class F>
-BillingItemDto changed(const BillingItemDto& line, F set)
-{
-    BillingItemChanges ch;
-    set(ch);
-    return line.copyWith(ch);
-}
 
 double round4(double value) { return QString::number(value, 'f', 4).toDouble(); }
 
@@ -45,7 +37,7 @@ bool changeLine(std::vector<BillingItemDto>& cart, const QString& lineId, F chan
     bool found = false;
     for (auto& line : cart)
         if (line.id == lineId) {
-            line = change(line);
+            change(line);
             found = true;
         }
     return found;
@@ -261,17 +253,21 @@ BillingItemDto makeLine(const json& medicine, const AddCheck& check, const std::
 
 BillingState addLine(const BillingState& state, BillingItemDto line)
 {
-    std::vector<BillingItemDto> cart;
-    cart.reserve(state.cart.size() + 1);
-    const QString id = line.id;
-    cart.push_back(std::move(line));
-    cart.insert(cart.end(), state.cart.begin(), state.cart.end());
-    BillingStateChanges c;
-    c.cart = std::move(cart);
-    c.clearError = true;
-    c.focusedItemId = id;
-    return recalculateTotals(state.copyWith(c));
+    return recalculateTotals(withChanges(state, [&](BillingState& s) {
+        s.focusedItemId = line.id;
+        s.cart.insert(s.cart.begin(), std::move(line));
+        s.clearError();
+    }));
 }
+
+namespace {
+
+BillingState withError(const BillingState& state, QString message)
+{
+    return withChanges(state, [&](BillingState& s) { s.error = std::move(message); });
+}
+
+} // namespace
 
 Outcome updateItemQuantity(const BillingState& state, const QString& lineId, double quantity)
 {
@@ -280,16 +276,13 @@ Outcome updateItemQuantity(const BillingState& state, const QString& lineId, dou
         return {state, false};
     const double need = heldBaseQuantity(state, line->medicineId, lineId) +
                         (quantity + line->freeQuantity) * line->conversionFactor();
-    if (need > line->maxStock + kStockTolerance) {
-        BillingStateChanges c;
-        c.error = maxStockMessage(line->maxStock, line->medicineName);
-        return {state.copyWith(c), false};
-    }
-    BillingStateChanges c;
-    c.cart = state.cart;
-    changeLine(*c.cart, lineId, [&](const BillingItemDto& l) { return changed(l, [&](BillingItemChanges& ch) { ch.quantity = quantity; }); });
-    c.clearError = true;
-    return {recalculateTotals(state.copyWith(c)), true};
+    if (need > line->maxStock + kStockTolerance)
+        return {withError(state, maxStockMessage(line->maxStock, line->medicineName)), false};
+    return {recalculateTotals(withChanges(state, [&](BillingState& s) {
+                changeLine(s.cart, lineId, [&](BillingItemDto& l) { l.quantity = quantity; });
+                s.clearError();
+            })),
+            true};
 }
 
 Outcome updateItemUnit(const BillingState& state, const QString& lineId, const QString& unit)
@@ -305,19 +298,18 @@ Outcome updateItemUnit(const BillingState& state, const QString& lineId, const Q
                                 : listPriceOf(*line, unit);
     const double need = heldBaseQuantity(state, line->medicineId, lineId) +
                         (line->quantity + line->freeQuantity) * newConversion;
-    if (need > line->maxStock + kStockTolerance) {
-        BillingStateChanges c;
-        c.error = maxStockMessage(line->maxStock, line->medicineName);
-        return {state.copyWith(c), false};
-    }
+    if (need > line->maxStock + kStockTolerance)
+        return {withError(state, maxStockMessage(line->maxStock, line->medicineName)), false};
     const double purchase = line->basePurchasePrice * newConversion;
-    BillingStateChanges c;
-    c.cart = state.cart;
-    changeLine(*c.cart, lineId, [&](const BillingItemDto& l) {
-        return changed(l, [&](BillingItemChanges& ch) { ch.customSellingPrice = newPrice; ch.purchasePrice = purchase; ch.selectedSaleUnit = unit; });
-    });
-    c.clearError = true;
-    return {recalculateTotals(state.copyWith(c)), true};
+    return {recalculateTotals(withChanges(state, [&](BillingState& s) {
+                changeLine(s.cart, lineId, [&](BillingItemDto& l) {
+                    l.unitPrice = newPrice;
+                    l.purchasePrice = purchase;
+                    l.selectedSaleUnit = unit;
+                });
+                s.clearError();
+            })),
+            true};
 }
 
 Outcome updateWholesaleFields(const BillingState& state, const QString& lineId, std::optional<double> trade,
@@ -329,75 +321,67 @@ Outcome updateWholesaleFields(const BillingState& state, const QString& lineId, 
     if (freeQuantity) {
         const double need = heldBaseQuantity(state, line->medicineId, lineId) +
                             (line->quantity + *freeQuantity) * line->conversionFactor();
-        if (need > line->maxStock + kStockTolerance) {
-            BillingStateChanges c;
-            c.error = maxStockMessage(line->maxStock, line->medicineName, " including free items.");
-            return {state.copyWith(c), false};
-        }
+        if (need > line->maxStock + kStockTolerance)
+            return {withError(state, maxStockMessage(line->maxStock, line->medicineName, " including free items.")), false};
     }
-    if (trade)
-        trade = boundPercent(*trade);
-    if (scheme)
-        scheme = boundPercent(*scheme);
-    BillingStateChanges c;
-    c.cart = state.cart;
-    changeLine(*c.cart, lineId, [&](const BillingItemDto& l) {
-        return changed(l, [&](BillingItemChanges& ch) { ch.freeQuantity = freeQuantity; ch.schemeDiscountPercent = scheme; ch.tradeDiscountPercent = trade; });
-    });
-    return {recalculateTotals(state.copyWith(c)), true};
+    return {recalculateTotals(withChanges(state, [&](BillingState& s) {
+                changeLine(s.cart, lineId, [&](BillingItemDto& l) {
+                    if (freeQuantity)
+                        l.freeQuantity = *freeQuantity;
+                    if (scheme)
+                        l.schemeDiscountPercent = boundPercent(*scheme);
+                    if (trade)
+                        l.tradeDiscountPercent = boundPercent(*trade);
+                });
+            })),
+            true};
 }
 
 BillingState updateRetailItemDiscount(const BillingState& state, const QString& lineId, double percent)
 {
-    BillingStateChanges c;
-    c.cart = state.cart;
-    changeLine(*c.cart, lineId,
-               [&](const BillingItemDto& l) { return changed(l, [&](BillingItemChanges& ch) { ch.itemDiscountPercent = boundPercent(percent); }); });
-    return recalculateTotals(state.copyWith(c));
+    return recalculateTotals(withChanges(state, [&](BillingState& s) {
+        changeLine(s.cart, lineId, [&](BillingItemDto& l) { l.itemDiscountPercent = boundPercent(percent); });
+    }));
 }
 
 BillingState updateItemCustomPrice(const BillingState& state, const QString& lineId, double price)
 {
-    BillingStateChanges c;
-    c.cart = state.cart;
-    changeLine(*c.cart, lineId, [&](const BillingItemDto& l) { return changed(l, [&](BillingItemChanges& ch) { ch.customSellingPrice = price; }); });
-    return recalculateTotals(state.copyWith(c));
+    return recalculateTotals(withChanges(state, [&](BillingState& s) {
+        changeLine(s.cart, lineId, [&](BillingItemDto& l) { l.unitPrice = price; });
+    }));
 }
 
 BillingState updateItemMaxStock(const BillingState& state, const QString& medicineId, double maxStock)
 {
-    BillingStateChanges c;
-    c.cart = state.cart;
-    for (auto& line : *c.cart)
-        if (line.medicineId == medicineId)
-            line = changed(line, [&](BillingItemChanges& ch) { ch.maxStock = maxStock; });
-    return state.copyWith(c);
+    return withChanges(state, [&](BillingState& s) {
+        for (auto& line : s.cart)
+            if (line.medicineId == medicineId)
+                line.maxStock = maxStock;
+    });
 }
 
 BillingState removeItem(const BillingState& state, const QString& lineId)
 {
-    BillingStateChanges c;
-    c.cart = state.cart;
-    std::erase_if(*c.cart, [&](const BillingItemDto& l) { return l.id == lineId; });
-    return recalculateTotals(state.copyWith(c));
+    return recalculateTotals(withChanges(state, [&](BillingState& s) {
+        std::erase_if(s.cart, [&](const BillingItemDto& l) { return l.id == lineId; });
+    }));
 }
 
 BillingState setWholesaleMode(const BillingState& state, bool wholesale)
 {
-    BillingStateChanges c;
-    c.cart = state.cart;
-    for (auto& line : *c.cart)
-        line = changed(line, [&](BillingItemChanges& ch) { ch.isWholesale = wholesale; });
-    c.isWholesale = wholesale;
-    return recalculateTotals(state.copyWith(c));
+    return recalculateTotals(withChanges(state, [&](BillingState& s) {
+        for (auto& line : s.cart)
+            line.isWholesale = wholesale;
+        s.isWholesale = wholesale;
+    }));
 }
 
 BillingState setZeroGst(const BillingState& state, bool zeroGst)
 {
-    BillingStateChanges c;
-    c.isZeroGst = zeroGst;
-    c.excludeFromGst = zeroGst;
-    return recalculateTotals(state.copyWith(c));
+    return recalculateTotals(withChanges(state, [&](BillingState& s) {
+        s.isZeroGst = zeroGst;
+        s.excludeFromGst = zeroGst;
+    }));
 }
 
 QStringList zeroRatedMedicineIds(const BillingState& state)
@@ -411,19 +395,16 @@ QStringList zeroRatedMedicineIds(const BillingState& state)
 
 BillingState applyGstPercents(const BillingState& state, const QHash<QString, double>& percents)
 {
-    BillingStateChanges c;
-    c.cart = state.cart;
-    for (auto& line : *c.cart)
-        if (line.gstPercent == 0 && percents.contains(line.medicineId))
-            line = changed(line, [&](BillingItemChanges& ch) { ch.gstPercent = percents.value(line.medicineId); });
-    return recalculateTotals(state.copyWith(c));
+    return recalculateTotals(withChanges(state, [&](BillingState& s) {
+        for (auto& line : s.cart)
+            if (line.gstPercent == 0 && percents.contains(line.medicineId))
+                line.gstPercent = percents.value(line.medicineId);
+    }));
 }
 
 BillingState setDiscountPercent(const BillingState& state, double percent)
 {
-    BillingStateChanges c;
-    c.discountPercent = boundPercent(percent);
-    return recalculateTotals(state.copyWith(c));
+    return recalculateTotals(withChanges(state, [&](BillingState& s) { s.discountPercent = boundPercent(percent); }));
 }
 
 } // namespace kelvora::cart

@@ -10,15 +10,6 @@ namespace kelvora::checkout {
 
 namespace {
 
-// A copy of the line with the changes that set() makes.
-template <class F>
-BillingItemDto changed(const BillingItemDto& line, F set)
-{
-    BillingItemChanges ch;
-    set(ch);
-    return line.copyWith(ch);
-}
-
 QString money2(double value) { return QString::number(value, 'f', 2); }
 
 json customerField(const BillingState& state, std::string_view key, std::string_view otherKey = {})
@@ -138,9 +129,9 @@ std::vector<BillingItemDto> linesToSend(const BillingState& state)
     for (auto& line : lines) {
         if (state.isWholesale) {
             if (line.schemeDiscountPercent <= 0)
-                line = changed(line, [&](BillingItemChanges& ch) { ch.schemeDiscountPercent = state.discountPercent; });
+                line.schemeDiscountPercent = state.discountPercent;
         } else if (line.itemDiscountPercent <= 0) {
-            line = changed(line, [&](BillingItemChanges& ch) { ch.itemDiscountPercent = state.discountPercent; });
+            line.itemDiscountPercent = state.discountPercent;
         }
     }
     return lines;

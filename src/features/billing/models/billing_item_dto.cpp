@@ -63,42 +63,6 @@ BillingItemDto::BillingItemDto(const Required& r, std::optional<double> customSe
 {
 }
 
-BillingItemDto BillingItemDto::copyWith(const BillingItemChanges& c) const
-{
-    BillingItemDto next = *this;
-    if (c.customSellingPrice)
-        next.unitPrice = *c.customSellingPrice;
-    if (c.finalItemDiscountAmount)
-        next.finalItemDiscountAmount = *c.finalItemDiscountAmount;
-    if (c.finalTaxableAmount)
-        next.finalTaxableAmount = *c.finalTaxableAmount;
-    if (c.finalTotalGst)
-        next.finalTotalGst = *c.finalTotalGst;
-    if (c.finalTotalPrice)
-        next.finalTotalPrice = *c.finalTotalPrice;
-    if (c.freeQuantity)
-        next.freeQuantity = *c.freeQuantity;
-    if (c.gstPercent)
-        next.gstPercent = *c.gstPercent;
-    if (c.isWholesale)
-        next.isWholesale = *c.isWholesale;
-    if (c.itemDiscountPercent)
-        next.itemDiscountPercent = *c.itemDiscountPercent;
-    if (c.maxStock)
-        next.maxStock = *c.maxStock;
-    if (c.purchasePrice)
-        next.purchasePrice = *c.purchasePrice;
-    if (c.quantity)
-        next.quantity = *c.quantity;
-    if (c.schemeDiscountPercent)
-        next.schemeDiscountPercent = *c.schemeDiscountPercent;
-    if (c.selectedSaleUnit)
-        next.selectedSaleUnit = *c.selectedSaleUnit;
-    if (c.tradeDiscountPercent)
-        next.tradeDiscountPercent = *c.tradeDiscountPercent;
-    return next;
-}
-
 double BillingItemDto::conversionFactor() const { return unitConversions.value(selectedSaleUnit, 1.0); }
 double BillingItemDto::baseQuantityEquivalent() const { return (quantity + freeQuantity) * conversionFactor(); }
 double BillingItemDto::totalCost() const { return quantity * conversionFactor() * basePurchasePrice; }

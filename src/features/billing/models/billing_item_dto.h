@@ -11,27 +11,8 @@
 
 namespace kelvora {
 
-// What copyWith may change on a cart line; a field left empty keeps its value.
-struct BillingItemChanges {
-    std::optional<double> customSellingPrice; // sets unitPrice
-    std::optional<double> finalItemDiscountAmount;
-    std::optional<double> finalTaxableAmount;
-    std::optional<double> finalTotalGst;
-    std::optional<double> finalTotalPrice;
-    std::optional<double> freeQuantity;
-    std::optional<double> gstPercent;
-    std::optional<bool> isWholesale;
-    std::optional<double> itemDiscountPercent;
-    std::optional<double> maxStock;
-    std::optional<double> purchasePrice;
-    std::optional<double> quantity;
-    std::optional<double> schemeDiscountPercent;
-    std::optional<QString> selectedSaleUnit;
-    std::optional<double> tradeDiscountPercent;
-};
-
 // One line of the point-of-sale cart: the batch sold, its units of sale, quantity, prices, discounts and
-// the amounts of the last recalculation. An immutable value: copyWith makes the changed copy.
+// the amounts of the last recalculation. An immutable value: withChanges makes the changed copy.
 class BillingItemDto {
 public:
     // The required fields; the others take their defaults and may be set on the value before it is used.
@@ -89,8 +70,6 @@ public:
     double finalTotalGst = 0;
     double finalTotalPrice = 0;
     double finalItemDiscountAmount = 0;
-
-    BillingItemDto copyWith(const BillingItemChanges& changes) const;
 
     double conversionFactor() const;
     double baseQuantityEquivalent() const;

@@ -22,7 +22,7 @@ BillingNotifier::BillingNotifier(BillingService& billing, DatabaseService& datab
 {
     const double fallback = storeDefaultDiscount();
     if (fallback > 0 && state().discountPercent == 0)
-        setState(state().copyWith({.discountPercent = boundPercent(fallback)}));
+        update([&](BillingState& s) { s.discountPercent = boundPercent(fallback); });
 }
 
 double BillingNotifier::storeDefaultDiscount() const
@@ -46,7 +46,10 @@ void BillingNotifier::storeDefaultDiscountChanged(std::optional<double> previous
     setState(cart::setDiscountPercent(state(), *next));
 }
 
-void BillingNotifier::setError(const QString& message) { setState(state().copyWith({.error = message})); }
+void BillingNotifier::setError(const QString& message)
+{
+    update([&](BillingState& s) { s.error = message; });
+}
 
 // ---- cart operations -------------------------------------------------------------------------------
 
@@ -174,7 +177,7 @@ void BillingNotifier::setDiscountPercent(double percent)
 void BillingNotifier::clearFocus()
 {
     if (state().focusedItemId)
-        setState(state().copyWith({.clearFocusedItemId = true}));
+        update([](BillingState& s) { s.focusedItemId.reset(); });
 }
 
 // ---- checkout -------------------------------------------------------------------------------------
@@ -192,16 +195,19 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
         co_return std::nullopt;
     }
     if (const auto refusal = checkout::creditLimitRefusal(state())) {
-        BillingStateChanges c;
-        c.error = checkout::creditLimitMessage(*refusal);
-        c.creditLimitRefusal = *refusal;
-        setState(state().copyWith(c));
+        update([&](BillingState& s) {
+            s.error = checkout::creditLimitMessage(*refusal);
+            s.creditLimitRefusal = *refusal;
+        });
         co_return std::nullopt;
     }
 
     // One snapshot of the bill: everything sent, queued, deducted and shown comes from it, and the cart
     // stays locked (isLoading) until checkout ends.
-    setState(state().copyWith({.isLoading = true, .clearError = true}));
+    update([](BillingState& s) {
+        s.isLoading = true;
+        s.clearError();
+    });
     BillingState bill = state();
     QPointer<BillingNotifier> self(this);
     // The sale is kept even when this holder is disposed while the server answers.
@@ -235,8 +241,7 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
         } catch (...) {
             const QString problem = exceptionText(std::current_exception());
             if (self)
-                setState(self->state().copyWith(
-                    {.isLoading = false, .error = QStringLiteral("Failed to checkout: ") + problem}));
+                self->endCheckout(QStringLiteral("Failed to checkout: ") + problem);
             co_return std::nullopt;
         }
     }
@@ -277,7 +282,7 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
                          *answer->failure().statusCode >= 400 && *answer->failure().statusCode <= 499;
     if (refused) {
         if (self)
-            setState(self->state().copyWith({.isLoading = false, .error = answer->failure().message}));
+            self->endCheckout(answer->failure().message);
         co_return std::nullopt;
     }
 
@@ -311,8 +316,7 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
         } catch (...) {
             const QString problem = exceptionText(std::current_exception());
             if (self)
-                setState(self->state().copyWith(
-                    {.isLoading = false, .error = QStringLiteral("Failed to checkout: ") + problem}));
+                self->endCheckout(QStringLiteral("Failed to checkout: ") + problem);
             co_return std::nullopt;
         }
         invoice = checkout::displayMap(bill, queueKey, shownNumber, lines, discountAmount, terms);
@@ -333,24 +337,33 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
     clearCart();
     if (m_container)
         m_container->discard(Lifetime::sale);
-    BillingStateChanges done;
-    done.isLoading = false;
+    std::optional<QString> problem;
     if (storeProblem) {
         qWarning().noquote() << "Sale kept by the server, local copy failed:" << *storeProblem;
-        done.error = QStringLiteral("Invoice saved, but it could not be stored on this computer: ") + *storeProblem;
+        problem = QStringLiteral("Invoice saved, but it could not be stored on this computer: ") + *storeProblem;
     }
-    setState(state().copyWith(done));
+    endCheckout(problem);
     co_return invoice;
+}
+
+void BillingNotifier::endCheckout(const std::optional<QString>& error)
+{
+    update([&](BillingState& s) {
+        s.isLoading = false;
+        if (error)
+            s.error = error;
+    });
 }
 
 void BillingNotifier::clearCart()
 {
-    BillingState next = freshState();
-    next.selectedCustomer = state().selectedCustomer;
-    next.isWholesale = state().isWholesale;
-    next.excludeFromGst = state().excludeFromGst;
-    next.isZeroGst = state().isZeroGst;
-    setState(std::move(next));
+    // The customer and the modes stay for the next sale.
+    setState(withChanges(freshState(), [&](BillingState& s) {
+        s.selectedCustomer = state().selectedCustomer;
+        s.isWholesale = state().isWholesale;
+        s.excludeFromGst = state().excludeFromGst;
+        s.isZeroGst = state().isZeroGst;
+    }));
 }
 
 // ---- a past invoice -------------------------------------------------------------------------------
@@ -391,34 +404,36 @@ QCoro::Task<void> BillingNotifier::initializeFromInvoice(json invoice, DatabaseS
     } catch (...) {
         const QString problem = exceptionText(std::current_exception());
         if (self) {
-            BillingState failed;
-            failed.error = QStringLiteral("Failed to load invoice for editing: ") + problem;
-            failed.editLoadFailed = true;
-            setState(std::move(failed));
+            setState(withChanges(BillingState{}, [&](BillingState& s) {
+                s.error = QStringLiteral("Failed to load invoice for editing: ") + problem;
+                s.editLoadFailed = true;
+            }));
         }
         co_return;
     }
     if (!self)
         co_return;
 
-    BillingStateChanges c;
-    c.cart = lines;
-    c.editingInvoiceId = header.editingInvoiceId;
-    c.customInvoiceNumber = header.customInvoiceNumber;
-    if (header.selectedCustomer)
-        c.selectedCustomer = header.selectedCustomer;
-    c.paymentMode = header.paymentMode;
-    c.discountPercent = header.discountPercent;
-    c.amountReceived = header.amountReceived;
-    c.isWholesale = header.isWholesale;
-    c.excludeFromGst = header.excludeFromGst;
-    c.isZeroGst = header.isZeroGst;
-    c.invoiceDate = header.invoiceDate;
-    c.prescriptionIds = header.prescriptionIds;
-    BillingState next = state().copyWith(c);
-    next.originalQuantities = invoice_load::originalQuantities(lines);
-    next.editLoadFailed = false;
-    setState(cart::recalculateTotals(std::move(next)));
+    setState(cart::recalculateTotals(withChanges(state(), [&](BillingState& s) {
+        s.cart = lines;
+        if (header.editingInvoiceId)
+            s.editingInvoiceId = header.editingInvoiceId;
+        if (header.customInvoiceNumber)
+            s.customInvoiceNumber = header.customInvoiceNumber;
+        if (header.selectedCustomer)
+            s.selectedCustomer = header.selectedCustomer;
+        s.paymentMode = header.paymentMode;
+        s.discountPercent = header.discountPercent;
+        s.amountReceived = header.amountReceived;
+        s.isWholesale = header.isWholesale;
+        s.excludeFromGst = header.excludeFromGst;
+        s.isZeroGst = header.isZeroGst;
+        if (header.invoiceDate)
+            s.invoiceDate = *header.invoiceDate;
+        s.prescriptionIds = header.prescriptionIds;
+        s.originalQuantities = invoice_load::originalQuantities(lines);
+        s.editLoadFailed = false;
+    })));
 }
 
 // ---- setters ---------------------------------------------------------------------------------------
@@ -427,35 +442,54 @@ void BillingNotifier::resetToNewInvoice() { setState(freshState()); }
 
 void BillingNotifier::setCustomer(const std::optional<json>& customer)
 {
-    BillingStateChanges c;
-    c.selectedCustomer = customer;
-    setState(state().copyWith(c));
+    // No customer given changes nothing (clearCustomer takes one away).
+    update([&](BillingState& s) {
+        if (customer)
+            s.selectedCustomer = *customer;
+    });
 }
 
-void BillingNotifier::clearCustomer() { setState(state().copyWith({.clearCustomer = true})); }
+void BillingNotifier::clearCustomer()
+{
+    update([](BillingState& s) { s.selectedCustomer.reset(); });
+}
 
-void BillingNotifier::setPrescriptionIds(const QStringList& ids) { setState(state().copyWith({.prescriptionIds = ids})); }
+void BillingNotifier::setPrescriptionIds(const QStringList& ids)
+{
+    update([&](BillingState& s) { s.prescriptionIds = ids; });
+}
 
 void BillingNotifier::setCustomInvoiceNumber(const std::optional<QString>& number)
 {
     const QString trimmed = number.value_or(QString()).trimmed();
-    if (trimmed.isEmpty())
-        setState(state().copyWith({.clearCustomInvoiceNumber = true}));
-    else
-        setState(state().copyWith({.customInvoiceNumber = trimmed}));
+    update([&](BillingState& s) {
+        if (trimmed.isEmpty())
+            s.customInvoiceNumber.reset();
+        else
+            s.customInvoiceNumber = trimmed;
+    });
 }
 
-void BillingNotifier::setInvoiceDate(const QDateTime& date) { setState(state().copyWith({.invoiceDate = date})); }
+void BillingNotifier::setInvoiceDate(const QDateTime& date)
+{
+    update([&](BillingState& s) { s.invoiceDate = date; });
+}
 
 void BillingNotifier::clearError()
 {
     if (state().error || state().creditLimitRefusal)
-        setState(state().copyWith({.clearError = true}));
+        update([](BillingState& s) { s.clearError(); });
 }
 
-void BillingNotifier::setAmountReceived(double amount) { setState(state().copyWith({.amountReceived = amount})); }
+void BillingNotifier::setAmountReceived(double amount)
+{
+    update([&](BillingState& s) { s.amountReceived = amount; });
+}
 
-void BillingNotifier::setPaymentMode(const QString& mode) { setState(state().copyWith({.paymentMode = mode})); }
+void BillingNotifier::setPaymentMode(const QString& mode)
+{
+    update([&](BillingState& s) { s.paymentMode = mode; });
+}
 
 // ---- provider -------------------------------------------------------------------------------------
 

@@ -74,6 +74,8 @@ public:
 private:
     bool cartLocked() const { return state().isLoading; }
     void setError(const QString& message);
+    // The checkout is over: the cart unlocks, with the reason when it failed.
+    void endCheckout(const std::optional<QString>& error);
     double storeDefaultDiscount() const;
     BillingState freshState() const;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The whole state of one point of sale: the cart, the customer, payment, modes, totals of the last
-// recalculation, and the invoice being edited. An immutable value: copyWith makes the changed copy.
+// recalculation, and the invoice being edited. An immutable value: withChanges makes the changed copy.
 
 #include "core/json_readers.h"
 #include "features/billing/models/billing_item_dto.h"
@@ -30,8 +30,6 @@ struct OriginalQuantity {
     double baseQuantity = 0;
     bool operator==(const OriginalQuantity&) const = default;
 };
-
-struct BillingStateChanges;
 
 struct BillingState {
     std::vector<BillingItemDto> cart; // newest first
@@ -65,42 +63,16 @@ struct BillingState {
     // give their stock back.
     std::vector<OriginalQuantity> originalQuantities;
 
-    BillingState copyWith(const BillingStateChanges& changes) const;
+    // No error, and so no credit-limit refusal either.
+    void clearError()
+    {
+        error.reset();
+        creditLimitRefusal.reset();
+    }
 
     // A cart line by id, or nullptr.
     const BillingItemDto* line(const QString& id) const;
     bool isEditing() const { return editingInvoiceId.has_value(); }
-};
-
-// What BillingState::copyWith may change. A field left empty keeps its value; a clear flag empties its
-// field whatever value is passed for it. editingInvoiceId and invoiceDate can be changed, not cleared.
-struct BillingStateChanges {
-    std::optional<std::vector<BillingItemDto>> cart{};
-    std::optional<json> selectedCustomer{};
-    std::optional<QString> paymentMode{};
-    std::optional<double> discountPercent{};
-    std::optional<double> amountReceived{};
-    std::optional<bool> isWholesale{};
-    std::optional<bool> excludeFromGst{};
-    std::optional<bool> isZeroGst{};
-    std::optional<QDateTime> invoiceDate{};
-    std::optional<bool> isLoading{};
-    std::optional<QString> error{};
-    std::optional<double> subTotal{};
-    std::optional<double> gstTotal{};
-    std::optional<double> grandTotal{};
-    std::optional<double> totalCost{};
-    std::optional<double> totalProfit{};
-    std::optional<bool> isLossMaking{};
-    std::optional<QStringList> prescriptionIds{};
-    std::optional<QString> customInvoiceNumber{};
-    std::optional<QString> editingInvoiceId{};
-    std::optional<QString> focusedItemId{};
-    std::optional<CreditLimitRefusal> creditLimitRefusal{};
-    bool clearCustomer = false;
-    bool clearError = false; // also clears creditLimitRefusal
-    bool clearCustomInvoiceNumber = false;
-    bool clearFocusedItemId = false;
 };
 
 // A percentage as the state holder keeps it: within 0 to 100 (anything not a number counts as 0).

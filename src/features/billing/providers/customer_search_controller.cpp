@@ -87,7 +87,7 @@ QCoro::Task<void> CustomerSearchController::onCustomerSearchChanged(QString text
         clearResults();
         co_return;
     }
-    setState({state().results, state().selectedIndex, true});
+    update([](CustomerSearchState& s) { s.isSearching = true; });
     QPointer<CustomerSearchController> self(this);
     try {
         const Result<json> reply = co_await m_service.searchCustomers(text);
@@ -101,7 +101,7 @@ QCoro::Task<void> CustomerSearchController::onCustomerSearchChanged(QString text
         setState(std::move(next));
     } catch (...) {
         if (self && m_text == text)
-            setState({state().results, state().selectedIndex, false});
+            update([](CustomerSearchState& s) { s.isSearching = false; });
     }
 }
 
@@ -111,11 +111,11 @@ bool CustomerSearchController::handleKey(int key, bool isKeyDown)
     switch (key) {
     case Qt::Key_Down:
         if (state().selectedIndex < count - 1)
-            setState({state().results, state().selectedIndex + 1, state().isSearching});
+            update([](CustomerSearchState& s) { s.selectedIndex += 1; });
         return true;
     case Qt::Key_Up:
         if (state().selectedIndex > 0)
-            setState({state().results, state().selectedIndex - 1, state().isSearching});
+            update([](CustomerSearchState& s) { s.selectedIndex -= 1; });
         return true;
     case Qt::Key_Return: {
         const int index = state().selectedIndex;

@@ -144,7 +144,7 @@ QCoro::Task<void> MobileMedicineSearch::onSearchChanged(QString text)
         co_return;
     }
     if (!state().isSearching)
-        setState({state().results, state().selectedIndex, true});
+        update([](MobileMedicineSearchState& s) { s.isSearching = true; });
     QPointer<MobileMedicineSearch> self(this);
     const Sources sources = m_sources; // the search may outlive this object
     try {
@@ -171,11 +171,15 @@ QCoro::Task<void> MobileMedicineSearch::onSearchChanged(QString text)
             results = pos_search::withMasterItems(std::move(results), hits ? hits->drugs : Rows{});
         if (!self || m_text != text)
             co_return; // a newer text has its own search
-        setState({std::move(results), -1, false});
+        update([&](MobileMedicineSearchState& s) {
+            s.results = std::move(results);
+            s.selectedIndex = -1;
+            s.isSearching = false;
+        });
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Search error: ") + exceptionText(std::current_exception());
         if (self && m_text == text)
-            setState({state().results, state().selectedIndex, false});
+            update([](MobileMedicineSearchState& s) { s.isSearching = false; });
     }
 }
 
@@ -185,11 +189,11 @@ MobileMedicineSearch::Key MobileMedicineSearch::handleKey(int key)
     switch (key) {
     case Qt::Key_Down:
         if (state().selectedIndex < count - 1)
-            setState({state().results, state().selectedIndex + 1, state().isSearching});
+            update([](MobileMedicineSearchState& s) { s.selectedIndex += 1; });
         return Key::Consumed;
     case Qt::Key_Up:
         if (state().selectedIndex > 0)
-            setState({state().results, state().selectedIndex - 1, state().isSearching});
+            update([](MobileMedicineSearchState& s) { s.selectedIndex -= 1; });
         return Key::Consumed;
     case Qt::Key_Return:
     case Qt::Key_Enter:

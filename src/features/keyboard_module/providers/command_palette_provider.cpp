@@ -4,22 +4,6 @@
 
 namespace kelvora {
 
-CommandPaletteState CommandPaletteState::copyWith(const Changes& changes) const
-{
-    CommandPaletteState next = *this;
-    if (changes.isOpen)
-        next.isOpen = *changes.isOpen;
-    if (changes.query)
-        next.query = *changes.query;
-    if (changes.allActions)
-        next.allActions = *changes.allActions;
-    if (changes.filteredActions)
-        next.filteredActions = *changes.filteredActions;
-    if (changes.selectedIndex)
-        next.selectedIndex = *changes.selectedIndex;
-    return next;
-}
-
 QVector<CommandAction> CommandPaletteNotifier::buildAllActions(const std::function<void(int)>& navigate)
 {
     struct Row {
@@ -78,22 +62,29 @@ QVector<CommandAction> CommandPaletteNotifier::buildAllActions(const std::functi
 CommandPaletteNotifier::CommandPaletteNotifier(std::function<void(int)> navigate)
 {
     const auto actions = buildAllActions(navigate);
-    setState(state().copyWith({.allActions = actions, .filteredActions = actions}));
+    update([&](CommandPaletteState& s) {
+        s.allActions = actions;
+        s.filteredActions = actions;
+    });
 }
 
 void CommandPaletteNotifier::open()
 {
     if (state().isOpen)
         return;
-    setState(state().copyWith(
-        {.isOpen = true, .query = QString(), .filteredActions = state().allActions, .selectedIndex = 0}));
+    update([](CommandPaletteState& s) {
+        s.isOpen = true;
+        s.query.clear();
+        s.filteredActions = s.allActions;
+        s.selectedIndex = 0;
+    });
 }
 
 void CommandPaletteNotifier::close()
 {
     if (!state().isOpen)
         return;
-    setState(state().copyWith({.isOpen = false}));
+    update([](CommandPaletteState& s) { s.isOpen = false; });
 }
 
 void CommandPaletteNotifier::updateQuery(const QString& query)
@@ -103,7 +94,11 @@ void CommandPaletteNotifier::updateQuery(const QString& query)
         if (action.matchesQuery(query))
             matches.push_back(action);
     }
-    setState(state().copyWith({.query = query, .filteredActions = matches, .selectedIndex = 0}));
+    update([&](CommandPaletteState& s) {
+        s.query = query;
+        s.filteredActions = matches;
+        s.selectedIndex = 0;
+    });
 }
 
 void CommandPaletteNotifier::moveDown()
@@ -111,7 +106,7 @@ void CommandPaletteNotifier::moveDown()
     const int count = int(state().filteredActions.size());
     if (count == 0)
         return;
-    setState(state().copyWith({.selectedIndex = (state().selectedIndex + 1) % count}));
+    update([count](CommandPaletteState& s) { s.selectedIndex = (s.selectedIndex + 1) % count; });
 }
 
 void CommandPaletteNotifier::moveUp()
@@ -119,7 +114,7 @@ void CommandPaletteNotifier::moveUp()
     const int count = int(state().filteredActions.size());
     if (count == 0)
         return;
-    setState(state().copyWith({.selectedIndex = (state().selectedIndex - 1 + count) % count}));
+    update([count](CommandPaletteState& s) { s.selectedIndex = (s.selectedIndex - 1 + count) % count; });
 }
 
 void CommandPaletteNotifier::executeSelected()

@@ -16,15 +16,6 @@ struct CommandPaletteState {
     QVector<CommandAction> allActions;
     QVector<CommandAction> filteredActions;
     int selectedIndex = 0;
-
-    struct Changes {
-        std::optional<bool> isOpen;
-        std::optional<QString> query;
-        std::optional<QVector<CommandAction>> allActions;
-        std::optional<QVector<CommandAction>> filteredActions;
-        std::optional<int> selectedIndex;
-    };
-    CommandPaletteState copyWith(const Changes& changes) const;
 };
 
 class CommandPaletteNotifier : public StateNotifier<CommandPaletteState> {

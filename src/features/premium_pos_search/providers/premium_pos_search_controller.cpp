@@ -15,13 +15,6 @@ PremiumPosSearchController::PremiumPosSearchController(DatabaseService& database
 {
 }
 
-void PremiumPosSearchController::update(const std::function<void(PremiumPosSearchState&)>& change)
-{
-    PremiumPosSearchState next = state();
-    change(next);
-    setState(std::move(next));
-}
-
 QCoro::Task<void> PremiumPosSearchController::fetchSyncCount()
 {
     QPointer<PremiumPosSearchController> self(this);

@@ -69,7 +69,6 @@ public:
 private:
     void selectBatch(const json& batch);
     void selectMaster(const json& item);
-    void update(const std::function<void(PremiumPosSearchState&)>& change);
 
     DatabaseService& m_database;
     Hooks m_hooks;

@@ -10,46 +10,46 @@ namespace kelvora {
 QCoro::Task<bool> StoreSettingsNotifier::load()
 {
     QPointer<StoreSettingsNotifier> self(this);
-    auto next = state();
-    next.isLoading = true;
-    next.errorMessage.reset();
-    setState(next);
+    update([](StoreSettingsState& s) {
+        s.isLoading = true;
+        s.errorMessage.reset();
+    });
 
     const auto result = co_await m_service.getStoreSettings();
     if (!self)
         co_return false;
-    next = state();
-    next.isLoading = false;
-    if (result.isSuccess())
-        next.settings = result.data();
-    else
-        next.errorMessage = result.failure().message;
-    setState(next);
+    update([&](StoreSettingsState& s) {
+        s.isLoading = false;
+        if (result.isSuccess())
+            s.settings = result.data();
+        else
+            s.errorMessage = result.failure().message;
+    });
     co_return result.isSuccess();
 }
 
 QCoro::Task<StoreSettingsSaveOutcome> StoreSettingsNotifier::save(UpdateStoreSettingsRequest request)
 {
     QPointer<StoreSettingsNotifier> self(this);
-    auto next = state();
-    next.isSaving = true;
-    next.errorMessage.reset();
-    next.successMessage.reset();
-    setState(next);
+    update([](StoreSettingsState& s) {
+        s.isSaving = true;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
 
     const auto result = co_await m_service.updateStoreSettings(std::move(request));
     StoreSettingsSaveOutcome outcome;
     if (!self)
         co_return outcome;
-    next = state();
-    next.isSaving = false;
-    if (result.isFailure()) {
-        next.errorMessage = result.failure().message;
-        setState(next);
+    update([&](StoreSettingsState& s) {
+        s.isSaving = false;
+        if (result.isFailure())
+            s.errorMessage = result.failure().message;
+        else
+            s.successMessage = QStringLiteral("Settings saved");
+    });
+    if (result.isFailure())
         co_return outcome;
-    }
-    next.successMessage = QStringLiteral("Settings saved");
-    setState(next);
     outcome.saved = true;
     // The notifier may be disposed while the reload runs; the outcome lives in this frame.
     outcome.reloaded = co_await load();
@@ -59,21 +59,21 @@ QCoro::Task<StoreSettingsSaveOutcome> StoreSettingsNotifier::save(UpdateStoreSet
 QCoro::Task<void> StaffListNotifier::load()
 {
     QPointer<StaffListNotifier> self(this);
-    auto next = state();
-    next.isLoading = true;
-    next.errorMessage.reset();
-    setState(next);
+    update([](StaffListState& s) {
+        s.isLoading = true;
+        s.errorMessage.reset();
+    });
 
     const auto result = co_await m_service.getStaffList();
     if (!self)
         co_return;
-    next = state();
-    next.isLoading = false;
-    if (result.isSuccess())
-        next.items = result.data();
-    else
-        next.errorMessage = result.failure().message;
-    setState(next);
+    update([&](StaffListState& s) {
+        s.isLoading = false;
+        if (result.isSuccess())
+            s.items = result.data();
+        else
+            s.errorMessage = result.failure().message;
+    });
 }
 
 QCoro::Task<bool> StaffListNotifier::change(QCoro::Task<Result<void>> call, bool reload)
@@ -83,9 +83,7 @@ QCoro::Task<bool> StaffListNotifier::change(QCoro::Task<Result<void>> call, bool
     if (!self)
         co_return false;
     if (result.isFailure()) {
-        auto next = state();
-        next.errorMessage = result.failure().message;
-        setState(next);
+        update([&](StaffListState& s) { s.errorMessage = result.failure().message; });
         co_return false;
     }
     if (reload)

@@ -35,13 +35,6 @@ VelopackUpdateNotifier::~VelopackUpdateNotifier()
     dispose();
 }
 
-void VelopackUpdateNotifier::update(const std::function<void(VelopackUpdateState&)>& change)
-{
-    VelopackUpdateState next = state();
-    change(next);
-    setState(std::move(next));
-}
-
 QCoro::Task<void> VelopackUpdateNotifier::initialize()
 {
     const auto alive = m_alive;

@@ -60,8 +60,6 @@ public:
     VelopackUpdateService& service() const { return *m_service; }
 
 private:
-    void update(const std::function<void(VelopackUpdateState&)>& change);
-
     std::unique_ptr<VelopackUpdateService> m_service;
     std::unique_ptr<UpdateDownload> m_download;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
