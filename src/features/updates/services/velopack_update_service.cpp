@@ -1,12 +1,10 @@
 #include "features/updates/services/velopack_update_service.h"
 
-#include "core/json_parse.h"
 #include "features/updates/services/package_transfer.h"
 #include "features/updates/services/release_versions.h"
-#include "services/session_service.h"
+#include "features/updates/services/update_feed.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 
 #include <QCoreApplication>
@@ -14,13 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkReply>
-#include <QUrlQuery>
 
 namespace kelvora {
 
 using updates::ReleaseAsset;
-using json = nlohmann::ordered_json;
 
 namespace {
 
@@ -36,33 +31,29 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 1);
 }
 
-QString withoutTrailingSlash(QString text)
-{
-    if (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text;
-}
-
-// The feed location followed by "/" and one file name, the name encoded as a single path segment.
-QUrl feedFileUrl(const QString& feed, const QString& fileName)
-{
-    QUrl url(feed);
-    QString path = url.path(QUrl::FullyEncoded);
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    url.setPath(path + QString::fromLatin1(QUrl::toPercentEncoding(fileName)), QUrl::TolerantMode);
-    return url;
-}
-
 QString joinPath(const QString& dir, const QString& name)
 {
     return QDir::toNativeSeparators(QDir(dir).filePath(name));
 }
 
+// Gives the tool a moment to start waiting for this process, then ends it (also when the service has gone
+// in the meantime).
+QCoro::Task<void> exitAfter(std::chrono::milliseconds delay, std::function<void()> exitProcess, QString line)
+{
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(delay);
+    co_await wait;
+    logLine(line);
+    exitProcess();
+}
+
 } // namespace
 
 VelopackUpdateService::VelopackUpdateService(SessionService& session, Options options, QObject* parent)
-    : QObject(parent), m_session(session), m_options(std::move(options))
+    : QObject(parent), m_options(std::move(options)),
+      m_feed(std::make_unique<updates::UpdateFeed>(
+          session, updates::UpdateFeed::Options{m_options.defaultServer, m_options.fallbackFeed, m_options.requestTimeout}))
 {
     if (!m_options.installerTool)
         m_options.installerTool = makeSystemInstallerTool();
@@ -79,10 +70,6 @@ VelopackUpdateService::~VelopackUpdateService()
     *m_alive = false;
     stopPeriodicCheck();
     // Waiting calls resume now and, seeing the service gone, touch nothing.
-    for (const auto& reply : std::as_const(m_inflight)) {
-        if (reply)
-            reply->abort();
-    }
     for (const auto& transfer : std::as_const(m_transfers)) {
         if (transfer)
             transfer->abort();
@@ -115,72 +102,9 @@ void VelopackUpdateService::initialize()
     }
 }
 
-QCoro::Task<VelopackUpdateService::Fetched> VelopackUpdateService::fetch(QUrl url, std::chrono::milliseconds timeout)
-{
-    QNetworkRequest request(url);
-    request.setTransferTimeout(int(timeout.count()));
-    QPointer<QNetworkReply> reply = m_network.get(request);
-    m_inflight.append(reply);
-    const auto alive = m_alive;
-    co_await reply.data();
-    Fetched result;
-    if (!*alive) {
-        result.error = QStringLiteral("cancelled");
-        co_return result;
-    }
-    m_inflight.removeAll(reply);
-    m_inflight.removeAll(QPointer<QNetworkReply>());
-    if (!reply) {
-        result.error = QStringLiteral("cancelled");
-        co_return result;
-    }
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError)
-        result.error = reply->errorString();
-    reply->deleteLater();
-    co_return result;
-}
-
 QCoro::Task<QString> VelopackUpdateService::updateUrl()
 {
-    if (m_cachedFeedUrl) {
-        QString cached = *m_cachedFeedUrl;
-        co_return cached;
-    }
-    const auto alive = m_alive;
-    const bool beta = m_session.updateChannel() == QLatin1String("beta");
-    try {
-        QUrl url = m_options.defaultServer;
-        url.setPath(withoutTrailingSlash(url.path()) + QStringLiteral("/api/app/version"));
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("platform"), QStringLiteral("windows"));
-        url.setQuery(query);
-        const Fetched reply = co_await fetch(url, m_options.requestTimeout);
-        if (!*alive) {
-            QString none;
-            co_return none;
-        }
-        if (reply.status == 200) {
-            const json body = parseJson(reply.body).value;
-            const auto it = body.is_object() ? body.find("downloadUrl") : body.end();
-            if (body.is_object() && it != body.end() && it->is_string() && !it->get<std::string>().empty()) {
-                QString feed = withoutTrailingSlash(QString::fromStdString(it->get<std::string>()));
-                if (beta && !feed.endsWith(QLatin1String("/beta")))
-                    feed += QStringLiteral("/beta");
-                m_cachedFeedUrl = feed;
-                co_return feed;
-            }
-        } else if (reply.status == 0) {
-            logLine(QStringLiteral("[Velopack] Failed to fetch dynamic update URL: ") + reply.error);
-        }
-    } catch (const std::exception& e) {
-        logLine(QStringLiteral("[Velopack] Failed to fetch dynamic update URL: ") + QString::fromUtf8(e.what()));
-    }
-    QString fallback = withoutTrailingSlash(m_options.fallbackFeed.toString());
-    if (beta)
-        fallback += QStringLiteral("/beta");
-    co_return fallback;
+    return m_feed->location();
 }
 
 QCoro::Task<bool> VelopackUpdateService::checkForUpdate()
@@ -189,40 +113,9 @@ QCoro::Task<bool> VelopackUpdateService::checkForUpdate()
         co_return false;
     const auto alive = m_alive;
     try {
-        const QString feed = co_await updateUrl();
-        if (!*alive)
+        const std::optional<ReleaseAsset> full = co_await m_feed->latestFullPackage();
+        if (!*alive || !full)
             co_return false;
-        const QUrl url = feedFileUrl(feed, QStringLiteral("releases.win.json"));
-        const Fetched reply = co_await fetch(url, m_options.requestTimeout);
-        if (!*alive)
-            co_return false;
-        if (reply.status != 200) {
-            logLine(QStringLiteral("[Velopack] releases.win.json fetch failed: ")
-                    + (reply.status != 0 ? QString::number(reply.status) : reply.error));
-            co_return false;
-        }
-        const json releases = parseJson(reply.body).value;
-        if (releases.is_discarded())
-            throw std::runtime_error("releases.win.json is not valid JSON");
-        std::optional<ReleaseAsset> full;
-        if (releases.is_object() && releases.contains("Assets") && releases["Assets"].is_array()) {
-            for (const json& asset : releases["Assets"]) {
-                if (asset.is_object() && asset.contains("Type") && asset["Type"] == "Full") {
-                    full = ReleaseAsset::fromJson(asset);
-                    break;
-                }
-            }
-        }
-        if (!full || full->version.isEmpty() || full->fileName.isEmpty()) {
-            logLine(QStringLiteral("[Velopack] No Full assets found in releases.win.json"));
-            co_return false;
-        }
-        // The name becomes a path in the packages folder and a part of the download URL.
-        if (!updates::isPlainFileName(full->fileName)) {
-            logLine(QStringLiteral("[Velopack] Refusing a package file name that is not a plain file name: ")
-                    + full->fileName);
-            co_return false;
-        }
         m_latest = *full;
         m_knownAssets.insert(full->fileName, *full);
         const bool newer = updates::isNewerVersion(full->version, *m_currentVersion);
@@ -318,7 +211,7 @@ QCoro::Task<void> VelopackUpdateService::runDownload(QPointer<UpdateDownload> st
     const QString feed = co_await updateUrl();
     if (!*alive || !stream)
         co_return;
-    auto* transfer = new updates::PackageTransfer(m_network, feedFileUrl(feed, asset.fileName), target, asset,
+    auto* transfer = new updates::PackageTransfer(m_network, updates::UpdateFeed::fileUrl(feed, asset.fileName), target, asset,
                                                   stream.data());
     m_transfers.removeAll(QPointer<updates::PackageTransfer>());
     m_transfers.append(transfer);
@@ -417,13 +310,7 @@ QCoro::Task<void> VelopackUpdateService::applyAndRestart()
         logLine(QStringLiteral("[Velopack] applyAndRestart error: the installer tool could not be started"));
         throw UpdateApplyError("Exception: The installer tool could not be started");
     }
-    QTimer wait;
-    wait.setSingleShot(true);
-    wait.start(m_options.exitDelay);
-    auto exitProcess = m_options.exitProcess;
-    co_await wait;
-    logLine(QStringLiteral("[Velopack] Exiting app for update apply..."));
-    exitProcess();
+    co_await exitAfter(m_options.exitDelay, m_options.exitProcess, QStringLiteral("[Velopack] Exiting app for update apply..."));
 }
 
 QCoro::Task<void> VelopackUpdateService::applyOnExit()
@@ -441,13 +328,7 @@ QCoro::Task<void> VelopackUpdateService::applyOnExit()
         logLine(QStringLiteral("[Velopack] applyOnExit error: the installer tool could not be started"));
         co_return;
     }
-    QTimer wait;
-    wait.setSingleShot(true);
-    wait.start(m_options.exitDelay);
-    auto exitProcess = m_options.exitProcess;
-    co_await wait;
-    logLine(QStringLiteral("[Velopack] Exiting app for update staging..."));
-    exitProcess();
+    co_await exitAfter(m_options.exitDelay, m_options.exitProcess, QStringLiteral("[Velopack] Exiting app for update staging..."));
 }
 
 void VelopackUpdateService::startPeriodicCheck(std::function<void(bool)> onResult)

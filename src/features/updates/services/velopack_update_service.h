@@ -1,9 +1,9 @@
 #pragma once
 
 // The client's side of the installer and update tool: whether this program runs from an installation,
-// which version is installed, where the release feed of the chosen channel lies, whether it offers a newer
-// full package, the download of that package into the installation's packages folder, and handing it to
-// the tool to install (with or without a restart). Shows nothing itself: every failure is logged with the
+// which version is installed, whether the release feed of the chosen channel (UpdateFeed) offers a newer
+// full package, the download of that package into the installation's packages folder, its integrity
+// check, and handing it to the tool to install (with or without a restart). Shows nothing itself: every failure is logged with the
 // tag "[Velopack]" and answered with false, an error on the download stream or, for applyAndRestart, an
 // UpdateApplyError. The update state holder drives it.
 //
@@ -29,14 +29,13 @@
 #include <optional>
 #include <stdexcept>
 
-class QNetworkReply;
-
 namespace kelvora {
 
 class SessionService;
 
 namespace updates {
 class PackageTransfer;
+class UpdateFeed;
 }
 
 // A failed restart into the new version; what() is the text the title bar shows after "Update failed: ".
@@ -105,13 +104,6 @@ public:
     bool isPeriodicCheckRunning() const { return m_periodicTimer != nullptr; }
 
 private:
-    struct Fetched {
-        int status = 0;  // 0: no HTTP answer
-        QByteArray body;
-        QString error;
-    };
-
-    QCoro::Task<Fetched> fetch(QUrl url, std::chrono::milliseconds timeout);
     QCoro::Task<void> runDownload(QPointer<UpdateDownload> stream, updates::ReleaseAsset asset, QString target);
     // The file's size and checksum against the release list entry of its name (none known: fails).
     QCoro::Task<bool> passesIntegrityCheck(QString path);
@@ -121,14 +113,12 @@ private:
     std::optional<QString> findLatestPackage() const;
     bool startTool(const QString& package, bool restart);
 
-    SessionService& m_session;
     Options m_options;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<updates::UpdateFeed> m_feed;
     QNetworkAccessManager m_network;
-    QList<QPointer<QNetworkReply>> m_inflight;
     QList<QPointer<updates::PackageTransfer>> m_transfers;
 
-    std::optional<QString> m_cachedFeedUrl;
     QTimer* m_periodicTimer = nullptr;
     std::function<void(bool)> m_onResult;
     bool m_isInstalled = false;

@@ -1,0 +1,180 @@
+#include "features/updates/services/update_feed.h"
+
+#include "core/json_parse.h"
+#include "features/updates/services/release_versions.h"
+#include "services/api_client.h"
+#include "services/session_service.h"
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <QDebug>
+#include <QNetworkReply>
+
+namespace kelvora::updates {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+void logLine(const QString& line)
+{
+    qDebug().noquote() << line;
+}
+
+QString withoutTrailingSlash(QString text)
+{
+    if (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
+ApiClient::Options serverOptions(const UpdateFeed::Options& options)
+{
+    ApiClient::Options server;
+    server.baseUrl = options.defaultServer;
+    server.connectTimeout = server.sendTimeout = server.receiveTimeout = options.requestTimeout;
+    // Every answer is judged here: anything but a usable 200 means the fallback feed.
+    server.acceptStatus = [](int) { return true; };
+    return server;
+}
+
+} // namespace
+
+UpdateFeed::UpdateFeed(SessionService& session, Options options, QObject* parent)
+    : QObject(parent), m_session(session), m_options(std::move(options)),
+      m_server(std::make_unique<ApiClient>(serverOptions(m_options), ApiClient::Session{}))
+{
+}
+
+UpdateFeed::~UpdateFeed()
+{
+    *m_alive = false;
+    // Waiting calls resume now and, seeing the feed gone, touch nothing.
+    for (const auto& reply : std::as_const(m_inflight)) {
+        if (reply)
+            reply->abort();
+    }
+    m_server.reset();
+}
+
+QUrl UpdateFeed::fileUrl(const QString& feed, const QString& fileName)
+{
+    QUrl url(feed);
+    QString path = url.path(QUrl::FullyEncoded);
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    url.setPath(path + QString::fromLatin1(QUrl::toPercentEncoding(fileName)), QUrl::TolerantMode);
+    return url;
+}
+
+QCoro::Task<UpdateFeed::Fetched> UpdateFeed::fetch(QUrl url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(m_options.requestTimeout.count()));
+    QPointer<QNetworkReply> reply = m_network.get(request);
+    m_inflight.append(reply);
+    const auto alive = m_alive;
+    co_await reply.data();
+    Fetched result;
+    if (!*alive) {
+        result.error = QStringLiteral("cancelled");
+        co_return result;
+    }
+    m_inflight.removeAll(reply);
+    m_inflight.removeAll(QPointer<QNetworkReply>());
+    if (!reply) {
+        result.error = QStringLiteral("cancelled");
+        co_return result;
+    }
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError)
+        result.error = reply->errorString();
+    reply->deleteLater();
+    co_return result;
+}
+
+QCoro::Task<QString> UpdateFeed::location()
+{
+    if (m_cachedLocation) {
+        QString cached = *m_cachedLocation;
+        co_return cached;
+    }
+    const auto alive = m_alive;
+    const bool beta = m_session.updateChannel() == QLatin1String("beta");
+    try {
+        const ApiQuery query{{QStringLiteral("platform"), QStringLiteral("windows")}};
+        const ApiResponse reply = co_await m_server->get(ApiPath("/api/app/version"), query);
+        if (!*alive) {
+            QString none;
+            co_return none;
+        }
+        // Read whatever its content type says.
+        const json body = reply.isJson ? reply.data : parseJson(reply.body).value;
+        const auto it = body.is_object() ? body.find("downloadUrl") : body.end();
+        if (reply.statusCode == 200 && body.is_object() && it != body.end() && it->is_string()
+            && !it->get<std::string>().empty()) {
+            QString feed = withoutTrailingSlash(QString::fromStdString(it->get<std::string>()));
+            if (beta && !feed.endsWith(QLatin1String("/beta")))
+                feed += QStringLiteral("/beta");
+            m_cachedLocation = feed;
+            co_return feed;
+        }
+    } catch (const ApiError& e) {
+        if (!*alive) {
+            QString none;
+            co_return none;
+        }
+        // A reply that is not JSON only means the fallback; no answer at all is worth a line.
+        if (e.statusCode() == 0)
+            logLine(QStringLiteral("[Velopack] Failed to fetch dynamic update URL: ") + e.message());
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[Velopack] Failed to fetch dynamic update URL: ") + QString::fromUtf8(e.what()));
+    }
+    QString fallback = withoutTrailingSlash(m_options.fallbackFeed.toString());
+    if (beta)
+        fallback += QStringLiteral("/beta");
+    co_return fallback;
+}
+
+QCoro::Task<std::optional<ReleaseAsset>> UpdateFeed::latestFullPackage()
+{
+    const auto alive = m_alive;
+    std::optional<ReleaseAsset> none;
+    const QString feed = co_await location();
+    if (!*alive)
+        co_return none;
+    const Fetched reply = co_await fetch(fileUrl(feed, QStringLiteral("releases.win.json")));
+    if (!*alive)
+        co_return none;
+    if (reply.status != 200) {
+        logLine(QStringLiteral("[Velopack] releases.win.json fetch failed: ")
+                + (reply.status != 0 ? QString::number(reply.status) : reply.error));
+        co_return none;
+    }
+    const json releases = parseJson(reply.body).value;
+    if (releases.is_discarded())
+        throw std::runtime_error("releases.win.json is not valid JSON");
+    std::optional<ReleaseAsset> full;
+    if (releases.is_object() && releases.contains("Assets") && releases["Assets"].is_array()) {
+        for (const json& asset : releases["Assets"]) {
+            if (asset.is_object() && asset.contains("Type") && asset["Type"] == "Full") {
+                full = ReleaseAsset::fromJson(asset);
+                break;
+            }
+        }
+    }
+    if (!full || full->version.isEmpty() || full->fileName.isEmpty()) {
+        logLine(QStringLiteral("[Velopack] No Full assets found in releases.win.json"));
+        co_return none;
+    }
+    // The name becomes a path in the packages folder and a part of the download URL.
+    if (!isPlainFileName(full->fileName)) {
+        logLine(QStringLiteral("[Velopack] Refusing a package file name that is not a plain file name: ")
+                + full->fileName);
+        co_return none;
+    }
+    co_return full;
+}
+
+} // namespace kelvora::updates
