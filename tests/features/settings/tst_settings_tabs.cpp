@@ -9,6 +9,7 @@
 #include "features/settings/widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
 #include "providers/navigation_provider.h"
+#include "widgets/confirm_dialog.h"
 #include "settings_screen_harness.h"
 
 #include <QCheckBox>
@@ -138,9 +139,11 @@ private slots:
             if (s.email == email)
                 member = s;
         // Delete: "Cancel" deletes nothing; "Delete" does.
-        await(tab.confirmDeleteStaff(member, [] { return false; }));
+        ConfirmDialog::setNextAnswer(false);
+        await(tab.confirmDeleteStaff(member));
         QVERIFY(emailsWithMenus(tab).contains(email));
-        await(tab.confirmDeleteStaff(member, [] { return true; }));
+        ConfirmDialog::setNextAnswer(true);
+        await(tab.confirmDeleteStaff(member));
         QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("\"Meera N\" deleted"));
         QTRY_VERIFY(!emailsWithMenus(tab).contains(email));
     }

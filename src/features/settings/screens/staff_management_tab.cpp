@@ -5,11 +5,11 @@
 #include "features/settings/widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
 #include "providers/session_service_provider.h"
+#include "widgets/confirm_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -240,23 +240,16 @@ ResetPasswordDialog* StaffManagementTab::showResetPasswordDialog(const StaffResp
     return openDialog(new ResetPasswordDialog(*m_staff, member, this));
 }
 
-QCoro::Task<void> StaffManagementTab::confirmDeleteStaff(StaffResponse member, std::function<bool()> confirm)
+QCoro::Task<void> StaffManagementTab::confirmDeleteStaff(StaffResponse member)
 {
     QPointer<StaffManagementTab> self(this);
-    bool yes = false;
-    if (confirm) {
-        yes = confirm();
-    } else {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Delete Staff"),
-                        QStringLiteral("Delete \"%1\"? This cannot be undone.").arg(member.fullName),
-                        QMessageBox::NoButton, this);
-        box.setObjectName(QStringLiteral("deleteStaffConfirm"));
-        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        auto* remove = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
-        remove->setStyleSheet(QStringLiteral("background: #EF4444; color: white; border-radius: 6px; padding: 6px 14px;"));
-        box.exec();
-        yes = box.clickedButton() == remove;
-    }
+    ConfirmText question;
+    question.title = QStringLiteral("Delete Staff");
+    question.message = QStringLiteral("Delete \"%1\"? This cannot be undone.").arg(member.fullName);
+    question.confirmLabel = QStringLiteral("Delete");
+    question.confirmStyle = QStringLiteral("background: #EF4444; color: white; border-radius: 6px; padding: 6px 14px;");
+    question.objectName = QStringLiteral("deleteStaffConfirm");
+    const bool yes = co_await ConfirmDialog::ask(question, this);
     if (!yes || !self || !m_staff)
         co_return;
     auto call = m_staff->deleteStaff(member.id);

@@ -32,8 +32,8 @@ public:
     AddStaffDialog* showAddStaffDialog();
     EditStaffDialog* showEditStaffDialog(const StaffResponse& member);
     ResetPasswordDialog* showResetPasswordDialog(const StaffResponse& member);
-    // Asks first; `confirm` replaces the question (tests).
-    QCoro::Task<void> confirmDeleteStaff(StaffResponse member, std::function<bool()> confirm = {});
+    // Asks "Delete Staff" first; deletes only when confirmed.
+    QCoro::Task<void> confirmDeleteStaff(StaffResponse member);
 
 protected:
     void showEvent(QShowEvent* event) override;
