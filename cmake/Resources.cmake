@@ -24,7 +24,9 @@ function(kelvora_add_resources target)
     configure_file("${path}" "${CMAKE_CURRENT_BINARY_DIR}/fonts/${alias}" COPYONLY)
     list(APPEND font_files "${CMAKE_CURRENT_BINARY_DIR}/fonts/${alias}")
   endforeach()
-  qt_add_resources(${target} "kelvora_fonts" PREFIX "/" BASE "${CMAKE_CURRENT_BINARY_DIR}" FILES ${font_files})
+  # Stored uncompressed: the font database reads the faces in place (AppTheme::embeddedFontData).
+  qt_add_resources(${target} "kelvora_fonts" PREFIX "/" BASE "${CMAKE_CURRENT_BINARY_DIR}" FILES ${font_files}
+    OPTIONS --no-compress)
 
   file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/src/assets/*.png" "${PROJECT_SOURCE_DIR}/src/assets/*.wav"

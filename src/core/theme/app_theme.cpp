@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QFontDatabase>
 #include <QPointer>
+#include <QResource>
 #include <QWheelEvent>
 
 namespace kelvora {
@@ -163,7 +164,10 @@ bool registerFontFiles(std::initializer_list<const char*> files)
 {
     bool all = true;
     for (const char* file : files) {
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
+        // From the bytes in place: adding the resource by its name would read a copy of each face, and
+        // FreeType would read another when the face is first drawn.
+        const QByteArray data = AppTheme::embeddedFontData(QString::fromLatin1(file));
+        if (data.isEmpty() || QFontDatabase::addApplicationFontFromData(data) < 0) {
             qWarning().noquote() << "[Theme] Could not load font" << file;
             all = false;
         }
@@ -172,6 +176,16 @@ bool registerFontFiles(std::initializer_list<const char*> files)
 }
 
 } // namespace
+
+QByteArray AppTheme::embeddedFontData(const QString& resource)
+{
+    const QResource font(resource);
+    if (!font.isValid() || font.size() <= 0)
+        return {};
+    if (font.compressionAlgorithm() != QResource::NoCompression)
+        return font.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(font.data()), font.size());
+}
 
 bool AppTheme::registerScreenFonts()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
 #include <QPalette>
 #include <QString>
@@ -23,6 +24,11 @@ struct AppTheme {
     // documents' faces, needed once a document is drawn or previewed. Each registers its faces once.
     static bool registerScreenFonts();
     static bool registerDocumentFonts();
+
+    // The bytes of an embedded font (":/fonts/..."), empty when there is none. The fonts are stored
+    // uncompressed (their outlines do not compress), so these are the resource's own bytes, not a copy:
+    // the font database and FreeType read them in place, and only the tables they read are paged in.
+    static QByteArray embeddedFontData(const QString& resource);
 
     // Installs the theme on the application, with its one rule for the mouse wheel: drop-downs and
     // number fields change under the wheel only while they have the focus.

@@ -2,7 +2,8 @@
 
 #include "services/pdf/pdf_error.h"
 
-#include <QFile>
+#include "core/theme/app_theme.h"
+
 #include <QFontDatabase>
 #include <QRawFont>
 #include <QStringList>
@@ -48,13 +49,8 @@ LineMetrics readLineMetrics(const QByteArray& data)
 
 QString loadFamily(const QString& resource, bool& ok, LineMetrics* metrics = nullptr)
 {
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ok = false;
-        return {};
-    }
-    const QByteArray data = file.readAll();
-    const int id = QFontDatabase::addApplicationFontFromData(data);
+    const QByteArray data = AppTheme::embeddedFontData(resource);
+    const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
     if (id < 0) {
         ok = false;
         return {};
