@@ -7,7 +7,8 @@
 
 namespace kelvora {
 
-BusyMark::BusyMark(QWidget* parent, int size, QColor colour) : QWidget(parent), m_colour(colour)
+BusyMark::BusyMark(QWidget* parent, int size, QColor colour, Shape shape)
+    : QWidget(parent), m_colour(colour), m_shape(shape)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -59,6 +60,14 @@ void BusyMark::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const int start = int(-m_spin->currentValue().toDouble() * 16);
+    if (m_shape == Shape::Arc) {
+        const qreal stroke = width() * 2.5 / 24.0;
+        const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+        p.setPen(QPen(m_colour, stroke, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(ring, start, 270 * 16);
+        return;
+    }
     const qreal stroke = std::max(2.0, width() / 8.0);
     const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
     QColor faint = m_colour;
@@ -66,7 +75,6 @@ void BusyMark::paintEvent(QPaintEvent*)
     p.setPen(QPen(faint, stroke));
     p.drawEllipse(ring);
     p.setPen(QPen(m_colour, stroke, Qt::SolidLine, Qt::RoundCap));
-    const int start = int(-m_spin->currentValue().toDouble() * 16);
     p.drawArc(ring, start, 100 * 16);
 }
 

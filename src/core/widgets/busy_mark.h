@@ -14,7 +14,12 @@ namespace kelvora {
 class BusyMark : public QWidget {
     Q_OBJECT
 public:
-    explicit BusyMark(QWidget* parent = nullptr, int size = 16, QColor colour = QColor(0x0D, 0x94, 0x88));
+    // Ring: a faint full circle under a short turning arc (in fields and lists). Arc: a long arc alone,
+    // for a mark drawn over a coloured button.
+    enum class Shape { Ring, Arc };
+
+    explicit BusyMark(QWidget* parent = nullptr, int size = 16, QColor colour = QColor(0x0D, 0x94, 0x88),
+                      Shape shape = Shape::Ring);
     // A mark at the right end of field, named after it (field name + "Busy"); hidden at first.
     static BusyMark* inside(QLineEdit* field);
 
@@ -28,6 +33,7 @@ private:
     void place();
 
     QColor m_colour;
+    Shape m_shape;
     QVariantAnimation* m_spin = nullptr;
 };
 

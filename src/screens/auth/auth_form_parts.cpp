@@ -2,13 +2,12 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/widgets/busy_mark.h"
 #include "widgets/icons/auth_icons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace kelvora {
@@ -127,12 +126,9 @@ BusyButton::BusyButton(const QString& text, const QString& objectName, QWidget* 
                                  "QPushButton:hover { background: #0F766E; }"
                                  "QPushButton:focus { border: 2px solid #134E4A; }"
                                  "QPushButton:disabled { background: #0D9488; }"));
-    m_spin = new QVariantAnimation(this);
-    m_spin->setStartValue(0.0);
-    m_spin->setEndValue(360.0);
-    m_spin->setDuration(900);
-    m_spin->setLoopCount(-1);
-    connect(m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    m_spin = new BusyMark(this, 24, Qt::white, BusyMark::Shape::Arc);
+    m_spin->setObjectName(objectName + QStringLiteral("Busy"));
+    m_spin->hide();
 }
 
 void BusyButton::setBusy(bool busy)
@@ -142,11 +138,7 @@ void BusyButton::setBusy(bool busy)
     m_busy = busy;
     setEnabled(!busy);
     setText(busy ? QString() : m_label);
-    if (busy)
-        m_spin->start();
-    else
-        m_spin->stop();
-    update();
+    m_spin->setVisible(busy);
 }
 
 void BusyButton::setLabel(const QString& label)
@@ -156,17 +148,10 @@ void BusyButton::setLabel(const QString& label)
         setText(m_label);
 }
 
-void BusyButton::paintEvent(QPaintEvent* event)
+void BusyButton::resizeEvent(QResizeEvent* event)
 {
-    QPushButton::paintEvent(event);
-    if (!m_busy)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF ring(width() / 2.0 - 10.75, height() / 2.0 - 10.75, 21.5, 21.5); // 24 with the stroke
-    painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
-    const int start = int(-m_spin->currentValue().toDouble() * 16);
-    painter.drawArc(ring, start, 270 * 16);
+    QPushButton::resizeEvent(event);
+    m_spin->move((width() - m_spin->width()) / 2, (height() - m_spin->height()) / 2);
 }
 
 void BusyButton::keyPressEvent(QKeyEvent* event)

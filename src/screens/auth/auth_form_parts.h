@@ -9,9 +9,10 @@
 #include <optional>
 
 class QLabel;
-class QVariantAnimation;
 
 namespace kelvora {
+
+class BusyMark;
 
 QLabel* makeAuthTitle(const QString& text, const QString& objectName, QWidget* parent);
 QLabel* makeAuthExplanation(const QString& text, const QString& objectName, QWidget* parent);
@@ -45,13 +46,13 @@ public:
     bool isBusy() const { return m_busy; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_label;
     bool m_busy = false;
-    QVariantAnimation* m_spin = nullptr;
+    BusyMark* m_spin = nullptr;
 };
 
 } // namespace kelvora
