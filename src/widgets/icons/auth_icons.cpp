@@ -1,9 +1,8 @@
 #include "widgets/icons/auth_icons.h"
 
-#include <QGuiApplication>
+#include "widgets/icons/line_icon.h"
+
 #include <QHash>
-#include <QPainter>
-#include <QSvgRenderer>
 
 namespace kelvora {
 
@@ -36,19 +35,7 @@ const QHash<QString, QString>& shapes()
 
 QPixmap authIconPixmap(const QString& name, const QColor& color, int size)
 {
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" "
-                                       "stroke=\"%1\" stroke-width=\"1.8\" stroke-linecap=\"round\" "
-                                       "stroke-linejoin=\"round\">%2</svg>")
-                            .arg(color.name(), shapes().value(name));
-    QSvgRenderer renderer(svg.toUtf8());
-    QPainter painter(&pixmap);
-    painter.setOpacity(color.alphaF());
-    renderer.render(&painter, QRectF(0, 0, size, size));
-    return pixmap;
+    return lineIconPixmap(shapes().value(name), color, size);
 }
 
 QIcon authIcon(const QString& name, const QColor& color, int size)

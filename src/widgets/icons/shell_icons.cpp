@@ -1,9 +1,8 @@
 #include "widgets/icons/shell_icons.h"
 
-#include <QGuiApplication>
+#include "widgets/icons/line_icon.h"
+
 #include <QHash>
-#include <QPainter>
-#include <QSvgRenderer>
 
 namespace kelvora {
 
@@ -56,27 +55,9 @@ const QHash<QString, QString>& drawings()
 
 QPixmap shellIconPixmap(const QString& name, const QColor& color, int size, bool filled)
 {
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    const QString body = drawings().value(name);
-    if (body.isEmpty())
-        return pixmap;
-
-    const QString colour = color.name(QColor::HexRgb);
-    QString shapes = body;
-    shapes.replace(QStringLiteral("S "), filled ? QStringLiteral("fill=\"%1\" ").arg(colour) : QString());
-    const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\""
-                                       " stroke=\"%1\" stroke-width=\"1.8\" stroke-linecap=\"round\""
-                                       " stroke-linejoin=\"round\" opacity=\"%2\">%3</svg>")
-                            .arg(colour)
-                            .arg(color.alphaF())
-                            .arg(shapes);
-    QSvgRenderer renderer(svg.toUtf8());
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(0, 0, size, size));
-    return pixmap;
+    QString shapes = drawings().value(name);
+    shapes.replace(QStringLiteral("S "), filled ? QStringLiteral("fill=\"%1\" ").arg(color.name(QColor::HexRgb)) : QString());
+    return lineIconPixmap(shapes, color, size);
 }
 
 QIcon shellIcon(const QString& name, const QColor& color, int size, bool filled)

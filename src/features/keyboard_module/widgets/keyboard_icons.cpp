@@ -1,11 +1,10 @@
 #include "features/keyboard_module/widgets/keyboard_icons.h"
 
+#include "widgets/icons/line_icon.h"
+
 #include "widgets/icons/shell_icons.h"
 
-#include <QGuiApplication>
 #include <QHash>
-#include <QPainter>
-#include <QSvgRenderer>
 
 namespace kelvora {
 
@@ -39,21 +38,7 @@ QPixmap keyboardIconPixmap(const QString& name, const QColor& color, int size)
     const QString body = drawings().value(name);
     if (body.isEmpty())
         return shellIconPixmap(name, color, size);
-
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\""
-                                       " stroke=\"%1\" stroke-width=\"1.8\" stroke-linecap=\"round\""
-                                       " stroke-linejoin=\"round\" opacity=\"%2\">%3</svg>")
-                            .arg(color.name(QColor::HexRgb))
-                            .arg(color.alphaF())
-                            .arg(body);
-    QSvgRenderer renderer(svg.toUtf8());
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(0, 0, size, size));
-    return pixmap;
+    return lineIconPixmap(body, color, size);
 }
 
 } // namespace kelvora

@@ -1,5 +1,7 @@
 #include "features/settings/widgets/settings_ui.h"
 
+#include "widgets/icons/line_icon.h"
+
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,7 +13,6 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -69,22 +70,7 @@ const QHash<QString, QString>& drawings()
 
 QPixmap settingsIconPixmap(const QString& name, const QColor& color, int size)
 {
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    const QString body = drawings().value(name);
-    if (body.isEmpty())
-        return pixmap;
-    const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\""
-                                       " stroke=\"%1\" stroke-width=\"1.8\" stroke-linecap=\"round\""
-                                       " stroke-linejoin=\"round\">%2</svg>")
-                            .arg(color.name(QColor::HexRgb), body);
-    QSvgRenderer renderer(svg.toUtf8());
-    QPainter painter(&pixmap);
-    painter.setOpacity(color.alphaF());
-    renderer.render(&painter, QRectF(0, 0, size, size));
-    return pixmap;
+    return lineIconPixmap(drawings().value(name), color, size);
 }
 
 QIcon settingsIcon(const QString& name, const QColor& color, int size)

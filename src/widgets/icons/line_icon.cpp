@@ -1,0 +1,28 @@
+#include "widgets/icons/line_icon.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace kelvora {
+
+QPixmap lineIconPixmap(const QString& shapes, const QColor& color, int size)
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    if (shapes.isEmpty())
+        return pixmap;
+    const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\""
+                                       " stroke=\"%1\" stroke-width=\"1.8\" stroke-linecap=\"round\""
+                                       " stroke-linejoin=\"round\">%2</svg>")
+                            .arg(color.name(QColor::HexRgb), shapes);
+    QSvgRenderer renderer(svg.toUtf8());
+    QPainter painter(&pixmap);
+    painter.setOpacity(color.alphaF());
+    renderer.render(&painter, QRectF(0, 0, size, size));
+    return pixmap;
+}
+
+} // namespace kelvora
