@@ -103,8 +103,9 @@ QCoro::Task<QString> UpdateFeed::location()
     const auto alive = m_alive;
     const bool beta = m_session.updateChannel() == QLatin1String("beta");
     try {
+        const ApiPath path("/api/app/version");
         const ApiQuery query{{QStringLiteral("platform"), QStringLiteral("windows")}};
-        const ApiResponse reply = co_await m_server->get(ApiPath("/api/app/version"), query);
+        const ApiResponse reply = co_await m_server->get(path, query);
         if (!*alive) {
             QString none;
             co_return none;
@@ -144,7 +145,8 @@ QCoro::Task<std::optional<ReleaseAsset>> UpdateFeed::latestFullPackage()
     const QString feed = co_await location();
     if (!*alive)
         co_return none;
-    const Fetched reply = co_await fetch(fileUrl(feed, QStringLiteral("releases.win.json")));
+    const QUrl url = fileUrl(feed, QStringLiteral("releases.win.json"));
+    const Fetched reply = co_await fetch(url);
     if (!*alive)
         co_return none;
     if (reply.status != 200) {

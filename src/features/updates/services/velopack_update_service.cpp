@@ -310,7 +310,8 @@ QCoro::Task<void> VelopackUpdateService::applyAndRestart()
         logLine(QStringLiteral("[Velopack] applyAndRestart error: the installer tool could not be started"));
         throw UpdateApplyError("Exception: The installer tool could not be started");
     }
-    co_await exitAfter(m_options.exitDelay, m_options.exitProcess, QStringLiteral("[Velopack] Exiting app for update apply..."));
+    auto exit = exitAfter(m_options.exitDelay, m_options.exitProcess, QStringLiteral("[Velopack] Exiting app for update apply..."));
+    co_await exit;
 }
 
 QCoro::Task<void> VelopackUpdateService::applyOnExit()
@@ -328,7 +329,8 @@ QCoro::Task<void> VelopackUpdateService::applyOnExit()
         logLine(QStringLiteral("[Velopack] applyOnExit error: the installer tool could not be started"));
         co_return;
     }
-    co_await exitAfter(m_options.exitDelay, m_options.exitProcess, QStringLiteral("[Velopack] Exiting app for update staging..."));
+    auto exit = exitAfter(m_options.exitDelay, m_options.exitProcess, QStringLiteral("[Velopack] Exiting app for update staging..."));
+    co_await exit;
 }
 
 void VelopackUpdateService::startPeriodicCheck(std::function<void(bool)> onResult)
