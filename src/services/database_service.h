@@ -7,6 +7,10 @@
 // the process-wide database worker (one connection per file, statements in order) and is awaited from
 // the UI thread; the first operation opens the file. Operations never touch the service object after
 // their wait, so a service disposed while its work runs is safe.
+//
+// Each area's operations have a file of their own beside this one (database_service_search.cpp,
+// _inventory.cpp, _invoices.cpp, _prescriptions.cpp), each a line that hands a local_db function to the
+// worker; database_service.cpp opens and closes the file.
 
 #include "core/container/provider_container.h"
 #include "core/json_readers.h"
