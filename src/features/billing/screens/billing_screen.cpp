@@ -2,40 +2,26 @@
 
 #include "core/container/provider_container.h"
 #include "core/widgets/app_notification.h"
-#include "features/billing/logic/checkout_steps.h"
-#include "features/billing/logic/invoice_edit_session.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/services/billing_service.h"
-#include "features/billing/widgets/ad_hoc_item_popup.h"
-#include "features/billing/widgets/backdate_picker.h"
 #include "features/billing/widgets/billing_customer_area.h"
 #include "features/billing/widgets/billing_summary_widget.h"
-#include "features/billing/widgets/cart_line_views.h"
-#include "features/billing/widgets/credit_limit_dialog.h"
-#include "features/billing/widgets/discard_changes_dialog.h"
+#include "features/billing/widgets/plain_page.h"
 #include "features/billing/widgets/pos_fields.h"
-#include "features/billing/widgets/pos_icons.h"
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
-#include "features/settings/providers/settings_provider.h"
 #include "services/database_service.h"
-#include "features/sync/services/sync_service.h"
-#include "widgets/two_part_bar.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDialog>
-#include <QCloseEvent>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -67,32 +53,13 @@ double number(const json& object, const char* key)
 
 BillingScreen::Deps depsFrom(ProviderContainer& scope)
 {
-    QPointer<ProviderContainer> container(&scope);
-    auto sync = [container]() -> QCoro::Task<void> {
-        if (!container)
-            throw std::runtime_error("signed out");
-        co_await container->read(syncServiceProvider).forceInventorySync();
-    };
-    return BillingScreen::Deps{
-        scope.read(billingProvider), scope.read(billingServiceProvider), scope.read(databaseServiceProvider),
-        [sync] { // after a sale: not awaited, failures ignored
-            [](auto run) -> QCoro::Task<void> {
-                try {
-                    co_await run();
-                } catch (...) {
-                }
-            }(sync);
-        },
-        std::nullopt,
-        [container] { return container && container->read(showMasterDataProvider).state(); },
-        sync};
-}
-
-QLabel* headerLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: #374151;"));
-    return label;
+    const auto sync = BillingPage::inventorySync(scope);
+    return BillingScreen::Deps{{scope.read(billingProvider), scope.read(billingServiceProvider),
+                                scope.read(databaseServiceProvider)},
+                               [sync] { BillingPage::runInBackground(sync); }, // after a sale
+                               std::nullopt,
+                               BillingPage::masterDataSwitch(scope),
+                               sync};
 }
 
 } // namespace
@@ -104,18 +71,15 @@ BillingScreen::BillingScreen(ProviderContainer& scope, json invoice, QWidget* pa
 {
 }
 
-BillingScreen::BillingScreen(Deps deps, json invoice, QWidget* parent) : BillingScreen(std::move(deps), parent)
+BillingScreen::BillingScreen(Deps deps, QWidget* parent) : BillingScreen(parent, std::move(deps), std::nullopt) {}
+
+BillingScreen::BillingScreen(Deps deps, json invoice, QWidget* parent)
+    : BillingScreen(parent, std::move(deps), std::optional<json>(std::move(invoice)))
 {
-    m_edit = std::make_unique<InvoiceEditSession>(m_deps.billing, m_deps.database, std::move(invoice));
-    // The header of an edit: back arrow, edit mark, "Edit Invoice".
-    auto* back = findChild<QPushButton*>(QStringLiteral("backToInvoiceButton"));
-    back->show();
-    auto* mark = findChild<QLabel*>(QStringLiteral("billingMark"));
-    mark->setPixmap(posIcon(PosIcon::Edit, QColor(0xF9, 0x73, 0x16)).pixmap(24, 24));
-    findChild<QLabel*>(QStringLiteral("billingTitle"))->setText(QStringLiteral("Edit Invoice"));
 }
 
-BillingScreen::BillingScreen(Deps deps, QWidget* parent) : QWidget(parent), m_deps(std::move(deps))
+BillingScreen::BillingScreen(QWidget* parent, Deps deps, std::optional<json> invoice)
+    : BillingPage(deps, std::move(invoice), Look{}, parent), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("billingScreen"));
     setFocusPolicy(Qt::StrongFocus);
@@ -151,15 +115,11 @@ BillingScreen::BillingScreen(Deps deps, QWidget* parent) : QWidget(parent), m_de
         });
     });
     build();
-    connect(&m_deps.billing, &StateNotifierBase::changed, this, &BillingScreen::showState);
+    follow();
     m_search->fetchSyncCount();
-    showState();
 }
 
-BillingScreen::~BillingScreen()
-{
-    resetEditedInvoice();
-}
+BillingScreen::~BillingScreen() = default;
 
 QLineEdit* BillingScreen::searchField() const { return m_searchView->field(); }
 
@@ -179,68 +139,11 @@ void BillingScreen::build()
     divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
     row->addWidget(divider);
 
-    // Header bar: the title and the date, then the number and the modes (under them in a narrow window)
-    auto* header = new TwoPartBar(left);
-    header->setObjectName(QStringLiteral("billingHeader"));
-    header->setMargins(16, 10, 16, 10);
-    QHBoxLayout* bar = header->first();
-    auto* back = new QPushButton(header);
-    back->setIcon(posIcon(PosIcon::Back, QColor(0x37, 0x41, 0x51), 20));
-    back->setIconSize(QSize(20, 20));
-    back->setObjectName(QStringLiteral("backToInvoiceButton"));
-    back->setToolTip(QStringLiteral("Back to Invoice"));
-    back->setFocusPolicy(Qt::NoFocus);
-    back->setProperty("variant", QStringLiteral("icon"));
-    keepFixedSize(back, QSize(32, 32));
-    back->hide();
-    connect(back, &QPushButton::clicked, this, &BillingScreen::handleBackFromEdit);
-    bar->addWidget(back);
-    auto* icon = new QLabel(header);
-    icon->setObjectName(QStringLiteral("billingMark"));
-    icon->setPixmap(posIcon(PosIcon::PointOfSale, QColor(0x0D, 0x94, 0x88)).pixmap(24, 24));
-    auto* title = new QLabel(QStringLiteral("Billing"), header);
-    title->setObjectName(QStringLiteral("billingTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #111827;"));
-    bar->addWidget(icon);
-    bar->addWidget(title);
-    bar->addStretch(1);
-    auto* backdate = new QPushButton(header);
-    backdate->setIcon(posIcon(PosIcon::Calendar, QColor(0x0D, 0x94, 0x88), 20));
-    backdate->setIconSize(QSize(20, 20));
-    backdate->setObjectName(QStringLiteral("backdateButton"));
-    backdate->setToolTip(QStringLiteral("Backdate Invoice"));
-    backdate->setFocusPolicy(Qt::NoFocus);
-    backdate->setProperty("variant", QStringLiteral("icon"));
-    keepFixedSize(backdate, QSize(32, 32));
-    connect(backdate, &QPushButton::clicked, this, [this] {
-        BillingNotifier* billing = &m_deps.billing;
-        BackdatePicker::launch(billing->state().invoiceDate.date(),
-                               [billing](QDate day) { billing->setInvoiceDate(QDateTime(day, QTime(0, 0))); }, this);
-    });
-    bar->addWidget(backdate);
-    m_date = headerLabel(QString(), header);
-    m_date->setObjectName(QStringLiteral("invoiceDate"));
-    bar->addWidget(m_date);
-    bar = header->second();
-    bar->addLayout(invoiceNumberBlock(m_invoiceNumber, header));
-    m_invoiceNumber->setFixedWidth(130);
-    m_wholesale = new QCheckBox(QStringLiteral("Wholesale"), header);
-    m_wholesale->setObjectName(QStringLiteral("wholesaleSwitch"));
-    m_zeroGst = new QCheckBox(QStringLiteral("Zero GST"), header);
-    m_zeroGst->setObjectName(QStringLiteral("zeroGstSwitch"));
-    bar->addWidget(m_wholesale);
-    bar->addWidget(m_zeroGst);
-    column->addWidget(header);
+    column->addWidget(makeHeader(BillingHeader::Layout::Wide));
     auto* line = new QFrame(left);
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
     column->addWidget(line);
-
-    connect(m_invoiceNumber, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_deps.billing.setCustomInvoiceNumber(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-    });
-    connect(m_wholesale, &QCheckBox::clicked, this, [this](bool on) { m_deps.billing.toggleWholesaleMode(on); });
-    connect(m_zeroGst, &QCheckBox::clicked, this, [this](bool on) { m_deps.billing.toggleZeroGst(on); });
 
     // Customer area
     QPointer<BillingScreen> self(this);
@@ -271,55 +174,31 @@ void BillingScreen::build()
     column->addWidget(m_searchView);
 
     // Cart
-    m_emptyCart = new QWidget(left);
-    m_emptyCart->setObjectName(QStringLiteral("emptyCart"));
-    auto* empty = new QVBoxLayout(m_emptyCart);
-    auto* cartIcon = new QLabel(m_emptyCart);
-    cartIcon->setPixmap(posIcon(PosIcon::Cart, QColor(0x9C, 0xA3, 0xAF), 64).pixmap(64, 64));
-    auto* emptyTitle = new QLabel(QStringLiteral("Cart is empty"), m_emptyCart);
-    emptyTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #6B7280;"));
-    auto* emptyHint = new QLabel(QStringLiteral("Search for a medicine above to start billing."), m_emptyCart);
-    emptyHint->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
-    empty->addStretch(1);
-    for (QLabel* l : {cartIcon, emptyTitle, emptyHint}) {
-        l->setAlignment(Qt::AlignCenter);
-        empty->addWidget(l);
-    }
-    empty->addStretch(1);
-    column->addWidget(m_emptyCart, 1);
-    m_cartScroll = new QScrollArea(left);
-    m_cartScroll->setObjectName(QStringLiteral("cartList"));
-    m_cartScroll->setWidgetResizable(true);
-    m_cartScroll->setFrameShape(QFrame::NoFrame);
-    auto* cartBody = new QWidget(m_cartScroll);
-    m_cartList = new QVBoxLayout(cartBody);
-    m_cartList->setContentsMargins(16, 8, 16, 8);
-    m_cartList->addStretch(1);
-    m_cartScroll->setWidget(cartBody);
-    m_lines = std::make_unique<CartLineViews>(m_deps.billing, m_cartList, this, [this](const QString& id) {
-        if (const BillingItemDto* l = m_deps.billing.state().line(id))
-            openStockUpdate(json{{"id", l->medicineId.toStdString()}, {"name", l->medicineName.toStdString()}});
-    });
-    column->addWidget(m_cartScroll, 1);
+    column->addWidget(makeCart(BillingCartPanel::Layout::Wide,
+                               [this](const QString& id) {
+                                   if (const BillingItemDto* l = m_deps.billing.state().line(id))
+                                       openStockUpdate(json{{"id", l->medicineId.toStdString()},
+                                                            {"name", l->medicineName.toStdString()}});
+                               }),
+                      1);
 
     m_summary = new BillingSummaryWidget(
         m_deps.billing,
         BillingSummaryWidget::Hooks{m_deps.storeDefaultDiscount, m_deps.refreshInventory,
-                                    [this](const json&) { openPlainPage(QStringLiteral("Invoice Details")); },
+                                    [this](const json&) { openPlainPage(QStringLiteral("Invoice Details"), this); },
                                     [this] {
                                         AppNotification::snackBar(parentWidget() ? parentWidget() : this,
                                                                   QStringLiteral("Invoice updated successfully!"),
                                                                   {.background = SnackColors::green});
-                                        closePage(true);
+                                        finish(true);
                                     }},
         this);
     row->addWidget(m_summary);
-
 }
 
 void BillingScreen::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    BillingPage::showEvent(event);
     // Brought to the front (first shown, or its tab picked again): the screen takes the keyboard, so
     // that its function keys work at once, back in the field last used in it when there is one.
     QWidget* focused = QApplication::focusWidget();
@@ -330,98 +209,6 @@ void BillingScreen::showEvent(QShowEvent* event)
         else
             setFocus(Qt::OtherFocusReason);
     }
-    if (m_shownOnce)
-        return;
-    m_shownOnce = true;
-    // An edit's invoice loads after the first frame: the screen shows an empty cart meanwhile.
-    if (m_edit)
-        m_edit->loadSoon(this);
-}
-
-void BillingScreen::closeEvent(QCloseEvent* event)
-{
-    QWidget::closeEvent(event);
-    if (event->isAccepted())
-        resetEditedInvoice();
-}
-
-void BillingScreen::resetEditedInvoice()
-{
-    // An edit never outlives its page, saved or discarded.
-    if (m_edit)
-        m_edit->end();
-}
-
-void BillingScreen::handleBackFromEdit()
-{
-    if (m_deps.billing.state().cart.empty()) {
-        closePage(false);
-        return;
-    }
-    QPointer<BillingScreen> self(this);
-    DiscardChangesDialog::launch(
-        [self] {
-            if (self)
-                self->closePage(false);
-        },
-        this);
-}
-
-void BillingScreen::closePage(bool saved)
-{
-    resetEditedInvoice();
-    Q_EMIT pageClosed(saved);
-    close();
-}
-
-void BillingScreen::showCreditLimitDialog(const QString& name, double limit, double outstanding)
-{
-    BillingNotifier* billing = &m_deps.billing;
-    CreditLimitDialog::launch(name, limit, outstanding, [billing] { billing->clearCustomer(); }, this);
-}
-
-void BillingScreen::showState()
-{
-    const BillingState& s = m_deps.billing.state();
-    const QDate date = s.invoiceDate.date();
-    m_date->setText(QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year()));
-    const QString key = QStringLiteral("invoice_num_") + s.editingInvoiceId.value_or(QStringLiteral("new"));
-    if (key != m_invoiceNumberKey) {
-        m_invoiceNumberKey = key;
-        m_invoiceNumber->setText(s.customInvoiceNumber.value_or(QString()));
-    }
-    m_wholesale->setChecked(s.isWholesale);
-    m_zeroGst->setChecked(s.isZeroGst);
-    showCart();
-    reportError();
-}
-
-void BillingScreen::showCart()
-{
-    const bool empty = m_deps.billing.state().cart.empty();
-    m_emptyCart->setVisible(empty);
-    m_cartScroll->setVisible(!empty);
-    m_lines->show();
-}
-
-void BillingScreen::reportError()
-{
-    const std::optional<QString> error = m_deps.billing.state().error;
-    if (error == m_lastError)
-        return;
-    m_lastError = error;
-    if (!error)
-        return;
-    // A credit sale refused for the customer's limit opens the credit-limit dialog instead.
-    if (const auto refusal = checkout::reportedCreditRefusal(m_deps.billing.state()))
-        showCreditLimitDialog(refusal->customerName, refusal->creditLimit, refusal->outstanding);
-    else if (!checkout::isCreditLimitText(*error))
-        AppNotification::snackBar(this, *error, {.background = SnackColors::darkRed, .duration = std::chrono::milliseconds(2000)});
-    QPointer<BillingScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->m_deps.billing.clearError();
-    });
 }
 
 void BillingScreen::addDrugToCart(const json& row)
@@ -458,41 +245,7 @@ void BillingScreen::addDrugToCart(const json& row)
 void BillingScreen::openStockUpdate(const json& medicine)
 {
     Q_UNUSED(medicine);
-    openPlainPage(QStringLiteral("Quick Stock Update"));
-}
-
-void BillingScreen::openPlainPage(const QString& title)
-{
-    auto* page = new QDialog(this);
-    page->setObjectName(QStringLiteral("plainPage"));
-    page->setWindowTitle(title);
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    auto* column = new QVBoxLayout(page);
-    auto* heading = new QLabel(title, page);
-    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    column->addWidget(heading);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, page);
-    connect(buttons, &QDialogButtonBox::rejected, page, &QDialog::reject);
-    column->addWidget(buttons);
-    page->resize(420, 200);
-    page->open();
-}
-
-void BillingScreen::showAdHocItemPopup(const json& item)
-{
-    QPointer<BillingScreen> self(this);
-    AdHocItemPopup::launch(item,
-                           AdHocItemPopup::Hooks{[self](const json& row) {
-                                                     if (self)
-                                                         self->addDrugToCart(row);
-                                                 },
-                                                 [self](const QString& name) {
-                                                     if (self)
-                                                         AppNotification::snackBar(
-                                                             self, QStringLiteral("Navigating to Inventory Form for ") + name +
-                                                                       QStringLiteral("..."));
-                                                 }},
-                           this);
+    openPlainPage(QStringLiteral("Quick Stock Update"), this);
 }
 
 void BillingScreen::keyPressEvent(QKeyEvent* event)
@@ -515,7 +268,7 @@ void BillingScreen::keyPressEvent(QKeyEvent* event)
         }
         break;
     case Qt::Key_F4:
-        m_deps.billing.toggleWholesaleMode(!m_wholesale->isChecked());
+        m_deps.billing.toggleWholesaleMode(!header()->wholesaleSwitch()->isChecked());
         break;
     case Qt::Key_F8:
         m_summary->paymentModeSelector()->setFocus(Qt::ShortcutFocusReason);

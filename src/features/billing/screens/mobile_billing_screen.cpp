@@ -4,17 +4,10 @@
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "core/exception_text.h"
-#include "features/billing/logic/checkout_steps.h"
-#include "features/billing/logic/invoice_edit_session.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/providers/mobile_medicine_search.h"
 #include "features/billing/services/billing_service.h"
-#include "features/billing/widgets/ad_hoc_item_popup.h"
-#include "features/billing/widgets/backdate_picker.h"
-#include "features/billing/widgets/cart_line_views.h"
 #include "features/billing/widgets/checkout_sheet.h"
-#include "features/billing/widgets/credit_limit_dialog.h"
-#include "features/billing/widgets/discard_changes_dialog.h"
 #include "features/billing/widgets/floating_results_list.h"
 #include "features/billing/widgets/mobile_controls.h"
 #include "features/billing/widgets/mobile_customer_block.h"
@@ -23,18 +16,15 @@
 #include "features/billing/widgets/pos_icons.h"
 #include "features/settings/providers/settings_provider.h"
 #include "services/database_service.h"
-#include "features/sync/services/sync_service.h"
 
 #include <QCoro/QCoroSignal>
 
-#include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,30 +36,21 @@ namespace {
 
 MobileBillingScreen::Deps depsFrom(ProviderContainer& scope)
 {
-    QPointer<ProviderContainer> container(&scope);
     std::optional<double> storeDefault;
     if (const auto& settings = scope.read(storeSettingsProvider).state().settings)
         storeDefault = settings->defaultDiscountPercent;
-    return MobileBillingScreen::Deps{
-        scope.read(billingProvider),
-        scope.read(billingServiceProvider),
-        scope.read(databaseServiceProvider),
-        [container] { return container && container->read(showMasterDataProvider).state(); },
-        [container]() -> QCoro::Task<void> {
-            if (!container)
-                throw std::runtime_error("signed out");
-            co_await container->read(syncServiceProvider).forceInventorySync();
-        },
-        storeDefault,
-        {},
-        {}};
+    return MobileBillingScreen::Deps{{scope.read(billingProvider), scope.read(billingServiceProvider),
+                                      scope.read(databaseServiceProvider)},
+                                     BillingPage::masterDataSwitch(scope),
+                                     BillingPage::inventorySync(scope),
+                                     storeDefault,
+                                     {},
+                                     {}};
 }
 
-// The page's snack bar: 16 pixels above the window's foot.
-void snack(QWidget* page, const QString& text, const QColor& background, int ms)
-{
-    AppNotification::snackBar(page, text, {.background = background, .duration = std::chrono::milliseconds(ms), .bottom = 16});
-}
+// The page's snack bars: 16 pixels above the window's foot; a notice stays 3 seconds.
+constexpr int kSnackBottom = 16;
+constexpr std::chrono::milliseconds kNoticeDuration{3000};
 
 QLabel* smallLabel(const QString& text, QWidget* parent)
 {
@@ -86,9 +67,8 @@ MobileBillingScreen::MobileBillingScreen(ProviderContainer& scope, json invoice,
 }
 
 MobileBillingScreen::MobileBillingScreen(Deps deps, json invoice, QWidget* parent)
-    : QWidget(parent), m_deps(std::move(deps)),
-      m_edit(std::make_unique<InvoiceEditSession>(m_deps.billing, m_deps.database, std::move(invoice))),
-      m_billing(&m_deps.billing)
+    : BillingPage(deps, std::optional<json>(std::move(invoice)), Look{kSnackBottom, kNoticeDuration}, parent),
+      m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("mobileBillingScreen"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -97,17 +77,11 @@ MobileBillingScreen::MobileBillingScreen(Deps deps, json invoice, QWidget* paren
     m_search = std::make_unique<MobileMedicineSearch>(
         MobileMedicineSearch::localSources(m_deps.database, m_deps.billing, m_deps.showMasterData));
     build();
-    connect(&m_deps.billing, &StateNotifierBase::changed, this, &MobileBillingScreen::showState);
     connect(m_search.get(), &StateNotifierBase::changed, this, &MobileBillingScreen::showMedicineResults);
-    showState();
+    follow();
 }
 
-MobileBillingScreen::~MobileBillingScreen()
-{
-    if (m_billing)
-        disconnect(m_billing, nullptr, this, nullptr);
-    m_edit->end();
-}
+MobileBillingScreen::~MobileBillingScreen() = default;
 
 QLineEdit* MobileBillingScreen::customerSearchField() const
 {
@@ -119,7 +93,7 @@ void MobileBillingScreen::build()
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildHeader());
+    column->addWidget(makeHeader(BillingHeader::Layout::Compact));
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -147,36 +121,8 @@ void MobileBillingScreen::build()
     connect(sync, &QPushButton::clicked, this, [this] { syncNow(); });
 
     // Cart
-    m_emptyCart = new QWidget(this);
-    m_emptyCart->setObjectName(QStringLiteral("emptyCart"));
-    auto* empty = new QVBoxLayout(m_emptyCart);
-    auto* cartIcon = new QLabel(m_emptyCart);
-    cartIcon->setPixmap(posIcon(PosIcon::Cart, QColor(0x9C, 0xA3, 0xAF), 72).pixmap(72, 72));
-    auto* emptyTitle = new QLabel(QStringLiteral("Cart is empty"), m_emptyCart);
-    emptyTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #6B7280;"));
-    empty->addStretch(1);
-    for (QLabel* l : {cartIcon, emptyTitle}) {
-        l->setAlignment(Qt::AlignCenter);
-        empty->addWidget(l);
-    }
-    empty->addStretch(1);
-    column->addWidget(m_emptyCart, 1);
-    m_cartScroll = new QScrollArea(this);
-    m_cartScroll->setObjectName(QStringLiteral("cartList"));
-    m_cartScroll->setWidgetResizable(true);
-    m_cartScroll->setFrameShape(QFrame::NoFrame);
-    m_cartScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_cartScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto* cartBody = new QWidget(m_cartScroll);
-    cartBody->setObjectName(QStringLiteral("cartBody"));
-    cartBody->setStyleSheet(QStringLiteral("QWidget#cartBody { background: #F3F4F6; }"));
-    m_cartList = new QVBoxLayout(cartBody);
-    m_cartList->setContentsMargins(12, 4, 12, 8);
-    m_cartList->addStretch(1);
-    m_cartScroll->setWidget(cartBody);
-    m_lines = std::make_unique<CartLineViews>(m_deps.billing, m_cartList, this,
-                                              [this](const QString& lineId) { updateLineStock(lineId); });
-    column->addWidget(m_cartScroll, 1);
+    column->addWidget(makeCart(BillingCartPanel::Layout::Compact, [this](const QString& lineId) { updateLineStock(lineId); }),
+                      1);
 
     // Bottom bar
     auto* bottom = new QWidget(this);
@@ -214,88 +160,6 @@ void MobileBillingScreen::build()
     });
 }
 
-QWidget* MobileBillingScreen::buildHeader()
-{
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("header"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("QWidget#header { background: white; }"));
-    auto* rows = new QVBoxLayout(header);
-    rows->setContentsMargins(8, 6, 12, 6);
-    rows->setSpacing(4);
-
-    auto* top = new QHBoxLayout;
-    auto* back = new QPushButton(header);
-    back->setIcon(posIcon(PosIcon::Back, QColor(0x11, 0x18, 0x27), 20));
-    back->setIconSize(QSize(20, 20));
-    back->setProperty("variant", QStringLiteral("icon"));
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setToolTip(QStringLiteral("Back to Invoice"));
-    keepFixedSize(back, QSize(36, 36));
-    back->setFocusPolicy(Qt::NoFocus);
-    auto* icon = new QLabel(header);
-    icon->setPixmap(posIcon(PosIcon::Edit, QColor(0xEA, 0x58, 0x0C), 20).pixmap(20, 20));
-    auto* title = new QLabel(QStringLiteral("Edit Invoice"), header);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #111827;"));
-    m_date = smallLabel(QString(), header);
-    m_date->setObjectName(QStringLiteral("invoiceDate"));
-    auto* calendar = new QPushButton(header);
-    calendar->setIcon(posIcon(PosIcon::Calendar, QColor(0x37, 0x41, 0x51)));
-    calendar->setIconSize(QSize(22, 22));
-    calendar->setObjectName(QStringLiteral("backdateButton"));
-    calendar->setToolTip(QStringLiteral("Backdate Invoice"));
-    calendar->setFixedSize(36, 36);
-    calendar->setFocusPolicy(Qt::NoFocus);
-    calendar->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
-    top->addWidget(back);
-    top->addWidget(icon);
-    top->addWidget(title);
-    top->addStretch(1);
-    top->addWidget(m_date);
-    top->addWidget(calendar);
-    rows->addLayout(top);
-
-    auto* modes = new QHBoxLayout;
-    modes->setContentsMargins(8, 0, 0, 0);
-    modes->addLayout(invoiceNumberBlock(m_invoiceNumber, header), 1);
-    m_invoiceNumber->setMinimumHeight(34);
-    m_wholesale = new QCheckBox(QStringLiteral("Wholesale"), header);
-    m_wholesale->setObjectName(QStringLiteral("wholesaleSwitch"));
-    m_zeroGst = new QCheckBox(QStringLiteral("Zero GST"), header);
-    m_zeroGst->setObjectName(QStringLiteral("zeroGstSwitch"));
-    modes->addWidget(m_wholesale);
-    modes->addWidget(m_zeroGst);
-    rows->addLayout(modes);
-
-    connect(back, &QPushButton::clicked, this, &MobileBillingScreen::handleBackFromEdit);
-    connect(calendar, &QPushButton::clicked, this, [this] {
-        QPointer<BillingNotifier> billing(&m_deps.billing);
-        BackdatePicker::launch(m_deps.billing.state().invoiceDate.date(),
-                               [billing](QDate day) {
-                                   if (billing)
-                                       billing->setInvoiceDate(day.startOfDay());
-                               },
-                               this);
-    });
-    connect(m_invoiceNumber, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_deps.billing.setCustomInvoiceNumber(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-    });
-    connect(m_wholesale, &QCheckBox::clicked, this, [this](bool on) { m_deps.billing.toggleWholesaleMode(on); });
-    connect(m_zeroGst, &QCheckBox::clicked, this, [this](bool on) { m_deps.billing.toggleZeroGst(on); });
-    return header;
-}
-
-void MobileBillingScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // The invoice loads once the first frame is up; the screen takes input meanwhile.
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        m_edit->loadSoon(this);
-    }
-}
-
 void MobileBillingScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -306,22 +170,10 @@ void MobileBillingScreen::resizeEvent(QResizeEvent* event)
 void MobileBillingScreen::showState()
 {
     const BillingState& s = m_deps.billing.state();
-    const QDate date = s.invoiceDate.date();
-    m_date->setText(QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year()));
-    // The number field starts afresh whenever another invoice is loaded.
-    const QString key = QStringLiteral("invoice_num_") + s.editingInvoiceId.value_or(QStringLiteral("new"));
-    if (key != m_invoiceNumberKey) {
-        m_invoiceNumberKey = key;
-        m_invoiceNumber->setText(s.customInvoiceNumber.value_or(QString()));
-    }
-    m_wholesale->setChecked(s.isWholesale);
-    m_zeroGst->setChecked(s.isZeroGst);
     m_totalItems->setText(QStringLiteral("Total (%1 items)").arg(s.cart.size()));
     m_grandTotal->setText(rupees(s.grandTotal));
     m_checkout->setEnabled(!s.cart.empty());
     m_customerBlock->showState();
-    showCart();
-    reportError();
 }
 
 void MobileBillingScreen::showMedicineResults()
@@ -355,41 +207,6 @@ void MobileBillingScreen::showMedicineResults()
     m_medicineResults->show();
 }
 
-void MobileBillingScreen::showCart()
-{
-    const bool empty = m_deps.billing.state().cart.empty();
-    m_emptyCart->setVisible(empty);
-    m_cartScroll->setVisible(!empty);
-    m_lines->show();
-}
-
-void MobileBillingScreen::reportError()
-{
-    const std::optional<QString> error = m_deps.billing.state().error;
-    if (error == m_lastError)
-        return;
-    m_lastError = error;
-    if (!error)
-        return;
-    // A refused credit sale: the credit-limit dialog instead of the message.
-    if (const auto refusal = checkout::reportedCreditRefusal(m_deps.billing.state())) {
-        QPointer<BillingNotifier> billing(&m_deps.billing);
-        CreditLimitDialog::launch(refusal->customerName, refusal->creditLimit, refusal->outstanding,
-                                  [billing] {
-                                      if (billing)
-                                          billing->clearCustomer();
-                                  },
-                                  this);
-    } else if (!checkout::isCreditLimitText(*error)) {
-        snack(this, *error, SnackColors::darkRed, 2000);
-    }
-    QPointer<BillingNotifier> billing(&m_deps.billing);
-    QTimer::singleShot(0, this, [billing] {
-        if (billing)
-            billing->clearError();
-    });
-}
-
 bool MobileBillingScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -417,15 +234,26 @@ void MobileBillingScreen::actOnRow(const json& row)
     if (mobile_pos::isMasterRow(row)) {
         QPointer<MobileBillingScreen> self(this);
         QTimer::singleShot(0, this, [self, row] {
-            if (self)
-                self->showAdHocItemPopup(row);
+            if (!self)
+                return;
+            // A row without a name takes the typed text.
+            json item = row;
+            const auto name = readOptString(row, "name");
+            if (!name || name->isEmpty())
+                item["name"] = ss(self->m_searchField->text());
+            self->showAdHocItemPopup(item);
         });
         return;
     }
     addDrugToCart(row);
 }
 
-QCoro::Task<void> MobileBillingScreen::addDrugToCart(json row)
+void MobileBillingScreen::addDrugToCart(const json& row)
+{
+    addChosenRow(row);
+}
+
+QCoro::Task<void> MobileBillingScreen::addChosenRow(json row)
 {
     QPointer<MobileBillingScreen> self(this);
     json chosen = std::move(row);
@@ -477,29 +305,9 @@ QCoro::Task<void> MobileBillingScreen::updateLineStock(QString lineId)
     }
 }
 
-void MobileBillingScreen::showAdHocItemPopup(const json& row)
-{
-    json item = row;
-    const auto name = readOptString(row, "name");
-    if (!name || name->isEmpty())
-        item["name"] = ss(m_searchField->text());
-    QPointer<MobileBillingScreen> self(this);
-    AdHocItemPopup::launch(item,
-                           AdHocItemPopup::Hooks{[self](const json& record) {
-                                                     if (self)
-                                                         self->addDrugToCart(record);
-                                                 },
-                                                 [self](const QString& typed) {
-                                                     if (self)
-                                                         snack(self, QStringLiteral("Navigating to Inventory Form for ") + typed + QStringLiteral("..."),
-                                                               SnackColors::dark, 3000);
-                                                 }},
-                           this);
-}
-
 QCoro::Task<void> MobileBillingScreen::syncNow()
 {
-    snack(this, QStringLiteral("Syncing..."), SnackColors::dark, 2000);
+    snack(QStringLiteral("Syncing..."), SnackColors::dark, std::chrono::milliseconds(2000));
     QPointer<MobileBillingScreen> self(this);
     std::optional<QString> failure;
     try {
@@ -511,10 +319,10 @@ QCoro::Task<void> MobileBillingScreen::syncNow()
     if (!self)
         co_return;
     if (failure) {
-        snack(this, QStringLiteral("Sync failed: ") + *failure, SnackColors::darkRed, 3000);
+        snack(QStringLiteral("Sync failed: ") + *failure, SnackColors::darkRed, std::chrono::milliseconds(3000));
         co_return;
     }
-    snack(this, QStringLiteral("Synced Successfully!"), SnackColors::darkGreen, 2000);
+    snack(QStringLiteral("Synced Successfully!"), SnackColors::darkGreen, std::chrono::milliseconds(2000));
     if (!m_searchField->text().isEmpty())
         m_search->onSearchChanged(m_searchField->text());
 }
@@ -529,23 +337,15 @@ void MobileBillingScreen::showCheckoutBottomSheet()
         m_deps.billing,
         BillingSummaryWidget::Hooks{
             m_deps.storeDefaultDiscount,
-            [sync] { // a new sale: refresh the local inventory, not awaited, failures ignored
-                if (!sync)
-                    return;
-                [](std::function<QCoro::Task<void>()> run) -> QCoro::Task<void> {
-                    try {
-                        co_await run();
-                    } catch (...) {
-                    }
-                }(sync);
-            },
+            [sync] { runInBackground(sync); }, // a new sale: refresh the local inventory
             [self](const json&) {
                 if (self && self->m_sheet)
                     openPlainPage(QStringLiteral("Invoice Details"), self->m_sheet);
             },
             [self] {
                 if (self)
-                    snack(self, QStringLiteral("Invoice updated successfully!"), SnackColors::darkGreen, 4000);
+                    self->snack(QStringLiteral("Invoice updated successfully!"), SnackColors::darkGreen,
+                                std::chrono::milliseconds(4000));
             }},
         this);
     connect(sheet, &QDialog::finished, this, [self](int result) {
@@ -553,31 +353,6 @@ void MobileBillingScreen::showCheckoutBottomSheet()
             self->finish(true); // the edit was saved
     });
     m_sheet = sheet;
-}
-
-void MobileBillingScreen::handleBackFromEdit()
-{
-    if (m_deps.billing.state().cart.empty()) {
-        finish(false);
-        return;
-    }
-    QPointer<MobileBillingScreen> self(this);
-    DiscardChangesDialog::launch(
-        [self] {
-            if (self)
-                self->finish(false);
-        },
-        this);
-}
-
-void MobileBillingScreen::finish(bool saved)
-{
-    if (m_finished)
-        return;
-    m_finished = true;
-    m_edit->end();
-    Q_EMIT pageClosed(saved);
-    close();
 }
 
 } // namespace kelvora

@@ -70,6 +70,16 @@ class BillingScreenEditTest : public QObject {
 
     static QPushButton* button(QWidget* in, const char* name) { return in->findChild<QPushButton*>(QLatin1String(name)); }
 
+    // With KELVORA_GRAB_DIR set, saves what the user sees.
+    static void grab(QWidget* widget, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR");
+        if (dir.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
     // The message of the newest toast on screen with this type, or empty.
     static QString lastToast(AppNotificationType type, std::optional<QString> title = std::nullopt)
     {
@@ -138,6 +148,7 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->findChild<QLineEdit*>(QStringLiteral("invoiceNumberField"))->text(),
                      readString(invoice, "invoiceNumber"));
         QTRY_COMPARE(screen->findChildren<BillingCartItemWidget*>().size(), 1);
+        grab(screen.get(), QStringLiteral("billing_edit"));
 
         // back with lines: asked; Cancel keeps everything
         QSignalSpy closed(screen.get(), &BillingScreen::pageClosed);

@@ -1,0 +1,195 @@
+#include "features/billing/screens/billing_page.h"
+
+#include "core/container/provider_container.h"
+#include "core/widgets/app_notification.h"
+#include "features/billing/logic/checkout_steps.h"
+#include "features/billing/logic/invoice_edit_session.h"
+#include "features/billing/providers/billing_provider.h"
+#include "features/billing/widgets/ad_hoc_item_popup.h"
+#include "features/billing/widgets/credit_limit_dialog.h"
+#include "features/billing/widgets/discard_changes_dialog.h"
+#include "features/settings/providers/settings_provider.h"
+#include "features/sync/services/sync_service.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace kelvora {
+
+std::function<bool()> BillingPage::masterDataSwitch(ProviderContainer& scope)
+{
+    return [container = QPointer<ProviderContainer>(&scope)] {
+        return container && container->read(showMasterDataProvider).state();
+    };
+}
+
+std::function<QCoro::Task<void>()> BillingPage::inventorySync(ProviderContainer& scope)
+{
+    return [container = QPointer<ProviderContainer>(&scope)]() -> QCoro::Task<void> {
+        if (!container)
+            throw std::runtime_error("signed out");
+        co_await container->read(syncServiceProvider).forceInventorySync();
+    };
+}
+
+void BillingPage::runInBackground(const std::function<QCoro::Task<void>()>& task)
+{
+    if (!task)
+        return;
+    [](std::function<QCoro::Task<void>()> run) -> QCoro::Task<void> {
+        try {
+            co_await run();
+        } catch (...) {
+        }
+    }(task);
+}
+
+BillingPage::BillingPage(const Services& services, std::optional<json> invoice, Look look, QWidget* parent)
+    : QWidget(parent), m_billing(services.billing), m_billingGuard(&services.billing), m_look(look)
+{
+    if (invoice)
+        m_edit = std::make_unique<InvoiceEditSession>(services.billing, services.database, std::move(*invoice));
+}
+
+BillingPage::~BillingPage()
+{
+    // Ending the edit changes the billing state: the screen, half gone, must not show it.
+    if (m_billingGuard)
+        disconnect(m_billingGuard, nullptr, this, nullptr);
+    endEdit();
+}
+
+BillingHeader* BillingPage::makeHeader(BillingHeader::Layout layout)
+{
+    m_header = new BillingHeader(m_billing, layout, isEditMode(), this);
+    connect(m_header, &BillingHeader::backClicked, this, &BillingPage::handleBackFromEdit);
+    return m_header;
+}
+
+BillingCartPanel* BillingPage::makeCart(BillingCartPanel::Layout layout,
+                                        std::function<void(const QString& lineId)> stockUpdate)
+{
+    m_cart = new BillingCartPanel(m_billing, layout, std::move(stockUpdate), this);
+    return m_cart;
+}
+
+void BillingPage::follow()
+{
+    connect(&m_billing, &StateNotifierBase::changed, this, &BillingPage::showAll);
+    showAll();
+}
+
+void BillingPage::showAll()
+{
+    if (m_header)
+        m_header->showState(m_billing.state());
+    showState();
+    if (m_cart)
+        m_cart->showState();
+    reportError();
+}
+
+void BillingPage::reportError()
+{
+    const std::optional<QString> error = m_billing.state().error;
+    if (error == m_lastError)
+        return;
+    m_lastError = error;
+    if (!error)
+        return;
+    // A credit sale refused for the customer's limit opens the credit-limit dialog instead.
+    if (const auto refusal = checkout::reportedCreditRefusal(m_billing.state()))
+        showCreditLimitDialog(refusal->customerName, refusal->creditLimit, refusal->outstanding);
+    else if (!checkout::isCreditLimitText(*error))
+        snack(*error, SnackColors::darkRed, std::chrono::milliseconds(2000));
+    QTimer::singleShot(0, this, [billing = m_billingGuard] {
+        if (billing)
+            billing->clearError();
+    });
+}
+
+void BillingPage::snack(const QString& text, const QColor& background, std::chrono::milliseconds duration)
+{
+    AppNotification::snackBar(this, text, {.background = background, .duration = duration, .bottom = m_look.snackBottom});
+}
+
+void BillingPage::showCreditLimitDialog(const QString& name, double limit, double outstanding)
+{
+    CreditLimitDialog::launch(name, limit, outstanding,
+                              [billing = m_billingGuard] {
+                                  if (billing)
+                                      billing->clearCustomer();
+                              },
+                              this);
+}
+
+void BillingPage::showAdHocItemPopup(const json& item)
+{
+    QPointer<BillingPage> self(this);
+    AdHocItemPopup::launch(item,
+                           AdHocItemPopup::Hooks{[self](const json& row) {
+                                                     if (self)
+                                                         self->addDrugToCart(row);
+                                                 },
+                                                 [self](const QString& name) {
+                                                     if (self)
+                                                         self->snack(QStringLiteral("Navigating to Inventory Form for ") +
+                                                                         name + QStringLiteral("..."),
+                                                                     SnackColors::dark, self->m_look.noticeDuration);
+                                                 }},
+                           this);
+}
+
+void BillingPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // An edit's invoice loads after the first frame: the page shows an empty cart and takes input meanwhile.
+    if (m_edit)
+        m_edit->loadSoon(this);
+}
+
+void BillingPage::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        endEdit();
+}
+
+void BillingPage::endEdit()
+{
+    // An edit never outlives its page, saved or discarded.
+    if (m_edit)
+        m_edit->end();
+}
+
+void BillingPage::handleBackFromEdit()
+{
+    if (m_billing.state().cart.empty()) {
+        finish(false);
+        return;
+    }
+    QPointer<BillingPage> self(this);
+    DiscardChangesDialog::launch(
+        [self] {
+            if (self)
+                self->finish(false);
+        },
+        this);
+}
+
+void BillingPage::finish(bool saved)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    endEdit();
+    Q_EMIT pageClosed(saved);
+    close();
+}
+
+} // namespace kelvora
