@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/widgets/app_logo.h"
 #include "widgets/icons/shell_icons.h"
 
 #include <QHBoxLayout>
@@ -92,9 +93,7 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
     headerRow->setContentsMargins(16, 14, 12, 10);
     headerRow->setSpacing(8);
     auto* logo = new QLabel(header);
-    QPixmap logoPixmap(QStringLiteral(":/assets/applogo.png"));
-    if (!logoPixmap.isNull())
-        logo->setPixmap(logoPixmap.scaled(28, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setPixmap(appLogo(28));
     logo->setFixedSize(28, 28);
     auto* product = new QLabel(QStringLiteral("Kelvora"), header);
     product->setObjectName(QStringLiteral("sidebarProductName"));

@@ -1,6 +1,7 @@
 #include "screens/auth/auth_screen.h"
 
 #include "core/theme/app_colors.h"
+#include "core/widgets/app_logo.h"
 #include "features/updates/providers/velopack_update_provider.h"
 #include "features/updates/widgets/update_window_hooks.h"
 #include "core/theme/app_typography.h"
@@ -51,8 +52,7 @@ QWidget* makeTitleBar(QWidget* parent, std::function<void()> onClose)
     dragRow->setSpacing(8);
     auto* logo = new QLabel(drag);
     logo->setObjectName(QStringLiteral("authTitleLogo"));
-    logo->setPixmap(QPixmap(QStringLiteral(":/assets/applogo.png"))
-                        .scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setPixmap(appLogo(18));
     logo->setAttribute(Qt::WA_TransparentForMouseEvents);
     dragRow->addWidget(logo);
     auto* name = new QLabel(QStringLiteral("Kelvora"), drag);

@@ -1,6 +1,7 @@
 #include "screens/auth/brand_panel.h"
 
 #include "core/theme/app_typography.h"
+#include "core/widgets/app_logo.h"
 #include "widgets/icons/auth_icons.h"
 
 #include <QLabel>
@@ -52,8 +53,7 @@ BrandPanel::BrandPanel(QWidget* parent) : QWidget(parent)
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: rgba(255,255,255,38); border: 1px solid rgba(255,255,255,60); "
                                        "border-radius: 20px;"));
-    tile->setPixmap(QPixmap(QStringLiteral(":/assets/applogo.png"))
-                        .scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    tile->setPixmap(appLogo(56));
     column->addWidget(tile, 0, Qt::AlignLeft);
     column->addSpacing(24);
 

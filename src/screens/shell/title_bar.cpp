@@ -1,6 +1,7 @@
 #include "screens/shell/title_bar.h"
 
 #include "core/theme/app_typography.h"
+#include "core/widgets/app_logo.h"
 #include "widgets/icons/shell_icons.h"
 
 #include <QEvent>
@@ -156,9 +157,7 @@ ShellTitleBar::ShellTitleBar(QWidget* parent) : QWidget(parent)
     dragRow->setSpacing(6);
     auto* logo = new QLabel(drag);
     logo->setFixedSize(18, 18);
-    QPixmap logoPixmap(QStringLiteral(":/assets/applogo.png"));
-    if (!logoPixmap.isNull())
-        logo->setPixmap(logoPixmap.scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setPixmap(appLogo(18));
     auto* name = new QLabel(QStringLiteral("Kelvora"), drag);
     name->setObjectName(QStringLiteral("titleProductName"));
     name->setFont(interFont(13, QFont::Bold));

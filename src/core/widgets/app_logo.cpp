@@ -1,0 +1,55 @@
+#include "core/widgets/app_logo.h"
+
+#include <QResource>
+
+#include <png.h>
+
+#include <cstring>
+
+namespace kelvora {
+namespace {
+
+// A PNG from a resource through libpng's simplified reader: 8-bit RGBA, no colour conversion (the
+// logo carries no gamma or colour profile, so this is what Qt's own reader gives).
+QImage decodePngResource(const QString& path)
+{
+    const QResource resource(path);
+    if (!resource.isValid())
+        return {};
+    const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
+        ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+        : resource.uncompressedData();
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.constData(), size_t(bytes.size())))
+        return {};
+    png.format = PNG_FORMAT_RGBA;
+    QImage image(int(png.width), int(png.height), QImage::Format_RGBA8888);
+    if (image.isNull()) {
+        png_image_free(&png);
+        return {};
+    }
+    if (!png_image_finish_read(&png, nullptr, image.bits(), png_int_32(image.bytesPerLine()), nullptr))
+        return {};
+    // The format Qt's reader gives for a PNG with an alpha channel.
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+const QImage& appLogoImage()
+{
+    static const QImage logo = decodePngResource(QStringLiteral(":/assets/applogo.png"));
+    return logo;
+}
+
+QPixmap appLogo(int size)
+{
+    const QImage& logo = appLogoImage();
+    if (logo.isNull())
+        return {};
+    return QPixmap::fromImage(logo).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace kelvora
