@@ -1,4 +1,5 @@
 #include "app/installed_version.h"
+#include "core/guarded.h"
 
 #include "core/app_info.h"
 #include "features/updates/services/velopack_update_service.h"
@@ -31,7 +32,7 @@ QString windowTitleFor(const InstalledVersion& installed)
 
 namespace {
 
-QCoro::Task<> updateTitle(QPointer<QWidget> window, SessionService* session)
+QCoro::Task<> updateTitle(Guarded<QWidget> window, SessionService* session)
 {
     try {
         const InstalledVersion installed = co_await readInstalledVersion(*session);
@@ -46,7 +47,7 @@ QCoro::Task<> updateTitle(QPointer<QWidget> window, SessionService* session)
 
 void setTitleWithVersion(QWidget* window, SessionService& session)
 {
-    updateTitle(QPointer<QWidget>(window), &session);
+    updateTitle(Guarded<QWidget>(window), &session);
 }
 
 } // namespace kelvora

@@ -1,4 +1,5 @@
 #include "providers/auth_provider.h"
+#include "core/guarded.h"
 
 #include "config/api_config_notifier.h"
 #include "providers/api_config_provider.h"
@@ -86,7 +87,7 @@ void AuthNotifier::saveAndApplySession(const LoginResponseDto& reply)
 template <typename T>
 QCoro::Task<std::optional<T>> AuthNotifier::settle(QCoro::Task<Result<T>> request)
 {
-    QPointer<AuthNotifier> self(this);
+    Guarded<AuthNotifier> self(this);
     std::optional<T> reply;
     try {
         Result<T> result = co_await std::move(request);
@@ -207,7 +208,7 @@ QCoro::Task<void> AuthNotifier::logout()
 {
     // Everything here is synchronous: the stored sign-in is removed before the token leaves the server
     // configuration, and the root view switches to the sign-in screen with the last step.
-    QPointer<AuthNotifier> self(this);
+    Guarded<AuthNotifier> self(this);
     ProviderContainer& container = m_container;
     ApiConfigNotifier& apiConfig = m_apiConfig;
     if (container.exists(heartbeatServiceProvider))

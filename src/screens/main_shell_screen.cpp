@@ -1,4 +1,5 @@
 #include "screens/main_shell_screen.h"
+#include "core/guarded.h"
 
 #include "providers/app_providers.h"
 #include "core/container/holder_follower.h"
@@ -153,7 +154,7 @@ QCoro::Task<void> refreshInventorySnapshot(ProviderContainer* container)
 
 // The master drug list is downloaded once per tenant database; a failure is dropped, and the next
 // start tries again because the list is still empty.
-QCoro::Task<void> fillMasterDrugsWhenEmpty(ProviderContainer* container, QPointer<QObject> shell)
+QCoro::Task<void> fillMasterDrugsWhenEmpty(ProviderContainer* container, Guarded<QObject> shell)
 {
     try {
         const int count = co_await container->read(databaseServiceProvider).getDrugCount();

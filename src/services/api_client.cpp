@@ -1,4 +1,5 @@
 #include "services/api_client.h"
+#include "core/guarded.h"
 
 #include "core/app_info.h"
 #include "core/json_parse.h"
@@ -169,7 +170,7 @@ ApiClient::ApiClient(Options options, Session session, QObject* parent)
 
 ApiClient::~ApiClient()
 {
-    *m_alive = false;
+    endGuards(this);
     // The refresh client goes first: its waiting call fails, which ends the refresh in progress.
     m_refreshClient.reset();
     // Every call still waiting ends now, as cancelled; none of them touches this client any more. Their
@@ -244,28 +245,28 @@ QUrl ApiClient::urlFor(const ApiPath& path, const ApiQuery& query) const
 
 QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 {
-    if (!*m_alive)
+    if (!Guarded<ApiClient>(this))
         throw cancelledError();
     if (!request.path.isValid())
         throw ApiError(ApiError::Kind::Invalid, QStringLiteral("The request was not sent: it names no valid item."));
-    const auto alive = m_alive;
+    const Guarded<ApiClient> alive(this);
     const QString token = m_session.accessToken ? m_session.accessToken() : QString();
 
     ApiResponse response = co_await attempt(request, token);
-    if (!*alive)
+    if (!alive)
         throw cancelledError();
 
     // Only a request that carried a token can have an expired one; the sign-in family and calls made
     // while signed out get their 401 as it is.
     if (response.statusCode == 401 && !token.isEmpty() && !request.path.isAuthPath()) {
         const RefreshOutcome outcome = co_await sharedRefresh();
-        if (!*alive)
+        if (!alive)
             throw cancelledError();
         switch (outcome.kind) {
         case RefreshOutcome::Kind::Renewed:
             // Repeated once; a second 401 goes to the caller as it is.
             response = co_await attempt(request, outcome.accessToken);
-            if (!*alive)
+            if (!alive)
                 throw cancelledError();
             break;
         case RefreshOutcome::Kind::Refused:
@@ -310,7 +311,7 @@ ApiResponse ApiClient::finish(const ApiRequest& request, ApiResponse response) c
 
 QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString token)
 {
-    const auto alive = m_alive;
+    const Guarded<ApiClient> alive(this);
     QNetworkRequest netRequest(urlFor(request.path, request.query));
     netRequest.setRawHeader("Accept", "application/json");
     if (!request.multipart)
@@ -335,7 +336,7 @@ QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString t
             data = QByteArray::fromStdString(request.body->dump());
         raw = m_nam.sendCustomRequest(netRequest, request.method, data);
     }
-    QPointer<QNetworkReply> reply(raw);
+    Guarded<QNetworkReply> reply(raw);
     auto* watchdog = new ReplyWatchdog(raw, m_options);
     ReplyWaiter waiter;
     connect(raw, &QNetworkReply::finished, &waiter, &ReplyWaiter::done);
@@ -343,7 +344,7 @@ QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString t
 
     co_await qCoro(&waiter, &ReplyWaiter::done);
 
-    if (!*alive)
+    if (!alive)
         throw cancelledError();
     m_inflight.remove(&waiter);
     if (!reply)
@@ -387,7 +388,7 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::sharedRefresh()
 
 QCoro::Task<void> ApiClient::runRefresh(std::shared_ptr<RefreshFlight> flight)
 {
-    const auto alive = m_alive;
+    const Guarded<ApiClient> alive(this);
     const auto signOut = m_session.signOut;
     RefreshOutcome outcome;
     try {
@@ -399,10 +400,10 @@ QCoro::Task<void> ApiClient::runRefresh(std::shared_ptr<RefreshFlight> flight)
         outcome.kind = RefreshOutcome::Kind::Failed;
         outcome.error = ApiError(ApiError::Kind::Unreadable, QString::fromUtf8(error.what()));
     }
-    if (*alive && m_refresh == flight)
+    if (alive && m_refresh == flight)
         m_refresh.reset(); // a 401 met from now on starts a new refresh
     // Only a refused refresh ends the sign-in; one that could not reach the server leaves it in place.
-    if (outcome.kind == RefreshOutcome::Kind::Refused && *alive && signOut)
+    if (outcome.kind == RefreshOutcome::Kind::Refused && alive && signOut)
         signOut();
     flight->outcome = std::move(outcome);
     flight->done = true;
@@ -411,7 +412,7 @@ QCoro::Task<void> ApiClient::runRefresh(std::shared_ptr<RefreshFlight> flight)
 
 QCoro::Task<ApiClient::RefreshOutcome> ApiClient::doRefresh()
 {
-    const auto alive = m_alive;
+    const Guarded<ApiClient> alive(this);
     const QString refreshToken = m_session.refreshToken ? m_session.refreshToken() : QString();
     if (refreshToken.isEmpty()) {
         qInfo().noquote() << "[AUTH] Silent token refresh failed: no refresh token";
@@ -434,7 +435,7 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::doRefresh()
     try {
         response = co_await refreshClient->post(ApiPath("/api/auth/refresh"), std::move(body));
     } catch (const ApiError& error) {
-        if (!*alive)
+        if (!alive)
             throw;
         qInfo().noquote() << "[AUTH] Silent token refresh failed:" << error.message();
         const int status = error.statusCode();
@@ -446,7 +447,7 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::doRefresh()
             co_return RefreshOutcome{RefreshOutcome::Kind::Refused, {}, std::nullopt};
         co_return RefreshOutcome{RefreshOutcome::Kind::Failed, {}, error};
     }
-    if (!*alive)
+    if (!alive)
         throw cancelledError();
 
     // A reply that does not carry both tokens renews nothing: keeping the sign-in would only send the
@@ -463,7 +464,7 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::doRefresh()
     const QString newRefresh = QString::fromStdString(refresh->get<std::string>());
     if (m_session.applyTokens)
         co_await m_session.applyTokens(newAccess, newRefresh);
-    if (!*alive)
+    if (!alive)
         throw cancelledError();
     qInfo().noquote() << "[AUTH] Silent token refresh successful";
     co_return RefreshOutcome{RefreshOutcome::Kind::Renewed, newAccess, std::nullopt};

@@ -155,7 +155,6 @@ private:
     Session m_session;
     QNetworkAccessManager m_nam;
     QSet<QObject*> m_inflight; // what each waiting call waits on
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::shared_ptr<RefreshFlight> m_refresh;
     std::unique_ptr<ApiClient> m_refreshClient;
 };

@@ -1,4 +1,5 @@
 #include "services/connectivity_service.h"
+#include "core/guarded.h"
 
 #include "providers/api_config_provider.h"
 #include "services/api_client.h"
@@ -141,7 +142,7 @@ QCoro::Task<void> ConnectivityNotifier::checkReachability()
 {
     if (m_disposed || !m_probe)
         co_return;
-    QPointer<ConnectivityNotifier> self(this);
+    Guarded<ConnectivityNotifier> self(this);
     bool reachable = false;
     try {
         reachable = co_await m_probe();

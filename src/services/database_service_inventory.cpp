@@ -2,6 +2,7 @@
 // this machine (billing allowed, units of sale, GST).
 
 #include "services/database_service.h"
+#include "core/guarded.h"
 #include "services/database_service_shared.h"
 #include "services/api_client.h"
 
@@ -65,7 +66,7 @@ QCoro::Task<Rows> DatabaseService::rawQuery(QString sql)
 QCoro::Task<std::optional<QString>> DatabaseService::getMedicineUnitOptions(QString id)
 {
     auto shared = m_shared;
-    QPointer<ApiClient> api = m_api;
+    Guarded<ApiClient> api(m_api);
     try {
         auto op = onWorker(shared, [id](Connection& db) { return localdb::localUnitOptions(db, id); });
         std::optional<QString> local = co_await op;

@@ -1,4 +1,5 @@
 #include "services/heartbeat_service.h"
+#include "core/guarded.h"
 
 #include "core/app_info.h"
 #include "providers/api_config_provider.h"
@@ -62,7 +63,7 @@ void HeartbeatService::stop()
 
 QCoro::Task<void> HeartbeatService::sendPing()
 {
-    QPointer<HeartbeatService> self(this);
+    Guarded<HeartbeatService> self(this);
     try {
         ApiClient* client = m_client ? m_client() : nullptr;
         if (!client)

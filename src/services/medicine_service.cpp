@@ -1,4 +1,5 @@
 #include "services/medicine_service.h"
+#include "core/guarded.h"
 
 #include "providers/api_config_provider.h"
 
@@ -62,7 +63,7 @@ QCoro::Task<Result<QList<Medicine>>> MedicineRepository::search(QString query)
         co_return Failure(QStringLiteral("Network error searching medicines"));
     ApiQuery params;
     params.add(QStringLiteral("search"), q).add(QStringLiteral("pageSize"), QStringLiteral("30"));
-    const std::shared_ptr<bool> alive = m_alive;
+    const Guarded<MedicineRepository> alive(this);
     ApiResponse r;
     try {
         r = co_await m_api->get(ApiPath("/api/medicine"), params);
@@ -77,7 +78,7 @@ QCoro::Task<Result<QList<Medicine>>> MedicineRepository::search(QString query)
     if (list && list->is_array())
         for (const json& element : *list)
             hits.append(Medicine::fromJson(element));
-    if (*alive)
+    if (alive)
         store(q, hits);
     co_return Success{std::move(hits)};
 }

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 
 #include <functional>
@@ -17,8 +18,9 @@
 namespace kelvora {
 
 // Searches the tenant's medicines on the server by name and keeps each answer for three minutes, at
-// most 100 of them, so a field that searches on every keystroke asks once per distinct query.
-class MedicineRepository {
+// most 100 of them, so a field that searches on every keystroke asks once per distinct query. A QObject
+// so that a search still waiting when it goes can tell (Guarded).
+class MedicineRepository : public QObject {
 public:
     using Clock = std::function<QDateTime()>;
 
@@ -44,10 +46,6 @@ private:
     Clock m_clock;
     std::list<QString> m_order; // insertion order, oldest first
     std::unordered_map<QString, std::pair<Entry, std::list<QString>::iterator>> m_cache;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-
-public:
-    ~MedicineRepository() { *m_alive = false; }
 };
 
 extern const Provider<MedicineRepository> medicineRepositoryProvider;

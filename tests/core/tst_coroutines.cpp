@@ -9,6 +9,10 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 
+#include <coroutine>
+#include <utility>
+
+#include "core/guarded.h"
 #include "core/json_readers.h"
 #include "core/result.h"
 
@@ -67,6 +71,67 @@ QCoro::Task<Result<double>> fetchPrice(QNetworkAccessManager& nam, QUrl url)
     co_return Success{readDouble(body, "price")};
 }
 
+// Parks the coroutine that awaits it; whoever holds the handle resumes it, at once.
+struct Parked {
+    std::coroutine_handle<>& handle;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) noexcept { handle = waiting; }
+    void await_resume() const noexcept {}
+};
+
+// The shape of a client whose destructor ends its calls: a waiting coroutine resumes inside the
+// destructor, while the object is half destroyed.
+class Waiter : public QObject {
+    Q_OBJECT
+public:
+    explicit Waiter(bool endsGuardsFirst = true) : m_endsGuardsFirst(endsGuardsFirst) {}
+    ~Waiter() override
+    {
+        if (m_endsGuardsFirst)
+            endGuards(this);
+        m_whole = false;
+        release();
+    }
+
+    QCoro::Task<void> waitThenTouch(QStringList& log)
+    {
+        const Guarded<Waiter> self(this);
+        co_await Parked{m_parked};
+        if (!self)
+            log << QStringLiteral("left alone");
+        else
+            log << (self->m_whole ? QStringLiteral("touched") : QStringLiteral("touched half destroyed"));
+    }
+
+    // Waits on a timer of its own frame; this object may be deleted meanwhile.
+    QCoro::Task<void> waitOnThenTouch(QStringList& log)
+    {
+        const Guarded<Waiter> self(this);
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(0ms);
+        co_await timer;
+        if (!self) {
+            log << QStringLiteral("left alone");
+            co_return;
+        }
+        ++m_touches; // on a deleted object, a use after free that the sanitizer build stops at
+        log << QStringLiteral("touched");
+    }
+
+    void release()
+    {
+        if (m_parked)
+            std::exchange(m_parked, {}).resume();
+    }
+
+private:
+    bool m_endsGuardsFirst;
+    bool m_whole = true;
+    int m_touches = 0;
+    std::coroutine_handle<> m_parked;
+};
+
 } // namespace
 
 class Coroutines : public QObject {
@@ -90,6 +155,82 @@ private Q_SLOTS:
                                    << false << 0.0 << QStringLiteral("No such item");
         QTest::newRow("error without body") << QByteArray("500 Internal Server Error") << QByteArray("oops")
                                             << false << 0.0 << QStringLiteral("Failed to fetch price");
+    }
+
+    // What a coroutine finds of its object after the wait.
+    void guardAfterAWait_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::addColumn<bool>("endsGuardsFirst");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("still there") << false << true << "touched";
+        QTest::newRow("destroyed, guards ended first") << true << true << "left alone";
+        // Without ending its guards first, the object would be touched while half destroyed: the fault
+        // that endGuards exists for.
+        QTest::newRow("destroyed, guards not ended") << true << false << "touched half destroyed";
+    }
+    void guardAfterAWait()
+    {
+        QFETCH(bool, destroyed);
+        QFETCH(bool, endsGuardsFirst);
+        QFETCH(QString, expected);
+        QStringList log;
+        auto* waiter = new Waiter(endsGuardsFirst);
+        auto waiting = waiter->waitThenTouch(log);
+        if (destroyed)
+            delete waiter;
+        else
+            waiter->release();
+        QCOMPARE(log, QStringList{expected});
+        if (!destroyed)
+            delete waiter;
+    }
+
+    // The object is deleted while its coroutine waits on something else: when the wait ends, the guard
+    // reads null and the coroutine leaves it alone.
+    void objectDeletedDuringAWait_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("kept") << false << "touched";
+        QTest::newRow("deleted") << true << "left alone";
+    }
+    void objectDeletedDuringAWait()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(QString, expected);
+        QStringList log;
+        auto* waiter = new Waiter;
+        auto waiting = waiter->waitOnThenTouch(log);
+        if (deleted)
+            delete waiter;
+        QVERIFY(log.isEmpty());
+        QCoro::waitFor(waiting); // the timer fires on a later turn of the event loop
+
+        QCOMPARE(log, QStringList{expected});
+        if (!deleted)
+            delete waiter;
+    }
+
+    void endedGuardsStayEndedAndStayTheirs()
+    {
+        QObject one;
+        QObject other;
+        const Guarded<QObject> before(&one);
+        const Guarded<QObject> ofOther(&other);
+        endGuards(&one);
+        QVERIFY(!before);
+        QVERIFY(!Guarded<QObject>(&one));
+        QCOMPARE(ofOther.get(), &other);
+
+        auto* gone = new QObject;
+        const Guarded<QObject> kept(gone);
+        delete gone;
+        QVERIFY(!kept);
+        // An object made later at the same address starts with guards of its own.
+        auto* next = new QObject;
+        QCOMPARE(Guarded<QObject>(next).get(), next);
+        delete next;
     }
 
     void awaitsANetworkReply()

@@ -18,6 +18,7 @@
 
 #include "core/container/provider.h"
 #include "core/container/state_notifier.h"
+#include "core/guarded.h"
 
 #include <QObject>
 #include <QPointer>
@@ -268,7 +269,7 @@ T& Ref::watchSelect(const Provider<T>& p, F select)
     static_assert(std::is_base_of_v<StateNotifierBase, T>, "watchSelect needs a state holder");
     T& holder = watch(p);
     auto last = select(holder.state());
-    QPointer<T> guard(&holder);
+    Guarded<T> guard(&holder);
     keepConnection(QObject::connect(&holder, &StateNotifierBase::changed, &m_container,
                                     [this, guard, select, last] {
                                         if (guard && !(select(guard->state()) == last))
@@ -282,7 +283,7 @@ void Ref::listen(const Provider<T>& p, F onChange)
 {
     static_assert(std::is_base_of_v<StateNotifierBase, T>, "listen needs a state holder");
     T& holder = m_container.read(p);
-    QPointer<T> guard(&holder);
+    Guarded<T> guard(&holder);
     keepConnection(QObject::connect(&holder, &StateNotifierBase::changed, &m_container,
                                     [guard, onChange] {
                                         if (guard)

@@ -1,4 +1,5 @@
 #include "screens/auth/forgot_password_form.h"
+#include "core/guarded.h"
 
 #include "core/theme/app_colors.h"
 #include "screens/auth/auth_form_parts.h"
@@ -109,8 +110,8 @@ QCoro::Task<void> ForgotPasswordForm::sendCode()
     const bool emailOk = m_email->validate();
     if (!emailOk || !auth())
         co_return;
-    QPointer<ForgotPasswordForm> self(this);
-    QPointer<AuthNotifier> notifier(auth());
+    Guarded<ForgotPasswordForm> self(this);
+    Guarded<AuthNotifier> notifier(auth());
     notifier->clearMessages();
     ForgotPasswordRequestDto request{m_email->text().trimmed().toLower(), m_domain->text().trimmed().toLower()};
     const bool ok = co_await notifier->forgotPassword(std::move(request));
@@ -128,8 +129,8 @@ QCoro::Task<void> ForgotPasswordForm::resetPassword()
     const bool passwordOk = m_newPassword->validate();
     if (!codeOk || !passwordOk || !auth())
         co_return;
-    QPointer<ForgotPasswordForm> self(this);
-    QPointer<AuthNotifier> notifier(auth());
+    Guarded<ForgotPasswordForm> self(this);
+    Guarded<AuthNotifier> notifier(auth());
     notifier->clearMessages();
     const bool ok = co_await notifier->resetPassword(m_code->text().trimmed(), m_newPassword->text());
     if (!ok || !self)

@@ -1,4 +1,5 @@
 #include "screens/auth/login_form.h"
+#include "core/guarded.h"
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -75,8 +76,8 @@ QCoro::Task<void> LoginForm::submit()
     const bool passwordOk = m_password->validate();
     if (!emailOk || !passwordOk || !auth())
         co_return;
-    QPointer<LoginForm> self(this);
-    QPointer<AuthNotifier> notifier(auth());
+    Guarded<LoginForm> self(this);
+    Guarded<AuthNotifier> notifier(auth());
     notifier->clearMessages();
     LoginRequestDto request{m_email->text().trimmed().toLower(), m_password->text(), QString()};
     try {

@@ -1,4 +1,5 @@
 #include "screens/auth/signup_form.h"
+#include "core/guarded.h"
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -109,8 +110,8 @@ QCoro::Task<void> SignupForm::submit()
         ok = field->validate() && ok;
     if (!ok || !auth())
         co_return;
-    QPointer<SignupForm> self(this);
-    QPointer<AuthNotifier> notifier(auth());
+    Guarded<SignupForm> self(this);
+    Guarded<AuthNotifier> notifier(auth());
     notifier->clearMessages();
     SignupRequestDto request;
     request.pharmacyName = m_pharmacyName->text().trimmed();
@@ -183,8 +184,8 @@ QCoro::Task<void> OtpVerificationForm::submit()
 {
     if (!m_code->validate() || !auth())
         co_return;
-    QPointer<OtpVerificationForm> self(this);
-    QPointer<AuthNotifier> notifier(auth());
+    Guarded<OtpVerificationForm> self(this);
+    Guarded<AuthNotifier> notifier(auth());
     notifier->clearMessages();
     const bool ok = co_await notifier->verifyOtp(m_code->text().trimmed());
     if (ok && self && notifier && notifier->state().authData) {
@@ -197,7 +198,7 @@ QCoro::Task<void> OtpVerificationForm::resend()
 {
     if (!auth())
         co_return;
-    QPointer<AuthNotifier> notifier(auth());
+    Guarded<AuthNotifier> notifier(auth());
     notifier->clearMessages();
     co_await notifier->resendOtp();
 }

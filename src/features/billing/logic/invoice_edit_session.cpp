@@ -1,4 +1,5 @@
 #include "features/billing/logic/invoice_edit_session.h"
+#include "core/guarded.h"
 
 #include "features/billing/providers/billing_provider.h"
 
@@ -9,7 +10,7 @@ namespace kelvora {
 
 namespace {
 
-QCoro::Task<void> load(QPointer<BillingNotifier> billing, DatabaseService* database, json invoice,
+QCoro::Task<void> load(Guarded<BillingNotifier> billing, DatabaseService* database, json invoice,
                        std::shared_ptr<bool> ended)
 {
     co_await billing->initializeFromInvoice(std::move(invoice), *database);

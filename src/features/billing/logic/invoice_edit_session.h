@@ -4,9 +4,8 @@
 // is first shown, and taken out of it again exactly once when the page ends (saved, discarded, closed or
 // destroyed), also when the load only finishes after that.
 
+#include "core/guarded.h"
 #include "core/json_readers.h"
-
-#include <QPointer>
 
 #include <memory>
 
@@ -28,7 +27,7 @@ public:
     bool ended() const { return *m_ended; }
 
 private:
-    QPointer<BillingNotifier> m_billing;
+    Guarded<BillingNotifier> m_billing;
     DatabaseService& m_database;
     json m_invoice;
     // Shared with a load still running, which may outlive the session.

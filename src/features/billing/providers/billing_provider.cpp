@@ -1,4 +1,5 @@
 #include "features/billing/providers/billing_provider.h"
+#include "core/guarded.h"
 
 #include "core/exception_text.h"
 #include "features/billing/logic/cart_operations.h"
@@ -65,7 +66,7 @@ QCoro::Task<void> BillingNotifier::addMedicineToCart(json medicine)
     std::optional<QString> unitOptions = cart::usableUnitOptions(medicine, "unitOptions");
     const QString id = readString(medicine, "id");
     if (!unitOptions && !id.isEmpty() && !id.startsWith(QLatin1String("adhoc_"))) {
-        QPointer<BillingNotifier> self(this);
+        Guarded<BillingNotifier> self(this);
         std::optional<QString> looked;
         try {
             looked = co_await m_database.getMedicineUnitOptions(id);
@@ -157,7 +158,7 @@ QCoro::Task<void> BillingNotifier::toggleZeroGst(bool zeroGst)
     const QStringList ids = cart::zeroRatedMedicineIds(state());
     if (ids.isEmpty())
         co_return;
-    QPointer<BillingNotifier> self(this);
+    Guarded<BillingNotifier> self(this);
     QHash<QString, double> percents;
     try {
         percents = co_await m_database.getGstPercentForMedicines(ids);
@@ -209,7 +210,7 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
         s.clearError();
     });
     BillingState bill = state();
-    QPointer<BillingNotifier> self(this);
+    Guarded<BillingNotifier> self(this);
     // The sale is kept even when this holder is disposed while the server answers.
     const std::shared_ptr<DatabaseService> db = m_database.view();
     BillingService& billing = m_billing;
@@ -371,7 +372,7 @@ void BillingNotifier::clearCart()
 QCoro::Task<void> BillingNotifier::initializeFromInvoice(json invoice, DatabaseService& database)
 {
     setState(BillingState{});
-    QPointer<BillingNotifier> self(this);
+    Guarded<BillingNotifier> self(this);
     const std::shared_ptr<DatabaseService> search = database.view();
     const std::shared_ptr<DatabaseService> options = m_database.view();
 

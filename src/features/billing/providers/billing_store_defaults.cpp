@@ -1,4 +1,5 @@
 #include "features/billing/providers/billing_store_defaults.h"
+#include "core/guarded.h"
 
 #include "features/settings/providers/settings_provider.h"
 
@@ -19,7 +20,7 @@ std::optional<double> defaultDiscountOf(const StoreSettingsState& state)
 
 StoreDefaults billingStoreDefaults(Ref& ref)
 {
-    QPointer<ProviderContainer> container(&ref.container());
+    Guarded<ProviderContainer> container(&ref.container());
     return {[container]() -> std::optional<double> {
                 if (!container)
                     return std::nullopt;
@@ -36,7 +37,7 @@ StoreDefaults billingStoreDefaults(Ref& ref)
 void followStoreDefaults(Ref& ref, BillingNotifier& notifier)
 {
     auto previous = std::make_shared<std::optional<double>>(defaultDiscountOf(ref.read(storeSettingsProvider)->state()));
-    QPointer<BillingNotifier> target(&notifier);
+    Guarded<BillingNotifier> target(&notifier);
     ref.listen(storeSettingsProvider, [previous, target](const StoreSettingsState& state) {
         const std::optional<double> next = defaultDiscountOf(state);
         if (target)

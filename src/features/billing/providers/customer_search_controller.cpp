@@ -1,4 +1,5 @@
 #include "features/billing/providers/customer_search_controller.h"
+#include "core/guarded.h"
 
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/services/billing_service.h"
@@ -88,7 +89,7 @@ QCoro::Task<void> CustomerSearchController::onCustomerSearchChanged(QString text
         co_return;
     }
     update([](CustomerSearchState& s) { s.isSearching = true; });
-    QPointer<CustomerSearchController> self(this);
+    Guarded<CustomerSearchController> self(this);
     try {
         const Result<json> reply = co_await m_service.searchCustomers(text);
         if (!self || m_text != text)
@@ -157,7 +158,7 @@ QCoro::Task<Result<json>> CustomerSearchController::addCustomer(QString name, QS
         co_return Failure(QStringLiteral("Name and Phone are required."));
     json body{{"name", ss(name)}, {"phoneNumber", ss(phoneNumber)},
               {"address", address.isEmpty() ? json(nullptr) : json(ss(address))}};
-    QPointer<CustomerSearchController> self(this);
+    Guarded<CustomerSearchController> self(this);
     Result<json> created = co_await m_service.addCustomer(body);
     if (self && created.isSuccess())
         m_billing.setCustomer(created.data());
@@ -175,8 +176,8 @@ QCoro::Task<bool> CustomerSearchController::attachPrescription(QString filePath)
         if (id && !id->isEmpty())
             customerId = *id;
     }
-    QPointer<CustomerSearchController> self(this);
-    QPointer<BillingNotifier> billing(&m_billing);
+    Guarded<CustomerSearchController> self(this);
+    Guarded<BillingNotifier> billing(&m_billing);
     try {
         co_await m_database.queuePrescription(localId, filePath, customerId);
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "features/billing/providers/mobile_medicine_search.h"
+#include "core/guarded.h"
 
 #include "core/exception_text.h"
 #include "core/number_text.h"
@@ -121,7 +122,7 @@ MobileMedicineSearch::Sources MobileMedicineSearch::localSources(DatabaseService
                                                                  std::function<bool()> showMasterData)
 {
     DatabaseService* db = &database;
-    QPointer<BillingNotifier> notifier(&billing);
+    Guarded<BillingNotifier> notifier(&billing);
     auto lane = std::make_shared<localdb::LatestOnly>(); // the searches of this one field
     return Sources{[db, lane](QString q, bool withDrugs) { return db->searchStockAndDrugs(std::move(q), withDrugs, lane); },
                    [notifier] { return notifier ? notifier->state().cart : std::vector<BillingItemDto>{}; },
@@ -145,7 +146,7 @@ QCoro::Task<void> MobileMedicineSearch::onSearchChanged(QString text)
     }
     if (!state().isSearching)
         update([](MobileMedicineSearchState& s) { s.isSearching = true; });
-    QPointer<MobileMedicineSearch> self(this);
+    Guarded<MobileMedicineSearch> self(this);
     const Sources sources = m_sources; // the search may outlive this object
     try {
         // Both lists in one job of the database worker; a job overtaken by a newer keystroke is dropped.

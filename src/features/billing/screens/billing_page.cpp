@@ -1,4 +1,5 @@
 #include "features/billing/screens/billing_page.h"
+#include "core/guarded.h"
 
 #include "core/container/provider_container.h"
 #include "core/widgets/app_notification.h"
@@ -20,14 +21,14 @@ namespace kelvora {
 
 std::function<bool()> BillingPage::masterDataSwitch(ProviderContainer& scope)
 {
-    return [container = QPointer<ProviderContainer>(&scope)] {
+    return [container = Guarded<ProviderContainer>(&scope)] {
         return container && container->read(showMasterDataProvider).state();
     };
 }
 
 std::function<QCoro::Task<void>()> BillingPage::inventorySync(ProviderContainer& scope)
 {
-    return [container = QPointer<ProviderContainer>(&scope)]() -> QCoro::Task<void> {
+    return [container = Guarded<ProviderContainer>(&scope)]() -> QCoro::Task<void> {
         if (!container)
             throw std::runtime_error("signed out");
         co_await container->read(syncServiceProvider).forceInventorySync();
@@ -127,7 +128,7 @@ void BillingPage::showCreditLimitDialog(const QString& name, double limit, doubl
 
 void BillingPage::showAdHocItemPopup(const json& item)
 {
-    QPointer<BillingPage> self(this);
+    Guarded<BillingPage> self(this);
     AdHocItemPopup::launch(item,
                            AdHocItemPopup::Hooks{[self](const json& row) {
                                                      if (self)
@@ -173,7 +174,7 @@ void BillingPage::handleBackFromEdit()
         finish(false);
         return;
     }
-    QPointer<BillingPage> self(this);
+    Guarded<BillingPage> self(this);
     DiscardChangesDialog::launch(
         [self] {
             if (self)

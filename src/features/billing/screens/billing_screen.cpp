@@ -1,4 +1,5 @@
 #include "features/billing/screens/billing_screen.h"
+#include "core/guarded.h"
 
 #include "core/container/provider_container.h"
 #include "core/widgets/app_notification.h"
@@ -84,7 +85,7 @@ BillingScreen::BillingScreen(QWidget* parent, Deps deps, std::optional<json> inv
     setObjectName(QStringLiteral("billingScreen"));
     setFocusPolicy(Qt::StrongFocus);
     BillingNotifier* billing = &m_deps.billing;
-    QPointer<BillingScreen> self(this);
+    Guarded<BillingScreen> self(this);
     m_search = std::make_unique<PremiumPosSearchController>(
         m_deps.database,
         PremiumPosSearchController::Hooks{
@@ -106,10 +107,10 @@ BillingScreen::BillingScreen(QWidget* parent, Deps deps, std::optional<json> inv
     // area after an Alt+letter navigation) passes on to the screen, so its function keys keep working;
     // keys it does not handle still travel up to the container.
     // (A plain widget pointer: the focus also changes while the screen is being destroyed.)
-    connect(qApp, &QApplication::focusChanged, this, [screen = QPointer<QWidget>(this)](QWidget*, QWidget* now) {
+    connect(qApp, &QApplication::focusChanged, this, [screen = Guarded<QWidget>(this)](QWidget*, QWidget* now) {
         if (!screen || !now || now == screen || !now->isAncestorOf(screen) || !screen->isVisible())
             return;
-        QTimer::singleShot(0, screen, [screen, container = QPointer<QWidget>(now)] {
+        QTimer::singleShot(0, screen, [screen, container = Guarded<QWidget>(now)] {
             if (screen && container && QApplication::focusWidget() == container && screen->isVisible())
                 screen->setFocus(Qt::OtherFocusReason);
         });
@@ -146,7 +147,7 @@ void BillingScreen::build()
     column->addWidget(line);
 
     // Customer area
-    QPointer<BillingScreen> self(this);
+    Guarded<BillingScreen> self(this);
     m_customerArea = new BillingCustomerArea(
         m_deps.billing, m_deps.service, m_deps.database,
         BillingCustomerArea::Hooks{[self] {
@@ -231,8 +232,8 @@ void BillingScreen::addDrugToCart(const json& row)
     const double left = available - inCart;
     const double step = (left > 0.0001 && left < 1) ? left : 1;
     if (available > 0 && inCart + step <= available + 0.0001 && !expired) {
-        QPointer<BillingScreen> self(this);
-        [](BillingNotifier* billing, json r, QPointer<BillingScreen> screen) -> QCoro::Task<void> {
+        Guarded<BillingScreen> self(this);
+        [](BillingNotifier* billing, json r, Guarded<BillingScreen> screen) -> QCoro::Task<void> {
             co_await billing->addMedicineToCart(std::move(r));
             if (screen && !screen->m_deps.billing.state().focusedItemId)
                 screen->searchField()->setFocus(Qt::OtherFocusReason);

@@ -1,4 +1,5 @@
 #include "features/billing/screens/mobile_billing_screen.h"
+#include "core/guarded.h"
 
 #include "core/container/provider_container.h"
 #include "core/widgets/app_notification.h"
@@ -232,7 +233,7 @@ bool MobileBillingScreen::eventFilter(QObject* watched, QEvent* event)
 void MobileBillingScreen::actOnRow(const json& row)
 {
     if (mobile_pos::isMasterRow(row)) {
-        QPointer<MobileBillingScreen> self(this);
+        Guarded<MobileBillingScreen> self(this);
         QTimer::singleShot(0, this, [self, row] {
             if (!self)
                 return;
@@ -255,7 +256,7 @@ void MobileBillingScreen::addDrugToCart(const json& row)
 
 QCoro::Task<void> MobileBillingScreen::addChosenRow(json row)
 {
-    QPointer<MobileBillingScreen> self(this);
+    Guarded<MobileBillingScreen> self(this);
     json chosen = std::move(row);
     if (!mobile_pos::canAddDirectly(chosen, m_deps.billing.state().cart)) {
         std::optional<json> saved = co_await quickStockUpdate(chosen);
@@ -288,7 +289,7 @@ QCoro::Task<void> MobileBillingScreen::updateLineStock(QString lineId)
     if (!line)
         co_return;
     const BillingItemDto copy = *line;
-    QPointer<MobileBillingScreen> self(this);
+    Guarded<MobileBillingScreen> self(this);
     QList<QVariantMap> rows;
     try {
         rows = co_await m_deps.database.searchInventory(copy.medicineName, 50);
@@ -308,7 +309,7 @@ QCoro::Task<void> MobileBillingScreen::updateLineStock(QString lineId)
 QCoro::Task<void> MobileBillingScreen::syncNow()
 {
     snack(QStringLiteral("Syncing..."), SnackColors::dark, std::chrono::milliseconds(2000));
-    QPointer<MobileBillingScreen> self(this);
+    Guarded<MobileBillingScreen> self(this);
     std::optional<QString> failure;
     try {
         if (m_deps.syncInventory)
@@ -331,7 +332,7 @@ void MobileBillingScreen::showCheckoutBottomSheet()
 {
     if (m_sheet)
         return;
-    QPointer<MobileBillingScreen> self(this);
+    Guarded<MobileBillingScreen> self(this);
     std::function<QCoro::Task<void>()> sync = m_deps.syncInventory;
     CheckoutSheet* sheet = CheckoutSheet::launch(
         m_deps.billing,

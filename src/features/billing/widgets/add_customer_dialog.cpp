@@ -1,4 +1,5 @@
 #include "features/billing/widgets/add_customer_dialog.h"
+#include "core/guarded.h"
 
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/services/billing_service.h"
@@ -72,7 +73,7 @@ void AddCustomerDialog::save()
     // One request at a time: a second press while the first is on its way would create the customer twice.
     m_saving = true;
     m_save->setEnabled(false);
-    [](QPointer<AddCustomerDialog> self, BillingService* service, json body) -> QCoro::Task<void> {
+    [](Guarded<AddCustomerDialog> self, BillingService* service, json body) -> QCoro::Task<void> {
         const Result<json> created = co_await service->addCustomer(std::move(body));
         if (!self || !self->isVisible())
             co_return;
@@ -88,7 +89,7 @@ void AddCustomerDialog::save()
         } else if (report) {
             report(Outcome::Failed, created.failure().message);
         }
-    }(QPointer<AddCustomerDialog>(this), &m_service, std::move(customer));
+    }(Guarded<AddCustomerDialog>(this), &m_service, std::move(customer));
 }
 
 } // namespace kelvora

@@ -1,4 +1,5 @@
 #include "features/billing/widgets/billing_customer_area.h"
+#include "core/guarded.h"
 
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/providers/customer_search_controller.h"
@@ -229,7 +230,7 @@ void BillingCustomerArea::creditCheck(const CustomerCreditCheck& check)
 
 void BillingCustomerArea::showAddCustomerPopup()
 {
-    QPointer<BillingCustomerArea> self(this);
+    Guarded<BillingCustomerArea> self(this);
     AddCustomerDialog::launch(
         m_service, m_billing,
         [self](AddCustomerDialog::Outcome outcome, const QString& message) {
@@ -255,7 +256,7 @@ QCoro::Task<void> BillingCustomerArea::uploadPrescription()
     const QString path = m_hooks.pickImage ? m_hooks.pickImage() : QString();
     if (path.isEmpty())
         co_return;
-    QPointer<BillingCustomerArea> self(this);
+    Guarded<BillingCustomerArea> self(this);
     const bool attached = co_await m_controller->attachPrescription(path);
     if (self && attached)
         self->toast(QStringLiteral("Prescription attached ✓"), AppNotificationType::Success, std::nullopt);

@@ -1,4 +1,5 @@
 #include "features/billing/widgets/billing_header.h"
+#include "core/guarded.h"
 
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/backdate_picker.h"
@@ -152,7 +153,7 @@ void BillingHeader::follow()
 {
     connect(static_cast<QPushButton*>(m_back), &QPushButton::clicked, this, &BillingHeader::backClicked);
     connect(static_cast<QPushButton*>(m_backdate), &QPushButton::clicked, this, [this] {
-        QPointer<BillingNotifier> billing(&m_billing);
+        Guarded<BillingNotifier> billing(&m_billing);
         BackdatePicker::launch(m_billing.state().invoiceDate.date(),
                                [billing](QDate day) {
                                    if (billing)

@@ -1,4 +1,5 @@
 #include "features/billing/widgets/billing_summary_widget.h"
+#include "core/guarded.h"
 
 #include "core/number_text.h"
 #include "core/widgets/app_notification.h"
@@ -222,7 +223,7 @@ void BillingSummaryWidget::showState()
 
 QCoro::Task<void> BillingSummaryWidget::checkout()
 {
-    QPointer<BillingSummaryWidget> self(this);
+    Guarded<BillingSummaryWidget> self(this);
     const bool wasEdit = m_billing.state().editingInvoiceId.has_value();
     BillingNotifier* billing = &m_billing;
     const std::optional<json> invoice = co_await billing->checkout();

@@ -1,4 +1,5 @@
 #include "features/billing/widgets/checkout_sheet.h"
+#include "core/guarded.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -21,7 +22,7 @@ CheckoutSheet::CheckoutSheet(BillingNotifier& billing, BillingSummaryWidget::Hoo
     handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
-    QPointer<CheckoutSheet> self(this);
+    Guarded<CheckoutSheet> self(this);
     auto saved = std::move(hooks.editSaved);
     hooks.editSaved = [self, saved] {
         if (saved)

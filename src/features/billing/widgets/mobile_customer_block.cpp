@@ -1,4 +1,5 @@
 #include "features/billing/widgets/mobile_customer_block.h"
+#include "core/guarded.h"
 
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
@@ -164,7 +165,7 @@ bool MobileCustomerBlock::eventFilter(QObject* watched, QEvent* event)
 
 void MobileCustomerBlock::showAddCustomerPopup()
 {
-    QPointer<MobileCustomerBlock> self(this);
+    Guarded<MobileCustomerBlock> self(this);
     AddCustomerDialog::launch(
         m_deps.service, m_deps.billing,
         [self](AddCustomerDialog::Outcome outcome, const QString& text) {
@@ -188,7 +189,7 @@ QCoro::Task<void> MobileCustomerBlock::uploadPrescription()
                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
     if (path.isEmpty())
         co_return;
-    QPointer<MobileCustomerBlock> self(this);
+    Guarded<MobileCustomerBlock> self(this);
     const bool attached = co_await m_customers->attachPrescription(path);
     if (self && attached)
         AppNotification::snackBar(m_page, QStringLiteral("Prescription attached ✓"),

@@ -1,4 +1,5 @@
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
+#include "core/guarded.h"
 
 #include "core/exception_text.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
@@ -17,7 +18,7 @@ PremiumPosSearchController::PremiumPosSearchController(DatabaseService& database
 
 QCoro::Task<void> PremiumPosSearchController::fetchSyncCount()
 {
-    QPointer<PremiumPosSearchController> self(this);
+    Guarded<PremiumPosSearchController> self(this);
     try {
         const int count = co_await m_database.getInventoryCount();
         if (self)
@@ -35,7 +36,7 @@ QCoro::Task<void> PremiumPosSearchController::onSearchChanged(QString text)
     }
     if (!state().isSearching)
         update([](auto& s) { s.isSearching = true; });
-    QPointer<PremiumPosSearchController> self(this);
+    Guarded<PremiumPosSearchController> self(this);
     try {
         const bool showMaster = m_hooks.showMasterData && m_hooks.showMasterData();
         // Both lists in one job of the database worker; a job overtaken by a newer keystroke is dropped.

@@ -1,4 +1,5 @@
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
+#include "core/guarded.h"
 
 #include "core/exception_text.h"
 #include "core/widgets/app_notification.h"
@@ -287,7 +288,7 @@ void PremiumPosSearchWidget::scrollToSelected()
 QCoro::Task<void> PremiumPosSearchWidget::syncNow()
 {
     AppNotification::snackBar(this, QStringLiteral("Syncing inventory from server..."));
-    QPointer<PremiumPosSearchWidget> self(this);
+    Guarded<PremiumPosSearchWidget> self(this);
     std::optional<QString> failure;
     try {
         if (m_hooks.syncInventory)

@@ -1,4 +1,5 @@
 #include "features/settings/providers/settings_provider.h"
+#include "core/guarded.h"
 
 #include "providers/shared_preferences_provider.h"
 #include "services/preferences.h"
@@ -9,7 +10,7 @@ namespace kelvora {
 
 QCoro::Task<bool> StoreSettingsNotifier::load()
 {
-    QPointer<StoreSettingsNotifier> self(this);
+    Guarded<StoreSettingsNotifier> self(this);
     update([](StoreSettingsState& s) {
         s.isLoading = true;
         s.errorMessage.reset();
@@ -30,7 +31,7 @@ QCoro::Task<bool> StoreSettingsNotifier::load()
 
 QCoro::Task<StoreSettingsSaveOutcome> StoreSettingsNotifier::save(UpdateStoreSettingsRequest request)
 {
-    QPointer<StoreSettingsNotifier> self(this);
+    Guarded<StoreSettingsNotifier> self(this);
     update([](StoreSettingsState& s) {
         s.isSaving = true;
         s.errorMessage.reset();
@@ -58,7 +59,7 @@ QCoro::Task<StoreSettingsSaveOutcome> StoreSettingsNotifier::save(UpdateStoreSet
 
 QCoro::Task<void> StaffListNotifier::load()
 {
-    QPointer<StaffListNotifier> self(this);
+    Guarded<StaffListNotifier> self(this);
     update([](StaffListState& s) {
         s.isLoading = true;
         s.errorMessage.reset();
@@ -78,7 +79,7 @@ QCoro::Task<void> StaffListNotifier::load()
 
 QCoro::Task<bool> StaffListNotifier::change(QCoro::Task<Result<void>> call, bool reload)
 {
-    QPointer<StaffListNotifier> self(this);
+    Guarded<StaffListNotifier> self(this);
     const auto result = co_await std::move(call);
     if (!self)
         co_return false;

@@ -1,4 +1,5 @@
 #include "features/settings/screens/profile_tab.h"
+#include "core/guarded.h"
 
 #include "core/container/provider_container.h"
 #include "features/settings/services/settings_service_provider.h"
@@ -148,7 +149,7 @@ QCoro::Task<void> ChangePasswordDialog::submit()
 {
     if (m_busy || !validate())
         co_return;
-    QPointer<ChangePasswordDialog> self(this);
+    Guarded<ChangePasswordDialog> self(this);
     setBusy(true);
     setErrorText(std::nullopt);
     // Sent exactly as typed.
@@ -232,7 +233,7 @@ ChangePasswordDialog* ProfileTab::showChangePasswordDialog()
 {
     auto* dialog = new ChangePasswordDialog(m_scope, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<ProfileTab> tab(this);
+    Guarded<ProfileTab> tab(this);
     connect(dialog, &ChangePasswordDialog::passwordChanged, this, [tab] {
         if (tab && tab->isVisible())
             AppNotification::snackBar(tab, QStringLiteral("Password changed successfully!"), {.background = SnackColors::green});

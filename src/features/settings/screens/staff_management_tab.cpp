@@ -1,4 +1,5 @@
 #include "features/settings/screens/staff_management_tab.h"
+#include "core/guarded.h"
 
 #include "core/container/provider_container.h"
 #include "features/settings/providers/settings_provider.h"
@@ -242,7 +243,7 @@ ResetPasswordDialog* StaffManagementTab::showResetPasswordDialog(const StaffResp
 
 QCoro::Task<void> StaffManagementTab::confirmDeleteStaff(StaffResponse member)
 {
-    QPointer<StaffManagementTab> self(this);
+    Guarded<StaffManagementTab> self(this);
     ConfirmText question;
     question.title = QStringLiteral("Delete Staff");
     question.message = QStringLiteral("Delete \"%1\"? This cannot be undone.").arg(member.fullName);

@@ -1,4 +1,5 @@
 #include "features/settings/screens/store_settings_tab.h"
+#include "core/guarded.h"
 
 #include "core/container/provider_container.h"
 #include "providers/gst_rates_provider.h"
@@ -189,7 +190,7 @@ void StoreSettingsTab::buildForm()
     m_masterData->toggle()->setObjectName(QStringLiteral("showMasterData"));
     auto& masterData = m_scope.read(showMasterDataProvider);
     m_masterData->setOn(masterData.state());
-    QPointer<ShowMasterDataNotifier> masterDataHolder(&masterData);
+    Guarded<ShowMasterDataNotifier> masterDataHolder(&masterData);
     connect(m_masterData, &SwitchRow::toggled, this, [masterDataHolder] {
         if (masterDataHolder)
             masterDataHolder->toggle();
@@ -311,8 +312,8 @@ QCoro::Task<bool> StoreSettingsTab::save()
 
     m_signature->bringUpToDate();
     UpdateStoreSettingsRequest request = buildRequest();
-    QPointer<StoreSettingsTab> self(this);
-    QPointer<StoreSettingsNotifier> store = m_store;
+    Guarded<StoreSettingsTab> self(this);
+    Guarded<StoreSettingsNotifier> store(m_store.data());
     auto saving = store->save(std::move(request));
     const StoreSettingsSaveOutcome outcome = co_await std::move(saving);
     if (!self || !outcome.saved)

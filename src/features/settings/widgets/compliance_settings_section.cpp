@@ -1,4 +1,5 @@
 #include "features/settings/widgets/compliance_settings_section.h"
+#include "core/guarded.h"
 
 #include "core/container/provider_container.h"
 #include "features/gst_compliance/services/gst_compliance_service_provider.h"
@@ -195,7 +196,7 @@ void ComplianceSettingsSection::refresh()
 
 QCoro::Task<void> ComplianceSettingsSection::loadSettings()
 {
-    QPointer<ComplianceSettingsSection> self(this);
+    Guarded<ComplianceSettingsSection> self(this);
     m_loading = true;
     m_loadError.reset();
     refresh();
@@ -233,7 +234,7 @@ QCoro::Task<void> ComplianceSettingsSection::save()
 {
     if (!m_loaded || m_saving)
         co_return;
-    QPointer<ComplianceSettingsSection> self(this);
+    Guarded<ComplianceSettingsSection> self(this);
     json settings = json::object();
     settings["enabled"] = m_enabled->isOn();
     if (m_kind == Kind::EInvoice)
@@ -267,7 +268,7 @@ QCoro::Task<void> ComplianceSettingsSection::testConnection()
 {
     if (m_testing)
         co_return;
-    QPointer<ComplianceSettingsSection> self(this);
+    Guarded<ComplianceSettingsSection> self(this);
     m_testing = true;
     showTestResult(std::nullopt);
     refresh();

@@ -1,4 +1,5 @@
 #include "features/settings/widgets/printer_settings_section.h"
+#include "core/guarded.h"
 
 #include "features/settings/providers/settings_provider.h"
 #include "services/printing/printer_list_service.h"
@@ -88,7 +89,7 @@ PrinterSettingsSection::PrinterSettingsSection(PrinterTypeNotifier& type, DmpNam
 
 QCoro::Task<void> PrinterSettingsSection::reloadPrinters()
 {
-    QPointer<PrinterSettingsSection> self(this);
+    Guarded<PrinterSettingsSection> self(this);
     const int request = ++m_request;
     m_listing = true;
     m_answered = false;

@@ -1,4 +1,5 @@
 #include "features/settings/widgets/staff_dialogs.h"
+#include "core/guarded.h"
 
 #include "core/widgets/app_notification.h"
 #include "features/settings/providers/settings_provider.h"
@@ -142,8 +143,8 @@ QCoro::Task<void> AddStaffDialog::submit()
     setButtonBusy(m_create, true, QStringLiteral("Create"));
     CreateStaffRequest request{m_name->text().trimmed(), m_email->text().trimmed(), m_password->text().trimmed(),
                                m_phone->text().trimmed(), m_role->currentText()};
-    QPointer<AddStaffDialog> self(this);
-    QPointer<StaffListNotifier> staff = m_staff;
+    Guarded<AddStaffDialog> self(this);
+    Guarded<StaffListNotifier> staff(m_staff);
     auto call = staff->createStaff(std::move(request));
     const bool ok = co_await std::move(call);
     if (!self)
@@ -187,8 +188,8 @@ QCoro::Task<void> EditStaffDialog::submit()
     setButtonBusy(m_update, true, QStringLiteral("Update"));
     UpdateStaffRequest request{m_name->text().trimmed(), m_phone->text().trimmed(), m_role->currentText(),
                                m_active->isOn()};
-    QPointer<EditStaffDialog> self(this);
-    QPointer<StaffListNotifier> staff = m_staff;
+    Guarded<EditStaffDialog> self(this);
+    Guarded<StaffListNotifier> staff(m_staff);
     auto call = staff->updateStaff(m_member.id, std::move(request));
     const bool ok = co_await std::move(call);
     if (!self)
@@ -229,7 +230,7 @@ QCoro::Task<void> ResetPasswordDialog::submit()
         AppNotification::snackBar(this, QStringLiteral("Password must be at least 8 characters"), {.background = SnackColors::red});
         co_return;
     }
-    QPointer<ResetPasswordDialog> self(this);
+    Guarded<ResetPasswordDialog> self(this);
     auto call = m_staff->resetPassword(m_member.id, password);
     const bool ok = co_await std::move(call);
     if (!self)

@@ -3,11 +3,11 @@
 // What one synchroniser keeps, shared with the passes it has started: a pass that is still running when
 // its synchroniser is disposed keeps this alive and stops at its next step.
 
+#include "core/guarded.h"
 #include "services/database_service.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -31,7 +31,7 @@ struct SyncState {
     std::shared_ptr<DatabaseService> db; // a view on the tenant database (never closes it)
     BillingService* billing = nullptr;
     InventoryService* inventory = nullptr;
-    QPointer<ApiClient> api;
+    Guarded<ApiClient> api;
     SyncOptions options;
 
     bool busy = false;

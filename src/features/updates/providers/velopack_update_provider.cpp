@@ -1,4 +1,5 @@
 #include "features/updates/providers/velopack_update_provider.h"
+#include "core/guarded.h"
 
 #include "core/app_info.h"
 
@@ -37,11 +38,11 @@ VelopackUpdateNotifier::~VelopackUpdateNotifier()
 
 QCoro::Task<void> VelopackUpdateNotifier::initialize()
 {
-    const auto alive = m_alive;
+    const Guarded<VelopackUpdateNotifier> alive(this);
     m_service->initialize();
     const std::optional<QString> version = m_service->getCurrentVersion();
     const bool installed = m_service->isInstalled();
-    if (!*alive)
+    if (!alive)
         co_return;
     update([&](VelopackUpdateState& s) {
         s.statusMessage = installed ? QString() : QStringLiteral("Dev mode (no auto-update)");
@@ -51,11 +52,11 @@ QCoro::Task<void> VelopackUpdateNotifier::initialize()
     if (!installed)
         co_return;
     co_await checkAndDownload();
-    if (!*alive)
+    if (!alive)
         co_return;
     m_service->startPeriodicCheck([this, alive](bool available) {
         // The timer's own check changes no state; a found update is checked once more, with the status line.
-        if (*alive && available && state().isIdle())
+        if (alive && available && state().isIdle())
             checkAndDownload();
     });
 }
@@ -64,11 +65,11 @@ QCoro::Task<bool> VelopackUpdateNotifier::checkForUpdate()
 {
     if (!m_service->isInstalled())
         co_return false;
-    const auto alive = m_alive;
+    const Guarded<VelopackUpdateNotifier> alive(this);
     update([](VelopackUpdateState& s) { s.statusMessage = QStringLiteral("Checking for updates…"); });
     try {
         const bool available = co_await m_service->checkForUpdate();
-        if (!*alive)
+        if (!alive)
             co_return false;
         const std::optional<QString> latest = m_service->latestVersion();
         update([&](VelopackUpdateState& s) {
@@ -79,7 +80,7 @@ QCoro::Task<bool> VelopackUpdateNotifier::checkForUpdate()
         co_return available;
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[VelopackProvider] checkForUpdate error: ") + QString::fromUtf8(e.what()));
-        if (*alive)
+        if (alive)
             update([](VelopackUpdateState& s) { s.statusMessage.clear(); });
         co_return false;
     }
@@ -89,12 +90,12 @@ QCoro::Task<void> VelopackUpdateNotifier::checkAndDownload()
 {
     // One check at a time: the first check, the 15-minute check, the heartbeat and a channel switch can
     // arrive together, and two downloads must never write the same file.
-    if (!*m_alive || !m_service->isInstalled() || !state().isIdle() || m_checking)
+    if (!isAlive() || !m_service->isInstalled() || !state().isIdle() || m_checking)
         co_return;
-    const auto alive = m_alive;
+    const Guarded<VelopackUpdateNotifier> alive(this);
     m_checking = true;
     const bool available = co_await checkForUpdate();
-    if (!*alive)
+    if (!alive)
         co_return;
     m_checking = false;
     if (!available || !state().isIdle())
@@ -109,7 +110,7 @@ QCoro::Task<void> VelopackUpdateNotifier::checkAndDownload()
         UpdateDownload* stream = m_download.get();
         auto failed = std::make_shared<bool>(false);
         connect(stream, &UpdateDownload::progress, this, [this, alive](int percent) {
-            if (!*alive)
+            if (!alive)
                 return;
             update([percent](VelopackUpdateState& s) {
                 s.statusMessage = QStringLiteral("Downloading update… %1%").arg(percent);
@@ -119,7 +120,7 @@ QCoro::Task<void> VelopackUpdateNotifier::checkAndDownload()
         connect(stream, &UpdateDownload::error, this, [this, alive, failed](const QString& message) {
             logLine(QStringLiteral("[VelopackProvider] Download error: ") + message);
             *failed = true;
-            if (!*alive)
+            if (!alive)
                 return;
             update([](VelopackUpdateState& s) {
                 s.statusMessage.clear();
@@ -128,7 +129,7 @@ QCoro::Task<void> VelopackUpdateNotifier::checkAndDownload()
             });
         });
         connect(stream, &UpdateDownload::finished, this, [this, alive, failed] {
-            if (!*alive || *failed)
+            if (!alive || *failed)
                 return;
             update([](VelopackUpdateState& s) {
                 s.statusMessage = QStringLiteral("Update ready — Click to restart");
@@ -140,7 +141,7 @@ QCoro::Task<void> VelopackUpdateNotifier::checkAndDownload()
         });
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[VelopackProvider] checkAndDownload error: ") + QString::fromUtf8(e.what()));
-        if (*alive) {
+        if (alive) {
             update([](VelopackUpdateState& s) {
                 s.statusMessage.clear();
                 s.isDownloading = false;
@@ -154,7 +155,7 @@ QCoro::Task<void> VelopackUpdateNotifier::applyAndRestart()
 {
     if (!state().isReadyToInstall)
         co_return;
-    const auto alive = m_alive;
+    const Guarded<VelopackUpdateNotifier> alive(this);
     update([](VelopackUpdateState& s) { s.statusMessage = QStringLiteral("Applying update…"); });
     QString failure;
     try {
@@ -165,7 +166,7 @@ QCoro::Task<void> VelopackUpdateNotifier::applyAndRestart()
     if (failure.isEmpty())
         co_return;
     logLine(QStringLiteral("[VelopackProvider] applyAndRestart error: ") + failure);
-    if (*alive)
+    if (alive)
         update([&](VelopackUpdateState& s) { s.statusMessage = QStringLiteral("Update failed: ") + failure; });
 }
 
@@ -182,7 +183,7 @@ QCoro::Task<void> VelopackUpdateNotifier::applyOnExit()
 
 void VelopackUpdateNotifier::switchChannel()
 {
-    if (!*m_alive || !m_service->isInstalled())
+    if (!isAlive() || !m_service->isInstalled())
         return;
     update([](VelopackUpdateState& s) {
         s.statusMessage = QStringLiteral("Switched channel. Checking for updates…");
@@ -195,9 +196,9 @@ void VelopackUpdateNotifier::switchChannel()
 
 void VelopackUpdateNotifier::dispose()
 {
-    if (!*m_alive)
+    if (!isAlive())
         return;
-    *m_alive = false;
+    endGuards(this);
     m_download.reset();
     m_service->stopPeriodicCheck();
 }

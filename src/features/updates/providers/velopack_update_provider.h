@@ -5,6 +5,7 @@
 // installs the downloaded release when the user asks (restart now) or when the window closes.
 
 #include "core/container/provider_container.h"
+#include "core/guarded.h"
 #include "features/updates/services/velopack_update_service.h"
 #include "providers/session_service_provider.h"
 
@@ -56,13 +57,12 @@ public:
     // Stops the download and the 15-minute check; the holder changes nothing afterwards.
     void dispose();
 
-    bool isAlive() const { return *m_alive; }
+    bool isAlive() const { return bool(Guarded<const VelopackUpdateNotifier>(this)); }
     VelopackUpdateService& service() const { return *m_service; }
 
 private:
     std::unique_ptr<VelopackUpdateService> m_service;
     std::unique_ptr<UpdateDownload> m_download;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_checking = false;
 };
 

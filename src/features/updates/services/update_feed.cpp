@@ -1,4 +1,5 @@
 #include "features/updates/services/update_feed.h"
+#include "core/guarded.h"
 
 #include "core/json_parse.h"
 #include "features/updates/services/release_versions.h"
@@ -48,7 +49,7 @@ UpdateFeed::UpdateFeed(SessionService& session, Options options, QObject* parent
 
 UpdateFeed::~UpdateFeed()
 {
-    *m_alive = false;
+    endGuards(this);
     // Waiting calls resume now and, seeing the feed gone, touch nothing.
     for (const auto& reply : std::as_const(m_inflight)) {
         if (reply)
@@ -71,17 +72,17 @@ QCoro::Task<UpdateFeed::Fetched> UpdateFeed::fetch(QUrl url)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(int(m_options.requestTimeout.count()));
-    QPointer<QNetworkReply> reply = m_network.get(request);
-    m_inflight.append(reply);
-    const auto alive = m_alive;
-    co_await reply.data();
+    QNetworkReply* const sent = m_network.get(request);
+    m_inflight.append(sent);
+    const Guarded<QNetworkReply> reply(sent);
+    const Guarded<UpdateFeed> alive(this);
+    co_await sent;
     Fetched result;
-    if (!*alive) {
+    if (!alive) {
         result.error = QStringLiteral("cancelled");
         co_return result;
     }
-    m_inflight.removeAll(reply);
-    m_inflight.removeAll(QPointer<QNetworkReply>());
+    m_inflight.removeIf([&](const QPointer<QNetworkReply>& r) { return !r || r == reply.get(); });
     if (!reply) {
         result.error = QStringLiteral("cancelled");
         co_return result;
@@ -100,13 +101,13 @@ QCoro::Task<QString> UpdateFeed::location()
         QString cached = *m_cachedLocation;
         co_return cached;
     }
-    const auto alive = m_alive;
+    const Guarded<UpdateFeed> alive(this);
     const bool beta = m_session.updateChannel() == QLatin1String("beta");
     try {
         const ApiPath path("/api/app/version");
         const ApiQuery query{{QStringLiteral("platform"), QStringLiteral("windows")}};
         const ApiResponse reply = co_await m_server->get(path, query);
-        if (!*alive) {
+        if (!alive) {
             QString none;
             co_return none;
         }
@@ -122,7 +123,7 @@ QCoro::Task<QString> UpdateFeed::location()
             co_return feed;
         }
     } catch (const ApiError& e) {
-        if (!*alive) {
+        if (!alive) {
             QString none;
             co_return none;
         }
@@ -140,14 +141,14 @@ QCoro::Task<QString> UpdateFeed::location()
 
 QCoro::Task<std::optional<ReleaseAsset>> UpdateFeed::latestFullPackage()
 {
-    const auto alive = m_alive;
+    const Guarded<UpdateFeed> alive(this);
     std::optional<ReleaseAsset> none;
     const QString feed = co_await location();
-    if (!*alive)
+    if (!alive)
         co_return none;
     const QUrl url = fileUrl(feed, QStringLiteral("releases.win.json"));
     const Fetched reply = co_await fetch(url);
-    if (!*alive)
+    if (!alive)
         co_return none;
     if (reply.status != 200) {
         logLine(QStringLiteral("[Velopack] releases.win.json fetch failed: ")

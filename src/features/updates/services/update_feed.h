@@ -66,7 +66,6 @@ private:
 
     SessionService& m_session;
     Options m_options;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<ApiClient> m_server;
     QNetworkAccessManager m_network;
     QList<QPointer<QNetworkReply>> m_inflight;

@@ -1,4 +1,5 @@
 #include "features/updates/services/velopack_update_service.h"
+#include "core/guarded.h"
 
 #include "features/updates/services/package_transfer.h"
 #include "features/updates/services/release_versions.h"
@@ -67,7 +68,7 @@ VelopackUpdateService::VelopackUpdateService(SessionService& session) : Velopack
 
 VelopackUpdateService::~VelopackUpdateService()
 {
-    *m_alive = false;
+    endGuards(this);
     stopPeriodicCheck();
     // Waiting calls resume now and, seeing the service gone, touch nothing.
     for (const auto& transfer : std::as_const(m_transfers)) {
@@ -111,10 +112,10 @@ QCoro::Task<bool> VelopackUpdateService::checkForUpdate()
 {
     if (!m_isInstalled || !m_currentVersion)
         co_return false;
-    const auto alive = m_alive;
+    const Guarded<VelopackUpdateService> alive(this);
     try {
         const std::optional<ReleaseAsset> full = co_await m_feed->latestFullPackage();
-        if (!*alive || !full)
+        if (!alive || !full)
             co_return false;
         m_latest = *full;
         m_knownAssets.insert(full->fileName, *full);
@@ -143,14 +144,14 @@ QCoro::Task<bool> VelopackUpdateService::isPackageAlreadyDownloaded()
 {
     if (!m_latest || !m_packagesDir)
         co_return false;
-    const auto alive = m_alive;
+    const Guarded<VelopackUpdateService> alive(this);
     try {
         const QString path = joinPath(*m_packagesDir, m_latest->fileName);
         if (!QFileInfo(path).isFile())
             co_return false;
         const std::optional<qint64> expected = m_latest->size;
         const bool intact = co_await passesIntegrityCheck(path);
-        if (!*alive)
+        if (!alive)
             co_return false;
         const qint64 size = QFileInfo(path).size();
         if (!intact) {
@@ -178,7 +179,7 @@ QCoro::Task<bool> VelopackUpdateService::isPackageAlreadyDownloaded()
 std::unique_ptr<UpdateDownload> VelopackUpdateService::downloadUpdate()
 {
     auto stream = std::make_unique<UpdateDownload>();
-    QPointer<UpdateDownload> guard(stream.get());
+    Guarded<UpdateDownload> guard(stream.get());
     if (!m_isInstalled || !m_latest || !m_packagesDir) {
         QTimer::singleShot(0, stream.get(), [guard] {
             if (guard)
@@ -188,18 +189,18 @@ std::unique_ptr<UpdateDownload> VelopackUpdateService::downloadUpdate()
     }
     const ReleaseAsset asset = *m_latest;
     const QString target = joinPath(*m_packagesDir, asset.fileName);
-    QTimer::singleShot(0, stream.get(), [this, alive = m_alive, guard, asset, target] {
-        if (*alive && guard)
+    QTimer::singleShot(0, stream.get(), [this, alive = Guarded<VelopackUpdateService>(this), guard, asset, target] {
+        if (alive && guard)
             runDownload(guard, asset, target);
     });
     return stream;
 }
 
-QCoro::Task<void> VelopackUpdateService::runDownload(QPointer<UpdateDownload> stream, ReleaseAsset asset, QString target)
+QCoro::Task<void> VelopackUpdateService::runDownload(Guarded<UpdateDownload> stream, ReleaseAsset asset, QString target)
 {
-    const auto alive = m_alive;
+    const Guarded<VelopackUpdateService> alive(this);
     const bool already = co_await isPackageAlreadyDownloaded();
-    if (!*alive || !stream)
+    if (!alive || !stream)
         co_return;
     if (already) {
         logLine(QStringLiteral("[Velopack] Package already downloaded, skipping: ") + target);
@@ -209,19 +210,19 @@ QCoro::Task<void> VelopackUpdateService::runDownload(QPointer<UpdateDownload> st
     }
     stream->emitProgress(0);
     const QString feed = co_await updateUrl();
-    if (!*alive || !stream)
+    if (!alive || !stream)
         co_return;
     auto* transfer = new updates::PackageTransfer(m_network, updates::UpdateFeed::fileUrl(feed, asset.fileName), target, asset,
-                                                  stream.data());
+                                                  stream.get());
     m_transfers.removeAll(QPointer<updates::PackageTransfer>());
     m_transfers.append(transfer);
-    connect(transfer, &updates::PackageTransfer::progress, stream.data(), &UpdateDownload::emitProgress);
-    connect(transfer, &updates::PackageTransfer::succeeded, stream.data(), [stream, transfer, target] {
+    connect(transfer, &updates::PackageTransfer::progress, stream.get(), &UpdateDownload::emitProgress);
+    connect(transfer, &updates::PackageTransfer::succeeded, stream.get(), [stream, transfer, target] {
         logLine(QStringLiteral("[Velopack] Download complete: %1 (%2 MB)").arg(target, megabytes(transfer->bytesReceived())));
         stream->emitProgress(100);
         stream->end();
     });
-    connect(transfer, &updates::PackageTransfer::failed, stream.data(), [stream](const QString& message) {
+    connect(transfer, &updates::PackageTransfer::failed, stream.get(), [stream](const QString& message) {
         logLine(QStringLiteral("[Velopack] downloadUpdate error: ") + message);
         stream->emitError(message);
         stream->end();
@@ -299,9 +300,9 @@ QCoro::Task<void> VelopackUpdateService::applyAndRestart()
 {
     if (!m_isInstalled || !m_updateExePath)
         co_return;
-    const auto alive = m_alive;
+    const Guarded<VelopackUpdateService> alive(this);
     const std::optional<QString> package = co_await packageToApply("[Velopack] No package found to apply");
-    if (!*alive)
+    if (!alive)
         co_return;
     if (!package)
         throw UpdateApplyError("Exception: No downloaded package found");
@@ -318,9 +319,9 @@ QCoro::Task<void> VelopackUpdateService::applyOnExit()
 {
     if (!m_isInstalled || !m_updateExePath)
         co_return;
-    const auto alive = m_alive;
+    const Guarded<VelopackUpdateService> alive(this);
     const std::optional<QString> package = co_await packageToApply("[Velopack] No package found for applyOnExit");
-    if (!*alive || !package)
+    if (!alive || !package)
         co_return;
     logLine(QStringLiteral("[Velopack] Staging update for next launch: %1 (pid %2)")
                 .arg(*package)
@@ -350,9 +351,9 @@ void VelopackUpdateService::startPeriodicCheck(std::function<void(bool)> onResul
 
 QCoro::Task<void> VelopackUpdateService::periodicTick()
 {
-    const auto alive = m_alive;
+    const Guarded<VelopackUpdateService> alive(this);
     const bool available = co_await checkForUpdate();
-    if (!*alive || !m_periodicTimer || !m_onResult)
+    if (!alive || !m_periodicTimer || !m_onResult)
         co_return;
     auto onResult = m_onResult;
     onResult(available);

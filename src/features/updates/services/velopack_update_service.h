@@ -10,6 +10,7 @@
 // Installation layout: the application folder holds the running program and "sq.version"; its parent,
 // the installation root, holds the tool and the "packages" folder.
 
+#include "core/guarded.h"
 #include "features/updates/services/installer_tool.h"
 #include "features/updates/services/package_checksum.h"
 #include "features/updates/services/update_download.h"
@@ -104,7 +105,7 @@ public:
     bool isPeriodicCheckRunning() const { return m_periodicTimer != nullptr; }
 
 private:
-    QCoro::Task<void> runDownload(QPointer<UpdateDownload> stream, updates::ReleaseAsset asset, QString target);
+    QCoro::Task<void> runDownload(Guarded<UpdateDownload> stream, updates::ReleaseAsset asset, QString target);
     // The file's size and checksum against the release list entry of its name (none known: fails).
     QCoro::Task<bool> passesIntegrityCheck(QString path);
     QCoro::Task<std::optional<QString>> packageToApply(const char* missingLog);
@@ -114,7 +115,6 @@ private:
     bool startTool(const QString& package, bool restart);
 
     Options m_options;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<updates::UpdateFeed> m_feed;
     QNetworkAccessManager m_network;
     QList<QPointer<updates::PackageTransfer>> m_transfers;

@@ -1,4 +1,5 @@
 #include "features/updates/widgets/update_window_hooks.h"
+#include "core/guarded.h"
 
 #include "core/container/holder_follower.h"
 #include "features/updates/providers/velopack_update_provider.h"
@@ -36,7 +37,7 @@ std::optional<QString> windowTitleForUpdate(const VelopackUpdateState& state)
 
 namespace {
 
-QCoro::Task<void> installThenClose(QPointer<VelopackUpdateNotifier> holder, QPointer<QWidget> window)
+QCoro::Task<void> installThenClose(Guarded<VelopackUpdateNotifier> holder, Guarded<QWidget> window)
 {
     if (holder)
         co_await holder->applyOnExit();
@@ -52,7 +53,7 @@ void closeWindowInstallingUpdate(VelopackUpdateNotifier* holder, QWidget* window
         window->close();
         return;
     }
-    installThenClose(QPointer<VelopackUpdateNotifier>(holder), QPointer<QWidget>(window));
+    installThenClose(Guarded<VelopackUpdateNotifier>(holder), Guarded<QWidget>(window));
 }
 
 } // namespace kelvora
