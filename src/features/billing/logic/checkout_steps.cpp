@@ -83,6 +83,18 @@ QString creditLimitMessage(const CreditLimitRefusal& r)
            QStringLiteral(", this bill ₹") + money2(r.unpaid) + u'.';
 }
 
+std::optional<Refusal> validate(const BillingState& state)
+{
+    if (state.editLoadFailed)
+        return Refusal{QStringLiteral("The invoice could not be loaded for editing. Close this page and open the invoice again."),
+                       std::nullopt};
+    if (const auto message = scheduleError(state))
+        return Refusal{*message, std::nullopt};
+    if (const auto refusal = creditLimitRefusal(state))
+        return Refusal{creditLimitMessage(*refusal), *refusal};
+    return std::nullopt;
+}
+
 bool isCreditLimitText(const QString& error)
 {
     return error.startsWith(QStringLiteral("CREDIT_LIMIT|"));

@@ -22,6 +22,14 @@ std::optional<QString> scheduleError(const BillingState& state);
 // The refusal of a credit sale over the customer's limit; none when allowed (reaching it exactly is).
 std::optional<CreditLimitRefusal> creditLimitRefusal(const BillingState& state);
 QString creditLimitMessage(const CreditLimitRefusal& refusal);
+
+// Why the bill cannot be checked out as it stands (an edit whose invoice did not load, the schedule-drug
+// rule, the customer's credit limit); none when it can.
+struct Refusal {
+    QString message;
+    std::optional<CreditLimitRefusal> credit; // a credit sale over the limit
+};
+std::optional<Refusal> validate(const BillingState& state);
 // How the screens read a reported error: the refusal record of a refused credit sale, or one written as
 // "CREDIT_LIMIT|name|limit|outstanding|unpaid" (amounts unreadable as numbers count as 0). Such a text
 // with fewer parts gives none and is not shown either (isCreditLimitText).

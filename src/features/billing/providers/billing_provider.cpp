@@ -3,16 +3,12 @@
 
 #include "core/exception_text.h"
 #include "features/billing/logic/cart_operations.h"
-#include "features/billing/logic/checkout_steps.h"
 #include "features/billing/logic/invoice_loader.h"
 #include "features/billing/providers/billing_store_defaults.h"
 #include "features/billing/services/billing_service.h"
 #include "providers/session_service_provider.h"
 #include "services/database_service.h"
-#include "features/sync/services/sync_state.h"
 #include "services/session_service.h"
-
-#include <QDebug>
 
 namespace kelvora {
 
@@ -181,180 +177,7 @@ void BillingNotifier::clearFocus()
         update([](BillingState& s) { s.focusedItemId.reset(); });
 }
 
-// ---- checkout -------------------------------------------------------------------------------------
-
-QCoro::Task<std::optional<json>> BillingNotifier::checkout()
-{
-    if (state().cart.empty() || state().isLoading)
-        co_return std::nullopt;
-    if (state().editLoadFailed) {
-        setError(QStringLiteral("The invoice could not be loaded for editing. Close this page and open the invoice again."));
-        co_return std::nullopt;
-    }
-    if (const auto message = checkout::scheduleError(state())) {
-        setError(*message);
-        co_return std::nullopt;
-    }
-    if (const auto refusal = checkout::creditLimitRefusal(state())) {
-        update([&](BillingState& s) {
-            s.error = checkout::creditLimitMessage(*refusal);
-            s.creditLimitRefusal = *refusal;
-        });
-        co_return std::nullopt;
-    }
-
-    // One snapshot of the bill: everything sent, queued, deducted and shown comes from it, and the cart
-    // stays locked (isLoading) until checkout ends.
-    update([](BillingState& s) {
-        s.isLoading = true;
-        s.clearError();
-    });
-    BillingState bill = state();
-    Guarded<BillingNotifier> self(this);
-    // The sale is kept even when this holder is disposed while the server answers.
-    const std::shared_ptr<DatabaseService> db = m_database.view();
-    BillingService& billing = m_billing;
-
-    // An edit holds its invoice against the synchroniser until its outcome is stored, so that no pass
-    // sends the old copy meanwhile or overwrites the edit with its own reply.
-    sync::InvoiceClaim claim;
-    sync::InvoiceClaim sentClaim;
-    // The edit of a queued sale that the synchroniser sent after it was opened: its queued row.
-    std::optional<Row> sentRow;
-    if (bill.isEditing()) {
-        try {
-            const QString busy = QStringLiteral("the invoice is being sent to the server; try again in a moment");
-            claim = co_await sync::claimInvoiceWhenFree(db->tenantId(), *bill.editingInvoiceId);
-            if (!claim.held())
-                throw std::runtime_error(busy.toStdString());
-            if (checkout::isLocalId(bill.editingInvoiceId)) {
-                // Posting it again would only give back the copy the server already has (one invoice
-                // per offline id): the edit goes to that invoice instead, like any edit of a server invoice.
-                std::optional<Row> row = co_await db->getQueuedInvoice(*bill.editingInvoiceId);
-                if (const auto serverId = checkout::sentServerId(row)) {
-                    sentClaim = co_await sync::claimInvoiceWhenFree(db->tenantId(), *serverId);
-                    if (!sentClaim.held())
-                        throw std::runtime_error(busy.toStdString());
-                    sentRow = std::move(row);
-                    bill.editingInvoiceId = *serverId;
-                }
-            }
-        } catch (...) {
-            const QString problem = exceptionText(std::current_exception());
-            if (self)
-                self->endCheckout(QStringLiteral("Failed to checkout: ") + problem);
-            co_return std::nullopt;
-        }
-    }
-
-    const double discountAmount = checkout::billDiscountAmount(bill);
-    std::optional<QString> localNumber;
-    std::optional<QString> localId;
-    if (!bill.isEditing()) {
-        SessionService& session = m_session();
-        localNumber = checkout::localInvoiceNumber(session.terminalPrefix(), session.nextInvoiceSeq());
-        localId = checkout::newLocalId();
-    }
-    const std::vector<BillingItemDto> lines = checkout::linesToSend(bill);
-    const InvoiceRequestDto request = checkout::buildRequest(bill, lines, discountAmount, localId);
-    const QString queueKey = bill.editingInvoiceId.value_or(localId.value_or(QString()));
-    const QString prescriptionLocalId = bill.prescriptionIds.isEmpty() ? QString() : bill.prescriptionIds.first();
-    const bool serverEdit = bill.isEditing() && !checkout::isLocalId(bill.editingInvoiceId);
-    const std::optional<QString> number = checkout::requestedNumber(bill);
-    const QString terms = m_store.termsAndConditions ? m_store.termsAndConditions() : QString();
-
-    std::optional<Result<json>> answer;
-    try {
-        if (serverEdit)
-            answer = co_await billing.updateInvoice(*bill.editingInvoiceId, request);
-        else
-            answer = co_await billing.submitInvoice(request);
-    } catch (...) {
-        answer.reset(); // counts as no answer
-    }
-    if (self && answer && answer->isSuccess() && serverEdit && number) {
-        try {
-            co_await billing.updateInvoiceNumber(*bill.editingInvoiceId, *number);
-        } catch (...) {
-        }
-    }
-
-    const bool refused = answer && answer->isFailure() && answer->failure().statusCode &&
-                         *answer->failure().statusCode >= 400 && *answer->failure().statusCode <= 499;
-    if (refused) {
-        if (self)
-            self->endCheckout(answer->failure().message);
-        co_return std::nullopt;
-    }
-
-    json invoice;
-    std::optional<QString> storeProblem;
-    if (answer && answer->isSuccess()) {
-        // The server has the sale: from here on it is done, whatever happens to the local copy.
-        invoice = answer->data().is_object() ? answer->data() : json::object();
-        if (serverEdit && number)
-            invoice["invoiceNumber"] = ss(*number);
-        try {
-            const QString text = QString::fromStdString(invoice.dump());
-            co_await db->queueInvoice(queueKey, text, prescriptionLocalId);
-            co_await db->updateInvoiceStatusAndPayload(queueKey, text);
-            if (sentRow) {
-                // The sale's own row keeps showing what the server holds now.
-                const QString ownId = sentRow->value(QStringLiteral("id")).toString();
-                const json copy = checkout::refreshedCopy(invoice, sentRow->value(QStringLiteral("payload")).toString());
-                co_await db->updateInvoiceStatusAndPayload(ownId, QString::fromStdString(copy.dump()));
-            }
-        } catch (...) {
-            storeProblem = exceptionText(std::current_exception());
-        }
-        invoice["localId"] = ss(queueKey);
-    } else {
-        const QString shownNumber = checkout::queuedNumber(bill, localNumber);
-        const json payload = checkout::queuedPayload(request, shownNumber,
-                                                     serverEdit ? bill.editingInvoiceId : std::nullopt);
-        try {
-            co_await db->queueInvoice(queueKey, QString::fromStdString(payload.dump()), prescriptionLocalId);
-        } catch (...) {
-            const QString problem = exceptionText(std::current_exception());
-            if (self)
-                self->endCheckout(QStringLiteral("Failed to checkout: ") + problem);
-            co_return std::nullopt;
-        }
-        invoice = checkout::displayMap(bill, queueKey, shownNumber, lines, discountAmount, terms);
-    }
-
-    const auto deductions = checkout::stockDeductions(bill, lines);
-    if (!deductions.empty()) {
-        try {
-            co_await db->deductLocalStock(deductions);
-        } catch (...) {
-            if (!storeProblem)
-                storeProblem = exceptionText(std::current_exception());
-        }
-    }
-
-    if (!self)
-        co_return invoice;
-    clearCart();
-    if (m_container)
-        m_container->discard(Lifetime::sale);
-    std::optional<QString> problem;
-    if (storeProblem) {
-        qWarning().noquote() << "Sale kept by the server, local copy failed:" << *storeProblem;
-        problem = QStringLiteral("Invoice saved, but it could not be stored on this computer: ") + *storeProblem;
-    }
-    endCheckout(problem);
-    co_return invoice;
-}
-
-void BillingNotifier::endCheckout(const std::optional<QString>& error)
-{
-    update([&](BillingState& s) {
-        s.isLoading = false;
-        if (error)
-            s.error = error;
-    });
-}
+// ---- checkout (the sale itself: billing_checkout.cpp) ----------------------------------------------
 
 void BillingNotifier::clearCart()
 {

@@ -74,7 +74,11 @@ public:
 private:
     bool cartLocked() const { return state().isLoading; }
     void setError(const QString& message);
-    // The checkout is over: the cart unlocks, with the reason when it failed.
+    // Checkout's own steps on the state (billing_checkout.cpp): the cart locks and the bill is taken as it
+    // is; a sale is settled (a fresh cart, the figures it makes stale discarded); checkout is over and the
+    // cart unlocks, with the reason when it failed.
+    BillingState lockForCheckout();
+    void settleSale(const std::optional<QString>& storeProblem);
     void endCheckout(const std::optional<QString>& error);
     double storeDefaultDiscount() const;
     BillingState freshState() const;
