@@ -107,7 +107,8 @@ AuthPager::AuthPager(QWidget* parent) : QWidget(parent)
 
 void AuthPager::addPage(QWidget* page)
 {
-    page->setParent(this);
+    if (page->parentWidget() != this)
+        page->setParent(this);
     m_pages.push_back({page, {}});
     place();
 }
@@ -194,7 +195,9 @@ AuthScreen::AuthScreen(ProviderContainer& container, QWidget* parent) : QWidget(
     cardRow->addWidget(right, 6);
 
     // The sign-in form is on show at once; the others are built when they are first needed.
-    auto* login = new LoginForm(auth);
+    // Made inside the pager: a form made without a parent and moved in would have its style worked out
+    // again for every one of its widgets.
+    auto* login = new LoginForm(auth, m_pager);
     m_pager->addPage(login);
     auto* pager = m_pager;
     AuthNotifier* notifier = &auth;
