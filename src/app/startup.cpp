@@ -4,6 +4,7 @@
 
 #include "core/app_info.h"
 #include "app/installed_version.h"
+#include "core/background_jobs.h"
 #include "app/purchase_app.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_window.h"
@@ -58,6 +59,7 @@ int runClient(QApplication& app, const QStringList& args)
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvora"));
     QApplication::setApplicationVersion(appVersion());
 
+    limitPaintThreads();
     // The documents' faces are not needed by the first screen: they are registered once it has painted.
     AppTheme::registerScreenFonts();
     AppTheme::apply(app);

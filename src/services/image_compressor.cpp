@@ -1,5 +1,7 @@
 #include "services/image_compressor.h"
 
+#include "core/background_jobs.h"
+
 #include <QCoro/QCoroFuture>
 
 #include <QDateTime>
@@ -94,7 +96,7 @@ QString ImageCompressor::compressNow(const QString& path, const QString& copyKey
 
 QCoro::Task<QString> ImageCompressor::compress(QString path, QString copyKey)
 {
-    auto future = QtConcurrent::run([path, copyKey] { return compressNow(path, copyKey); });
+    auto future = QtConcurrent::run(&backgroundPool(), [path, copyKey] { return compressNow(path, copyKey); });
     QString result = co_await future;
     co_return result;
 }

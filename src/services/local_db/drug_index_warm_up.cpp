@@ -1,14 +1,13 @@
 #include "services/local_db/drug_index_warm_up.h"
 
+#include "core/background_jobs.h"
 #include "services/local_db/db_worker.h"
-
-#include <QThreadPool>
 
 namespace kelvora::localdb {
 
 void makeDrugIndexesAside(const QString& path, std::function<void(std::shared_ptr<DrugIndexes>)> deliver)
 {
-    QThreadPool::globalInstance()->start([path, deliver = std::move(deliver)]() mutable {
+    backgroundPool().start([path, deliver = std::move(deliver)]() mutable {
         std::shared_ptr<DrugIndexes> made = std::make_shared<DrugIndexes>();
         try {
             Connection reader(path);

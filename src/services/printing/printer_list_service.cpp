@@ -1,5 +1,7 @@
 #include "services/printing/printer_list_service.h"
 
+#include "core/background_jobs.h"
+
 #include <QPointer>
 #include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
@@ -64,7 +66,7 @@ QCoro::Task<QStringList> PowerShellPrinterListService::getInstalledPrinters()
 #ifndef Q_OS_WIN
 QCoro::Task<QStringList> CupsPrinterListService::getInstalledPrinters()
 {
-    QFuture<QStringList> listing = QtConcurrent::run([] {
+    QFuture<QStringList> listing = QtConcurrent::run(&backgroundPool(), [] {
         QStringList destinations;
         // The printing module lists the scheduler's destinations; without it there are none.
         if (const auto list = moduleFunction<cupsmodule::Destinations>(cupsmodule::kModule, cupsmodule::kDestinations))

@@ -1,5 +1,7 @@
 #include "services/printing/raw_printer.h"
 
+#include "core/background_jobs.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -15,7 +17,7 @@ QCoro::Task<std::optional<QString>> RawPrinter::printRaw(QString printerName, QB
 {
     // Named locals: GCC 12 destroys temporaries of a `co_return co_await` expression twice.
     QFuture<std::optional<QString>> job = QtConcurrent::run(
-        [this, printerName, bytes, jobName] { return printRawBlocking(printerName, bytes, jobName); });
+        &backgroundPool(), [this, printerName, bytes, jobName] { return printRawBlocking(printerName, bytes, jobName); });
     std::optional<QString> result = co_await job;
     co_return result;
 }

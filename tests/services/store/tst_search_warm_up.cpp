@@ -4,6 +4,7 @@
 
 #include "store_fixture.h"
 
+#include "core/background_jobs.h"
 #include "services/local_db/drug_index_warm_up.h"
 
 #include <QTest>
@@ -44,7 +45,7 @@ const QStringList kQueries{QStringLiteral("alpha1"), QStringLiteral("alpha 50"),
 
 void waitForTheSideWork()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     localdb::DbWorker::instance().drain();
 }
 

@@ -1,5 +1,6 @@
 #include "features/sync/services/sync_state.h"
 
+#include "core/background_jobs.h"
 #include "core/json_parse.h"
 #include "features/billing/services/billing_service.h"
 #include "features/inventory/models/medicine_list_item_dto.h"
@@ -422,7 +423,7 @@ QCoro::Task<std::vector<localdb::InventoryItem>> fetchPage(std::shared_ptr<SyncS
     if (total)
         *total = result.data().total;
     auto items = std::make_shared<json>(std::move(result.data().items));
-    auto future = QtConcurrent::run([items] { return toInventoryItems(*items); });
+    auto future = QtConcurrent::run(&backgroundPool(), [items] { return toInventoryItems(*items); });
     std::vector<localdb::InventoryItem> rows = co_await future;
     co_return rows;
 }

@@ -1,5 +1,7 @@
 #include "features/updates/services/package_checksum.h"
 
+#include "core/background_jobs.h"
+
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -54,7 +56,7 @@ ReleaseAsset ReleaseAsset::fromJson(const json& asset)
 
 QFuture<QByteArray> hashFile(const QString& path, QCryptographicHash::Algorithm algorithm)
 {
-    return QtConcurrent::run([path, algorithm]() -> QByteArray {
+    return QtConcurrent::run(&backgroundPool(), [path, algorithm]() -> QByteArray {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};

@@ -1,0 +1,24 @@
+#pragma once
+
+// Where the application's own work off the UI thread runs: file work (image compression, file hashes),
+// blocking calls into the printing system, building the search indexes, converting a large reply.
+//
+// Qt's global thread pool is left to Qt. Its raster engine splits every large fill (the gradient behind
+// the sign-in card, a long list's background) into pieces run on that pool, and the UI thread waits for
+// all of them: a print job waiting on the spooler or an index build held there would hold the paint
+// with it, for as long as the job lasts when the pool has no free thread (two threads on a two-core PC).
+
+#include <QThreadPool>
+
+namespace kelvora {
+
+// The pool of our own background jobs (QtConcurrent::run(&backgroundPool(), ...)).
+QThreadPool& backgroundPool();
+
+// Keeps Qt's global pool, the raster engine's, to at most four threads. A fill is cut into pieces of
+// about 64 rows, one task each; on a many-core machine the first paint started a thread per piece (ten
+// on a 16-core machine) to fill a few hundred thousand pixels, and those starts held it about 6 ms.
+// Called once at start-up, before the first paint.
+void limitPaintThreads();
+
+} // namespace kelvora
