@@ -29,18 +29,7 @@ std::string_view unsigned_part(std::string_view s, bool& negative)
     return s;
 }
 
-std::optional<double> parseReal(std::string_view text)
-{
-    bool negative = false;
-    const auto body = unsigned_part(trimmed(text), negative);
-    if (body.empty() || body.front() == '+' || body.front() == '-')
-        return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
-    if (ec != std::errc() || end != body.data() + body.size() || !std::isfinite(value))
-        return std::nullopt;
-    return negative ? -value : value;
-}
+double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
 
 std::optional<qint64> parseInteger(std::string_view text)
 {
@@ -74,21 +63,40 @@ qint64 truncated(double value)
 
 } // namespace
 
-double jsonDouble(const json& value)
+std::optional<double> realFromText(std::string_view text)
+{
+    bool negative = false;
+    const auto body = unsigned_part(trimmed(text), negative);
+    if (body.empty() || body.front() == '+' || body.front() == '-')
+        return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (end != body.data() + body.size())
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range || !std::isfinite(value))
+        return 0.0; // "1e999", "nan", "inf": read, but never as a non-finite value
+    if (ec != std::errc())
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::optional<double> jsonNumber(const json& value)
 {
     switch (value.type()) {
     case json::value_t::number_float:
-        return value.get<double>();
+        return finiteOrZero(value.get<double>());
     case json::value_t::number_integer:
         return static_cast<double>(value.get<std::int64_t>());
     case json::value_t::number_unsigned:
         return static_cast<double>(value.get<std::uint64_t>());
     case json::value_t::string:
-        return parseReal(value.get_ref<const std::string&>()).value_or(0.0);
+        return realFromText(value.get_ref<const std::string&>());
     default:
-        return 0.0;
+        return std::nullopt;
     }
 }
+
+double jsonDouble(const json& value) { return jsonNumber(value).value_or(0.0); }
 
 qint64 jsonInt(const json& value)
 {
@@ -146,7 +154,7 @@ std::optional<double> strictOptNumber(const json& object, const char* key)
         return std::nullopt;
     if (!v->is_number())
         wrongKind(key, "a number");
-    return v->get<double>();
+    return finiteOrZero(v->get<double>());
 }
 
 std::optional<QString> strictOptText(const json& object, const char* key)
@@ -179,6 +187,12 @@ qint64 readInt(const json& object, std::string_view key)
 {
     const auto* v = jsonField(object, key);
     return v ? jsonInt(*v) : 0;
+}
+
+double readDoubleOr(const json& object, std::string_view key, double fallback)
+{
+    const auto* v = jsonField(object, key);
+    return v ? jsonNumber(*v).value_or(fallback) : fallback;
 }
 
 std::optional<double> readOptDouble(const json& object, std::string_view key)

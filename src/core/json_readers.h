@@ -14,6 +14,17 @@ namespace kelvora {
 // Wire JSON keeps key order and tells 3 from 3.0.
 using json = nlohmann::ordered_json;
 
+// Every real read from the wire goes through these: a value that is not finite (the texts "nan", "inf",
+// "1e999", or a NaN or infinity put into a document by code) reads as 0, so no price, quantity or rate
+// ever carries one.
+
+// A number's value, or the value of a text that is a real (surrounding blanks and one sign allowed);
+// nullopt for anything else (null, a boolean, a text that is no number, a list, an object).
+std::optional<double> jsonNumber(const json& value);
+
+// A text that is a real, read as jsonNumber reads it.
+std::optional<double> realFromText(std::string_view text);
+
 // Lenient real: null 0; a real its value; an integer widened; a text parsed as a real (surrounding blanks
 // allowed, anything that does not parse 0); anything else 0.
 double jsonDouble(const json& value);
@@ -31,6 +42,9 @@ bool jsonIsMissing(const json& object, std::string_view key);
 // Readers of one member of an object, for the `fromJson` of every record. An absent member, a null and a
 // value of no fitting kind give the fallback (or nullopt for the optional readers).
 double readDouble(const json& object, std::string_view key);
+// As readDouble, with `fallback` for an absent member, a null and a value that is no number; a non-finite
+// number still reads 0.
+double readDoubleOr(const json& object, std::string_view key, double fallback);
 qint64 readInt(const json& object, std::string_view key);
 std::optional<double> readOptDouble(const json& object, std::string_view key);
 std::optional<qint64> readOptInt(const json& object, std::string_view key);

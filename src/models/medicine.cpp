@@ -6,22 +6,6 @@ namespace kelvora {
 
 namespace {
 
-// Lenient real: null or absent the fallback, numbers as they are, numeric text parsed.
-double toDouble(const json& object, const char* key, double fallback)
-{
-    const json* v = jsonField(object, key);
-    if (!v || v->is_null())
-        return fallback;
-    if (v->is_number())
-        return v->get<double>();
-    if (v->is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(v->get<std::string>()).trimmed().toDouble(&ok);
-        return ok ? d : fallback;
-    }
-    return fallback;
-}
-
 const json* firstOf(const json& object, const char* a, const char* b)
 {
     const json* v = jsonField(object, a);
@@ -40,8 +24,8 @@ Medicine Medicine::fromJson(const json& o)
     m.name = readString(o, "name");
     m.genericName = readOptString(o, "genericName");
     m.hsnCode = readOptString(o, "hsnCode");
-    m.gstPercent = toDouble(o, "gstPercent", 0);
-    m.minStockLevel = toDouble(o, "minStockLevel", 10);
+    m.gstPercent = readDouble(o, "gstPercent");
+    m.minStockLevel = readDoubleOr(o, "minStockLevel", 10);
     return m;
 }
 
@@ -50,14 +34,10 @@ UnitOption UnitOption::fromJson(const json& o)
     UnitOption u;
     if (const json* unit = firstOf(o, "unit", "Unit"); unit && !unit->is_null())
         u.unit = jsonField(o, "unit") && !jsonField(o, "unit")->is_null() ? readString(o, "unit") : readString(o, "Unit");
-    json probe = json::object();
     if (const json* price = firstOf(o, "price", "Price"))
-        probe["v"] = *price;
-    u.price = toDouble(probe, "v", 0);
-    probe = json::object();
+        u.price = jsonNumber(*price).value_or(0);
     if (const json* conversion = firstOf(o, "conversionToBase", "ConversionToBase"))
-        probe["v"] = *conversion;
-    u.conversionToBase = toDouble(probe, "v", 1);
+        u.conversionToBase = usableConversion(jsonNumber(*conversion));
     return u;
 }
 

@@ -32,4 +32,11 @@ struct UnitOption {
     json toJson() const;
 };
 
+// A unit's conversion to the base unit as read: a missing or unreadable one, and one of 0 or less (a
+// quantity would be divided by it), count as 1.
+inline double usableConversion(std::optional<double> conversion)
+{
+    return conversion && *conversion > 0 ? *conversion : 1.0;
+}
+
 } // namespace kelvora

@@ -33,6 +33,8 @@ private Q_SLOTS:
         QTest::newRow("double sign") << "\"--1\"" << 0.0 << qint64(0);
         QTest::newRow("not finite text") << "\"nan\"" << 0.0 << qint64(0);
         QTest::newRow("infinite text") << "\"inf\"" << 0.0 << qint64(0);
+        QTest::newRow("negative infinite text") << "\" -Infinity \"" << 0.0 << qint64(0);
+        QTest::newRow("text beyond a double") << "\"1e999\"" << 0.0 << qint64(0);
         QTest::newRow("boolean") << "true" << 0.0 << qint64(0);
         QTest::newRow("list") << "[1]" << 0.0 << qint64(0);
         QTest::newRow("object") << "{\"a\":1}" << 0.0 << qint64(0);
@@ -72,6 +74,21 @@ private Q_SLOTS:
         QCOMPARE(readOptInt(record, "free"), std::optional<qint64>(0));
         QVERIFY(!readOptInt(record, "note").has_value());
         QVERIFY(!readOptDouble(record, "missing").has_value());
+
+        // With a fallback: only a value that is no number takes it; a non-finite one still reads 0.
+        auto odd = json::parse(R"({"nan": "nan", "flag": true, "word": "ten", "n": null})");
+        odd["huge"] = std::numeric_limits<double>::infinity(); // no parse gives one; a built value may
+        odd["none"] = std::numeric_limits<double>::quiet_NaN();
+        QCOMPARE(jsonDouble(odd["none"]), 0.0);
+        QCOMPARE(jsonInt(odd["huge"]), qint64(0));
+        QCOMPARE(readDoubleOr(record, "price", 7), 45.5);
+        QCOMPARE(readDoubleOr(record, "missing", 7), 7.0);
+        QCOMPARE(readDoubleOr(odd, "n", 7), 7.0);
+        QCOMPARE(readDoubleOr(odd, "flag", 7), 7.0);
+        QCOMPARE(readDoubleOr(odd, "word", 7), 7.0);
+        QCOMPARE(readDoubleOr(odd, "nan", 7), 0.0);
+        QCOMPARE(readDoubleOr(odd, "huge", 7), 0.0);
+        QCOMPARE(strictOptNumber(odd, "huge"), std::optional<double>(0.0));
 
         QCOMPARE(readBool(record, "active"), true);
         QCOMPARE(readBool(record, "free", true), false);

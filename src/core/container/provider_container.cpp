@@ -204,7 +204,9 @@ void ProviderContainer::disposeWithDependents(const std::vector<const ProviderBa
         std::vector<ProviderContainer*> scopes{current.container};
         current.container->collectDescendants(scopes);
         for (ProviderContainer* scope : scopes) {
-            for (const auto& [provider, entry] : scope->m_entries) {
+            for (const auto& scopeEntry : scope->m_entries) {
+                const auto* provider = scopeEntry.first;
+                const auto& entry = scopeEntry.second;
                 const bool watches = std::any_of(entry->dependencies.begin(), entry->dependencies.end(),
                                                  [&](const container_detail::Dependency& d) {
                                                      return d.owner == current.container && d.provider == current.provider;

@@ -284,6 +284,16 @@ private Q_SLOTS:
         QCOMPARE(state.totalCost, 0.0);
         QVERIFY(!state.isLossMaking);
     }
+
+    void storedUnitsNeverDivideByZeroOrCarryNaN()
+    {
+        const auto units = cart::parseUnitOptions(QStringLiteral(
+            R"([{"Unit":"Box","Price":"nan","ConversionToBase":0},{"Unit":"Pack","Price":"-1e999","ConversionToBase":"-2"},)"
+            R"({"unit":"Strip","price":"12.5","conversionToBase":"inf"},{"Unit":"Tab","Price":2,"ConversionToBase":"10"}])"));
+        QCOMPARE(units.units, QStringList({"Box", "Pack", "Strip", "Tab"}));
+        QCOMPARE(units.prices, (QMap<QString, double>{{"Box", 0}, {"Pack", 0}, {"Strip", 12.5}, {"Tab", 2}}));
+        QCOMPARE(units.conversions, (QMap<QString, double>{{"Box", 1}, {"Pack", 1}, {"Strip", 1}, {"Tab", 10}}));
+    }
 };
 
 QTEST_GUILESS_MAIN(CartOperationsTest)

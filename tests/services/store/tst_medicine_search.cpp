@@ -85,6 +85,48 @@ private Q_SLOTS:
         QCOMPARE(u.price, 120.5);
         QCOMPARE(QString::fromStdString(u.toJson().dump()), QStringLiteral(R"({"Unit":"Box","Price":120.5,"ConversionToBase":10.0})"));
     }
+
+    void oddNumbersNeverReachPricesOrRates_data()
+    {
+        // A hit and a unit from the wire, and the numbers read from them.
+        QTest::addColumn<QString>("medicine");
+        QTest::addColumn<double>("gst");
+        QTest::addColumn<double>("minStock");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("conversion");
+        QTest::newRow("texts naming no finite number")
+            << R"({"id":"a","gstPercent":"nan","minStockLevel":"inf"})" << 0.0 << 0.0
+            << R"({"Unit":"Box","Price":"NaN","ConversionToBase":"-inf"})" << 0.0 << 1.0;
+        QTest::newRow("texts beyond a double")
+            << R"({"id":"a","gstPercent":"1e999","minStockLevel":"-1e999"})" << 0.0 << 0.0
+            << R"({"unit":"Box","price":"1e999","conversionToBase":"1e999"})" << 0.0 << 1.0;
+        QTest::newRow("conversion of zero") << R"({"id":"a"})" << 0.0 << 10.0
+                                            << R"({"Unit":"Box","Price":5,"ConversionToBase":0})" << 5.0 << 1.0;
+        QTest::newRow("negative conversion") << R"({"id":"a","gstPercent":" 12 "})" << 12.0 << 10.0
+                                             << R"({"Unit":"Box","ConversionToBase":"-10"})" << 0.0 << 1.0;
+        QTest::newRow("unreadable values keep the defaults")
+            << R"({"id":"a","gstPercent":true,"minStockLevel":"many"})" << 0.0 << 10.0
+            << R"({"Unit":"Box","Price":[1],"ConversionToBase":"ten"})" << 0.0 << 1.0;
+    }
+
+    void oddNumbersNeverReachPricesOrRates()
+    {
+        QFETCH(QString, medicine);
+        QFETCH(double, gst);
+        QFETCH(double, minStock);
+        QFETCH(QString, unit);
+        QFETCH(double, price);
+        QFETCH(double, conversion);
+        const Medicine m = Medicine::fromJson(json::parse(medicine.toStdString()));
+        QCOMPARE(m.gstPercent, gst);
+        QCOMPARE(m.minStockLevel, minStock);
+        const UnitOption u = UnitOption::fromJson(json::parse(unit.toStdString()));
+        QCOMPARE(u.price, price);
+        QCOMPARE(u.conversionToBase, conversion);
+        // What is read is written back as a number, never as null.
+        QVERIFY(u.toJson()["Price"].is_number() && u.toJson()["ConversionToBase"].is_number());
+    }
 };
 
 QTEST_GUILESS_MAIN(MedicineSearch)

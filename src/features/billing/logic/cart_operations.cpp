@@ -3,6 +3,7 @@
 #include "core/calc_engine/invoice_calculator.h"
 #include "core/json_parse.h"
 #include "core/with_changes.h"
+#include "models/medicine.h"
 
 #include <QJsonArray>
 
@@ -52,17 +53,7 @@ std::optional<QString> optionalText(const json& map, std::string_view key)
 
 double numberOr(const json& map, std::string_view key, double fallback)
 {
-    const json* value = jsonField(map, key);
-    if (!value || value->is_null() || value->is_boolean())
-        return fallback;
-    if (value->is_number())
-        return value->get<double>();
-    if (value->is_string()) {
-        bool ok = false;
-        const double parsed = QString::fromStdString(value->get<std::string>()).trimmed().toDouble(&ok);
-        return ok ? parsed : fallback;
-    }
-    return fallback;
+    return readDoubleOr(map, key, fallback);
 }
 
 QString realText(double value)
@@ -113,8 +104,9 @@ SaleUnits parseUnitOptions(const std::optional<QString>& text)
             if (name.isEmpty() || name == QLatin1String("null"))
                 continue;
             const double price = jsonIsMissing(entry, "Price") ? numberOr(entry, "price", 0) : numberOr(entry, "Price", 0);
-            const double conversion = jsonIsMissing(entry, "ConversionToBase") ? numberOr(entry, "conversionToBase", 1)
-                                                                               : numberOr(entry, "ConversionToBase", 1);
+            const double conversion = usableConversion(
+                jsonIsMissing(entry, "ConversionToBase") ? numberOr(entry, "conversionToBase", 1)
+                                                         : numberOr(entry, "ConversionToBase", 1));
             units.units << name;
             units.prices.insert(name, price);
             units.conversions.insert(name, conversion);

@@ -12,29 +12,21 @@ namespace {
 
 double numberFromText(const QVariant& value, bool* ok = nullptr)
 {
-    bool parsed = false;
-    const double number = value.isNull() ? 0.0 : value.toString().trimmed().toDouble(&parsed);
+    const auto number = value.isNull() ? std::nullopt : realFromText(ss(value.toString()));
     if (ok)
-        *ok = parsed;
-    return parsed ? number : 0.0;
+        *ok = number.has_value();
+    return number.value_or(0.0);
 }
 
 double numberFromJson(const json* value, bool* ok)
 {
-    *ok = false;
     if (!value || value->is_null()) {
         *ok = true; // absent counts as 0
         return 0;
     }
-    if (value->is_number()) {
-        *ok = true;
-        return value->get<double>();
-    }
-    if (value->is_string()) {
-        const double n = QString::fromStdString(value->get<std::string>()).trimmed().toDouble(ok);
-        return *ok ? n : 0.0;
-    }
-    return 0;
+    const auto number = jsonNumber(*value);
+    *ok = number.has_value();
+    return number.value_or(0.0);
 }
 
 bool allowsBilling(const QVariant& value)
