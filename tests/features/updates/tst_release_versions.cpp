@@ -72,6 +72,31 @@ private Q_SLOTS:
         QTest::newRow("control character") << "x\n.nupkg" << false;
         QTest::newRow("dot") << "." << false;
         QTest::newRow("empty") << "" << false;
+        QTest::newRow("C1 next line") << QStringLiteral("x\u0085.nupkg") << false;
+        QTest::newRow("C1 control sequence introducer") << QStringLiteral("x\u009B.nupkg") << false;
+        QTest::newRow("DEL") << QStringLiteral("x\u007F.nupkg") << false;
+        QTest::newRow("right-to-left override") << QStringLiteral("kelvora\u202Egkpun.exe") << false;
+        QTest::newRow("left-to-right embedding") << QStringLiteral("x\u202A.nupkg") << false;
+        QTest::newRow("first strong isolate") << QStringLiteral("x\u2068.nupkg") << false;
+        QTest::newRow("right-to-left mark") << QStringLiteral("x\u200F.nupkg") << false;
+        QTest::newRow("device NUL") << "NUL" << false;
+        QTest::newRow("device with an extension") << "CON.nupkg" << false;
+        QTest::newRow("device in small letters, two extensions") << "aux.tar.gz" << false;
+        QTest::newRow("device then blank") << "nul .txt" << false;
+        QTest::newRow("serial port") << "COM1" << false;
+        QTest::newRow("serial port, superscript digit") << QStringLiteral("COM\u00B9.nupkg") << false;
+        QTest::newRow("printer port") << "LPT9.nupkg" << false;
+        QTest::newRow("device name inside a longer name") << "CONSOLE.nupkg" << true;
+        QTest::newRow("device name after the dot") << "kelvora.con" << true;
+        QTest::newRow("COM without a digit") << "COMX.nupkg" << true;
+        QTest::newRow("trailing dot") << "kelvora.nupkg." << false;
+        QTest::newRow("trailing blank") << "kelvora.nupkg " << false;
+        QTest::newRow("characters Windows refuses") << "kelvora?.nupkg" << false;
+        QTest::newRow("pipe") << "a|b.nupkg" << false;
+        QTest::newRow("255 characters") << QString(249, u'k') + ".nupkg" << true;
+        QTest::newRow("256 characters") << QString(250, u'k') + ".nupkg" << false;
+        QTest::newRow("300 characters") << QString(294, u'k') + ".nupkg" << false;
+        QTest::newRow("Devanagari") << QStringLiteral("\u0915\u0947\u0932.nupkg") << true;
     }
     void plainFileName()
     {

@@ -56,15 +56,53 @@ bool isNewerVersion(const QString& latest, const QString& installed)
     return false;
 }
 
+namespace {
+
+// Characters no file name of ours may hold: every one Windows refuses, control characters (C0, DEL, C1)
+// and the direction marks, embeddings, overrides and isolates that make a name read other than it is.
+bool isRefusedCharacter(char16_t c)
+{
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return true;
+    switch (c) {
+    case u'/': case u'\\': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
+    case 0x061C: case 0x200E: case 0x200F:
+        return true;
+    default:
+        return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    }
+}
+
+// CON, PRN, AUX, NUL, COM0-9 and LPT0-9 (also with a superscript digit): Windows opens the device whatever
+// extension follows ("CON.nupkg", "nul .txt").
+bool isWindowsDeviceName(const QString& name)
+{
+    QString stem = name.left(name.indexOf(u'.')).toUpper();
+    while (stem.endsWith(u' '))
+        stem.chop(1);
+    if (stem == u"CON" || stem == u"PRN" || stem == u"AUX" || stem == u"NUL")
+        return true;
+    if (stem.size() != 4 || !(stem.startsWith(u"COM") || stem.startsWith(u"LPT")))
+        return false;
+    const char16_t digit = stem.at(3).unicode();
+    return (digit >= u'0' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
+}
+
+constexpr qsizetype kMaxFileNameLength = 255;
+
+} // namespace
+
 bool isPlainFileName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String("..")))
+    if (name.isEmpty() || name.size() > kMaxFileNameLength || name.contains(QLatin1String("..")))
+        return false;
+    if (name.endsWith(u'.') || name.endsWith(u' '))
         return false;
     for (const QChar c : name) {
-        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (isRefusedCharacter(c.unicode()))
             return false;
     }
-    return true;
+    return !isWindowsDeviceName(name);
 }
 
 } // namespace kelvora::updates

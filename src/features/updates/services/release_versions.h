@@ -17,8 +17,10 @@ std::optional<QString> parseVersionFromXml(const QString& xml);
 bool isNewerVersion(const QString& latest, const QString& installed);
 
 // True for a bare file name that can be joined to the packages folder and put into the feed URL as one
-// segment: not empty, no path separator, no drive or stream colon, no control character, not "." and
-// without "..".
+// segment, and that means the same file on Windows: 1 to 255 characters; no path separator, drive or
+// stream colon, nor any other character Windows refuses; no control character (C0, DEL, C1) and no
+// direction mark or override; without ".."; not ending in a dot or a space; not a Windows device name
+// (CON, PRN, AUX, NUL, COM0-9, LPT0-9), with or without an extension.
 bool isPlainFileName(const QString& name);
 
 } // namespace kelvora::updates
