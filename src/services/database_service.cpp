@@ -1,6 +1,7 @@
 #include "services/database_service.h"
 #include "services/database_service_shared.h"
 
+#include "core/private_files.h"
 #include "providers/api_config_provider.h"
 #include "services/api_client.h"
 #include "services/local_db/db_worker.h"
@@ -25,8 +26,13 @@ Connection& DatabaseService::Shared::db()
         return *connection;
     if (tenantId.isEmpty())
         throw std::runtime_error("No tenant in the sign-in: the local database is not opened");
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    makePrivateFolder(QFileInfo(path).absolutePath());
     auto c = std::make_unique<Connection>(path);
+    // SQLite makes a new (empty) database file 0644 as it opens it, and gives the -wal and -shm files
+    // the mode the database file has when it makes them: the file is closed up before the schema's
+    // first write. Files left open by an older version are closed up here too.
+    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+        keepFilePrivate(file);
     localdb::prepareSchema(*c);
     connection = std::move(c);
     open = true;

@@ -2,6 +2,7 @@
 
 #include "core/json_parse.h"
 #include "core/json_readers.h"
+#include "core/private_files.h"
 
 #include <QDebug>
 #include <QDir>
@@ -28,7 +29,8 @@ Preferences::Preferences(QString filePath, std::shared_ptr<SecretStore> secrets)
 {
     if (!secrets_)
         secrets_ = std::make_shared<MemorySecretStore>();
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    // Made private before the first write: the file is rewritten by replacement, which keeps its mode.
+    makePrivateFile(filePath_);
     settings_ = std::make_unique<QSettings>(filePath_, QSettings::IniFormat);
     settings_->setFallbacksEnabled(false);
 }

@@ -22,6 +22,7 @@ struct ClientFixture {
     std::unique_ptr<kelvora::Preferences> prefs;
     std::unique_ptr<kelvora::SessionService> session;
     std::unique_ptr<kelvora::ProviderContainer> container;
+    QString prefsName = QStringLiteral("prefs.ini");  // inside dir; may name folders not made yet
 
     // Starts the server and builds the container; false when the server could not be started.
     bool start(std::vector<kelvora::Override> extra = {})
@@ -29,7 +30,7 @@ struct ClientFixture {
         using namespace kelvora;
         if (!server.start())
             return false;
-        prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.ini")),
+        prefs = std::make_unique<Preferences>(dir.filePath(prefsName),
                                               std::make_shared<MemorySecretStore>());
         session = std::make_unique<SessionService>(*prefs);
         const ApiConfig config{server.baseUrlText(), std::nullopt, QStringLiteral("purchase")};
