@@ -81,7 +81,7 @@ void HttpServer::handle(HttpConnection* connection, Request request)
     QPointer<HttpConnection> guarded(connection);
 
     if (ctx_.controls && !isControlPath(request.path)) {
-        ctx_.controls->recordRequest(request.method, request.path);
+        ctx_.controls->recordRequest(request.method, request.path, request.body);
         if (const auto fault = ctx_.controls->takeFault(request.method, request.path)) {
             applyFault(*fault, std::move(request), guarded, timer);
             return;

@@ -8,7 +8,8 @@
 //   GET    /__test/faults        the faults still armed
 //   DELETE /__test/faults        disarm every fault
 //   GET    /__test/last-code?email=a@b   {"email", "code", "purpose"} of the last code sent there; 404 if none
-//   GET    /__test/requests?path=prefix[&method=M]   {"count": requests seen whose path starts with prefix}
+//   GET    /__test/requests?path=prefix[&method=M][&bodies=1]   {"count": requests seen whose path starts with
+//                                prefix, "bodies": [their bodies as texts, in order] when asked}
 //   DELETE /__test/requests      forget the requests seen
 //   PUT    /__test/latest-version {"version": "1.6.0"}: the heartbeat then offers an update to older clients
 //   POST   /__test/reset         faults, requests and codes all cleared
@@ -69,9 +70,16 @@ void registerTestControlRoutes(ServerContext& ctx)
             json{{"email", toStd(email)}, {"code", toStd(code->first)}, {"purpose", toStd(code->second)}});
     });
     router.get(QStringLiteral("/__test/requests"), Access::Public, [&controls](Request& request) {
-        const int count = controls.requestCount(request.queryValue(QStringLiteral("path")),
-                                                request.queryValue(QStringLiteral("method")));
-        return Response::ofJson(json{{"count", count}});
+        const QList<QByteArray> bodies = controls.requestBodies(request.queryValue(QStringLiteral("path")),
+                                                                request.queryValue(QStringLiteral("method")));
+        json answer{{"count", bodies.size()}};
+        if (request.queryValue(QStringLiteral("bodies")) == QLatin1String("1")) {
+            json texts = json::array();
+            for (const QByteArray& body : bodies)
+                texts.push_back(QString::fromUtf8(body).toStdString());  // a broken sequence as U+FFFD
+            answer["bodies"] = std::move(texts);
+        }
+        return Response::ofJson(answer);
     });
     router.del(QStringLiteral("/__test/requests"), Access::Public, [&controls](Request&) {
         controls.clearRequests();

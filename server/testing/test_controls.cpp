@@ -66,19 +66,24 @@ json TestControls::faultsJson() const
     return list;
 }
 
-void TestControls::recordRequest(const QString& method, const QString& path)
+void TestControls::recordRequest(const QString& method, const QString& path, const QByteArray& body)
 {
-    requests_.emplace_back(method, path);
+    requests_.push_back({method, path, body});
+}
+
+QList<QByteArray> TestControls::requestBodies(const QString& pathPrefix, const QString& method) const
+{
+    QList<QByteArray> bodies;
+    for (const SeenRequest& r : requests_) {
+        if (r.path.startsWith(pathPrefix) && (method.isEmpty() || method.compare(r.method, Qt::CaseInsensitive) == 0))
+            bodies.push_back(r.body);
+    }
+    return bodies;
 }
 
 int TestControls::requestCount(const QString& pathPrefix, const QString& method) const
 {
-    int count = 0;
-    for (const auto& [m, p] : requests_) {
-        if (p.startsWith(pathPrefix) && (method.isEmpty() || method.compare(m, Qt::CaseInsensitive) == 0))
-            ++count;
-    }
-    return count;
+    return int(requestBodies(pathPrefix, method).size());
 }
 
 void TestControls::clearRequests()

@@ -43,8 +43,10 @@ public:
     std::optional<Fault> takeFault(const QString& method, const QString& path);
     json faultsJson() const;
 
-    void recordRequest(const QString& method, const QString& path);
+    void recordRequest(const QString& method, const QString& path, const QByteArray& body);
     int requestCount(const QString& pathPrefix, const QString& method) const;
+    // The bodies of those requests, in the order they came.
+    QList<QByteArray> requestBodies(const QString& pathPrefix, const QString& method) const;
     void clearRequests();
 
     void recordCode(const QString& email, const QString& purpose, const QString& code);
@@ -53,7 +55,12 @@ public:
 
 private:
     std::vector<Fault> faults_;
-    std::vector<std::pair<QString, QString>> requests_;  // (method, path)
+    struct SeenRequest {
+        QString method;
+        QString path;
+        QByteArray body;
+    };
+    std::vector<SeenRequest> requests_;
     QHash<QString, std::pair<QString, QString>> codes_;
 };
 

@@ -238,6 +238,22 @@ int TestServer::requestCount(const QString& pathPrefix, const QString& method)
     return reply.json().value("count", -1);
 }
 
+std::optional<QList<QByteArray>> TestServer::requestBodies(const QString& pathPrefix, const QString& method)
+{
+    QString query = QStringLiteral("/__test/requests?bodies=1&path=") +
+                    QString::fromLatin1(QUrl::toPercentEncoding(pathPrefix));
+    if (!method.isEmpty())
+        query += QStringLiteral("&method=") + QString::fromLatin1(QUrl::toPercentEncoding(method));
+    const Reply reply = send("GET", query);
+    const auto answer = reply.json();
+    if (reply.status != 200 || !answer.contains("bodies"))
+        return std::nullopt;
+    QList<QByteArray> bodies;
+    for (const auto& body : answer["bodies"])
+        bodies.push_back(QByteArray::fromStdString(body.get<std::string>()));
+    return bodies;
+}
+
 bool TestServer::clearRequestCounts()
 {
     return send("DELETE", QStringLiteral("/__test/requests")).status == 200;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 
 namespace kelvora::testing {
 
@@ -76,6 +78,8 @@ public:
     bool clearFaults();
     QString lastCode(const QString& email);  // the last one-time code sent to the address; empty if none
     int requestCount(const QString& pathPrefix, const QString& method = {});  // -1 when the server did not answer
+    // The bodies of those requests in the order they came; nullopt when the server did not answer.
+    std::optional<QList<QByteArray>> requestBodies(const QString& pathPrefix, const QString& method = {});
     bool clearRequestCounts();
     bool setLatestVersion(const QString& version);
     bool resetControls();                  // faults, request counts and codes

@@ -5,18 +5,22 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <QEventLoop>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace kelvora;
 using namespace kelvora::test;
 
 namespace {
 
-constexpr int kSales = 200;
+constexpr int kSales = 1000;
+constexpr int kKills = 50;
 
 QString saleId(int i) { return QStringLiteral("local_inv_kill-%1").arg(i, 4, 10, QLatin1Char('0')); }
 
@@ -79,6 +83,75 @@ int runTill(const QString& folder, const QString& baseUrl, int first)
     return QCoreApplication::exec();
 }
 
+// The moments the till is killed: `delayMs` after it reports storing sale `afterSale` (or the first sale it
+// stores after that), so the kill lands while it writes a sale, sends one or waits for the server's
+// answer. Some sales always follow the last point, so every planned kill finds a till to kill.
+struct KillPoint {
+    int afterSale;
+    int delayMs;
+};
+
+std::vector<KillPoint> killPlan(QRandomGenerator& random)
+{
+    std::vector<KillPoint> plan;
+    for (int i = 0; i < kKills; ++i)
+        plan.push_back({int(random.bounded(kSales - 20)), int(random.bounded(30))});
+    std::sort(plan.begin(), plan.end(), [](const KillPoint& a, const KillPoint& b) { return a.afterSale < b.afterSale; });
+    return plan;
+}
+
+// One life of the till, from start to its end or to the kill. `reported` is the last sale a till said
+// it stored; `kill` empty: left to finish.
+struct TillLife {
+    bool killed = false;
+    bool done = false;
+};
+
+TillLife liveTill(const QString& folder, const QString& baseUrl, const QString& token, int& reported,
+                  std::optional<KillPoint> kill)
+{
+    QProcess till;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KELVORA_TILL_TOKEN"), token);
+    till.setProcessEnvironment(env);
+    till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QEventLoop loop;
+    QTimer killer;
+    killer.setSingleShot(true);
+    TillLife life;
+    QByteArray pending;
+    QObject::connect(&killer, &QTimer::timeout, &loop, [&] {
+        if (till.state() != QProcess::NotRunning) {
+            till.kill(); // SIGKILL
+            life.killed = true;
+        }
+    });
+    QObject::connect(&till, &QProcess::readyReadStandardOutput, &loop, [&] {
+        pending += till.readAllStandardOutput();
+        for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
+            const QByteArray line = pending.left(end);
+            if (line.startsWith("QUEUED "))
+                reported = std::max(reported, line.mid(7).toInt());
+            else if (line == "DONE")
+                life.done = true;
+            if (kill && !killer.isActive() && !life.killed && line.startsWith("QUEUED ") && reported >= kill->afterSale)
+                killer.start(kill->delayMs);
+        }
+    });
+    QObject::connect(&till, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    till.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--till"), folder, baseUrl, QString::number(reported + 1)});
+    if (!till.waitForStarted())
+        return life;
+    loop.exec();
+    if (till.state() != QProcess::NotRunning) { // never finished: the test fails on `done`
+        till.kill();
+        till.waitForFinished();
+    }
+    return life;
+}
+
 } // namespace
 
 class SyncKill : public QObject {
@@ -90,53 +163,63 @@ private Q_SLOTS:
         QVERIFY(server.start());
         QTemporaryDir folder;
         const QString token = server.accessToken(kelvora::testing::TestServer::kAdminEmail);
-        QRandomGenerator random(QRandomGenerator::global()->generate());
+        // KELVORA_KILL_SEED replays a run.
+        bool seeded = false;
+        const quint32 seed = quint32(qEnvironmentVariable("KELVORA_KILL_SEED").toUInt(&seeded));
+        const quint32 used = seeded ? seed : QRandomGenerator::global()->generate();
+        qInfo().noquote() << "kill seed" << used << "(KELVORA_KILL_SEED replays it)";
+        QRandomGenerator random(used);
 
-        int reported = -1; // the last sale a till said it stored
+        int reported = -1;
         int kills = 0;
-        bool done = false;
-        for (int round = 0; round < 200 && !done; ++round) {
-            QProcess till;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("KELVORA_TILL_TOKEN"), token);
-            till.setProcessEnvironment(env);
-            till.setProcessChannelMode(QProcess::SeparateChannels);
-            till.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--till"), folder.path(), server.baseUrlText(), QString::number(reported + 1)});
-            QVERIFY(till.waitForStarted());
-            // Killed at a random moment in the first rounds (while queueing, then while sending what is
-            // left); then left to finish.
-            const bool kill = round < 24;
-            const int lifeMs = 100 + int(random.bounded(600));
-            till.waitForFinished(kill ? lifeMs : 120000);
-            if (till.state() != QProcess::NotRunning) {
-                till.kill();
-                till.waitForFinished();
-                ++kills;
-            }
-            const QList<QByteArray> lines = till.readAllStandardOutput().split('\n');
-            for (const QByteArray& line : lines) {
-                if (line.startsWith("QUEUED "))
-                    reported = std::max(reported, line.mid(7).toInt());
-                else if (line == "DONE")
-                    done = true;
-            }
+        for (const KillPoint& point : killPlan(random)) {
+            const TillLife life = liveTill(folder.path(), server.baseUrlText(), token, reported, point);
+            QVERIFY2(life.killed, "the till ended before its planned kill");
+            ++kills;
         }
-        QVERIFY2(done, "the till never finished");
-        QVERIFY(kills > 0);
-        qInfo() << "till killed" << kills << "times";
+        const TillLife last = liveTill(folder.path(), server.baseUrlText(), token, reported, std::nullopt);
+        QVERIFY2(last.done, "the till never finished");
+        QCOMPARE(kills, kKills);
 
         // Every sale is on the server exactly once.
-        const json list = server.send("GET", QStringLiteral("/api/invoice?page=1&pageSize=500"), {}, token).json();
-        QCOMPARE(list["total"].get<int>(), kSales);
-        QSet<QString> offlineIds;
-        for (const json& invoice : list["items"])
-            offlineIds.insert(QString::fromStdString(invoice["offlineId"]));
-        QCOMPARE(offlineIds.size(), kSales);
+        QSet<QString> stored;
+        int total = 0;
+        for (int page = 1; page <= (kSales + 499) / 500; ++page) {
+            const json list =
+                server.send("GET", QStringLiteral("/api/invoice?page=%1&pageSize=500").arg(page), {}, token).json();
+            total = list["total"].get<int>();
+            for (const json& invoice : list["items"])
+                stored.insert(QString::fromStdString(invoice["offlineId"]));
+        }
+        QCOMPARE(total, kSales);
+        QCOMPARE(stored.size(), kSales);
         for (int i = 0; i < kSales; ++i)
-            QVERIFY2(offlineIds.contains(saleId(i)), qPrintable(saleId(i)));
+            QVERIFY2(stored.contains(saleId(i)), qPrintable(saleId(i)));
 
-        // And the till's own copy agrees.
+        // Every send of one sale carried its own offline id and the same body; a send again after a kill
+        // is expected (the server keeps one copy), none for a sale the till never stored.
+        const auto bodies = server.requestBodies(QStringLiteral("/api/invoice"), QStringLiteral("POST"));
+        QVERIFY(bodies.has_value());
+        QHash<QString, QByteArray> firstBody;
+        for (const QByteArray& body : *bodies) {
+            const json sent = json::parse(body.toStdString(), nullptr, false);
+            QVERIFY2(sent.is_object() && sent.contains("offlineId"), body.constData());
+            const QString id = QString::fromStdString(sent["offlineId"].get<std::string>());
+            QVERIFY2(stored.contains(id), qPrintable(id));
+            const auto known = firstBody.constFind(id);
+            if (known == firstBody.constEnd())
+                firstBody.insert(id, body);
+            else
+                QVERIFY2(*known == body, qPrintable(QStringLiteral("%1 was sent with another body").arg(id)));
+        }
+        QCOMPARE(firstBody.size(), kSales);
+        qInfo().noquote() << QStringLiteral("%1 sales, the till killed %2 times, %3 sends, %4 of them again")
+                                 .arg(kSales)
+                                 .arg(kills)
+                                 .arg(bodies->size())
+                                 .arg(bodies->size() - kSales);
+
+        // And the till's own copy agrees: nothing left to send.
         DatabaseService db(QStringLiteral("greenlife"), folder.path());
         QCOMPARE(wait(db.getPendingInvoiceCount()), 0);
         QCOMPARE(wait(db.getAllInvoices({}, 0)).size(), size_t(50));
