@@ -144,6 +144,8 @@ QCoro::Task<Result<json>> SyncService::syncSingleInvoice(QString invoiceId)
     try {
         outcome = co_await sync::submitQueuedInvoice(state, *row, false);
     } catch (const std::exception& e) {
+        if (state->disposed) // the sale was not sent: it stays as it was queued
+            co_return Failure(QString::fromUtf8(e.what()));
         outcome.message = QString::fromUtf8(e.what());
         errored = true;
     }

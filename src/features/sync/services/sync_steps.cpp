@@ -299,6 +299,8 @@ QCoro::Task<SubmitOutcome> submitQueuedInvoice(std::shared_ptr<SyncState> state,
     if (isNew && (!request.offlineId || request.offlineId->isEmpty()))
         request.offlineId = id;
 
+    // The services below die with the synchroniser: a pass that outlived it stops here.
+    stopIfDisposed(*state);
     Result<json> result;
     if (isNew)
         result = co_await state->billing->submitInvoice(request);
@@ -414,6 +416,7 @@ std::vector<localdb::InventoryItem> toInventoryItems(const json& items)
 
 QCoro::Task<std::vector<localdb::InventoryItem>> fetchPage(std::shared_ptr<SyncState> state, int page, qint64* total)
 {
+    stopIfDisposed(*state); // the inventory service dies with the synchroniser
     MedicineFilters filters;
     filters.activeOnly = true;
     Result<PaginatedMedicinesDto> result = co_await state->inventory->getMedicines(page, state->options.snapshotPageSize, filters);
