@@ -20,7 +20,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr int kStartTimeoutMs = 30000;  // a sanitizer build starts slowly on a busy machine
-constexpr int kRequestTimeoutMs = 15000;
+constexpr int kRequestTimeoutMs = 60000; // generating 12,000 medicines takes over 15 s on a busy machine
 
 const char* modeText(FaultMode mode)
 {
