@@ -3,6 +3,7 @@
 #include "features/updates/services/release_versions.h"
 
 using namespace kelvora::updates;
+using kelvora::isPlainFileName; // one set of file-name rules, in core
 
 class ReleaseVersions : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 #include "core/guarded.h"
 
 #include "core/json_parse.h"
+#include "core/file_names.h"
 #include "features/updates/services/release_versions.h"
 #include "services/api_client.h"
 #include "services/session_service.h"

@@ -1,0 +1,90 @@
+#pragma once
+
+// The rows of the invoice list without its widgets: the sales still waiting in the local queue merged
+// with the server's pages, the silent fall back to the local copies when the server cannot be reached,
+// the next pages as the user scrolls, and the count of sales waiting to be synced. One per shown list,
+// made and ended with its screen.
+
+#include "core/container/state_notifier.h"
+#include "core/json_readers.h"
+#include "core/result.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace kelvora {
+
+class DatabaseService;
+class InvoiceService;
+class SyncService;
+
+struct InvoiceListData {
+    bool isLoading = true;      // a first-page load runs and nothing of it is shown yet
+    bool isLoadingMore = false; // a next page is on its way
+    int pendingSyncCount = 0;   // queued sales waiting (pending or failed), as last read
+    int currentPage = 1;        // the last server page asked for, from 1
+    bool hasMore = true;        // another page may exist
+    std::vector<json> invoices; // every row shown, in display order; rows are never changed, only replaced
+};
+
+namespace invoice_list {
+
+inline constexpr int kPageSize = 50;
+
+// The id a row is selected and de-duplicated by: its id, else its queue id (localId), else empty.
+QString rowId(const json& row);
+// A queued sale not yet accepted by the server: syncStatus "pending" or "failed".
+bool isUnsynced(const json& row);
+// The keys of unsynced rows that hide their server twin: the id (an offline edit of a server invoice),
+// else the queue id; keys of new offline sales ("local_inv_...") have no twin and are left out.
+QSet<QString> unsyncedKeys(const std::vector<json>& rows);
+// Page 1: the unsynced local rows first, then the server rows not hidden by one of them.
+std::vector<json> mergeFirstPage(std::vector<json> unsynced, const json& serverRows);
+
+} // namespace invoice_list
+
+class InvoiceListState : public StateNotifier<InvoiceListData> {
+    Q_OBJECT
+public:
+    struct Sources {
+        std::function<QCoro::Task<Result<json>>(int page, QString search)> serverPage; // may throw on a bad reply
+        std::function<QCoro::Task<json>(QString search, int offset)> localPage;        // at most 50 rows
+        std::function<QCoro::Task<void>(json rows)> cacheServerRows;                   // keep server rows locally
+        std::function<QCoro::Task<int>()> pendingCount;
+    };
+    static Sources liveSources(InvoiceService& invoices, DatabaseService& database, SyncService& sync);
+
+    explicit InvoiceListState(Sources sources);
+
+    // Page 1 again, with the given search term (empty: none). Only the newest load places its rows: one
+    // started later overtakes it, whatever order their replies come in.
+    QCoro::Task<void> loadInvoices(QString search = {});
+    // The next server page with the search field's text, or the next local page when the server fails.
+    // Rows already shown (by id, or hidden by a waiting sale) are not listed a second time.
+    QCoro::Task<void> loadMore();
+    QCoro::Task<void> checkPendingSync();
+
+    // The search field's text changed: it is kept for the next pages, and the list reloads when the text
+    // is empty or at least two characters long.
+    QCoro::Task<void> onSearchChanged(QString text);
+    const QString& searchText() const { return m_searchText; }
+    // Whether the scroll position (distance to the end of the list) should ask for the next page.
+    bool wantsMore(int pixelsToEnd) const;
+    // The list was opened again or came back from another screen: page 1 without a search term, then
+    // the waiting count.
+    QCoro::Task<void> reload();
+
+private:
+    bool isCurrent(quint64 load) const { return load == m_load; }
+
+    Sources m_sources;
+    QString m_searchText;
+    quint64 m_load = 0; // the number of the newest first-page load
+};
+
+} // namespace kelvora

@@ -1,0 +1,266 @@
+// The invoice list's rows: the waiting sales merged with the server's pages, the silent local fall
+// back, next pages, and loads that end late (overtaken by a newer search, or after the list closed).
+// A fake server in front of a real local store.
+
+#include "services/store/store_fixture.h"
+
+#include "features/invoices/providers/invoice_list_state.h"
+
+#include <QCoro/QCoroSignal>
+#include <QtTest>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace kelvora;
+using kelvora::test::wait;
+using kelvora::test::waitVoid;
+
+namespace {
+
+// Holds a server reply until it is opened.
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+struct FakeServer {
+    QList<QPair<int, QString>> calls;         // page and search of each request
+    QHash<QString, std::shared_ptr<Gate>> gates; // replies held back, by search text
+    bool badReply = false;                    // a reply of the wrong shape (raised, as the service does)
+    std::function<Result<json>(int page, const QString& search)> answer;
+};
+
+QCoro::Task<Result<json>> fakePage(FakeServer* server, int page, QString search)
+{
+    server->calls.append({page, search});
+    if (const std::shared_ptr<Gate> gate = server->gates.value(search))
+        co_await qCoro(gate.get(), &Gate::opened);
+    if (server->badReply)
+        throw std::runtime_error("The invoice list has no items");
+    co_return server->answer(page, search);
+}
+
+// Server rows with the ids first, first + 1, ...
+json serverRows(int first, int count, const QString& tag = QStringLiteral("S"))
+{
+    json rows = json::array();
+    for (int i = 0; i < count; ++i)
+        rows.push_back({{"id", first + i}, {"invoiceNumber", (tag + QString::number(first + i)).toStdString()}});
+    return rows;
+}
+
+// "L:123" for a local row (it has a sync status), "S:124" for a server row.
+QStringList shown(const InvoiceListData& s)
+{
+    QStringList out;
+    for (const json& row : s.invoices)
+        out << (row.contains("syncStatus") ? QStringLiteral("L:") : QStringLiteral("S:")) + invoice_list::rowId(row);
+    return out;
+}
+
+struct Rig {
+    QTemporaryDir dir;
+    DatabaseService db{QStringLiteral("list"), dir.path()};
+    FakeServer server;
+    QList<int> localOffsets; // offsets of the local page reads after the first page
+
+    Rig() { server.answer = [](int, const QString&) { return Result<json>(Success{json::array()}); }; }
+
+    std::unique_ptr<InvoiceListState> makeList()
+    {
+        FakeServer* fake = &server;
+        DatabaseService* store = &db;
+        QList<int>* offsets = &localOffsets;
+        return std::make_unique<InvoiceListState>(InvoiceListState::Sources{
+            [fake](int page, QString search) { return fakePage(fake, page, std::move(search)); },
+            [store, offsets](QString search, int offset) {
+                if (offset > 0)
+                    offsets->append(offset);
+                return store->getAllInvoices(std::move(search), offset);
+            },
+            [store](json rows) { return store->cacheServerInvoices(std::move(rows)); },
+            [store] { return store->getPendingInvoiceCount(); }});
+    }
+
+    // One queued sale: status "pending", "failed" or "synced" (a kept copy of a server invoice).
+    void queue(const QString& queueId, const QString& status, json invoice)
+    {
+        const QString payload = QString::fromStdString(invoice.dump());
+        waitVoid(db.queueInvoice(queueId, payload, {}));
+        if (status == QLatin1String("failed"))
+            waitVoid(db.updateInvoiceError(queueId, status, QStringLiteral("Stock mismatch"), 2));
+        else if (status == QLatin1String("synced"))
+            waitVoid(db.updateInvoiceStatusAndPayload(queueId, payload));
+    }
+};
+
+} // namespace
+
+class InvoiceListStateTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstPage_data()
+    {
+        QTest::addColumn<QString>("server"); // "fail", "bad", "rows:<first>:<count>"
+        QTest::addColumn<QStringList>("head"); // the first rows shown
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("hasMore");
+        // Seeded below: pending edit of server invoice 123, failed edit of 200, new offline sale
+        // local_inv_9 (dated earliest), kept copy of server invoice 7.
+        QTest::newRow("waiting edits hide their server twins, first")
+            << "rows:120:5" << QStringList{"L:local_inv_9", "L:200", "L:123", "S:120", "S:121", "S:122", "S:local_inv_9"} << 7
+            << false;
+        QTest::newRow("a full page may have more") << "rows:1:50" << QStringList{"L:local_inv_9", "L:200", "L:123", "S:1"}
+                                                   << 53 << true;
+        QTest::newRow("server refuses: the whole local page")
+            << "fail" << QStringList{"L:local_inv_9", "L:7", "L:200", "L:123"} << 4 << false;
+        QTest::newRow("reply of the wrong shape: the whole local page")
+            << "bad" << QStringList{"L:local_inv_9", "L:7", "L:200", "L:123"} << 4 << false;
+    }
+    void firstPage()
+    {
+        QFETCH(QString, server);
+        QFETCH(QStringList, head);
+        QFETCH(int, count);
+        QFETCH(bool, hasMore);
+        Rig rig;
+        rig.queue(QStringLiteral("123"), QStringLiteral("pending"), {{"id", 123}, {"invoiceNumber", "T1/INV/123"}});
+        rig.queue(QStringLiteral("200"), QStringLiteral("failed"), {{"id", "200"}, {"invoiceNumber", "T1/INV/200"}});
+        rig.queue(QStringLiteral("local_inv_9"), QStringLiteral("pending"),
+                  {{"invoiceNumber", "OFF-9"}, {"createdAt", "2020-01-01T09:00:00.000"}});
+        rig.queue(QStringLiteral("7"), QStringLiteral("synced"), {{"id", 7}, {"invoiceNumber", "T1/INV/7"}});
+        // A server row keyed like the new offline sale stays: such keys have no server twin.
+        if (server.startsWith(QLatin1String("rows:"))) {
+            const QStringList parts = server.split(QLatin1Char(':'));
+            json rows = serverRows(parts[1].toInt(), parts[2].toInt());
+            if (rows.size() == 5) // 123 is the server's copy of the edit; the last row is keyed like the new sale
+                rows[4] = {{"id", "local_inv_9"}, {"invoiceNumber", "OFF-9"}};
+            rig.server.answer = [rows](int, const QString&) { return Result<json>(Success{rows}); };
+        } else if (server == QLatin1String("fail")) {
+            rig.server.answer = [](int, const QString&) { return Result<json>(Failure(QStringLiteral("Offline"))); };
+        } else {
+            rig.server.badReply = true;
+        }
+
+        auto list = rig.makeList();
+        waitVoid(list->loadInvoices());
+        const InvoiceListData& s = list->state();
+        QCOMPARE(shown(s).mid(0, head.size()), head);
+        QCOMPARE(int(s.invoices.size()), count);
+        QCOMPARE(s.hasMore, hasMore);
+        QVERIFY(!s.isLoading);
+        if (server == QLatin1String("rows:120:5")) {
+            // the server rows are kept locally; the waiting edit of 123 is left as it is
+            const json local = wait(rig.db.getAllInvoices(QStringLiteral("S121"), 0));
+            QCOMPARE(int(local.size()), 1);
+            QCOMPARE(QString::fromStdString(local[0]["syncStatus"].get<std::string>()), QStringLiteral("synced"));
+            QCOMPARE(wait(rig.db.getPendingInvoiceCount()), 3);
+        }
+    }
+
+    // Offline, page after page comes from the local store until one comes back empty.
+    void nextPagesFallBackToTheLocalStore()
+    {
+        Rig rig;
+        for (int i = 0; i < 60; ++i)
+            rig.queue(QStringLiteral("%1").arg(1000 + i), QStringLiteral("synced"), {{"id", 1000 + i}});
+        rig.server.answer = [](int, const QString&) { return Result<json>(Failure(QStringLiteral("Offline"))); };
+        auto list = rig.makeList();
+        waitVoid(list->loadInvoices());
+        QCOMPARE(int(list->state().invoices.size()), 50);
+        QVERIFY(list->state().hasMore);
+
+        QVERIFY(list->wantsMore(500));
+        waitVoid(list->loadMore());
+        QCOMPARE(int(list->state().invoices.size()), 60);
+        QVERIFY(list->state().hasMore);
+        waitVoid(list->loadMore());
+        QCOMPARE(int(list->state().invoices.size()), 60);
+        QVERIFY(!list->state().hasMore);
+        QVERIFY(!list->state().isLoadingMore);
+        QVERIFY(!list->wantsMore(0));
+        QCOMPARE(rig.localOffsets, (QList<int>{50, 100}));
+        QCOMPARE(rig.server.calls.last().first, 3);
+        const QStringList ids = shown(list->state());
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 60);
+    }
+
+    // A row moved onto the next page by new sales, or one whose offline edit is shown first, is listed once.
+    void nextPageListsEachInvoiceOnce()
+    {
+        Rig rig;
+        rig.queue(QStringLiteral("77"), QStringLiteral("pending"), {{"id", 77}, {"invoiceNumber", "T1/INV/77"}});
+        rig.server.answer = [](int page, const QString&) {
+            return Result<json>(Success{page == 1 ? serverRows(1, 50) : serverRows(50, 50)});
+        };
+        auto list = rig.makeList();
+        waitVoid(list->loadInvoices());
+        QCOMPARE(int(list->state().invoices.size()), 51);
+        waitVoid(list->loadMore());
+        const QStringList ids = shown(list->state());
+        QCOMPARE(ids.size(), 99); // 50 and 77 came again
+        QCOMPARE(ids.count(QStringLiteral("S:50")), 1);
+        QVERIFY(!ids.contains(QStringLiteral("S:77")));
+        QVERIFY(ids.contains(QStringLiteral("L:77")));
+        QVERIFY(list->state().hasMore);
+    }
+
+    // Typing: one character loads nothing; a slow early search never overwrites the latest one.
+    void onlyTheLatestSearchPlacesRows()
+    {
+        Rig rig;
+        rig.queue(QStringLiteral("local_inv_1"), QStringLiteral("pending"), {{"invoiceNumber", "ab-offline"}});
+        rig.server.answer = [](int page, const QString& search) {
+            return Result<json>(Success{json::array({{{"id", page}, {"invoiceNumber", (search + "-1").toStdString()}}})});
+        };
+        rig.server.gates.insert(QStringLiteral("ab"), std::make_shared<Gate>());
+        auto list = rig.makeList();
+
+        waitVoid(list->onSearchChanged(QStringLiteral("a")));
+        QVERIFY(rig.server.calls.isEmpty());
+        auto slow = list->onSearchChanged(QStringLiteral("ab"));
+        QTRY_COMPARE(rig.server.calls.size(), 1); // its reply is held back
+        QCOMPARE(shown(list->state()), QStringList{"L:local_inv_1"});
+        waitVoid(list->onSearchChanged(QStringLiteral("abc")));
+        Q_EMIT rig.server.gates.value(QStringLiteral("ab"))->opened();
+        waitVoid(std::move(slow));
+
+        QCOMPARE(rig.server.calls.size(), 2);
+        QCOMPARE(shown(list->state()), QStringList{"S:1"});
+        QCOMPARE(QString::fromStdString(list->state().invoices[0]["invoiceNumber"].get<std::string>()),
+                 QStringLiteral("abc-1"));
+        QVERIFY(!list->state().isLoading);
+        QCOMPARE(list->searchText(), QStringLiteral("abc"));
+    }
+
+    // Leaving the list while its load waits: the late reply changes nothing (not even the local copies).
+    void lateReplyAfterCloseIsDropped()
+    {
+        Rig rig;
+        rig.server.answer = [](int, const QString&) { return Result<json>(Success{serverRows(500, 3)}); };
+        rig.server.gates.insert(QString(), std::make_shared<Gate>());
+        auto list = rig.makeList();
+        auto load = list->reload();
+        QVERIFY(list->state().isLoading);
+        list.reset();
+        Q_EMIT rig.server.gates.value(QString())->opened();
+        waitVoid(std::move(load));
+        QCOMPARE(int(wait(rig.db.getAllInvoices({}, 0)).size()), 0);
+    }
+
+    void pendingCount()
+    {
+        Rig rig;
+        rig.queue(QStringLiteral("local_inv_1"), QStringLiteral("pending"), {{"invoiceNumber", "A"}});
+        rig.queue(QStringLiteral("local_inv_2"), QStringLiteral("failed"), {{"invoiceNumber", "B"}});
+        rig.queue(QStringLiteral("9"), QStringLiteral("synced"), {{"id", 9}});
+        auto list = rig.makeList();
+        waitVoid(list->reload());
+        QCOMPARE(list->state().pendingSyncCount, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(InvoiceListStateTest)
+#include "tst_invoice_list_state.moc"
