@@ -85,13 +85,13 @@ ConnectivityNotifier::ConnectivityNotifier(Probe probe, std::function<void()> ba
     : m_probe(std::move(probe)), m_backOnline(std::move(backOnline))
 {
     m_periodic.setInterval(timings.period);
-    connect(&m_periodic, &QTimer::timeout, this, [this] {
+    connect(&m_periodic, &Timer::timeout, this, [this] {
         if (!m_disposed)
             checkReachability();
     });
     m_settle.setSingleShot(true);
     m_settle.setInterval(timings.settle);
-    connect(&m_settle, &QTimer::timeout, this, [this] {
+    connect(&m_settle, &Timer::timeout, this, [this] {
         if (m_disposed)
             return;
         if (m_settleHasConnection)

@@ -4,13 +4,13 @@
 // seconds, 2 seconds after the last of a burst of network changes, and on request), not by trusting the
 // operating system's network status. When the server comes back after an outage a sync run starts.
 
+#include "core/clock.h"
 #include "core/container/provider_container.h"
 #include "core/container/state_notifier.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QPointer>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -57,8 +57,8 @@ private:
 
     Probe m_probe;
     std::function<void()> m_backOnline;
-    QTimer m_periodic;
-    QTimer m_settle;
+    Timer m_periodic;
+    Timer m_settle;
     bool m_settleHasConnection = true;
     bool m_disposed = false;
 };

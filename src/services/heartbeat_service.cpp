@@ -41,7 +41,7 @@ HeartbeatService::HeartbeatService(ClientSource client, QString deviceFingerprin
     : m_client(std::move(client)), m_deviceFingerprint(std::move(deviceFingerprint))
 {
     m_timer.setInterval(interval);
-    connect(&m_timer, &QTimer::timeout, this, [this] { sendPing(); });
+    connect(&m_timer, &Timer::timeout, this, [this] { sendPing(); });
 }
 
 void HeartbeatService::start()

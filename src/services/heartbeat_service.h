@@ -3,12 +3,12 @@
 // Tells the server once a minute, while a user is signed in, that this installation runs and which
 // version it is. When the answer says a newer version exists, the update check starts at once.
 
+#include "core/clock.h"
 #include "core/container/provider_container.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -41,7 +41,7 @@ public:
 private:
     ClientSource m_client;
     QString m_deviceFingerprint;
-    QTimer m_timer;
+    Timer m_timer;
     bool m_running = false;
     std::function<void(bool)> m_onUpdate;
 };

@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "services/image_compressor.h"
 
 #include "core/background_jobs.h"
@@ -59,7 +60,7 @@ QString ImageCompressor::compressNow(const QString& path, const QString& copyKey
         const QString base = copyKey.isEmpty() ? input.completeBaseName() : copyKey;
         const QString output = QDir(folder).filePath(safeName(base) + QStringLiteral("_compressed.jpg"));
         const QFileInfo existing(output);
-        if (existing.exists() && existing.lastModified().secsTo(QDateTime::currentDateTime()) < 24 * 3600)
+        if (existing.exists() && existing.lastModified().secsTo(Clock::now()) < 24 * 3600)
             return output;
 
         QImageReader reader(path);

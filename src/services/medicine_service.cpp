@@ -1,6 +1,7 @@
 #include "services/medicine_service.h"
 #include "core/guarded.h"
 
+#include "core/clock.h"
 #include "providers/api_config_provider.h"
 
 namespace kelvora {
@@ -19,11 +20,7 @@ const Provider<MedicineRepository> medicineRepositoryProvider{QStringLiteral("me
     return repository;
 }};
 
-MedicineRepository::MedicineRepository(ApiClient& api, Clock clock) : m_api(&api), m_clock(std::move(clock))
-{
-    if (!m_clock)
-        m_clock = [] { return QDateTime::currentDateTime(); };
-}
+MedicineRepository::MedicineRepository(ApiClient& api) : m_api(&api) {}
 
 void MedicineRepository::clearCache()
 {
@@ -36,7 +33,7 @@ void MedicineRepository::store(const QString& key, QList<Medicine> hits)
     auto it = m_cache.find(key);
     if (it != m_cache.end()) {
         // A query already cached keeps its place in the order.
-        it->second.first = Entry{std::move(hits), m_clock()};
+        it->second.first = Entry{std::move(hits), Clock::now()};
         return;
     }
     if (int(m_order.size()) >= kMaxEntries) {
@@ -44,7 +41,7 @@ void MedicineRepository::store(const QString& key, QList<Medicine> hits)
         m_order.pop_front();
     }
     m_order.push_back(key);
-    m_cache.emplace(key, std::make_pair(Entry{std::move(hits), m_clock()}, std::prev(m_order.end())));
+    m_cache.emplace(key, std::make_pair(Entry{std::move(hits), Clock::now()}, std::prev(m_order.end())));
 }
 
 QCoro::Task<Result<QList<Medicine>>> MedicineRepository::search(QString query)
@@ -54,7 +51,7 @@ QCoro::Task<Result<QList<Medicine>>> MedicineRepository::search(QString query)
         co_return Success{QList<Medicine>{}};
     if (auto it = m_cache.find(q); it != m_cache.end()) {
         const Entry& entry = it->second.first;
-        if (entry.storedAt.secsTo(m_clock()) <= kLifetimeSeconds) {
+        if (entry.storedAt.secsTo(Clock::now()) <= kLifetimeSeconds) {
             QList<Medicine> hits = entry.hits;
             co_return Success{std::move(hits)};
         }

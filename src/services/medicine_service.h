@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock.h"
 #include "core/container/provider_container.h"
 #include "core/result.h"
 #include "models/medicine.h"
@@ -22,9 +23,8 @@ namespace kelvora {
 // so that a search still waiting when it goes can tell (Guarded).
 class MedicineRepository : public QObject {
 public:
-    using Clock = std::function<QDateTime()>;
 
-    explicit MedicineRepository(ApiClient& api, Clock clock = {});
+    explicit MedicineRepository(ApiClient& api);
 
     QCoro::Task<Result<QList<Medicine>>> search(QString query);
 
@@ -43,7 +43,6 @@ private:
     void store(const QString& key, QList<Medicine> hits);
 
     QPointer<ApiClient> m_api;
-    Clock m_clock;
     std::list<QString> m_order; // insertion order, oldest first
     std::unordered_map<QString, std::pair<Entry, std::list<QString>::iterator>> m_cache;
 };

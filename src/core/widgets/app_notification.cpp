@@ -1,5 +1,6 @@
 #include "core/widgets/app_notification.h"
 
+#include "core/clock.h"
 #include "core/theme/app_typography.h"
 
 #include <QEasingCurve>
@@ -367,8 +368,7 @@ void AppNotificationCard::mousePressEvent(QMouseEvent* event)
     m_pressed = true;
     m_dragged = false;
     m_pressPos = event->position().toPoint();
-    m_clock.start();
-    m_dragSamples = {{0, event->globalPosition().toPoint().x()}};
+    m_dragSamples = {{qint64(Clock::elapsed().count()), event->globalPosition().toPoint().x()}};
 }
 
 void AppNotificationCard::mouseMoveEvent(QMouseEvent* event)
@@ -377,8 +377,8 @@ void AppNotificationCard::mouseMoveEvent(QMouseEvent* event)
         return;
     if ((event->position().toPoint() - m_pressPos).manhattanLength() > 6)
         m_dragged = true;
-    m_dragSamples.append({m_clock.elapsed(), event->globalPosition().toPoint().x()});
-    while (m_dragSamples.size() > 2 && m_clock.elapsed() - m_dragSamples.first().first > 100)
+    m_dragSamples.append({qint64(Clock::elapsed().count()), event->globalPosition().toPoint().x()});
+    while (m_dragSamples.size() > 2 && qint64(Clock::elapsed().count()) - m_dragSamples.first().first > 100)
         m_dragSamples.removeFirst();
 }
 
@@ -396,7 +396,7 @@ void AppNotificationCard::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     // A drag that ends moving to the right faster than 100 pixels a second.
-    m_dragSamples.append({m_clock.elapsed(), event->globalPosition().toPoint().x()});
+    m_dragSamples.append({qint64(Clock::elapsed().count()), event->globalPosition().toPoint().x()});
     const auto& first = m_dragSamples.first();
     const auto& last = m_dragSamples.last();
     const double seconds = std::max<qint64>(1, last.first - first.first) / 1000.0;

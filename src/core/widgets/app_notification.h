@@ -17,10 +17,10 @@
 // The second form of show puts "title: message" into the snack bar (green for "success", red for any
 // other type text).
 
+#include "core/clock.h"
 #include "core/widgets/snack_bar.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QList>
 #include <QWidget>
 
@@ -108,7 +108,6 @@ private:
     bool m_dragged = false;
     QPoint m_pressPos;
     QList<QPair<qint64, int>> m_dragSamples; // (ms, x)
-    QElapsedTimer m_clock;
 };
 
 } // namespace kelvora

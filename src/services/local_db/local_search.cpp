@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "services/local_db/local_search.h"
 
 #include <QDebug>
@@ -68,7 +69,7 @@ std::vector<qint64> matchingRowids(Connection& db, const QString& sql, const QVa
     return rowids;
 }
 
-QDate todayUtc() { return QDateTime::currentDateTimeUtc().date(); }
+QDate todayUtc() { return Clock::nowUtc().date(); }
 
 // The full-text step of the stock search: every matching row, ordered by expiry, the first `limit`.
 // The rows come from the in-memory word index when it can answer the words, else from FTS5.

@@ -1,5 +1,6 @@
 #include "services/local_db/prescription_queue.h"
 
+#include "core/clock.h"
 #include "core/json_parse.h"
 #include "core/json_readers.h"
 
@@ -9,7 +10,7 @@ namespace kelvora::localdb {
 
 QString localNowIso()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
 void queuePrescription(Connection& db, const QString& id, const QString& filePath, const QString& customerId)

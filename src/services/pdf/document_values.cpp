@@ -1,6 +1,7 @@
 #include "services/pdf/document_values.h"
 
 #include "core/amount_in_words.h"
+#include "core/clock.h"
 #include "core/number_text.h"
 #include "services/pdf/pdf_error.h"
 
@@ -166,7 +167,7 @@ QString printedDate(const json& map, std::string_view key, const QString& patter
 {
     const json* v = present(map, key);
     if (!v)
-        return QDate::currentDate().toString(pattern);
+        return Clock::today().toString(pattern);
     std::optional<QDateTime> dt;
     if (v->is_string())
         dt = parseIso(qs(v->get<std::string>()));

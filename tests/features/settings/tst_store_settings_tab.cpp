@@ -12,6 +12,7 @@
 #include "features/settings/widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
 #include "settings_screen_harness.h"
+#include "support/mock_clock.h"
 
 #include "core/theme/app_theme.h"
 
@@ -74,6 +75,8 @@ class TestStoreSettingsTab : public QObject {
     Q_OBJECT
 
     TestServer server;
+    // The invoice-number preview names the financial year of today.
+    std::unique_ptr<MockClock> clock;
 
     void resetStore()
     {
@@ -88,9 +91,7 @@ class TestStoreSettingsTab : public QObject {
 
     StoreSettingsTab* openTab(SettingsHarness& h, QWidget& window)
     {
-        StoreSettingsTabOptions options;
-        options.today = [] { return QDate(2026, 12, 17); };
-        auto* tab = new StoreSettingsTab(*h.container, &window, options);
+        auto* tab = new StoreSettingsTab(*h.container, &window);
         window.resize(900, 800);
         window.show();
         auto& store = h.container->read(storeSettingsProvider);
@@ -103,9 +104,11 @@ private slots:
     void initTestCase() { QVERIFY2(server.start(), qPrintable(server.log())); }
     void init()
     {
+        clock = std::make_unique<MockClock>(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
         resetStore();
         server.resetControls();
     }
+    void cleanup() { clock.reset(); }
 
     void loadsEditsAndSavesTheStoreSettings()
     {

@@ -4,8 +4,11 @@
 #include "services/api_client.h"
 #include "services/connectivity_service.h"
 #include "services/heartbeat_service.h"
+#include "support/mock_clock.h"
 #include "support/test_server.h"
 #include "widgets/offline_banner.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +19,7 @@
 
 using namespace kelvora;
 using kelvora::testing::FaultMode;
+using kelvora::testing::MockClock;
 using kelvora::testing::ServerFault;
 using kelvora::testing::TestServer;
 
@@ -77,7 +81,7 @@ private Q_SLOTS:
         layout->addStretch(1);
         window.resize(900, 200);
         window.show();
-        QTest::qWait(300);
+        QCoro::waitFor(connectivity.recheckNow());  // a probe has been answered
         QVERIFY(connectivity.state().isOnline);
         QVERIFY(!banner.showsOffline());
         QVERIFY(!banner.isVisible());  // online: the strip takes no space
@@ -99,8 +103,7 @@ private Q_SLOTS:
         QVERIFY(root->read(isOnlineProvider));
 
         // Staying online starts nothing more.
-        connectivity.recheckNow();
-        QTest::qWait(300);
+        QCoro::waitFor(connectivity.recheckNow());
         QCOMPARE(syncs, 1);
     }
 
@@ -130,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(server->addFault(fault));
 
         auto& connectivity = root->read(connectivityProvider);
-        QTest::qWait(400);
+        QCoro::waitFor(connectivity.recheckNow());  // the first probe met the same fault
         QCOMPARE(connectivity.state().isOnline, online);
         // A probe never renews a token or signs anybody out, whatever it met.
         QCOMPARE(server->requestCount(QStringLiteral("/api/auth/refresh")), 0);
@@ -159,6 +162,7 @@ private Q_SLOTS:
         const QString bearer = token;
         session.accessToken = [bearer] { return bearer; };
         ApiClient client(options, session);
+        MockClock clock;
         HeartbeatService heartbeat([&client] { return &client; }, QStringLiteral("device-1"));
         int updates = 0;
         heartbeat.setUpdateCallback([&](bool available) { updates += available ? 1 : 0; });
@@ -168,14 +172,16 @@ private Q_SLOTS:
         heartbeat.start();
         heartbeat.start();  // the shell opening after a sign-in: still one ping, one timer
         QTRY_COMPARE(server->requestCount(QStringLiteral("/api/heartbeat"), QStringLiteral("POST")), 1);
-        QTest::qWait(200);
+        clock.advance(std::chrono::seconds(59));
+        QCOMPARE(server->requestCount(QStringLiteral("/api/heartbeat"), QStringLiteral("POST")), 1);
+        clock.advance(std::chrono::seconds(1));  // the next ping is due
+        QTRY_COMPARE(server->requestCount(QStringLiteral("/api/heartbeat"), QStringLiteral("POST")), 2);
+        QCoro::waitFor(heartbeat.sendPing());
         QCOMPARE(updates, 0);
         QVERIFY(heartbeat.isRunning());
 
         QVERIFY(server->setLatestVersion(QStringLiteral("1.6.0")));
-        heartbeat.sendPing();
-        QTRY_COMPARE(updates, 1);
-        QTest::qWait(200);
+        QCoro::waitFor(heartbeat.sendPing());
         QCOMPARE(updates, 1);
 
         // A reply that is not JSON, or a server away: only a diagnostic line.
@@ -184,13 +190,16 @@ private Q_SLOTS:
         malformed.method = QStringLiteral("POST");
         malformed.mode = FaultMode::Malformed;
         QVERIFY(server->addFault(malformed));
-        heartbeat.sendPing();
+        QCoro::waitFor(heartbeat.sendPing());
         server->stop();
-        heartbeat.sendPing();
-        QTest::qWait(300);
+        QCoro::waitFor(heartbeat.sendPing());
         QCOMPARE(updates, 1);
         heartbeat.stop();
         QVERIFY(!heartbeat.isRunning());
+        QVERIFY(server->start());
+        const int pings = server->requestCount(QStringLiteral("/api/heartbeat"), QStringLiteral("POST"));
+        clock.advance(std::chrono::minutes(5));  // stopped: no more pings
+        QCOMPARE(server->requestCount(QStringLiteral("/api/heartbeat"), QStringLiteral("POST")), pings);
     }
 
     void updateAvailableMustBeExactlyTrue_data()
@@ -222,9 +231,8 @@ private Q_SLOTS:
         HeartbeatService heartbeat([&client] { return &client; }, QStringLiteral("device-1"));
         int seen = 0;
         heartbeat.setUpdateCallback([&](bool) { ++seen; });
-        heartbeat.sendPing();
-        QTRY_COMPARE(server->requestCount(QStringLiteral("/api/heartbeat"), QStringLiteral("POST")), 1);
-        QTest::qWait(150);
+        QCoro::waitFor(heartbeat.sendPing());
+        QCOMPARE(server->requestCount(QStringLiteral("/api/heartbeat"), QStringLiteral("POST")), 1);
         QCOMPARE(seen, updates);
     }
 };

@@ -1,6 +1,7 @@
 #include "sync_fixture.h"
 
 #include "services/medicine_service.h"
+#include "support/mock_clock.h"
 
 #include <QTest>
 
@@ -10,7 +11,7 @@ using namespace kelvora::test;
 class MedicineSearch : public QObject {
     Q_OBJECT
     std::unique_ptr<SyncRig> m_rig;
-    QDateTime m_now = QDateTime::currentDateTime();
+    std::unique_ptr<kelvora::testing::MockClock> m_clock;
     std::unique_ptr<MedicineRepository> m_repo;
 
     int requests() { return m_rig->server.requestCount(QStringLiteral("/api/medicine"), QStringLiteral("GET")); }
@@ -20,7 +21,13 @@ private Q_SLOTS:
     void init()
     {
         m_rig->server.clearRequestCounts();
-        m_repo = std::make_unique<MedicineRepository>(*m_rig->api, [this] { return m_now; });
+        m_clock = std::make_unique<kelvora::testing::MockClock>();
+        m_repo = std::make_unique<MedicineRepository>(*m_rig->api);
+    }
+    void cleanup()
+    {
+        m_repo.reset();
+        m_clock.reset();
     }
 
     void shortQueriesAskNothing()
@@ -37,10 +44,10 @@ private Q_SLOTS:
         QVERIFY(first.isSuccess());
         wait(m_repo->search(QStringLiteral("  PARA ")));
         QCOMPARE(requests(), 1);
-        m_now = m_now.addSecs(180);
+        m_clock->advance(std::chrono::seconds(180));
         wait(m_repo->search(QStringLiteral("para")));
         QCOMPARE(requests(), 1);
-        m_now = m_now.addSecs(1);
+        m_clock->advance(std::chrono::seconds(1));
         const auto again = wait(m_repo->search(QStringLiteral("para")));
         QCOMPARE(requests(), 2);
         QCOMPARE(again.data().size(), first.data().size());

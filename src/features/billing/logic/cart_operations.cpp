@@ -1,6 +1,7 @@
 #include "features/billing/logic/cart_operations.h"
 
 #include "core/calc_engine/invoice_calculator.h"
+#include "core/clock.h"
 #include "core/json_parse.h"
 #include "core/with_changes.h"
 #include "models/medicine.h"
@@ -225,7 +226,7 @@ BillingItemDto makeLine(const json& medicine, const AddCheck& check, const std::
     r.gstPercent = numberOr(medicine, "gstPercent", 0);
     r.maxStock = check.ceiling;
     r.batchNumber = readString(medicine, "batchNumber", QStringLiteral("N/A"));
-    r.expiryDate = readDateTime(medicine, "expiryDate").value_or(QDateTime::currentDateTime());
+    r.expiryDate = readDateTime(medicine, "expiryDate").value_or(Clock::now());
     r.quantity = check.quantity;
     r.selectedSaleUnit = selected;
     r.isWholesale = isWholesale;

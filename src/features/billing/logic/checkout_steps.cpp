@@ -1,5 +1,6 @@
 #include "features/billing/logic/checkout_steps.h"
 
+#include "core/clock.h"
 #include "core/json_parse.h"
 
 #include <QUuid>
@@ -241,7 +242,7 @@ json displayMap(const BillingState& state, const QString& queueKey, const QStrin
     map["amountRemaining"] = amountRemaining;
     map["isPaid"] = credit ? amountRemaining <= 0 : true;
     map["totalAmount"] = state.grandTotal;
-    map["createdAt"] = ss(isoDateTime(QDateTime::currentDateTime()));
+    map["createdAt"] = ss(isoDateTime(Clock::now()));
     map["paymentMode"] = ss(state.paymentMode);
     map["customerName"] = customerField(state, "name");
     map["customerPhone"] = customerField(state, "phoneNumber", "phone");

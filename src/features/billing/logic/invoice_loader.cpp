@@ -1,5 +1,6 @@
 #include "features/billing/logic/invoice_loader.h"
 
+#include "core/clock.h"
 #include "features/billing/logic/cart_operations.h"
 
 #include <QDateTime>
@@ -89,7 +90,7 @@ LineDraft readLine(const json& item, bool isWholesale)
     r.gstPercent = number(item, "gstPercent", 0);
     r.maxStock = 0;
     r.batchNumber = optTextOf(item, "batchNumber").value_or(QString());
-    r.expiryDate = readDateTime(item, "expiryDate").value_or(QDateTime::currentDateTime().addDays(365));
+    r.expiryDate = readDateTime(item, "expiryDate").value_or(Clock::now().addDays(365));
     r.quantity = number(item, "quantity", 1);
     r.selectedSaleUnit = unit;
     r.isWholesale = isWholesale;

@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "features/billing/models/billing_item_dto.h"
 
 #include <QUuid>
@@ -132,7 +133,7 @@ BillingItemDto BillingItemDto::fromJson(const json& o)
     const std::optional<QString> expiry = wire::optText(o, "expiryDate");
     r.expiryDate = expiry ? QDateTime::fromString(*expiry, Qt::ISODateWithMs) : QDateTime();
     if (!r.expiryDate.isValid())
-        r.expiryDate = QDateTime::currentDateTime();
+        r.expiryDate = Clock::now();
     r.maxStock = 999;
     BillingItemDto item(r);
     item.hsnCode = wire::optText(o, "hsnCode");

@@ -3,6 +3,7 @@
 // The whole state of one point of sale: the cart, the customer, payment, modes, totals of the last
 // recalculation, and the invoice being edited. An immutable value: withChanges makes the changed copy.
 
+#include "core/clock.h"
 #include "core/json_readers.h"
 #include "features/billing/models/billing_item_dto.h"
 
@@ -40,7 +41,7 @@ struct BillingState {
     bool isWholesale = false;
     bool excludeFromGst = false;
     bool isZeroGst = false;
-    QDateTime invoiceDate = QDateTime::currentDateTime();
+    QDateTime invoiceDate = Clock::now();
     bool isLoading = false;
     std::optional<QString> error{};
     double subTotal = 0;

@@ -5,6 +5,7 @@
 // drugs when the store shows them; the selected row and its keys; the rule that only the search of the
 // text still in the field shows its rows. Also the texts of its rows and the add-or-update decision.
 
+#include "core/clock.h"
 #include "core/container/state_notifier.h"
 #include "core/json_readers.h"
 #include "features/billing/models/billing_item_dto.h"
@@ -41,7 +42,7 @@ bool isMasterRow(const json& row);
 // A chosen row goes straight to the cart (true) or through the quick stock update first (false): no
 // stock, the cart already holds it all, or expired.
 bool canAddDirectly(const json& row, const std::vector<BillingItemDto>& cart,
-                    const QDateTime& now = QDateTime::currentDateTime());
+                    const QDateTime& now = Clock::now());
 
 // The second text of a row in the drop-down: "Stock: 6.0 • Batch: B1 • Exp: 01/28\nRack: A1 · Row 2 • Pack: 10"
 // for a batch, "Acme • MRP: ₹12.0" for a master drug.

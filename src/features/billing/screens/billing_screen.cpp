@@ -1,6 +1,7 @@
 #include "features/billing/screens/billing_screen.h"
 #include "core/guarded.h"
 
+#include "core/clock.h"
 #include "core/container/provider_container.h"
 #include "core/widgets/app_notification.h"
 #include "features/billing/providers/billing_provider.h"
@@ -227,7 +228,7 @@ void BillingScreen::addDrugToCart(const json& row)
     if (!expiry.isEmpty()) {
         const QDateTime when = QDateTime::fromString(expiry, Qt::ISODateWithMs);
         const QDateTime plain = when.isValid() ? when : QDateTime::fromString(expiry, Qt::ISODate);
-        expired = plain.isValid() && plain < QDateTime::currentDateTime();
+        expired = plain.isValid() && plain < Clock::now();
     }
     const double left = available - inCart;
     const double step = (left > 0.0001 && left < 1) ? left : 1;

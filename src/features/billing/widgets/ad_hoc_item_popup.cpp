@@ -1,5 +1,6 @@
 #include "features/billing/widgets/ad_hoc_item_popup.h"
 
+#include "core/clock.h"
 #include "features/billing/widgets/pos_fields.h"
 
 #include <QDateTime>
@@ -90,7 +91,7 @@ json AdHocItemPopup::row(const QString& name, const QString& purchasePrice, cons
                          const QString& gstPercent)
 {
     const double sell = readNumber(sellingPrice).value_or(0);
-    return json{{"id", "adhoc_" + std::to_string(QDateTime::currentMSecsSinceEpoch())},
+    return json{{"id", "adhoc_" + std::to_string(Clock::msecsSinceEpoch())},
                 {"name", name.isEmpty() ? std::string("Unknown Ad-hoc Item") : name.toStdString()},
                 {"sellingPrice", sell},
                 {"mrpPrice", sell},

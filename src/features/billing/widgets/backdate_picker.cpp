@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "features/billing/widgets/backdate_picker.h"
 
 #include <QCalendarWidget>
@@ -14,7 +15,7 @@ BackdatePicker::BackdatePicker(QDate current, std::function<void(QDate)> picked,
     auto* column = new QVBoxLayout(this);
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(QStringLiteral("backdateCalendar"));
-    m_calendar->setDateRange(firstDay(), QDate::currentDate());
+    m_calendar->setDateRange(firstDay(), Clock::today());
     m_calendar->setSelectedDate(current); // clamped into the range
     column->addWidget(m_calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

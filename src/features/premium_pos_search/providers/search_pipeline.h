@@ -4,6 +4,7 @@
 // less what the cart holds, the hide rule, the master-list merge, grouping and order; plus the texts of
 // the details panel.
 
+#include "core/clock.h"
 #include "features/billing/providers/billing_state.h"
 #include "features/premium_pos_search/models/product_group.h"
 
@@ -15,7 +16,7 @@ namespace kelvora::pos_search {
 // Inventory rows (as the local store gives them) into batch rows: available stock after the cart,
 // stored stock as originalStock; rows out of stock or expired are dropped unless billing is allowed.
 std::vector<json> batchRows(const QList<QVariantMap>& inventoryRows, const BillingState& cart,
-                            const QDateTime& now = QDateTime::currentDateTime());
+                            const QDateTime& now = Clock::now());
 // Master rows appended after the batch rows, each name (lower-cased) only once.
 std::vector<json> withMasterItems(std::vector<json> batchRows, const QList<QVariantMap>& masterRows);
 // Rows into product groups in order of first appearance.
@@ -26,11 +27,11 @@ void sortGroups(std::vector<ProductGroup>& groups, const QString& typed);
 // The whole pipeline of one search from the store's two answers.
 std::vector<ProductGroup> buildResults(const QString& typed, const QList<QVariantMap>& inventoryRows,
                                        const QList<QVariantMap>& masterRows, bool showMasterData,
-                                       const BillingState& cart, const QDateTime& now = QDateTime::currentDateTime());
+                                       const BillingState& cart, const QDateTime& now = Clock::now());
 
 // An expiry value as a moment: a date without a time is the start of that day (local time).
 std::optional<QDateTime> expiryMoment(const json& value);
-bool isExpiring(const json& expiry, const QDateTime& now = QDateTime::currentDateTime());
+bool isExpiring(const json& expiry, const QDateTime& now = Clock::now());
 // (base − cost) / base as "25.0%", or "-".
 QString calculateMargin(const json& row);
 // 12, 2.5, 0.33

@@ -1,6 +1,7 @@
 #include "features/settings/screens/store_settings_tab.h"
 #include "core/guarded.h"
 
+#include "core/clock.h"
 #include "core/container/provider_container.h"
 #include "providers/gst_rates_provider.h"
 #include "features/settings/models/invoice_number_preview.h"
@@ -258,7 +259,7 @@ void StoreSettingsTab::updatePreview()
         return;
     m_preview->showPreview(previewInvoiceNumbers(m_fields.at(QStringLiteral("invoicePrefix"))->text(),
                                                  m_fields.at(QStringLiteral("invoiceSequenceStart"))->text(),
-                                                 m_options.today()));
+                                                 Clock::today()));
 }
 
 FormField* StoreSettingsTab::field(const QString& member) const

@@ -31,7 +31,6 @@ class SwitchRow;
 
 struct StoreSettingsTabOptions {
     ImagePicker imagePicker = desktopImagePicker();
-    std::function<QDate()> today = [] { return QDate::currentDate(); };
 };
 
 class StoreSettingsTab : public QWidget {

@@ -1,6 +1,7 @@
 #include "features/sync/services/sync_state.h"
 
 #include "core/background_jobs.h"
+#include "core/clock.h"
 #include "core/json_parse.h"
 #include "features/billing/services/billing_service.h"
 #include "features/inventory/models/medicine_list_item_dto.h"
@@ -177,7 +178,7 @@ QCoro::Task<bool> uploadPrescription(std::shared_ptr<SyncState> state, Row row)
     if (last.isValid()) {
         const qint64 waitSeconds =
             qint64(std::min(std::pow(2.0, n), 30.0) * 60.0) + qint64(QRandomGenerator::global()->bounded(60)) - 30;
-        if (last.secsTo(QDateTime::currentDateTime()) < waitSeconds)
+        if (last.secsTo(Clock::now()) < waitSeconds)
             co_return false;
     }
     std::optional<QString> failure;
@@ -439,7 +440,7 @@ QCoro::Task<void> syncInventoryData(std::shared_ptr<SyncState> state)
         log(QStringLiteral("🔄 [Sync] Inventory sync already in progress, skipping"));
         co_return;
     }
-    if (state->lastSnapshot && state->lastSnapshot->secsTo(QDateTime::currentDateTime()) < state->options.snapshotFreshSeconds)
+    if (state->lastSnapshot && state->lastSnapshot->secsTo(Clock::now()) < state->options.snapshotFreshSeconds)
         co_return;
     state->inventoryBusy = true;
     try {
@@ -452,7 +453,7 @@ QCoro::Task<void> syncInventoryData(std::shared_ptr<SyncState> state)
             std::move(more.begin(), more.end(), std::back_inserter(all));
         }
         co_await state->db->syncInventory(std::move(all));
-        state->lastSnapshot = QDateTime::currentDateTime();
+        state->lastSnapshot = Clock::now();
         state->inventoryBusy = false;
     } catch (const std::exception& e) {
         state->inventoryBusy = false;
