@@ -1,7 +1,6 @@
 #include "support/fake_installation.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -61,13 +60,8 @@ QStringList FakeInstallation::recordedArguments() const
 
 bool FakeInstallation::waitForTool(int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (QFile::exists(QDir(dir_.path()).filePath(QStringLiteral("tool-args"))))
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
+    const QString args = QDir(dir_.path()).filePath(QStringLiteral("tool-args"));
+    return QTest::qWaitFor([&args] { return QFile::exists(args); }, timeoutMs);
 }
 
 VelopackUpdateService::Options FakeInstallation::options(const QUrl& defaultServer)

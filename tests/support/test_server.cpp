@@ -119,32 +119,31 @@ bool TestServer::startOnce()
     if (!process_->waitForStarted(kStartTimeoutMs))
         return false;
 
+    // The server writes the port it listens on once it does.
     QDeadlineTimer deadline(kStartTimeoutMs);
-    while (!deadline.hasExpired()) {
+    quint16 chosen = 0;
+    QTest::qWaitFor([&] {
         if (process_->state() != QProcess::Running)
-            return false;
+            return true;
         QFile file(portFile);
-        if (file.open(QIODevice::ReadOnly)) {
-            const quint16 chosen = file.readAll().trimmed().toUShort();
-            if (chosen != 0) {
-                port_ = chosen;
-                return waitUntilAnswering(int(deadline.remainingTime()));
-            }
-        }
-        QTest::qWait(20);
-    }
-    return false;
+        if (file.open(QIODevice::ReadOnly))
+            chosen = file.readAll().trimmed().toUShort();
+        return chosen != 0;
+    }, kStartTimeoutMs);
+    if (chosen == 0 || process_->state() != QProcess::Running)
+        return false;
+    port_ = chosen;
+    return waitUntilAnswering(int(deadline.remainingTime()));
 }
 
 bool TestServer::waitUntilAnswering(int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired() && isRunning()) {
-        if (send("HEAD", QStringLiteral("/api/heartbeat")).status > 0)
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
+    bool answered = false;
+    QTest::qWaitFor([&] {
+        answered = isRunning() && send("HEAD", QStringLiteral("/api/heartbeat")).status > 0;
+        return answered || !isRunning();
+    }, timeoutMs);
+    return answered;
 }
 
 void TestServer::stop()

@@ -1,5 +1,6 @@
 #include "screens/shell/title_bar.h"
 
+#include "core/clock.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_logo.h"
 #include "widgets/icons/shell_icons.h"
@@ -10,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
 
@@ -123,7 +123,7 @@ void RestartButton::performRestart()
     m_restarting = true;
     m_spin->start();
     update();
-    QTimer::singleShot(400, this, [this] { Q_EMIT restartNow(); });
+    Clock::singleShot(std::chrono::milliseconds(400), this, [this] { Q_EMIT restartNow(); });
 }
 
 void RestartButton::paintEvent(QPaintEvent*)

@@ -1,6 +1,7 @@
 // Toasts: where they stand, how they leave, and what they show.
 
 #include "core/widgets/app_notification.h"
+#include "support/mock_clock.h"
 
 #include <QLabel>
 #include <QTest>
@@ -91,13 +92,14 @@ private Q_SLOTS:
         QFETCH(int, dx);
         QFETCH(int, stepMs);
         QFETCH(bool, dismissed);
+        kelvora::testing::MockClock clock;  // the drag's speed is measured on it
         AppNotification::show(window.get(), QStringLiteral("Drag me"), AppNotificationType::Warning, {std::nullopt, 60s});
         AppNotificationCard* card = AppNotification::active().value(0);
         QTRY_COMPARE(card->x() + AppNotificationCard::shadowMargin, card->cardGeometry().x());
         QPoint at(60, 40);
         QTest::mousePress(card, Qt::LeftButton, {}, at);
         for (int i = 1; i <= 6; ++i) {
-            QTest::qWait(stepMs);
+            clock.advance(std::chrono::milliseconds(stepMs));
             QMouseEvent move(QEvent::MouseMove, at + QPoint(dx * i / 6, 0), card->mapToGlobal(at + QPoint(dx * i / 6, 0)),
                              Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(card, &move);

@@ -1,11 +1,9 @@
 #include "billing_test_support.h"
 
 #include "features/billing/providers/mobile_medicine_search.h"
-
-#include <QCoro/QCoroTimer>
+#include "support/mock_clock.h"
 
 #include <QTest>
-#include <QTimer>
 
 using namespace kelvora;
 using namespace kelvora::test;
@@ -36,12 +34,8 @@ QVariantMap master(const QString& id, const QString& name)
 
 QCoro::Task<std::optional<localdb::CounterHits>> answer(Rows inventory, Rows masters, int delayMs)
 {
-    if (delayMs > 0) {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(delayMs);
-        co_await timer;
-    }
+    if (delayMs > 0)
+        co_await Clock::sleep(std::chrono::milliseconds(delayMs));
     co_return localdb::CounterHits{inventory, masters};
 }
 
@@ -106,6 +100,7 @@ private Q_SLOTS:
 
     void aSlowerEarlierAnswerNeverReplacesTheLaterText()
     {
+        kelvora::testing::MockClock clock;
         Fixture f;
         f.inventory = {batch(QStringLiteral("m1"), QStringLiteral("Dolo"), 5)};
         f.delays = {{QStringLiteral("dol"), 300}};
@@ -116,7 +111,7 @@ private Q_SLOTS:
         search->onSearchChanged(QStringLiteral("dolo"));
         QTRY_COMPARE(names(*search), QStringList{QStringLiteral("Dolo dolo")});
         QVERIFY(!search->state().isSearching);
-        QTest::qWait(400); // the answer to "dol" arrives and is dropped
+        clock.advance(std::chrono::milliseconds(300)); // the answer to "dol" arrives and is dropped
         QCOMPARE(names(*search), QStringList{QStringLiteral("Dolo dolo")});
         QVERIFY(!search->state().isSearching);
 
@@ -124,7 +119,7 @@ private Q_SLOTS:
         f.delays = {{QStringLiteral("dolo 6"), 200}};
         search->onSearchChanged(QStringLiteral("dolo 6"));
         search->clear();
-        QTest::qWait(300);
+        clock.advance(std::chrono::milliseconds(200));
         QVERIFY(search->state().results.empty());
         QVERIFY(!search->showsList());
     }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -92,6 +93,14 @@ protected:
 int letterOf(const QString& label)
 {
     return label.startsWith(QLatin1String("Alt+")) && label.size() == 5 ? QKeySequence(label.right(1))[0].key() : 0;
+}
+
+// Whether a keyboard scroll of this bar is still animating.
+bool keyboardScrolling(QScrollBar* bar)
+{
+    auto* animation = bar->findChild<QPropertyAnimation*>(QStringLiteral("keyboardScrollAnimation"),
+                                                          Qt::FindDirectChildrenOnly);
+    return animation && animation->state() == QAbstractAnimation::Running;
 }
 
 } // namespace
@@ -548,7 +557,7 @@ private Q_SLOTS:
         }
         press(Qt::Key_PageDown);
         QTRY_COMPARE(bar->value(), end);
-        QTest::qWait(KeyboardScrollHandler::animationMs + 50);
+        QTRY_VERIFY(!keyboardScrolling(bar));  // any scroll the key started has ended
         QCOMPARE(bar->value(), end);
         QCOMPARE(KeyboardScrollHandler::handleScrollKey(Qt::Key_PageDown, area, false, 800), false);
         QCOMPARE(KeyboardScrollHandler::handleScrollKey(Qt::Key_End, area, true, 800), false);
@@ -557,7 +566,7 @@ private Q_SLOTS:
         press(Qt::Key_Up, Qt::ControlModifier);
         QTRY_COMPARE(bar->value(), end - 100);
         press(Qt::Key_Up);
-        QTest::qWait(KeyboardScrollHandler::animationMs + 50);
+        QTRY_VERIFY(!keyboardScrolling(bar));  // any scroll the key started has ended
         QCOMPARE(bar->value(), end - 100);
         press(Qt::Key_Home);
         QTRY_COMPARE(bar->value(), 0);
@@ -569,7 +578,7 @@ private Q_SLOTS:
         column->findChild<QLineEdit*>()->setFocus();
         QTRY_VERIFY(GlobalKeyboardHandler::isTextFieldFocused());
         press(Qt::Key_Home, Qt::ControlModifier);
-        QTest::qWait(KeyboardScrollHandler::animationMs + 50);
+        QTRY_VERIFY(!keyboardScrolling(bar));  // any scroll the key started has ended
         QCOMPARE(bar->value(), end);
     }
 
@@ -607,7 +616,7 @@ private Q_SLOTS:
         handler->contentArea()->setFocus();
         QCOMPARE(KeyboardScrollHandler::findNearestScrollController(handler), nullptr);
         press(Qt::Key_PageDown);
-        QTest::qWait(KeyboardScrollHandler::animationMs + 50);
+        QTRY_VERIFY(!keyboardScrolling(area->verticalScrollBar()));
         QCOMPARE(area->verticalScrollBar()->value(), 0);
 
         column->setFocusPolicy(Qt::StrongFocus);

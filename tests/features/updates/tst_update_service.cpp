@@ -10,6 +10,7 @@
 #include "features/updates/services/velopack_update_service.h"
 #include "services/session_service.h"
 #include "support/fake_installation.h"
+#include "support/mock_clock.h"
 #include "support/test_server.h"
 
 using namespace kelvora;
@@ -296,6 +297,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fault);
         QFETCH(QString, error);
+        MockClock clock;
         FeedPackage offered = package(300 * 1024);
         if (fault == QLatin1String("checksum"))
             offered.sha256 = QCryptographicHash::hash("other bytes", QCryptographicHash::Sha256).toHex();
@@ -324,13 +326,14 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(applyErrorOf(service->applyAndRestart())),
                  QStringLiteral("Exception: No downloaded package found"));
         QCoro::waitFor(service->applyOnExit());
-        QTest::qWait(50);
+        clock.advance(std::chrono::minutes(1));  // past any exit delay
         QVERIFY(install_->recordedArguments().isEmpty());
         QCOMPARE(install_->exitRequests(), 0);
     }
 
     void packageSpoiledAfterDownloadIsNotApplied()
     {
+        MockClock clock;
         const FeedPackage offered = package(100 * 1024);
         auto service = serviceWithFeed(offered);
         QVERIFY(service);
@@ -345,7 +348,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(applyErrorOf(service->applyAndRestart())),
                  QStringLiteral("Exception: No downloaded package found"));
         QVERIFY(!QFile::exists(install_->packagePath(offered.fileName)));
-        QTest::qWait(50);
+        clock.advance(std::chrono::minutes(1));  // past any exit delay
         QVERIFY(install_->recordedArguments().isEmpty());
         QCOMPARE(install_->exitRequests(), 0);
     }
@@ -382,19 +385,22 @@ private Q_SLOTS:
         server_ = std::make_unique<TestServer>(options);
         QVERIFY(server_->start());
         serviceOptions.defaultServer = server_->baseUrl();
-        serviceOptions.checkInterval = std::chrono::milliseconds(30);
+        serviceOptions.checkInterval = std::chrono::minutes(15);
+        MockClock clock;
         VelopackUpdateService service(*session_, serviceOptions);
         service.initialize();
         QList<bool> results;
         service.startPeriodicCheck([&results](bool available) { results << available; });
+        clock.advance(std::chrono::minutes(14));
         QVERIFY(results.isEmpty());  // the first check comes one interval later
-        QTRY_VERIFY_WITH_TIMEOUT(results.size() >= 2, 20000);
+        clock.advance(std::chrono::minutes(1));
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 20000);
+        clock.advance(std::chrono::minutes(15));
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 20000);
         QVERIFY(results.first());
         service.stopPeriodicCheck();
-        QTest::qWait(100);
-        const qsizetype seen = results.size();
-        QTest::qWait(200);
-        QCOMPARE(results.size(), seen);
+        clock.advance(std::chrono::hours(2));
+        QCOMPARE(results.size(), 2);
     }
 };
 

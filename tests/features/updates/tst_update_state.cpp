@@ -10,6 +10,7 @@
 #include "providers/session_service_provider.h"
 #include "providers/shared_preferences_provider.h"
 #include "support/fake_installation.h"
+#include "support/mock_clock.h"
 #include "support/test_server.h"
 
 using namespace kelvora;
@@ -119,6 +120,7 @@ private Q_SLOTS:
 
     void devBuildShowsDevModeAndNeverChecks()
     {
+        MockClock clock;
         QVERIFY(writeFeed(feedDir(), package(1000)));
         QVERIFY(startServer());
         makeContainer(std::make_shared<ConfiguredInstallerTool>(QString()));
@@ -127,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(notifier.state().currentVersion.value_or(QString()), QStringLiteral("1.5.9"));
         QVERIFY(!notifier.state().isInstalled);
         QCoro::waitFor(notifier.checkAndDownload());
-        QTest::qWait(100);
+        clock.advance(std::chrono::hours(1));  // no periodic check either
         QCOMPARE(server_->requestCount(QStringLiteral("/api/app/")), 0);
         QCOMPARE(server_->requestCount(QStringLiteral("/updates/")), 0);
         QCOMPARE(notifier.state().statusMessage, QStringLiteral("Dev mode (no auto-update)"));
@@ -255,6 +257,7 @@ private Q_SLOTS:
 
     void readyButtonWithoutPackageShowsTheFailure()
     {
+        MockClock clock;
         const FeedPackage offered = package(50 * 1024);
         QVERIFY(writeFeed(feedDir(), offered));
         QVERIFY(startServer());
@@ -266,7 +269,7 @@ private Q_SLOTS:
         QTRY_COMPARE(notifier.state().statusMessage,
                      QStringLiteral("Update failed: Exception: No downloaded package found"));
         QVERIFY(notifier.state().isReadyToInstall);
-        QTest::qWait(50);
+        clock.advance(std::chrono::minutes(1));  // past any exit delay
         QVERIFY(install_->recordedArguments().isEmpty());
         QCOMPARE(install_->exitRequests(), 0);
     }

@@ -11,6 +11,7 @@
 #include "screens/shell/tab_strip.h"
 #include "screens/shell/title_bar.h"
 #include "screens/shell/workspace.h"
+#include "support/mock_clock.h"
 #include "widgets/app_sidebar.h"
 
 #include <QApplication>
@@ -170,6 +171,7 @@ private Q_SLOTS:
 
     void restartGivesFreshFormsAndKeepsTheTabs()
     {
+        kelvora::testing::MockClock clock;
         auto root = makeRoot();
         auto shell = showShell(*root);
         QVERIFY(shell);
@@ -189,8 +191,11 @@ private Q_SLOTS:
         button->click();
         button->click();  // a second click while the first restart runs is ignored
         QVERIFY(button->isRestarting());
-        QTRY_COMPARE(restarted.count(), 1);
-        QTest::qWait(500);
+        clock.advance(std::chrono::milliseconds(399));  // the spinner turns a moment first
+        QCOMPARE(restarted.count(), 0);
+        clock.advance(std::chrono::milliseconds(1));
+        QCOMPARE(restarted.count(), 1);
+        clock.advance(std::chrono::seconds(1));
         QCOMPARE(restarted.count(), 1);
 
         QVERIFY(!root->exists(dashboardStandIn));

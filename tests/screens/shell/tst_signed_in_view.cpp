@@ -13,6 +13,7 @@
 #include "services/heartbeat_service.h"
 #include "services/secret_store.h"
 #include "widgets/app_sidebar.h"
+#include "support/settle.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -126,7 +127,7 @@ private Q_SLOTS:
         auto [first, second] = startWork();
 
         root->read(apiConfigProvider).setAuthenticated(server, QStringLiteral("renewed"));
-        QTest::qWait(20);
+        kelvora::testing::settleEvents();  // whatever the renewal would rebuild has been rebuilt
 
         QVERIFY(shell());
         QCOMPARE(&formOf(0), first);

@@ -5,8 +5,6 @@
 #include "features/invoices/services/invoice_service.h"
 #include "services/api_client.h"
 
-#include <QCoro/QCoroTimer>
-
 #include <QDebug>
 
 namespace kelvora {
@@ -30,14 +28,6 @@ QCoro::Task<void> runPass(std::shared_ptr<SyncState> state)
             log(QStringLiteral("Sync Error: ") + QString::fromUtf8(e.what()));
     }
     state->busy = false;
-}
-
-QCoro::Task<void> sleepFor(int ms)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await timer;
 }
 
 } // namespace
@@ -77,18 +67,18 @@ SyncService::SyncService(DatabaseService& db, BillingService& billing, Inventory
 
     if (options.firstPassDelayMs >= 0) {
         m_firstPass.setSingleShot(true);
-        connect(&m_firstPass, &QTimer::timeout, this, [state = m_state] {
+        connect(&m_firstPass, &Timer::timeout, this, [state = m_state] {
             if (!state->disposed)
                 runPass(state);
         });
-        m_firstPass.start(options.firstPassDelayMs);
+        m_firstPass.start(std::chrono::milliseconds(options.firstPassDelayMs));
     }
     if (options.periodMs > 0) {
-        connect(&m_periodic, &QTimer::timeout, this, [state = m_state] {
+        connect(&m_periodic, &Timer::timeout, this, [state = m_state] {
             if (!state->disposed)
                 runPass(state);
         });
-        m_periodic.start(options.periodMs);
+        m_periodic.start(std::chrono::milliseconds(options.periodMs));
     }
 }
 
@@ -199,7 +189,7 @@ QCoro::Task<void> SyncService::downloadAllCloudInvoices(InvoiceService& invoices
                 report(saved, total, QStringLiteral("Saved page %1 of %2").arg(page).arg(totalPages));
             } else {
                 report(saved, total, QStringLiteral("Failed to download page %1, skipping...").arg(page));
-                co_await sleepFor(2000);
+                co_await Clock::sleep(std::chrono::seconds(2));
             }
         }
         report(saved, total, QStringLiteral("Download complete!"));

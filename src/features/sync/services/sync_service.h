@@ -5,12 +5,12 @@
 // never shows anything: failures go to the queue rows and the diagnostic console, and to the callers
 // that asked for a result.
 
+#include "core/clock.h"
 #include "core/container/provider_container.h"
 #include "core/result.h"
 #include "features/sync/services/sync_state.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -52,8 +52,8 @@ public:
 
 private:
     std::shared_ptr<SyncState> m_state;
-    QTimer m_firstPass;
-    QTimer m_periodic;
+    Timer m_firstPass;
+    Timer m_periodic;
 };
 
 // Filled by the prescriptions feature: reloads the prescription list after uploads (errors ignored).

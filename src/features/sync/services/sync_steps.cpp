@@ -10,7 +10,6 @@
 #include "services/image_compressor.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTimer>
 
 #include <QDebug>
 #include <QFileInfo>
@@ -124,7 +123,7 @@ void InvoiceClaim::release()
 QCoro::Task<InvoiceClaim> claimInvoiceWhenFree(QString tenant, QString id, int waitMs)
 {
     for (int waited = 0; invoiceInFlight(tenant, id) && waited < waitMs; waited += 100)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        co_await Clock::sleep(std::chrono::milliseconds(100));
     co_return InvoiceClaim(tenant, id);
 }
 

@@ -1,18 +1,19 @@
 #include "features/updates/services/velopack_update_service.h"
 #include "core/guarded.h"
 
+#include "core/clock.h"
 #include "features/updates/services/package_transfer.h"
 #include "features/updates/services/release_versions.h"
 #include "features/updates/services/update_feed.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTimer>
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace kelvora {
 
@@ -41,10 +42,7 @@ QString joinPath(const QString& dir, const QString& name)
 // in the meantime).
 QCoro::Task<void> exitAfter(std::chrono::milliseconds delay, std::function<void()> exitProcess, QString line)
 {
-    QTimer wait;
-    wait.setSingleShot(true);
-    wait.start(delay);
-    co_await wait;
+    co_await Clock::sleep(delay);
     logLine(line);
     exitProcess();
 }
@@ -342,9 +340,9 @@ void VelopackUpdateService::startPeriodicCheck(std::function<void(bool)> onResul
         return;
     }
     m_onResult = std::move(onResult);
-    m_periodicTimer = new QTimer(this);
+    m_periodicTimer = new Timer(this);
     m_periodicTimer->setInterval(m_options.checkInterval);
-    connect(m_periodicTimer, &QTimer::timeout, this, [this] { periodicTick(); });
+    connect(m_periodicTimer, &Timer::timeout, this, [this] { periodicTick(); });
     m_periodicTimer->start();
     logLine(QStringLiteral("[Velopack] Periodic check started (every 15m)."));
 }

@@ -10,6 +10,7 @@
 // Installation layout: the application folder holds the running program and "sq.version"; its parent,
 // the installation root, holds the tool and the "packages" folder.
 
+#include "core/clock.h"
 #include "core/guarded.h"
 #include "features/updates/services/installer_tool.h"
 #include "features/updates/services/package_checksum.h"
@@ -21,7 +22,6 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -119,7 +119,7 @@ private:
     QNetworkAccessManager m_network;
     QList<QPointer<updates::PackageTransfer>> m_transfers;
 
-    QTimer* m_periodicTimer = nullptr;
+    Timer* m_periodicTimer = nullptr;
     std::function<void(bool)> m_onResult;
     bool m_isInstalled = false;
     std::optional<QString> m_updateExePath;

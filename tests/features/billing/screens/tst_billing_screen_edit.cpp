@@ -7,6 +7,7 @@
 #include "features/billing/widgets/billing_customer_area.h"
 #include "features/billing/widgets/billing_cart_item_widget.h"
 #include "features/billing/widgets/billing_summary_widget.h"
+#include "support/settle.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -211,10 +212,7 @@ private Q_SLOTS:
         }
         auto screen = openEdit(rig, json{{"id", "inv-slow"}, {"invoiceNumber", "INV-9"}, {"items", items}});
         screen->close(); // before the lines are in
-        for (int i = 0; i < 20; ++i) {
-            localdb::DbWorker::instance().drain();
-            QTest::qWait(20);
-        }
+        kelvora::testing::settleEvents();
         QVERIFY(rig.notifier->state().cart.empty());
         QVERIFY(!rig.notifier->state().editingInvoiceId);
     }
@@ -373,7 +371,7 @@ private Q_SLOTS:
         QCOMPARE(rx->text(), QStringLiteral("Add Prescription"));
 
         rx->click(); // nothing chosen
-        QTest::qWait(50);
+        kelvora::testing::settleEvents();
         QVERIFY(rig.notifier->state().prescriptionIds.isEmpty());
         QCOMPARE(lastToast(AppNotificationType::Success), QString());
 

@@ -4,6 +4,7 @@
 #include "features/billing/widgets/billing_cart_item_widget.h"
 #include "features/billing/widgets/billing_summary_widget.h"
 #include "features/billing/widgets/floating_results_list.h"
+#include "support/settle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -214,7 +215,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!c.screen);
         QVERIFY(c.freshBill());
         // the load ends after the screen has gone: it leaves nothing behind
-        QTest::qWait(1500);
+        kelvora::testing::settleEvents();
         QVERIFY(c.freshBill());
     }
 
@@ -229,7 +230,7 @@ private Q_SLOTS:
         field->setFocus();
 
         QTest::keyClicks(field, QStringLiteral("A"));
-        QTest::qWait(50);
+        kelvora::testing::settleEvents();
         QVERIFY(!c.medicines()->isVisible());
         QTest::keyClicks(field, QStringLiteral("z"));
         QTRY_VERIFY(c.medicines()->isVisible() && c.medicines()->rowText(0).startsWith(QStringLiteral("Azee 500")));
@@ -238,7 +239,7 @@ private Q_SLOTS:
                  qPrintable(c.medicines()->rowText(0)));
 
         QTest::keyClick(field, Qt::Key_Return); // nothing selected yet
-        QTest::qWait(50);
+        kelvora::testing::settleEvents();
         QCOMPARE(c.held(idOf(azee)), 2.0);
         QTest::keyClick(field, Qt::Key_Down);
         QTest::keyClick(field, Qt::Key_Return);
@@ -325,7 +326,7 @@ private Q_SLOTS:
         QLineEdit* field = screen->searchField();
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("Zinc"));
-        QTest::qWait(300);
+        kelvora::testing::settleEvents();
         QVERIFY(!c.medicines()->isVisible()); // off: nothing listed
 
         c.showMaster = true;
@@ -387,7 +388,7 @@ private Q_SLOTS:
         QPushButton* prescription = child<QPushButton>(screen, QStringLiteral("prescriptionButton"));
         QVERIFY(!prescription->property("attached").toBool());
         prescription->click(); // picker cancelled
-        QTest::qWait(50);
+        kelvora::testing::settleEvents();
         QVERIFY(c.rig.notifier->state().prescriptionIds.isEmpty());
         QTemporaryFile image(QDir::tempPath() + QStringLiteral("/rx_XXXXXX.png"));
         QVERIFY(image.open());

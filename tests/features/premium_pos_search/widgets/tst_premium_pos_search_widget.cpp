@@ -8,6 +8,7 @@
 #include "features/premium_pos_search/widgets/pos_search_results_model.h"
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
 #include "services/local_db/inventory_store.h"
+#include "support/settle.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -73,6 +74,7 @@ class PremiumPosSearchWidgetTest : public QObject {
         {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen.get(), Qt::Key_F1);
             QTest::keyClicks(screen->searchField(), what);
+            kelvora::testing::settleEvents();
             QTRY_VERIFY(!screen->findChild<QWidget*>(QStringLiteral("posSearchFieldBusy"))->isVisible());
         }
         void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
@@ -317,7 +319,7 @@ private Q_SLOTS:
         c.open();
         c.type(QStringLiteral("zinc"));
         QTRY_VERIFY(c.search()->model()->rowCount() >= 1);
-        QTest::qWait(50);
+        kelvora::testing::settleEvents();  // the master list comes from the same search
         QCOMPARE(c.search()->model()->rowCount(), setting ? 2 : 1);
         QVERIFY(!c.search()->model()->index(0).data(PosSearchResultsModel::IsMasterRole).toBool());
         if (!setting)
