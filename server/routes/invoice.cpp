@@ -1,7 +1,9 @@
 // Sales invoices: POST /api/invoice (numbered by the server unless the sale brings its own number; a
 // sale sent again with the same offlineId gets the invoice made the first time), PUT/GET/DELETE
 // /api/invoice/{id}, GET /api/invoice with paging and search, PUT /api/invoice/{id}/mark-paid,
-// PATCH /api/invoice/{id}/invoice-number and GET /api/invoice/by-medicine/{medicineId}.
+// PATCH /api/invoice/{id}/invoice-number and GET /api/invoice/by-medicine/{medicineId}. Listed rows
+// carry the keys the list screen reads (createdAt, paymentStatus, isEstimate, returnedAmount, ...).
+// Demo: 120 sales of the pharmacy tenant (with --test-controls only through POST /__test/invoice/demo).
 
 #include "core/document_store.h"
 #include "core/json_parse.h"
@@ -9,6 +11,7 @@
 #include "core/router.h"
 #include "core/server_context.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 
@@ -232,6 +235,26 @@ Response updateInvoice(ServerContext& ctx, Request& request)
     });
 }
 
+// A row of the invoice list as the list screen reads it: the flags and amounts an older document lacks,
+// filled in (the document itself is left as it is).
+json listed(json invoice)
+{
+    const auto fill = [&invoice](const char* key, json value) {
+        if (!invoice.contains(key) || invoice[key].is_null())
+            invoice[key] = std::move(value);
+    };
+    fill("createdAt", invoice.value("invoiceDate", json()));
+    fill("isEstimate", false);
+    fill("returnedAmount", 0.0);
+    fill("isFullyReturned", false);
+    fill("totalItemsCount", invoice.value("items", json::array()).size());
+    if (invoice.contains("einvoiceStatus"))
+        fill("eInvoiceStatus", invoice["einvoiceStatus"]);
+    if (!invoice.contains("paymentStatus"))
+        invoice["paymentStatus"] = invoice.value("isPaid", true) ? "Paid" : "Unpaid";
+    return invoice;
+}
+
 Response listInvoices(ServerContext& ctx, Request& request, const QString& medicineId = {})
 {
     const int page = positive(request.queryValue(QStringLiteral("page")), 1);
@@ -265,10 +288,12 @@ Response listInvoices(ServerContext& ctx, Request& request, const QString& medic
     const qint64 pages = std::max<qint64>(1, (total + pageSize - 1) / pageSize);
     json list = json::array();
     for (json& item : items)
-        list.push_back(std::move(item));
+        list.push_back(listed(std::move(item)));
     return Response::ofJson(json{{"items", std::move(list)}, {"total", total}, {"totalCount", total},
                                  {"page", page}, {"pageSize", pageSize}, {"totalPages", pages}});
 }
+
+void addDemoInvoices(ServerContext& ctx, const QString& tenant);
 
 void registerInvoiceRoutes(ServerContext& ctx)
 {
@@ -330,10 +355,84 @@ void registerInvoiceRoutes(ServerContext& ctx)
                        (*invoice)["invoiceNumber"] = toStd(number);
                        return Response::ofJson(ctx.store.put(tenant, kInvoices, id, *invoice));
                    });
+    if (ctx.controls) {
+        // POST /__test/invoice/demo?tenant=T: the demo sales, for tests that need a full list.
+        ctx.router.post(QStringLiteral("/__test/invoice/demo"), Access::Public, [&ctx](Request& request) {
+            const QString tenant = request.queryValue(QStringLiteral("tenant"));
+            if (tenant.isEmpty())
+                return Response::error(400, QStringLiteral("tenant is required"));
+            addDemoInvoices(ctx, tenant);
+            return Response::ofJson(json{{"generated", 120}});
+        });
+    }
+}
+
+// The demo store's sales: 120 invoices over the last five weeks, paid, on credit, estimates, wholesale,
+// returned (some fully) and e-invoiced (some cancelled), each with one to three lines.
+void addDemoInvoices(ServerContext& ctx, const QString& tenant)
+{
+    struct Line {
+        const char* name;
+        double price;
+        double gst;
+    };
+    static const Line lines[] = {{"Paracetamol 500mg Tablet", 2.5, 12},  {"Amoxicillin 250mg Capsule", 8.75, 12},
+                                 {"Cetirizine 10mg Tablet", 1.8, 12},    {"ORS Sachet", 21.0, 5},
+                                 {"Cough Syrup 100ml", 95.0, 18},        {"Vitamin D3 60K Capsule", 32.0, 12},
+                                 {"Insulin Glargine 100IU Vial", 640.0, 5}};
+    static const char* customers[] = {"Asha Verma", "Kiran Rao", "Meena Iyer", "Suresh Patil", "Farah Khan"};
+    const QDateTime now = QDateTime::currentDateTime();
+    ctx.store.transaction([&] {
+        for (int i = 119; i >= 0; --i) { // oldest first: the list shows the newest first
+            const int kind = i % 6; // paid, credit, estimate, wholesale, returned, e-invoiced
+            json invoice{{"invoiceNumber", toStd(QStringLiteral("DEMO/%1").arg(120 - i, 4, 10, QLatin1Char('0')))},
+                         {"customerName", kind == 3 ? "Ravi Medicals" : (i % 4 == 0 ? "Walk-in Customer" : customers[i % 5])},
+                         {"paymentMode", kind == 1 ? "Credit" : (i % 3 == 0 ? "UPI" : "Cash")},
+                         {"isEstimate", kind == 2},
+                         {"isWholesale", kind == 3},
+                         {"offlineId", toStd(QStringLiteral("demo-%1").arg(i))}};
+            json items = json::array();
+            for (int l = 0; l <= i % 3; ++l) {
+                const Line& line = lines[(i + l * 3) % 7];
+                items.push_back({{"medicineName", line.name}, {"quantity", 1 + (i + l) % 4}, {"unitPrice", line.price},
+                                 {"gstPercent", line.gst}, {"saleUnit", "Strip"}});
+            }
+            invoice["items"] = std::move(items);
+            if (kind == 1)
+                invoice["amountReceived"] = i % 12 == 1 ? 10.0 : 0.0;
+            const QString when = now.addSecs(-qint64(i) * 7 * 3600).toString(Qt::ISODateWithMs);
+            invoice["invoiceDate"] = toStd(when);
+            invoice["createdAt"] = toStd(when);
+            computeTotals(invoice);
+            if (kind == 4) {
+                const bool full = i % 12 == 4;
+                const double total = num(invoice, "totalAmount");
+                invoice["returnedAmount"] = full ? total : money(total / 3);
+                invoice["isFullyReturned"] = full;
+            }
+            if (kind == 5) {
+                invoice["irn"] = toStd(QString::fromLatin1(
+                    QCryptographicHash::hash("demo/" + QByteArray::number(i), QCryptographicHash::Sha256).toHex()));
+                invoice["ackNo"] = toStd(QStringLiteral("1120%1").arg(i, 8, 10, QLatin1Char('0')));
+                invoice["ackDate"] = toStd(when);
+                invoice["einvoiceStatus"] = i % 12 == 11 ? "Cancelled" : "Generated";
+            }
+            ctx.store.insert(tenant, kInvoices, invoice);
+        }
+    });
+}
+
+void seedInvoiceDemo(ServerContext& ctx)
+{
+    // A server run by the tests starts without sales; they add the demo ones through the control below.
+    const QString tenant = QStringLiteral("greenlife");
+    if (ctx.controls || ctx.store.list(tenant, kInvoices).total > 0)
+        return;
+    addDemoInvoices(ctx, tenant);
 }
 
 }  // namespace
 
-KELVORA_ROUTE_FAMILY(invoice, registerInvoiceRoutes, nullptr)
+KELVORA_ROUTE_FAMILY(invoice, registerInvoiceRoutes, seedInvoiceDemo)
 
 }  // namespace kelvora::server
