@@ -1,6 +1,6 @@
 // A user's details and a tenant's sales are readable by that user alone, whatever the umask.
 
-#include "services/api/client_fixture.h"
+#include "services/client_fixture.h"
 
 #include "providers/auth_provider.h"
 #include "services/api_client.h"

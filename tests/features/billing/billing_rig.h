@@ -4,7 +4,7 @@
 // over the shared client, the session service on its own preferences file, a stand-in server.
 
 #include "billing_test_support.h"
-#include "services/store/sync_fixture.h"
+#include "services/local_db/sync_fixture.h"
 
 #include "features/billing/providers/billing_provider.h"
 #include "services/preferences.h"

@@ -2,7 +2,7 @@
 
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
-#include "services/store/store_fixture.h"
+#include "services/local_db/store_fixture.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // back, next pages, and loads that end late (overtaken by a newer search, or after the list closed).
 // A fake server in front of a real local store.
 
-#include "services/store/store_fixture.h"
+#include "services/local_db/store_fixture.h"
 
 #include "features/invoices/providers/invoice_list_state.h"
 

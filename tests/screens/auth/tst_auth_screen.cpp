@@ -1,7 +1,7 @@
 // The sign-in screen driven from the keyboard and mouse against the stand-in server, inside the root
 // view: sign-in, sign-up with the e-mailed code, and the password reset end where they should.
 
-#include "services/api/client_fixture.h"
+#include "services/client_fixture.h"
 
 #include "app/web_update_wrapper.h"
 #include "core/theme/app_theme.h"

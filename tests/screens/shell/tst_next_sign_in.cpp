@@ -1,7 +1,7 @@
 // The whole signed-in window against the stand-in server, as a counter uses it across sign-ins: what the
 // shell loads when it opens, and that nothing of one sign-in is left in the next.
 
-#include "services/api/client_fixture.h"
+#include "services/client_fixture.h"
 
 #include "app/web_update_wrapper.h"
 #include "core/theme/app_theme.h"

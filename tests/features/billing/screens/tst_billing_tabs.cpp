@@ -2,8 +2,8 @@
 // and a token renewal in the middle of a sale leaves the cart and the screen where they were.
 
 #include "features/billing/billing_test_support.h"
-#include "services/api/client_fixture.h"
-#include "services/store/store_fixture.h"
+#include "services/client_fixture.h"
+#include "services/local_db/store_fixture.h"
 
 #include "app/web_update_wrapper.h"
 #include "features/billing/providers/billing_provider.h"

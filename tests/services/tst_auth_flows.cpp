@@ -1,7 +1,7 @@
 // Sign-in, the shared refresh and sign-out through the container, against the stand-in server.
 
 #include "support/api_outcome.h"
-#include "services/api/client_fixture.h"
+#include "services/client_fixture.h"
 
 #include "providers/auth_provider.h"
 #include "providers/navigation_provider.h"

@@ -3,7 +3,7 @@
 
 #include "store_fixture.h"
 
-#include "../api/scripted_server.h"
+#include "services/scripted_server.h"
 
 #include "services/api_client.h"
 

@@ -1,7 +1,7 @@
 // A till killed at random moments while it queues and sends sales: no sale may be lost and none may
 // reach the server twice. The test runs itself as the till (--till) and kills it again and again.
 
-#include "sync_fixture.h"
+#include "services/local_db/sync_fixture.h"
 
 #include <QCoro/QCoroTimer>
 

@@ -2,7 +2,7 @@
 // refresh with its single repeat, and what happens when the refresh is refused or cannot be made.
 
 #include "support/api_outcome.h"
-#include "services/api/scripted_server.h"
+#include "services/scripted_server.h"
 
 #include "services/api_client.h"
 

@@ -1,4 +1,4 @@
-#include "sync_fixture.h"
+#include "services/local_db/sync_fixture.h"
 
 #include <QTest>
 

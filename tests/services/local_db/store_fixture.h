@@ -51,7 +51,7 @@ inline void waitVoid(QCoro::Task<void>&& task) { wait(std::move(task)); }
 // A SQLite file built from one of the fixture scripts (an older schema version with some rows).
 inline void buildFixture(const QString& path, const QString& fixture)
 {
-    QFile script(QStringLiteral(KELVORA_TEST_SOURCE_DIR "/services/store/fixtures/") + fixture);
+    QFile script(QStringLiteral(KELVORA_TEST_SOURCE_DIR "/services/local_db/fixtures/") + fixture);
     if (!script.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing fixture " + fixture.toStdString());
     localdb::Connection db(path);
