@@ -1,5 +1,7 @@
 #include "core/json_readers.h"
 
+#include "core/number_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -134,47 +136,119 @@ bool jsonIsMissing(const json& object, std::string_view key)
 
 namespace {
 
-const json* presentField(const json& object, const char* key)
+const json* presentField(const json& object, std::string_view key)
 {
     const json* v = jsonField(object, key);
     return v && !v->is_null() ? v : nullptr;
 }
 
-[[noreturn]] void wrongKind(const char* key, const char* kind)
-{
-    throw std::runtime_error(std::string(key) + " is not " + kind);
-}
-
 } // namespace
 
-std::optional<double> strictOptNumber(const json& object, const char* key)
+JsonKindError::JsonKindError(std::string_view key, const char* kind, bool missing)
+    : std::runtime_error(std::string(key) + (missing ? std::string(" is missing") : " is not " + std::string(kind))),
+      m_key(key), m_kind(kind), m_missing(missing)
+{
+}
+
+std::optional<qint64> strictOptInt(const json& object, std::string_view key)
+{
+    const json* v = presentField(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number_integer())
+        throw JsonKindError(key, "an integer");
+    return jsonInt(*v);
+}
+
+double requiredNumber(const json& object, std::string_view key)
+{
+    if (auto v = strictOptNumber(object, key))
+        return *v;
+    throw JsonKindError(key, "a number", true);
+}
+
+const json& requiredList(const json& object, std::string_view key)
+{
+    const json* v = presentField(object, key);
+    if (!v)
+        throw JsonKindError(key, "a list", true);
+    if (!v->is_array())
+        throw JsonKindError(key, "a list");
+    return *v;
+}
+
+QString requiredText(const json& object, std::string_view key)
+{
+    if (auto v = strictOptText(object, key))
+        return *v;
+    throw JsonKindError(key, "a text", true);
+}
+
+std::optional<double> strictOptNumber(const json& object, std::string_view key)
 {
     const json* v = presentField(object, key);
     if (!v)
         return std::nullopt;
     if (!v->is_number())
-        wrongKind(key, "a number");
+        throw JsonKindError(key, "a number");
     return finiteOrZero(v->get<double>());
 }
 
-std::optional<QString> strictOptText(const json& object, const char* key)
+std::optional<QString> strictOptNumberText(const json& object, std::string_view key)
+{
+    const json* v = presentField(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number())
+        throw JsonKindError(key, "a number");
+    return jsonText(*v);
+}
+
+std::optional<QString> strictOptText(const json& object, std::string_view key)
 {
     const json* v = presentField(object, key);
     if (!v)
         return std::nullopt;
     if (!v->is_string())
-        wrongKind(key, "a text");
+        throw JsonKindError(key, "a text");
     return QString::fromStdString(v->get<std::string>());
 }
 
-std::optional<bool> strictOptFlag(const json& object, const char* key)
+std::optional<bool> strictOptFlag(const json& object, std::string_view key)
 {
     const json* v = presentField(object, key);
     if (!v)
         return std::nullopt;
     if (!v->is_boolean())
-        wrongKind(key, "true or false");
+        throw JsonKindError(key, "true or false");
     return v->get<bool>();
+}
+
+double strictNumber(const json& object, std::string_view key, double fallback)
+{
+    return strictOptNumber(object, key).value_or(fallback);
+}
+
+QString strictText(const json& object, std::string_view key, const QString& fallback)
+{
+    return strictOptText(object, key).value_or(fallback);
+}
+
+bool strictFlag(const json& object, std::string_view key, bool fallback)
+{
+    return strictOptFlag(object, key).value_or(fallback);
+}
+
+QString jsonText(const json& value)
+{
+    switch (value.type()) {
+    case json::value_t::string:
+        return qs(value.get_ref<const std::string&>());
+    case json::value_t::number_float:
+        return formatReal(value.get<double>());
+    default: // integers, booleans, null, lists and objects in their JSON form
+        return qs(value.dump());
+    }
 }
 
 double readDouble(const json& object, std::string_view key)
@@ -197,16 +271,42 @@ double readDoubleOr(const json& object, std::string_view key, double fallback)
 
 std::optional<double> readOptDouble(const json& object, std::string_view key)
 {
-    if (jsonIsMissing(object, key))
+    const auto* v = jsonField(object, key);
+    if (!v)
         return std::nullopt;
-    return jsonDouble(*jsonField(object, key));
+    return jsonNumber(*v); // numbers and numeric text; anything else is no number
 }
 
 std::optional<qint64> readOptInt(const json& object, std::string_view key)
 {
+    const auto* v = jsonField(object, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number())
+        return jsonInt(*v);
+    if (v->is_string())
+        return parseInteger(v->get_ref<const std::string&>());
+    return std::nullopt;
+}
+
+std::optional<double> readOptNumber(const json& object, std::string_view key)
+{
+    const auto* v = jsonField(object, key);
+    if (!v || !v->is_number())
+        return std::nullopt;
+    return jsonDouble(*v);
+}
+
+std::optional<QString> readOptAnyText(const json& object, std::string_view key)
+{
     if (jsonIsMissing(object, key))
         return std::nullopt;
-    return jsonInt(*jsonField(object, key));
+    return jsonText(*jsonField(object, key));
+}
+
+QString readAnyText(const json& object, std::string_view key)
+{
+    return readOptAnyText(object, key).value_or(QString());
 }
 
 std::optional<QString> readOptString(const json& object, std::string_view key)
@@ -214,10 +314,8 @@ std::optional<QString> readOptString(const json& object, std::string_view key)
     const auto* v = jsonField(object, key);
     if (!v)
         return std::nullopt;
-    if (v->is_string())
-        return qs(v->get_ref<const std::string&>());
-    if (v->is_number() || v->is_boolean())
-        return qs(v->dump());
+    if (v->is_string() || v->is_number() || v->is_boolean())
+        return jsonText(*v);
     return std::nullopt;
 }
 
@@ -245,9 +343,49 @@ std::optional<bool> readOptBool(const json& object, std::string_view key)
     return std::nullopt;
 }
 
+QString readFirstString(const json& object, std::initializer_list<std::string_view> keys, const QString& fallback)
+{
+    for (std::string_view key : keys)
+        if (auto text = readOptString(object, key))
+            return *text;
+    return fallback;
+}
+
 bool readBool(const json& object, std::string_view key, bool fallback)
 {
     return readOptBool(object, key).value_or(fallback);
+}
+
+bool readFlag(const json& object, std::string_view key, bool fallback)
+{
+    const auto* v = jsonField(object, key);
+    return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+
+QVariant jsonVariant(const json& value)
+{
+    switch (value.type()) {
+    case json::value_t::string:
+        return qs(value.get_ref<const std::string&>());
+    case json::value_t::number_integer:
+        return QVariant(qint64(value.get<std::int64_t>()));
+    case json::value_t::number_unsigned:
+        return QVariant(qint64(value.get<std::uint64_t>()));
+    case json::value_t::number_float:
+        return QVariant(value.get<double>());
+    case json::value_t::boolean:
+        return QVariant(value.get<bool>());
+    case json::value_t::null:
+        return QVariant(QMetaType(QMetaType::QString));
+    default:
+        return qs(value.dump());
+    }
+}
+
+QVariant readVariant(const json& object, std::string_view key)
+{
+    const auto* v = jsonField(object, key);
+    return v ? jsonVariant(*v) : QVariant();
 }
 
 std::optional<QDateTime> readDateTime(const json& object, std::string_view key)

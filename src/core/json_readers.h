@@ -4,8 +4,11 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
+#include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -48,24 +51,77 @@ double readDoubleOr(const json& object, std::string_view key, double fallback);
 qint64 readInt(const json& object, std::string_view key);
 std::optional<double> readOptDouble(const json& object, std::string_view key);
 std::optional<qint64> readOptInt(const json& object, std::string_view key);
+// Numbers only: the member when it is a number; anything else (a numeric text included) nullopt.
+std::optional<double> readOptNumber(const json& object, std::string_view key);
 
-// Text: a string as it is; a number or boolean in its JSON form (18.0 stays "18.0").
+// The one text of a value read as text: a text as it is; an integer its digits; a real its shortest
+// round-trip form with at least one decimal (18.0 -> "18.0", 12.5 -> "12.5", as formatReal writes it);
+// anything else in its JSON form (true, null, [1,2]).
+QString jsonText(const json& value);
+
+// Text: a string as it is; a number or boolean as jsonText writes it (18.0 stays "18.0"). A list or
+// object gives the fallback (nullopt).
 QString readString(const json& object, std::string_view key, const QString& fallback = {});
 std::optional<QString> readOptString(const json& object, std::string_view key);
+// A member of any kind as jsonText writes it (a list or object in its JSON form); absent or null
+// nullopt (readAnyText: "").
+std::optional<QString> readOptAnyText(const json& object, std::string_view key);
+QString readAnyText(const json& object, std::string_view key);
+// The text of the first of the keys that readOptString reads; the fallback when none does.
+QString readFirstString(const json& object, std::initializer_list<std::string_view> keys,
+                        const QString& fallback = {});
 
 // Boolean: true/false; a number is true when not zero; the texts "true"/"false" in any letter case.
 bool readBool(const json& object, std::string_view key, bool fallback = false);
 std::optional<bool> readOptBool(const json& object, std::string_view key);
+// Boolean only: the member when it is true or false; anything else (absent, null, 1, "true") the fallback.
+bool readFlag(const json& object, std::string_view key, bool fallback = false);
+
+// A value as a database value: texts, numbers and booleans as they are, null as a null text, objects
+// and lists as their JSON text.
+QVariant jsonVariant(const json& value);
+// A member as a database value: absent gives an invalid QVariant, null a null one.
+QVariant readVariant(const json& object, std::string_view key);
 
 // ISO 8601 date or date-time text; nullopt when absent or unreadable.
 std::optional<QDateTime> readDateTime(const json& object, std::string_view key);
 
-// Strict readers, for records whose members must have their own kind (a queued sale, a medicine): an
-// absent member or a null gives nullopt, a value of another kind throws std::runtime_error
-// ("<key> is not a number").
-std::optional<double> strictOptNumber(const json& object, const char* key);
-std::optional<QString> strictOptText(const json& object, const char* key);
-std::optional<bool> strictOptFlag(const json& object, const char* key);
+// A member of a record that must have its own kind holds another ("price is not a number").
+// A member that must be there is absent or null ("id is missing", with `missing()` set).
+class JsonKindError : public std::runtime_error {
+public:
+    JsonKindError(std::string_view key, const char* kind, bool missing = false);
+    bool missing() const { return m_missing; }
+    const std::string& key() const { return m_key; }
+    // "a number", "a text", "true or false".
+    const std::string& kind() const { return m_kind; }
+
+private:
+    std::string m_key;
+    std::string m_kind;
+    bool m_missing = false;
+};
+
+// Strict readers, for records whose members must have their own kind (a queued sale, a medicine, a
+// document being printed): an absent member or a null gives nullopt, a value of another kind throws
+// JsonKindError.
+std::optional<double> strictOptNumber(const json& object, std::string_view key);
+std::optional<QString> strictOptText(const json& object, std::string_view key);
+std::optional<bool> strictOptFlag(const json& object, std::string_view key);
+// Integers only ("an integer"): a real such as 3.0 throws too.
+std::optional<qint64> strictOptInt(const json& object, std::string_view key);
+// Members that must be there: as the strict readers, and absent or null throws JsonKindError too.
+double requiredNumber(const json& object, std::string_view key);
+QString requiredText(const json& object, std::string_view key);
+// A list member that must be there ("items is missing", "items is not a list").
+const json& requiredList(const json& object, std::string_view key);
+// The same with a fallback for absent and null.
+double strictNumber(const json& object, std::string_view key, double fallback = 0.0);
+QString strictText(const json& object, std::string_view key, const QString& fallback = {});
+bool strictFlag(const json& object, std::string_view key, bool fallback = false);
+// A number member as text (jsonText: 2 -> "2", 2.0 -> "2.0"); absent or null nullopt; another kind
+// throws JsonKindError.
+std::optional<QString> strictOptNumberText(const json& object, std::string_view key);
 
 // Conversions between wire text (UTF-8) and QString.
 inline QString qs(const std::string& s) { return QString::fromStdString(s); }

@@ -19,16 +19,6 @@ json object(std::initializer_list<std::pair<const char*, const QString*>> fields
     throw std::runtime_error(std::string("The server's sign-in reply could not be read: ") + why);
 }
 
-QString textField(const json& body, const char* key)
-{
-    const json* value = jsonField(body, key);
-    if (!value || value->is_null())
-        return {};
-    if (!value->is_string())
-        unreadable(key);
-    return QString::fromStdString(value->get<std::string>());
-}
-
 } // namespace
 
 json LoginRequestDto::toJson() const
@@ -70,18 +60,21 @@ LoginResponseDto LoginResponseDto::fromJson(const json& body)
 {
     if (!body.is_object())
         unreadable("not an object");
-    if (const json* verified = jsonField(body, "isEmailVerified"); verified && !verified->is_null() && !verified->is_boolean())
-        unreadable("isEmailVerified");
     LoginResponseDto dto;
-    dto.accessToken = textField(body, "accessToken");
-    dto.refreshToken = textField(body, "refreshToken");
-    dto.email = textField(body, "email");
-    dto.subdomain = textField(body, "subdomain");
-    dto.tenantId = textField(body, "tenantId");
-    dto.userFullName = textField(body, "userFullName");
-    dto.role = textField(body, "role");
-    dto.phone = textField(body, "phone");
-    dto.pharmacyName = textField(body, "pharmacyName");
+    try {
+        strictOptFlag(body, "isEmailVerified");
+        dto.accessToken = strictText(body, "accessToken");
+        dto.refreshToken = strictText(body, "refreshToken");
+        dto.email = strictText(body, "email");
+        dto.subdomain = strictText(body, "subdomain");
+        dto.tenantId = strictText(body, "tenantId");
+        dto.userFullName = strictText(body, "userFullName");
+        dto.role = strictText(body, "role");
+        dto.phone = strictText(body, "phone");
+        dto.pharmacyName = strictText(body, "pharmacyName");
+    } catch (const JsonKindError& e) {
+        unreadable(e.key().c_str());
+    }
     return dto;
 }
 

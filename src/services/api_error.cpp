@@ -16,13 +16,6 @@ ApiError::ApiError(Kind kind, QString message, std::optional<ApiResponse> respon
 {
 }
 
-QString jsonText(const json& value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
-}
-
 QString serverErrorText(const ApiResponse& response)
 {
     QString message = QStringLiteral("Server error (%1)").arg(response.statusCode);

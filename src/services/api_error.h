@@ -64,7 +64,4 @@ private:
 // `message`, with "\n\nDetails: " and the server's `details` appended when it sent them.
 QString serverErrorText(const ApiResponse& response);
 
-// A JSON value as text: a string as it is, anything else in its JSON form.
-QString jsonText(const json& value);
-
 } // namespace kelvora

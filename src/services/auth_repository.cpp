@@ -6,16 +6,17 @@ namespace kelvora {
 
 namespace {
 
-// A `message` or `error` member: its text, nothing when absent or null; any other kind makes the body
-// unreadable.
-std::optional<QString> textMember(const json& body, const char* key)
+// The server's `message`, else its `error`; nothing when both are absent or null. A value of another
+// kind than text makes the body unreadable.
+std::optional<QString> serverText(const json& body)
 {
-    const json* value = jsonField(body, key);
-    if (!value || value->is_null())
-        return std::nullopt;
-    if (!value->is_string())
-        throw std::runtime_error(std::string("The server's reply could not be read: ") + key + " is not a text");
-    return QString::fromStdString(value->get<std::string>());
+    try {
+        if (auto message = strictOptText(body, "message"))
+            return message;
+        return strictOptText(body, "error");
+    } catch (const JsonKindError& e) {
+        throw std::runtime_error(std::string("The server's reply could not be read: ") + e.what());
+    }
 }
 
 bool hasBody(const ApiResponse& response)
@@ -107,10 +108,8 @@ QCoro::Task<Result<json>> AuthRepository::resetPassword(ResetPasswordRequestDto 
 QString AuthRepository::extractErrorMessage(const ApiResponse& response)
 {
     if (response.isJson && response.data.is_object()) {
-        if (auto message = textMember(response.data, "message"))
-            return *message;
-        if (auto error = textMember(response.data, "error"))
-            return *error;
+        if (auto text = serverText(response.data))
+            return *text;
     }
     return QStringLiteral("Server error %1").arg(response.statusCode);
 }
@@ -119,10 +118,8 @@ QString AuthRepository::extractClientError(const ApiError& error)
 {
     if (const auto& response = error.response()) {
         if (response->isJson && response->data.is_object()) {
-            if (auto message = textMember(response->data, "message"))
-                return *message;
-            if (auto serverError = textMember(response->data, "error"))
-                return *serverError;
+            if (auto text = serverText(response->data))
+                return *text;
             if (!error.message().isEmpty())
                 return error.message();
             return QStringLiteral("Request failed");

@@ -14,7 +14,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 
 namespace kelvora {
 
@@ -26,52 +25,6 @@ constexpr int ItemsFirstRow = 12;
 constexpr int ItemsPerPage = 22;
 constexpr int FooterHeightPaid = 13;
 constexpr int FooterHeightUnpaid = 15;
-
-// A field that must hold a number does not.
-struct NotANumber : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// A number field: absent or null counts 0; anything but a number is an error.
-double number(const json& object, std::string_view key)
-{
-    const json* v = jsonField(object, key);
-    if (!v || v->is_null())
-        return 0.0;
-    if (!v->is_number())
-        throw NotANumber("\"" + std::string(key) + "\" is not a number");
-    return v->get<double>();
-}
-
-bool isPresent(const json& object, std::string_view key)
-{
-    const json* v = jsonField(object, key);
-    return v && !v->is_null();
-}
-
-// The plain text of a number field: an integer without decimals, a real with at least one ("2.0").
-QString plainNumber(const json& object, std::string_view key)
-{
-    const json* v = jsonField(object, key);
-    if (v && v->is_number_integer())
-        return v->is_number_unsigned() ? QString::number(v->get<quint64>()) : QString::number(v->get<qint64>());
-    return formatReal(number(object, key));
-}
-
-bool holdsTrue(const json& object, std::string_view key)
-{
-    const json* v = jsonField(object, key);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
-// The first of the keys whose value is present, as text; the fallback when none is.
-QString text(const json& object, std::initializer_list<std::string_view> keys, const QString& fallback = {})
-{
-    for (std::string_view key : keys)
-        if (auto value = readOptString(object, key))
-            return *value;
-    return fallback;
-}
 
 // Money with two decimals. Sums that cancel out can leave a tiny negative remainder; it prints as
 // "0.00", never "-0.00".
@@ -241,11 +194,11 @@ private:
         const int x = layout_.sep0() + 2;
         const int width = layout_.sep5() - layout_.sep0() - 2;
         const TextOptions fit{.maxWidth = width};
-        g.drawText(x, 2, QStringLiteral("M/S ") + text(invoice_, {"customerName"}), fit);
+        g.drawText(x, 2, QStringLiteral("M/S ") + readString(invoice_, "customerName"), fit);
 
-        const QString address = text(invoice_, {"customerAddress"});
-        const QString state = text(invoice_, {"customerState"});
-        const QString stateCode = text(invoice_, {"customerStateCode"});
+        const QString address = readString(invoice_, "customerAddress");
+        const QString state = readString(invoice_, "customerState");
+        const QString stateCode = readString(invoice_, "customerStateCode");
         QStringList parts;
         if (!address.isEmpty())
             parts << address;
@@ -266,7 +219,7 @@ private:
         } else if (!line.isEmpty()) {
             g.drawText(x, 3, line, fit);
         }
-        const QString phone = text(invoice_, {"customerPhone"});
+        const QString phone = readString(invoice_, "customerPhone");
         if (!phone.isEmpty())
             g.drawText(x, phoneRow, QStringLiteral("Ph : ") + phone, fit);
     }
@@ -279,9 +232,9 @@ private:
                               : doc_.debitNote ? QStringLiteral("D.Note No")
                               : doc_.creditNote ? QStringLiteral("C.Note No")
                                                 : QStringLiteral("BILL NO");
-        g.drawText(x, 2, label + QStringLiteral(" : ") + text(invoice_, {"invoiceNumber", "localId"}), fit);
-        g.drawText(x, 3, QStringLiteral("BILL DT : ") + billDate(text(invoice_, {"date", "createdAt"})), fit);
-        g.drawText(x, 4, QStringLiteral("Payment : ") + text(invoice_, {"paymentMode"}, QStringLiteral("Cash")), fit);
+        g.drawText(x, 2, label + QStringLiteral(" : ") + readFirstString(invoice_, {"invoiceNumber", "localId"}), fit);
+        g.drawText(x, 3, QStringLiteral("BILL DT : ") + billDate(readFirstString(invoice_, {"date", "createdAt"})), fit);
+        g.drawText(x, 4, QStringLiteral("Payment : ") + readString(invoice_, "paymentMode", QStringLiteral("Cash")), fit);
         if (pageCount > 1)
             g.drawText(x, 5,
                        QStringLiteral("Pg      : %1 / %2").arg(pageNumber).arg(pageCount), fit);
@@ -290,16 +243,16 @@ private:
     void drawItem(TextGrid& g, const json& item, int row) const
     {
         const auto& L = layout_;
-        const double mrp = number(item, "mrpPrice");
-        const double q = number(item, "quantity");
-        const double free = number(item, "freeQuantity");
-        const double r = number(item, "unitPrice");
-        const double s = number(item, "schemeDiscountPercent");
-        const double t = number(item, "tradeDiscountPercent");
-        const double itemDiscount = number(item, "itemDiscountPercent");
-        const double discountAmount = number(item, "discountAmount");
-        const double gstPercent = number(item, "gstPercent");
-        const double totalPrice = number(item, "totalPrice");
+        const double mrp = strictNumber(item, "mrpPrice");
+        const double q = strictNumber(item, "quantity");
+        const double free = strictNumber(item, "freeQuantity");
+        const double r = strictNumber(item, "unitPrice");
+        const double s = strictNumber(item, "schemeDiscountPercent");
+        const double t = strictNumber(item, "tradeDiscountPercent");
+        const double itemDiscount = strictNumber(item, "itemDiscountPercent");
+        const double discountAmount = strictNumber(item, "discountAmount");
+        const double gstPercent = strictNumber(item, "gstPercent");
+        const double totalPrice = strictNumber(item, "totalPrice");
 
         const bool schemeApplies = doc_.schemeColumns && (t > 0 || s > 0 || doc_.wholesale);
         double d = schemeApplies ? t : itemDiscount;
@@ -321,17 +274,17 @@ private:
         const auto right = [&](Column c, const QString& value) {
             g.drawText(L.start[c], row, value, {.maxWidth = L.width[c], .rightAlignInWidth = true});
         };
-        g.drawText(1, row, text(item, {"medicineName", "itemName", "name"}).left(L.width[Particulars]));
-        g.drawText(L.start[Pack], row, text(item, {"saleUnit"}).left(7));
-        g.drawText(L.start[Hsn], row, text(item, {"hsnCode", "hsn"}).left(6));
-        g.drawText(L.start[Batch], row, text(item, {"batchNumber"}).left(10));
-        const QString expiry = text(item, {"expiryDate"});
+        g.drawText(1, row, readFirstString(item, {"medicineName", "itemName", "name"}).left(L.width[Particulars]));
+        g.drawText(L.start[Pack], row, readString(item, "saleUnit").left(7));
+        g.drawText(L.start[Hsn], row, readFirstString(item, {"hsnCode", "hsn"}).left(6));
+        g.drawText(L.start[Batch], row, readString(item, "batchNumber").left(10));
+        const QString expiry = readString(item, "expiryDate");
         if (expiry.size() >= 7)
             g.drawText(L.start[Exp], row, expiry.mid(5, 2) + QLatin1Char('/') + expiry.mid(2, 2));
         right(Mrp, money(mrp));
-        QString quantity = plainNumber(item, "quantity");
+        QString quantity = strictOptNumberText(item, "quantity").value_or(QStringLiteral("0.0"));
         if (free > 0)
-            quantity += QLatin1Char('+') + plainNumber(item, "freeQuantity");
+            quantity += QLatin1Char('+') + strictOptNumberText(item, "freeQuantity").value_or(QStringLiteral("0.0"));
         g.drawText(L.start[Qty], row, quantity.left(8));
         right(Rate, money(r));
         if (L.shown[Sch] && s > 0)
@@ -354,7 +307,7 @@ private:
                 sum += static_cast<double>(v->get<qint64>());
             } else {
                 allIntegers = allIntegers && !(v && !v->is_null());
-                sum += number(item, "quantity");
+                sum += strictNumber(item, "quantity");
             }
         }
         return allIntegers ? QString::number(whole) : formatReal(sum);
@@ -386,10 +339,10 @@ private:
             g.drawVLine(x, f + 2, f + 5);
 
         const double cgst = doc_.estimate ? 0.0
-                            : isPresent(invoice_, "cgstAmount") ? number(invoice_, "cgstAmount")
+                            : !jsonIsMissing(invoice_, "cgstAmount") ? strictNumber(invoice_, "cgstAmount")
                                                                 : totals_.cgst;
         const double sgst = doc_.estimate ? 0.0
-                            : isPresent(invoice_, "sgstAmount") ? number(invoice_, "sgstAmount")
+                            : !jsonIsMissing(invoice_, "sgstAmount") ? strictNumber(invoice_, "sgstAmount")
                                                                 : totals_.sgst;
         const qint64 partyTotal = std::llround(totals_.grandTotal);
         struct Box {
@@ -419,10 +372,10 @@ private:
         if (!doc_.paid) {
             g.drawHLine(f + 5);
             g.drawText(2, f + 6,
-                       QStringLiteral("** CREDIT SALE **  ") + text(invoice_, {"paymentStatus"}, QStringLiteral("PENDING")));
+                       QStringLiteral("** CREDIT SALE **  ") + readString(invoice_, "paymentStatus", QStringLiteral("PENDING")));
             g.drawText(76, f + 6,
-                       QStringLiteral("Paid: Rs.") + money(number(invoice_, "amountPaid"))
-                           + QStringLiteral("   Due: Rs.") + money(number(invoice_, "amountRemaining")),
+                       QStringLiteral("Paid: Rs.") + money(strictNumber(invoice_, "amountPaid"))
+                           + QStringLiteral("   Due: Rs.") + money(strictNumber(invoice_, "amountRemaining")),
                        {.maxWidth = 58, .rightAlignInWidth = true});
             m = f + 7;
         }
@@ -433,7 +386,7 @@ private:
                    {.maxWidth = 134});
         g.drawHLine(m + 2);
 
-        const QString terms = text(invoice_, {"termsAndConditions", "termsText"},
+        const QString terms = readFirstString(invoice_, {"termsAndConditions", "termsText"},
                                    QStringLiteral("1. Goods once sold will not be taken back or exchanged.\n"
                                                   "2. All disputes subject to local jurisdiction only.\n"
                                                   "3. E & O.E."));
@@ -462,18 +415,18 @@ private:
 Document documentOf(const json& invoice, const std::vector<json>& items)
 {
     Document doc;
-    const QString type = text(invoice, {"type"}, QStringLiteral("sale")).toLower();
+    const QString type = readString(invoice, "type", QStringLiteral("sale")).toLower();
     doc.estimate = type == QLatin1String("estimate");
     doc.creditNote = type == QLatin1String("credit_note") || type == QLatin1String("sale_return");
     doc.debitNote = type == QLatin1String("debit_note") || type == QLatin1String("purchase_return");
-    doc.zeroGst = holdsTrue(invoice, "isZeroGst") || text(invoice, {"invoiceType"}) == QLatin1String("zero_gst");
-    doc.wholesale = holdsTrue(invoice, "isWholesale") || type == QLatin1String("wholesale");
+    doc.zeroGst = readFlag(invoice, "isZeroGst") || readString(invoice, "invoiceType") == QLatin1String("zero_gst");
+    doc.wholesale = readFlag(invoice, "isWholesale") || type == QLatin1String("wholesale");
     doc.schemeColumns = doc.wholesale;
     for (const json& item : items)
-        if (number(item, "tradeDiscountPercent") > 0 || number(item, "schemeDiscountPercent") > 0)
+        if (strictNumber(item, "tradeDiscountPercent") > 0 || strictNumber(item, "schemeDiscountPercent") > 0)
             doc.schemeColumns = true;
     doc.gstColumn = !doc.estimate && !doc.zeroGst;
-    doc.paid = holdsTrue(invoice, "isPaid");
+    doc.paid = readFlag(invoice, "isPaid");
     return doc;
 }
 
@@ -509,8 +462,8 @@ Result<QByteArray> EscpInvoiceGridService::generateInvoice(const json& invoice, 
             first += count;
         }
         return Success{bytes};
-    } catch (const NotANumber& e) {
-        return Failure(QStringLiteral("Cannot print the invoice: %1").arg(QString::fromStdString(e.what())));
+    } catch (const JsonKindError& e) {
+        return Failure(QStringLiteral("Cannot print the invoice: \"%1\" is not %2").arg(qs(e.key()), qs(e.kind())));
     }
 }
 

@@ -105,6 +105,112 @@ private Q_SLOTS:
         QCOMPARE(readInt(json(), "x"), qint64(0));
     }
 
+    void numbersReadAsTextByOneRule_data()
+    {
+        // Every reader that shows a number as text writes it the same way: an integer in its digits, a
+        // real in its shortest round-trip form with at least one decimal.
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole real keeps its decimal") << "18.0" << "18.0";
+        QTest::newRow("integer") << "18" << "18";
+        QTest::newRow("fraction") << "12.5" << "12.5";
+        QTest::newRow("shortest round trip") << "0.1" << "0.1";
+        QTest::newRow("large whole real stays plain") << "100000.0" << "100000.0";
+        QTest::newRow("beyond 1e21 in exponent form") << "1e21" << "1e+21";
+        QTest::newRow("negative real") << "-2.25" << "-2.25";
+        QTest::newRow("text as it is") << "\"18.0\"" << "18.0";
+        QTest::newRow("boolean") << "true" << "true";
+    }
+    void numbersReadAsTextByOneRule()
+    {
+        QFETCH(QString, wire);
+        QFETCH(QString, text);
+        const json record{{"v", json::parse(wire.toStdString())}};
+        QCOMPARE(jsonText(record["v"]), text);
+        QCOMPARE(readString(record, "v"), text);
+        QCOMPARE(readAnyText(record, "v"), text);
+        QCOMPARE(readFirstString(record, {"missing", "v"}), text);
+        if (record["v"].is_number())
+            QCOMPARE(strictOptNumberText(record, "v"), std::optional<QString>(text));
+    }
+
+    void kindsOfReaders()
+    {
+        const auto record = json::parse(R"({
+            "paid": true, "one": 1, "yes": "true", "price": "45.50", "rate": 18.0, "note": null,
+            "name": "Crocin", "tags": ["a", 2], "count": 3, "real": 3.0})");
+
+        // Booleans only, or anything that reads as one.
+        QCOMPARE(readFlag(record, "paid"), true);
+        QCOMPARE(readFlag(record, "one"), false);
+        QCOMPARE(readFlag(record, "yes", true), true); // not a boolean: the fallback
+        QCOMPARE(readFlag(record, "yes"), false);
+        QCOMPARE(readBool(record, "one"), true);
+        QCOMPARE(readBool(record, "yes"), true);
+
+        // Numbers only, or numbers and numeric texts.
+        QCOMPARE(readOptNumber(record, "rate"), std::optional<double>(18.0));
+        QVERIFY(!readOptNumber(record, "price").has_value());
+        QCOMPARE(readOptDouble(record, "price"), std::optional<double>(45.5));
+        QVERIFY(!readOptDouble(record, "name").has_value());
+        QVERIFY(!readOptDouble(record, "paid").has_value());
+        QVERIFY(!readOptInt(record, "name").has_value());
+
+        // Any kind as text; scalars only.
+        QCOMPARE(readAnyText(record, "tags"), QStringLiteral("[\"a\",2]"));
+        QVERIFY(!readOptAnyText(record, "note").has_value());
+        QVERIFY(!readOptString(record, "tags").has_value());
+
+        // Database values: absent invalid, null null.
+        QVERIFY(!readVariant(record, "missing").isValid());
+        QVERIFY(readVariant(record, "note").isValid() && readVariant(record, "note").isNull());
+        QCOMPARE(readVariant(record, "count"), QVariant(qint64(3)));
+    }
+
+    void strictReadersNameTheMember_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("text where a number belongs") << "price" << "price is not a number" << false;
+        QTest::newRow("number where a text belongs") << "rate" << "rate is not a text" << false;
+        QTest::newRow("text where a flag belongs") << "yes" << "yes is not true or false" << false;
+        QTest::newRow("real where an integer belongs") << "real" << "real is not an integer" << false;
+        QTest::newRow("list absent") << "items" << "items is missing" << true;
+        QTest::newRow("object where a list belongs") << "object" << "object is not a list" << false;
+        QTest::newRow("required number null") << "note" << "note is missing" << true;
+    }
+    void strictReadersNameTheMember()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        QFETCH(bool, missing);
+        const auto record = json::parse(R"({"price": "45.50", "rate": 18.0, "yes": "true", "real": 3.0,
+                                            "object": {}, "note": null})");
+        const std::string k = key.toStdString();
+        try {
+            if (k == "price" || k == "note")
+                requiredNumber(record, k);
+            else if (k == "rate")
+                strictOptText(record, k);
+            else if (k == "yes")
+                strictOptFlag(record, k);
+            else if (k == "real")
+                strictOptInt(record, k);
+            else
+                requiredList(record, k);
+            QFAIL("no error");
+        } catch (const JsonKindError& e) {
+            QCOMPARE(QString::fromStdString(e.what()), message);
+            QCOMPARE(QString::fromStdString(e.key()), key);
+            QCOMPARE(e.missing(), missing);
+        }
+        // Absent and null give the fallback where a member may be left out.
+        QCOMPARE(strictNumber(record, "missing", 7.0), 7.0);
+        QCOMPARE(strictText(record, "note", QStringLiteral("x")), QStringLiteral("x"));
+        QCOMPARE(strictOptInt(json::parse(R"({"n": 4})"), "n"), std::optional<qint64>(4));
+    }
+
     void wireJsonKeepsOrderAndRealForm()
     {
         json body;

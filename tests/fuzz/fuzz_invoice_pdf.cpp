@@ -1,9 +1,11 @@
-// Any JSON as an invoice with its lines: the A5 document is made, or refused with the document error,
-// and nothing else happens.
+// Any JSON as an invoice with its lines: the A5 document is made, or refused with the document error
+// (or the readers' error naming the member of the wrong kind, which the caller words the same way), and
+// nothing else happens.
 
 #include "fuzz_check.h"
 
 #include "core/json_parse.h"
+#include "core/json_readers.h"
 #include "services/pdf/invoice_document.h"
 #include "services/pdf/pdf_error.h"
 
@@ -34,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                            readBool(document, "debit"));
         FUZZ_CHECK(pdf.startsWith("%PDF-"));
     } catch (const PdfError&) {
+    } catch (const JsonKindError&) {
     }
     return 0;
 }

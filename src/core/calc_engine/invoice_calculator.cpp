@@ -43,13 +43,6 @@ TaxSpec lineSpec(double gstPercent, bool isZeroGst)
     return TaxSpec{gstPercent, isZeroGst, false};
 }
 
-// The zero-GST flag counts only as a real boolean; absent or null is false.
-bool readFlag(const json& map, const char* key)
-{
-    const json* value = jsonField(map, key);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 } // namespace
 
 InvoiceTotalsResult InvoiceCalculator::fromItemResults(const std::vector<double>& rates,

@@ -46,57 +46,31 @@ void insertItem(Connection& db, const InventoryItem& it)
     st.step();
 }
 
-QVariant field(const json& object, const char* key)
-{
-    const json* v = jsonField(object, key);
-    return v ? jsonToVariant(*v) : QVariant(); // absent: invalid; null: null
-}
-
 } // namespace
-
-QVariant jsonToVariant(const json& value)
-{
-    switch (value.type()) {
-    case json::value_t::string:
-        return QString::fromStdString(value.get_ref<const std::string&>());
-    case json::value_t::number_integer:
-        return QVariant(qint64(value.get<std::int64_t>()));
-    case json::value_t::number_unsigned:
-        return QVariant(qint64(value.get<std::uint64_t>()));
-    case json::value_t::number_float:
-        return QVariant(value.get<double>());
-    case json::value_t::boolean:
-        return QVariant(value.get<bool>());
-    case json::value_t::null:
-        return QVariant(QMetaType(QMetaType::QString));
-    default:
-        return QString::fromStdString(value.dump());
-    }
-}
 
 InventoryItem InventoryItem::fromJson(const json& o)
 {
     InventoryItem it;
-    it.id = field(o, "id");
-    it.name = field(o, "name");
-    it.manufacturer = field(o, "manufacturer");
-    it.batchNumber = field(o, "batchNumber");
-    it.expiryDate = field(o, "expiryDate");
-    it.sellingPrice = field(o, "sellingPrice");
-    it.price = field(o, "price");
-    it.mrpPrice = field(o, "mrpPrice");
-    it.purchasePrice = field(o, "purchasePrice");
-    it.stockQuantity = field(o, "stockQuantity");
-    it.gstPercent = field(o, "gstPercent");
-    it.hsnCode = field(o, "hsnCode");
-    it.schedule = field(o, "schedule");
-    it.rackNumber = field(o, "rackNumber");
-    it.rackRow = field(o, "rackRow");
-    it.rackColumn = field(o, "rackColumn");
-    it.unit = field(o, "unit");
-    it.unitOptions = field(o, "unitOptions");
-    it.packSize = field(o, "packSize");
-    it.supplierName = field(o, "supplierName");
+    it.id = readVariant(o, "id");
+    it.name = readVariant(o, "name");
+    it.manufacturer = readVariant(o, "manufacturer");
+    it.batchNumber = readVariant(o, "batchNumber");
+    it.expiryDate = readVariant(o, "expiryDate");
+    it.sellingPrice = readVariant(o, "sellingPrice");
+    it.price = readVariant(o, "price");
+    it.mrpPrice = readVariant(o, "mrpPrice");
+    it.purchasePrice = readVariant(o, "purchasePrice");
+    it.stockQuantity = readVariant(o, "stockQuantity");
+    it.gstPercent = readVariant(o, "gstPercent");
+    it.hsnCode = readVariant(o, "hsnCode");
+    it.schedule = readVariant(o, "schedule");
+    it.rackNumber = readVariant(o, "rackNumber");
+    it.rackRow = readVariant(o, "rackRow");
+    it.rackColumn = readVariant(o, "rackColumn");
+    it.unit = readVariant(o, "unit");
+    it.unitOptions = readVariant(o, "unitOptions");
+    it.packSize = readVariant(o, "packSize");
+    it.supplierName = readVariant(o, "supplierName");
     return it;
 }
 
@@ -130,11 +104,11 @@ InventoryItem InventoryItem::fromMap(const QVariantMap& m)
 MasterDrug MasterDrug::fromJson(const json& o)
 {
     MasterDrug d;
-    d.id = field(o, "id");
-    d.name = field(o, "name");
-    d.genericName = field(o, "genericName");
-    d.manufacturer = field(o, "manufacturer");
-    d.mrp = field(o, "mrp");
+    d.id = readVariant(o, "id");
+    d.name = readVariant(o, "name");
+    d.genericName = readVariant(o, "genericName");
+    d.manufacturer = readVariant(o, "manufacturer");
+    d.mrp = readVariant(o, "mrp");
     return d;
 }
 

@@ -30,10 +30,6 @@ struct StockDeduction {
     double quantityToDeduct = 0;
 };
 
-// A JSON value as a database value: texts, numbers and booleans as they are, null as null, objects and
-// lists as their JSON text.
-QVariant jsonToVariant(const json& value);
-
 // The whole local inventory replaced in one transaction: on any error nothing changes and the error is
 // thrown.
 void replaceInventory(Connection& db, const std::vector<InventoryItem>& items);

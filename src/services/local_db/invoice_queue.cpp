@@ -14,17 +14,6 @@ json parseObject(const QString& text)
     return value.is_object() ? value : json();
 }
 
-std::string textOf(const json* v)
-{
-    if (!v || v->is_null())
-        return {};
-    if (v->is_string())
-        return v->get<std::string>();
-    return v->dump();
-}
-
-QString lower(const json* v) { return QString::fromStdString(textOf(v)).toLower(); }
-
 // Fills in what the invoice list needs of a stored row; throws on values of the wrong kind.
 json listedInvoice(const Row& row)
 {
@@ -44,11 +33,7 @@ json listedInvoice(const Row& row)
     if (!inv.contains("customerName") || inv["customerName"].is_null())
         inv["customerName"] = "Walk-in Customer";
     if (!inv.contains("paymentStatus")) {
-        const json* modeValue = jsonField(inv, "paymentMode");
-        const std::string mode = QString::fromStdString(modeValue && !modeValue->is_null() ? textOf(modeValue)
-                                                                                              : std::string("Cash"))
-                                     .toLower()
-                                     .toStdString();
+        const std::string mode = ss(readString(inv, "paymentMode", QStringLiteral("Cash")).toLower());
         const json& totalValue = inv["totalAmount"];
         const double total = totalValue.is_null() ? 0.0 : totalValue.get<double>();
         if (mode == "credit") {
@@ -132,9 +117,9 @@ json allInvoices(Connection& db, const QString& search, int offset)
             continue; // a row that cannot be read is left out of the page
         }
         if (!search.isEmpty()) {
-            const bool hit = lower(jsonField(inv, "customerName")).contains(needle)
-                             || lower(jsonField(inv, "invoiceNumber")).contains(needle)
-                             || lower(jsonField(inv, "localId")).contains(needle);
+            const bool hit = readString(inv, "customerName").toLower().contains(needle)
+                             || readString(inv, "invoiceNumber").toLower().contains(needle)
+                             || readString(inv, "localId").toLower().contains(needle);
             if (!hit)
                 continue;
         }
@@ -150,7 +135,7 @@ void cacheServerInvoices(Connection& db, const json& invoices)
     for (const json& inv : invoices) {
         if (!inv.is_object())
             continue;
-        const QString id = QString::fromStdString(textOf(jsonField(inv, "id")));
+        const QString id = readString(inv, "id");
         if (id.isEmpty())
             continue;
         const QVariant status =
@@ -178,8 +163,7 @@ void deleteOfflineInvoiceByNumber(Connection& db, const QString& number)
         const json inv = parseObject(row.value(QStringLiteral("payload")).toString());
         if (!inv.is_object())
             continue;
-        const json* n = jsonField(inv, "invoiceNumber");
-        if (n && !n->is_null() && QString::fromStdString(textOf(n)) == number) {
+        if (!jsonIsMissing(inv, "invoiceNumber") && readString(inv, "invoiceNumber") == number) {
             deleteOfflineInvoice(db, row.value(QStringLiteral("id")).toString());
             return;
         }

@@ -21,7 +21,7 @@ const QColor kRecipientFill{0xFA, 0xFA, 0xFA};
 // A text of the challan map: its text when present ("" stays ""), "-" when absent.
 QString valueOrDash(const json& challan, std::string_view key)
 {
-    return jsonIsMissing(challan, key) ? QStringLiteral("-") : textOf(challan, key);
+    return jsonIsMissing(challan, key) ? QStringLiteral("-") : readString(challan, key);
 }
 
 BlockPtr labelled(const QString& label, const QString& value, double size, HAlign align = HAlign::Left)
@@ -133,28 +133,28 @@ Table buildChallanItemsTable(const std::vector<json>& items)
     const TextStyle body = TextStyle::regular(7);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const json& item = items[i];
-        QString name = textOf(item, "medicineName");
-        const QString pack = textOf(item, "packSize");
+        QString name = readString(item, "medicineName");
+        const QString pack = readString(item, "packSize");
         if (!pack.isEmpty())
             name += QStringLiteral(" (") + pack + QStringLiteral(")");
-        QString qty = challanQuantity(number(item, "quantity"));
-        const double free = number(item, "freeQuantity");
+        QString qty = challanQuantity(strictNumber(item, "quantity"));
+        const double free = strictNumber(item, "freeQuantity");
         if (free > 0.0)
             qty += QStringLiteral("+") + challanQuantity(free);
-        const double rate = number(item, "unitPrice");
-        const double discount = number(item, "tradeDiscountPct");
+        const double rate = strictNumber(item, "unitPrice");
+        const double discount = strictNumber(item, "tradeDiscountPct");
         const std::vector<QString> values{QString::number(i + 1),
-                                          textOf(item, "hsnCode"),
+                                          readString(item, "hsnCode"),
                                           name,
-                                          textOf(item, "batchNumber"),
+                                          readString(item, "batchNumber"),
                                           expiryText(item, QStringLiteral("MM/yy"), 5, false),
                                           qty,
                                           fixed(rate, 2),
                                           fixed(rate * (1.0 - discount / 100.0), 2),
-                                          fixed(number(item, "gstPercent"), 1),
+                                          fixed(strictNumber(item, "gstPercent"), 1),
                                           fixed(discount, 2),
-                                          fixed(number(item, "totalPrice"), 2),
-                                          fixed(numberEither(item, "mrp", "mrpPrice"), 2)};
+                                          fixed(strictNumber(item, "totalPrice"), 2),
+                                          fixed(strictNumber(item, jsonIsMissing(item, "mrp") ? "mrpPrice" : "mrp"), 2)};
         Table::Cells cells;
         for (std::size_t c = 0; c < values.size(); ++c)
             cells.push_back(text(values[c], body, cols[c].align));
@@ -173,7 +173,7 @@ BlockPtr challanTotalRow(const QString& label, const QString& value)
 
 BlockPtr buildChallanFooterTotals(const json& challan)
 {
-    const qint64 whole = wholeRupees(number(challan, "totalValue"));
+    const qint64 whole = wholeRupees(strictNumber(challan, "totalValue"));
     auto words = std::make_shared<Column>();
     words->add(text(QStringLiteral("Amount in Words:"), italic(8)));
     words->add(text(QStringLiteral("Rs. Rupees ") + rupeesInWords(whole) + QStringLiteral(" Only"), TextStyle::bold(9)));
@@ -187,8 +187,8 @@ BlockPtr buildChallanFooterTotals(const json& challan)
     grandStyle.padding = QMarginsF(6, 4, 6, 4);
 
     auto figures = std::make_shared<Column>();
-    figures->add(challanTotalRow(QStringLiteral("Sub Total"), fixed(number(challan, "subTotal"), 2)));
-    figures->add(challanTotalRow(QStringLiteral("GST Amount"), fixed(number(challan, "gstAmount"), 2)));
+    figures->add(challanTotalRow(QStringLiteral("Sub Total"), fixed(strictNumber(challan, "subTotal"), 2)));
+    figures->add(challanTotalRow(QStringLiteral("GST Amount"), fixed(strictNumber(challan, "gstAmount"), 2)));
     figures->add(box(grand, grandStyle));
     Box::Style rightStyle;
     rightStyle.border = Sides{0.5, 0, 0, 0};
@@ -234,7 +234,7 @@ QByteArray buildChallanPdf(const json& challan, const std::vector<json>& challan
     const BlockPtr totals = buildChallanFooterTotals(challan);
     const BlockPtr declaration = buildChallanTermsAndSignatures(store.name);
 
-    PdfPageWriter writer(PageFormat::a4Portrait(24.0), QStringLiteral("Challan ") + textOf(challan, "challanNumber"));
+    PdfPageWriter writer(PageFormat::a4Portrait(24.0), QStringLiteral("Challan ") + readString(challan, "challanNumber"));
     FlowDocument document(writer, header);
     document.addGap(10);
     document.addTable(table);

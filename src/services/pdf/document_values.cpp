@@ -20,25 +20,6 @@ QString keyName(std::string_view key)
     return QString::fromUtf8(key.data(), qsizetype(key.size()));
 }
 
-const json* present(const json& map, std::string_view key)
-{
-    const json* v = jsonField(map, key);
-    return v && !v->is_null() ? v : nullptr;
-}
-
-std::optional<QDateTime> parseIso(const QString& raw)
-{
-    const QString text = raw.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(text, Qt::ISODate);
-    if (!dt.isValid())
-        return std::nullopt;
-    return dt;
-}
-
 // The calendar date a parsed timestamp prints as: a moment (with a zone) in the machine's local time,
 // a text without a zone as written.
 QDate printedDateOf(const QDateTime& dt)
@@ -49,62 +30,6 @@ QDate printedDateOf(const QDateTime& dt)
 }
 
 } // namespace
-
-double number(const json& map, std::string_view key)
-{
-    const json* v = present(map, key);
-    if (!v)
-        return 0.0;
-    if (v->is_number())
-        return v->get<double>();
-    throw PdfError(QStringLiteral("The value of \"%1\" is not a number").arg(keyName(key)));
-}
-
-double numberEither(const json& map, std::string_view key, std::string_view otherKey)
-{
-    return present(map, key) ? number(map, key) : number(map, otherKey);
-}
-
-bool flag(const json& map, std::string_view key)
-{
-    const json* v = present(map, key);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
-QString textOf(const json& map, std::string_view key)
-{
-    return present(map, key) ? readString(map, key) : QString();
-}
-
-QString firstPresentText(const json& map, std::initializer_list<std::string_view> keys)
-{
-    for (std::string_view key : keys)
-        if (present(map, key))
-            return textOf(map, key);
-    return {};
-}
-
-QString firstText(const json& map, std::initializer_list<std::string_view> keys)
-{
-    for (std::string_view key : keys) {
-        const QString t = textOf(map, key);
-        if (!t.isEmpty())
-            return t;
-    }
-    return {};
-}
-
-QString quantityText(const json& map, std::string_view key)
-{
-    const json* v = present(map, key);
-    if (!v)
-        return QStringLiteral("0");
-    if (v->is_number_integer() || v->is_number_unsigned())
-        return qs(v->dump());
-    if (v->is_number_float())
-        return formatReal(v->get<double>());
-    throw PdfError(QStringLiteral("The value of \"%1\" is not a number").arg(keyName(key)));
-}
 
 QString fixed(double x, int decimals)
 {
@@ -165,12 +90,9 @@ QString rupeesInWords(qint64 rupees)
 
 QString printedDate(const json& map, std::string_view key, const QString& pattern)
 {
-    const json* v = present(map, key);
-    if (!v)
+    if (jsonIsMissing(map, key))
         return Clock::today().toString(pattern);
-    std::optional<QDateTime> dt;
-    if (v->is_string())
-        dt = parseIso(qs(v->get<std::string>()));
+    const std::optional<QDateTime> dt = readDateTime(map, key);
     if (!dt)
         throw PdfError(QStringLiteral("The value of \"%1\" is not a date").arg(keyName(key)));
     return printedDateOf(*dt).toString(pattern);
@@ -178,10 +100,7 @@ QString printedDate(const json& map, std::string_view key, const QString& patter
 
 std::optional<QDate> readableDate(const json& map, std::string_view key)
 {
-    const json* v = present(map, key);
-    if (!v || !v->is_string())
-        return std::nullopt;
-    const auto dt = parseIso(qs(v->get<std::string>()));
+    const auto dt = readDateTime(map, key);
     if (!dt)
         return std::nullopt;
     return printedDateOf(*dt);
@@ -189,10 +108,10 @@ std::optional<QDate> readableDate(const json& map, std::string_view key)
 
 QString expiryText(const json& item, const QString& pattern, int fallbackChars, bool wholeWhenShorter)
 {
-    const QString raw = textOf(item, "expiryDate");
+    const QString raw = readString(item, "expiryDate");
     if (raw.isEmpty())
         return {};
-    if (const auto dt = parseIso(raw))
+    if (const auto dt = readDateTime(item, "expiryDate"))
         return dt->date().toString(pattern);
     if (raw.size() >= fallbackChars)
         return raw.left(fallbackChars);
@@ -201,10 +120,10 @@ QString expiryText(const json& item, const QString& pattern, int fallbackChars, 
 
 QStringList termsLines(const json& invoice)
 {
-    QString terms = textOf(invoice, "termsAndConditions");
-    if (!present(invoice, "termsAndConditions")) {
-        terms = textOf(invoice, "termsText");
-        if (!present(invoice, "termsText"))
+    QString terms = readString(invoice, "termsAndConditions");
+    if (jsonIsMissing(invoice, "termsAndConditions")) {
+        terms = readString(invoice, "termsText");
+        if (jsonIsMissing(invoice, "termsText"))
             terms = QStringLiteral("1. Goods once sold will not be taken back or exchanged.\n"
                                    "2. All disputes subject to local jurisdiction only.");
     }
@@ -222,31 +141,28 @@ QStringList termsLines(const json& invoice)
 QString documentNumber(const json& invoice)
 {
     for (std::string_view key : {"invoiceNumber", "localId", "creditNoteNumber", "debitNoteNumber"})
-        if (present(invoice, key))
-            return textOf(invoice, key);
+        if (!jsonIsMissing(invoice, key))
+            return readString(invoice, key);
     return {};
 }
 
 InvoiceFlags InvoiceFlags::of(const json& invoice)
 {
-    const json* zero = present(invoice, "isZeroGst");
-    if (zero && !zero->is_boolean())
-        throw PdfError(QStringLiteral("The value of \"isZeroGst\" is not true or false"));
     InvoiceFlags f;
-    f.zeroGst = flag(invoice, "isZeroGst");
-    f.estimate = f.zeroGst || flag(invoice, "excludeFromGst");
-    f.wholesale = flag(invoice, "isWholesale");
+    f.zeroGst = strictFlag(invoice, "isZeroGst");
+    f.estimate = f.zeroGst || readFlag(invoice, "excludeFromGst");
+    f.wholesale = readFlag(invoice, "isWholesale");
     return f;
 }
 
 LineFigures lineFigures(const json& item, double quantity, double gst, bool tradeMode, bool estimate)
 {
-    const double rate = number(item, "unitPrice");
-    const double trade = number(item, "tradeDiscountPercent");
-    const double scheme = number(item, "schemeDiscountPercent");
-    const double itemDiscount = number(item, "itemDiscountPercent");
-    const double discountAmount = number(item, "discountAmount");
-    const double totalPrice = number(item, "totalPrice");
+    const double rate = strictNumber(item, "unitPrice");
+    const double trade = strictNumber(item, "tradeDiscountPercent");
+    const double scheme = strictNumber(item, "schemeDiscountPercent");
+    const double itemDiscount = strictNumber(item, "itemDiscountPercent");
+    const double discountAmount = strictNumber(item, "discountAmount");
+    const double totalPrice = strictNumber(item, "totalPrice");
 
     LineFigures f;
     f.discountPercent = tradeMode ? trade : itemDiscount;

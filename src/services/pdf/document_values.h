@@ -12,25 +12,9 @@
 
 namespace kelvora::pdfdoc {
 
-// Readers of the invoice, item and challan maps that printed documents share. "Strict" readers end
-// the document with a PdfError for a present value of the wrong kind; absent and null read as empty.
-
-// A number: absent or null 0, an integer widened, a real as it is; anything else (a numeric text
-// included) is a fault.
-double number(const json& map, std::string_view key);
-// The first present key of the two, read as `number`.
-double numberEither(const json& map, std::string_view key, std::string_view otherKey);
-// Set only when the value is the boolean true.
-bool flag(const json& map, std::string_view key);
-// A value's own text: a text as it is, a number or boolean in its JSON form; absent or null "".
-QString textOf(const json& map, std::string_view key);
-// The text of the first key whose text is not empty.
-QString firstText(const json& map, std::initializer_list<std::string_view> keys);
-// The text of the first key that is present and not null (an empty text included).
-QString firstPresentText(const json& map, std::initializer_list<std::string_view> keys);
-// A quantity by its own text: an integer without decimals, a real with its decimal part (2.0, 2.5).
-// A present value that is no number is a fault.
-QString quantityText(const json& map, std::string_view key);
+// Values that printed documents share, read from the invoice, item and challan maps through the
+// readers of core/json_readers: numbers strictly (a present value of another kind ends the document with
+// a JsonKindError), texts by readString.
 
 // x written with a fixed count of decimals, halves away from zero (0.25 -> "0.3", 0.125 -> "0.13").
 QString fixed(double x, int decimals);

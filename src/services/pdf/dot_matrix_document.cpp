@@ -73,13 +73,13 @@ BlockPtr buildCombinedHeader(const json& invoice, const StoreHeader& store, bool
 
     QStringList partyLines;
     if (!estimate) {
-        QString party = textOf(invoice, "customerName");
+        QString party = readString(invoice, "customerName");
         if (party.isEmpty())
             party = QStringLiteral("Walk-in Customer");
         partyLines << QStringLiteral("M/S ") + party;
-        const QString address = textOf(invoice, "customerAddress");
-        const QString state = textOf(invoice, "customerState");
-        const QString code = textOf(invoice, "customerStateCode");
+        const QString address = readString(invoice, "customerAddress");
+        const QString state = readString(invoice, "customerState");
+        const QString code = readString(invoice, "customerStateCode");
         QStringList parts;
         if (!address.isEmpty())
             parts << address;
@@ -90,18 +90,18 @@ BlockPtr buildCombinedHeader(const json& invoice, const StoreHeader& store, bool
             parts << QStringLiteral("Code: ") + code;
         if (!parts.isEmpty())
             partyLines << parts.join(QStringLiteral(", "));
-        const QString dl = firstPresentText(invoice, {"customerDlNumber", "dlNumber"});
+        const QString dl = readFirstString(invoice, {"customerDlNumber", "dlNumber"});
         if (!dl.isEmpty())
             partyLines << QStringLiteral("D.L.No. : ") + dl;
-        const QString gst = textOf(invoice, "customerGstNumber");
+        const QString gst = readString(invoice, "customerGstNumber");
         if (!gst.isEmpty())
             partyLines << QStringLiteral("GST No. : ") + gst;
-        const QString phone = textOf(invoice, "customerPhone");
+        const QString phone = readString(invoice, "customerPhone");
         if (!phone.isEmpty())
             partyLines << QStringLiteral("Ph : ") + phone;
     }
 
-    QString payment = textOf(invoice, "paymentMode");
+    QString payment = readString(invoice, "paymentMode");
     if (jsonIsMissing(invoice, "paymentMode"))
         payment = QStringLiteral("Cash");
     const QStringList billLines{(estimate ? QStringLiteral("Est No") : QStringLiteral("BILL NO")) + QStringLiteral(" : ")
@@ -161,23 +161,23 @@ BlockPtr buildItemsTableContent(const std::vector<const json*>& pageItems, bool 
         const json& item = *itemPtr;
         const json* q = jsonField(item, "quantity");
         const double qty = q && q->is_number() ? q->get<double>() : 0.0;
-        QString qtyText = jsonIsMissing(item, "quantity") ? QStringLiteral("0") : textOf(item, "quantity");
-        if (number(item, "freeQuantity") > 0.0)
-            qtyText += QStringLiteral("+") + textOf(item, "freeQuantity");
-        const double gst = zeroGst ? 0.0 : number(item, "gstPercent");
-        const double scheme = number(item, "schemeDiscountPercent");
-        const double trade = number(item, "tradeDiscountPercent");
+        QString qtyText = jsonIsMissing(item, "quantity") ? QStringLiteral("0") : readString(item, "quantity");
+        if (strictNumber(item, "freeQuantity") > 0.0)
+            qtyText += QStringLiteral("+") + readString(item, "freeQuantity");
+        const double gst = zeroGst ? 0.0 : strictNumber(item, "gstPercent");
+        const double scheme = strictNumber(item, "schemeDiscountPercent");
+        const double trade = strictNumber(item, "tradeDiscountPercent");
         const bool tradeMode = schemeColumn && (trade > 0.0 || scheme > 0.0 || wholesale);
         const LineFigures f = lineFigures(item, qty, gst, tradeMode, estimate);
 
-        std::vector<QString> values{textOf(item, "medicineName"),
-                                    textOf(item, "saleUnit"),
-                                    textOf(item, "hsnCode"),
-                                    textOf(item, "batchNumber"),
+        std::vector<QString> values{readString(item, "medicineName"),
+                                    readString(item, "saleUnit"),
+                                    readString(item, "hsnCode"),
+                                    readString(item, "batchNumber"),
                                     expiryText(item, QStringLiteral("MM/yy"), 7),
-                                    fixed(numberEither(item, "mrp", "mrpPrice"), 2),
+                                    fixed(strictNumber(item, jsonIsMissing(item, "mrp") ? "mrpPrice" : "mrp"), 2),
                                     qtyText,
-                                    fixed(number(item, "unitPrice"), 2)};
+                                    fixed(strictNumber(item, "unitPrice"), 2)};
         if (schemeColumn)
             values.push_back(fmtPct(scheme));
         values.push_back(fmtPct(f.discountPercent));
@@ -206,7 +206,7 @@ QString quantitySum(const std::vector<json>& items)
             whole += q->get<qint64>();
             real += q->get<double>();
         } else {
-            real += number(item, "quantity");
+            real += strictNumber(item, "quantity");
             anyReal = true;
         }
     }
@@ -235,8 +235,8 @@ BlockPtr buildGstSummaryLine(const std::vector<json>& items, const InvoiceTotals
 
 BlockPtr buildTotalsFooter(const json& invoice, const InvoiceTotalsResult& totals, std::size_t itemCount, bool estimate)
 {
-    const double sgst = estimate ? 0.0 : (jsonIsMissing(invoice, "sgstAmount") ? totals.sgst : number(invoice, "sgstAmount"));
-    const double cgst = estimate ? 0.0 : (jsonIsMissing(invoice, "cgstAmount") ? totals.cgst : number(invoice, "cgstAmount"));
+    const double sgst = estimate ? 0.0 : (jsonIsMissing(invoice, "sgstAmount") ? totals.sgst : strictNumber(invoice, "sgstAmount"));
+    const double cgst = estimate ? 0.0 : (jsonIsMissing(invoice, "cgstAmount") ? totals.cgst : strictNumber(invoice, "cgstAmount"));
     const double discount = roundTo2(totals.subTotal - (totals.grandTotal - sgst - cgst));
 
     struct Cell {
@@ -278,15 +278,15 @@ BlockPtr buildTotalsFooter(const json& invoice, const InvoiceTotalsResult& total
 
 BlockPtr buildPaymentStatus(const json& invoice)
 {
-    if (flag(invoice, "isPaid"))
+    if (readFlag(invoice, "isPaid"))
         return nullptr;
-    QString status = textOf(invoice, "paymentStatus");
+    QString status = readString(invoice, "paymentStatus");
     if (jsonIsMissing(invoice, "paymentStatus"))
         status = QStringLiteral("PENDING");
     auto row = std::make_shared<Row>(Row::Main::SpaceBetween, Row::Cross::Center);
     row->add(line(QStringLiteral("** CREDIT SALE **  ") + status, 7));
-    row->add(line(QStringLiteral("Paid: Rs.") + fixed(number(invoice, "amountPaid"), 2) + QStringLiteral("   Due: Rs.")
-                      + fixed(number(invoice, "amountRemaining"), 2),
+    row->add(line(QStringLiteral("Paid: Rs.") + fixed(strictNumber(invoice, "amountPaid"), 2) + QStringLiteral("   Due: Rs.")
+                      + fixed(strictNumber(invoice, "amountRemaining"), 2),
                   7));
     Box::Style style;
     style.border = Sides::topOnly(0.3);

@@ -124,22 +124,22 @@ BlockPtr buildInfoSection(const json& invoice, NumberLabel label)
         numberLabel = QStringLiteral("Invoice No:");
         break;
     }
-    QString party = textOf(invoice, "customerName");
+    QString party = readString(invoice, "customerName");
     if (party.isEmpty())
         party = QStringLiteral("Walk-in Customer");
 
     std::vector<Entry> left{{QStringLiteral("Date:"), printedDate(invoice, "createdAt", QStringLiteral("dd/MM/yyyy"))},
                             {numberLabel, documentNumber(invoice)},
                             {QStringLiteral("Party:"), party}};
-    const QString phone = textOf(invoice, "customerPhone");
+    const QString phone = readString(invoice, "customerPhone");
     if (!phone.isEmpty())
         left.push_back({QStringLiteral("Phone:"), phone});
 
     QStringList addressParts;
-    for (const QString& part : {textOf(invoice, "customerAddress"), textOf(invoice, "customerState")})
+    for (const QString& part : {readString(invoice, "customerAddress"), readString(invoice, "customerState")})
         if (!part.isEmpty())
             addressParts << part;
-    const QString code = textOf(invoice, "customerStateCode");
+    const QString code = readString(invoice, "customerStateCode");
     if (!code.isEmpty())
         addressParts << QStringLiteral("Code: ") + code;
     const int addressCount = addressParts.isEmpty() ? 0 : 1;
@@ -150,12 +150,12 @@ BlockPtr buildInfoSection(const json& invoice, NumberLabel label)
             right.push_back({labelText, value});
     };
     if (!estimate)
-        addRight(QStringLiteral("Party GSTIN:"), textOf(invoice, "customerGstNumber"));
-    addRight(QStringLiteral("PAN:"), textOf(invoice, "customerPanNumber"));
-    addRight(QStringLiteral("Aadhaar:"), textOf(invoice, "customerAadharNumber"));
-    addRight(QStringLiteral("D.L No.:"), firstPresentText(invoice, {"customerDlNumber", "dlNumber"}));
-    addRight(QStringLiteral("Food Licence:"), textOf(invoice, "customerFoodLicenceNumber"));
-    QString payment = textOf(invoice, "paymentMode");
+        addRight(QStringLiteral("Party GSTIN:"), readString(invoice, "customerGstNumber"));
+    addRight(QStringLiteral("PAN:"), readString(invoice, "customerPanNumber"));
+    addRight(QStringLiteral("Aadhaar:"), readString(invoice, "customerAadharNumber"));
+    addRight(QStringLiteral("D.L No.:"), readFirstString(invoice, {"customerDlNumber", "dlNumber"}));
+    addRight(QStringLiteral("Food Licence:"), readString(invoice, "customerFoodLicenceNumber"));
+    QString payment = readString(invoice, "paymentMode");
     if (jsonIsMissing(invoice, "paymentMode"))
         payment = QStringLiteral("Cash");
     right.push_back({QStringLiteral("Payment:"), payment});
@@ -192,7 +192,7 @@ BlockPtr buildInfoSection(const json& invoice, NumberLabel label)
 BlockPtr buildItemsTable(const std::vector<const json*>& pageItems, bool estimate, bool wholesale, bool zeroGst)
 {
     const bool discountColumns = wholesale || std::any_of(pageItems.begin(), pageItems.end(), [](const json* item) {
-        return number(*item, "tradeDiscountPercent") > 0.0 || number(*item, "schemeDiscountPercent") > 0.0;
+        return strictNumber(*item, "tradeDiscountPercent") > 0.0 || strictNumber(*item, "schemeDiscountPercent") > 0.0;
     });
 
     struct Col {
@@ -233,18 +233,18 @@ BlockPtr buildItemsTable(const std::vector<const json*>& pageItems, bool estimat
     const TextStyle body = TextStyle::regular(8);
     for (const json* itemPtr : pageItems) {
         const json& item = *itemPtr;
-        const double qty = number(item, "quantity");
-        QString qtyText = quantityText(item, "quantity");
-        if (number(item, "freeQuantity") > 0.0)
-            qtyText += QStringLiteral("+") + quantityText(item, "freeQuantity");
-        const double rate = number(item, "unitPrice");
-        const double gst = zeroGst ? 0.0 : number(item, "gstPercent");
-        const double scheme = number(item, "schemeDiscountPercent");
-        const double trade = number(item, "tradeDiscountPercent");
+        const double qty = strictNumber(item, "quantity");
+        QString qtyText = strictOptNumberText(item, "quantity").value_or(QStringLiteral("0"));
+        if (strictNumber(item, "freeQuantity") > 0.0)
+            qtyText += QStringLiteral("+") + strictOptNumberText(item, "freeQuantity").value_or(QStringLiteral("0"));
+        const double rate = strictNumber(item, "unitPrice");
+        const double gst = zeroGst ? 0.0 : strictNumber(item, "gstPercent");
+        const double scheme = strictNumber(item, "schemeDiscountPercent");
+        const double trade = strictNumber(item, "tradeDiscountPercent");
         const bool tradeMode = discountColumns && (trade > 0.0 || scheme > 0.0 || wholesale);
         const LineFigures f = lineFigures(item, qty, gst, tradeMode, estimate);
 
-        std::vector<QString> values{textOf(item, "hsnCode"), textOf(item, "medicineName"), textOf(item, "saleUnit"),
+        std::vector<QString> values{readString(item, "hsnCode"), readString(item, "medicineName"), readString(item, "saleUnit"),
                                     qtyText, fixed(rate, 2), fixed(f.netRate, 2)};
         if (!estimate)
             values.push_back(fixed(gst, 1));
@@ -252,8 +252,8 @@ BlockPtr buildItemsTable(const std::vector<const json*>& pageItems, bool estimat
             values.push_back(fixed(scheme, 2));
         values.push_back(fixed(f.discountPercent, 2));
         values.push_back(fixed(f.amount, 2));
-        values.push_back(fixed(numberEither(item, "mrp", "mrpPrice"), 2));
-        values.push_back(textOf(item, "batchNumber"));
+        values.push_back(fixed(strictNumber(item, jsonIsMissing(item, "mrp") ? "mrpPrice" : "mrp"), 2));
+        values.push_back(readString(item, "batchNumber"));
         values.push_back(expiryText(item, QStringLiteral("MM/yyyy"), 7));
 
         Table::Cells cells;
@@ -279,8 +279,8 @@ BlockPtr footerValCell(const QString& s, QColor color)
 BlockPtr buildTotalsFooter(const json& invoice, const InvoiceTotalsResult& totals, std::size_t itemCount,
                            bool estimate)
 {
-    const double sgst = estimate ? 0.0 : (jsonIsMissing(invoice, "sgstAmount") ? totals.sgst : number(invoice, "sgstAmount"));
-    const double cgst = estimate ? 0.0 : (jsonIsMissing(invoice, "cgstAmount") ? totals.cgst : number(invoice, "cgstAmount"));
+    const double sgst = estimate ? 0.0 : (jsonIsMissing(invoice, "sgstAmount") ? totals.sgst : strictNumber(invoice, "sgstAmount"));
+    const double cgst = estimate ? 0.0 : (jsonIsMissing(invoice, "cgstAmount") ? totals.cgst : strictNumber(invoice, "cgstAmount"));
     const double discount = roundTo2(totals.subTotal - (totals.grandTotal - sgst - cgst));
     double lineDiscounts = 0.0;
     for (const ItemCalcResult& line : totals.items)
@@ -351,9 +351,9 @@ BlockPtr buildTotalsFooter(const json& invoice, const InvoiceTotalsResult& total
 
 BlockPtr buildPaymentStatus(const json& invoice)
 {
-    if (flag(invoice, "isPaid"))
+    if (readFlag(invoice, "isPaid"))
         return nullptr;
-    QString status = textOf(invoice, "paymentStatus");
+    QString status = readString(invoice, "paymentStatus");
     if (jsonIsMissing(invoice, "paymentStatus"))
         status = QStringLiteral("PENDING");
     auto leftGroup = std::make_shared<Row>(Row::Main::Start, Row::Cross::Center);
@@ -361,9 +361,9 @@ BlockPtr buildPaymentStatus(const json& invoice)
     leftGroup->add(hgap(8));
     leftGroup->add(text(QStringLiteral("Credit Sale"), TextStyle::bold(9, kBrown)));
     auto rightGroup = std::make_shared<Row>(Row::Main::Start, Row::Cross::Center);
-    rightGroup->add(text(QStringLiteral("Paid: Rs. ") + fixed(number(invoice, "amountPaid"), 2), TextStyle::bold(9, kGreen)));
+    rightGroup->add(text(QStringLiteral("Paid: Rs. ") + fixed(strictNumber(invoice, "amountPaid"), 2), TextStyle::bold(9, kGreen)));
     rightGroup->add(hgap(16));
-    rightGroup->add(text(QStringLiteral("Due: Rs. ") + fixed(number(invoice, "amountRemaining"), 2), TextStyle::bold(9, kDueRed)));
+    rightGroup->add(text(QStringLiteral("Due: Rs. ") + fixed(strictNumber(invoice, "amountRemaining"), 2), TextStyle::bold(9, kDueRed)));
     auto row = std::make_shared<Row>(Row::Main::SpaceBetween, Row::Cross::Center);
     row->add(leftGroup);
     row->add(rightGroup);

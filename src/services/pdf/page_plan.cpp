@@ -9,16 +9,12 @@
 
 namespace kelvora {
 
-using pdfdoc::firstPresentText;
-using pdfdoc::number;
-using pdfdoc::textOf;
-
 namespace {
 
 bool anyTradeOrScheme(const std::vector<json>& items)
 {
     return std::any_of(items.begin(), items.end(), [](const json& item) {
-        return number(item, "tradeDiscountPercent") > 0.0 || number(item, "schemeDiscountPercent") > 0.0;
+        return strictNumber(item, "tradeDiscountPercent") > 0.0 || strictNumber(item, "schemeDiscountPercent") > 0.0;
     });
 }
 
@@ -26,8 +22,8 @@ QString planName(const json& item)
 {
     const json* name = jsonField(item, "medicineName");
     if (name && !name->is_null())
-        return textOf(item, "medicineName");
-    return textOf(item, "itemName");
+        return readString(item, "medicineName");
+    return readString(item, "itemName");
 }
 
 int clampLines(double lines)
@@ -89,16 +85,16 @@ double estimateTextWidth(const QString& text)
 
 int infoRows(const json& invoice, bool estimate)
 {
-    int left = 3 + (textOf(invoice, "customerPhone").isEmpty() ? 0 : 1);
+    int left = 3 + (readString(invoice, "customerPhone").isEmpty() ? 0 : 1);
     const int address =
-        !textOf(invoice, "customerAddress").isEmpty() || !textOf(invoice, "customerState").isEmpty() ? 1 : 0;
+        !readString(invoice, "customerAddress").isEmpty() || !readString(invoice, "customerState").isEmpty() ? 1 : 0;
     int right = 1;
-    if (!estimate && !textOf(invoice, "customerGstNumber").isEmpty())
+    if (!estimate && !readString(invoice, "customerGstNumber").isEmpty())
         ++right;
-    for (const QString& value : {textOf(invoice, "customerPanNumber"),
-                                 firstPresentText(invoice, {"customerDlNumber", "dlNumber"}),
-                                 textOf(invoice, "customerAadharNumber"),
-                                 textOf(invoice, "customerFoodLicenceNumber")})
+    for (const QString& value : {readString(invoice, "customerPanNumber"),
+                                 readFirstString(invoice, {"customerDlNumber", "dlNumber"}),
+                                 readString(invoice, "customerAadharNumber"),
+                                 readString(invoice, "customerFoodLicenceNumber")})
         if (!value.isEmpty())
             ++right;
     const int half = (left + address + right + 1) / 2;
@@ -118,7 +114,7 @@ double itemArea(const json& invoice, bool estimate, bool hasLogo)
 
 double nameColumnWidth(const json& invoice, const std::vector<json>& items)
 {
-    return pdfdoc::flag(invoice, "isWholesale") || anyTradeOrScheme(items) ? 107.0 : 113.0;
+    return readFlag(invoice, "isWholesale") || anyTradeOrScheme(items) ? 107.0 : 113.0;
 }
 
 double rowHeight(const json& item, double nameColumnWidth)
@@ -179,24 +175,24 @@ int headerLines(const json& invoice, const StoreHeader& store, bool estimate)
 
     int p = 0;
     if (!estimate) {
-        const QString name = textOf(invoice, "customerName");
+        const QString name = readString(invoice, "customerName");
         if (!name.isEmpty())
             p += lines(QStringLiteral("M/S ") + name, 5.3, wp);
         QStringList parts;
-        for (const QString& part : {textOf(invoice, "customerAddress"), textOf(invoice, "customerState")})
+        for (const QString& part : {readString(invoice, "customerAddress"), readString(invoice, "customerState")})
             if (!part.isEmpty())
                 parts << part;
-        const QString code = textOf(invoice, "customerStateCode");
+        const QString code = readString(invoice, "customerStateCode");
         if (!code.isEmpty())
             parts << QStringLiteral("Code: ") + code;
         p += lines(parts.join(QStringLiteral(", ")), 5.3, wp);
-        const QString dl = firstPresentText(invoice, {"customerDlNumber", "dlNumber"});
+        const QString dl = readFirstString(invoice, {"customerDlNumber", "dlNumber"});
         if (!dl.isEmpty())
             p += lines(QStringLiteral("D.L.No. : ") + dl, 5.3, wp);
-        const QString gst = textOf(invoice, "customerGstNumber");
+        const QString gst = readString(invoice, "customerGstNumber");
         if (!gst.isEmpty())
             p += lines(QStringLiteral("GST No. : ") + gst, 5.3, wp);
-        const QString phone = textOf(invoice, "customerPhone");
+        const QString phone = readString(invoice, "customerPhone");
         if (!phone.isEmpty())
             p += lines(QStringLiteral("Ph : ") + phone, 5.3, wp);
     }
@@ -223,7 +219,7 @@ double rowHeight(const json& item, double nameColumnWidth)
 
 bool schemeColumn(const json& invoice, const std::vector<json>& items)
 {
-    return pdfdoc::flag(invoice, "isWholesale") || anyTradeOrScheme(items);
+    return readFlag(invoice, "isWholesale") || anyTradeOrScheme(items);
 }
 
 PagePlan plan(const json& invoice, const std::vector<json>& items, const StoreHeader& store)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json_readers.h"
 #include "core/result.h"
 #include "services/pdf/pdf_error.h"
 #include "services/pdf/text_style.h"
@@ -16,7 +17,8 @@
 namespace kelvora {
 
 // Runs a document builder on the worker pool and awaits its bytes. The fonts are registered on the
-// calling thread first; a PdfError (or any other exception) of the builder becomes a Failure.
+// calling thread first; a PdfError, a value of the wrong kind in the maps (JsonKindError) or any other
+// exception of the builder becomes a Failure.
 template <typename Build>
 QCoro::Task<Result<QByteArray>> buildDocumentOffThread(Build build)
 {
@@ -30,6 +32,8 @@ QCoro::Task<Result<QByteArray>> buildDocumentOffThread(Build build)
             return Success<QByteArray>{build()};
         } catch (const PdfError& e) {
             return Failure(e.message());
+        } catch (const JsonKindError& e) {
+            return Failure(QStringLiteral("The value of \"%1\" is not %2").arg(qs(e.key()), qs(e.kind())));
         } catch (const std::exception& e) {
             return Failure(QString::fromUtf8(e.what()));
         }

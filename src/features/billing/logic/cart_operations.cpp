@@ -3,13 +3,13 @@
 #include "core/calc_engine/invoice_calculator.h"
 #include "core/clock.h"
 #include "core/json_parse.h"
+#include "core/number_text.h"
 #include "core/with_changes.h"
 #include "models/medicine.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace kelvora::cart {
@@ -28,7 +28,7 @@ double listPriceOf(const BillingItemDto& line, const QString& unit)
 
 QString maxStockMessage(double maxStock, const QString& name, const char* tail = ".")
 {
-    return QStringLiteral("Max stock (") + realText(maxStock) + QStringLiteral(") reached for ") + name +
+    return QStringLiteral("Max stock (") + formatReal(maxStock) + QStringLiteral(") reached for ") + name +
            QLatin1String(tail);
 }
 
@@ -45,29 +45,7 @@ bool changeLine(std::vector<BillingItemDto>& cart, const QString& lineId, F chan
     return found;
 }
 
-std::optional<QString> optionalText(const json& map, std::string_view key)
-{
-    return readOptString(map, key);
-}
-
 } // namespace
-
-double numberOr(const json& map, std::string_view key, double fallback)
-{
-    return readDoubleOr(map, key, fallback);
-}
-
-QString realText(double value)
-{
-    if (!std::isfinite(value))
-        return QString::number(value);
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
-}
 
 std::optional<QString> usableUnitOptions(const std::optional<QString>& text)
 {
@@ -104,10 +82,10 @@ SaleUnits parseUnitOptions(const std::optional<QString>& text)
                 name = QStringLiteral("null");
             if (name.isEmpty() || name == QLatin1String("null"))
                 continue;
-            const double price = jsonIsMissing(entry, "Price") ? numberOr(entry, "price", 0) : numberOr(entry, "Price", 0);
-            const double conversion = usableConversion(
-                jsonIsMissing(entry, "ConversionToBase") ? numberOr(entry, "conversionToBase", 1)
-                                                         : numberOr(entry, "ConversionToBase", 1));
+            const double price = jsonIsMissing(entry, "Price") ? readOptDouble(entry, "price").value_or(0) : readOptDouble(entry, "Price").value_or(0);
+            const double conversion = usableConversion(jsonIsMissing(entry, "ConversionToBase")
+                                                           ? readOptDouble(entry, "conversionToBase").value_or(1)
+                                                           : readOptDouble(entry, "ConversionToBase").value_or(1));
             units.units << name;
             units.prices.insert(name, price);
             units.conversions.insert(name, conversion);
@@ -185,8 +163,8 @@ AddCheck checkAdd(const BillingState& state, const json& medicine)
     AddCheck check;
     const QString id = readString(medicine, "id");
     const QString name = readString(medicine, "name");
-    const double stock = jsonIsMissing(medicine, "originalStock") ? numberOr(medicine, "stockQuantity", 0)
-                                                                  : numberOr(medicine, "originalStock", 0);
+    const double stock = jsonIsMissing(medicine, "originalStock") ? readOptDouble(medicine, "stockQuantity").value_or(0)
+                                                                  : readOptDouble(medicine, "originalStock").value_or(0);
     double ceiling = stock;
     for (const auto& line : state.cart)
         if (line.medicineId == id)
@@ -220,10 +198,10 @@ BillingItemDto makeLine(const json& medicine, const AddCheck& check, const std::
     BillingItemDto::Required r;
     r.medicineId = readString(medicine, "id");
     r.medicineName = readString(medicine, "name");
-    r.mrp = jsonIsMissing(medicine, "mrpPrice") ? numberOr(medicine, "mrp", 0) : numberOr(medicine, "mrpPrice", 0);
-    r.baseSellingPrice = numberOr(medicine, "sellingPrice", 0);
-    r.basePurchasePrice = r.purchasePrice = numberOr(medicine, "purchasePrice", 0);
-    r.gstPercent = numberOr(medicine, "gstPercent", 0);
+    r.mrp = jsonIsMissing(medicine, "mrpPrice") ? readOptDouble(medicine, "mrp").value_or(0) : readOptDouble(medicine, "mrpPrice").value_or(0);
+    r.baseSellingPrice = readOptDouble(medicine, "sellingPrice").value_or(0);
+    r.basePurchasePrice = r.purchasePrice = readOptDouble(medicine, "purchasePrice").value_or(0);
+    r.gstPercent = readOptDouble(medicine, "gstPercent").value_or(0);
     r.maxStock = check.ceiling;
     r.batchNumber = readString(medicine, "batchNumber", QStringLiteral("N/A"));
     r.expiryDate = readDateTime(medicine, "expiryDate").value_or(Clock::now());
@@ -231,16 +209,16 @@ BillingItemDto makeLine(const json& medicine, const AddCheck& check, const std::
     r.selectedSaleUnit = selected;
     r.isWholesale = isWholesale;
     BillingItemDto line(r);
-    line.hsnCode = optionalText(medicine, "hsnCode");
+    line.hsnCode = readOptString(medicine, "hsnCode");
     line.baseUnit = selected;
     line.availableUnits = units.units;
     line.unitPrices = units.prices;
     line.unitConversions = units.conversions;
     line.schedule = readString(medicine, "schedule", QStringLiteral("General"));
-    line.packSize = optionalText(medicine, "packSize");
-    line.rackNumber = optionalText(medicine, "rackNumber");
-    line.rackRow = optionalText(medicine, "rackRow");
-    line.rackColumn = optionalText(medicine, "rackColumn");
+    line.packSize = readOptString(medicine, "packSize");
+    line.rackNumber = readOptString(medicine, "rackNumber");
+    line.rackRow = readOptString(medicine, "rackRow");
+    line.rackColumn = readOptString(medicine, "rackColumn");
     return line;
 }
 

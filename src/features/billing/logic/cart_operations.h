@@ -18,10 +18,6 @@ struct Outcome {
     bool applied = false;
 };
 
-// A numeric value of a medicine map read from its text form; absent or not a number gives the fallback.
-double numberOr(const json& map, std::string_view key, double fallback);
-// A real in its shortest form that reads back the same, always with a decimal part: 10.0, 2.5.
-QString realText(double value);
 // A units-of-sale text that can be used: not absent, not empty, not "null".
 std::optional<QString> usableUnitOptions(const std::optional<QString>& text);
 std::optional<QString> usableUnitOptions(const json& map, std::string_view key);

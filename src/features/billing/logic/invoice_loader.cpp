@@ -7,42 +7,15 @@
 
 namespace kelvora::invoice_load {
 
-namespace {
-
-bool isTrue(const json& object, std::string_view key)
-{
-    const json* v = jsonField(object, key);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
-bool has(const json& object, const char* key) { return !jsonIsMissing(object, key); }
-
-QString textOf(const json& value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
-}
-
-std::optional<QString> optTextOf(const json& object, const char* key)
-{
-    if (!has(object, key))
-        return std::nullopt;
-    return textOf(*jsonField(object, key));
-}
-
-// A number, absent or null giving the fallback; any other kind stops the load.
-double number(const json& object, const char* key, double fallback) { return wire::number(object, key, fallback); }
-
-} // namespace
-
 InvoiceHeader readHeader(const json& invoice)
 {
     InvoiceHeader h;
-    h.isWholesale = isTrue(invoice, "isWholesale");
-    h.editingInvoiceId = has(invoice, "id") ? optTextOf(invoice, "id") : optTextOf(invoice, "localId");
-    h.customInvoiceNumber = optTextOf(invoice, "invoiceNumber");
+    h.isWholesale = readFlag(invoice, "isWholesale");
+    h.editingInvoiceId = !jsonIsMissing(invoice, "id") ? readOptAnyText(invoice, "id") : readOptAnyText(invoice, "localId");
+    h.customInvoiceNumber = readOptAnyText(invoice, "invoiceNumber");
     if (!h.customInvoiceNumber || h.customInvoiceNumber->isEmpty())
         h.customInvoiceNumber = h.editingInvoiceId;
-    if (has(invoice, "customerId")) {
+    if (!jsonIsMissing(invoice, "customerId")) {
         json customer;
         customer["id"] = *jsonField(invoice, "customerId");
         const std::pair<const char*, const char*> keys[] = {
@@ -52,58 +25,58 @@ InvoiceHeader readHeader(const json& invoice)
             {"dlNumber", "customerDlNumber"},   {"panNumber", "customerPanNumber"},
             {"foodLicenceNumber", "customerFoodLicenceNumber"}, {"aadharNumber", "customerAadharNumber"}};
         for (const auto& [to, from] : keys)
-            customer[to] = ss(optTextOf(invoice, from).value_or(QString()));
+            customer[to] = ss(readOptAnyText(invoice, from).value_or(QString()));
         h.selectedCustomer = std::move(customer);
     }
-    h.paymentMode = optTextOf(invoice, "paymentMode").value_or(QStringLiteral("Cash"));
-    h.discountPercent = boundPercent(has(invoice, "billDiscountPercent") ? number(invoice, "billDiscountPercent", 0)
-                                                                         : number(invoice, "discountPercent", 0));
-    h.amountReceived = has(invoice, "amountReceived") ? number(invoice, "amountReceived", 0)
-                                                      : number(invoice, "amountPaid", 0);
-    h.excludeFromGst = isTrue(invoice, "excludeFromGst");
-    h.isZeroGst = isTrue(invoice, "isZeroGst");
+    h.paymentMode = readOptAnyText(invoice, "paymentMode").value_or(QStringLiteral("Cash"));
+    h.discountPercent = boundPercent(!jsonIsMissing(invoice, "billDiscountPercent") ? strictNumber(invoice, "billDiscountPercent", 0)
+                                                                         : strictNumber(invoice, "discountPercent", 0));
+    h.amountReceived = !jsonIsMissing(invoice, "amountReceived") ? strictNumber(invoice, "amountReceived", 0)
+                                                      : strictNumber(invoice, "amountPaid", 0);
+    h.excludeFromGst = readFlag(invoice, "excludeFromGst");
+    h.isZeroGst = readFlag(invoice, "isZeroGst");
     h.invoiceDate = readDateTime(invoice, "createdAt");
     if (const json* ids = jsonField(invoice, "prescriptionIds"); ids && ids->is_array())
         for (const json& id : *ids)
-            h.prescriptionIds << textOf(id);
+            h.prescriptionIds << jsonText(id);
     return h;
 }
 
 LineDraft readLine(const json& item, bool isWholesale)
 {
-    const std::optional<QString> medicineId = has(item, "drugId") ? optTextOf(item, "drugId") : optTextOf(item, "medicineId");
-    const double mrp = has(item, "mrpPrice") ? number(item, "mrpPrice", 0) : number(item, "mrp", 0);
+    const std::optional<QString> medicineId = !jsonIsMissing(item, "drugId") ? readOptAnyText(item, "drugId") : readOptAnyText(item, "medicineId");
+    const double mrp = !jsonIsMissing(item, "mrpPrice") ? strictNumber(item, "mrpPrice", 0) : strictNumber(item, "mrp", 0);
     const std::optional<double> unitPriceKey =
-        has(item, "unitPrice") ? std::optional<double>(number(item, "unitPrice", 0)) : std::nullopt;
-    const double unitPrice = unitPriceKey ? *unitPriceKey : (has(item, "rate") ? number(item, "rate", 0) : mrp);
+        !jsonIsMissing(item, "unitPrice") ? std::optional<double>(strictNumber(item, "unitPrice", 0)) : std::nullopt;
+    const double unitPrice = unitPriceKey ? *unitPriceKey : (!jsonIsMissing(item, "rate") ? strictNumber(item, "rate", 0) : mrp);
     const double baseSelling = unitPriceKey.value_or(mrp);
-    const double purchase = has(item, "purchasePrice") ? number(item, "purchasePrice", 0) : unitPrice;
-    const QString unit = has(item, "saleUnit")   ? *optTextOf(item, "saleUnit")
-                         : has(item, "baseUnit") ? *optTextOf(item, "baseUnit")
+    const double purchase = !jsonIsMissing(item, "purchasePrice") ? strictNumber(item, "purchasePrice", 0) : unitPrice;
+    const QString unit = !jsonIsMissing(item, "saleUnit")   ? *readOptAnyText(item, "saleUnit")
+                         : !jsonIsMissing(item, "baseUnit") ? *readOptAnyText(item, "baseUnit")
                                                  : QStringLiteral("Strip");
     BillingItemDto::Required r;
     r.medicineId = medicineId.value_or(QString());
-    r.medicineName = optTextOf(item, "medicineName").value_or(QString());
+    r.medicineName = readOptAnyText(item, "medicineName").value_or(QString());
     r.mrp = mrp;
     r.baseSellingPrice = baseSelling;
     r.basePurchasePrice = r.purchasePrice = purchase;
-    r.gstPercent = number(item, "gstPercent", 0);
+    r.gstPercent = strictNumber(item, "gstPercent", 0);
     r.maxStock = 0;
-    r.batchNumber = optTextOf(item, "batchNumber").value_or(QString());
+    r.batchNumber = readOptAnyText(item, "batchNumber").value_or(QString());
     r.expiryDate = readDateTime(item, "expiryDate").value_or(Clock::now().addDays(365));
-    r.quantity = number(item, "quantity", 1);
+    r.quantity = strictNumber(item, "quantity", 1);
     r.selectedSaleUnit = unit;
     r.isWholesale = isWholesale;
     BillingItemDto line(r, unitPrice);
-    line.hsnCode = optTextOf(item, "hsnCode");
+    line.hsnCode = readOptAnyText(item, "hsnCode");
     line.baseUnit = unit;
-    line.freeQuantity = number(item, "freeQuantity", 0);
-    line.schedule = optTextOf(item, "schedule").value_or(QStringLiteral("General"));
-    line.itemDiscountPercent = boundPercent(has(item, "discountPercent") ? number(item, "discountPercent", 0)
-                                                                         : number(item, "itemDiscountPercent", 0));
-    line.tradeDiscountPercent = boundPercent(has(item, "tradeDiscountPercent") ? number(item, "tradeDiscountPercent", 0)
-                                                                               : number(item, "discountPercent", 0));
-    line.schemeDiscountPercent = boundPercent(number(item, "schemeDiscountPercent", 0));
+    line.freeQuantity = strictNumber(item, "freeQuantity", 0);
+    line.schedule = readOptAnyText(item, "schedule").value_or(QStringLiteral("General"));
+    line.itemDiscountPercent = boundPercent(!jsonIsMissing(item, "discountPercent") ? strictNumber(item, "discountPercent", 0)
+                                                                         : strictNumber(item, "itemDiscountPercent", 0));
+    line.tradeDiscountPercent = boundPercent(!jsonIsMissing(item, "tradeDiscountPercent") ? strictNumber(item, "tradeDiscountPercent", 0)
+                                                                               : strictNumber(item, "discountPercent", 0));
+    line.schemeDiscountPercent = boundPercent(strictNumber(item, "schemeDiscountPercent", 0));
     line.availableUnits.clear();
     return {std::move(line), medicineId};
 }

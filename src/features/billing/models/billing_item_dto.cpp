@@ -7,30 +7,6 @@
 
 namespace kelvora {
 
-namespace wire {
-
-double number(const json& object, const char* key, double fallback)
-{
-    return strictOptNumber(object, key).value_or(fallback);
-}
-
-QString text(const json& object, const char* key, const QString& fallback)
-{
-    return strictOptText(object, key).value_or(fallback);
-}
-
-std::optional<QString> optText(const json& object, const char* key)
-{
-    return strictOptText(object, key);
-}
-
-bool flag(const json& object, const char* key, bool fallback)
-{
-    return strictOptFlag(object, key).value_or(fallback);
-}
-
-} // namespace wire
-
 QString isoDateTime(const QDateTime& value)
 {
     QString text = value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
@@ -117,31 +93,31 @@ BillingItemDto BillingItemDto::fromJson(const json& o)
 {
     if (!o.is_object())
         throw std::runtime_error("an item is not an object");
-    const double trade = wire::number(o, "tradeDiscountPercent", 0);
-    const double scheme = wire::number(o, "schemeDiscountPercent", 0);
+    const double trade = strictNumber(o, "tradeDiscountPercent", 0);
+    const double scheme = strictNumber(o, "schemeDiscountPercent", 0);
     Required r;
-    r.medicineId = wire::text(o, "medicineId", QString());
-    r.medicineName = wire::text(o, "medicineName", QStringLiteral("Unknown"));
-    r.mrp = wire::number(o, "mrp", 0);
-    r.baseSellingPrice = wire::number(o, "unitPrice", 0);
-    r.quantity = wire::number(o, "quantity", 1);
-    r.selectedSaleUnit = wire::text(o, "saleUnit", QStringLiteral("Strip"));
+    r.medicineId = strictText(o, "medicineId", QString());
+    r.medicineName = strictText(o, "medicineName", QStringLiteral("Unknown"));
+    r.mrp = strictNumber(o, "mrp", 0);
+    r.baseSellingPrice = strictNumber(o, "unitPrice", 0);
+    r.quantity = strictNumber(o, "quantity", 1);
+    r.selectedSaleUnit = strictText(o, "saleUnit", QStringLiteral("Strip"));
     r.isWholesale = trade > 0 || scheme > 0;
     // The line goes back to the server with the tax, batch and expiry it was sold with.
-    r.gstPercent = wire::number(o, "gstPercent", 0);
-    r.batchNumber = wire::text(o, "batchNumber", QStringLiteral("N/A"));
-    const std::optional<QString> expiry = wire::optText(o, "expiryDate");
+    r.gstPercent = strictNumber(o, "gstPercent", 0);
+    r.batchNumber = strictText(o, "batchNumber", QStringLiteral("N/A"));
+    const std::optional<QString> expiry = strictOptText(o, "expiryDate");
     r.expiryDate = expiry ? QDateTime::fromString(*expiry, Qt::ISODateWithMs) : QDateTime();
     if (!r.expiryDate.isValid())
         r.expiryDate = Clock::now();
     r.maxStock = 999;
     BillingItemDto item(r);
-    item.hsnCode = wire::optText(o, "hsnCode");
-    item.itemDiscountPercent = wire::number(o, "itemDiscountPercent", 0);
+    item.hsnCode = strictOptText(o, "hsnCode");
+    item.itemDiscountPercent = strictNumber(o, "itemDiscountPercent", 0);
     item.tradeDiscountPercent = trade;
     item.schemeDiscountPercent = scheme;
-    item.freeQuantity = wire::number(o, "freeQuantity", 0);
-    item.finalItemDiscountAmount = wire::number(o, "discountAmount", 0);
+    item.freeQuantity = strictNumber(o, "freeQuantity", 0);
+    item.finalItemDiscountAmount = strictNumber(o, "discountAmount", 0);
     return item;
 }
 

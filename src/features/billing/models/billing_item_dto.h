@@ -89,12 +89,4 @@ public:
 // Date-times on the wire: yyyy-MM-ddTHH:mm:ss.zzz, with Z for a UTC time.
 QString isoDateTime(const QDateTime& value);
 
-namespace wire {
-// Strict readers of a queued request: absent or null gives the fallback, a value of another kind throws.
-double number(const json& object, const char* key, double fallback);
-QString text(const json& object, const char* key, const QString& fallback);
-std::optional<QString> optText(const json& object, const char* key);
-bool flag(const json& object, const char* key, bool fallback);
-} // namespace wire
-
 } // namespace kelvora

@@ -38,32 +38,32 @@ InvoiceRequestDto InvoiceRequestDto::fromJson(const json& o)
     if (!o.is_object())
         throw std::runtime_error("the sale is not an object");
     InvoiceRequestDto r;
-    r.customerId = wire::optText(o, "customerId");
-    r.paymentMode = wire::text(o, "paymentMode", QStringLiteral("Cash"));
+    r.customerId = strictOptText(o, "customerId");
+    r.paymentMode = strictText(o, "paymentMode", QStringLiteral("Cash"));
     if (const json* items = jsonField(o, "items"); items && !items->is_null()) {
         if (!items->is_array())
             throw std::runtime_error("items is not a list");
         for (const json& item : *items)
             r.items.push_back(BillingItemDto::fromJson(item));
     }
-    r.discountAmount = wire::number(o, "discountAmount", 0);
-    r.billDiscountPercent = wire::number(o, "billDiscountPercent", 0);
-    r.amountReceived = wire::number(o, "amountReceived", 0);
-    r.excludeFromGst = wire::flag(o, "excludeFromGst", false);
-    r.isZeroGst = wire::flag(o, "isZeroGst", false);
-    r.isWholesale = wire::flag(o, "isWholesale", false);
+    r.discountAmount = strictNumber(o, "discountAmount", 0);
+    r.billDiscountPercent = strictNumber(o, "billDiscountPercent", 0);
+    r.amountReceived = strictNumber(o, "amountReceived", 0);
+    r.excludeFromGst = strictFlag(o, "excludeFromGst", false);
+    r.isZeroGst = strictFlag(o, "isZeroGst", false);
+    r.isWholesale = strictFlag(o, "isWholesale", false);
     if (const json* ids = jsonField(o, "prescriptionIds"); ids && ids->is_array())
         for (const json& id : *ids)
             r.prescriptionIds << (id.is_string() ? QString::fromStdString(id.get<std::string>())
                                                  : QString::fromStdString(id.dump()));
-    if (const std::optional<QString> date = wire::optText(o, "invoiceDate")) {
+    if (const std::optional<QString> date = strictOptText(o, "invoiceDate")) {
         const QDateTime parsed = QDateTime::fromString(*date, Qt::ISODateWithMs);
         if (!parsed.isValid())
             throw std::runtime_error("invoiceDate is not a date");
         r.invoiceDate = parsed;
     }
-    r.invoiceNumber = wire::optText(o, "invoiceNumber");
-    r.offlineId = wire::optText(o, "offlineId");
+    r.invoiceNumber = strictOptText(o, "invoiceNumber");
+    r.offlineId = strictOptText(o, "offlineId");
     return r;
 }
 

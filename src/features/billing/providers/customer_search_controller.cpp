@@ -13,18 +13,6 @@
 
 namespace kelvora {
 
-namespace {
-
-std::optional<double> numberOf(const json& customer, std::string_view key)
-{
-    const json* value = jsonField(customer, key);
-    if (!value || !value->is_number())
-        return std::nullopt;
-    return value->get<double>();
-}
-
-} // namespace
-
 QString customerDetailLine(const json& customer)
 {
     const std::pair<const char*, const char*> pairs[] = {{"Phone: ", "phoneNumber"},
@@ -44,10 +32,10 @@ QString customerDetailLine(const json& customer)
 CustomerCreditCheck creditCheckOnSelect(const json& customer)
 {
     CustomerCreditCheck check;
-    const auto limit = numberOf(customer, "creditLimit");
+    const auto limit = readOptNumber(customer, "creditLimit");
     if (!limit || !(*limit > 0))
         return check;
-    const double outstanding = numberOf(customer, "outstandingAmount").value_or(0);
+    const double outstanding = readOptNumber(customer, "outstandingAmount").value_or(0);
     const double remaining = *limit - outstanding;
     const QString name = readString(customer, "name", QStringLiteral("Customer"));
     if (remaining <= 0) {

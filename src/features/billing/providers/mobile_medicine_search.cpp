@@ -16,10 +16,9 @@ namespace kelvora {
 
 namespace {
 
-// A value of a row with text, or nothing.
-std::optional<QString> textOf(const json& row, std::string_view key)
+// A text that is not empty, or nothing.
+std::optional<QString> nonEmpty(std::optional<QString> text)
 {
-    auto text = readOptString(row, key);
     if (!text || text->isEmpty())
         return std::nullopt;
     return text;
@@ -77,26 +76,26 @@ bool canAddDirectly(const json& row, const std::vector<BillingItemDto>& cart, co
 QString rowDetails(const json& row)
 {
     if (isMasterRow(row))
-        return textOf(row, "manufacturer").value_or(QStringLiteral("Unknown")) + QStringLiteral(" • MRP: ₹") +
+        return nonEmpty(readOptString(row, "manufacturer")).value_or(QStringLiteral("Unknown")) + QStringLiteral(" • MRP: ₹") +
                readOptString(row, "mrp").value_or(QStringLiteral("-"));
 
     QString expiry;
-    if (const auto text = textOf(row, "expiryDate")) {
+    if (const auto text = nonEmpty(readOptString(row, "expiryDate"))) {
         const auto moment = pos_search::expiryMoment(json(ss(*text)));
         expiry = QStringLiteral(" • Exp: ") + (moment ? moment->toString(QStringLiteral("MM/yy")) : *text);
     }
     QStringList rack;
-    if (const auto number = textOf(row, "rackNumber"))
+    if (const auto number = nonEmpty(readOptString(row, "rackNumber")))
         rack << *number;
-    if (const auto r = textOf(row, "rackRow"))
+    if (const auto r = nonEmpty(readOptString(row, "rackRow")))
         rack << QStringLiteral("Row ") + *r;
-    if (const auto c = textOf(row, "rackColumn"))
+    if (const auto c = nonEmpty(readOptString(row, "rackColumn")))
         rack << QStringLiteral("Col ") + *c;
     const json* stock = jsonField(row, "stockQuantity");
     return QStringLiteral("Stock: ") + formatReal(stock ? jsonDouble(*stock) : 0) + QStringLiteral(" • Batch: ") +
            readString(row, "batchNumber") + expiry + QLatin1Char('\n') + QStringLiteral("Rack: ") +
            (rack.isEmpty() ? QStringLiteral("-") : rack.join(QStringLiteral(" · "))) + QStringLiteral(" • Pack: ") +
-           textOf(row, "packSize").value_or(QStringLiteral("-"));
+           nonEmpty(readOptString(row, "packSize")).value_or(QStringLiteral("-"));
 }
 
 json stockUpdateMedicine(const QList<QVariantMap>& rows, const BillingItemDto& line)

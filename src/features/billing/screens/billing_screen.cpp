@@ -31,28 +31,6 @@ namespace kelvora {
 
 namespace {
 
-QString field(const json& object, const char* key)
-{
-    if (!object.is_object() || !object.contains(key) || object[key].is_null())
-        return {};
-    if (object[key].is_string())
-        return QString::fromStdString(object[key].get<std::string>());
-    if (object[key].is_number())
-        return QString::number(object[key].get<double>());
-    return {};
-}
-
-double number(const json& object, const char* key)
-{
-    if (!object.is_object() || !object.contains(key) || object[key].is_null())
-        return 0;
-    if (object[key].is_number())
-        return object[key].get<double>();
-    if (object[key].is_string())
-        return readNumber(QString::fromStdString(object[key].get<std::string>())).value_or(0);
-    return 0;
-}
-
 BillingScreen::Deps depsFrom(ProviderContainer& scope)
 {
     const auto sync = BillingPage::inventorySync(scope);
@@ -215,21 +193,14 @@ void BillingScreen::showEvent(QShowEvent* event)
 
 void BillingScreen::addDrugToCart(const json& row)
 {
-    const double available = row.contains("originalStock") && !row["originalStock"].is_null()
-                                 ? number(row, "originalStock")
-                                 : number(row, "stockQuantity");
-    const QString id = field(row, "id");
+    const double available = readDouble(row, jsonIsMissing(row, "originalStock") ? "stockQuantity" : "originalStock");
+    const QString id = readString(row, "id");
     double inCart = 0;
     for (const BillingItemDto& line : m_deps.billing.state().cart)
         if (line.medicineId == id)
             inCart += line.baseQuantityEquivalent() - line.originalInvoiceQty;
-    bool expired = false;
-    const QString expiry = field(row, "expiryDate");
-    if (!expiry.isEmpty()) {
-        const QDateTime when = QDateTime::fromString(expiry, Qt::ISODateWithMs);
-        const QDateTime plain = when.isValid() ? when : QDateTime::fromString(expiry, Qt::ISODate);
-        expired = plain.isValid() && plain < Clock::now();
-    }
+    const std::optional<QDateTime> expiry = readDateTime(row, "expiryDate");
+    const bool expired = expiry && *expiry < Clock::now();
     const double left = available - inCart;
     const double step = (left > 0.0001 && left < 1) ? left : 1;
     if (available > 0 && inCart + step <= available + 0.0001 && !expired) {

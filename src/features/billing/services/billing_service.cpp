@@ -6,13 +6,6 @@ namespace kelvora {
 
 namespace {
 
-QString trimmedText(const json& v)
-{
-    if (v.is_null())
-        return {};
-    return jsonText(v).trimmed();
-}
-
 std::optional<int> statusOf(const ApiError& e)
 {
     return e.statusCode() ? std::optional<int>(e.statusCode()) : std::nullopt;
@@ -27,22 +20,19 @@ QString BillingService::extractErrorMessage(const ApiError* error, const QString
     if (reply) {
         if (reply->isJson && reply->data.is_object()) {
             const json& body = reply->data;
-            if (const json* m = jsonField(body, "message")) {
-                const QString t = trimmedText(*m);
-                if (!t.isEmpty())
-                    return t;
-            }
+            if (const QString t = readAnyText(body, "message").trimmed(); !t.isEmpty())
+                return t;
             if (const json* errors = jsonField(body, "errors"); errors && errors->is_object()) {
                 QStringList texts;
                 for (const auto& [key, value] : errors->items()) {
                     if (value.is_array()) {
                         for (const json& e : value) {
-                            const QString t = trimmedText(e);
-                            if (!e.is_null() && !t.isEmpty())
+                            const QString t = e.is_null() ? QString() : jsonText(e).trimmed();
+                            if (!t.isEmpty())
                                 texts << t;
                         }
                     } else if (!value.is_null()) {
-                        const QString t = trimmedText(value);
+                        const QString t = jsonText(value).trimmed();
                         if (!t.isEmpty())
                             texts << t;
                     }
@@ -51,11 +41,8 @@ QString BillingService::extractErrorMessage(const ApiError* error, const QString
                     return texts.join(QStringLiteral("; "));
             }
             for (const char* key : {"detail", "title", "error"})
-                if (const json* v = jsonField(body, key)) {
-                    const QString t = trimmedText(*v);
-                    if (!t.isEmpty())
-                        return t;
-                }
+                if (const QString t = readAnyText(body, key).trimmed(); !t.isEmpty())
+                    return t;
         } else if (!reply->isJson && !reply->text().trimmed().isEmpty()) {
             static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
             QString text = reply->text();

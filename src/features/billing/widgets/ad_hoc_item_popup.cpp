@@ -11,32 +11,16 @@
 
 namespace kelvora {
 
-namespace {
-
-QString textOf(const json& item, std::string_view key)
-{
-    const json* value = jsonField(item, key);
-    if (!value || value->is_null())
-        return {};
-    if (value->is_string())
-        return QString::fromStdString(value->get<std::string>());
-    if (value->is_number())
-        return QString::number(value->get<double>());
-    return {};
-}
-
-} // namespace
-
 AdHocItemPopup::AdHocItemPopup(const json& item, Hooks hooks, QWidget* parent) : QDialog(parent), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("adHocItemPopup"));
     setWindowTitle(QStringLiteral("Add Missing Item"));
     auto* form = new QFormLayout(this);
-    m_name = new QLineEdit(textOf(item, "name"), this);
+    m_name = new QLineEdit(readString(item, "name"), this);
     m_name->setObjectName(QStringLiteral("adHocName"));
     m_purchase = posNumberField(QStringLiteral("adHocPurchasePrice"), this);
     m_selling = posNumberField(QStringLiteral("adHocSellingPrice"), this);
-    m_selling->setText(textOf(item, "mrp"));
+    m_selling->setText(readString(item, "mrp"));
     m_gst = posNumberField(QStringLiteral("adHocGst"), this);
     m_gst->setText(QStringLiteral("12"));
     form->addRow(QStringLiteral("Item Name"), m_name);

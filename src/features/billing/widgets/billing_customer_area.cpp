@@ -25,12 +25,6 @@ namespace kelvora {
 
 namespace {
 
-QString nameOf(const json& customer, const QString& fallback)
-{
-    const auto name = readOptString(customer, "name");
-    return name ? *name : fallback;
-}
-
 // A light button in the colour of its text: readable, and quieter than the primary buttons.
 QString tintedButton(const QString& text, const QString& background, const QString& border)
 {
@@ -153,7 +147,7 @@ void BillingCustomerArea::showBill()
     m_searchBlock->setVisible(!selected);
     m_card->setVisible(selected);
     if (selected) {
-        m_name->setText(nameOf(*s.selectedCustomer, QStringLiteral("Unknown")));
+        m_name->setText(readString(*s.selectedCustomer, "name", QStringLiteral("Unknown")));
         const QString details = customerDetailLine(*s.selectedCustomer);
         m_details->setText(details);
         m_details->setVisible(!details.isEmpty());
@@ -181,7 +175,7 @@ void BillingCustomerArea::showResults()
         const json& customer = s.results[i];
         const QString details = customerDetailLine(customer);
         auto* item = new QListWidgetItem(m_results);
-        auto* label = new QLabel(QStringLiteral("<b>%1</b>").arg(nameOf(customer, QStringLiteral("Unknown")).toHtmlEscaped()) +
+        auto* label = new QLabel(QStringLiteral("<b>%1</b>").arg(readString(customer, "name", QStringLiteral("Unknown")).toHtmlEscaped()) +
                                  (details.isEmpty() ? QString()
                                                     : QStringLiteral("<br><span style='color:#6B7280'>%1</span>")
                                                           .arg(details.toHtmlEscaped())));

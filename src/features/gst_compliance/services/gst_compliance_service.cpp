@@ -7,15 +7,6 @@ namespace {
 
 const QString kNetworkError = QStringLiteral("Network error");
 
-// A member of a JSON object body as text; nullopt when absent or null.
-std::optional<QString> member(const json& body, const char* key)
-{
-    const json* v = jsonField(body, key);
-    if (!v || v->is_null())
-        return std::nullopt;
-    return jsonText(*v);
-}
-
 QString transportText(const ApiError& e, const QString& fallback = kNetworkError)
 {
     return e.message().isEmpty() ? fallback : e.message();
@@ -32,9 +23,9 @@ Failure actionError(const ApiError& e)
 {
     const json& body = errorBody(e);
     if (body.is_object()) {
-        if (auto m = member(body, "message"))
+        if (auto m = readOptAnyText(body, "message"))
             return Failure(*m);
-        if (auto m = member(body, "error"))
+        if (auto m = readOptAnyText(body, "error"))
             return Failure(*m);
     }
     return Failure(transportText(e));
@@ -42,7 +33,7 @@ Failure actionError(const ApiError& e)
 
 Failure actionFailure(const ApiResponse& r, const QString& text)
 {
-    return Failure(member(r.data, "message").value_or(text), r.statusCode);
+    return Failure(readOptAnyText(r.data, "message").value_or(text), r.statusCode);
 }
 
 } // namespace
@@ -77,7 +68,7 @@ QCoro::Task<Result<Gstr1PreviewResponse>> GstComplianceService::previewGstr1(QDa
         Gstr1PreviewResponse value = *preview;
         co_return Success{value};
     } catch (const ApiError& e) {
-        if (auto m = member(errorBody(e), "error"))
+        if (auto m = readOptAnyText(errorBody(e), "error"))
             co_return Failure(*m);
         co_return Failure(transportText(e));
     }
@@ -173,7 +164,7 @@ QCoro::Task<Result<bool>> GstComplianceService::testEinvoiceConnection()
         const json* success = jsonField(r.data, "success");
         if (success && success->is_boolean() && success->get<bool>())
             co_return Success{true};
-        co_return Failure(member(r.data, "error").value_or(failed));
+        co_return Failure(readOptAnyText(r.data, "error").value_or(failed));
     } catch (const ApiError& e) {
         co_return Failure(transportText(e));
     }

@@ -8,33 +8,6 @@
 
 namespace kelvora {
 
-namespace {
-
-[[noreturn]] void bad(const char* key, const char* what)
-{
-    throw std::runtime_error(std::string(key) + " " + what);
-}
-
-QString requiredText(const json& o, const char* key)
-{
-    if (std::optional<QString> v = strictOptText(o, key))
-        return *v;
-    bad(key, "is missing");
-}
-
-double requiredNumber(const json& o, const char* key)
-{
-    if (std::optional<double> v = strictOptNumber(o, key))
-        return *v;
-    bad(key, "is missing");
-}
-
-std::optional<QString> optionalText(const json& o, const char* key) { return strictOptText(o, key); }
-std::optional<double> optionalNumber(const json& o, const char* key) { return strictOptNumber(o, key); }
-bool optionalFlag(const json& o, const char* key) { return strictOptFlag(o, key).value_or(false); }
-
-} // namespace
-
 MedicineListItemDto MedicineListItemDto::fromJson(const json& o)
 {
     if (!o.is_object())
@@ -42,53 +15,50 @@ MedicineListItemDto MedicineListItemDto::fromJson(const json& o)
     MedicineListItemDto m;
     m.id = requiredText(o, "id");
     m.name = requiredText(o, "name");
-    m.genericName = optionalText(o, "genericName");
-    m.manufacturer = optionalText(o, "manufacturer");
-    m.batchNumber = optionalText(o, "batchNumber");
-    m.barcode = optionalText(o, "barcode");
-    m.hsnCode = optionalText(o, "hsnCode");
-    m.schedule = optionalText(o, "schedule");
+    m.genericName = strictOptText(o, "genericName");
+    m.manufacturer = strictOptText(o, "manufacturer");
+    m.batchNumber = strictOptText(o, "batchNumber");
+    m.barcode = strictOptText(o, "barcode");
+    m.hsnCode = strictOptText(o, "hsnCode");
+    m.schedule = strictOptText(o, "schedule");
     m.mrpPrice = requiredNumber(o, "mrpPrice");
     m.purchasePrice = requiredNumber(o, "purchasePrice");
-    if (auto selling = optionalNumber(o, "sellingPrice"))
+    if (auto selling = strictOptNumber(o, "sellingPrice"))
         m.sellingPrice = *selling;
     else
-        m.sellingPrice = optionalNumber(o, "price").value_or(0.0);
-    m.gstPercent = optionalNumber(o, "gstPercent").value_or(0.0);
+        m.sellingPrice = strictOptNumber(o, "price").value_or(0.0);
+    m.gstPercent = strictOptNumber(o, "gstPercent").value_or(0.0);
     m.stockQuantity = requiredNumber(o, "stockQuantity");
     m.minStockLevel = requiredNumber(o, "minStockLevel");
-    m.unit = optionalText(o, "unit");
-    m.unitOptions = optionalText(o, "unitOptions");
-    m.packSize = optionalText(o, "packSize");
-    if (auto expiry = optionalText(o, "expiryDate")) {
+    m.unit = strictOptText(o, "unit");
+    m.unitOptions = strictOptText(o, "unitOptions");
+    m.packSize = strictOptText(o, "packSize");
+    if (auto expiry = strictOptText(o, "expiryDate")) {
         const QDateTime parsed = QDateTime::fromString(*expiry, Qt::ISODateWithMs);
         if (!parsed.isValid())
-            bad("expiryDate", "is not an ISO 8601 date");
+            throw std::runtime_error("expiryDate is not an ISO 8601 date");
         m.expiryDate = parsed;
     }
-    if (const json* days = jsonField(o, "expiryAlertDays"); days && !days->is_null()) {
-        if (!days->is_number_integer())
-            bad("expiryAlertDays", "is not an integer");
-        m.expiryAlertDays = days->get<int>();
-    }
-    m.isLowStock = optionalFlag(o, "isLowStock");
-    m.isExpiringSoon = optionalFlag(o, "isExpiringSoon");
-    m.isExpired = optionalFlag(o, "isExpired");
+    if (const auto days = strictOptInt(o, "expiryAlertDays"))
+        m.expiryAlertDays = int(*days);
+    m.isLowStock = strictFlag(o, "isLowStock");
+    m.isExpiringSoon = strictFlag(o, "isExpiringSoon");
+    m.isExpired = strictFlag(o, "isExpired");
     if (const json* allow = jsonField(o, "allowBilling"); allow && !allow->is_null())
         m.allowBilling = (allow->is_number() && allow->get<double>() == 1.0) || (allow->is_boolean() && allow->get<bool>())
                          || (allow->is_string() && allow->get<std::string>() == "true");
-    m.categoryId = optionalText(o, "categoryId");
-    m.categoryName = optionalText(o, "categoryName");
-    m.manufacturerId = optionalText(o, "manufacturerId");
-    m.manufacturerName = optionalText(o, "manufacturerName");
-    m.supplierName = optionalText(o, "supplierName");
-    m.rackNumber = optionalText(o, "rackNumber");
-    m.rackRow = optionalText(o, "rackRow");
-    m.rackColumn = optionalText(o, "rackColumn");
+    m.categoryId = strictOptText(o, "categoryId");
+    m.categoryName = strictOptText(o, "categoryName");
+    m.manufacturerId = strictOptText(o, "manufacturerId");
+    m.manufacturerName = strictOptText(o, "manufacturerName");
+    m.supplierName = strictOptText(o, "supplierName");
+    m.rackNumber = strictOptText(o, "rackNumber");
+    m.rackRow = strictOptText(o, "rackRow");
+    m.rackColumn = strictOptText(o, "rackColumn");
     // Accepted and not kept.
-    optionalText(o, "imageUrl");
-    optionalFlag(o, "isActive");
-    optionalText(o, "supplierId");
+    strictOptText(o, "imageUrl");
+    strictFlag(o, "isActive");
+    strictOptText(o, "supplierId");
     return m;
 }
 

@@ -31,24 +31,6 @@ Failure networkFailureWithServerMessage(const ApiError& e, const QString& fixed)
     return networkFailure(e, fixed);
 }
 
-qint64 counter(const json& body, const char* key)
-{
-    const json* v = jsonField(body, key);
-    if (!v || v->is_null())
-        return 0;
-    if (!v->is_number_integer())
-        throw std::runtime_error(std::string(key) + " is not a whole number");
-    return v->get<qint64>();
-}
-
-json listUnderItems(const json& body)
-{
-    const json* items = jsonField(body, "items");
-    if (!items || !items->is_array())
-        throw std::runtime_error("The reply has no items list");
-    return *items;
-}
-
 } // namespace
 
 PaginatedMedicinesDto PaginatedMedicinesDto::fromJson(const json& body)
@@ -73,15 +55,15 @@ PaginatedMedicinesDto PaginatedMedicinesDto::fromJson(const json& body)
 DashboardStatsDto DashboardStatsDto::fromJson(const json& b)
 {
     DashboardStatsDto s;
-    s.totalMedicines = counter(b, "totalMedicines");
-    s.lowStockCount = counter(b, "lowStockCount");
-    s.zeroStockCount = counter(b, "zeroStockCount");
-    s.expiringSoonCount = counter(b, "expiringSoonCount");
-    s.expiredCount = counter(b, "expiredCount");
-    s.generalScheduleCount = counter(b, "generalScheduleCount");
-    s.scheduleHCount = counter(b, "scheduleHCount");
-    s.scheduleH1Count = counter(b, "scheduleH1Count");
-    s.scheduleXCount = counter(b, "scheduleXCount");
+    s.totalMedicines = strictOptInt(b, "totalMedicines").value_or(0);
+    s.lowStockCount = strictOptInt(b, "lowStockCount").value_or(0);
+    s.zeroStockCount = strictOptInt(b, "zeroStockCount").value_or(0);
+    s.expiringSoonCount = strictOptInt(b, "expiringSoonCount").value_or(0);
+    s.expiredCount = strictOptInt(b, "expiredCount").value_or(0);
+    s.generalScheduleCount = strictOptInt(b, "generalScheduleCount").value_or(0);
+    s.scheduleHCount = strictOptInt(b, "scheduleHCount").value_or(0);
+    s.scheduleH1Count = strictOptInt(b, "scheduleH1Count").value_or(0);
+    s.scheduleXCount = strictOptInt(b, "scheduleXCount").value_or(0);
     return s;
 }
 
@@ -318,7 +300,7 @@ QCoro::Task<Result<json>> InventoryService::getList(ApiPath path, QString fallba
         const ApiResponse r = co_await m_api.get(path, q);
         if (r.statusCode != 200)
             co_return Failure(fallback, r.statusCode);
-        json items = listUnderItems(r.data);
+        json items = requiredList(r.data, "items");
         co_return Success{std::move(items)};
     } catch (const ApiError& e) {
         co_return networkFailure(e, networkText);

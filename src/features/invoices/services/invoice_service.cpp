@@ -15,24 +15,6 @@ Failure networkFailure(const ApiError& e, const char* fallback)
 // A reply of status 200 with a body; the shape errors of a body are raised to the caller.
 bool hasBody(const ApiResponse& r) { return r.statusCode == 200 && !r.body.isEmpty() && !r.data.is_null(); }
 
-json itemsOf(const json& body)
-{
-    const json* items = jsonField(body, "items");
-    if (!items || !items->is_array())
-        throw std::runtime_error("The invoice list has no items");
-    return *items;
-}
-
-qint64 wholeNumber(const json& body, const char* key, qint64 fallback)
-{
-    const json* v = jsonField(body, key);
-    if (!v || v->is_null())
-        return fallback;
-    if (!v->is_number_integer())
-        throw std::runtime_error(std::string(key) + " is not a whole number");
-    return v->get<qint64>();
-}
-
 } // namespace
 
 QCoro::Task<Result<json>> InvoiceService::getInvoices(int page, QString search)
@@ -45,7 +27,7 @@ QCoro::Task<Result<json>> InvoiceService::getInvoices(int page, QString search)
         const ApiResponse r = co_await m_api.get(ApiPath("/api/invoice"), q);
         if (!hasBody(r))
             co_return Failure(QStringLiteral("Failed to load invoices"), r.statusCode);
-        json items = itemsOf(r.data);
+        json items = requiredList(r.data, "items");
         co_return Success{std::move(items)};
     } catch (const ApiError& e) {
         co_return networkFailure(e, "Network error fetching invoices");
@@ -61,9 +43,9 @@ QCoro::Task<Result<InvoicePage>> InvoiceService::getInvoicesWithTotal(int page, 
         if (!hasBody(r))
             co_return Failure(QStringLiteral("Failed to load invoices"), r.statusCode);
         InvoicePage result;
-        result.items = itemsOf(r.data);
-        result.total = wholeNumber(r.data, "total", 0);
-        result.totalPages = wholeNumber(r.data, "totalPages", 1);
+        result.items = requiredList(r.data, "items");
+        result.total = strictOptInt(r.data, "total").value_or(0);
+        result.totalPages = strictOptInt(r.data, "totalPages").value_or(1);
         co_return Success{std::move(result)};
     } catch (const ApiError& e) {
         co_return networkFailure(e, "Network error fetching invoices");
@@ -95,7 +77,7 @@ QCoro::Task<Result<json>> InvoiceService::getInvoicesByMedicineId(QString medici
         const ApiResponse r = co_await m_api.get(path, q);
         if (!hasBody(r))
             co_return Failure(QStringLiteral("Failed to load invoices"), r.statusCode);
-        json items = itemsOf(r.data);
+        json items = requiredList(r.data, "items");
         co_return Success{std::move(items)};
     } catch (const ApiError& e) {
         co_return networkFailure(e, "Network error fetching invoices");

@@ -18,17 +18,6 @@ double numberFromText(const QVariant& value, bool* ok = nullptr)
     return number.value_or(0.0);
 }
 
-double numberFromJson(const json* value, bool* ok)
-{
-    if (!value || value->is_null()) {
-        *ok = true; // absent counts as 0
-        return 0;
-    }
-    const auto number = jsonNumber(*value);
-    *ok = number.has_value();
-    return number.value_or(0.0);
-}
-
 bool allowsBilling(const QVariant& value)
 {
     if (value.typeId() == QMetaType::Bool)
@@ -218,14 +207,12 @@ bool isExpiring(const json& expiry, const QDateTime& now)
 
 QString calculateMargin(const json& row)
 {
-    bool baseOk = false;
-    bool costOk = false;
-    const double base = numberFromJson(jsonIsMissing(row, "mrp") ? jsonField(row, "sellingPrice") : jsonField(row, "mrp"),
-                                       &baseOk);
-    const double cost = numberFromJson(jsonField(row, "purchasePrice"), &costOk);
-    if (!baseOk || !costOk || !(base > 0) || !(cost > 0) || !(base > cost))
+    // An absent price counts 0, which shows no margin just as an unreadable one does.
+    const std::optional<double> base = readOptDouble(row, jsonIsMissing(row, "mrp") ? "sellingPrice" : "mrp");
+    const std::optional<double> cost = readOptDouble(row, "purchasePrice");
+    if (!base || !cost || !(*base > 0) || !(*cost > 0) || !(*base > *cost))
         return QStringLiteral("-");
-    return QString::number((base - cost) / base * 100, 'f', 1) + u'%';
+    return QString::number((*base - *cost) / *base * 100, 'f', 1) + u'%';
 }
 
 QString totalText(double value)

@@ -4,18 +4,6 @@
 namespace kelvora {
 namespace {
 
-// The text form of the value parsed as a whole integer: 1001 and "1001" read, 1001.0, 1001.5 and "abc"
-// do not.
-std::optional<qint64> optWholeNumber(const json& object, std::string_view key)
-{
-    const auto text = readOptString(object, key);
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text->trimmed().toLongLong(&ok);
-    return ok ? std::optional(value) : std::nullopt;
-}
-
 void putOptional(json& j, const char* key, const std::optional<QString>& value)
 {
     if (value)
@@ -43,7 +31,13 @@ StoreSettingsResponse StoreSettingsResponse::fromJson(const json& j)
     s.storeSignatureType = readOptString(j, "storeSignatureType");
     s.storeSignatureText = readOptString(j, "storeSignatureText");
     s.invoicePrefix = readOptString(j, "invoicePrefix");
-    s.invoiceSequenceStart = optWholeNumber(j, "invoiceSequenceStart");
+    // Its text form as a whole integer: 1001 and "1001" read, 1001.0, 1001.5 and "abc" do not.
+    if (const auto start = readOptString(j, "invoiceSequenceStart")) {
+        bool whole = false;
+        const qint64 value = start->trimmed().toLongLong(&whole);
+        if (whole)
+            s.invoiceSequenceStart = value;
+    }
     return s;
 }
 

@@ -12,25 +12,16 @@ Failure transportFailure(const ApiError& e)
     return Failure(e.message().isEmpty() ? kNetworkError : e.message());
 }
 
-// The `message` member of a JSON object body, as text.
-std::optional<QString> bodyMessage(const json& body)
-{
-    const json* message = jsonField(body, "message");
-    if (!message || message->is_null())
-        return std::nullopt;
-    return jsonText(*message);
-}
-
 // A write refused with a reply: the server's `message`, else the operation's own text.
 Failure writeFailure(const ApiResponse& r, const QString& text)
 {
-    return Failure(bodyMessage(r.data).value_or(text), r.statusCode);
+    return Failure(readOptAnyText(r.data, "message").value_or(text), r.statusCode);
 }
 
 Failure writeError(const ApiError& e)
 {
     if (e.response())
-        if (auto message = bodyMessage(e.response()->data))
+        if (auto message = readOptAnyText(e.response()->data, "message"))
             return Failure(*message);
     return transportFailure(e);
 }

@@ -23,20 +23,6 @@ namespace {
 const QStringList kTransportModes{QStringLiteral("Road"), QStringLiteral("Rail"), QStringLiteral("Air"),
                                   QStringLiteral("Ship")};
 
-QString textOf(const json& settings, const char* key)
-{
-    const json* v = jsonField(settings, key);
-    if (!v || v->is_null())
-        return {};
-    return v->is_string() ? qs(v->get<std::string>()) : qs(v->dump());
-}
-
-bool flag(const json& settings, const char* key, bool absent)
-{
-    const json* v = jsonField(settings, key);
-    return v && v->is_boolean() ? v->get<bool>() : absent;
-}
-
 } // namespace
 
 ComplianceSettingsSection::ComplianceSettingsSection(Kind kind, ProviderContainer& scope, QWidget* parent)
@@ -213,13 +199,13 @@ QCoro::Task<void> ComplianceSettingsSection::loadSettings()
     }
     const json& settings = result.data();
     m_loaded = true;
-    m_enabled->setOn(flag(settings, "enabled", false));
-    m_username->setText(textOf(settings, "username"));
-    m_password->setText(textOf(settings, "password"));
+    m_enabled->setOn(readFlag(settings, "enabled", false));
+    m_username->setText(readAnyText(settings, "username"));
+    m_password->setText(readAnyText(settings, "password"));
     if (m_kind == Kind::EInvoice) {
-        m_sandbox->setOn(flag(settings, "sandbox", true));
+        m_sandbox->setOn(readFlag(settings, "sandbox", true));
     } else {
-        m_distance->setText(textOf(settings, "defaultDistanceKm"));
+        m_distance->setText(readAnyText(settings, "defaultDistanceKm"));
         const json* mode = jsonField(settings, "defaultTransportMode");
         const QString text = mode && mode->is_string() ? qs(mode->get<std::string>()) : QStringLiteral("Road");
         // A mode this client does not offer stays as the server has it.

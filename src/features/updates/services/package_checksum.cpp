@@ -1,6 +1,7 @@
 #include "features/updates/services/package_checksum.h"
 
 #include "core/background_jobs.h"
+#include "core/json_readers.h"
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -8,16 +9,6 @@
 namespace kelvora::updates {
 
 namespace {
-
-using json = nlohmann::ordered_json;
-
-QString textMember(const json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
-}
 
 std::optional<PackageChecksum> checksumOf(const json& asset)
 {
@@ -29,10 +20,10 @@ std::optional<PackageChecksum> checksumOf(const json& asset)
         }
         return value;
     };
-    const QByteArray sha256 = hex(textMember(asset, "SHA256"));
+    const QByteArray sha256 = hex(readString(asset, "SHA256"));
     if (sha256.size() == 64)
         return PackageChecksum{QCryptographicHash::Sha256, sha256};
-    const QByteArray sha1 = hex(textMember(asset, "SHA1"));
+    const QByteArray sha1 = hex(readString(asset, "SHA1"));
     if (sha1.size() == 40)
         return PackageChecksum{QCryptographicHash::Sha1, sha1};
     return std::nullopt;
@@ -45,11 +36,10 @@ ReleaseAsset ReleaseAsset::fromJson(const json& asset)
     ReleaseAsset result;
     if (!asset.is_object())
         return result;
-    result.version = textMember(asset, "Version");
-    result.fileName = textMember(asset, "FileName");
-    const auto size = asset.find("Size");
-    if (size != asset.end() && size->is_number_integer() && size->get<qint64>() >= 0)
-        result.size = size->get<qint64>();
+    result.version = readString(asset, "Version");
+    result.fileName = readString(asset, "FileName");
+    if (const json* size = jsonField(asset, "Size"); size && size->is_number_integer() && jsonInt(*size) >= 0)
+        result.size = jsonInt(*size);
     result.checksum = checksumOf(asset);
     return result;
 }
