@@ -43,7 +43,7 @@ private Q_SLOTS:
         QSignalSpy changed(&pos, &StateNotifierBase::changed);
         pos.clearError(); // nothing to clear: no new state
         QCOMPARE(changed.count(), 0);
-        pos.setCustomer(json{{"id", "c1"}, {"name", "Asha"}});
+        pos.setCustomer(Customer::fromJson(json{{"id", "c1"}, {"name", "Asha"}}));
         pos.clearCustomer();
         QVERIFY(!pos.state().selectedCustomer);
         pos.setDiscountPercent(250);

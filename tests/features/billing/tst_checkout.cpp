@@ -11,9 +11,9 @@ using kelvora::testing::ServerFault;
 
 namespace {
 
-json customer(const QString& name, json creditLimit = nullptr, json outstanding = nullptr)
+Customer customer(const QString& name, json creditLimit = nullptr, json outstanding = nullptr)
 {
-    return json{{"id", "c-1"}, {"name", ss(name)}, {"creditLimit", creditLimit}, {"outstandingAmount", outstanding}};
+    return Customer::fromJson(json{{"id", "c-1"}, {"name", ss(name)}, {"creditLimit", creditLimit}, {"outstandingAmount", outstanding}});
 }
 
 } // namespace

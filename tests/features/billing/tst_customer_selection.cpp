@@ -33,7 +33,7 @@ private Q_SLOTS:
         QFETCH(QString, warning);
         const json customer{{"name", "Kiran"}, {"creditLimit", json::parse(limit.toStdString())},
                             {"outstandingAmount", outstanding}};
-        const CustomerCreditCheck check = kelvora::creditCheckOnSelect(customer);
+        const CustomerCreditCheck check = kelvora::creditCheckOnSelect(Customer::fromJson(customer));
         QCOMPARE(int(check.kind), kind);
         QCOMPARE(check.warningText, warning);
         if (check.kind == CustomerCreditCheck::Kind::Dialog) {
@@ -46,7 +46,7 @@ private Q_SLOTS:
     {
         const json customer{{"phoneNumber", "98100"}, {"address", ""}, {"businessName", "Ravi Medicals"},
                             {"gstNumber", nullptr}, {"drugLicenceNumber", "DL-1"}};
-        QCOMPARE(customerDetailLine(customer), QStringLiteral("Phone: 98100 • Biz: Ravi Medicals • DL: DL-1"));
+        QCOMPARE(customerDetailLine(Customer::fromJson(customer)), QStringLiteral("Phone: 98100 • Biz: Ravi Medicals • DL: DL-1"));
         QCOMPARE(creditDialogName(QStringLiteral("  Ravi \n\n Medicals  and   Sons ")),
                  QStringLiteral("Ravi Medicals and Sons"));
     }
@@ -71,7 +71,7 @@ private Q_SLOTS:
         QVERIFY(area.handleKey(Qt::Key_Return, true));
         QVERIFY(reported);
         QCOMPARE(int(reported->kind), int(CustomerCreditCheck::Kind::Warning)); // 8000 of 50000 left
-        QCOMPARE(readString(*rig.notifier->state().selectedCustomer, "name"), QStringLiteral("Ravi Medicals"));
+        QCOMPARE(rig.notifier->state().selectedCustomer->name.value_or(QString()), QStringLiteral("Ravi Medicals"));
         QVERIFY(rig.notifier->state().isWholesale); // a wholesale buyer turns wholesale on
         QVERIFY(area.state().results.empty());
         QVERIFY(area.text().isEmpty());
@@ -80,11 +80,11 @@ private Q_SLOTS:
         area.selectCustomer(area.state().results.at(0));
         QVERIFY(rig.notifier->state().isWholesale); // a retail customer leaves it on
 
-        const Result<json> missing = wait(area.addCustomer(QStringLiteral("Meena"), QString(), QString()));
+        const Result<Customer> missing = wait(area.addCustomer(QStringLiteral("Meena"), QString(), QString()));
         QCOMPARE(missing.failure().message, QStringLiteral("Name and Phone are required."));
-        const Result<json> added = wait(area.addCustomer(QStringLiteral("Meena"), QStringLiteral("9000000009"), QString()));
+        const Result<Customer> added = wait(area.addCustomer(QStringLiteral("Meena"), QStringLiteral("9000000009"), QString()));
         QVERIFY(added.isSuccess());
-        QCOMPARE(readString(*rig.notifier->state().selectedCustomer, "name"), QStringLiteral("Meena"));
+        QCOMPARE(rig.notifier->state().selectedCustomer->name.value_or(QString()), QStringLiteral("Meena"));
         waitVoid(area.onCustomerSearchChanged(QStringLiteral("9000000009")));
         QCOMPARE(area.state().results.size(), std::size_t(1));
 
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(rig.notifier->state().prescriptionIds.size(), 2);
         const auto row = wait(rig.db->getPrescription(rig.notifier->state().prescriptionIds.first()));
         QVERIFY(row);
-        QCOMPARE(row->value(QStringLiteral("customerId")).toString(), idOf(added.data()));
+        QCOMPARE(row->value(QStringLiteral("customerId")).toString(), added.data().id.value_or(QString()));
     }
 };
 

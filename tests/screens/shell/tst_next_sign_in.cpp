@@ -215,9 +215,9 @@ private Q_SLOTS:
                 const QString tabId = f->container->read(tabsProvider).state().activeTab().id;
                 BillingNotifier& pos = f->container->read(tabScopesProvider).scopeFor(tabId).read(billingProvider);
                 pos.toggleWholesaleMode(true);
-                pos.setCustomer(json{{"id", "c-long"},
-                                     {"name", "Venkatanarasimha Raghavendra Subramaniam Iyengar"},
-                                     {"phoneNumber", "9876543210"}});
+                pos.setCustomer(Customer::fromJson(json{{"id", "c-long"},
+                                                        {"name", "Venkatanarasimha Raghavendra Subramaniam Iyengar"},
+                                                        {"phoneNumber", "9876543210"}}));
                 counter->searchField()->setFocus();
                 QTest::keyClicks(counter->searchField(), QStringLiteral("a"));
                 QTRY_VERIFY(counter->findChild<QAbstractItemView*>(QStringLiteral("posSearchResults"))->model()->rowCount() >= 1);

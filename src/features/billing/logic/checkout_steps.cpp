@@ -13,19 +13,6 @@ namespace {
 
 QString money2(double value) { return QString::number(value, 'f', 2); }
 
-json customerField(const BillingState& state, std::string_view key, std::string_view otherKey = {})
-{
-    if (!state.selectedCustomer || !state.selectedCustomer->is_object())
-        return nullptr;
-    const json& customer = *state.selectedCustomer;
-    if (const json* v = jsonField(customer, key); v && !v->is_null())
-        return *v;
-    if (!otherKey.empty())
-        if (const json* v = jsonField(customer, otherKey))
-            return *v;
-    return nullptr;
-}
-
 bool isScheduled(const BillingItemDto& line)
 {
     return line.schedule != QLatin1String("General") && !line.schedule.isEmpty();
@@ -62,19 +49,17 @@ std::optional<CreditLimitRefusal> creditLimitRefusal(const BillingState& state)
 {
     if (!state.selectedCustomer || !isCreditSale(state))
         return std::nullopt;
-    const json& customer = *state.selectedCustomer;
-    const json* limitValue = jsonField(customer, "creditLimit");
-    if (!limitValue || !limitValue->is_number())
+    const Customer& customer = *state.selectedCustomer;
+    if (!customer.creditLimit)
         return std::nullopt;
-    const double limit = limitValue->get<double>();
-    const json* outstandingValue = jsonField(customer, "outstandingAmount");
-    const double outstanding = outstandingValue && outstandingValue->is_number() ? outstandingValue->get<double>() : 0.0;
+    const double limit = *customer.creditLimit;
+    const double outstanding = customer.outstandingAmount.value_or(0.0);
     double unpaid = state.grandTotal - state.amountReceived;
     if (!(unpaid > 0))
         unpaid = 0;
     if (!(limit > 0) || !(outstanding + unpaid > limit))
         return std::nullopt;
-    return CreditLimitRefusal{readString(customer, "name", QStringLiteral("Customer")), limit, outstanding, unpaid};
+    return CreditLimitRefusal{customer.name.value_or(QStringLiteral("Customer")), limit, outstanding, unpaid};
 }
 
 QString creditLimitMessage(const CreditLimitRefusal& r)
@@ -162,8 +147,8 @@ InvoiceRequestDto buildRequest(const BillingState& state, std::vector<BillingIte
                                const std::optional<QString>& localId)
 {
     InvoiceRequestDto request;
-    if (const json id = customerField(state, "id"); !id.is_null())
-        request.customerId = id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump());
+    if (state.selectedCustomer)
+        request.customerId = state.selectedCustomer->id;
     request.paymentMode = state.paymentMode;
     request.items = std::move(lines);
     request.discountAmount = discountAmount;
@@ -244,16 +229,23 @@ json displayMap(const BillingState& state, const QString& queueKey, const QStrin
     map["totalAmount"] = state.grandTotal;
     map["createdAt"] = ss(isoDateTime(Clock::now()));
     map["paymentMode"] = ss(state.paymentMode);
-    map["customerName"] = customerField(state, "name");
-    map["customerPhone"] = customerField(state, "phoneNumber", "phone");
-    map["customerAddress"] = customerField(state, "address");
-    map["customerGstNumber"] = customerField(state, "gstNumber");
-    map["customerState"] = customerField(state, "state");
-    map["customerStateCode"] = customerField(state, "stateCode");
-    map["customerDlNumber"] = customerField(state, "drugLicenceNumber", "dlNumber");
-    map["customerPanNumber"] = customerField(state, "panNumber");
-    map["customerFoodLicenceNumber"] = customerField(state, "foodLicenceNumber");
-    map["customerAadharNumber"] = customerField(state, "aadharNumber");
+    const Customer none;
+    const Customer& customer = state.selectedCustomer ? *state.selectedCustomer : none;
+    // The customer's detail, else the other name it goes by; null when it has neither.
+    const auto detail = [](const std::optional<QString>& value, const std::optional<QString>& other = {}) {
+        const std::optional<QString>& chosen = value ? value : other;
+        return chosen ? json(ss(*chosen)) : json(nullptr);
+    };
+    map["customerName"] = detail(customer.name);
+    map["customerPhone"] = detail(customer.phoneNumber, customer.phone);
+    map["customerAddress"] = detail(customer.address);
+    map["customerGstNumber"] = detail(customer.gstNumber);
+    map["customerState"] = detail(customer.state);
+    map["customerStateCode"] = detail(customer.stateCode);
+    map["customerDlNumber"] = detail(customer.drugLicenceNumber, customer.dlNumber);
+    map["customerPanNumber"] = detail(customer.panNumber);
+    map["customerFoodLicenceNumber"] = detail(customer.foodLicenceNumber);
+    map["customerAadharNumber"] = detail(customer.aadharNumber);
     map["isWholesale"] = state.isWholesale;
     map["isZeroGst"] = state.isZeroGst;
     map["excludeFromGst"] = state.excludeFromGst;

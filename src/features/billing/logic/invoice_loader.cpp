@@ -15,19 +15,7 @@ InvoiceHeader readHeader(const json& invoice)
     h.customInvoiceNumber = readOptAnyText(invoice, "invoiceNumber");
     if (!h.customInvoiceNumber || h.customInvoiceNumber->isEmpty())
         h.customInvoiceNumber = h.editingInvoiceId;
-    if (!jsonIsMissing(invoice, "customerId")) {
-        json customer;
-        customer["id"] = *jsonField(invoice, "customerId");
-        const std::pair<const char*, const char*> keys[] = {
-            {"name", "customerName"},           {"phone", "customerPhone"},
-            {"address", "customerAddress"},     {"gstNumber", "customerGstNumber"},
-            {"state", "customerState"},         {"stateCode", "customerStateCode"},
-            {"dlNumber", "customerDlNumber"},   {"panNumber", "customerPanNumber"},
-            {"foodLicenceNumber", "customerFoodLicenceNumber"}, {"aadharNumber", "customerAadharNumber"}};
-        for (const auto& [to, from] : keys)
-            customer[to] = ss(readOptAnyText(invoice, from).value_or(QString()));
-        h.selectedCustomer = std::move(customer);
-    }
+    h.selectedCustomer = Customer::ofInvoice(invoice);
     h.paymentMode = readOptAnyText(invoice, "paymentMode").value_or(QStringLiteral("Cash"));
     h.discountPercent = boundPercent(!jsonIsMissing(invoice, "billDiscountPercent") ? strictNumber(invoice, "billDiscountPercent", 0)
                                                                          : strictNumber(invoice, "discountPercent", 0));

@@ -12,7 +12,7 @@ namespace kelvora::invoice_load {
 struct InvoiceHeader {
     std::optional<QString> editingInvoiceId;
     std::optional<QString> customInvoiceNumber;
-    std::optional<json> selectedCustomer;
+    std::optional<Customer> selectedCustomer;
     QString paymentMode = QStringLiteral("Cash");
     double discountPercent = 0;
     double amountReceived = 0;

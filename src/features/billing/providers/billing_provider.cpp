@@ -264,7 +264,7 @@ QCoro::Task<void> BillingNotifier::initializeFromInvoice(json invoice, DatabaseS
 
 void BillingNotifier::resetToNewInvoice() { setState(freshState()); }
 
-void BillingNotifier::setCustomer(const std::optional<json>& customer)
+void BillingNotifier::setCustomer(const std::optional<Customer>& customer)
 {
     // No customer given changes nothing (clearCustomer takes one away).
     update([&](BillingState& s) {

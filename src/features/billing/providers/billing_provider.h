@@ -59,7 +59,7 @@ public:
     QCoro::Task<void> initializeFromInvoice(json invoice, DatabaseService& database);
 
     void resetToNewInvoice();
-    void setCustomer(const std::optional<json>& customer);
+    void setCustomer(const std::optional<Customer>& customer);
     void clearCustomer();
     void setPrescriptionIds(const QStringList& ids);
     void setCustomInvoiceNumber(const std::optional<QString>& number);

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/json_readers.h"
 #include "features/billing/models/billing_item_dto.h"
+#include "models/customer.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -34,7 +35,7 @@ struct OriginalQuantity {
 
 struct BillingState {
     std::vector<BillingItemDto> cart; // newest first
-    std::optional<json> selectedCustomer{};
+    std::optional<Customer> selectedCustomer{};
     QString paymentMode = QStringLiteral("Cash");
     double discountPercent = 0;
     double amountReceived = 0;

@@ -13,31 +13,30 @@
 
 namespace kelvora {
 
-QString customerDetailLine(const json& customer)
+QString customerDetailLine(const Customer& customer)
 {
-    const std::pair<const char*, const char*> pairs[] = {{"Phone: ", "phoneNumber"},
-                                                         {"Addr: ", "address"},
-                                                         {"Biz: ", "businessName"},
-                                                         {"GST: ", "gstNumber"},
-                                                         {"DL: ", "drugLicenceNumber"}};
+    const std::pair<const char*, const std::optional<QString>*> pairs[] = {{"Phone: ", &customer.phoneNumber},
+                                                                          {"Addr: ", &customer.address},
+                                                                          {"Biz: ", &customer.businessName},
+                                                                          {"GST: ", &customer.gstNumber},
+                                                                          {"DL: ", &customer.drugLicenceNumber}};
     QStringList parts;
-    for (const auto& [label, key] : pairs) {
-        const auto value = readOptString(customer, key);
-        if (value && !value->isEmpty())
-            parts << QLatin1String(label) + *value;
+    for (const auto& [label, value] : pairs) {
+        if (*value && !(*value)->isEmpty())
+            parts << QLatin1String(label) + **value;
     }
     return parts.join(QStringLiteral(" • "));
 }
 
-CustomerCreditCheck creditCheckOnSelect(const json& customer)
+CustomerCreditCheck creditCheckOnSelect(const Customer& customer)
 {
     CustomerCreditCheck check;
-    const auto limit = readOptNumber(customer, "creditLimit");
+    const auto limit = customer.creditLimit;
     if (!limit || !(*limit > 0))
         return check;
-    const double outstanding = readOptNumber(customer, "outstandingAmount").value_or(0);
+    const double outstanding = customer.outstandingAmount.value_or(0);
     const double remaining = *limit - outstanding;
-    const QString name = readString(customer, "name", QStringLiteral("Customer"));
+    const QString name = customer.name.value_or(QStringLiteral("Customer"));
     if (remaining <= 0) {
         check.kind = CustomerCreditCheck::Kind::Dialog;
         check.name = name;
@@ -79,13 +78,12 @@ QCoro::Task<void> CustomerSearchController::onCustomerSearchChanged(QString text
     update([](CustomerSearchState& s) { s.isSearching = true; });
     Guarded<CustomerSearchController> self(this);
     try {
-        const Result<json> reply = co_await m_service.searchCustomers(text);
+        const Result<std::vector<Customer>> reply = co_await m_service.searchCustomers(text);
         if (!self || m_text != text)
             co_return;
         CustomerSearchState next;
-        if (reply.isSuccess() && reply.data().is_array())
-            for (const json& customer : reply.data())
-                next.results.push_back(customer);
+        if (reply.isSuccess())
+            next.results = reply.data();
         next.nothingFound = next.results.empty();
         setState(std::move(next));
     } catch (...) {
@@ -120,12 +118,11 @@ bool CustomerSearchController::handleKey(int key, bool isKeyDown)
     }
 }
 
-CustomerCreditCheck CustomerSearchController::selectCustomer(const json& customer)
+CustomerCreditCheck CustomerSearchController::selectCustomer(const Customer& customer)
 {
-    const json chosen = customer;
+    const Customer chosen = customer; // the results it may come from are cleared below
     m_billing.setCustomer(chosen);
-    const json* wholesale = jsonField(chosen, "isWholesale");
-    if (wholesale && wholesale->is_boolean() && wholesale->get<bool>())
+    if (chosen.isWholesale)
         m_billing.toggleWholesaleMode(true);
     m_text.clear();
     clearResults();
@@ -140,14 +137,12 @@ void CustomerSearchController::tapOutside()
     }
 }
 
-QCoro::Task<Result<json>> CustomerSearchController::addCustomer(QString name, QString phoneNumber, QString address)
+QCoro::Task<Result<Customer>> CustomerSearchController::addCustomer(QString name, QString phoneNumber, QString address)
 {
     if (name.isEmpty() || phoneNumber.isEmpty())
         co_return Failure(QStringLiteral("Name and Phone are required."));
-    json body{{"name", ss(name)}, {"phoneNumber", ss(phoneNumber)},
-              {"address", address.isEmpty() ? json(nullptr) : json(ss(address))}};
     Guarded<CustomerSearchController> self(this);
-    Result<json> created = co_await m_service.addCustomer(body);
+    Result<Customer> created = co_await m_service.addCustomer(name, phoneNumber, address);
     if (self && created.isSuccess())
         m_billing.setCustomer(created.data());
     co_return created;
@@ -160,9 +155,8 @@ QCoro::Task<bool> CustomerSearchController::attachPrescription(QString filePath)
     const QString localId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString customerId = QStringLiteral("guest");
     if (const auto& customer = m_billing.state().selectedCustomer) {
-        const auto id = readOptString(*customer, "id");
-        if (id && !id->isEmpty())
-            customerId = *id;
+        if (customer->id && !customer->id->isEmpty())
+            customerId = *customer->id;
     }
     Guarded<CustomerSearchController> self(this);
     Guarded<BillingNotifier> billing(&m_billing);

@@ -7,6 +7,7 @@
 #include "core/container/state_notifier.h"
 #include "core/json_readers.h"
 #include "core/result.h"
+#include "models/customer.h"
 
 #include <QCoro/QCoroTask>
 
@@ -20,7 +21,7 @@ class BillingService;
 class DatabaseService;
 
 struct CustomerSearchState {
-    std::vector<json> results;
+    std::vector<Customer> results;
     int selectedIndex = -1;
     bool isSearching = false;
     bool nothingFound = false; // the last search of the text found no customer
@@ -36,8 +37,8 @@ struct CustomerCreditCheck {
 };
 
 // "Phone: … • Addr: … • Biz: … • GST: … • DL: …", present non-empty pairs only.
-QString customerDetailLine(const json& customer);
-CustomerCreditCheck creditCheckOnSelect(const json& customer);
+QString customerDetailLine(const Customer& customer);
+CustomerCreditCheck creditCheckOnSelect(const Customer& customer);
 // The name as the credit-limit dialog shows it: trimmed, every run of white space one blank.
 QString creditDialogName(const QString& name);
 
@@ -50,7 +51,7 @@ public:
     // Arrow keys (always taken) and the main Enter (taken when a result is highlighted). Selecting through
     // Enter reports its credit check to onSelected.
     bool handleKey(int key, bool isKeyDown);
-    CustomerCreditCheck selectCustomer(const json& customer);
+    CustomerCreditCheck selectCustomer(const Customer& customer);
     void tapOutside();
     const QString& text() const { return m_text; }
 
@@ -58,7 +59,7 @@ public:
     std::function<void(const CustomerCreditCheck&)> onSelected;
 
     // "Save Customer": the created customer becomes the bill's, or the message to show.
-    QCoro::Task<Result<json>> addCustomer(QString name, QString phoneNumber, QString address);
+    QCoro::Task<Result<Customer>> addCustomer(QString name, QString phoneNumber, QString address);
     // One image attached to the bill; false when it could not be queued.
     QCoro::Task<bool> attachPrescription(QString filePath);
 

@@ -121,15 +121,17 @@ QCoro::Task<Result<void>> BillingService::updateInvoiceNumber(QString invoiceId,
     }
 }
 
-QCoro::Task<Result<json>> BillingService::searchCustomers(QString query)
+QCoro::Task<Result<std::vector<Customer>>> BillingService::searchCustomers(QString query)
 {
     ApiQuery q;
     q.add(QStringLiteral("search"), query).add(QStringLiteral("page"), QStringLiteral("1")).add(QStringLiteral("pageSize"), QStringLiteral("20"));
     try {
         const ApiResponse r = co_await m_api.get(ApiPath("/api/customer"), q);
         if (r.statusCode == 200) {
-            const json* items = jsonField(r.data, "items");
-            json list = items && items->is_array() ? *items : json::array();
+            std::vector<Customer> list;
+            if (const json* items = jsonField(r.data, "items"); items && items->is_array())
+                for (const json& item : *items)
+                    list.push_back(Customer::fromJson(item));
             co_return Success{std::move(list)};
         }
         co_return Failure(extractErrorMessage(nullptr, QStringLiteral("Failed to search customers"), r), r.statusCode);
@@ -138,15 +140,17 @@ QCoro::Task<Result<json>> BillingService::searchCustomers(QString query)
     }
 }
 
-QCoro::Task<Result<json>> BillingService::addCustomer(json customer)
+QCoro::Task<Result<Customer>> BillingService::addCustomer(QString name, QString phoneNumber, QString address)
 {
+    const json body{{"name", ss(name)},
+                    {"phoneNumber", ss(phoneNumber)},
+                    {"address", address.isEmpty() ? json(nullptr) : json(ss(address))}};
     try {
-        const ApiResponse r = co_await m_api.post(ApiPath("/api/customer"), customer);
+        const ApiResponse r = co_await m_api.post(ApiPath("/api/customer"), body);
         if (r.statusCode == 201 || r.statusCode == 200) {
             if (!r.data.is_object())
                 throw std::runtime_error("The server's customer is not an object");
-            json data = r.data;
-            co_return Success{std::move(data)};
+            co_return Success{Customer::fromJson(r.data)};
         }
         co_return Failure(extractErrorMessage(nullptr, QStringLiteral("Failed to add customer"), r), r.statusCode);
     } catch (const ApiError& e) {

@@ -3,9 +3,12 @@
 #include "core/container/provider_container.h"
 #include "core/result.h"
 #include "features/billing/models/invoice_request_dto.h"
+#include "models/customer.h"
 #include "services/api_client.h"
 
 #include <QCoro/QCoroTask>
+
+#include <vector>
 
 namespace kelvora {
 
@@ -18,8 +21,10 @@ public:
     QCoro::Task<Result<json>> submitInvoice(InvoiceRequestDto request);
     QCoro::Task<Result<json>> updateInvoice(QString invoiceId, InvoiceRequestDto request);
     QCoro::Task<Result<void>> updateInvoiceNumber(QString invoiceId, QString number);
-    QCoro::Task<Result<json>> searchCustomers(QString query);
-    QCoro::Task<Result<json>> addCustomer(json customer);
+    QCoro::Task<Result<std::vector<Customer>>> searchCustomers(QString query);
+    // Creates a customer ({"name", "phoneNumber", "address"}, an empty address sent as null) and gives
+    // back the server's record of it.
+    QCoro::Task<Result<Customer>> addCustomer(QString name, QString phoneNumber, QString address);
 
     // One line of text for the user out of whatever the server or the network gave.
     static QString extractErrorMessage(const ApiError* error, const QString& fallback,

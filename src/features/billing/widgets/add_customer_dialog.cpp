@@ -66,15 +66,12 @@ void AddCustomerDialog::save()
             m_report(Outcome::Missing, QStringLiteral("Name and Phone are required."));
         return;
     }
-    const QString address = m_address->text();
-    json customer{{"name", name.toStdString()},
-                  {"phoneNumber", phone.toStdString()},
-                  {"address", address.isEmpty() ? json(nullptr) : json(address.toStdString())}};
     // One request at a time: a second press while the first is on its way would create the customer twice.
     m_saving = true;
     m_save->setEnabled(false);
-    [](Guarded<AddCustomerDialog> self, BillingService* service, json body) -> QCoro::Task<void> {
-        const Result<json> created = co_await service->addCustomer(std::move(body));
+    [](Guarded<AddCustomerDialog> self, BillingService* service, QString name, QString phone,
+       QString address) -> QCoro::Task<void> {
+        const Result<Customer> created = co_await service->addCustomer(name, phone, address);
         if (!self || !self->isVisible())
             co_return;
         self->m_saving = false;
@@ -89,7 +86,7 @@ void AddCustomerDialog::save()
         } else if (report) {
             report(Outcome::Failed, created.failure().message);
         }
-    }(Guarded<AddCustomerDialog>(this), &m_service, std::move(customer));
+    }(Guarded<AddCustomerDialog>(this), &m_service, name, phone, m_address->text());
 }
 
 } // namespace kelvora

@@ -147,7 +147,7 @@ void BillingCustomerArea::showBill()
     m_searchBlock->setVisible(!selected);
     m_card->setVisible(selected);
     if (selected) {
-        m_name->setText(readString(*s.selectedCustomer, "name", QStringLiteral("Unknown")));
+        m_name->setText(s.selectedCustomer->name.value_or(QStringLiteral("Unknown")));
         const QString details = customerDetailLine(*s.selectedCustomer);
         m_details->setText(details);
         m_details->setVisible(!details.isEmpty());
@@ -172,10 +172,10 @@ void BillingCustomerArea::showResults()
         m_field->setText(m_controller->text()); // emptied by a choice or a tap outside
     m_results->clear();
     for (int i = 0; i < int(s.results.size()); ++i) {
-        const json& customer = s.results[i];
+        const Customer& customer = s.results[i];
         const QString details = customerDetailLine(customer);
         auto* item = new QListWidgetItem(m_results);
-        auto* label = new QLabel(QStringLiteral("<b>%1</b>").arg(readString(customer, "name", QStringLiteral("Unknown")).toHtmlEscaped()) +
+        auto* label = new QLabel(QStringLiteral("<b>%1</b>").arg(customer.name.value_or(QStringLiteral("Unknown")).toHtmlEscaped()) +
                                  (details.isEmpty() ? QString()
                                                     : QStringLiteral("<br><span style='color:#6B7280'>%1</span>")
                                                           .arg(details.toHtmlEscaped())));
@@ -199,7 +199,7 @@ void BillingCustomerArea::showResults()
         m_results->scrollToItem(m_results->item(s.selectedIndex));
 }
 
-void BillingCustomerArea::selectCustomer(const json& customer)
+void BillingCustomerArea::selectCustomer(const Customer& customer)
 {
     creditCheck(m_controller->selectCustomer(customer));
 }

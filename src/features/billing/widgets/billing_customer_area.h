@@ -8,6 +8,7 @@
 
 #include "core/json_readers.h"
 #include "core/widgets/app_notification.h"
+#include "models/customer.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -46,7 +47,7 @@ public:
     QLineEdit* searchField() const { return m_field; }
     CustomerSearchController& controller() const { return *m_controller; }
 
-    void selectCustomer(const json& customer);
+    void selectCustomer(const Customer& customer);
     void showAddCustomerPopup();
     QCoro::Task<void> uploadPrescription();
 

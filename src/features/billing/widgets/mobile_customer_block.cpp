@@ -116,7 +116,7 @@ void MobileCustomerBlock::showState()
     m_searchBlock->setVisible(!chosen);
     m_card->setVisible(chosen);
     if (chosen) {
-        const auto name = readOptString(*s.selectedCustomer, "name");
+        const auto& name = s.selectedCustomer->name;
         m_name->setText(name && !name->isEmpty() ? *name : QStringLiteral("Unknown"));
         const QString details = customerDetailLine(*s.selectedCustomer);
         m_details->setText(details);
@@ -141,8 +141,8 @@ void MobileCustomerBlock::showResults()
         return;
     }
     QList<FloatingResultsList::Row> rows;
-    for (const json& customer : s.results) {
-        const auto name = readOptString(customer, "name");
+    for (const Customer& customer : s.results) {
+        const auto& name = customer.name;
         rows.push_back({name && !name->isEmpty() ? *name : QStringLiteral("Unknown"), {}, {}, customerDetailLine(customer)});
     }
     m_results->setRows(rows);

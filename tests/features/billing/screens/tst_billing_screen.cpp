@@ -339,7 +339,7 @@ private Q_SLOTS:
                                 QStringLiteral("Pantocid 40"), QStringLiteral("Azithral 500")};
         for (const QString& name : names)
             rig.addMedicine(name, 200);
-        rig.notifier->setCustomer(json{{"id", "c-1"}, {"name", "Asha Verma"}, {"phoneNumber", "9876543210"}});
+        rig.notifier->setCustomer(Customer::fromJson(json{{"id", "c-1"}, {"name", "Asha Verma"}, {"phoneNumber", "9876543210"}}));
         if (wholesale)
             rig.notifier->toggleWholesaleMode(true);
         if (zeroGst)

@@ -97,9 +97,9 @@ class BillingScreenEditTest : public QObject {
             delete card;
     }
 
-    static json customerNamed(BillingRig& rig, const QString& name)
+    static Customer customerNamed(BillingRig& rig, const QString& name)
     {
-        const Result<json> found = wait(rig.billing->searchCustomers(name));
+        const Result<std::vector<Customer>> found = wait(rig.billing->searchCustomers(name));
         if (!found.isSuccess() || found.data().empty())
             throw std::runtime_error("no such customer");
         return found.data().at(0);
@@ -311,10 +311,10 @@ private Q_SLOTS:
         popup->saveButton()->click();
         QTRY_VERIFY(!dialog(QStringLiteral("addCustomerDialog")));
         QVERIFY(rig.notifier->state().selectedCustomer);
-        const json& chosen = *rig.notifier->state().selectedCustomer;
-        QCOMPARE(readString(chosen, "name"), QStringLiteral("Meena Iyer"));
-        QVERIFY(readOptString(chosen, "id"));
-        QVERIFY(!jsonField(chosen, "address") || jsonField(chosen, "address")->is_null());
+        const Customer& chosen = *rig.notifier->state().selectedCustomer;
+        QCOMPARE(chosen.name, std::optional<QString>(QStringLiteral("Meena Iyer")));
+        QVERIFY(chosen.id);
+        QVERIFY(!chosen.address);
         QCOMPARE(lastToast(AppNotificationType::Success), QStringLiteral("Customer created!"));
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("selectedCustomerName"))->text(), QStringLiteral("Meena Iyer"));
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("selectedCustomerDetails"))->text(),
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QStringList picks{QString(), rig.dir.filePath(QStringLiteral("rx1.jpg")), rig.dir.filePath(QStringLiteral("rx2.jpg"))};
         screen->setImagePicker([&picks] { return picks.takeFirst(); });
         rig.notifier->setCustomer(customerNamed(rig, QStringLiteral("Asha")));
-        const QString customerId = readString(*rig.notifier->state().selectedCustomer, "id");
+        const QString customerId = rig.notifier->state().selectedCustomer->id.value_or(QString());
         QPushButton* rx = button(screen.get(), "prescriptionButton");
         QTRY_VERIFY(rx->isVisible());
         QCOMPARE(rx->text(), QStringLiteral("Add Prescription"));
@@ -406,9 +406,9 @@ private Q_SLOTS:
         QFETCH(bool, dialogOpens);
         BillingRig rig;
         auto screen = open(rig);
-        json kiran = customerNamed(rig, QStringLiteral("Kiran"));
-        kiran["outstandingAmount"] = outstanding;
-        kiran["name"] = "  Kiran \n Rao ";
+        Customer kiran = customerNamed(rig, QStringLiteral("Kiran"));
+        kiran.outstandingAmount = outstanding;
+        kiran.name = QStringLiteral("  Kiran \n Rao ");
         screen->customerArea()->selectCustomer(kiran);
         QVERIFY(rig.notifier->state().selectedCustomer); // chosen in every case
         QCOMPARE(QApplication::focusWidget(), screen->searchField());

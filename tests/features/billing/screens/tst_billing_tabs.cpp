@@ -324,7 +324,7 @@ private Q_SLOTS:
         JSON_COMPARE(sold["items"][0]["items"][0]["medicineId"], second["id"]); // in cart order, newest first
         JSON_COMPARE(sold["items"][0]["items"][1]["medicineId"], first["id"]);
         JSON_COMPARE(sold["items"][0]["items"][1]["quantity"], json(4.0));
-        JSON_COMPARE(sold["items"][0]["customerId"], (*holder->state().selectedCustomer)["id"]);
+        JSON_COMPARE(sold["items"][0]["customerId"], json(ss(holder->state().selectedCustomer->id.value_or(QString()))));
         const Rows queued =
             wait(f->container->read(databaseServiceProvider).rawQuery(QStringLiteral("SELECT status FROM offline_invoices")));
         QCOMPARE(queued.size(), 1);

@@ -141,7 +141,7 @@ private Q_SLOTS:
         Counter c;
         c.rig.addMedicine(QStringLiteral("Azee 500"), 30);
         const json sold = c.soldInvoice({{QStringLiteral("Azee"), 2}});
-        c.rig.notifier->setCustomer(json{{"id", "elsewhere"}}); // a leftover of the tab: replaced by the load
+        c.rig.notifier->setCustomer(Customer::fromJson(json{{"id", "elsewhere"}})); // a leftover of the tab: replaced by the load
         MobileBillingScreen* screen = c.open(sold);
         QTRY_COMPARE(c.rig.notifier->state().cart.size(), std::size_t(1));
         QCOMPARE(c.rig.notifier->state().editingInvoiceId, std::optional<QString>(idOf(sold)));
@@ -201,7 +201,7 @@ private Q_SLOTS:
         json items = json::array();
         for (int i = 0; i < 100; ++i)
             items.push_back(json{{"drugId", ss(idOf(azee))}, {"medicineName", "Azee 500"}, {"quantity", 1}, {"unitPrice", 10.0}});
-        c.rig.notifier->setCustomer(json{{"id", "marker"}});
+        c.rig.notifier->setCustomer(Customer::fromJson(json{{"id", "marker"}}));
         auto* screen = new MobileBillingScreen(c.deps(), json{{"id", "inv-slow"}, {"items", items}});
         c.screen = screen;
         screen->show();
@@ -426,7 +426,7 @@ private Q_SLOTS:
         child<QLineEdit>(dialog, QStringLiteral("newCustomerName"))->setText(QStringLiteral("Meera Iyer"));
         child<QPushButton>(dialog, QStringLiteral("newCustomerSave"))->click();
         QTRY_VERIFY(c.rig.notifier->state().selectedCustomer.has_value());
-        QCOMPARE(readString(*c.rig.notifier->state().selectedCustomer, "name"), QStringLiteral("Meera Iyer"));
+        QCOMPARE(c.rig.notifier->state().selectedCustomer->name.value_or(QString()), QStringLiteral("Meera Iyer"));
         QTRY_COMPARE(c.snackText(), QStringLiteral("Customer created!"));
         QTRY_VERIFY(!visibleTopLevel(QStringLiteral("addCustomerDialog")));
         QVERIFY(!c.rig.notifier->state().isWholesale);
@@ -453,7 +453,8 @@ private Q_SLOTS:
 
         // a credit sale over the limit: the dialog, no snack bar
         c.hideSnack();
-        c.rig.notifier->setCustomer(json{{"id", "k1"}, {"name", "Kiran  Rao"}, {"creditLimit", 500.0}, {"outstandingAmount", 490.0}});
+        c.rig.notifier->setCustomer(
+            Customer::fromJson(json{{"id", "k1"}, {"name", "Kiran  Rao"}, {"creditLimit", 500.0}, {"outstandingAmount", 490.0}}));
         c.rig.notifier->setPaymentMode(QStringLiteral("Credit"));
         screen->checkoutButton()->click();
         QTRY_VERIFY(screen->checkoutSheet() && screen->checkoutSheet()->isVisible());

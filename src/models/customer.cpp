@@ -1,0 +1,48 @@
+#include "models/customer.h"
+
+namespace kelvora {
+
+Customer Customer::fromJson(const json& o)
+{
+    Customer c;
+    c.id = readOptString(o, "id");
+    c.name = readOptString(o, "name");
+    c.phoneNumber = readOptString(o, "phoneNumber");
+    c.address = readOptString(o, "address");
+    c.businessName = readOptString(o, "businessName");
+    c.gstNumber = readOptString(o, "gstNumber");
+    c.drugLicenceNumber = readOptString(o, "drugLicenceNumber");
+    c.creditLimit = readOptNumber(o, "creditLimit");
+    c.outstandingAmount = readOptNumber(o, "outstandingAmount");
+    c.isWholesale = readFlag(o, "isWholesale");
+    c.phone = readOptString(o, "phone");
+    c.state = readOptString(o, "state");
+    c.stateCode = readOptString(o, "stateCode");
+    c.dlNumber = readOptString(o, "dlNumber");
+    c.panNumber = readOptString(o, "panNumber");
+    c.foodLicenceNumber = readOptString(o, "foodLicenceNumber");
+    c.aadharNumber = readOptString(o, "aadharNumber");
+    return c;
+}
+
+std::optional<Customer> Customer::ofInvoice(const json& invoice)
+{
+    if (jsonIsMissing(invoice, "customerId"))
+        return std::nullopt;
+    const auto text = [&invoice](std::string_view key) { return std::optional(readAnyText(invoice, key)); };
+    Customer c;
+    c.id = readAnyText(invoice, "customerId");
+    c.name = text("customerName");
+    c.phone = text("customerPhone");
+    c.address = text("customerAddress");
+    c.gstNumber = text("customerGstNumber");
+    c.state = text("customerState");
+    c.stateCode = text("customerStateCode");
+    c.dlNumber = text("customerDlNumber");
+    c.panNumber = text("customerPanNumber");
+    c.foodLicenceNumber = text("customerFoodLicenceNumber");
+    c.aadharNumber = text("customerAadharNumber");
+    return c;
+}
+
+} // namespace kelvora
