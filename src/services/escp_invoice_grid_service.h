@@ -12,7 +12,8 @@
 namespace kelvora {
 
 // Lays an invoice, estimate, credit note or debit note out on 136 x 36 dot-matrix pages and returns the
-// ESC/P bytes of all pages, one after the other. Stateless.
+// ESC/P bytes of all pages, one after the other. Stateless. Where each part goes is in
+// escp_invoice_layout.h; escp_page_printer.h puts the parts together into pages.
 //
 // The invoice and its items are maps in the server's JSON shape. Number fields must hold numbers (or
 // be absent or null); any other value fails the generation with a message naming the field.

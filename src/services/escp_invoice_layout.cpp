@@ -1,0 +1,387 @@
+#include "services/escp_invoice_layout.h"
+
+#include "core/amount_in_words.h"
+#include "core/calc_engine/helpers.h"
+#include "core/number_text.h"
+#include "services/text_grid.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <charconv>
+#include <cmath>
+
+namespace kelvora::escp {
+
+namespace {
+
+using TextOptions = TextGrid::TextOptions;
+
+// Money with two decimals. Sums that cancel out can leave a tiny negative remainder; it prints as
+// "0.00", never "-0.00".
+QString money(double x) { return formatMoney2(roundTo2(x) + 0.0); }
+
+// "12" for a whole number, "12.50" otherwise.
+QString percentText(double value) { return formatQuantity(value); }
+
+// One decimal, an exact half rounded away from zero (1.25 -> "1.3").
+QString fixed1(double x)
+{
+    const double quarters = x * 4.0; // exact
+    if (std::isfinite(quarters) && quarters == std::trunc(quarters) && std::fmod(std::fabs(quarters), 2.0) == 1.0)
+        x += std::copysign(0.01, x);
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 1);
+    return QString::fromLatin1(buf, res.ptr - buf);
+}
+
+// The bill date as dd-MM-yyyy from the date fields written in an ISO 8601 text (an offset is not
+// applied); a text that is not ISO 8601 is printed cut to 10 characters.
+QString billDate(const QString& raw)
+{
+    static const QRegularExpression iso(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,]\d+)?)?)?( ?[zZ]| ?[-+]\d\d(?::?\d\d)?)?)?$)"));
+    if (raw.isEmpty())
+        return raw;
+    const QRegularExpressionMatch m = iso.match(raw);
+    if (m.hasMatch()) {
+        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (date.isValid())
+            return date.toString(QStringLiteral("dd-MM-yyyy"));
+    }
+    return raw.size() > 10 ? raw.left(10) : raw;
+}
+
+} // namespace
+
+Layout::Layout(bool schemeColumns, bool gstColumn)
+{
+    width = {54, 7, 6, 10, 7, 8, 8, 8, 6, 5, 5, 12};
+    shown.fill(true);
+    shown[Sch] = schemeColumns;
+    shown[Gst] = gstColumn;
+    if (schemeColumns)
+        width[Particulars] -= 7;
+    if (gstColumn)
+        width[Particulars] -= 6;
+    int next = 1;
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (!shown[c])
+            continue;
+        if (c != Particulars)
+            separators.push_back(next - 1);
+        start[c] = next;
+        next += width[c] + 1;
+    }
+}
+
+Document Document::of(const json& invoice, const std::vector<json>& items)
+{
+    Document doc;
+    const QString type = readString(invoice, "type", QStringLiteral("sale")).toLower();
+    doc.estimate = type == QLatin1String("estimate");
+    doc.creditNote = type == QLatin1String("credit_note") || type == QLatin1String("sale_return");
+    doc.debitNote = type == QLatin1String("debit_note") || type == QLatin1String("purchase_return");
+    doc.zeroGst = readFlag(invoice, "isZeroGst") || readString(invoice, "invoiceType") == QLatin1String("zero_gst");
+    doc.wholesale = readFlag(invoice, "isWholesale") || type == QLatin1String("wholesale");
+    doc.schemeColumns = doc.wholesale;
+    for (const json& item : items)
+        if (strictNumber(item, "tradeDiscountPercent") > 0 || strictNumber(item, "schemeDiscountPercent") > 0)
+            doc.schemeColumns = true;
+    doc.gstColumn = !doc.estimate && !doc.zeroGst;
+    doc.paid = readFlag(invoice, "isPaid");
+    return doc;
+}
+
+QString Document::title() const
+{
+    if (estimate)
+        return QStringLiteral("E S T I M A T E");
+    if (creditNote)
+        return QStringLiteral("C R E D I T   N O T E");
+    if (debitNote)
+        return QStringLiteral("D E B I T   N O T E");
+    if (zeroGst)
+        return QStringLiteral("R O U G H   E S T I M A T E");
+    return QStringLiteral("G S T   I N V O I C E");
+}
+
+InvoiceGrid::InvoiceGrid(const json& invoice, const std::vector<json>& items, const StoreHeader& store,
+                         const Document& doc, const InvoiceTotalsResult& totals)
+    : invoice_(invoice), items_(items), store_(store), doc_(doc), totals_(totals),
+      layout_(doc.schemeColumns, doc.gstColumn)
+{
+}
+
+void InvoiceGrid::drawHeading(TextGrid& g, int pageNumber, int pageCount) const
+{
+    g.drawBox(35);
+    const QString heading = doc_.title();
+    g.drawText((TextGrid::Width - 2 * static_cast<int>(heading.size())) / 2, 0, TextGrid::wideBold(heading));
+    g.drawVLine(layout_.sep0(), 1, 8);
+    g.drawVLine(layout_.sep5(), 1, 8);
+    drawStore(g);
+    drawParty(g);
+    drawBill(g, pageNumber, pageCount);
+}
+
+void InvoiceGrid::drawTableHead(TextGrid& g) const
+{
+    g.drawHLine(9);
+    for (int sep : layout_.separators)
+        g.drawVLine(sep, 10, 10);
+    static const std::array<QString, ColumnCount> headings = {
+        QStringLiteral("PARTICULARS"), QStringLiteral("PACK"), QStringLiteral("HSN"),  QStringLiteral("BATCH"),
+        QStringLiteral("EXP"),         QStringLiteral("MRP"),  QStringLiteral("QTY+F"), QStringLiteral("RATE"),
+        QStringLiteral("SCH%"),        QStringLiteral("DIS%"), QStringLiteral("GST%"), QStringLiteral("AMOUNT")};
+    for (int c = 0; c < ColumnCount; ++c)
+        if (layout_.shown[c])
+            g.drawText(layout_.start[c], 10, headings[c], {.centerInWidth = layout_.width[c]});
+    g.drawHLine(11);
+}
+
+void InvoiceGrid::drawColumnLines(TextGrid& g, int lowest) const
+{
+    for (int sep : layout_.separators)
+        g.drawVLine(sep, ItemsFirstRow, lowest);
+}
+
+void InvoiceGrid::drawStore(TextGrid& g) const
+{
+    const int width = layout_.sep0() - 2;
+    QStringList lines;
+    lines << TextGrid::bold(store_.name.toUpper().left(width));
+    if (!store_.address.isEmpty())
+        lines << store_.address;
+    if (!store_.state.isEmpty())
+        lines << store_.state
+                + (store_.stateCode.isEmpty() ? QString() : QStringLiteral(", Code: ") + store_.stateCode);
+    if (!store_.phone.isEmpty())
+        lines << QStringLiteral("Phone : ") + store_.phone;
+    if (!store_.drugLicence.isEmpty())
+        lines << QStringLiteral("D.L.No. : ") + store_.drugLicence;
+    if (!store_.gstNumber.isEmpty())
+        lines << QStringLiteral("GST No. : ") + store_.gstNumber;
+    if (!store_.foodLicenceNumber.isEmpty())
+        lines << QStringLiteral("FSSAI No. : ") + store_.foodLicenceNumber;
+    for (int i = 0; i < lines.size() && i < 7; ++i)
+        g.drawText(2, 2 + i, lines[i], {.maxWidth = width});
+}
+
+void InvoiceGrid::drawParty(TextGrid& g) const
+{
+    const int x = layout_.sep0() + 2;
+    const int width = layout_.sep5() - layout_.sep0() - 2;
+    const TextOptions fit{.maxWidth = width};
+    g.drawText(x, 2, QStringLiteral("M/S ") + readString(invoice_, "customerName"), fit);
+
+    const QString address = readString(invoice_, "customerAddress");
+    const QString state = readString(invoice_, "customerState");
+    const QString stateCode = readString(invoice_, "customerStateCode");
+    QStringList parts;
+    if (!address.isEmpty())
+        parts << address;
+    if (!state.isEmpty() && state != address && !address.contains(state) && !state.contains(address))
+        parts << state;
+    if (!stateCode.isEmpty())
+        parts << QStringLiteral("Code: ") + stateCode;
+    const QString line = parts.join(QStringLiteral(", "));
+
+    int phoneRow = 4;
+    if (line.size() > width) {
+        qsizetype cut = line.lastIndexOf(QLatin1Char(' '), width);
+        if (cut < 0)
+            cut = width;
+        g.drawText(x, 3, line.left(cut).trimmed(), fit);
+        g.drawText(x, 4, line.mid(cut).trimmed(), fit);
+        phoneRow = 5;
+    } else if (!line.isEmpty()) {
+        g.drawText(x, 3, line, fit);
+    }
+    const QString phone = readString(invoice_, "customerPhone");
+    if (!phone.isEmpty())
+        g.drawText(x, phoneRow, QStringLiteral("Ph : ") + phone, fit);
+}
+
+void InvoiceGrid::drawBill(TextGrid& g, int pageNumber, int pageCount) const
+{
+    const int x = layout_.sep5() + 2;
+    const TextOptions fit{.maxWidth = 134 - layout_.sep5()};
+    const QString label = doc_.estimate    ? QStringLiteral("Est No")
+                          : doc_.debitNote ? QStringLiteral("D.Note No")
+                          : doc_.creditNote ? QStringLiteral("C.Note No")
+                                            : QStringLiteral("BILL NO");
+    g.drawText(x, 2, label + QStringLiteral(" : ") + readFirstString(invoice_, {"invoiceNumber", "localId"}), fit);
+    g.drawText(x, 3, QStringLiteral("BILL DT : ") + billDate(readFirstString(invoice_, {"date", "createdAt"})), fit);
+    g.drawText(x, 4, QStringLiteral("Payment : ") + readString(invoice_, "paymentMode", QStringLiteral("Cash")), fit);
+    if (pageCount > 1)
+        g.drawText(x, 5,
+                   QStringLiteral("Pg      : %1 / %2").arg(pageNumber).arg(pageCount), fit);
+}
+
+void InvoiceGrid::drawItem(TextGrid& g, const json& item, int row) const
+{
+    const auto& L = layout_;
+    const double mrp = strictNumber(item, "mrpPrice");
+    const double q = strictNumber(item, "quantity");
+    const double free = strictNumber(item, "freeQuantity");
+    const double r = strictNumber(item, "unitPrice");
+    const double s = strictNumber(item, "schemeDiscountPercent");
+    const double t = strictNumber(item, "tradeDiscountPercent");
+    const double itemDiscount = strictNumber(item, "itemDiscountPercent");
+    const double discountAmount = strictNumber(item, "discountAmount");
+    const double gstPercent = strictNumber(item, "gstPercent");
+    const double totalPrice = strictNumber(item, "totalPrice");
+
+    const bool schemeApplies = doc_.schemeColumns && (t > 0 || s > 0 || doc_.wholesale);
+    double d = schemeApplies ? t : itemDiscount;
+    if (d == 0 && discountAmount > 0 && q * r > 0)
+        d = discountAmount / (q * r) * 100;
+    const double gst = doc_.zeroGst ? 0.0 : gstPercent;
+    double amount = 0;
+    if (d > 0 || s > 0) {
+        double rate = r * (1 - d / 100);
+        if (schemeApplies)
+            rate *= 1 - s / 100;
+        amount = rate * q;
+        if (!doc_.estimate)
+            amount *= 1 + gst / 100;
+    } else {
+        amount = totalPrice > 0 ? totalPrice : r * q;
+    }
+
+    const auto right = [&](Column c, const QString& value) {
+        g.drawText(L.start[c], row, value, {.maxWidth = L.width[c], .rightAlignInWidth = true});
+    };
+    g.drawText(1, row, readFirstString(item, {"medicineName", "itemName", "name"}).left(L.width[Particulars]));
+    g.drawText(L.start[Pack], row, readString(item, "saleUnit").left(7));
+    g.drawText(L.start[Hsn], row, readFirstString(item, {"hsnCode", "hsn"}).left(6));
+    g.drawText(L.start[Batch], row, readString(item, "batchNumber").left(10));
+    const QString expiry = readString(item, "expiryDate");
+    if (expiry.size() >= 7)
+        g.drawText(L.start[Exp], row, expiry.mid(5, 2) + QLatin1Char('/') + expiry.mid(2, 2));
+    right(Mrp, money(mrp));
+    QString quantity = strictOptNumberText(item, "quantity").value_or(QStringLiteral("0.0"));
+    if (free > 0)
+        quantity += QLatin1Char('+') + strictOptNumberText(item, "freeQuantity").value_or(QStringLiteral("0.0"));
+    g.drawText(L.start[Qty], row, quantity.left(8));
+    right(Rate, money(r));
+    if (L.shown[Sch] && s > 0)
+        right(Sch, percentText(s));
+    right(Dis, percentText(d));
+    if (L.shown[Gst])
+        right(Gst, percentText(gst));
+    right(Amount, money(amount));
+}
+
+QString InvoiceGrid::quantitySum() const
+{
+    bool allIntegers = true;
+    qint64 whole = 0;
+    double sum = 0;
+    for (const json& item : items_) {
+        const json* v = jsonField(item, "quantity");
+        if (v && v->is_number_integer()) {
+            whole += v->get<qint64>();
+            sum += static_cast<double>(v->get<qint64>());
+        } else {
+            allIntegers = allIntegers && !(v && !v->is_null());
+            sum += strictNumber(item, "quantity");
+        }
+    }
+    return allIntegers ? QString::number(whole) : formatReal(sum);
+}
+
+QString InvoiceGrid::gstSummary() const
+{
+    if (doc_.estimate || doc_.zeroGst)
+        return {};
+    QStringList entries;
+    for (const GstSlabTotals& slab : totals_.slabs) {
+        const QString half = fixed1(slab.gstPercent / 2);
+        const QString tax = money((slab.cgst + slab.sgst) / 2);
+        entries << money(slab.taxable) + QLatin1Char('*') + half + QLatin1Char('+') + half
+                       + QStringLiteral("%=") + tax + QStringLiteral("SGST+") + tax + QStringLiteral("CGST");
+    }
+    return QStringLiteral("GST->") + entries.join(QStringLiteral(", "));
+}
+
+void InvoiceGrid::drawFooter(TextGrid& g, int f) const
+{
+    g.drawHLine(f);
+    g.drawText(1, f + 1, gstSummary(), {.maxWidth = 110});
+    g.drawText(layout_.start[Amount], f + 1, QStringLiteral("I.QTY ") + quantitySum(),
+               {.maxWidth = 12, .rightAlignInWidth = true});
+
+    g.drawHLine(f + 2);
+    for (int x : {19, 34, 49, 64, 82, 100})
+        g.drawVLine(x, f + 2, f + 5);
+
+    const double cgst = doc_.estimate ? 0.0
+                        : !jsonIsMissing(invoice_, "cgstAmount") ? strictNumber(invoice_, "cgstAmount")
+                                                            : totals_.cgst;
+    const double sgst = doc_.estimate ? 0.0
+                        : !jsonIsMissing(invoice_, "sgstAmount") ? strictNumber(invoice_, "sgstAmount")
+                                                            : totals_.sgst;
+    const qint64 partyTotal = std::llround(totals_.grandTotal);
+    struct Box {
+        int x;
+        int width;
+        QString heading;
+        QString value;
+    };
+    const std::array<Box, 7> boxes = {{
+        {1, 18, QStringLiteral("SUB TOTAL"), money(totals_.subTotal)},
+        {20, 14, QStringLiteral("DISCOUNT"), money(totals_.subTotal - (totals_.grandTotal - sgst - cgst))},
+        {35, 14, QStringLiteral("CGST"), money(cgst)},
+        {50, 14, QStringLiteral("SGST"), money(sgst)},
+        {65, 17, QStringLiteral("NET TOTAL"), money(totals_.grandTotal)},
+        {83, 17, QStringLiteral("PARTY TOTAL"), TextGrid::bold(QString::number(partyTotal))},
+        {101, 34, QStringLiteral("ITEMS"), QString::number(items_.size())},
+    }};
+    for (const Box& box : boxes) {
+        g.drawText(box.x, f + 3, box.heading, {.centerInWidth = box.width});
+        if (box.x == 101)
+            g.drawText(box.x, f + 4, box.value, {.centerInWidth = box.width});
+        else
+            g.drawText(box.x, f + 4, box.value, {.maxWidth = box.width, .rightAlignInWidth = true});
+    }
+
+    int m = f + 5;
+    if (!doc_.paid) {
+        g.drawHLine(f + 5);
+        g.drawText(2, f + 6,
+                   QStringLiteral("** CREDIT SALE **  ") + readString(invoice_, "paymentStatus", QStringLiteral("PENDING")));
+        g.drawText(76, f + 6,
+                   QStringLiteral("Paid: Rs.") + money(strictNumber(invoice_, "amountPaid"))
+                       + QStringLiteral("   Due: Rs.") + money(strictNumber(invoice_, "amountRemaining")),
+                   {.maxWidth = 58, .rightAlignInWidth = true});
+        m = f + 7;
+    }
+
+    g.drawHLine(m);
+    g.drawText(1, m + 1,
+               QStringLiteral("Rs. ") + amountInWords(partyTotal, AmountWordsStyle::DotMatrix) + QStringLiteral(" Only"),
+               {.maxWidth = 134});
+    g.drawHLine(m + 2);
+
+    const QString terms = readFirstString(invoice_, {"termsAndConditions", "termsText"},
+                               QStringLiteral("1. Goods once sold will not be taken back or exchanged.\n"
+                                              "2. All disputes subject to local jurisdiction only.\n"
+                                              "3. E & O.E."));
+    int row = m + 3;
+    for (const QString& rawLine : terms.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (row > m + 5)
+            break;
+        g.drawText(1, row++, line, {.maxWidth = 94});
+    }
+    g.drawText(96, m + 5, QStringLiteral("For ") + store_.name.toUpper(), {.maxWidth = 38, .rightAlignInWidth = true});
+    g.drawText(1, m + 6, QStringLiteral("Receiver's Signature"), {.maxWidth = 40});
+    g.drawText(96, m + 6, QStringLiteral("Authorised Signatory"), {.maxWidth = 38, .rightAlignInWidth = true});
+}
+
+} // namespace kelvora::escp
