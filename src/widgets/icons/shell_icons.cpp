@@ -47,6 +47,11 @@ const QHash<QString, QString>& drawings()
         {"email", R"(<rect S x="3" y="5" width="18" height="14" rx="2"/><path d="M3 7l9 6 9-6"/>)"},
         {"copy", R"(<rect x="8" y="8" width="12" height="12" rx="2"/><path d="M16 8V4H4v12h4"/>)"},
         {"update", R"(<path d="M12 16V4M7 9l5-5 5 5M5 20h14"/>)"},
+        {"sync", R"(<path d="M4 12a8 8 0 0 1 13.7-5.7L20 8.5M20 4v4.5h-4.5M20 12a8 8 0 0 1-13.7 5.7L4 15.5M4 20v-4.5h4.5"/>)"},
+        {"syncProblem", R"(<path d="M4 12a8 8 0 0 1 13.7-5.7L20 8.5M20 4v4.5h-4.5M20 12a8 8 0 0 1-13.7 5.7L4 15.5M4 20v-4.5h4.5M12 8v4.5M12 15.6v.4"/>)"},
+        {"error", R"(<circle cx="12" cy="12" r="9"/><path d="M12 7.5v5.5M12 16.3v.2"/>)"},
+        {"delete", R"(<path d="M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13M10 11v6M14 11v6"/>)"},
+        {"edit", R"(<path d="M4 20h4L19 9l-4-4L4 16zM13.5 6.5l4 4"/>)"},
     };
     return table;
 }

@@ -5,6 +5,8 @@
 #include "features/sync/services/sync_service.h"
 #include "services/database_service.h"
 
+#include <QLocale>
+
 namespace kelvora {
 
 namespace invoice_list {
@@ -45,6 +47,22 @@ std::vector<json> mergeFirstPage(std::vector<json> unsynced, const json& serverR
         }
     }
     return unsynced;
+}
+
+std::vector<json> rowsWithIds(const std::vector<json>& rows, const QSet<QString>& ids)
+{
+    std::vector<json> out;
+    for (const json& row : rows)
+        if (ids.contains(rowId(row)))
+            out.push_back(row);
+    return out;
+}
+
+QString displayDate(const json& row)
+{
+    if (const std::optional<QDateTime> at = readDateTime(row, "createdAt"))
+        return QLocale::c().toString(at->toLocalTime(), QStringLiteral("dd MMM yyyy, hh:mm AP"));
+    return readString(row, "createdAt");
 }
 
 } // namespace invoice_list

@@ -45,6 +45,11 @@ bool isUnsynced(const json& row);
 QSet<QString> unsyncedKeys(const std::vector<json>& rows);
 // Page 1: the unsynced local rows first, then the server rows not hidden by one of them.
 std::vector<json> mergeFirstPage(std::vector<json> unsynced, const json& serverRows);
+// The rows whose id is among ids, in the list's order.
+std::vector<json> rowsWithIds(const std::vector<json>& rows, const QSet<QString>& ids);
+// A row's createdAt in local time as "05 Mar 2025, 07:37 PM"; empty when absent, the text as it is when
+// it does not read as a date and time.
+QString displayDate(const json& row);
 
 } // namespace invoice_list
 
