@@ -8,7 +8,6 @@
 #include "services/auth_repository.h"
 #include "services/heartbeat_service.h"
 
-#include <QPointer>
 #include <QtDebug>
 
 namespace kelvora {
@@ -58,11 +57,6 @@ void AuthNotifier::startLoading()
     });
 }
 
-void AuthNotifier::fail(const QString& message)
-{
-    setError(message);
-}
-
 void AuthNotifier::saveAndApplySession(const LoginResponseDto& reply)
 {
     const QString baseUrl = m_apiConfig.state().baseUrl;
@@ -94,27 +88,46 @@ QCoro::Task<std::optional<T>> AuthNotifier::settle(QCoro::Task<Result<T>> reques
         if (!self)
             co_return reply;
         if (result.isFailure())
-            fail(result.failure().message);
+            setError(result.failure().message);
         else
             reply = result.data();
     } catch (const std::exception& error) {
         if (self)
-            fail(errorText(error));
+            setError(errorText(error));
     }
     co_return reply;
 }
 
-QCoro::Task<bool> AuthNotifier::login(LoginRequestDto request)
+bool AuthNotifier::signIn(const std::optional<LoginResponseDto>& reply)
 {
-    startLoading();
-    const std::optional<LoginResponseDto> reply = co_await settle(m_repository.login(std::move(request)));
     if (!reply)
-        co_return false;
+        return false;
     update([&](AuthState& s) {
         s.isLoading = false;
         s.authData = *reply;
     });
     saveAndApplySession(*reply);
+    return true;
+}
+
+template <typename T>
+QCoro::Task<bool> AuthNotifier::awaitCodeFor(QString email, QString subdomain, QCoro::Task<Result<T>> request)
+{
+    if (!co_await settle(std::move(request)))
+        co_return false;
+    update([&](AuthState& s) {
+        s.isLoading = false;
+        s.pendingEmail = email;
+        s.pendingSubdomain = subdomain;
+    });
+    co_return true;
+}
+
+QCoro::Task<bool> AuthNotifier::login(LoginRequestDto request)
+{
+    startLoading();
+    if (!signIn(co_await settle(m_repository.login(std::move(request)))))
+        co_return false;
     // The heartbeat starts with a sign-in; a failure there does not undo it.
     try {
         m_container.read(heartbeatServiceProvider).start();
@@ -129,14 +142,7 @@ QCoro::Task<bool> AuthNotifier::signup(SignupRequestDto request)
     startLoading();
     const QString email = request.email;
     const QString subdomain = request.subdomain;
-    if (!co_await settle(m_repository.signup(std::move(request))))
-        co_return false;
-    update([&](AuthState& s) {
-        s.isLoading = false;
-        s.pendingEmail = email;
-        s.pendingSubdomain = subdomain;
-    });
-    co_return true;
+    co_return co_await awaitCodeFor(email, subdomain, m_repository.signup(std::move(request)));
 }
 
 QCoro::Task<bool> AuthNotifier::verifyOtp(QString otp)
@@ -145,16 +151,7 @@ QCoro::Task<bool> AuthNotifier::verifyOtp(QString otp)
         co_return false;
     VerifyOtpRequestDto request{*state().pendingEmail, *state().pendingSubdomain, otp};
     startLoading();
-    const std::optional<LoginResponseDto> reply =
-        co_await settle(m_repository.verifySignupOtp(std::move(request)));
-    if (!reply)
-        co_return false;
-    update([&](AuthState& s) {
-        s.isLoading = false;
-        s.authData = *reply;
-    });
-    saveAndApplySession(*reply);
-    co_return true;
+    co_return signIn(co_await settle(m_repository.verifySignupOtp(std::move(request))));
 }
 
 QCoro::Task<bool> AuthNotifier::resendOtp()
@@ -177,14 +174,7 @@ QCoro::Task<bool> AuthNotifier::forgotPassword(ForgotPasswordRequestDto request)
     startLoading();
     const QString email = request.email;
     const QString subdomain = request.subdomain;
-    if (!co_await settle(m_repository.forgotPassword(std::move(request))))
-        co_return false;
-    update([&](AuthState& s) {
-        s.isLoading = false;
-        s.pendingEmail = email;
-        s.pendingSubdomain = subdomain;
-    });
-    co_return true;
+    co_return co_await awaitCodeFor(email, subdomain, m_repository.forgotPassword(std::move(request)));
 }
 
 QCoro::Task<bool> AuthNotifier::resetPassword(QString resetCode, QString newPassword)

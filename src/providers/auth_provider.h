@@ -53,12 +53,16 @@ public:
 
 private:
     void startLoading();
-    void fail(const QString& message);
     // Waits for a request of a flow. A refusal or an error is reported in `error` and gives nothing; a
     // reply is given while isLoading is still set, for the flow to write its own state. Nothing is
     // given once the notifier is gone.
     template <typename T>
     QCoro::Task<std::optional<T>> settle(QCoro::Task<Result<T>> request);
+    // Ends a flow that signs the user in: keeps the reply and applies its session. False without one.
+    bool signIn(const std::optional<LoginResponseDto>& reply);
+    // Ends a flow that sent a code to an account: the account is held for the code's entry.
+    template <typename T>
+    QCoro::Task<bool> awaitCodeFor(QString email, QString subdomain, QCoro::Task<Result<T>> request);
     void saveAndApplySession(const LoginResponseDto& reply);
 
     AuthRepository& m_repository;
