@@ -76,12 +76,19 @@ QString transportErrorText(QNetworkReply::NetworkError error, const QString& det
     return unreachable(cause);
 }
 
+// The limits of one request: the client's, or the request's own send and receive limits.
+struct ReplyLimits {
+    std::chrono::milliseconds connect;
+    std::chrono::milliseconds send;
+    std::chrono::milliseconds receive;
+};
+
 // Watches one reply: aborts it when connecting, sending or receiving stalls for longer than allowed.
 class ReplyWatchdog : public QObject {
 public:
-    enum class Phase { Connect, Send, Receive };
+    using Phase = ApiError::Phase;
 
-    ReplyWatchdog(QNetworkReply* reply, const ApiClient::Options& options) : QObject(reply), m_options(options)
+    ReplyWatchdog(QNetworkReply* reply, const ReplyLimits& limits) : QObject(reply), m_limits(limits)
     {
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this, reply] {
@@ -100,31 +107,33 @@ public:
     }
 
     bool fired() const { return m_fired; }
+    Phase phase() const { return m_phase; }
 
     QString message() const
     {
         switch (m_phase) {
         case Phase::Connect:
-            return unreachable(QStringLiteral("no connection within %1 seconds").arg(seconds(m_options.connectTimeout)));
+            return unreachable(QStringLiteral("no connection within %1 seconds").arg(seconds(m_limits.connect)));
         case Phase::Send:
-            return unreachable(QStringLiteral("sending took longer than %1 seconds").arg(seconds(m_options.sendTimeout)));
+            return unreachable(QStringLiteral("sending took longer than %1 seconds").arg(seconds(m_limits.send)));
         case Phase::Receive:
+        case Phase::None:
             break;
         }
-        return unreachable(QStringLiteral("no answer within %1 seconds").arg(seconds(m_options.receiveTimeout)));
+        return unreachable(QStringLiteral("no answer within %1 seconds").arg(seconds(m_limits.receive)));
     }
 
 private:
     void arm(Phase phase)
     {
         m_phase = phase;
-        const auto limit = phase == Phase::Connect ? m_options.connectTimeout
-                           : phase == Phase::Send  ? m_options.sendTimeout
-                                                   : m_options.receiveTimeout;
+        const auto limit = phase == Phase::Connect ? m_limits.connect
+                           : phase == Phase::Send  ? m_limits.send
+                                                   : m_limits.receive;
         m_timer.start(limit);
     }
 
-    const ApiClient::Options& m_options;
+    ReplyLimits m_limits;
     QTimer m_timer;
     Phase m_phase = Phase::Connect;
     bool m_fired = false;
@@ -186,49 +195,49 @@ ApiClient::~ApiClient()
 
 QCoro::Task<ApiResponse> ApiClient::get(ApiPath path, ApiQuery query)
 {
-    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}};
+    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::head(ApiPath path, ApiQuery query)
 {
-    ApiRequest request{"HEAD", std::move(path), std::move(query), std::nullopt, {}, {}};
+    ApiRequest request{"HEAD", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(ApiPath path, json body, ApiQuery query)
 {
-    ApiRequest request{"POST", std::move(path), std::move(query), std::move(body), {}, {}};
+    ApiRequest request{"POST", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::put(ApiPath path, json body, ApiQuery query)
 {
-    ApiRequest request{"PUT", std::move(path), std::move(query), std::move(body), {}, {}};
+    ApiRequest request{"PUT", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::patch(ApiPath path, json body, ApiQuery query)
 {
-    ApiRequest request{"PATCH", std::move(path), std::move(query), std::move(body), {}, {}};
+    ApiRequest request{"PATCH", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::del(ApiPath path, ApiQuery query)
 {
-    ApiRequest request{"DELETE", std::move(path), std::move(query), std::nullopt, {}, {}};
+    ApiRequest request{"DELETE", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::upload(QByteArray method, ApiPath path, MultipartBuilder parts, ApiQuery query)
 {
-    ApiRequest request{std::move(method), std::move(path), std::move(query), std::nullopt, std::move(parts), {}};
+    ApiRequest request{std::move(method), std::move(path), std::move(query), std::nullopt, std::move(parts), {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::download(ApiPath path, ApiQuery query)
 {
-    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}};
+    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
@@ -337,7 +346,9 @@ QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString t
         raw = m_nam.sendCustomRequest(netRequest, request.method, data);
     }
     Guarded<QNetworkReply> reply(raw);
-    auto* watchdog = new ReplyWatchdog(raw, m_options);
+    const ReplyLimits limits{m_options.connectTimeout, request.sendTimeout.value_or(m_options.sendTimeout),
+                             request.receiveTimeout.value_or(m_options.receiveTimeout)};
+    auto* watchdog = new ReplyWatchdog(raw, limits);
     ReplyWaiter waiter;
     connect(raw, &QNetworkReply::finished, &waiter, &ReplyWaiter::done);
     m_inflight.insert(&waiter);
@@ -352,7 +363,7 @@ QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString t
     reply->deleteLater();
 
     if (watchdog->fired())
-        throw ApiError(ApiError::Kind::Timeout, watchdog->message());
+        throw ApiError::timeout(watchdog->phase(), watchdog->message());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     // No status, or the connection broke while the body was coming: no reply to speak of.

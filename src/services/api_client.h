@@ -37,7 +37,7 @@
 //
 // Other calls: head(path, query), post/put/patch(path, body, query), del(path, query), upload(method, path, parts-builder,
 // query) for multipart/form-data, download(path, query) for bytes (ApiResponse::body), send(ApiRequest)
-// for anything else (own status rule, own time-outs).
+// for anything else (own status rule, own send and receive time-outs).
 //
 // The rules every call follows:
 // - Headers "Content-Type: application/json", "Accept: application/json", "X-App-Version: 1.5.9", and
@@ -89,6 +89,10 @@ struct ApiRequest {
     // Which statuses come back as replies; every other status throws ApiError (BadResponse). Empty:
     // the client's own rule.
     std::function<bool(int)> acceptStatus;
+    // This request's own limits in place of the client's (a slow upload, a long server job); the
+    // connect limit stays the client's.
+    std::optional<std::chrono::milliseconds> sendTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
 };
 
 class ApiClient : public QObject {

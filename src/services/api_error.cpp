@@ -16,6 +16,13 @@ ApiError::ApiError(Kind kind, QString message, std::optional<ApiResponse> respon
 {
 }
 
+ApiError ApiError::timeout(Phase phase, QString message)
+{
+    ApiError error(Kind::Timeout, std::move(message));
+    error.m_phase = phase;
+    return error;
+}
+
 QString serverErrorText(const ApiResponse& response)
 {
     QString message = QStringLiteral("Server error (%1)").arg(response.statusCode);

@@ -43,13 +43,19 @@ public:
         Invalid,     // the request was not sent: its path had an empty, "." or ".." segment
     };
 
+    // For a time-out: what was taking too long.
+    enum class Phase { None, Connect, Send, Receive };
+
     ApiError(Kind kind, QString message, std::optional<ApiResponse> response = std::nullopt);
+    static ApiError timeout(Phase phase, QString message);
 
     Kind kind() const { return m_kind; }
     const QString& message() const { return m_message; }
     const std::optional<ApiResponse>& response() const { return m_response; }
     // The status of the reply, 0 when there was none.
     int statusCode() const { return m_response ? m_response->statusCode : 0; }
+    // Phase::None unless the kind is Timeout.
+    Phase timeoutPhase() const { return m_phase; }
 
     const char* what() const noexcept override { return m_what.c_str(); }
 
@@ -57,6 +63,7 @@ private:
     Kind m_kind;
     QString m_message;
     std::optional<ApiResponse> m_response;
+    Phase m_phase = Phase::None;
     std::string m_what;
 };
 
