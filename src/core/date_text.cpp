@@ -1,5 +1,7 @@
 #include "core/date_text.h"
 
+#include <QLocale>
+
 namespace kelvora {
 
 QString isoUtcText(const QDateTime& moment)
@@ -7,6 +9,11 @@ QString isoUtcText(const QDateTime& moment)
     if (!moment.isValid())
         return {};
     return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+QString dateTime12h(const QDateTime& moment)
+{
+    return QLocale::c().toString(moment.toLocalTime(), QStringLiteral("dd MMM yyyy, hh:mm AP"));
 }
 
 } // namespace kelvora

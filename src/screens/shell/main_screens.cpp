@@ -1,6 +1,7 @@
 #include "screens/shell/main_screens.h"
 
 #include "features/billing/screens/billing_tab.h"
+#include "features/invoices/screens/invoice_list_screen.h"
 #include "features/settings/screens/settings_screen.h"
 #include "providers/navigation_provider.h"
 #include "widgets/placeholder_page.h"
@@ -30,7 +31,7 @@ const std::map<int, MainScreen>& table()
     static const std::map<int, MainScreen> screens{
         {I::dashboard, {"Dashboard", placeholder("Dashboard")}},
         {I::billing, {"POS Billing", screen<BillingTab>()}},
-        {I::invoices, {"Invoices", placeholder("Invoices")}},
+        {I::invoices, {"Invoices", screen<InvoiceListScreen>()}},
         {I::purchases, {"Purchases", placeholder("Purchases")}},
         {I::challans, {"Challans", placeholder("Challans")}},
         {I::inventory, {"Inventory", placeholder("Inventory")}},

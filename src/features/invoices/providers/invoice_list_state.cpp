@@ -1,11 +1,11 @@
 #include "features/invoices/providers/invoice_list_state.h"
 
+#include "core/date_text.h"
 #include "core/guarded.h"
 #include "features/invoices/services/invoice_service.h"
 #include "features/sync/services/sync_service.h"
 #include "services/database_service.h"
 
-#include <QLocale>
 
 namespace kelvora {
 
@@ -61,7 +61,7 @@ std::vector<json> rowsWithIds(const std::vector<json>& rows, const QSet<QString>
 QString displayDate(const json& row)
 {
     if (const std::optional<QDateTime> at = readDateTime(row, "createdAt"))
-        return QLocale::c().toString(at->toLocalTime(), QStringLiteral("dd MMM yyyy, hh:mm AP"));
+        return dateTime12h(*at);
     return readString(row, "createdAt");
 }
 

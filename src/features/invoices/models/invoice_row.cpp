@@ -1,0 +1,176 @@
+#include "features/invoices/models/invoice_row.h"
+
+#include "core/number_text.h"
+#include "features/invoices/providers/invoice_list_state.h"
+
+namespace kelvora {
+
+namespace invoice_rows {
+
+namespace {
+
+const json* itemsOf(const json& row)
+{
+    const json* items = jsonField(row, "items");
+    return items && items->is_array() ? items : nullptr;
+}
+
+bool nonEmptyText(const json& row, std::string_view key)
+{
+    const json* v = jsonField(row, key);
+    return v && v->is_string() && !v->get_ref<const std::string&>().empty();
+}
+
+} // namespace
+
+QString paymentStatus(const json& row)
+{
+    return jsonIsMissing(row, "paymentStatus") ? QStringLiteral("paid") : readAnyText(row, "paymentStatus").toLower();
+}
+
+bool passesFilter(const json& row, const QString& filter)
+{
+    if (filter == QLatin1String("All"))
+        return true;
+    if (filter == QLatin1String("Online"))
+        return jsonIsMissing(row, "syncStatus") || readAnyText(row, "syncStatus") == QLatin1String("synced");
+    if (filter == QLatin1String("Offline"))
+        return invoice_list::isUnsynced(row);
+    if (filter == QLatin1String("Estimate"))
+        return readBool(row, "isEstimate");
+    if (filter == QLatin1String("Unpaid"))
+        return paymentStatus(row) != QLatin1String("paid");
+    return paymentStatus(row) == filter.toLower();
+}
+
+std::vector<int> visibleRows(const std::vector<json>& rows, const QString& filter)
+{
+    std::vector<int> out;
+    out.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (passesFilter(rows[i], filter))
+            out.push_back(int(i));
+    return out;
+}
+
+QString label(const json& row)
+{
+    for (std::string_view key : {"invoiceNumber", "id", "localId"})
+        if (!jsonIsMissing(row, key))
+            return readAnyText(row, key);
+    return QStringLiteral("N/A");
+}
+
+double amount(const json& row)
+{
+    const std::optional<double> total = readOptNumber(row, "totalAmount");
+    if (total && *total > 0)
+        return *total;
+    if (const json* items = itemsOf(row); items && !items->empty()) {
+        double sum = 0;
+        for (const json& item : *items)
+            sum += item.is_object() ? readDouble(item, "totalPrice") : 0.0;
+        return sum;
+    }
+    return readDouble(row, "amountReceived");
+}
+
+QString amountText(const json& row) { return QStringLiteral("₹") + formatMoney2(amount(row)); }
+
+int lineCount(const json& row)
+{
+    if (const json* items = itemsOf(row))
+        return int(items->size());
+    if (const std::optional<qint64> count = readOptInt(row, "totalItemsCount"))
+        return int(*count);
+    return 1;
+}
+
+SyncChip syncChip(const json& row)
+{
+    const QString status = readAnyText(row, "syncStatus");
+    if (status == QLatin1String("failed"))
+        return SyncChip::Failed;
+    if (status == QLatin1String("pending"))
+        return SyncChip::Pending;
+    return SyncChip::None;
+}
+
+std::vector<Badge> badges(const json& row)
+{
+    std::vector<Badge> out;
+    const bool cancelled = readAnyText(row, "eInvoiceStatus") == QLatin1String("Cancelled");
+    if (readBool(row, "excludeFromGst"))
+        out.push_back(Badge::GstExcluded);
+    if (readBool(row, "isZeroGst"))
+        out.push_back(Badge::ZeroGst);
+    if (nonEmptyText(row, "irn") && !cancelled)
+        out.push_back(Badge::EInvoice);
+    if (cancelled)
+        out.push_back(Badge::IrnCancelled);
+    if (nonEmptyText(row, "ewbNo"))
+        out.push_back(Badge::EWaybill);
+    return out;
+}
+
+QString badgeText(Badge badge)
+{
+    switch (badge) {
+    case Badge::GstExcluded: return QStringLiteral("GST Excluded");
+    case Badge::ZeroGst: return QStringLiteral("Zero GST");
+    case Badge::EInvoice: return QStringLiteral("E-Invoice");
+    case Badge::IrnCancelled: return QStringLiteral("IRN Cancelled");
+    case Badge::EWaybill: return QStringLiteral("E-Waybill");
+    }
+    return {};
+}
+
+} // namespace invoice_rows
+
+InvoiceRowView InvoiceRowView::of(const json& row)
+{
+    using namespace invoice_rows;
+    InvoiceRowView v;
+    v.id = invoice_list::rowId(row);
+    v.label = invoice_rows::label(row);
+    v.wholesale = readBool(row, "isWholesale");
+    const std::optional<double> returned = readOptNumber(row, "returnedAmount");
+    if (returned && *returned > 0)
+        v.returnBadge = readBool(row, "isFullyReturned") ? QStringLiteral("Full Return") : QStringLiteral("Partial Return");
+    const QString customer = readAnyText(row, "customerName");
+    v.customer = customer.isEmpty() ? QStringLiteral("Walk-in Customer") : customer;
+    v.date = invoice_list::displayDate(row);
+    v.itemsText = QString::number(lineCount(row)) + QStringLiteral(" items");
+    v.badges = invoice_rows::badges(row);
+    v.amount = amountText(row);
+    v.chip = syncChip(row);
+    if (v.chip != SyncChip::None && !jsonIsMissing(row, "syncError"))
+        v.syncError = readAnyText(row, "syncError");
+    const QString payment = jsonIsMissing(row, "paymentStatus") ? QStringLiteral("Paid") : readAnyText(row, "paymentStatus");
+    if (payment.toLower() != QLatin1String("paid"))
+        v.paymentBadge = payment;
+    v.paymentMode = jsonIsMissing(row, "paymentMode") ? QStringLiteral("Cash") : readAnyText(row, "paymentMode");
+    return v;
+}
+
+void InvoiceSelection::toggle(const QString& id)
+{
+    if (!ids.remove(id))
+        ids.insert(id);
+    if (ids.isEmpty())
+        active = false;
+}
+
+void InvoiceSelection::addAll(const QStringList& visibleIds)
+{
+    for (const QString& id : visibleIds)
+        ids.insert(id);
+}
+
+void InvoiceSelection::clear()
+{
+    ids.clear();
+    active = false;
+}
+
+} // namespace kelvora

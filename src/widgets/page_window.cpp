@@ -1,0 +1,50 @@
+#include "widgets/page_window.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+PageWindow::PageWindow(QWidget* screen, const QString& title, QWidget* opener)
+    : QDialog(opener ? opener->window() : nullptr), m_screen(screen)
+{
+    setObjectName(QStringLiteral("pageWindow"));
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    screen->setParent(this);
+    column->addWidget(screen);
+    // A screen that closes itself closes its page.
+    screen->installEventFilter(this);
+    if (QWidget* main = parentWidget())
+        setGeometry(main->geometry());
+    else
+        resize(1200, 800);
+}
+
+PageWindow* PageWindow::open(QWidget* screen, const QString& title, QWidget* opener)
+{
+    auto* page = new PageWindow(screen, title, opener);
+    page->show();
+    return page;
+}
+
+bool PageWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_screen && event->type() == QEvent::Close)
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
+}
+
+void PageWindow::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        Q_EMIT closed();
+    }
+    QDialog::done(result);
+}
+
+} // namespace kelvora

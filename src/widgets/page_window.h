@@ -1,0 +1,32 @@
+#pragma once
+
+// A screen opened on top of the main window as a page of its own (an invoice being edited from a list,
+// say): a modal window over the whole main window that holds the screen and goes when the screen
+// closes itself (close()) or the user closes the window. The opener learns of it through `closed`.
+
+#include <QDialog>
+
+namespace kelvora {
+
+class PageWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Puts `screen` in a new page over opener's window and shows it; the page deletes itself when closed.
+    static PageWindow* open(QWidget* screen, const QString& title, QWidget* opener);
+
+    QWidget* screen() const { return m_screen; }
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+
+private:
+    PageWindow(QWidget* screen, const QString& title, QWidget* opener);
+    QWidget* m_screen;
+    bool m_closed = false;
+};
+
+} // namespace kelvora
