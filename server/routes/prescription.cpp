@@ -4,13 +4,13 @@
 
 #include "core/collection_routes.h"
 #include "core/document_store.h"
+#include "core/multipart.h"
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QRegularExpression>
 
 namespace kelvora::server {
 
@@ -18,54 +18,6 @@ namespace {
 
 const QString kPrescriptions = QStringLiteral("prescriptions");
 const QString kInvoices = QStringLiteral("invoices");
-
-struct Part {
-    QString name;
-    QString fileName;
-    QByteArray contentType;
-    QByteArray data;
-};
-
-// The parts of a multipart/form-data body; empty when the body is not one.
-std::vector<Part> multipartParts(const Request& request)
-{
-    const QByteArray type = request.header("Content-Type");
-    static const QRegularExpression boundaryPattern(QStringLiteral("boundary=\"?([^\";]+)\"?"));
-    const auto match = boundaryPattern.match(QString::fromLatin1(type));
-    if (!type.startsWith("multipart/form-data") || !match.hasMatch())
-        return {};
-    const QByteArray delimiter = "--" + match.captured(1).toLatin1();
-    std::vector<Part> parts;
-    qsizetype pos = request.body.indexOf(delimiter);
-    while (pos >= 0) {
-        pos += delimiter.size();
-        if (request.body.mid(pos, 2) == "--")
-            break;
-        if (request.body.mid(pos, 2) == "\r\n")
-            pos += 2;
-        const qsizetype headerEnd = request.body.indexOf("\r\n\r\n", pos);
-        const qsizetype next = request.body.indexOf("\r\n" + delimiter, pos);
-        if (headerEnd < 0 || next < 0 || headerEnd > next)
-            break;
-        Part part;
-        for (const QByteArray& line : request.body.mid(pos, headerEnd - pos).split('\n')) {
-            const QByteArray header = line.trimmed();
-            if (header.toLower().startsWith("content-disposition:")) {
-                static const QRegularExpression name(QStringLiteral("\\bname=\"([^\"]*)\""));
-                static const QRegularExpression file(QStringLiteral("filename=\"([^\"]*)\""));
-                const QString text = QString::fromUtf8(header);
-                part.name = name.match(text).captured(1);
-                part.fileName = file.match(text).captured(1);
-            } else if (header.toLower().startsWith("content-type:")) {
-                part.contentType = header.mid(13).trimmed();
-            }
-        }
-        part.data = request.body.mid(headerEnd + 4, next - headerEnd - 4);
-        parts.push_back(std::move(part));
-        pos = next + 2;
-    }
-    return parts;
-}
 
 json present(json doc)
 {
@@ -76,10 +28,10 @@ json present(json doc)
 void registerPrescriptionRoutes(ServerContext& ctx)
 {
     ctx.router.post(QStringLiteral("/api/prescription/upload"), Access::Tenant, [&ctx](Request& request) {
-        const std::vector<Part> parts = multipartParts(request);
-        const Part* file = nullptr;
+        const std::vector<MultipartPart> parts = multipartParts(request);
+        const MultipartPart* file = nullptr;
         QString customerId, source;
-        for (const Part& part : parts) {
+        for (const MultipartPart& part : parts) {
             if (part.name == QLatin1String("file"))
                 file = &part;
             else if (part.name == QLatin1String("customerId"))

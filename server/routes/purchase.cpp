@@ -1,0 +1,410 @@
+// Purchases from suppliers: GET /api/purchase (page, pageSize 25, search over number, reference and
+// supplier, status Pending/Overdue/Paid/...; a page object {"items", ...}), GET /api/purchase/{id},
+// POST /api/purchase (201), PUT /api/purchase/{id} (200), POST /api/purchase/{id}/payment (200 with the
+// purchase after it) and DELETE /api/purchase/{id}?deleteInventory=true|false.
+//
+// Rules the client relies on:
+// - A final bill is numbered PUR-0001, PUR-0002, ... per tenant; a delivery challan IC/<year>/<n>. An
+//   edit that turns a final bill into a challan gets a challan number and the status
+//   "Converted to Challan".
+// - The server computes the amounts itself from the lines (gross, trade then sale discount, GST), and
+//   the status: "Delivery Challan" / "Converted to Challan" for challans, else "Paid" when nothing remains,
+//   "Overdue" after the due date, "Pending" otherwise.
+// - Every line adds its quantity and free quantity to the stock of its medicine (/api/medicine); a line
+//   without a known medicine creates one. An edit takes back what the purchase had added and adds its
+//   new lines; a delete takes it back only with deleteInventory=true. Taking back never goes below 0,
+//   and a medicine the purchase created goes when nothing of it is left.
+// - Refusals: 422 {"title", "errors"} for lines that do not fit, 400 {"message"} for the rest, 404 for an
+//   unknown purchase.
+
+#include "core/document_store.h"
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvora::server {
+
+namespace {
+
+const QString kPurchases = QStringLiteral("purchases");
+const QString kSuppliers = QStringLiteral("suppliers");
+const QString kMedicines = QStringLiteral("medicines");
+const QString kFinalBill = QStringLiteral("Final Bill");
+const QString kChallan = QStringLiteral("Delivery Challan");
+
+double round2(double x)
+{
+    return std::round(x * 100.0) / 100.0;
+}
+
+double number(const json& doc, const char* key, double fallback = 0.0)
+{
+    auto it = doc.find(key);
+    if (it == doc.end() || !it->is_number())
+        return fallback;
+    return it->get<double>();
+}
+
+std::string nowIso()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+}
+
+int positive(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+// The line's amounts, by the same steps as the client's calculation.
+struct LineMoney {
+    double taxable = 0, gst = 0, total = 0;
+};
+
+LineMoney lineMoney(const json& line)
+{
+    const double gross = round2(number(line, "quantity") * number(line, "unitCost"));
+    double running = gross;
+    for (const char* key : {"tradeDiscountPct", "saleDiscountPct"}) {
+        const double percent = std::clamp(number(line, key), 0.0, 100.0);
+        if (percent > 0)
+            running = round2(running - round2(running * percent / 100.0));
+    }
+    LineMoney m;
+    m.taxable = std::max(running, 0.0);
+    const double rate = number(line, "gstPercent");
+    m.gst = rate > 0 ? round2(m.taxable * rate / 100.0) : 0.0;
+    m.total = round2(m.taxable + m.gst);
+    return m;
+}
+
+QString statusOf(const json& doc)
+{
+    if (textField(doc, "documentType") == kChallan)
+        return doc.value("convertedToChallan", false) ? QStringLiteral("Converted to Challan") : kChallan;
+    const double remaining = round2(number(doc, "totalAmount") - number(doc, "amountPaid"));
+    if (remaining <= 0)
+        return QStringLiteral("Paid");
+    const QDateTime due = QDateTime::fromString(textField(doc, "dueDate"), Qt::ISODateWithMs);
+    if (due.isValid() && due < QDateTime::currentDateTimeUtc())
+        return QStringLiteral("Overdue");
+    return QStringLiteral("Pending");
+}
+
+// A stored purchase as the client sees it: amounts remaining, status, lines without the stock records.
+json present(json doc, bool withItems = true)
+{
+    doc["amountRemaining"] = std::max(0.0, round2(number(doc, "totalAmount") - number(doc, "amountPaid")));
+    doc["status"] = toStd(statusOf(doc));
+    if (!withItems) {
+        doc["totalItemsCount"] = doc["items"].size();
+        doc.erase("items");
+    } else {
+        for (json& line : doc["items"])
+            line.erase("stockEntry");
+    }
+    doc.erase("payments");
+    return doc;
+}
+
+// The next number of a series kept per tenant.
+int nextInSeries(ServerContext& ctx, const QString& key)
+{
+    const int next = ctx.store.meta(key).toInt() + 1;
+    ctx.store.setMeta(key, QString::number(next));
+    return next;
+}
+
+QString purchaseNumber(ServerContext& ctx, const QString& tenant, const QString& documentType)
+{
+    if (documentType == kChallan) {
+        const int year = QDate::currentDate().year();
+        const int n = nextInSeries(ctx, QStringLiteral("purchase-challan-seq:%1:%2").arg(tenant).arg(year));
+        return QStringLiteral("IC/%1/%2").arg(year).arg(n);
+    }
+    const int n = nextInSeries(ctx, QStringLiteral("purchase-seq:%1").arg(tenant));
+    return QStringLiteral("PUR-%1").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+Response unprocessable(const QString& field, const QString& problem)
+{
+    json errors = json::object();
+    errors[toStd(field)] = json::array({toStd(problem)});
+    return Response::ofJson(json{{"title", toStd(problem)}, {"status", 422}, {"errors", errors}}, 422);
+}
+
+// Checks a create or update body; fills `supplier`.
+std::optional<Response> checkPurchase(ServerContext& ctx, const QString& tenant, const json& body, json& supplier)
+{
+    const QString documentType = textField(body, "documentType");
+    if (documentType != kFinalBill && documentType != kChallan)
+        return Response::error(400, QStringLiteral("documentType must be \"Final Bill\" or \"Delivery Challan\""));
+    auto found = ctx.store.get(tenant, kSuppliers, textField(body, "supplierId"));
+    if (!found)
+        return Response::error(400, QStringLiteral("Supplier not found"));
+    supplier = *found;
+    if (!QDateTime::fromString(textField(body, "purchaseDate"), Qt::ISODateWithMs).isValid())
+        return Response::error(400, QStringLiteral("purchaseDate must be an ISO date"));
+    const json* items = body.contains("items") ? &body["items"] : nullptr;
+    if (!items || !items->is_array() || items->empty())
+        return unprocessable(QStringLiteral("items"), QStringLiteral("At least one item is required"));
+    for (const json& line : *items) {
+        if (!line.is_object() || textField(line, "itemName").trimmed().isEmpty())
+            return unprocessable(QStringLiteral("items"), QStringLiteral("Every item needs a name"));
+        for (const char* key : {"quantity", "freeQuantity", "unitCost", "gstPercent", "tradeDiscountPct",
+                                "saleDiscountPct", "mrpPrice", "sellingPrice"})
+            if (line.contains(key) && !line[key].is_number())
+                return unprocessable(QStringLiteral("items"), QStringLiteral("%1 must be a number").arg(QLatin1String(key)));
+        if (number(line, "quantity") <= 0 || number(line, "freeQuantity") < 0)
+            return unprocessable(QStringLiteral("items"), QStringLiteral("Every item needs a quantity above 0"));
+        if (documentType == kFinalBill && number(line, "unitCost") <= 0)
+            return unprocessable(QStringLiteral("items"), QStringLiteral("Every item of a final bill needs a cost"));
+    }
+    if (body.contains("amountPaid") && (!body["amountPaid"].is_number() || number(body, "amountPaid") < 0))
+        return Response::error(400, QStringLiteral("amountPaid must be a number of 0 or more"));
+    return std::nullopt;
+}
+
+// Adds a line's units to the stock; a line without a known medicine creates one. Returns the record of
+// what was added, kept with the line.
+json addStock(ServerContext& ctx, const QString& tenant, const json& line, const QString& supplierName)
+{
+    const double units = number(line, "quantity") + number(line, "freeQuantity");
+    const std::string now = nowIso();
+    if (auto medicine = ctx.store.get(tenant, kMedicines, textField(line, "medicineId"))) {
+        (*medicine)["stockQuantity"] = number(*medicine, "stockQuantity") + units;
+        (*medicine)["purchasePrice"] = number(line, "unitCost");
+        if (number(line, "mrpPrice") > 0)
+            (*medicine)["mrpPrice"] = number(line, "mrpPrice");
+        if (number(line, "sellingPrice") > 0)
+            (*medicine)["sellingPrice"] = number(line, "sellingPrice");
+        (*medicine)["updatedAt"] = now;
+        ctx.store.put(tenant, kMedicines, textField(*medicine, "id"), *medicine);
+        return json{{"medicineId", medicine->at("id")}, {"added", units}, {"created", false}};
+    }
+    json medicine{{"name", line.value("itemName", "")},
+                  {"mrpPrice", number(line, "mrpPrice")},
+                  {"purchasePrice", number(line, "unitCost")},
+                  {"sellingPrice", number(line, "sellingPrice")},
+                  {"gstPercent", number(line, "gstPercent")},
+                  {"stockQuantity", units},
+                  {"minStockLevel", number(line, "minStockLevel", 10)},
+                  {"expiryAlertDays", number(line, "expiryAlertDays", 30)},
+                  {"supplierName", toStd(supplierName)},
+                  {"isActive", true},
+                  {"createdAt", now},
+                  {"updatedAt", now}};
+    for (const char* key : {"genericName", "batchNumber", "expiryDate", "hsnCode", "packSize", "schedule", "barcode",
+                            "unit", "unitOptions", "categoryId", "manufacturerId", "rackNumber", "rackRow", "rackColumn"})
+        if (line.contains(key) && line[key].is_string())
+            medicine[key] = line[key];
+    const json stored = ctx.store.insert(tenant, kMedicines, std::move(medicine));
+    return json{{"medicineId", stored.at("id")}, {"added", units}, {"created", true}};
+}
+
+// Takes back what a purchase added to the stock (never below 0). `removeCreated`: a medicine the purchase
+// created goes when nothing of it is left.
+void takeBackStock(ServerContext& ctx, const QString& tenant, const json& purchase, bool removeCreated)
+{
+    for (const json& line : purchase.value("items", json::array())) {
+        const json entry = line.value("stockEntry", json::object());
+        const QString id = textField(entry, "medicineId");
+        auto medicine = ctx.store.get(tenant, kMedicines, id);
+        if (!medicine)
+            continue;
+        const double left = std::max(0.0, number(*medicine, "stockQuantity") - number(entry, "added"));
+        if (removeCreated && entry.value("created", false) && left <= 0) {
+            ctx.store.remove(tenant, kMedicines, id);
+            continue;
+        }
+        (*medicine)["stockQuantity"] = left;
+        (*medicine)["updatedAt"] = nowIso();
+        ctx.store.put(tenant, kMedicines, id, *medicine);
+    }
+}
+
+// The stored purchase made from a checked body; `previous` for an edit.
+json buildPurchase(ServerContext& ctx, const QString& tenant, const json& body, const json& supplier,
+                   const json* previous)
+{
+    json doc = previous ? *previous : json::object();
+    const QString documentType = textField(body, "documentType");
+    const QString supplierName = textField(supplier, "name");
+    if (!previous || textField(*previous, "documentType") != documentType) {
+        doc["purchaseNumber"] = toStd(purchaseNumber(ctx, tenant, documentType));
+        doc["convertedToChallan"] = previous != nullptr && documentType == kChallan;
+    }
+    doc["documentType"] = toStd(documentType);
+    doc["supplierId"] = supplier.at("id");
+    doc["supplierName"] = toStd(supplierName);
+    doc["invoiceReference"] = body.value("invoiceReference", json(""));
+    doc["purchaseDate"] = body.at("purchaseDate");
+    doc["dueDate"] = body.contains("dueDate") && body["dueDate"].is_string() ? body["dueDate"] : json(nullptr);
+    doc["paymentMode"] = body.value("paymentMode", json("Cash"));
+    doc["notes"] = body.value("notes", json(""));
+    double subTotal = 0, gst = 0, total = 0;
+    json lines = json::array();
+    for (const json& given : body.at("items")) {
+        json line = given;
+        const LineMoney m = lineMoney(line);
+        subTotal += m.taxable;
+        gst += m.gst;
+        total += m.total;
+        line["taxableAmount"] = m.taxable;
+        line["gstAmount"] = m.gst;
+        line["totalAmount"] = m.total;
+        line["stockEntry"] = addStock(ctx, tenant, line, supplierName);
+        lines.push_back(std::move(line));
+    }
+    doc["items"] = std::move(lines);
+    doc["subTotal"] = round2(subTotal);
+    doc["totalGst"] = round2(gst);
+    doc["totalAmount"] = round2(total);
+    doc["amountPaid"] = round2(number(body, "amountPaid"));
+    if (!doc.contains("payments"))
+        doc["payments"] = json::array();
+    doc["updatedAt"] = nowIso();
+    if (!doc.contains("createdAt"))
+        doc["createdAt"] = nowIso();
+    return doc;
+}
+
+// The answer to a create or an update.
+json saveReply(const json& stored)
+{
+    const json shown = present(stored);
+    json reply = json::object();
+    for (const char* key : {"id", "purchaseNumber", "supplierName", "totalAmount", "amountPaid", "amountRemaining", "status"})
+        reply[key] = shown.at(key);
+    return reply;
+}
+
+Response listPurchases(ServerContext& ctx, Request& request)
+{
+    const int page = positive(request.queryValue(QStringLiteral("page")), 1);
+    const int pageSize = std::min(positive(request.queryValue(QStringLiteral("pageSize")), 25), 500);
+    ListQuery query;
+    query.search = request.queryValue(QStringLiteral("search"));
+    query.searchFields = {QStringLiteral("purchaseNumber"), QStringLiteral("invoiceReference"),
+                          QStringLiteral("supplierName")};
+    query.sortField = QStringLiteral("createdAt");
+    query.descending = true;
+    const QString status = request.queryValue(QStringLiteral("status")).trimmed();
+    // The status is worked out on reading, so the filter is too.
+    std::vector<json> rows;
+    for (json& doc : ctx.store.list(request.tenantId(), kPurchases, query).items) {
+        json row = present(std::move(doc), false);
+        if (status.isEmpty() || status.compare(textField(row, "status"), Qt::CaseInsensitive) == 0)
+            rows.push_back(std::move(row));
+    }
+    const qint64 total = qint64(rows.size());
+    json items = json::array();
+    for (qint64 i = qint64(page - 1) * pageSize; i < total && i < qint64(page) * pageSize; ++i)
+        items.push_back(std::move(rows[size_t(i)]));
+    const qint64 pages = (total + pageSize - 1) / pageSize;
+    return Response::ofJson(json{{"items", std::move(items)}, {"totalCount", total}, {"page", page},
+                                 {"pageSize", pageSize}, {"totalPages", pages}});
+}
+
+Response recordPayment(ServerContext& ctx, Request& request)
+{
+    const QString tenant = request.tenantId();
+    const QString id = request.param(QStringLiteral("id"));
+    auto purchase = ctx.store.get(tenant, kPurchases, id);
+    if (!purchase)
+        return Response::error(404, QStringLiteral("Purchase not found"));
+    const auto body = request.jsonObject();
+    if (!body || !body->contains("amount") || !(*body)["amount"].is_number())
+        return Response::error(400, QStringLiteral("amount is required"));
+    const double amount = round2(number(*body, "amount"));
+    if (amount <= 0)
+        return Response::error(400, QStringLiteral("Amount must be greater than zero"));
+    const double remaining = round2(number(*purchase, "totalAmount") - number(*purchase, "amountPaid"));
+    if (amount > remaining)
+        return Response::error(400, QStringLiteral("Amount is more than the remaining balance"));
+    (*purchase)["amountPaid"] = round2(number(*purchase, "amountPaid") + amount);
+    (*purchase)["payments"].push_back(json{{"amount", amount},
+                                           {"paymentMode", body->value("paymentMode", json("Cash"))},
+                                           {"paymentDate", body->value("paymentDate", json(nowIso()))},
+                                           {"notes", body->value("notes", json(""))}});
+    (*purchase)["updatedAt"] = nowIso();
+    return Response::ofJson(present(ctx.store.put(tenant, kPurchases, id, *purchase)));
+}
+
+void registerPurchaseRoutes(ServerContext& ctx)
+{
+    ctx.router.get(QStringLiteral("/api/purchase"), Access::Tenant,
+                   [&ctx](Request& request) { return listPurchases(ctx, request); });
+
+    ctx.router.get(QStringLiteral("/api/purchase/{id}"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = ctx.store.get(request.tenantId(), kPurchases, request.param(QStringLiteral("id")));
+        if (!doc)
+            return Response::error(404, QStringLiteral("Purchase not found"));
+        return Response::ofJson(present(*doc));
+    });
+
+    ctx.router.post(QStringLiteral("/api/purchase"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        const auto body = request.jsonObject();
+        if (!body)
+            return Response::error(400, QStringLiteral("A JSON object is required"));
+        json supplier;
+        if (auto refusal = checkPurchase(ctx, tenant, *body, supplier))
+            return *refusal;
+        const json stored = ctx.store.transaction([&] {
+            return ctx.store.insert(tenant, kPurchases, buildPurchase(ctx, tenant, *body, supplier, nullptr));
+        });
+        return Response::ofJson(saveReply(stored), 201);
+    });
+
+    ctx.router.put(QStringLiteral("/api/purchase/{id}"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        const QString id = request.param(QStringLiteral("id"));
+        auto existing = ctx.store.get(tenant, kPurchases, id);
+        if (!existing)
+            return Response::error(404, QStringLiteral("Purchase not found"));
+        const auto body = request.jsonObject();
+        if (!body)
+            return Response::error(400, QStringLiteral("A JSON object is required"));
+        json supplier;
+        if (auto refusal = checkPurchase(ctx, tenant, *body, supplier))
+            return *refusal;
+        const json stored = ctx.store.transaction([&] {
+            takeBackStock(ctx, tenant, *existing, true);
+            return ctx.store.put(tenant, kPurchases, id, buildPurchase(ctx, tenant, *body, supplier, &*existing));
+        });
+        return Response::ofJson(saveReply(stored));
+    });
+
+    ctx.router.post(QStringLiteral("/api/purchase/{id}/payment"), Access::Tenant,
+                    [&ctx](Request& request) { return recordPayment(ctx, request); });
+
+    ctx.router.del(QStringLiteral("/api/purchase/{id}"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        const QString id = request.param(QStringLiteral("id"));
+        auto existing = ctx.store.get(tenant, kPurchases, id);
+        if (!existing)
+            return Response::error(404, QStringLiteral("Purchase not found"));
+        const bool deleteInventory =
+            request.queryValue(QStringLiteral("deleteInventory")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        ctx.store.transaction([&] {
+            if (deleteInventory)
+                takeBackStock(ctx, tenant, *existing, true);
+            ctx.store.remove(tenant, kPurchases, id);
+        });
+        return Response::message(QStringLiteral("Purchase deleted successfully"));
+    });
+}
+
+}  // namespace
+
+KELVORA_ROUTE_FAMILY(purchase, registerPurchaseRoutes, nullptr)
+
+}  // namespace kelvora::server
