@@ -23,7 +23,7 @@ void BM_GenerateInvoice(benchmark::State& state)
     const EscpInvoiceGridService service;
     QByteArray bytes;
     for (auto _ : state) {
-        bytes = service.generateInvoice(invoice, lines, header).data();
+        bytes = service.generateInvoice(InvoiceDocument::fromJson(invoice, lines), header).data();
         benchmark::DoNotOptimize(bytes.data());
     }
     state.counters["bytes"] = double(bytes.size());
@@ -34,7 +34,9 @@ BENCHMARK(BM_GenerateInvoice)->Arg(100)->Unit(benchmark::kMicrosecond);
 void BM_DecodePreview(benchmark::State& state)
 {
     const auto bytes =
-        EscpInvoiceGridService().generateInvoice(invoice, bench::invoiceLines(100, 11, "mrpPrice"), bench::storeHeader()).data();
+        EscpInvoiceGridService()
+            .generateInvoice(InvoiceDocument::fromJson(invoice, bench::invoiceLines(100, 11, "mrpPrice")), bench::storeHeader())
+            .data();
     for (auto _ : state)
         benchmark::DoNotOptimize(EscpDecoder::decodeToRichText(bytes));
 }

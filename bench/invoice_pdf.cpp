@@ -81,7 +81,8 @@ void BM_InvoicePdf40Lines(benchmark::State& state)
     std::size_t bytes = 0;
     const PerDocumentTimer timer;
     for (auto _ : state) {
-        const QByteArray pdf = invoicepdf::buildInvoicePdf(invoice, lines, bench::storeHeader(), {}, false, false);
+        const QByteArray pdf = invoicepdf::buildInvoicePdf(InvoiceDocument::fromJson(invoice, lines), bench::storeHeader(), {},
+                                                           false, false);
         bytes = std::size_t(pdf.size());
         benchmark::DoNotOptimize(pdf.constData());
     }
@@ -118,7 +119,7 @@ QByteArray barePdf(const json& invoice, const std::vector<json>& items, const St
     double shareSum = 0.0;
     for (double s : shares)
         shareSum += s;
-    const PagePlan plan = invoiceplan::plan(invoice, items, false, false);
+    const PagePlan plan = invoiceplan::plan(InvoiceDocument::fromJson(invoice, items), false, false);
 
     QPainter painter(&writer);
     for (std::size_t p = 0; p < plan.size(); ++p) {
@@ -223,7 +224,7 @@ void BM_DotMatrixPdf40Lines(benchmark::State& state)
     const json invoice = invoiceMap(1);
     const auto lines = bench::invoiceLines(40, 7);
     for (auto _ : state) {
-        const QByteArray pdf = dotmatrixpdf::buildInvoicePdf(invoice, lines, bench::storeHeader(), std::nullopt);
+        const QByteArray pdf = dotmatrixpdf::buildInvoicePdf(InvoiceDocument::fromJson(invoice, lines), bench::storeHeader(), std::nullopt);
         benchmark::DoNotOptimize(pdf.constData());
     }
 }
@@ -242,7 +243,8 @@ void BM_MultiInvoiceExport100(benchmark::State& state)
     }
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const QByteArray pdf = invoicepdf::buildMultiInvoicePdf(itemLists, invoices, bench::storeHeader());
+        const QByteArray pdf = invoicepdf::buildMultiInvoicePdf(InvoiceDocument::fromJsonLists(itemLists, invoices).data(),
+                                                                bench::storeHeader());
         bytes = std::size_t(pdf.size());
         benchmark::DoNotOptimize(pdf.constData());
     }

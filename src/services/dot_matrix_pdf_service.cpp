@@ -5,14 +5,12 @@
 
 namespace kelvora {
 
-QCoro::Task<Result<QByteArray>> DotMatrixPdfService::generateInvoicePdf(json invoice, std::vector<json> items,
-                                                                        StoreHeader store,
+QCoro::Task<Result<QByteArray>> DotMatrixPdfService::generateInvoicePdf(InvoiceDocument invoice, StoreHeader store,
                                                                         std::optional<QByteArray> signatureBytes)
 {
     // A plain function: the arguments move into the builder before anything is awaited.
-    auto build = [invoice = std::move(invoice), items = std::move(items), store = std::move(store),
-                  signature = std::move(signatureBytes)] {
-        return dotmatrixpdf::buildInvoicePdf(invoice, items, store, signature);
+    auto build = [invoice = std::move(invoice), store = std::move(store), signature = std::move(signatureBytes)] {
+        return dotmatrixpdf::buildInvoicePdf(invoice, store, signature);
     };
     return buildDocumentOffThread(std::move(build));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/json_readers.h"
 #include "core/result.h"
+#include "models/invoice_document.h"
 #include "services/printing/store_header.h"
 
 #include <QByteArray>
@@ -18,7 +18,7 @@ namespace kelvora {
 // fault of the input gives a Failure with its message and no document.
 class DotMatrixPdfService {
 public:
-    QCoro::Task<Result<QByteArray>> generateInvoicePdf(json invoice, std::vector<json> items, StoreHeader store,
+    QCoro::Task<Result<QByteArray>> generateInvoicePdf(InvoiceDocument invoice, StoreHeader store,
                                                        std::optional<QByteArray> signatureBytes);
 };
 

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/result.h"
+#include "models/invoice_document.h"
 #include "services/printing/store_header.h"
-
-#include <nlohmann/json.hpp>
 
 #include <QByteArray>
 
@@ -15,13 +14,11 @@ namespace kelvora {
 // ESC/P bytes of all pages, one after the other. Stateless. Where each part goes is in
 // escp_invoice_layout.h; escp_page_printer.h puts the parts together into pages.
 //
-// The invoice and its items are maps in the server's JSON shape. Number fields must hold numbers (or
-// be absent or null); any other value fails the generation with a message naming the field.
+// The invoice and its lines come as read by InvoiceDocument::fromJson. Number members must hold numbers
+// (or be absent or null); any other value fails the generation with a message naming the member.
 class EscpInvoiceGridService {
 public:
-    Result<QByteArray> generateInvoice(const nlohmann::ordered_json& invoice,
-                                       const std::vector<nlohmann::ordered_json>& items,
-                                       const StoreHeader& store) const;
+    Result<QByteArray> generateInvoice(const InvoiceDocument& invoice, const StoreHeader& store) const;
 };
 
 } // namespace kelvora

@@ -76,21 +76,21 @@ Layout::Layout(bool schemeColumns, bool gstColumn)
     }
 }
 
-Document Document::of(const json& invoice, const std::vector<json>& items)
+Document Document::of(const InvoiceDocument& invoice)
 {
     Document doc;
-    const QString type = readString(invoice, "type", QStringLiteral("sale")).toLower();
+    const QString type = invoice.type.value_or(QStringLiteral("sale")).toLower();
     doc.estimate = type == QLatin1String("estimate");
     doc.creditNote = type == QLatin1String("credit_note") || type == QLatin1String("sale_return");
     doc.debitNote = type == QLatin1String("debit_note") || type == QLatin1String("purchase_return");
-    doc.zeroGst = readFlag(invoice, "isZeroGst") || readString(invoice, "invoiceType") == QLatin1String("zero_gst");
-    doc.wholesale = readFlag(invoice, "isWholesale") || type == QLatin1String("wholesale");
+    doc.zeroGst = invoice.isZeroGst.value_or(false) || invoice.invoiceType == QLatin1String("zero_gst");
+    doc.wholesale = invoice.isWholesale || type == QLatin1String("wholesale");
     doc.schemeColumns = doc.wholesale;
-    for (const json& item : items)
-        if (strictNumber(item, "tradeDiscountPercent") > 0 || strictNumber(item, "schemeDiscountPercent") > 0)
+    for (const InvoiceLine& item : invoice.lines)
+        if (item.hasTradeOrScheme())
             doc.schemeColumns = true;
     doc.gstColumn = !doc.estimate && !doc.zeroGst;
-    doc.paid = readFlag(invoice, "isPaid");
+    doc.paid = invoice.isPaid;
     return doc;
 }
 
@@ -107,9 +107,9 @@ QString Document::title() const
     return QStringLiteral("G S T   I N V O I C E");
 }
 
-InvoiceGrid::InvoiceGrid(const json& invoice, const std::vector<json>& items, const StoreHeader& store,
-                         const Document& doc, const InvoiceTotalsResult& totals)
-    : invoice_(invoice), items_(items), store_(store), doc_(doc), totals_(totals),
+InvoiceGrid::InvoiceGrid(const InvoiceDocument& invoice, const StoreHeader& store, const Document& doc,
+                         const InvoiceTotalsResult& totals)
+    : invoice_(invoice), store_(store), doc_(doc), totals_(totals),
       layout_(doc.schemeColumns, doc.gstColumn)
 {
 }
@@ -151,20 +151,7 @@ void InvoiceGrid::drawStore(TextGrid& g) const
 {
     const int width = layout_.sep0() - 2;
     QStringList lines;
-    lines << TextGrid::bold(store_.name.toUpper().left(width));
-    if (!store_.address.isEmpty())
-        lines << store_.address;
-    if (!store_.state.isEmpty())
-        lines << store_.state
-                + (store_.stateCode.isEmpty() ? QString() : QStringLiteral(", Code: ") + store_.stateCode);
-    if (!store_.phone.isEmpty())
-        lines << QStringLiteral("Phone : ") + store_.phone;
-    if (!store_.drugLicence.isEmpty())
-        lines << QStringLiteral("D.L.No. : ") + store_.drugLicence;
-    if (!store_.gstNumber.isEmpty())
-        lines << QStringLiteral("GST No. : ") + store_.gstNumber;
-    if (!store_.foodLicenceNumber.isEmpty())
-        lines << QStringLiteral("FSSAI No. : ") + store_.foodLicenceNumber;
+    lines << TextGrid::bold(store_.name.toUpper().left(width)) << store_.detailLines();
     for (int i = 0; i < lines.size() && i < 7; ++i)
         g.drawText(2, 2 + i, lines[i], {.maxWidth = width});
 }
@@ -174,19 +161,9 @@ void InvoiceGrid::drawParty(TextGrid& g) const
     const int x = layout_.sep0() + 2;
     const int width = layout_.sep5() - layout_.sep0() - 2;
     const TextOptions fit{.maxWidth = width};
-    g.drawText(x, 2, QStringLiteral("M/S ") + readString(invoice_, "customerName"), fit);
+    g.drawText(x, 2, QStringLiteral("M/S ") + invoice_.customerName, fit);
 
-    const QString address = readString(invoice_, "customerAddress");
-    const QString state = readString(invoice_, "customerState");
-    const QString stateCode = readString(invoice_, "customerStateCode");
-    QStringList parts;
-    if (!address.isEmpty())
-        parts << address;
-    if (!state.isEmpty() && state != address && !address.contains(state) && !state.contains(address))
-        parts << state;
-    if (!stateCode.isEmpty())
-        parts << QStringLiteral("Code: ") + stateCode;
-    const QString line = parts.join(QStringLiteral(", "));
+    const QString line = invoice_.partyAddressLine();
 
     int phoneRow = 4;
     if (line.size() > width) {
@@ -199,7 +176,7 @@ void InvoiceGrid::drawParty(TextGrid& g) const
     } else if (!line.isEmpty()) {
         g.drawText(x, 3, line, fit);
     }
-    const QString phone = readString(invoice_, "customerPhone");
+    const QString& phone = invoice_.customerPhone;
     if (!phone.isEmpty())
         g.drawText(x, phoneRow, QStringLiteral("Ph : ") + phone, fit);
 }
@@ -212,59 +189,49 @@ void InvoiceGrid::drawBill(TextGrid& g, int pageNumber, int pageCount) const
                           : doc_.debitNote ? QStringLiteral("D.Note No")
                           : doc_.creditNote ? QStringLiteral("C.Note No")
                                             : QStringLiteral("BILL NO");
-    g.drawText(x, 2, label + QStringLiteral(" : ") + readFirstString(invoice_, {"invoiceNumber", "localId"}), fit);
-    g.drawText(x, 3, QStringLiteral("BILL DT : ") + billDate(readFirstString(invoice_, {"date", "createdAt"})), fit);
-    g.drawText(x, 4, QStringLiteral("Payment : ") + readString(invoice_, "paymentMode", QStringLiteral("Cash")), fit);
+    const QString number = invoice_.invoiceNumber.value_or(invoice_.localId.value_or(QString()));
+    g.drawText(x, 2, label + QStringLiteral(" : ") + number, fit);
+    g.drawText(x, 3, QStringLiteral("BILL DT : ") + billDate(invoice_.date.value_or(invoice_.createdAt.value_or(QString()))),
+               fit);
+    g.drawText(x, 4, QStringLiteral("Payment : ") + invoice_.paymentMode.value_or(QStringLiteral("Cash")), fit);
     if (pageCount > 1)
         g.drawText(x, 5,
                    QStringLiteral("Pg      : %1 / %2").arg(pageNumber).arg(pageCount), fit);
 }
 
-void InvoiceGrid::drawItem(TextGrid& g, const json& item, int row) const
+void InvoiceGrid::drawItem(TextGrid& g, const InvoiceLine& item, int row) const
 {
     const auto& L = layout_;
-    const double mrp = strictNumber(item, "mrpPrice");
-    const double q = strictNumber(item, "quantity");
-    const double free = strictNumber(item, "freeQuantity");
-    const double r = strictNumber(item, "unitPrice");
-    const double s = strictNumber(item, "schemeDiscountPercent");
-    const double t = strictNumber(item, "tradeDiscountPercent");
-    const double itemDiscount = strictNumber(item, "itemDiscountPercent");
-    const double discountAmount = strictNumber(item, "discountAmount");
-    const double gstPercent = strictNumber(item, "gstPercent");
-    const double totalPrice = strictNumber(item, "totalPrice");
+    // The printed M.R.P. of these pages is `mrpPrice` alone.
+    const double mrp = item.mrpPrice.numberOr();
+    const double q = item.quantity.numberOr();
+    const double free = item.freeQuantity.numberOr();
+    const double r = item.unitPrice.numberOr();
+    const double s = item.schemeDiscountPercent.numberOr();
+    const double t = item.tradeDiscountPercent.numberOr();
+    const double gstPercent = item.gstPercent.numberOr();
 
     const bool schemeApplies = doc_.schemeColumns && (t > 0 || s > 0 || doc_.wholesale);
-    double d = schemeApplies ? t : itemDiscount;
-    if (d == 0 && discountAmount > 0 && q * r > 0)
-        d = discountAmount / (q * r) * 100;
     const double gst = doc_.zeroGst ? 0.0 : gstPercent;
-    double amount = 0;
-    if (d > 0 || s > 0) {
-        double rate = r * (1 - d / 100);
-        if (schemeApplies)
-            rate *= 1 - s / 100;
-        amount = rate * q;
-        if (!doc_.estimate)
-            amount *= 1 + gst / 100;
-    } else {
-        amount = totalPrice > 0 ? totalPrice : r * q;
-    }
+    const LineFigures figures = item.figures(q, gst, schemeApplies, doc_.estimate);
+    const double d = figures.discountPercent;
+    const double amount = figures.amount;
 
     const auto right = [&](Column c, const QString& value) {
         g.drawText(L.start[c], row, value, {.maxWidth = L.width[c], .rightAlignInWidth = true});
     };
-    g.drawText(1, row, readFirstString(item, {"medicineName", "itemName", "name"}).left(L.width[Particulars]));
-    g.drawText(L.start[Pack], row, readString(item, "saleUnit").left(7));
-    g.drawText(L.start[Hsn], row, readFirstString(item, {"hsnCode", "hsn"}).left(6));
-    g.drawText(L.start[Batch], row, readString(item, "batchNumber").left(10));
-    const QString expiry = readString(item, "expiryDate");
+    const QString name = item.medicineName.value_or(item.itemName.value_or(item.name.value_or(QString())));
+    g.drawText(1, row, name.left(L.width[Particulars]));
+    g.drawText(L.start[Pack], row, item.saleUnit.left(7));
+    g.drawText(L.start[Hsn], row, item.hsnCode.value_or(item.hsn.value_or(QString())).left(6));
+    g.drawText(L.start[Batch], row, item.batchNumber.left(10));
+    const QString& expiry = item.expiryDate;
     if (expiry.size() >= 7)
         g.drawText(L.start[Exp], row, expiry.mid(5, 2) + QLatin1Char('/') + expiry.mid(2, 2));
     right(Mrp, money(mrp));
-    QString quantity = strictOptNumberText(item, "quantity").value_or(QStringLiteral("0.0"));
+    QString quantity = item.quantity.numberText().value_or(QStringLiteral("0.0"));
     if (free > 0)
-        quantity += QLatin1Char('+') + strictOptNumberText(item, "freeQuantity").value_or(QStringLiteral("0.0"));
+        quantity += QLatin1Char('+') + item.freeQuantity.numberText().value_or(QStringLiteral("0.0"));
     g.drawText(L.start[Qty], row, quantity.left(8));
     right(Rate, money(r));
     if (L.shown[Sch] && s > 0)
@@ -273,24 +240,6 @@ void InvoiceGrid::drawItem(TextGrid& g, const json& item, int row) const
     if (L.shown[Gst])
         right(Gst, percentText(gst));
     right(Amount, money(amount));
-}
-
-QString InvoiceGrid::quantitySum() const
-{
-    bool allIntegers = true;
-    qint64 whole = 0;
-    double sum = 0;
-    for (const json& item : items_) {
-        const json* v = jsonField(item, "quantity");
-        if (v && v->is_number_integer()) {
-            whole += v->get<qint64>();
-            sum += static_cast<double>(v->get<qint64>());
-        } else {
-            allIntegers = allIntegers && !(v && !v->is_null());
-            sum += strictNumber(item, "quantity");
-        }
-    }
-    return allIntegers ? QString::number(whole) : formatReal(sum);
 }
 
 QString InvoiceGrid::gstSummary() const
@@ -311,19 +260,14 @@ void InvoiceGrid::drawFooter(TextGrid& g, int f) const
 {
     g.drawHLine(f);
     g.drawText(1, f + 1, gstSummary(), {.maxWidth = 110});
-    g.drawText(layout_.start[Amount], f + 1, QStringLiteral("I.QTY ") + quantitySum(),
+    g.drawText(layout_.start[Amount], f + 1, QStringLiteral("I.QTY ") + invoice_.quantitySum(),
                {.maxWidth = 12, .rightAlignInWidth = true});
 
     g.drawHLine(f + 2);
     for (int x : {19, 34, 49, 64, 82, 100})
         g.drawVLine(x, f + 2, f + 5);
 
-    const double cgst = doc_.estimate ? 0.0
-                        : !jsonIsMissing(invoice_, "cgstAmount") ? strictNumber(invoice_, "cgstAmount")
-                                                            : totals_.cgst;
-    const double sgst = doc_.estimate ? 0.0
-                        : !jsonIsMissing(invoice_, "sgstAmount") ? strictNumber(invoice_, "sgstAmount")
-                                                            : totals_.sgst;
+    const FooterTaxes taxes = invoice_.footerTaxes(totals_, doc_.estimate);
     const qint64 partyTotal = std::llround(totals_.grandTotal);
     struct Box {
         int x;
@@ -333,12 +277,12 @@ void InvoiceGrid::drawFooter(TextGrid& g, int f) const
     };
     const std::array<Box, 7> boxes = {{
         {1, 18, QStringLiteral("SUB TOTAL"), money(totals_.subTotal)},
-        {20, 14, QStringLiteral("DISCOUNT"), money(totals_.subTotal - (totals_.grandTotal - sgst - cgst))},
-        {35, 14, QStringLiteral("CGST"), money(cgst)},
-        {50, 14, QStringLiteral("SGST"), money(sgst)},
+        {20, 14, QStringLiteral("DISCOUNT"), money(taxes.discount)},
+        {35, 14, QStringLiteral("CGST"), money(taxes.cgst)},
+        {50, 14, QStringLiteral("SGST"), money(taxes.sgst)},
         {65, 17, QStringLiteral("NET TOTAL"), money(totals_.grandTotal)},
         {83, 17, QStringLiteral("PARTY TOTAL"), TextGrid::bold(QString::number(partyTotal))},
-        {101, 34, QStringLiteral("ITEMS"), QString::number(items_.size())},
+        {101, 34, QStringLiteral("ITEMS"), QString::number(invoice_.lines.size())},
     }};
     for (const Box& box : boxes) {
         g.drawText(box.x, f + 3, box.heading, {.centerInWidth = box.width});
@@ -352,10 +296,10 @@ void InvoiceGrid::drawFooter(TextGrid& g, int f) const
     if (!doc_.paid) {
         g.drawHLine(f + 5);
         g.drawText(2, f + 6,
-                   QStringLiteral("** CREDIT SALE **  ") + readString(invoice_, "paymentStatus", QStringLiteral("PENDING")));
+                   QStringLiteral("** CREDIT SALE **  ") + invoice_.paymentStatus.value_or(QStringLiteral("PENDING")));
         g.drawText(76, f + 6,
-                   QStringLiteral("Paid: Rs.") + money(strictNumber(invoice_, "amountPaid"))
-                       + QStringLiteral("   Due: Rs.") + money(strictNumber(invoice_, "amountRemaining")),
+                   QStringLiteral("Paid: Rs.") + money(invoice_.amountPaid.numberOr())
+                       + QStringLiteral("   Due: Rs.") + money(invoice_.amountRemaining.numberOr()),
                    {.maxWidth = 58, .rightAlignInWidth = true});
         m = f + 7;
     }
@@ -366,10 +310,9 @@ void InvoiceGrid::drawFooter(TextGrid& g, int f) const
                {.maxWidth = 134});
     g.drawHLine(m + 2);
 
-    const QString terms = readFirstString(invoice_, {"termsAndConditions", "termsText"},
-                               QStringLiteral("1. Goods once sold will not be taken back or exchanged.\n"
-                                              "2. All disputes subject to local jurisdiction only.\n"
-                                              "3. E & O.E."));
+    const QString terms = invoice_.terms.value_or(QStringLiteral("1. Goods once sold will not be taken back or exchanged.\n"
+                                                                 "2. All disputes subject to local jurisdiction only.\n"
+                                                                 "3. E & O.E."));
     int row = m + 3;
     for (const QString& rawLine : terms.split(QLatin1Char('\n'))) {
         const QString line = rawLine.trimmed();

@@ -5,11 +5,11 @@
 // party and bill blocks, the table's head, one item row, the column lines, the footer). The page printer
 // (escp_page_printer.h) puts the parts together into pages.
 //
-// The invoice and its items are maps in the server's JSON shape. Number fields must hold numbers (or be
-// absent or null); any other value throws JsonKindError naming the field.
+// Number members of the invoice must hold numbers (or be absent or null); any other value throws
+// JsonKindError naming the member.
 
-#include "core/calc_engine/invoice_calculator.h"
-#include "core/json_readers.h"
+#include "core/calc_engine/calc_results.h"
+#include "models/invoice_document.h"
 #include "services/printing/store_header.h"
 
 #include <QString>
@@ -54,7 +54,7 @@ struct Document {
     bool gstColumn = false;
     bool paid = false;
 
-    static Document of(const json& invoice, const std::vector<json>& items);
+    static Document of(const InvoiceDocument& invoice);
 
     QString title() const;
     // The footer's rows: an unpaid bill adds the credit-sale line.
@@ -64,17 +64,17 @@ struct Document {
 class InvoiceGrid {
 public:
     // Keeps references: everything given must outlive the grid.
-    InvoiceGrid(const json& invoice, const std::vector<json>& items, const StoreHeader& store, const Document& doc,
+    InvoiceGrid(const InvoiceDocument& invoice, const StoreHeader& store, const Document& doc,
                 const InvoiceTotalsResult& totals);
 
     const Document& document() const { return doc_; }
-    const std::vector<json>& items() const { return items_; }
+    const std::vector<InvoiceLine>& items() const { return invoice_.lines; }
 
     // The frame, the title and the store, party and bill blocks.
     void drawHeading(TextGrid& g, int pageNumber, int pageCount) const;
     // The item table's column names between two rules.
     void drawTableHead(TextGrid& g) const;
-    void drawItem(TextGrid& g, const json& item, int row) const;
+    void drawItem(TextGrid& g, const InvoiceLine& item, int row) const;
     // The lines between the table's columns, from the first item row down to `lowest`.
     void drawColumnLines(TextGrid& g, int lowest) const;
     // The totals, the amount in words, the terms and the signatures, from row `top`.
@@ -84,11 +84,9 @@ private:
     void drawStore(TextGrid& g) const;
     void drawParty(TextGrid& g) const;
     void drawBill(TextGrid& g, int pageNumber, int pageCount) const;
-    QString quantitySum() const;
     QString gstSummary() const;
 
-    const json& invoice_;
-    const std::vector<json>& items_;
+    const InvoiceDocument& invoice_;
     const StoreHeader& store_;
     const Document& doc_;
     const InvoiceTotalsResult& totals_;

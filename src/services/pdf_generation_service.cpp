@@ -9,26 +9,23 @@ namespace kelvora {
 // These are plain functions that hand a builder to the worker coroutine: the arguments move into the
 // builder before anything is awaited.
 
-QCoro::Task<Result<QByteArray>> PdfGenerationService::generateInvoicePdf(json invoice, std::vector<json> items,
-                                                                         StoreHeader store,
+QCoro::Task<Result<QByteArray>> PdfGenerationService::generateInvoicePdf(InvoiceDocument invoice, StoreHeader store,
                                                                          std::optional<QByteArray> logoBytes,
                                                                          std::optional<QByteArray> signatureBytes,
                                                                          InvoiceDocumentKind kind)
 {
     invoicepdf::InvoiceImages images{std::move(logoBytes), std::move(signatureBytes)};
-    auto build = [invoice = std::move(invoice), items = std::move(items), store = std::move(store),
-                  images = std::move(images), kind] {
-        return invoicepdf::buildInvoicePdf(invoice, items, store, images, kind.isCreditNote, kind.isDebitNote);
+    auto build = [invoice = std::move(invoice), store = std::move(store), images = std::move(images), kind] {
+        return invoicepdf::buildInvoicePdf(invoice, store, images, kind.isCreditNote, kind.isDebitNote);
     };
     return buildDocumentOffThread(std::move(build));
 }
 
-QCoro::Task<Result<QByteArray>> PdfGenerationService::generateMultiInvoicePdf(std::vector<std::vector<json>> itemLists,
-                                                                              std::vector<json> invoices,
+QCoro::Task<Result<QByteArray>> PdfGenerationService::generateMultiInvoicePdf(std::vector<InvoiceDocument> invoices,
                                                                               StoreHeader store)
 {
-    auto build = [itemLists = std::move(itemLists), invoices = std::move(invoices), store = std::move(store)] {
-        return invoicepdf::buildMultiInvoicePdf(itemLists, invoices, store);
+    auto build = [invoices = std::move(invoices), store = std::move(store)] {
+        return invoicepdf::buildMultiInvoicePdf(invoices, store);
     };
     return buildDocumentOffThread(std::move(build));
 }

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store.gstNumber = readString(document, "storeGst");
     store.stateCode = readString(document, "storeStateCode");
     try {
-        const QByteArray pdf = invoicepdf::buildInvoicePdf(document, items, store, {}, readBool(document, "credit"),
-                                                           readBool(document, "debit"));
+        const QByteArray pdf = invoicepdf::buildInvoicePdf(InvoiceDocument::fromJson(document, items), store, {},
+                                                           readBool(document, "credit"), readBool(document, "debit"));
         FUZZ_CHECK(pdf.startsWith("%PDF-"));
     } catch (const PdfError&) {
     } catch (const JsonKindError&) {

@@ -174,23 +174,20 @@ InvoiceTotalsResult InvoiceCalculator::computeWholesale(bool isZeroGst,
     return fromItemResults(rates, std::move(results), costs);
 }
 
-InvoiceTotalsResult InvoiceCalculator::computeFromMap(const json& invoice, const std::vector<json>& items)
+InvoiceTotalsResult InvoiceCalculator::computeStored(bool isZeroGst, const std::vector<StoredItemInput>& items)
 {
-    const bool isZeroGst = readFlag(invoice, "isZeroGst");
-
     std::vector<double> rates;
     std::vector<ItemCalcResult> results;
     rates.reserve(items.size());
     results.reserve(items.size());
-    for (const json& item : items) {
-        // Numbers may arrive as text; absent, null or unreadable values count 0.
-        const double unitPrice = readDouble(item, "unitPrice");
-        const double quantity = readDouble(item, "quantity");
-        const double gstPercent = isZeroGst ? 0.0 : readDouble(item, "gstPercent");
-        double trade = readDouble(item, "tradeDiscountPercent");
-        const double scheme = readDouble(item, "schemeDiscountPercent");
-        const double itemPercent = readDouble(item, "itemDiscountPercent");
-        const double discountAmount = readDouble(item, "discountAmount");
+    for (const StoredItemInput& item : items) {
+        const double unitPrice = item.unitPrice;
+        const double quantity = item.quantity;
+        const double gstPercent = isZeroGst ? 0.0 : item.gstPercent;
+        double trade = item.tradeDiscountPercent;
+        const double scheme = item.schemeDiscountPercent;
+        const double itemPercent = item.itemDiscountPercent;
+        const double discountAmount = item.discountAmount;
 
         // A rupee discount stored without a trade percent is read as that percent of the gross.
         const double gross = unitPrice * quantity;
@@ -213,6 +210,18 @@ InvoiceTotalsResult InvoiceCalculator::computeFromMap(const json& invoice, const
         rates.push_back(gstPercent);
     }
     return fromItemResults(rates, std::move(results));
+}
+
+InvoiceTotalsResult InvoiceCalculator::computeFromMap(const json& invoice, const std::vector<json>& items)
+{
+    // Numbers may arrive as text; absent, null or unreadable values count 0.
+    std::vector<StoredItemInput> inputs;
+    inputs.reserve(items.size());
+    for (const json& item : items)
+        inputs.push_back({readDouble(item, "unitPrice"), readDouble(item, "quantity"), readDouble(item, "gstPercent"),
+                          readDouble(item, "tradeDiscountPercent"), readDouble(item, "schemeDiscountPercent"),
+                          readDouble(item, "itemDiscountPercent"), readDouble(item, "discountAmount")});
+    return computeStored(readFlag(invoice, "isZeroGst"), inputs);
 }
 
 } // namespace kelvora

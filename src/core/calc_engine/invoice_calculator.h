@@ -27,6 +27,17 @@ struct WholesaleItemInput {
     double costPrice = 0.0;
 };
 
+// One line of a stored invoice, its numbers as read from the invoice's item (0 when absent or unreadable).
+struct StoredItemInput {
+    double unitPrice = 0.0;
+    double quantity = 0.0;
+    double gstPercent = 0.0;
+    double tradeDiscountPercent = 0.0;
+    double schemeDiscountPercent = 0.0;
+    double itemDiscountPercent = 0.0;
+    double discountAmount = 0.0; // rupees
+};
+
 // The totals of one bill from its lines.
 class InvoiceCalculator {
 public:
@@ -41,6 +52,11 @@ public:
 
     static InvoiceTotalsResult computeWholesale(bool isZeroGst, const std::vector<WholesaleItemInput>& items,
                                                 double billDiscount = 0.0);
+
+    // A stored invoice: a line's discounts in the order trade (a rupee discount without a trade percent
+    // counts as that percent of the gross) then scheme; else the item percent; else the scheme percent;
+    // else the rupee discount. Zero GST takes every line's rate as 0.
+    static InvoiceTotalsResult computeStored(bool isZeroGst, const std::vector<StoredItemInput>& items);
 
     // A stored invoice in the server's shape; numbers may arrive as text.
     static InvoiceTotalsResult computeFromMap(const nlohmann::ordered_json& invoice,

@@ -147,7 +147,7 @@ Table buildChallanItemsTable(const std::vector<json>& items)
                                           readString(item, "hsnCode"),
                                           name,
                                           readString(item, "batchNumber"),
-                                          expiryText(item, QStringLiteral("MM/yy"), 5, false),
+                                          expiryText(readString(item, "expiryDate"), readDateTime(item, "expiryDate"), QStringLiteral("MM/yy"), 5, false),
                                           qty,
                                           fixed(rate, 2),
                                           fixed(rate * (1.0 - discount / 100.0), 2),

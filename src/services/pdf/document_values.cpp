@@ -88,14 +88,13 @@ QString rupeesInWords(qint64 rupees)
     return amountInWords(rupees, AmountWordsStyle::Document);
 }
 
-QString printedDate(const json& map, std::string_view key, const QString& pattern)
+QString printedDate(bool missing, const std::optional<QDateTime>& time, std::string_view key, const QString& pattern)
 {
-    if (jsonIsMissing(map, key))
+    if (missing)
         return Clock::today().toString(pattern);
-    const std::optional<QDateTime> dt = readDateTime(map, key);
-    if (!dt)
+    if (!time)
         throw PdfError(QStringLiteral("The value of \"%1\" is not a date").arg(keyName(key)));
-    return printedDateOf(*dt).toString(pattern);
+    return printedDateOf(*time).toString(pattern);
 }
 
 std::optional<QDate> readableDate(const json& map, std::string_view key)
@@ -106,27 +105,22 @@ std::optional<QDate> readableDate(const json& map, std::string_view key)
     return printedDateOf(*dt);
 }
 
-QString expiryText(const json& item, const QString& pattern, int fallbackChars, bool wholeWhenShorter)
+QString expiryText(const QString& raw, const std::optional<QDateTime>& time, const QString& pattern, int fallbackChars,
+                   bool wholeWhenShorter)
 {
-    const QString raw = readString(item, "expiryDate");
     if (raw.isEmpty())
         return {};
-    if (const auto dt = readDateTime(item, "expiryDate"))
-        return dt->date().toString(pattern);
+    if (time)
+        return time->date().toString(pattern);
     if (raw.size() >= fallbackChars)
         return raw.left(fallbackChars);
     return wholeWhenShorter ? raw : QString();
 }
 
-QStringList termsLines(const json& invoice)
+QStringList termsLines(const std::optional<QString>& invoiceTerms)
 {
-    QString terms = readString(invoice, "termsAndConditions");
-    if (jsonIsMissing(invoice, "termsAndConditions")) {
-        terms = readString(invoice, "termsText");
-        if (jsonIsMissing(invoice, "termsText"))
-            terms = QStringLiteral("1. Goods once sold will not be taken back or exchanged.\n"
-                                   "2. All disputes subject to local jurisdiction only.");
-    }
+    const QString terms = invoiceTerms.value_or(QStringLiteral("1. Goods once sold will not be taken back or exchanged.\n"
+                                                               "2. All disputes subject to local jurisdiction only."));
     QStringList lines;
     for (const QString& line : terms.split(QLatin1Char('\n'))) {
         QString kept = line;
@@ -138,43 +132,12 @@ QStringList termsLines(const json& invoice)
     return lines;
 }
 
-QString documentNumber(const json& invoice)
-{
-    for (std::string_view key : {"invoiceNumber", "localId", "creditNoteNumber", "debitNoteNumber"})
-        if (!jsonIsMissing(invoice, key))
-            return readString(invoice, key);
-    return {};
-}
-
-InvoiceFlags InvoiceFlags::of(const json& invoice)
+InvoiceFlags InvoiceFlags::of(const InvoiceDocument& invoice)
 {
     InvoiceFlags f;
-    f.zeroGst = strictFlag(invoice, "isZeroGst");
-    f.estimate = f.zeroGst || readFlag(invoice, "excludeFromGst");
-    f.wholesale = readFlag(invoice, "isWholesale");
-    return f;
-}
-
-LineFigures lineFigures(const json& item, double quantity, double gst, bool tradeMode, bool estimate)
-{
-    const double rate = strictNumber(item, "unitPrice");
-    const double trade = strictNumber(item, "tradeDiscountPercent");
-    const double scheme = strictNumber(item, "schemeDiscountPercent");
-    const double itemDiscount = strictNumber(item, "itemDiscountPercent");
-    const double discountAmount = strictNumber(item, "discountAmount");
-    const double totalPrice = strictNumber(item, "totalPrice");
-
-    LineFigures f;
-    f.discountPercent = tradeMode ? trade : itemDiscount;
-    if (f.discountPercent == 0.0 && discountAmount > 0.0 && rate * quantity > 0.0)
-        f.discountPercent = discountAmount / (rate * quantity) * 100.0;
-    f.netRate = rate * (1.0 - f.discountPercent / 100.0);
-    if (tradeMode)
-        f.netRate *= 1.0 - scheme / 100.0;
-    if (f.discountPercent > 0.0 || scheme > 0.0)
-        f.amount = estimate ? f.netRate * quantity : f.netRate * quantity * (1.0 + gst / 100.0);
-    else
-        f.amount = totalPrice > 0.0 ? totalPrice : rate * quantity;
+    f.zeroGst = invoice.strictZeroGst();
+    f.estimate = f.zeroGst || invoice.excludeFromGst;
+    f.wholesale = invoice.isWholesale;
     return f;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/json_readers.h"
+#include "models/invoice_document.h"
+
+#include <QDateTime>
 
 #include <QDate>
 #include <QString>
@@ -12,9 +15,8 @@
 
 namespace kelvora::pdfdoc {
 
-// Values that printed documents share, read from the invoice, item and challan maps through the
-// readers of core/json_readers: numbers strictly (a present value of another kind ends the document with
-// a JsonKindError), texts by readString.
+// Values that printed documents share: numbers of the invoice record and the challan map read strictly (a
+// present value of another kind ends the document with a JsonKindError), texts as readString reads them.
 
 // x written with a fixed count of decimals, halves away from zero (0.25 -> "0.3", 0.125 -> "0.13").
 QString fixed(double x, int decimals);
@@ -26,42 +28,30 @@ qint64 wholeRupees(double amount);
 // before a negative amount). Amounts of 2,000 crore or more are a fault.
 QString rupeesInWords(qint64 rupees);
 
-// The printed date of a timestamp text. A text with a zone ("Z" or an offset) is a moment and prints
-// as the machine's local date; a text without one prints as written. Absent: today. A present value
-// that is not a readable date text is a fault.
-QString printedDate(const json& map, std::string_view key, const QString& pattern);
+// The printed date of a timestamp member `key`. A text with a zone ("Z" or an offset) is a moment and
+// prints as the machine's local date; a text without one prints as written. Absent (`missing`): today.
+// A present value that is not a readable date text (`time` empty) is a fault.
+QString printedDate(bool missing, const std::optional<QDateTime>& time, std::string_view key, const QString& pattern);
 // A date that may not be readable: nullopt when absent, empty or unreadable.
 std::optional<QDate> readableDate(const json& map, std::string_view key);
 
-// The expiry of an item: "" when absent or empty; a readable ISO date in `pattern`; otherwise the
-// first `fallbackChars` characters (or the whole text when shorter, unless `wholeWhenShorter` is off,
-// in which case a shorter text prints nothing).
-QString expiryText(const json& item, const QString& pattern, int fallbackChars, bool wholeWhenShorter = true);
+// An expiry (`raw` as written, `time` when it is an ISO date): "" when empty; a readable date in
+// `pattern`; otherwise the first `fallbackChars` characters (or the whole text when shorter, unless
+// `wholeWhenShorter` is off, in which case a shorter text prints nothing).
+QString expiryText(const QString& raw, const std::optional<QDateTime>& time, const QString& pattern, int fallbackChars,
+                   bool wholeWhenShorter = true);
 
-// The terms lines of an invoice: `termsAndConditions`, else `termsText`, else the default terms, split
-// at line breaks with blank lines dropped.
-QStringList termsLines(const json& invoice);
+// The terms lines of an invoice: its terms, else the default terms, split at line breaks with blank
+// lines dropped.
+QStringList termsLines(const std::optional<QString>& terms);
 
-// Document number: invoiceNumber, else localId, else creditNoteNumber, else debitNoteNumber.
-QString documentNumber(const json& invoice);
-
-// Flags every invoice document derives from its map.
+// Flags every invoice document derives from its invoice.
 struct InvoiceFlags {
     bool estimate = false;
     bool zeroGst = false;
     bool wholesale = false;
-    static InvoiceFlags of(const json& invoice);
+    // `isZeroGst` must be a boolean (JsonKindError otherwise).
+    static InvoiceFlags of(const InvoiceDocument& invoice);
 };
-
-// The figures of one item row of an invoice document.
-struct LineFigures {
-    double discountPercent = 0.0;
-    double netRate = 0.0;
-    double amount = 0.0;
-};
-// The discount, net rate and amount of one item row. `tradeMode` is the row's trade mode (its
-// discount is the trade discount and the scheme discount applies to the net rate); `quantity` the
-// quantity as a number; `gst` the GST percent the row uses.
-LineFigures lineFigures(const json& item, double quantity, double gst, bool tradeMode, bool estimate);
 
 } // namespace kelvora::pdfdoc

@@ -1,7 +1,6 @@
 #include "services/pdf/dot_matrix_document.h"
 
 #include "core/calc_engine/helpers.h"
-#include "core/calc_engine/invoice_calculator.h"
 #include "core/number_text.h"
 #include "services/pdf/document_values.h"
 #include "services/pdf/layout.h"
@@ -53,61 +52,34 @@ BlockPtr cellLines(const QStringList& lines, double firstSize = 8, double firstS
     return column;
 }
 
-BlockPtr buildCombinedHeader(const json& invoice, const StoreHeader& store, bool estimate, int pageNumber,
+BlockPtr buildCombinedHeader(const InvoiceDocument& invoice, const StoreHeader& store, bool estimate, int pageNumber,
                              int pageCount)
 {
-    QStringList storeLines{store.name.toUpper()};
-    if (!store.address.isEmpty())
-        storeLines << store.address;
-    if (!store.state.isEmpty())
-        storeLines << store.state
-                          + (store.stateCode.isEmpty() ? QString() : QStringLiteral(", Code: ") + store.stateCode);
-    if (!store.phone.isEmpty())
-        storeLines << QStringLiteral("Phone : ") + store.phone;
-    if (!store.drugLicence.isEmpty())
-        storeLines << QStringLiteral("D.L.No. : ") + store.drugLicence;
-    if (!store.gstNumber.isEmpty())
-        storeLines << QStringLiteral("GST No. : ") + store.gstNumber;
-    if (!store.foodLicenceNumber.isEmpty())
-        storeLines << QStringLiteral("FSSAI No. : ") + store.foodLicenceNumber;
+    const QStringList storeLines = QStringList{store.name.toUpper()} + store.detailLines();
 
     QStringList partyLines;
     if (!estimate) {
-        QString party = readString(invoice, "customerName");
+        QString party = invoice.customerName;
         if (party.isEmpty())
             party = QStringLiteral("Walk-in Customer");
         partyLines << QStringLiteral("M/S ") + party;
-        const QString address = readString(invoice, "customerAddress");
-        const QString state = readString(invoice, "customerState");
-        const QString code = readString(invoice, "customerStateCode");
-        QStringList parts;
+        const QString address = invoice.partyAddressLine();
         if (!address.isEmpty())
-            parts << address;
-        // A state already in the address (or containing it, an empty address included) is left out.
-        if (!state.isEmpty() && state != address && !address.contains(state) && !state.contains(address))
-            parts << state;
-        if (!code.isEmpty())
-            parts << QStringLiteral("Code: ") + code;
-        if (!parts.isEmpty())
-            partyLines << parts.join(QStringLiteral(", "));
-        const QString dl = readFirstString(invoice, {"customerDlNumber", "dlNumber"});
-        if (!dl.isEmpty())
-            partyLines << QStringLiteral("D.L.No. : ") + dl;
-        const QString gst = readString(invoice, "customerGstNumber");
-        if (!gst.isEmpty())
-            partyLines << QStringLiteral("GST No. : ") + gst;
-        const QString phone = readString(invoice, "customerPhone");
-        if (!phone.isEmpty())
-            partyLines << QStringLiteral("Ph : ") + phone;
+            partyLines << address;
+        if (!invoice.customerDlNumber.isEmpty())
+            partyLines << QStringLiteral("D.L.No. : ") + invoice.customerDlNumber;
+        if (!invoice.customerGstNumber.isEmpty())
+            partyLines << QStringLiteral("GST No. : ") + invoice.customerGstNumber;
+        if (!invoice.customerPhone.isEmpty())
+            partyLines << QStringLiteral("Ph : ") + invoice.customerPhone;
     }
 
-    QString payment = readString(invoice, "paymentMode");
-    if (jsonIsMissing(invoice, "paymentMode"))
-        payment = QStringLiteral("Cash");
     const QStringList billLines{(estimate ? QStringLiteral("Est No") : QStringLiteral("BILL NO")) + QStringLiteral(" : ")
-                                    + documentNumber(invoice),
-                                QStringLiteral("BILL DT : ") + printedDate(invoice, "createdAt", QStringLiteral("dd-MM-yyyy")),
-                                QStringLiteral("Payment : ") + payment};
+                                    + invoice.documentNumber(),
+                                QStringLiteral("BILL DT : ")
+                                    + printedDate(!invoice.createdAt, invoice.createdAtTime, "createdAt",
+                                                  QStringLiteral("dd-MM-yyyy")),
+                                QStringLiteral("Payment : ") + invoice.paymentMode.value_or(QStringLiteral("Cash"))};
 
     Table::Style style;
     style.lines.innerV = 0.3;
@@ -124,7 +96,7 @@ BlockPtr buildCombinedHeader(const json& invoice, const StoreHeader& store, bool
     return header;
 }
 
-BlockPtr buildItemsTableContent(const std::vector<const json*>& pageItems, bool estimate, bool wholesale,
+BlockPtr buildItemsTableContent(const std::vector<const InvoiceLine*>& pageItems, bool estimate, bool wholesale,
                                 bool schemeColumn, bool zeroGst)
 {
     struct Col {
@@ -157,27 +129,27 @@ BlockPtr buildItemsTableContent(const std::vector<const json*>& pageItems, bool 
     auto table = std::make_shared<Table>(shares, style);
     table->addHeading(std::move(heading));
 
-    for (const json* itemPtr : pageItems) {
-        const json& item = *itemPtr;
-        const json* q = jsonField(item, "quantity");
-        const double qty = q && q->is_number() ? q->get<double>() : 0.0;
-        QString qtyText = jsonIsMissing(item, "quantity") ? QStringLiteral("0") : readString(item, "quantity");
-        if (strictNumber(item, "freeQuantity") > 0.0)
-            qtyText += QStringLiteral("+") + readString(item, "freeQuantity");
-        const double gst = zeroGst ? 0.0 : strictNumber(item, "gstPercent");
-        const double scheme = strictNumber(item, "schemeDiscountPercent");
-        const double trade = strictNumber(item, "tradeDiscountPercent");
+    for (const InvoiceLine* itemPtr : pageItems) {
+        const InvoiceLine& item = *itemPtr;
+        // The quantity prints as written; a quantity that is no number counts as none.
+        const double qty = item.quantity.numberOrZero();
+        QString qtyText = item.quantity.missing() ? QStringLiteral("0") : item.quantity.text();
+        if (item.freeQuantity.numberOr() > 0.0)
+            qtyText += QStringLiteral("+") + item.freeQuantity.text();
+        const double gst = zeroGst ? 0.0 : item.gstPercent.numberOr();
+        const double scheme = item.schemeDiscountPercent.numberOr();
+        const double trade = item.tradeDiscountPercent.numberOr();
         const bool tradeMode = schemeColumn && (trade > 0.0 || scheme > 0.0 || wholesale);
-        const LineFigures f = lineFigures(item, qty, gst, tradeMode, estimate);
+        const LineFigures f = item.figures(qty, gst, tradeMode, estimate);
 
-        std::vector<QString> values{readString(item, "medicineName"),
-                                    readString(item, "saleUnit"),
-                                    readString(item, "hsnCode"),
-                                    readString(item, "batchNumber"),
-                                    expiryText(item, QStringLiteral("MM/yy"), 7),
-                                    fixed(strictNumber(item, jsonIsMissing(item, "mrp") ? "mrpPrice" : "mrp"), 2),
+        std::vector<QString> values{item.medicineName.value_or(QString()),
+                                    item.saleUnit,
+                                    item.hsnCode.value_or(QString()),
+                                    item.batchNumber,
+                                    expiryText(item.expiryDate, item.expiryTime, QStringLiteral("MM/yy"), 7),
+                                    fixed(item.printedMrp(), 2),
                                     qtyText,
-                                    fixed(strictNumber(item, "unitPrice"), 2)};
+                                    fixed(item.unitPrice.numberOr(), 2)};
         if (schemeColumn)
             values.push_back(fmtPct(scheme));
         values.push_back(fmtPct(f.discountPercent));
@@ -192,28 +164,7 @@ BlockPtr buildItemsTableContent(const std::vector<const json*>& pageItems, bool 
     return table;
 }
 
-// The sum of the quantities: whole while every quantity is held as an integer.
-QString quantitySum(const std::vector<json>& items)
-{
-    qint64 whole = 0;
-    double real = 0.0;
-    bool anyReal = false;
-    for (const json& item : items) {
-        const json* q = jsonField(item, "quantity");
-        if (!q || q->is_null())
-            continue;
-        if (q->is_number_integer() || q->is_number_unsigned()) {
-            whole += q->get<qint64>();
-            real += q->get<double>();
-        } else {
-            real += strictNumber(item, "quantity");
-            anyReal = true;
-        }
-    }
-    return anyReal ? formatReal(real) : QString::number(whole);
-}
-
-BlockPtr buildGstSummaryLine(const std::vector<json>& items, const InvoiceTotalsResult& totals, bool estimate)
+BlockPtr buildGstSummaryLine(const InvoiceDocument& invoice, const InvoiceTotalsResult& totals, bool estimate)
 {
     if (estimate)
         return nullptr;
@@ -226,18 +177,18 @@ BlockPtr buildGstSummaryLine(const std::vector<json>& items, const InvoiceTotals
     }
     auto row = std::make_shared<Row>(Row::Main::Start, Row::Cross::Center);
     row->add(clippedText(QStringLiteral("GST->") + slabs.join(QStringLiteral(", ")), mono(6)), 1.0);
-    row->add(line(QStringLiteral("I.QTY. ") + quantitySum(items), 7));
+    row->add(line(QStringLiteral("I.QTY. ") + invoice.quantitySum(), 7));
     Box::Style style;
     style.border = Sides::topOnly(0.3);
     style.padding = QMarginsF(3, 2, 3, 2);
     return box(row, style);
 }
 
-BlockPtr buildTotalsFooter(const json& invoice, const InvoiceTotalsResult& totals, std::size_t itemCount, bool estimate)
+BlockPtr buildTotalsFooter(const InvoiceDocument& invoice, const InvoiceTotalsResult& totals, std::size_t itemCount,
+                           bool estimate)
 {
-    const double sgst = estimate ? 0.0 : (jsonIsMissing(invoice, "sgstAmount") ? totals.sgst : strictNumber(invoice, "sgstAmount"));
-    const double cgst = estimate ? 0.0 : (jsonIsMissing(invoice, "cgstAmount") ? totals.cgst : strictNumber(invoice, "cgstAmount"));
-    const double discount = roundTo2(totals.subTotal - (totals.grandTotal - sgst - cgst));
+    const FooterTaxes taxes = invoice.footerTaxes(totals, estimate);
+    const double discount = roundTo2(taxes.discount);
 
     struct Cell {
         QString heading;
@@ -249,8 +200,8 @@ BlockPtr buildTotalsFooter(const json& invoice, const InvoiceTotalsResult& total
     std::vector<Cell> cells{{QStringLiteral("SUB TOTAL"), 2, fixed(totals.subTotal, 2)},
                             {QStringLiteral("DISCOUNT"), 2, fixed(discount, 2)}};
     if (!estimate) {
-        cells.push_back({QStringLiteral("CGST"), 1, fixed(cgst, 2)});
-        cells.push_back({QStringLiteral("SGST"), 1, fixed(sgst, 2)});
+        cells.push_back({QStringLiteral("CGST"), 1, fixed(taxes.cgst, 2)});
+        cells.push_back({QStringLiteral("SGST"), 1, fixed(taxes.sgst, 2)});
         cells.push_back({QStringLiteral("CR./DR.\nNOTE"), 1, QStringLiteral("0.00")});
     }
     cells.push_back({QStringLiteral("NET TOTAL"), 2, fixed(totals.grandTotal, 2)});
@@ -276,17 +227,15 @@ BlockPtr buildTotalsFooter(const json& invoice, const InvoiceTotalsResult& total
     return box(table, frame);
 }
 
-BlockPtr buildPaymentStatus(const json& invoice)
+BlockPtr buildPaymentStatus(const InvoiceDocument& invoice)
 {
-    if (readFlag(invoice, "isPaid"))
+    if (invoice.isPaid)
         return nullptr;
-    QString status = readString(invoice, "paymentStatus");
-    if (jsonIsMissing(invoice, "paymentStatus"))
-        status = QStringLiteral("PENDING");
+    const QString status = invoice.paymentStatus.value_or(QStringLiteral("PENDING"));
     auto row = std::make_shared<Row>(Row::Main::SpaceBetween, Row::Cross::Center);
     row->add(line(QStringLiteral("** CREDIT SALE **  ") + status, 7));
-    row->add(line(QStringLiteral("Paid: Rs.") + fixed(strictNumber(invoice, "amountPaid"), 2) + QStringLiteral("   Due: Rs.")
-                      + fixed(strictNumber(invoice, "amountRemaining"), 2),
+    row->add(line(QStringLiteral("Paid: Rs.") + fixed(invoice.amountPaid.numberOr(), 2) + QStringLiteral("   Due: Rs.")
+                      + fixed(invoice.amountRemaining.numberOr(), 2),
                   7));
     Box::Style style;
     style.border = Sides::topOnly(0.3);
@@ -303,10 +252,11 @@ BlockPtr buildAmountInWords(const InvoiceTotalsResult& totals)
     return box(line(QStringLiteral("Rs. ") + words + QStringLiteral(" Only"), 9), style);
 }
 
-BlockPtr buildTermsAndSignatures(const QString& storeName, const json& invoice, const QImage* signature, bool estimate)
+BlockPtr buildTermsAndSignatures(const QString& storeName, const InvoiceDocument& invoice, const QImage* signature,
+                                 bool estimate)
 {
     auto column = std::make_shared<Column>(Column::Cross::Stretch);
-    for (const QString& termsLine : termsLines(invoice))
+    for (const QString& termsLine : termsLines(invoice.terms))
         column->add(line(termsLine, 7.5));
     column->add(vgap(8));
     auto row = std::make_shared<Row>(Row::Main::SpaceBetween, Row::Cross::Bottom);
@@ -329,23 +279,23 @@ BlockPtr buildTermsAndSignatures(const QString& storeName, const json& invoice, 
 
 } // namespace
 
-QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, const StoreHeader& store,
+QByteArray buildInvoicePdf(const InvoiceDocument& invoice, const StoreHeader& store,
                            const std::optional<QByteArray>& signatureBytes)
 {
     ensurePdfFontsLoaded();
     const InvoiceFlags flags = InvoiceFlags::of(invoice);
-    const bool schemeColumn = dotmatrixplan::schemeColumn(invoice, items);
-    const PagePlan plan = dotmatrixplan::plan(invoice, items, store);
-    const InvoiceTotalsResult totals = InvoiceCalculator::computeFromMap(invoice, items);
+    const bool schemeColumn = dotmatrixplan::schemeColumn(invoice);
+    const PagePlan plan = dotmatrixplan::plan(invoice, store);
+    const InvoiceTotalsResult totals = invoice.totals();
     std::optional<QImage> signature;
     if (signatureBytes && !signatureBytes->isEmpty())
         signature = QImage::fromData(*signatureBytes);
 
     // The closing parts are the same on every page that has them; they are built (and checked) once.
     auto closing = std::make_shared<Column>();
-    if (BlockPtr gstLine = buildGstSummaryLine(items, totals, flags.estimate))
+    if (BlockPtr gstLine = buildGstSummaryLine(invoice, totals, flags.estimate))
         closing->add(gstLine);
-    closing->add(buildTotalsFooter(invoice, totals, items.size(), flags.estimate));
+    closing->add(buildTotalsFooter(invoice, totals, invoice.lines.size(), flags.estimate));
     if (BlockPtr payment = buildPaymentStatus(invoice))
         closing->add(payment);
     closing->add(buildAmountInWords(totals));
@@ -353,13 +303,13 @@ QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, 
         buildTermsAndSignatures(store.name, invoice, signature ? &*signature : nullptr, flags.estimate);
     const BlockPtr title = buildTitle(flags.estimate);
 
-    PdfPageWriter writer(PageFormat::a5Landscape(kMargin), QStringLiteral("Invoice ") + documentNumber(invoice));
+    PdfPageWriter writer(PageFormat::a5Landscape(kMargin), QStringLiteral("Invoice ") + invoice.documentNumber());
     const int pageCount = int(plan.size());
     for (int p = 0; p < pageCount; ++p) {
         const bool last = p + 1 == pageCount;
-        std::vector<const json*> pageItems;
+        std::vector<const InvoiceLine*> pageItems;
         for (std::size_t index : plan[std::size_t(p)])
-            pageItems.push_back(&items[index]);
+            pageItems.push_back(&invoice.lines[index]);
 
         auto inside = std::make_shared<Column>();
         inside->add(buildItemsTableContent(pageItems, flags.estimate, flags.wholesale, schemeColumn, flags.zeroGst));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json_readers.h"
+#include "models/invoice_document.h"
 #include "services/printing/store_header.h"
 
 #include <QByteArray>
@@ -12,7 +12,7 @@ namespace kelvora::dotmatrixpdf {
 
 // The invoice in the look of the dot-matrix printout: A5 landscape pages set in one monospaced face,
 // black, with thin rules. Synchronous; faults throw PdfError.
-QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, const StoreHeader& store,
+QByteArray buildInvoicePdf(const InvoiceDocument& invoice, const StoreHeader& store,
                            const std::optional<QByteArray>& signatureBytes);
 
 } // namespace kelvora::dotmatrixpdf

@@ -1,6 +1,5 @@
 #include "services/pdf/invoice_document.h"
 
-#include "core/calc_engine/invoice_calculator.h"
 #include "services/pdf/document_values.h"
 #include "services/pdf/invoice_sections.h"
 #include "services/pdf/page_plan.h"
@@ -36,11 +35,11 @@ std::optional<QImage> decoded(const std::optional<QByteArray>& bytes)
     return image;
 }
 
-BlockPtr footerBlock(const json& invoice, const std::vector<json>& items, const InvoiceTotalsResult& totals,
-                     const StoreHeader& store, const QImage* signature, bool estimate)
+BlockPtr footerBlock(const InvoiceDocument& invoice, const InvoiceTotalsResult& totals, const StoreHeader& store,
+                     const QImage* signature, bool estimate)
 {
     auto footer = std::make_shared<Column>();
-    footer->add(buildTotalsFooter(invoice, totals, items.size(), estimate));
+    footer->add(buildTotalsFooter(invoice, totals, invoice.lines.size(), estimate));
     footer->add(vgap(1));
     if (BlockPtr payment = buildPaymentStatus(invoice)) {
         footer->add(payment);
@@ -52,23 +51,22 @@ BlockPtr footerBlock(const json& invoice, const std::vector<json>& items, const 
     return footer;
 }
 
-void layInvoice(PdfPageWriter& writer, const json& invoice, const std::vector<json>& items, const StoreHeader& store,
-                const Options& options)
+void layInvoice(PdfPageWriter& writer, const InvoiceDocument& invoice, const StoreHeader& store, const Options& options)
 {
     const InvoiceFlags flags = InvoiceFlags::of(invoice);
-    const PagePlan plan = invoiceplan::plan(invoice, items, options.planWithLogo, options.planWithSignature);
-    const InvoiceTotalsResult totals = InvoiceCalculator::computeFromMap(invoice, items);
+    const PagePlan plan = invoiceplan::plan(invoice, options.planWithLogo, options.planWithSignature);
+    const InvoiceTotalsResult totals = invoice.totals();
     const NumberLabel label = numberLabelFor(flags.estimate, options.isCreditNote, options.isDebitNote);
 
     // Sections that do not change from page to page are built once.
     const BlockPtr info = buildInfoSection(invoice, label);
     const BlockPtr footer =
-        footerBlock(invoice, items, totals, store, options.signature ? options.signature : nullptr, flags.estimate);
+        footerBlock(invoice, totals, store, options.signature ? options.signature : nullptr, flags.estimate);
     const int pageCount = int(plan.size());
     for (int p = 0; p < pageCount; ++p) {
-        std::vector<const json*> pageItems;
+        std::vector<const InvoiceLine*> pageItems;
         for (std::size_t index : plan[std::size_t(p)])
-            pageItems.push_back(&items[index]);
+            pageItems.push_back(&invoice.lines[index]);
         Column page;
         page.add(buildHeader(store, flags.estimate, p + 1, pageCount, options.logo));
         page.add(vgap(2));
@@ -85,8 +83,8 @@ void layInvoice(PdfPageWriter& writer, const json& invoice, const std::vector<js
 
 } // namespace
 
-QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, const StoreHeader& store,
-                           const InvoiceImages& images, bool isCreditNote, bool isDebitNote)
+QByteArray buildInvoicePdf(const InvoiceDocument& invoice, const StoreHeader& store, const InvoiceImages& images,
+                           bool isCreditNote, bool isDebitNote)
 {
     ensurePdfFontsLoaded();
     const std::optional<QImage> logo = decoded(images.logoBytes);
@@ -98,20 +96,17 @@ QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, 
     options.planWithSignature = images.signatureBytes.has_value();
     options.isCreditNote = isCreditNote;
     options.isDebitNote = isDebitNote;
-    PdfPageWriter writer(PageFormat::a5Landscape(kMargin), QStringLiteral("Invoice ") + pdfdoc::documentNumber(invoice));
-    layInvoice(writer, invoice, items, store, options);
+    PdfPageWriter writer(PageFormat::a5Landscape(kMargin), QStringLiteral("Invoice ") + invoice.documentNumber());
+    layInvoice(writer, invoice, store, options);
     return writer.finish();
 }
 
-QByteArray buildMultiInvoicePdf(const std::vector<std::vector<json>>& itemLists, const std::vector<json>& invoices,
-                                const StoreHeader& store)
+QByteArray buildMultiInvoicePdf(const std::vector<InvoiceDocument>& invoices, const StoreHeader& store)
 {
     ensurePdfFontsLoaded();
-    if (itemLists.size() < invoices.size())
-        throw PdfError(QStringLiteral("An invoice has no list of items"));
     PdfPageWriter writer(PageFormat::a5Landscape(kMargin), QStringLiteral("Invoices"));
-    for (std::size_t i = 0; i < invoices.size(); ++i)
-        layInvoice(writer, invoices[i], itemLists[i], store, Options{});
+    for (const InvoiceDocument& invoice : invoices)
+        layInvoice(writer, invoice, store, Options{});
     return writer.finish();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json_readers.h"
+#include "models/invoice_document.h"
 #include "services/printing/store_header.h"
 
 #include <QByteArray>
@@ -21,13 +21,12 @@ struct InvoiceImages {
 };
 
 // One invoice, estimate, credit note or debit note.
-QByteArray buildInvoicePdf(const json& invoice, const std::vector<json>& items, const StoreHeader& store,
-                           const InvoiceImages& images, bool isCreditNote, bool isDebitNote);
+QByteArray buildInvoicePdf(const InvoiceDocument& invoice, const StoreHeader& store, const InvoiceImages& images,
+                           bool isCreditNote, bool isDebitNote);
 
 // Several invoices one after another, each from a new page with its own page counter; no logo, no
 // signature image, and only the invoice and estimate labels.
-QByteArray buildMultiInvoicePdf(const std::vector<std::vector<json>>& itemLists, const std::vector<json>& invoices,
-                                const StoreHeader& store);
+QByteArray buildMultiInvoicePdf(const std::vector<InvoiceDocument>& invoices, const StoreHeader& store);
 
 } // namespace invoicepdf
 

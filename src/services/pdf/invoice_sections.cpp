@@ -106,7 +106,7 @@ BlockPtr buildHeader(const StoreHeader& store, bool estimate, int pageNumber, in
 
 // -------------------------------------------------------------------------------------- info section
 
-BlockPtr buildInfoSection(const json& invoice, NumberLabel label)
+BlockPtr buildInfoSection(const InvoiceDocument& invoice, NumberLabel label)
 {
     const bool estimate = label == NumberLabel::Estimate || InvoiceFlags::of(invoice).estimate;
     QString numberLabel;
@@ -124,22 +124,23 @@ BlockPtr buildInfoSection(const json& invoice, NumberLabel label)
         numberLabel = QStringLiteral("Invoice No:");
         break;
     }
-    QString party = readString(invoice, "customerName");
+    QString party = invoice.customerName;
     if (party.isEmpty())
         party = QStringLiteral("Walk-in Customer");
 
-    std::vector<Entry> left{{QStringLiteral("Date:"), printedDate(invoice, "createdAt", QStringLiteral("dd/MM/yyyy"))},
-                            {numberLabel, documentNumber(invoice)},
+    std::vector<Entry> left{{QStringLiteral("Date:"), printedDate(!invoice.createdAt, invoice.createdAtTime, "createdAt",
+                                                                  QStringLiteral("dd/MM/yyyy"))},
+                            {numberLabel, invoice.documentNumber()},
                             {QStringLiteral("Party:"), party}};
-    const QString phone = readString(invoice, "customerPhone");
+    const QString& phone = invoice.customerPhone;
     if (!phone.isEmpty())
         left.push_back({QStringLiteral("Phone:"), phone});
 
     QStringList addressParts;
-    for (const QString& part : {readString(invoice, "customerAddress"), readString(invoice, "customerState")})
+    for (const QString& part : {invoice.customerAddress, invoice.customerState})
         if (!part.isEmpty())
             addressParts << part;
-    const QString code = readString(invoice, "customerStateCode");
+    const QString& code = invoice.customerStateCode;
     if (!code.isEmpty())
         addressParts << QStringLiteral("Code: ") + code;
     const int addressCount = addressParts.isEmpty() ? 0 : 1;
@@ -150,15 +151,12 @@ BlockPtr buildInfoSection(const json& invoice, NumberLabel label)
             right.push_back({labelText, value});
     };
     if (!estimate)
-        addRight(QStringLiteral("Party GSTIN:"), readString(invoice, "customerGstNumber"));
-    addRight(QStringLiteral("PAN:"), readString(invoice, "customerPanNumber"));
-    addRight(QStringLiteral("Aadhaar:"), readString(invoice, "customerAadharNumber"));
-    addRight(QStringLiteral("D.L No.:"), readFirstString(invoice, {"customerDlNumber", "dlNumber"}));
-    addRight(QStringLiteral("Food Licence:"), readString(invoice, "customerFoodLicenceNumber"));
-    QString payment = readString(invoice, "paymentMode");
-    if (jsonIsMissing(invoice, "paymentMode"))
-        payment = QStringLiteral("Cash");
-    right.push_back({QStringLiteral("Payment:"), payment});
+        addRight(QStringLiteral("Party GSTIN:"), invoice.customerGstNumber);
+    addRight(QStringLiteral("PAN:"), invoice.customerPanNumber);
+    addRight(QStringLiteral("Aadhaar:"), invoice.customerAadharNumber);
+    addRight(QStringLiteral("D.L No.:"), invoice.customerDlNumber);
+    addRight(QStringLiteral("Food Licence:"), invoice.customerFoodLicenceNumber);
+    right.push_back({QStringLiteral("Payment:"), invoice.paymentMode.value_or(QStringLiteral("Cash"))});
 
     const int half = (int(left.size()) + addressCount + int(right.size()) + 1) / 2;
     while (int(left.size()) + addressCount > half && left.size() > right.size()) {
@@ -189,10 +187,10 @@ BlockPtr buildInfoSection(const json& invoice, NumberLabel label)
 
 // --------------------------------------------------------------------------------------- items table
 
-BlockPtr buildItemsTable(const std::vector<const json*>& pageItems, bool estimate, bool wholesale, bool zeroGst)
+BlockPtr buildItemsTable(const std::vector<const InvoiceLine*>& pageItems, bool estimate, bool wholesale, bool zeroGst)
 {
-    const bool discountColumns = wholesale || std::any_of(pageItems.begin(), pageItems.end(), [](const json* item) {
-        return strictNumber(*item, "tradeDiscountPercent") > 0.0 || strictNumber(*item, "schemeDiscountPercent") > 0.0;
+    const bool discountColumns = wholesale || std::any_of(pageItems.begin(), pageItems.end(), [](const InvoiceLine* item) {
+        return item->hasTradeOrScheme();
     });
 
     struct Col {
@@ -231,20 +229,20 @@ BlockPtr buildItemsTable(const std::vector<const json*>& pageItems, bool estimat
     table->addHeading(std::move(heading));
 
     const TextStyle body = TextStyle::regular(8);
-    for (const json* itemPtr : pageItems) {
-        const json& item = *itemPtr;
-        const double qty = strictNumber(item, "quantity");
-        QString qtyText = strictOptNumberText(item, "quantity").value_or(QStringLiteral("0"));
-        if (strictNumber(item, "freeQuantity") > 0.0)
-            qtyText += QStringLiteral("+") + strictOptNumberText(item, "freeQuantity").value_or(QStringLiteral("0"));
-        const double rate = strictNumber(item, "unitPrice");
-        const double gst = zeroGst ? 0.0 : strictNumber(item, "gstPercent");
-        const double scheme = strictNumber(item, "schemeDiscountPercent");
-        const double trade = strictNumber(item, "tradeDiscountPercent");
+    for (const InvoiceLine* itemPtr : pageItems) {
+        const InvoiceLine& item = *itemPtr;
+        const double qty = item.quantity.numberOr();
+        QString qtyText = item.quantity.numberText().value_or(QStringLiteral("0"));
+        if (item.freeQuantity.numberOr() > 0.0)
+            qtyText += QStringLiteral("+") + item.freeQuantity.numberText().value_or(QStringLiteral("0"));
+        const double rate = item.unitPrice.numberOr();
+        const double gst = zeroGst ? 0.0 : item.gstPercent.numberOr();
+        const double scheme = item.schemeDiscountPercent.numberOr();
+        const double trade = item.tradeDiscountPercent.numberOr();
         const bool tradeMode = discountColumns && (trade > 0.0 || scheme > 0.0 || wholesale);
-        const LineFigures f = lineFigures(item, qty, gst, tradeMode, estimate);
+        const LineFigures f = item.figures(qty, gst, tradeMode, estimate);
 
-        std::vector<QString> values{readString(item, "hsnCode"), readString(item, "medicineName"), readString(item, "saleUnit"),
+        std::vector<QString> values{item.hsnCode.value_or(QString()), item.medicineName.value_or(QString()), item.saleUnit,
                                     qtyText, fixed(rate, 2), fixed(f.netRate, 2)};
         if (!estimate)
             values.push_back(fixed(gst, 1));
@@ -252,9 +250,9 @@ BlockPtr buildItemsTable(const std::vector<const json*>& pageItems, bool estimat
             values.push_back(fixed(scheme, 2));
         values.push_back(fixed(f.discountPercent, 2));
         values.push_back(fixed(f.amount, 2));
-        values.push_back(fixed(strictNumber(item, jsonIsMissing(item, "mrp") ? "mrpPrice" : "mrp"), 2));
-        values.push_back(readString(item, "batchNumber"));
-        values.push_back(expiryText(item, QStringLiteral("MM/yyyy"), 7));
+        values.push_back(fixed(item.printedMrp(), 2));
+        values.push_back(item.batchNumber);
+        values.push_back(expiryText(item.expiryDate, item.expiryTime, QStringLiteral("MM/yyyy"), 7));
 
         Table::Cells cells;
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -276,12 +274,11 @@ BlockPtr footerValCell(const QString& s, QColor color)
     return text(s, TextStyle::bold(7, color), HAlign::Center);
 }
 
-BlockPtr buildTotalsFooter(const json& invoice, const InvoiceTotalsResult& totals, std::size_t itemCount,
+BlockPtr buildTotalsFooter(const InvoiceDocument& invoice, const InvoiceTotalsResult& totals, std::size_t itemCount,
                            bool estimate)
 {
-    const double sgst = estimate ? 0.0 : (jsonIsMissing(invoice, "sgstAmount") ? totals.sgst : strictNumber(invoice, "sgstAmount"));
-    const double cgst = estimate ? 0.0 : (jsonIsMissing(invoice, "cgstAmount") ? totals.cgst : strictNumber(invoice, "cgstAmount"));
-    const double discount = roundTo2(totals.subTotal - (totals.grandTotal - sgst - cgst));
+    const FooterTaxes taxes = invoice.footerTaxes(totals, estimate);
+    const double discount = roundTo2(taxes.discount);
     double lineDiscounts = 0.0;
     for (const ItemCalcResult& line : totals.items)
         lineDiscounts += line.discount;
@@ -300,8 +297,8 @@ BlockPtr buildTotalsFooter(const json& invoice, const InvoiceTotalsResult& total
         headings.push_back(footerHeaderCell(QStringLiteral("SGST.")));
         headings.push_back(footerHeaderCell(QStringLiteral("CGST")));
         headings.push_back(footerHeaderCell(QStringLiteral("EXTRA\nDISC")));
-        values.push_back(footerValCell(fixed(sgst, 2)));
-        values.push_back(footerValCell(fixed(cgst, 2)));
+        values.push_back(footerValCell(fixed(taxes.sgst, 2)));
+        values.push_back(footerValCell(fixed(taxes.cgst, 2)));
         values.push_back(footerValCell(fixed(extra, 2), kRed));
     }
     headings.push_back(footerHeaderCell(QStringLiteral("NET TOTAL")));
@@ -349,21 +346,19 @@ BlockPtr buildTotalsFooter(const json& invoice, const InvoiceTotalsResult& total
 
 // ---------------------------------------------------------------------------------- payment, words
 
-BlockPtr buildPaymentStatus(const json& invoice)
+BlockPtr buildPaymentStatus(const InvoiceDocument& invoice)
 {
-    if (readFlag(invoice, "isPaid"))
+    if (invoice.isPaid)
         return nullptr;
-    QString status = readString(invoice, "paymentStatus");
-    if (jsonIsMissing(invoice, "paymentStatus"))
-        status = QStringLiteral("PENDING");
+    const QString status = invoice.paymentStatus.value_or(QStringLiteral("PENDING"));
     auto leftGroup = std::make_shared<Row>(Row::Main::Start, Row::Cross::Center);
     leftGroup->add(text(QStringLiteral("Payment Status: ") + status, TextStyle::bold(8, kAmber)));
     leftGroup->add(hgap(8));
     leftGroup->add(text(QStringLiteral("Credit Sale"), TextStyle::bold(9, kBrown)));
     auto rightGroup = std::make_shared<Row>(Row::Main::Start, Row::Cross::Center);
-    rightGroup->add(text(QStringLiteral("Paid: Rs. ") + fixed(strictNumber(invoice, "amountPaid"), 2), TextStyle::bold(9, kGreen)));
+    rightGroup->add(text(QStringLiteral("Paid: Rs. ") + fixed(invoice.amountPaid.numberOr(), 2), TextStyle::bold(9, kGreen)));
     rightGroup->add(hgap(16));
-    rightGroup->add(text(QStringLiteral("Due: Rs. ") + fixed(strictNumber(invoice, "amountRemaining"), 2), TextStyle::bold(9, kDueRed)));
+    rightGroup->add(text(QStringLiteral("Due: Rs. ") + fixed(invoice.amountRemaining.numberOr(), 2), TextStyle::bold(9, kDueRed)));
     auto row = std::make_shared<Row>(Row::Main::SpaceBetween, Row::Cross::Center);
     row->add(leftGroup);
     row->add(rightGroup);
@@ -384,10 +379,11 @@ BlockPtr buildAmountInWords(const InvoiceTotalsResult& totals)
 
 // ------------------------------------------------------------------------------ terms and signatures
 
-BlockPtr buildTermsAndSignatures(const QString& storeName, const json& invoice, const QImage* signature, bool estimate)
+BlockPtr buildTermsAndSignatures(const QString& storeName, const InvoiceDocument& invoice, const QImage* signature,
+                                 bool estimate)
 {
     auto terms = std::make_shared<Column>(Column::Cross::Start);
-    for (const QString& line : termsLines(invoice))
+    for (const QString& line : termsLines(invoice.terms))
         terms->add(text(line, TextStyle::regular(7, kGrey)));
     if (!estimate) {
         terms->add(vgap(12));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/calc_engine/calc_results.h"
-#include "core/json_readers.h"
+#include "models/invoice_document.h"
 #include "services/pdf/layout.h"
 #include "services/printing/store_header.h"
 
@@ -24,20 +24,20 @@ NumberLabel numberLabelFor(bool estimate, bool isCreditNote, bool isDebitNote);
 // The page header: the store (or "ROUGH ESTIMATE") and the page counter at the top right.
 BlockPtr buildHeader(const StoreHeader& store, bool estimate, int pageNumber, int pageCount, const QImage* logo);
 // Document and party details in two balanced columns between two rules.
-BlockPtr buildInfoSection(const json& invoice, NumberLabel label);
+BlockPtr buildInfoSection(const InvoiceDocument& invoice, NumberLabel label);
 // The items table of one page.
-BlockPtr buildItemsTable(const std::vector<const json*>& pageItems, bool estimate, bool wholesale, bool zeroGst);
+BlockPtr buildItemsTable(const std::vector<const InvoiceLine*>& pageItems, bool estimate, bool wholesale, bool zeroGst);
 // Tax summary (not on estimates) and the totals row.
-BlockPtr buildTotalsFooter(const json& invoice, const InvoiceTotalsResult& totals, std::size_t itemCount,
+BlockPtr buildTotalsFooter(const InvoiceDocument& invoice, const InvoiceTotalsResult& totals, std::size_t itemCount,
                            bool estimate);
 BlockPtr footerHeaderCell(const QString& text);
 BlockPtr footerValCell(const QString& text, QColor color = Qt::black);
 // The payment block, or nullptr when the invoice is paid.
-BlockPtr buildPaymentStatus(const json& invoice);
+BlockPtr buildPaymentStatus(const InvoiceDocument& invoice);
 // "Rs. Rupees ... Only" in a box.
 BlockPtr buildAmountInWords(const InvoiceTotalsResult& totals);
 // Terms at the left; "For" the store, the signature and the captions at the right (not on estimates).
-BlockPtr buildTermsAndSignatures(const QString& storeName, const json& invoice, const QImage* signature,
+BlockPtr buildTermsAndSignatures(const QString& storeName, const InvoiceDocument& invoice, const QImage* signature,
                                  bool estimate);
 
 } // namespace kelvora::invoicepdf

@@ -11,19 +11,14 @@ namespace kelvora {
 
 namespace {
 
-bool anyTradeOrScheme(const std::vector<json>& items)
+bool anyTradeOrScheme(const std::vector<InvoiceLine>& items)
 {
-    return std::any_of(items.begin(), items.end(), [](const json& item) {
-        return strictNumber(item, "tradeDiscountPercent") > 0.0 || strictNumber(item, "schemeDiscountPercent") > 0.0;
-    });
+    return std::any_of(items.begin(), items.end(), [](const InvoiceLine& item) { return item.hasTradeOrScheme(); });
 }
 
-QString planName(const json& item)
+QString planName(const InvoiceLine& item)
 {
-    const json* name = jsonField(item, "medicineName");
-    if (name && !name->is_null())
-        return readString(item, "medicineName");
-    return readString(item, "itemName");
+    return item.medicineName ? *item.medicineName : item.itemName.value_or(QString());
 }
 
 int clampLines(double lines)
@@ -83,18 +78,15 @@ double estimateTextWidth(const QString& text)
     return w;
 }
 
-int infoRows(const json& invoice, bool estimate)
+int infoRows(const InvoiceDocument& invoice, bool estimate)
 {
-    int left = 3 + (readString(invoice, "customerPhone").isEmpty() ? 0 : 1);
-    const int address =
-        !readString(invoice, "customerAddress").isEmpty() || !readString(invoice, "customerState").isEmpty() ? 1 : 0;
+    int left = 3 + (invoice.customerPhone.isEmpty() ? 0 : 1);
+    const int address = !invoice.customerAddress.isEmpty() || !invoice.customerState.isEmpty() ? 1 : 0;
     int right = 1;
-    if (!estimate && !readString(invoice, "customerGstNumber").isEmpty())
+    if (!estimate && !invoice.customerGstNumber.isEmpty())
         ++right;
-    for (const QString& value : {readString(invoice, "customerPanNumber"),
-                                 readFirstString(invoice, {"customerDlNumber", "dlNumber"}),
-                                 readString(invoice, "customerAadharNumber"),
-                                 readString(invoice, "customerFoodLicenceNumber")})
+    for (const QString& value : {invoice.customerPanNumber, invoice.customerDlNumber, invoice.customerAadharNumber,
+                                 invoice.customerFoodLicenceNumber})
         if (!value.isEmpty())
             ++right;
     const int half = (left + address + right + 1) / 2;
@@ -105,31 +97,31 @@ int infoRows(const json& invoice, bool estimate)
     return std::max(left + address, right);
 }
 
-double itemArea(const json& invoice, bool estimate, bool hasLogo)
+double itemArea(const InvoiceDocument& invoice, bool estimate, bool hasLogo)
 {
     const double header = hasLogo ? 60.0 : 48.0;
     const double info = infoRows(invoice, estimate) * 12.0 + 8.0;
     return 407.53 - (header + 2.0 + info + 4.0 + 21.0 + 3.0);
 }
 
-double nameColumnWidth(const json& invoice, const std::vector<json>& items)
+double nameColumnWidth(const InvoiceDocument& invoice)
 {
-    return readFlag(invoice, "isWholesale") || anyTradeOrScheme(items) ? 107.0 : 113.0;
+    return invoice.isWholesale || anyTradeOrScheme(invoice.lines) ? 107.0 : 113.0;
 }
 
-double rowHeight(const json& item, double nameColumnWidth)
+double rowHeight(const InvoiceLine& item, double nameColumnWidth)
 {
     static constexpr double heights[] = {13.0, 22.5, 32.0, 41.5};
     return heights[clampLines(estimateTextWidth(planName(item)) * 1.1 / nameColumnWidth) - 1];
 }
 
-PagePlan plan(const json& invoice, const std::vector<json>& items, bool hasLogo, bool hasSignature)
+PagePlan plan(const InvoiceDocument& invoice, bool hasLogo, bool hasSignature)
 {
     const bool estimate = pdfdoc::InvoiceFlags::of(invoice).estimate;
-    const double nameWidth = nameColumnWidth(invoice, items);
+    const double nameWidth = nameColumnWidth(invoice);
     std::vector<double> heights;
-    heights.reserve(items.size());
-    for (const json& item : items)
+    heights.reserve(invoice.lines.size());
+    for (const InvoiceLine& item : invoice.lines)
         heights.push_back(rowHeight(item, nameWidth));
     return planPages(heights, itemArea(invoice, estimate, hasLogo), hasSignature ? 0.9 * 130.0 : 0.9 * 110.0);
 }
@@ -153,46 +145,33 @@ int lines(const QString& text, double charWidth, double width)
 
 } // namespace
 
-int headerLines(const json& invoice, const StoreHeader& store, bool estimate)
+int headerLines(const InvoiceDocument& invoice, const StoreHeader& store, bool estimate)
 {
     const double ws = kPrintableWidth * 2.2 / 5.2 - 8.0;
     const double wp = kPrintableWidth * 1.8 / 5.2 - 8.0;
-    int s = lines(store.name.toUpper(), 7.7, ws) + lines(store.address, 5.3, ws);
-    if (!store.state.isEmpty()) {
-        QString state = store.state;
-        if (!store.stateCode.isEmpty())
-            state += QStringLiteral(", Code: ") + store.stateCode;
-        s += lines(state, 5.3, ws);
-    }
-    if (!store.phone.isEmpty())
-        s += lines(QStringLiteral("Phone : ") + store.phone, 5.3, ws);
-    if (!store.drugLicence.isEmpty())
-        s += lines(QStringLiteral("D.L.No. : ") + store.drugLicence, 5.3, ws);
-    if (!store.gstNumber.isEmpty())
-        s += lines(QStringLiteral("GST No. : ") + store.gstNumber, 5.3, ws);
-    if (!store.foodLicenceNumber.isEmpty())
-        s += lines(QStringLiteral("FSSAI No. : ") + store.foodLicenceNumber, 5.3, ws);
+    int s = lines(store.name.toUpper(), 7.7, ws);
+    for (const QString& detail : store.detailLines())
+        s += lines(detail, 5.3, ws);
 
     int p = 0;
     if (!estimate) {
-        const QString name = readString(invoice, "customerName");
+        const QString& name = invoice.customerName;
         if (!name.isEmpty())
             p += lines(QStringLiteral("M/S ") + name, 5.3, wp);
         QStringList parts;
-        for (const QString& part : {readString(invoice, "customerAddress"), readString(invoice, "customerState")})
+        for (const QString& part : {invoice.customerAddress, invoice.customerState})
             if (!part.isEmpty())
                 parts << part;
-        const QString code = readString(invoice, "customerStateCode");
-        if (!code.isEmpty())
-            parts << QStringLiteral("Code: ") + code;
+        if (!invoice.customerStateCode.isEmpty())
+            parts << QStringLiteral("Code: ") + invoice.customerStateCode;
         p += lines(parts.join(QStringLiteral(", ")), 5.3, wp);
-        const QString dl = readFirstString(invoice, {"customerDlNumber", "dlNumber"});
+        const QString& dl = invoice.customerDlNumber;
         if (!dl.isEmpty())
             p += lines(QStringLiteral("D.L.No. : ") + dl, 5.3, wp);
-        const QString gst = readString(invoice, "customerGstNumber");
+        const QString& gst = invoice.customerGstNumber;
         if (!gst.isEmpty())
             p += lines(QStringLiteral("GST No. : ") + gst, 5.3, wp);
-        const QString phone = readString(invoice, "customerPhone");
+        const QString& phone = invoice.customerPhone;
         if (!phone.isEmpty())
             p += lines(QStringLiteral("Ph : ") + phone, 5.3, wp);
     }
@@ -210,25 +189,25 @@ double nameColumnWidth(bool schemeColumn, bool estimate)
     return kPrintableWidth * 2.8 / total - 6.0;
 }
 
-double rowHeight(const json& item, double nameColumnWidth)
+double rowHeight(const InvoiceLine& item, double nameColumnWidth)
 {
     static constexpr double heights[] = {13.5, 23.0, 33.0, 42.0};
     const QString name = planName(item);
     return heights[clampLines(double(name.size()) * 5.3 / nameColumnWidth) - 1];
 }
 
-bool schemeColumn(const json& invoice, const std::vector<json>& items)
+bool schemeColumn(const InvoiceDocument& invoice)
 {
-    return readFlag(invoice, "isWholesale") || anyTradeOrScheme(items);
+    return invoice.isWholesale || anyTradeOrScheme(invoice.lines);
 }
 
-PagePlan plan(const json& invoice, const std::vector<json>& items, const StoreHeader& store)
+PagePlan plan(const InvoiceDocument& invoice, const StoreHeader& store)
 {
     const bool estimate = pdfdoc::InvoiceFlags::of(invoice).estimate;
-    const double nameWidth = nameColumnWidth(schemeColumn(invoice, items), estimate);
+    const double nameWidth = nameColumnWidth(schemeColumn(invoice), estimate);
     std::vector<double> heights;
-    heights.reserve(items.size());
-    for (const json& item : items)
+    heights.reserve(invoice.lines.size());
+    for (const InvoiceLine& item : invoice.lines)
         heights.push_back(rowHeight(item, nameWidth));
     return planPages(heights, itemArea(headerLines(invoice, store, estimate)), 85.0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json_readers.h"
+#include "models/invoice_document.h"
 #include "services/printing/store_header.h"
 
 #include <QString>
@@ -23,23 +23,23 @@ namespace invoiceplan {
 // Estimated width in points of a text of Roboto at the body size.
 double estimateTextWidth(const QString& text);
 // Rows of the info section, counted as the section will place them.
-int infoRows(const json& invoice, bool estimate);
-double itemArea(const json& invoice, bool estimate, bool hasLogo);
-double nameColumnWidth(const json& invoice, const std::vector<json>& items);
-double rowHeight(const json& item, double nameColumnWidth);
-PagePlan plan(const json& invoice, const std::vector<json>& items, bool hasLogo, bool hasSignature);
+int infoRows(const InvoiceDocument& invoice, bool estimate);
+double itemArea(const InvoiceDocument& invoice, bool estimate, bool hasLogo);
+double nameColumnWidth(const InvoiceDocument& invoice);
+double rowHeight(const InvoiceLine& item, double nameColumnWidth);
+PagePlan plan(const InvoiceDocument& invoice, bool hasLogo, bool hasSignature);
 } // namespace invoiceplan
 
 // The plan of the dot-matrix style invoice (estimated from character counts of the monospaced face).
 namespace dotmatrixplan {
-int headerLines(const json& invoice, const StoreHeader& store, bool estimate);
+int headerLines(const InvoiceDocument& invoice, const StoreHeader& store, bool estimate);
 double itemArea(int headerLines);
 double nameColumnWidth(bool schemeColumn, bool estimate);
-double rowHeight(const json& item, double nameColumnWidth);
-PagePlan plan(const json& invoice, const std::vector<json>& items, const StoreHeader& store);
+double rowHeight(const InvoiceLine& item, double nameColumnWidth);
+PagePlan plan(const InvoiceDocument& invoice, const StoreHeader& store);
 // The scheme column is shown on every page when the invoice is wholesale or any item has a trade or
 // scheme discount.
-bool schemeColumn(const json& invoice, const std::vector<json>& items);
+bool schemeColumn(const InvoiceDocument& invoice);
 } // namespace dotmatrixplan
 
 } // namespace kelvora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kelvora {
 
@@ -14,6 +15,10 @@ struct StoreHeader {
     QString gstNumber;
     QString drugLicence;
     QString foodLicenceNumber;
+
+    // The lines under the store's name on the dot-matrix pages: the address, the state with its code, the
+    // phone, drug licence, GST and food licence numbers, each only when the store has it.
+    QStringList detailLines() const;
 };
 
 } // namespace kelvora

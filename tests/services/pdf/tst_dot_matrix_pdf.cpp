@@ -17,7 +17,7 @@ namespace {
 Result<QByteArray> generate(const json& invoice, const std::vector<json>& items, std::optional<QByteArray> signature = {})
 {
     DotMatrixPdfService service;
-    return QCoro::waitFor(service.generateInvoicePdf(invoice, items, sampleStore(), signature));
+    return QCoro::waitFor(service.generateInvoicePdf(InvoiceDocument::fromJson(invoice, items), sampleStore(), signature));
 }
 
 QStringList pagesOf(const json& invoice, const std::vector<json>& items, std::optional<QByteArray> signature = {},

@@ -19,7 +19,7 @@ Result<QByteArray> generate(const json& invoice, const std::vector<json>& items,
                             std::optional<QByteArray> logo = {}, std::optional<QByteArray> signature = {})
 {
     PdfGenerationService service;
-    return QCoro::waitFor(service.generateInvoicePdf(invoice, items, sampleStore(), logo, signature, kind));
+    return QCoro::waitFor(service.generateInvoicePdf(InvoiceDocument::fromJson(invoice, items), sampleStore(), logo, signature, kind));
 }
 
 // The pages of a document that must be made without a fault.
@@ -315,7 +315,7 @@ private Q_SLOTS:
         PdfGenerationService service;
         StoreHeader store = sampleStore();
         store.address.clear();
-        const auto result = QCoro::waitFor(service.generateInvoicePdf(sampleInvoice(), {}, store, {}, {}));
+        const auto result = QCoro::waitFor(service.generateInvoicePdf(InvoiceDocument::fromJson(sampleInvoice(), {}), store, {}, {}));
         QVERIFY(result.isSuccess());
         QVERIFY(flat(pdfPages(result.data()).value(0)).contains(QStringLiteral("| State: Kerala | State Code: 32")));
     }
@@ -397,7 +397,9 @@ private Q_SLOTS:
         first["invoiceNumber"] = "INV-1";
         const std::vector<json> invoices{first, credit, estimate};
         const std::vector<std::vector<json>> items{sampleItems(23), {}, sampleItems(3)};
-        const auto result = QCoro::waitFor(service.generateMultiInvoicePdf(items, invoices, sampleStore()));
+        const auto documents = InvoiceDocument::fromJsonLists(items, invoices);
+        QVERIFY(documents.isSuccess());
+        const auto result = QCoro::waitFor(service.generateMultiInvoicePdf(documents.data(), sampleStore()));
         QVERIFY(result.isSuccess());
         keepPdf(result.data(), QStringLiteral("three-invoices"));
         const QStringList pages = pdfPages(result.data());
@@ -424,7 +426,7 @@ private Q_SLOTS:
         PdfGenerationService service;
         std::vector<json> invoices(30, sampleInvoice());
         std::vector<std::vector<json>> items(30, sampleItems(10));
-        auto task = service.generateMultiInvoicePdf(items, invoices, sampleStore());
+        auto task = service.generateMultiInvoicePdf(InvoiceDocument::fromJsonLists(items, invoices).data(), sampleStore());
         QVERIFY(!task.isReady());
         int turns = 0;
         QTimer timer;
@@ -438,9 +440,7 @@ private Q_SLOTS:
 
     void manyInvoicesNeedAListOfItemsEach()
     {
-        PdfGenerationService service;
-        const auto result =
-            QCoro::waitFor(service.generateMultiInvoicePdf({sampleItems(1)}, {sampleInvoice(), sampleInvoice()}, sampleStore()));
+        const auto result = InvoiceDocument::fromJsonLists({sampleItems(1)}, {sampleInvoice(), sampleInvoice()});
         QVERIFY(result.isFailure());
     }
 };

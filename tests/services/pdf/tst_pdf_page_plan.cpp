@@ -55,12 +55,12 @@ private Q_SLOTS:
         QFETCH(bool, signature);
         QFETCH(QList<int>, expected);
         const json invoice = json::object();
-        QCOMPARE(pageSizes(invoiceplan::plan(invoice, items(count), logo, signature)), expected);
+        QCOMPARE(pageSizes(invoiceplan::plan(InvoiceDocument::fromJson(invoice, items(count)), logo, signature)), expected);
     }
 
     void pagesKeepItemOrder()
     {
-        const PagePlan plan = invoiceplan::plan(json::object(), items(40), false, false);
+        const PagePlan plan = invoiceplan::plan(InvoiceDocument::fromJson(json::object(), items(40)), false, false);
         std::size_t next = 0;
         for (const auto& page : plan)
             for (std::size_t index : page)
@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(double, height);
-        QCOMPARE(invoiceplan::rowHeight(json{{"medicineName", name.toStdString()}}, 113.0), height);
+        QCOMPARE(invoiceplan::rowHeight(InvoiceLine::fromJson(json{{"medicineName", name.toStdString()}}), 113.0), height);
     }
 
     void textWidthEstimate()
@@ -96,16 +96,16 @@ private Q_SLOTS:
     void itemNameStandsInForAnAbsentMedicineName()
     {
         const json item{{"itemName", std::string(200, 'W')}};
-        QCOMPARE(invoiceplan::rowHeight(item, 113.0), 41.5);
+        QCOMPARE(invoiceplan::rowHeight(InvoiceLine::fromJson(item), 113.0), 41.5);
     }
 
     void discountColumnsNarrowTheName()
     {
-        QCOMPARE(invoiceplan::nameColumnWidth(json::object(), items(2)), 113.0);
-        QCOMPARE(invoiceplan::nameColumnWidth(json{{"isWholesale", true}}, items(2)), 107.0);
+        QCOMPARE(invoiceplan::nameColumnWidth(InvoiceDocument::fromJson(json::object(), items(2))), 113.0);
+        QCOMPARE(invoiceplan::nameColumnWidth(InvoiceDocument::fromJson(json{{"isWholesale", true}}, items(2))), 107.0);
         auto list = items(2);
         list[1]["schemeDiscountPercent"] = 5;
-        QCOMPARE(invoiceplan::nameColumnWidth(json::object(), list), 107.0);
+        QCOMPARE(invoiceplan::nameColumnWidth(InvoiceDocument::fromJson(json::object(), list)), 107.0);
     }
 
     void infoRowsBalanceTheColumns_data()
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, invoice);
         QFETCH(bool, estimate);
         QFETCH(int, rows);
-        QCOMPARE(invoiceplan::infoRows(json::parse(invoice.toStdString()), estimate), rows);
+        QCOMPARE(invoiceplan::infoRows(InvoiceDocument::fromJson(json::parse(invoice.toStdString()), {}), estimate), rows);
     }
 
     void dotMatrixPages_data()
@@ -151,8 +151,8 @@ private Q_SLOTS:
         QFETCH(QList<int>, expected);
         StoreHeader store;
         store.name = QStringLiteral("City Pharmacy");
-        QCOMPARE(dotmatrixplan::headerLines(json::object(), store, false), 3);
-        QCOMPARE(pageSizes(dotmatrixplan::plan(json::object(), items(count), store)), expected);
+        QCOMPARE(dotmatrixplan::headerLines(InvoiceDocument{}, store, false), 3);
+        QCOMPARE(pageSizes(dotmatrixplan::plan(InvoiceDocument::fromJson(json::object(), items(count)), store)), expected);
     }
 
     void dotMatrixHeaderLines()
@@ -164,12 +164,12 @@ private Q_SLOTS:
         store.stateCode = QStringLiteral("32");
         store.phone = QStringLiteral("98");
         store.gstNumber = QStringLiteral("32ABC");
-        QCOMPARE(dotmatrixplan::headerLines(json::object(), store, false), 1 + 2 + 1 + 1 + 1);
+        QCOMPARE(dotmatrixplan::headerLines(InvoiceDocument{}, store, false), 1 + 2 + 1 + 1 + 1);
         // The party cell counts the state even where the header leaves it out.
         const json invoice{{"customerName", "Asha"}, {"customerState", "Kerala"}, {"customerPhone", "1"},
                            {"dlNumber", "D"}, {"customerGstNumber", "G"}};
-        QCOMPARE(dotmatrixplan::headerLines(invoice, StoreHeader{}, false), 5);
-        QCOMPARE(dotmatrixplan::headerLines(invoice, StoreHeader{}, true), 3);
+        QCOMPARE(dotmatrixplan::headerLines(InvoiceDocument::fromJson(invoice, {}), StoreHeader{}, false), 5);
+        QCOMPARE(dotmatrixplan::headerLines(InvoiceDocument::fromJson(invoice, {}), StoreHeader{}, true), 3);
     }
 
     void dotMatrixNameColumn()
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(qRound(dotmatrixplan::nameColumnWidth(true, false) * 100), 12273);
         QCOMPARE(qRound(dotmatrixplan::nameColumnWidth(false, true) * 100), 13882);
         QCOMPARE(qRound(dotmatrixplan::nameColumnWidth(true, true) * 100), 13030);
-        QCOMPARE(dotmatrixplan::rowHeight(json{{"medicineName", std::string(200, 'x')}}, 130.3), 42.0);
+        QCOMPARE(dotmatrixplan::rowHeight(InvoiceLine::fromJson(json{{"medicineName", std::string(200, 'x')}}), 130.3), 42.0);
     }
 };
 

@@ -139,7 +139,7 @@ Case goldenCase(const QString& name)
 
 QByteArray generate(const json& invoice, const std::vector<json>& items, const StoreHeader& s = store())
 {
-    const auto result = EscpInvoiceGridService().generateInvoice(invoice, items, s);
+    const auto result = EscpInvoiceGridService().generateInvoice(InvoiceDocument::fromJson(invoice, items), s);
     if (result.isFailure()) {
         qWarning() << result.failure().message;
         return {};
@@ -385,7 +385,7 @@ private Q_SLOTS:
     void numberFieldHoldingTextFails()
     {
         const auto result = EscpInvoiceGridService().generateInvoice(
-            json::object(), {json::parse(R"({"quantity":"2","unitPrice":5})")}, store());
+            InvoiceDocument::fromJson(json::object(), {json::parse(R"({"quantity":"2","unitPrice":5})")}), store());
         QVERIFY(result.isFailure());
         QVERIFY(result.failure().message.contains(QStringLiteral("\"quantity\" is not a number")));
     }
