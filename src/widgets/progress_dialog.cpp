@@ -62,8 +62,10 @@ ProgressDialog* ProgressDialog::open(const QString& title, QWidget* parent, Kind
 
 void ProgressDialog::setMessage(const QString& text)
 {
-    if (m_message)
-        m_message->setText(text);
+    if (!m_message)
+        return;
+    m_message->setText(text);
+    emit updated();
 }
 
 void ProgressDialog::setProgress(int done, int total)
@@ -72,10 +74,11 @@ void ProgressDialog::setProgress(int done, int total)
         return;
     if (total < 1) {
         m_bar->setRange(0, 0);
-        return;
+    } else {
+        m_bar->setRange(0, total);
+        m_bar->setValue(std::clamp(done, 0, total));
     }
-    m_bar->setRange(0, total);
-    m_bar->setValue(std::clamp(done, 0, total));
+    emit updated();
 }
 
 void ProgressDialog::setDetail(const QString& text)
@@ -84,6 +87,7 @@ void ProgressDialog::setDetail(const QString& text)
         return;
     m_detail->setText(text);
     m_detail->setVisible(!text.isEmpty());
+    emit updated();
 }
 
 void ProgressDialog::finish()

@@ -44,6 +44,10 @@ protected:
 public Q_SLOTS:
     void reject() override; // only finish() closes it
 
+Q_SIGNALS:
+    // The message, the bar or the line under it changed.
+    void updated();
+
 private:
     ProgressDialog(const QString& title, Kind kind, QWidget* parent);
 

@@ -336,15 +336,17 @@ private Q_SLOTS:
         QPointer<ProgressDialog> open(progress);
         QStringList details;
         int barMaximum = 0;
-        while (!download.isReady()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-            if (open && (details.isEmpty() || details.last() != open->detail()) && !open->detail().isEmpty())
-                details << open->detail();
-            if (open)
-                barMaximum = std::max(barMaximum, open->bar()->maximum());
-        }
-        QVERIFY2(details.contains(QStringLiteral("100 of 250 invoices saved")), qPrintable(details.join('|')));
-        QVERIFY2(details.contains(QStringLiteral("200 of 250 invoices saved")), qPrintable(details.join('|')));
+        QString lastMessage;
+        connect(progress, &ProgressDialog::updated, progress, [&] {
+            lastMessage = progress->message();
+            if (!progress->detail().isEmpty() && (details.isEmpty() || details.last() != progress->detail()))
+                details << progress->detail();
+            barMaximum = std::max(barMaximum, progress->bar()->maximum());
+        });
+        waitVoid(std::move(download));
+        QCOMPARE(details, (QStringList{"0 of 250 invoices saved", "100 of 250 invoices saved", "200 of 250 invoices saved",
+                                       "250 of 250 invoices saved"}));
+        QCOMPARE(lastMessage, QStringLiteral("Download complete!"));
         QCOMPARE(barMaximum, 250);
         settleEvents();
         QVERIFY(!open || !open->isVisible());
