@@ -13,6 +13,8 @@
 #include "features/invoices/widgets/invoice_list_header.h"
 #include "features/invoices/widgets/invoice_list_model.h"
 #include "features/invoices/widgets/invoice_list_view.h"
+#include "features/invoices/widgets/invoice_pdf_export.h"
+#include "features/invoices/widgets/invoice_sync_actions.h"
 #include "features/sync/services/sync_service.h"
 #include "providers/navigation_provider.h"
 #include "services/connectivity_service.h"
@@ -20,6 +22,7 @@
 #include "widgets/page_window.h"
 #include "widgets/progress_dialog.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +35,14 @@
 namespace kelvora {
 
 namespace {
+
+// Tells the code waiting on a page that it has gone, one turn of the event loop later (never from
+// inside the page's own closing).
+class PageEnd : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void reached();
+};
 
 InvoiceListScreen::Deps depsFrom(ProviderContainer& scope)
 {
@@ -55,6 +66,20 @@ InvoiceListScreen::Deps depsFrom(ProviderContainer& scope)
 
 InvoiceListScreen::InvoiceListScreen(ProviderContainer& scope, QWidget* parent) : InvoiceListScreen(depsFrom(scope), parent)
 {
+    auto* sync = new InvoiceSyncActions(
+        InvoiceSyncActions::depsFrom(scope, list(), [this](json row) { return editInPage(std::move(row)); }), this);
+    connectActions(sync, new InvoicePdfExport(InvoicePdfExport::depsFrom(scope), this));
+}
+
+void InvoiceListScreen::connectActions(InvoiceSyncActions* sync, InvoicePdfExport* pdf)
+{
+    connect(this, &InvoiceListScreen::syncDetailsRequested, sync, [sync](const json& row) { sync->showSyncDetails(row); });
+    connect(this, &InvoiceListScreen::syncRequested, sync, [sync] { sync->manualSync(); });
+    connect(this, &InvoiceListScreen::downloadAllRequested, sync, [sync] { sync->downloadAllCloudInvoices(); });
+    connect(sync, &InvoiceSyncActions::syncingChanged, this, &InvoiceListScreen::setSyncing);
+    connect(this, &InvoiceListScreen::pdfRequested, pdf, [pdf](const json& row) { pdf->exportOne(row); });
+    connect(this, &InvoiceListScreen::bulkPdfRequested, pdf, [pdf](const std::vector<json>& rows) { pdf->exportMany(rows); });
+    connect(pdf, &InvoicePdfExport::bulkExported, this, &InvoiceListScreen::clearSelection);
 }
 
 InvoiceListScreen::InvoiceListScreen(Deps deps, QWidget* parent)
@@ -296,14 +321,11 @@ QCoro::Task<void> InvoiceListScreen::openEdit(json row)
             busy->finish();
         if (!self)
             co_return;
-        QWidget* screen = m_deps.editScreen ? m_deps.editScreen(std::move(invoice)) : nullptr;
-        if (!screen)
+        co_await editInPage(std::move(invoice));
+        if (!self)
             co_return;
-        PageWindow* page = PageWindow::open(screen, QStringLiteral("Edit Invoice"), this);
-        connect(page, &PageWindow::closed, this, [this] {
-            Q_EMIT pageReturned();
-            reload();
-        });
+        Q_EMIT pageReturned();
+        reload();
     } catch (const std::exception& e) {
         if (busy)
             busy->finish();
@@ -314,4 +336,24 @@ QCoro::Task<void> InvoiceListScreen::openEdit(json row)
     }
 }
 
+QCoro::Task<void> InvoiceListScreen::editInPage(json invoice)
+{
+    QWidget* screen = m_deps.editScreen ? m_deps.editScreen(std::move(invoice)) : nullptr;
+    if (!screen)
+        co_return;
+    PageWindow* page = PageWindow::open(screen, QStringLiteral("Edit Invoice"), this);
+    // Closed by the user or the screen, or gone with the window.
+    PageEnd relay;
+    const auto ended = std::make_shared<bool>(false);
+    const auto end = [&relay, ended] {
+        if (!std::exchange(*ended, true))
+            QMetaObject::invokeMethod(&relay, [&relay] { Q_EMIT relay.reached(); }, Qt::QueuedConnection);
+    };
+    connect(page, &PageWindow::closed, &relay, end);
+    connect(page, &QObject::destroyed, &relay, end);
+    co_await qCoro(&relay, &PageEnd::reached);
+}
+
 } // namespace kelvora
+
+#include "invoice_list_screen.moc"

@@ -33,7 +33,9 @@ class ConnectivityNotifier;
 class InvoiceListHeader;
 class InvoiceListModel;
 class InvoiceListView;
+class InvoicePdfExport;
 class InvoiceSelectionBar;
+class InvoiceSyncActions;
 class ProviderContainer;
 template <class S>
 class StateController;
@@ -69,6 +71,13 @@ public:
     InvoiceSelectionBar* selectionBar() const { return m_bar; }
     // What the body shows: the spinner, "No invoices found." or the rows.
     QWidget* shownBody() const;
+
+    // Hands the sync details, the manual sync, the cloud download and the PDF exports to the classes
+    // that run them, and takes back the syncing state and the end of a bulk export. The screen made
+    // over a scope does this itself.
+    void connectActions(InvoiceSyncActions* sync, InvoicePdfExport* pdf);
+    // The counter editing invoice, as a page over the window; ends when the page has closed.
+    QCoro::Task<void> editInPage(json invoice);
 
 public Q_SLOTS:
     // Page 1 without a search term, then the waiting count.

@@ -55,7 +55,7 @@ QCoro::Task<void> InvoicePdfExport::exportOne(json row)
         StoreHeader header = invoice_pdf::invoiceStoreHeader(invoice, s);
         const QString fileName = invoice_pdf::invoiceFileName(invoice);
         PdfGenerationService pdf;
-        QByteArray bytes = bytesOf(co_await pdf.generateInvoicePdf(std::move(invoice), std::move(lines), std::move(header),
+        QByteArray bytes = bytesOf(co_await pdf.generateInvoicePdf(InvoiceDocument::fromJson(invoice, lines), std::move(header),
                                                                    invoice_pdf::settingsImage(s ? s->storeLogo : std::nullopt),
                                                                    invoice_pdf::settingsImage(s ? s->storeSignature : std::nullopt)));
         if (self && spinner)
@@ -102,9 +102,12 @@ QCoro::Task<bool> InvoicePdfExport::exportMany(std::vector<json> rows)
             show(QStringLiteral("Fetching"), int(fullInvoices.size()));
         }
         show(QStringLiteral("Generating"), total);
+        Result<std::vector<InvoiceDocument>> documents = InvoiceDocument::fromJsonLists(lineLists, fullInvoices);
+        if (documents.isFailure())
+            throw std::runtime_error(documents.failure().message.toStdString());
         PdfGenerationService pdf;
         QByteArray bytes = bytesOf(co_await pdf.generateMultiInvoicePdf(
-            std::move(lineLists), std::move(fullInvoices), invoice_pdf::settingsStoreHeader(settings ? &*settings : nullptr)));
+            std::move(documents.data()), invoice_pdf::settingsStoreHeader(settings ? &*settings : nullptr)));
         if (self && progress)
             progress->finish();
         const bool shared = co_await share.share(std::move(bytes), invoice_pdf::bulkFileName(Clock::msecsSinceEpoch()),
