@@ -7,7 +7,8 @@
 // context menu) starts selection mode with its bar.
 //
 // The sync details, the manual sync, the cloud download and the PDF exports are asked for through the
-// signals below; whoever runs them tells the screen back (setSyncing, reload, clearSelection). While
+// signals below and run by InvoiceSyncActions and InvoicePdfExport (connectActions; the screen made over
+// a scope connects them itself), which tell the screen back (setSyncing, reload, clearSelection). While
 // nothing listens, the sync button (and the return of the connection) only reloads the list, and
 // "View" opens a titled page in place of the invoice's detail.
 
