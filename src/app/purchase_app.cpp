@@ -23,14 +23,14 @@ QString catalogStoreOfRoute(const QString& name)
 }
 
 PurchaseApp::PurchaseApp(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container), stack_(new QStackedWidget(this))
+    : QWidget(parent), m_container(container), m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("purchaseApp"));
-    home_ = new WebUpdateWrapper(container_, stack_);
-    stack_->addWidget(home_);
+    m_home = new WebUpdateWrapper(m_container, m_stack);
+    m_stack->addWidget(m_home);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stack_);
+    layout->addWidget(m_stack);
 }
 
 bool PurchaseApp::openRoute(const QString& name)
@@ -38,20 +38,20 @@ bool PurchaseApp::openRoute(const QString& name)
     const QString store = catalogStoreOfRoute(name);
     if (store.isEmpty())
         return false;
-    QWidget* page = createPublicCatalogPage(container_, store, stack_);
-    stack_->addWidget(page);
-    stack_->setCurrentWidget(page);
+    QWidget* page = createPublicCatalogPage(m_container, store, m_stack);
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
     return true;
 }
 
 void PurchaseApp::closeRoute()
 {
-    QWidget* top = stack_->currentWidget();
-    if (top == home_)
+    QWidget* top = m_stack->currentWidget();
+    if (top == m_home)
         return;
-    stack_->removeWidget(top);
+    m_stack->removeWidget(top);
     top->deleteLater();
-    stack_->setCurrentIndex(stack_->count() - 1);
+    m_stack->setCurrentIndex(m_stack->count() - 1);
 }
 
 } // namespace kelvora

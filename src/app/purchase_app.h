@@ -18,7 +18,7 @@ public:
 
     explicit PurchaseApp(ProviderContainer& container, QWidget* parent = nullptr);
 
-    WebUpdateWrapper* home() const { return home_; }
+    WebUpdateWrapper* home() const { return m_home; }
 
     // Opens the page of a named route. "/c/<store>" opens that store's public catalogue, without
     // signing in; any other name opens nothing and returns false.
@@ -27,9 +27,9 @@ public:
     void closeRoute();
 
 private:
-    ProviderContainer& container_;
-    QStackedWidget* stack_;
-    WebUpdateWrapper* home_;
+    ProviderContainer& m_container;
+    QStackedWidget* m_stack;
+    WebUpdateWrapper* m_home;
 };
 
 // The store link name of a catalogue route ("/c/greenlife" gives greenlife), or empty when the name is

@@ -10,7 +10,7 @@
 namespace kelvora {
 
 WebUpdateWrapper::WebUpdateWrapper(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container)
+    : QWidget(parent), m_container(container)
 {
     setObjectName(QStringLiteral("webUpdateWrapper"));
     auto* layout = new QGridLayout(this);
@@ -18,7 +18,7 @@ WebUpdateWrapper::WebUpdateWrapper(ProviderContainer& container, QWidget* parent
 
     connectHolders();
     // A holder discarded by name is created again on the next read: follow the new one.
-    connect(&container_, &ProviderContainer::disposed, this, [this](const QString& name) {
+    connect(&m_container, &ProviderContainer::disposed, this, [this](const QString& name) {
         if (name == apiConfigProvider.name() || name == webUpdateStateProvider.name()
             || name == appRestartProvider.name())
             QMetaObject::invokeMethod(this, [this] {
@@ -31,46 +31,46 @@ WebUpdateWrapper::WebUpdateWrapper(ProviderContainer& container, QWidget* parent
 
 void WebUpdateWrapper::connectHolders()
 {
-    for (const auto& connection : holderConnections_)
+    for (const auto& connection : m_holderConnections)
         disconnect(connection);
-    holderConnections_.clear();
+    m_holderConnections.clear();
     for (const StateNotifierBase* holder : std::initializer_list<const StateNotifierBase*>{
-             &container_.read(apiConfigProvider), &container_.read(webUpdateStateProvider),
-             &container_.read(appRestartProvider)})
-        holderConnections_.push_back(connect(holder, &StateNotifierBase::changed, this, &WebUpdateWrapper::rebuild));
+             &m_container.read(apiConfigProvider), &m_container.read(webUpdateStateProvider),
+             &m_container.read(appRestartProvider)})
+        m_holderConnections.push_back(connect(holder, &StateNotifierBase::changed, this, &WebUpdateWrapper::rebuild));
 }
 
 void WebUpdateWrapper::rebuild()
 {
-    const ApiConfig& config = container_.read(apiConfigProvider).state();
-    const int restart = container_.read(appRestartProvider).state();
-    const bool updateRequired = container_.read(webUpdateStateProvider).state();
+    const ApiConfig& config = m_container.read(apiConfigProvider).state();
+    const int restart = m_container.read(appRestartProvider).state();
+    const bool updateRequired = m_container.read(webUpdateStateProvider).state();
 
     const bool signedIn = config.hasToken();
-    if (signedIn && (!signedIn_ || config.baseUrl != signedInBaseUrl_))
-        ++signInGeneration_;
-    signedIn_ = signedIn;
-    signedInBaseUrl_ = signedIn ? config.baseUrl : QString();
+    if (signedIn && (!m_signedIn || config.baseUrl != m_signedInBaseUrl))
+        ++m_signInGeneration;
+    m_signedIn = signedIn;
+    m_signedInBaseUrl = signedIn ? config.baseUrl : QString();
 
-    const QString key = signedIn ? QStringLiteral("%1_%2").arg(signInGeneration_).arg(restart) : QString();
-    if (!child_ || key != key_) {
-        key_ = key;
-        if (child_) {
-            child_->hide();
-            child_->deleteLater();
+    const QString key = signedIn ? QStringLiteral("%1_%2").arg(m_signInGeneration).arg(restart) : QString();
+    if (!m_child || key != m_key) {
+        m_key = key;
+        if (m_child) {
+            m_child->hide();
+            m_child->deleteLater();
         }
-        child_ = signedIn ? createAuthenticatedShell(container_, this) : createAuthScreen(container_, this);
-        static_cast<QGridLayout*>(layout())->addWidget(child_, 0, 0);
-        child_->show();
+        m_child = signedIn ? createAuthenticatedShell(m_container, this) : createAuthScreen(m_container, this);
+        static_cast<QGridLayout*>(layout())->addWidget(m_child, 0, 0);
+        m_child->show();
     }
 
-    if (updateRequired && !overlay_) {
-        overlay_ = new UpdateRequiredOverlay(this);
-        static_cast<QGridLayout*>(layout())->addWidget(overlay_, 0, 0);
+    if (updateRequired && !m_overlay) {
+        m_overlay = new UpdateRequiredOverlay(this);
+        static_cast<QGridLayout*>(layout())->addWidget(m_overlay, 0, 0);
     }
-    if (overlay_) {
-        overlay_->setVisible(updateRequired);
-        overlay_->raise();
+    if (m_overlay) {
+        m_overlay->setVisible(updateRequired);
+        m_overlay->raise();
     }
 }
 

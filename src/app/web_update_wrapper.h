@@ -21,22 +21,22 @@ class WebUpdateWrapper : public QWidget {
 public:
     explicit WebUpdateWrapper(ProviderContainer& container, QWidget* parent = nullptr);
 
-    QWidget* currentChild() const { return child_; }
+    QWidget* currentChild() const { return m_child; }
     // "<sign-in generation>_<restart counter>" while signed in, empty while signed out.
-    QString shellKey() const { return key_; }
+    QString shellKey() const { return m_key; }
 
 private:
     void connectHolders();
     void rebuild();
 
-    ProviderContainer& container_;
-    std::vector<QMetaObject::Connection> holderConnections_;
-    QPointer<QWidget> child_;
-    UpdateRequiredOverlay* overlay_ = nullptr;
-    QString key_;
-    bool signedIn_ = false;
-    QString signedInBaseUrl_;
-    int signInGeneration_ = 0;
+    ProviderContainer& m_container;
+    std::vector<QMetaObject::Connection> m_holderConnections;
+    QPointer<QWidget> m_child;
+    UpdateRequiredOverlay* m_overlay = nullptr;
+    QString m_key;
+    bool m_signedIn = false;
+    QString m_signedInBaseUrl;
+    int m_signInGeneration = 0;
 };
 
 } // namespace kelvora

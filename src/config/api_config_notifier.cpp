@@ -15,8 +15,8 @@ void ApiConfigNotifier::setAuthenticated(const QString& baseUrl, const QString& 
 void ApiConfigNotifier::clearAuth()
 {
     update([](ApiConfig& c) { c.token.reset(); });
-    if (session_)
-        session_->clearSession();
+    if (m_session)
+        m_session->clearSession();
 }
 
 } // namespace kelvora

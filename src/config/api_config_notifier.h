@@ -13,7 +13,7 @@ class ApiConfigNotifier : public StateNotifier<ApiConfig> {
     Q_OBJECT
 public:
     explicit ApiConfigNotifier(ApiConfig initial = {}, SessionService* session = nullptr)
-        : StateNotifier<ApiConfig>(std::move(initial)), session_(session)
+        : StateNotifier<ApiConfig>(std::move(initial)), m_session(session)
     {
     }
 
@@ -21,7 +21,7 @@ public:
     void clearAuth();
 
 private:
-    SessionService* session_;
+    SessionService* m_session;
 };
 
 } // namespace kelvora

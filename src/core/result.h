@@ -40,17 +40,17 @@ template <typename T>
 class Result {
 public:
     // Only so that QCoro::waitFor can hold a result before the coroutine fills it in.
-    Result() : value_(Failure(QStringLiteral("No result"))) {}
-    Result(Success<T> success) : value_(std::move(success)) {}
+    Result() : m_value(Failure(QStringLiteral("No result"))) {}
+    Result(Success<T> success) : m_value(std::move(success)) {}
     // Lets `return Success{42};` fill a Result<qint64> or `Success{"x"}` a Result<QString>.
     template <typename U>
         requires(!std::is_void_v<T> && !std::is_same_v<U, T> && std::is_convertible_v<U, T>)
-    Result(Success<U> success) : value_(Success<T>{T(std::move(success.data))})
+    Result(Success<U> success) : m_value(Success<T>{T(std::move(success.data))})
     {
     }
-    Result(Failure failure) : value_(std::move(failure)) {}
+    Result(Failure failure) : m_value(std::move(failure)) {}
 
-    bool isSuccess() const { return std::holds_alternative<Success<T>>(value_); }
+    bool isSuccess() const { return std::holds_alternative<Success<T>>(m_value); }
     bool isFailure() const { return !isSuccess(); }
 
     // The data of a success; calling it on a failure is a programming error.
@@ -58,36 +58,36 @@ public:
         requires(!std::is_void_v<U>)
     const U& data() const
     {
-        return std::get<Success<T>>(value_).data;
+        return std::get<Success<T>>(m_value).data;
     }
 
     template <typename U = T>
         requires(!std::is_void_v<U>)
     U& data()
     {
-        return std::get<Success<T>>(value_).data;
+        return std::get<Success<T>>(m_value).data;
     }
 
     // The failure; calling it on a success is a programming error.
-    const Failure& failure() const { return std::get<Failure>(value_); }
+    const Failure& failure() const { return std::get<Failure>(m_value); }
 
     // Calls `success(data)` (or `success()` for Result<void>) or `failure(message, statusCode)` and
     // returns what it returns.
     template <typename OnSuccess, typename OnFailure>
     decltype(auto) when(OnSuccess&& success, OnFailure&& failure) const
     {
-        if (const auto* s = std::get_if<Success<T>>(&value_)) {
+        if (const auto* s = std::get_if<Success<T>>(&m_value)) {
             if constexpr (std::is_void_v<T>)
                 return std::forward<OnSuccess>(success)();
             else
                 return std::forward<OnSuccess>(success)(s->data);
         }
-        const auto& f = std::get<Failure>(value_);
+        const auto& f = std::get<Failure>(m_value);
         return std::forward<OnFailure>(failure)(f.message, f.statusCode);
     }
 
 private:
-    std::variant<Success<T>, Failure> value_;
+    std::variant<Success<T>, Failure> m_value;
 };
 
 } // namespace kelvora

@@ -117,7 +117,7 @@ std::vector<double> loadInitial(const Preferences* store)
 } // namespace
 
 GstRatesNotifier::GstRatesNotifier(Preferences* store)
-    : StateNotifier(loadInitial(store)), store_(store)
+    : StateNotifier(loadInitial(store)), m_store(store)
 {
 }
 
@@ -151,10 +151,10 @@ void GstRatesNotifier::resetToDefaults()
 
 void GstRatesNotifier::save()
 {
-    if (!store_)
+    if (!m_store)
         return;
     // A failed write leaves the new list in place for this run; nothing is reported.
-    store_->setString(QString::fromLatin1(kGstSlabsPreferenceKey), gstRatesToStoredText(state()));
+    m_store->setString(QString::fromLatin1(kGstSlabsPreferenceKey), gstRatesToStoredText(state()));
 }
 
 std::unique_ptr<GstRatesNotifier> createGstRatesNotifier(Ref& ref)

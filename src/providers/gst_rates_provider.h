@@ -51,7 +51,7 @@ public:
 private:
     void save();
 
-    Preferences* store_ = nullptr;
+    Preferences* m_store = nullptr;
 };
 
 // The holder over the store of sharedPreferencesProvider; without a store when that has none.

@@ -25,14 +25,14 @@ const QString kSecretService = QStringLiteral("Kelvora");
 } // namespace
 
 Preferences::Preferences(QString filePath, std::shared_ptr<SecretStore> secrets)
-    : filePath_(std::move(filePath)), secrets_(std::move(secrets))
+    : m_filePath(std::move(filePath)), m_secrets(std::move(secrets))
 {
-    if (!secrets_)
-        secrets_ = std::make_shared<MemorySecretStore>();
+    if (!m_secrets)
+        m_secrets = std::make_shared<MemorySecretStore>();
     // Made private before the first write: the file is rewritten by replacement, which keeps its mode.
-    makePrivateFile(filePath_);
-    settings_ = std::make_unique<QSettings>(filePath_, QSettings::IniFormat);
-    settings_->setFallbacksEnabled(false);
+    makePrivateFile(m_filePath);
+    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    m_settings->setFallbacksEnabled(false);
 }
 
 Preferences::~Preferences() = default;
@@ -61,8 +61,8 @@ bool Preferences::isSecret(const QString& key) const
 std::optional<QString> Preferences::stored(const QString& key) const
 {
     if (isSecret(key))
-        return secrets_->read(key);
-    const QVariant v = settings_->value(key);
+        return m_secrets->read(key);
+    const QVariant v = m_settings->value(key);
     if (!v.isValid())
         return std::nullopt;
     return v.toString();
@@ -128,17 +128,17 @@ std::optional<QStringList> Preferences::getStringList(const QString& key) const
 void Preferences::storeInMemory(const QString& key, const QString& text)
 {
     if (isSecret(key))
-        secrets_->write(key, text);
+        m_secrets->write(key, text);
     else
-        settings_->setValue(key, text);
+        m_settings->setValue(key, text);
 }
 
 void Preferences::removeInMemory(const QString& key)
 {
     if (isSecret(key))
-        secrets_->remove(key);
+        m_secrets->remove(key);
     else
-        settings_->remove(key);
+        m_settings->remove(key);
 }
 
 bool Preferences::store(const QString& key, const QString& text)
@@ -194,9 +194,9 @@ bool Preferences::remove(const QString& key)
 
 bool Preferences::syncToDisk()
 {
-    settings_->sync();
-    if (settings_->status() != QSettings::NoError) {
-        qWarning().noquote() << "[Preferences] Could not write" << filePath_;
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError) {
+        qWarning().noquote() << "[Preferences] Could not write" << m_filePath;
         return false;
     }
     return true;
@@ -207,7 +207,7 @@ std::optional<qint64> Preferences::readIntFromDisk(const QString& key) const
     // QSettings may answer from its copy when the file looks unchanged (same size and a modification
     // time of coarse granularity), so the counter is read from the file itself. Values we write are
     // plain "key=digits" lines of the [General] section.
-    QFile file(filePath_);
+    QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
     bool general = true;
@@ -230,7 +230,7 @@ std::optional<qint64> Preferences::readIntFromDisk(const QString& key) const
 qint64 Preferences::fetchAndIncrement(const QString& key, qint64 absentValue)
 {
     // Not QSettings' own "<file>.lock", which it takes inside sync().
-    QLockFile lock(filePath_ + QStringLiteral(".counter.lock"));
+    QLockFile lock(m_filePath + QStringLiteral(".counter.lock"));
     // Wait for the other process however long it takes: a number handed out without the lock can be
     // handed out twice. Poll briefly, since QLockFile's own back-off grows to seconds between tries and
     // starves a waiter while the other process keeps taking the lock. A lock held by a process that died
@@ -242,7 +242,7 @@ qint64 Preferences::fetchAndIncrement(const QString& key, qint64 absentValue)
         QThread::msleep(2);
     }
     if (!locked)
-        qWarning().noquote() << "[Preferences] Could not lock" << filePath_ << "for" << key;
+        qWarning().noquote() << "[Preferences] Could not lock" << m_filePath << "for" << key;
     // The file holds what other processes handed out; this process's copy can only be ahead of it when
     // its own last write failed. Never go back.
     const auto onDisk = readIntFromDisk(key);

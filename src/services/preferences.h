@@ -31,8 +31,8 @@ public:
     // The keys that go to the secret store.
     static const QStringList& secretKeys();
 
-    const QString& filePath() const { return filePath_; }
-    const std::shared_ptr<SecretStore>& secrets() const { return secrets_; }
+    const QString& filePath() const { return m_filePath; }
+    const std::shared_ptr<SecretStore>& secrets() const { return m_secrets; }
 
     bool containsKey(const QString& key) const;
     std::optional<QString> getString(const QString& key) const;
@@ -66,9 +66,9 @@ private:
     bool syncToDisk();
     std::optional<qint64> readIntFromDisk(const QString& key) const;
 
-    QString filePath_;
-    std::shared_ptr<SecretStore> secrets_;
-    std::unique_ptr<QSettings> settings_;
+    QString m_filePath;
+    std::shared_ptr<SecretStore> m_secrets;
+    std::unique_ptr<QSettings> m_settings;
 };
 
 } // namespace kelvora

@@ -10,20 +10,20 @@ namespace kelvora {
 
 std::optional<QString> MemorySecretStore::read(const QString& key) const
 {
-    const auto it = values_.constFind(key);
-    if (it == values_.constEnd())
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd())
         return std::nullopt;
     return *it;
 }
 
 void MemorySecretStore::write(const QString& key, const QString& value)
 {
-    values_.insert(key, value);
+    m_values.insert(key, value);
 }
 
 void MemorySecretStore::remove(const QString& key)
 {
-    values_.remove(key);
+    m_values.remove(key);
 }
 
 bool systemSecretStoreReachable()

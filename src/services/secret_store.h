@@ -34,7 +34,7 @@ public:
     bool persistent() const override { return false; }
 
 private:
-    QHash<QString, QString> values_;
+    QHash<QString, QString> m_values;
 };
 
 // The credential store of this machine when one is reachable, else a memory store. `keys` are loaded

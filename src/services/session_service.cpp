@@ -21,12 +21,12 @@ const char* const kSessionKeys[] = {
 
 QString SessionService::text(const char* key, const QString& fallback) const
 {
-    return prefs_.getString(k(key)).value_or(fallback);
+    return m_prefs.getString(k(key)).value_or(fallback);
 }
 
 void SessionService::saveSession(const StoredSession& s)
 {
-    prefs_.setStrings({
+    m_prefs.setStrings({
         {k(kAccessToken), s.accessToken},
         {k(kRefreshToken), s.refreshToken},
         {k(kBaseUrl), s.baseUrl},
@@ -42,7 +42,7 @@ void SessionService::saveSession(const StoredSession& s)
 
 void SessionService::updateTokens(const QString& accessToken, const QString& refreshToken)
 {
-    prefs_.setStrings({{k(kAccessToken), accessToken}, {k(kRefreshToken), refreshToken}});
+    m_prefs.setStrings({{k(kAccessToken), accessToken}, {k(kRefreshToken), refreshToken}});
 }
 
 void SessionService::clearSession()
@@ -50,7 +50,7 @@ void SessionService::clearSession()
     QStringList keys;
     for (const char* key : kSessionKeys)
         keys << k(key);
-    prefs_.removeKeys(keys);
+    m_prefs.removeKeys(keys);
 }
 
 bool SessionService::hasSession() const
@@ -59,8 +59,8 @@ bool SessionService::hasSession() const
     return token && !token->isEmpty();
 }
 
-std::optional<QString> SessionService::accessToken() const { return prefs_.getString(k(kAccessToken)); }
-std::optional<QString> SessionService::refreshToken() const { return prefs_.getString(k(kRefreshToken)); }
+std::optional<QString> SessionService::accessToken() const { return m_prefs.getString(k(kAccessToken)); }
+std::optional<QString> SessionService::refreshToken() const { return m_prefs.getString(k(kRefreshToken)); }
 QString SessionService::baseUrl() const { return text(kBaseUrl, defaultSessionBaseUrl()); }
 QString SessionService::email() const { return text(kEmail); }
 QString SessionService::subdomain() const { return text(kSubdomain); }
@@ -72,22 +72,22 @@ QString SessionService::pharmacyName() const { return text(kPharmacyName); }
 
 QString SessionService::deviceFingerprint()
 {
-    const auto stored = prefs_.getString(k(kDeviceFingerprint));
+    const auto stored = m_prefs.getString(k(kDeviceFingerprint));
     if (stored && !stored->isEmpty())
         return *stored;
     const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    prefs_.setString(k(kDeviceFingerprint), fresh);
+    m_prefs.setString(k(kDeviceFingerprint), fresh);
     return fresh;
 }
 
 QString SessionService::updateChannel() const { return text(kUpdateChannel, QStringLiteral("stable")); }
-void SessionService::setUpdateChannel(const QString& channel) { prefs_.setString(k(kUpdateChannel), channel); }
+void SessionService::setUpdateChannel(const QString& channel) { m_prefs.setString(k(kUpdateChannel), channel); }
 QString SessionService::terminalPrefix() const { return text(kTerminalPrefix, QStringLiteral("T1")); }
-void SessionService::setTerminalPrefix(const QString& prefix) { prefs_.setString(k(kTerminalPrefix), prefix); }
+void SessionService::setTerminalPrefix(const QString& prefix) { m_prefs.setString(k(kTerminalPrefix), prefix); }
 
 qint64 SessionService::nextInvoiceSeq()
 {
-    return prefs_.fetchAndIncrement(k(kInvoiceSeq), 1);
+    return m_prefs.fetchAndIncrement(k(kInvoiceSeq), 1);
 }
 
 } // namespace kelvora

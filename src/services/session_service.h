@@ -44,9 +44,9 @@ public:
     // The base URL of a stored sign-in that names none: the local development server.
     static QString defaultSessionBaseUrl() { return QStringLiteral("https://localhost:7039"); }
 
-    explicit SessionService(Preferences& preferences) : prefs_(preferences) {}
+    explicit SessionService(Preferences& preferences) : m_prefs(preferences) {}
 
-    Preferences& preferences() const { return prefs_; }
+    Preferences& preferences() const { return m_prefs; }
 
     void saveSession(const StoredSession& session);
     void updateTokens(const QString& accessToken, const QString& refreshToken);
@@ -79,7 +79,7 @@ public:
 private:
     QString text(const char* key, const QString& fallback = {}) const;
 
-    Preferences& prefs_;
+    Preferences& m_prefs;
 };
 
 } // namespace kelvora

@@ -27,9 +27,9 @@ AppWindow::AppWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
 
 void AppWindow::setRootView(QWidget* view)
 {
-    if (root_)
-        root_->deleteLater();
-    root_ = view;
+    if (m_root)
+        m_root->deleteLater();
+    m_root = view;
     layout()->addWidget(view);
 }
 
@@ -47,17 +47,17 @@ void AppWindow::showAndFocus()
 
 void AppWindow::exitAfterFirstPaintIfAsked()
 {
-    reportFirstPaint_ = qEnvironmentVariableIsSet("KELVORA_EXIT_AFTER_FIRST_PAINT");
+    m_reportFirstPaint = qEnvironmentVariableIsSet("KELVORA_EXIT_AFTER_FIRST_PAINT");
 }
 
 bool AppWindow::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
-    if (!painted_ && event->type() == QEvent::Paint) {
-        painted_ = true;
+    if (!m_painted && event->type() == QEvent::Paint) {
+        m_painted = true;
         // The children paint in the same pass; go on once it has been flushed.
         QTimer::singleShot(0, this, [this] {
-            if (reportFirstPaint_) {
+            if (m_reportFirstPaint) {
                 std::printf("KELVORA_FIRST_PAINT\n");
                 std::fflush(stdout);
                 QApplication::exit(0);

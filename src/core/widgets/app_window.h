@@ -16,7 +16,7 @@ public:
 
     // Puts the root view in place, filling the window.
     void setRootView(QWidget* view);
-    QWidget* rootView() const { return root_; }
+    QWidget* rootView() const { return m_root; }
 
     // Shows the window centred on its screen (restored first if minimised) and gives it the focus.
     void showAndFocus();
@@ -34,9 +34,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    QWidget* root_ = nullptr;
-    bool reportFirstPaint_ = false;
-    bool painted_ = false;
+    QWidget* m_root = nullptr;
+    bool m_reportFirstPaint = false;
+    bool m_painted = false;
 };
 
 } // namespace kelvora

@@ -12,7 +12,7 @@
 
 namespace kelvora {
 
-KeychainSecretStore::KeychainSecretStore(QString service) : service_(std::move(service)) {}
+KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(service)) {}
 
 bool KeychainSecretStore::load(const QStringList& keys, int timeoutMs)
 {
@@ -22,13 +22,13 @@ bool KeychainSecretStore::load(const QStringList& keys, int timeoutMs)
     for (const auto& key : keys) {
         // Jobs have no parent: one that outlives a time-out finishes and deletes itself later, and the
         // connection dies with the loop.
-        auto* job = new QKeychain::ReadPasswordJob(service_);
+        auto* job = new QKeychain::ReadPasswordJob(m_service);
         job->setInsecureFallback(false);
         job->setAutoDelete(true);
         job->setKey(key);
         connect(job, &QKeychain::Job::finished, &loop, [&, key](QKeychain::Job* done) {
             if (done->error() == QKeychain::NoError)
-                values_.insert(key, static_cast<QKeychain::ReadPasswordJob*>(done)->textData());
+                m_values.insert(key, static_cast<QKeychain::ReadPasswordJob*>(done)->textData());
             else if (done->error() != QKeychain::EntryNotFound)
                 ok = false;
             if (--outstanding == 0)
@@ -48,16 +48,16 @@ bool KeychainSecretStore::load(const QStringList& keys, int timeoutMs)
 
 std::optional<QString> KeychainSecretStore::read(const QString& key) const
 {
-    const auto it = values_.constFind(key);
-    if (it == values_.constEnd())
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd())
         return std::nullopt;
     return *it;
 }
 
 void KeychainSecretStore::write(const QString& key, const QString& value)
 {
-    values_.insert(key, value);
-    auto* job = new QKeychain::WritePasswordJob(service_);
+    m_values.insert(key, value);
+    auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
     job->setKey(key);
@@ -68,8 +68,8 @@ void KeychainSecretStore::write(const QString& key, const QString& value)
 
 void KeychainSecretStore::remove(const QString& key)
 {
-    values_.remove(key);
-    auto* job = new QKeychain::DeletePasswordJob(service_);
+    m_values.remove(key);
+    auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
     job->setKey(key);
@@ -80,10 +80,10 @@ void KeychainSecretStore::remove(const QString& key)
 void KeychainSecretStore::track(QObject* object)
 {
     auto* job = static_cast<QKeychain::Job*>(object);
-    ++pending_;
+    ++m_pending;
     const QString key = job->key();
     connect(job, &QKeychain::Job::finished, this, [this, key](QKeychain::Job* done) {
-        --pending_;
+        --m_pending;
         if (done->error() != QKeychain::NoError && done->error() != QKeychain::EntryNotFound)
             qWarning().noquote() << "[Secrets] Credential store failed for" << key << ":" << done->errorString();
     });
@@ -91,12 +91,12 @@ void KeychainSecretStore::track(QObject* object)
 
 void KeychainSecretStore::flush()
 {
-    if (pending_ == 0)
+    if (m_pending == 0)
         return;
     QEventLoop loop;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (pending_ == 0)
+        if (m_pending == 0)
             loop.quit();
     });
     poll.start(10);

@@ -28,9 +28,9 @@ public:
 private:
     void track(QObject* job);
 
-    QString service_;
-    QHash<QString, QString> values_;
-    int pending_ = 0;
+    QString m_service;
+    QHash<QString, QString> m_values;
+    int m_pending = 0;
 };
 
 } // namespace kelvora

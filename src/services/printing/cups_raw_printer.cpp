@@ -58,17 +58,17 @@ std::unique_ptr<CupsSpooler> makeLibCupsSpooler()
     return std::make_unique<MissingSpooler>();
 }
 
-CupsRawPrinter::CupsRawPrinter() : spooler_(makeLibCupsSpooler()) {}
+CupsRawPrinter::CupsRawPrinter() : m_spooler(makeLibCupsSpooler()) {}
 
-CupsRawPrinter::CupsRawPrinter(std::unique_ptr<CupsSpooler> spooler) : spooler_(std::move(spooler)) {}
+CupsRawPrinter::CupsRawPrinter(std::unique_ptr<CupsSpooler> spooler) : m_spooler(std::move(spooler)) {}
 
 CupsRawPrinter::~CupsRawPrinter() = default;
 
 std::optional<QString> CupsRawPrinter::printRawBlocking(const QString& printerName, const QByteArray& bytes,
                                                         const QString& jobName)
 {
-    std::lock_guard lock(jobLock_);
-    CupsSpooler& cups = *spooler_;
+    std::lock_guard lock(m_jobLock);
+    CupsSpooler& cups = *m_spooler;
     struct Closer {
         CupsSpooler& cups;
         ~Closer() { cups.close(); }

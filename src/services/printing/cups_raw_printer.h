@@ -32,8 +32,8 @@ public:
     static constexpr qsizetype WriteChunk = 64 * 1024;
 
 private:
-    std::unique_ptr<CupsSpooler> spooler_;
-    std::mutex jobLock_; // one job at a time through the spooler's connection
+    std::unique_ptr<CupsSpooler> m_spooler;
+    std::mutex m_jobLock; // one job at a time through the spooler's connection
 };
 
 } // namespace kelvora

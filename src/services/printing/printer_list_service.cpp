@@ -41,12 +41,12 @@ QStringList parsePowerShellPrinterList(const QString& output, int exitCode)
     return names;
 }
 
-PowerShellPrinterListService::PowerShellPrinterListService(QString program) : program_(std::move(program)) {}
+PowerShellPrinterListService::PowerShellPrinterListService(QString program) : m_program(std::move(program)) {}
 
 QCoro::Task<QStringList> PowerShellPrinterListService::getInstalledPrinters()
 {
     QProcess process;
-    process.setProgram(program_);
+    process.setProgram(m_program);
     QStringList arguments;
     arguments << QStringLiteral("-NoProfile") << QStringLiteral("-Command")
               << QStringLiteral("Get-Printer | Select-Object -ExpandProperty Name");

@@ -31,7 +31,7 @@ public:
     QCoro::Task<QStringList> getInstalledPrinters() override;
 
 private:
-    QString program_;
+    QString m_program;
 };
 
 #ifndef Q_OS_WIN
