@@ -8,6 +8,7 @@
 #include "providers/auth_provider.h"
 #include "widgets/icons/auth_icons.h"
 #include "screens/auth/brand_panel.h"
+#include "screens/auth/card_shadow.h"
 #include "screens/auth/forgot_password_form.h"
 #include "screens/auth/login_form.h"
 #include "screens/auth/signup_form.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int kTitleBarHeight = 32;
 constexpr QSize kCardSize{900, 600};
+constexpr int kCardRadius = 24;
 
 // The sign-in screen's own title bar: logo and name in the drag area, the three window buttons.
 QWidget* makeTitleBar(QWidget* parent, std::function<void()> onClose)
@@ -289,13 +291,10 @@ void AuthScreen::paintEvent(QPaintEvent*)
     glow.setColorAt(1, QColor(0x0D, 0x94, 0x88, 0));
     p.setBrush(glow);
     p.drawEllipse(card.center(), card.width() * 0.75, card.height() * 0.9);
-    for (int i = 1; i <= 12; ++i) {
-        p.setBrush(QColor(15, 23, 42, 3));
-        p.drawRoundedRect(card.adjusted(-i, -i + 8, i, i + 8), 24 + i, 24 + i);
-    }
+    drawCardShadow(p, card.toRect(), kCardRadius, ratio, m_shadow);
     p.setClipRect(area);
     QPainterPath shape;
-    shape.addRoundedRect(card, 24, 24);
+    shape.addRoundedRect(card, kCardRadius, kCardRadius);
     p.fillPath(shape, Qt::white);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -69,6 +70,7 @@ private:
     QWidget* m_card = nullptr;
     AuthPager* m_pager = nullptr;
     QPixmap m_dotTile;
+    QImage m_shadow; // the shadow round a small card, laid out in pieces round the real one
 };
 
 } // namespace kelvora
