@@ -24,9 +24,26 @@ function(kelvora_add_resources target)
     configure_file("${path}" "${CMAKE_CURRENT_BINARY_DIR}/fonts/${alias}" COPYONLY)
     list(APPEND font_files "${CMAKE_CURRENT_BINARY_DIR}/fonts/${alias}")
   endforeach()
-  # Stored uncompressed: the font database reads the faces in place (AppTheme::embeddedFontData).
-  qt_add_resources(${target} "kelvora_fonts" PREFIX "/" BASE "${CMAKE_CURRENT_BINARY_DIR}" FILES ${font_files}
+  # Stored uncompressed: the font database reads the faces in place (AppTheme::embeddedFontData). The
+  # screens' faces are in the program; the documents' faces in a resource file beside it, opened when a
+  # document is first drawn, so that their pages are never part of the program's memory before that.
+  set(screen_fonts ${font_files})
+  list(FILTER screen_fonts INCLUDE REGEX "/Inter-[^/]*$")
+  set(document_fonts ${font_files})
+  list(FILTER document_fonts EXCLUDE REGEX "/Inter-[^/]*$")
+  qt_add_resources(${target} "kelvora_fonts" PREFIX "/" BASE "${CMAKE_CURRENT_BINARY_DIR}" FILES ${screen_fonts}
     OPTIONS --no-compress)
+  set(entries "")
+  foreach(font IN LISTS document_fonts)
+    get_filename_component(name "${font}" NAME)
+    string(APPEND entries "    <file alias=\"fonts/${name}\">${font}</file>\n")
+  endforeach()
+  set(document_qrc "${CMAKE_CURRENT_BINARY_DIR}/kelvora_document_fonts.qrc")
+  file(CONFIGURE OUTPUT "${document_qrc}"
+    CONTENT "<RCC>\n  <qresource prefix=\"/\">\n${entries}  </qresource>\n</RCC>\n" @ONLY)
+  qt_add_binary_resources(kelvora_document_fonts "${document_qrc}"
+    DESTINATION "${KELVORA_MODULE_DIR}/kelvora_document_fonts.rcc" OPTIONS --no-compress)
+  add_dependencies(${target} kelvora_document_fonts)
 
   file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/src/assets/*.png" "${PROJECT_SOURCE_DIR}/src/assets/*.wav"

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "core/theme/font_config_warm_up.h"
 
 #include <QApplication>
 
@@ -11,6 +12,8 @@ int main(int argc, char* argv[])
     if (kelvora::handleVelopackHook(args))
         return 0;
 
+    // Fontconfig's set-up runs beside the application's own until the first text needs it.
+    kelvora::startFontConfigWarmUp();
     QApplication app(argc, argv);
     return kelvora::runClient(app, args);
 }

@@ -60,8 +60,6 @@ int runClient(QApplication& app, const QStringList& args)
     QApplication::setApplicationVersion(appVersion());
 
     limitPaintThreads();
-    // The documents' faces are not needed by the first screen: they are registered once it has painted.
-    AppTheme::registerScreenFonts();
     AppTheme::apply(app);
 
     // Opened once here; the container's handle shares its in-memory copy.
@@ -77,6 +75,9 @@ int runClient(QApplication& app, const QStringList& args)
 
     AppWindow window;
     window.exitAfterFirstPaintIfAsked();
+    // Nothing above draws or measures text: fontconfig's set-up, started in main, ran beside it. The
+    // documents' faces are not needed by the first screen: they are registered once it has painted.
+    AppTheme::registerScreenFonts();
     // What the first screen does not show waits until it has painted: the documents' faces and the
     // window icon (a decoded image the frameless window never draws itself).
     QObject::connect(

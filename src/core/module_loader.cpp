@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
 
@@ -13,7 +14,7 @@ namespace kelvora {
 
 namespace {
 
-std::unique_ptr<QLibrary> openModule(const QString& name)
+QStringList moduleFolders()
 {
     QStringList folders;
     if (QCoreApplication::instance())
@@ -21,8 +22,13 @@ std::unique_ptr<QLibrary> openModule(const QString& name)
 #ifdef KELVORA_MODULE_DIR
     folders << QStringLiteral(KELVORA_MODULE_DIR);
 #endif
+    return folders;
+}
+
+std::unique_ptr<QLibrary> openModule(const QString& name)
+{
     QString reasons;
-    for (const QString& folder : folders) {
+    for (const QString& folder : moduleFolders()) {
         auto library = std::make_unique<QLibrary>(QDir(folder).filePath(name));
         if (library->load())
             return library;
@@ -33,6 +39,16 @@ std::unique_ptr<QLibrary> openModule(const QString& name)
 }
 
 } // namespace
+
+QString moduleFilePath(const QString& name)
+{
+    for (const QString& folder : moduleFolders()) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
 
 QFunctionPointer moduleFunction(const char* module, const char* symbol)
 {

@@ -2,6 +2,8 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/module_loader.h"
+#include "core/theme/font_config_warm_up.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -175,11 +177,28 @@ bool registerFontFiles(std::initializer_list<const char*> files)
     return all;
 }
 
+// The documents' faces are in a resource file of their own beside the program, opened the first time one
+// of them is asked for (from any thread).
+bool openDocumentFonts()
+{
+    static const bool opened = [] {
+        const QString path = moduleFilePath(QStringLiteral("kelvora_document_fonts.rcc"));
+        if (path.isEmpty() || !QResource::registerResource(path)) {
+            qWarning().noquote() << "[Theme] Could not open the document fonts" << path;
+            return false;
+        }
+        return true;
+    }();
+    return opened;
+}
+
 } // namespace
 
 QByteArray AppTheme::embeddedFontData(const QString& resource)
 {
-    const QResource font(resource);
+    QResource font(resource);
+    if (!font.isValid() && openDocumentFonts())
+        font.setFileName(resource);
     if (!font.isValid() || font.size() <= 0)
         return {};
     if (font.compressionAlgorithm() != QResource::NoCompression)
@@ -189,6 +208,7 @@ QByteArray AppTheme::embeddedFontData(const QString& resource)
 
 bool AppTheme::registerScreenFonts()
 {
+    finishFontConfigWarmUp();
     static const bool ok = registerFontFiles({":/fonts/Inter-Regular.otf", ":/fonts/Inter-Medium.otf",
                                               ":/fonts/Inter-SemiBold.otf", ":/fonts/Inter-Bold.otf"});
     return ok;

@@ -22,12 +22,16 @@ struct AppTheme {
     static bool registerFonts();
     // The two halves of it: the screens' faces, needed before the first window paints, and the
     // documents' faces, needed once a document is drawn or previewed. Each registers its faces once.
+    // The screens' half first waits for fontconfig's set-up when main started it early
+    // (font_config_warm_up.h).
     static bool registerScreenFonts();
     static bool registerDocumentFonts();
 
     // The bytes of an embedded font (":/fonts/..."), empty when there is none. The fonts are stored
     // uncompressed (their outlines do not compress), so these are the resource's own bytes, not a copy:
     // the font database and FreeType read them in place, and only the tables they read are paged in.
+    // The screens' faces are in the program; the documents' faces in kelvora_document_fonts.rcc beside
+    // it (core/module_loader.h), opened when one of them is first asked for. Safe from any thread.
     static QByteArray embeddedFontData(const QString& resource);
 
     // Installs the theme on the application, with its one rule for the mouse wheel: drop-downs and

@@ -15,6 +15,7 @@ namespace kelvora {
 namespace {
 
 constexpr int kRadius = 24;
+constexpr int kMeshStep = 28;
 
 QPainterPath panelShape(const QRectF& r)
 {
@@ -100,12 +101,21 @@ void BrandPanel::paintEvent(QPaintEvent*)
     gradient.setColorAt(1, QColor(0x13, 0x4E, 0x4A));
     p.fillPath(shape, gradient);
 
-    // Mesh of dots every 28 pixels from the top-left corner.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 10));
-    for (double y = 0; y <= r.height(); y += 28)
-        for (double x = 0; x <= r.width(); x += 28)
-            p.drawEllipse(QPointF(x, y), 1.2, 1.2);
+    // Mesh of dots every 28 pixels from the top-left corner: one cell drawn once (its dot falls on the
+    // corners, a quarter in each), then laid as tiles.
+    const qreal ratio = devicePixelRatioF();
+    if (m_meshTile.isNull() || m_meshTile.devicePixelRatio() != ratio) {
+        m_meshTile = QPixmap(QSize(kMeshStep, kMeshStep) * ratio);
+        m_meshTile.setDevicePixelRatio(ratio);
+        m_meshTile.fill(Qt::transparent);
+        QPainter tile(&m_meshTile);
+        tile.setRenderHint(QPainter::Antialiasing);
+        tile.setPen(Qt::NoPen);
+        tile.setBrush(QColor(255, 255, 255, 10));
+        for (const QPointF corner : {QPointF(0, 0), QPointF(kMeshStep, 0), QPointF(0, kMeshStep), QPointF(kMeshStep, kMeshStep)})
+            tile.drawEllipse(corner, 1.2, 1.2);
+    }
+    p.drawTiledPixmap(r, m_meshTile);
 
     // Six diagonal accents.
     const double w = r.width();

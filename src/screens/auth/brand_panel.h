@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 namespace kelvora {
@@ -13,6 +14,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_meshTile; // one cell of the mesh of dots
 };
 
 } // namespace kelvora
