@@ -12,6 +12,7 @@
 #include "features/invoices/widgets/invoice_list_model.h"
 #include "features/invoices/widgets/invoice_list_view.h"
 #include "providers/navigation_provider.h"
+#include "services/connectivity_service.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@ namespace {
 struct ScreenRig : SyncRig {
     TextController filter{QStringLiteral("All")};
     NavigationIndexController navigation{NavigationIndex::invoices};
+    ConnectivityNotifier* connectivity = nullptr;
     QList<json> edited;        // invoices the edit page was opened with
     int newInvoices = 0;
 
@@ -40,7 +42,7 @@ struct ScreenRig : SyncRig {
 
     std::unique_ptr<InvoiceListScreen> makeScreen(int width = 1100, int height = 800)
     {
-        InvoiceListScreen::Deps deps{InvoiceListState::liveSources(*invoices, *db, *sync), filter, &navigation, nullptr,
+        InvoiceListScreen::Deps deps{InvoiceListState::liveSources(*invoices, *db, *sync), filter, &navigation, connectivity,
                                      [this](QString id) { return invoices->getInvoiceById(std::move(id)); },
                                      [this] { ++newInvoices; },
                                      [this](json invoice) -> QWidget* {
@@ -301,6 +303,44 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->list().state().pendingSyncCount, 1);
     }
 
+    // The connection back after an outage asks for a sync (the sync ends with a reload); while nobody
+    // runs syncs, the list reloads at once. Going offline, or staying online, asks for nothing.
+    void connectionBackSyncs()
+    {
+        ScreenRig rig(false);
+        MockClock clock;
+        bool up = true;
+        ConnectivityNotifier connectivity([&up]() -> QCoro::Task<bool> { co_return up; }, [] {});
+        rig.connectivity = &connectivity;
+        auto screen = rig.makeScreen();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 15000);
+        QVERIFY(rig.server.clearRequestCounts());
+        up = false;
+        QCoro::waitFor(connectivity.recheckNow());
+        QVERIFY(!connectivity.state().isOnline);
+        rig.queueSale(QStringLiteral("Cetirizine"));
+        up = true;
+        QCoro::waitFor(connectivity.recheckNow());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->model()->visibleCount() == 1 && rig.invoiceRequests() == 1, 15000);
+
+        QSignalSpy syncs(screen.get(), &InvoiceListScreen::syncRequested);
+        QCoro::waitFor(connectivity.recheckNow());
+        QCOMPARE(syncs.count(), 0);
+        up = false;
+        QCoro::waitFor(connectivity.recheckNow());
+        up = true;
+        QCoro::waitFor(connectivity.recheckNow());
+        QCOMPARE(syncs.count(), 1);
+        QCOMPARE(rig.invoiceRequests(), 1); // the sync reloads, not the list
+
+        // The sync button asks the same, and nothing while a sync runs.
+        QTest::mouseClick(screen->header()->syncButton(), Qt::LeftButton);
+        QCOMPARE(syncs.count(), 2);
+        screen->setSyncing(true);
+        QTest::mouseClick(screen->header()->syncButton(), Qt::LeftButton);
+        QCOMPARE(syncs.count(), 2);
+    }
+
     void grabs_data()
     {
         QTest::addColumn<int>("width");
@@ -317,7 +357,7 @@ private Q_SLOTS:
         const QString failed = rig.queueSale(QStringLiteral("Amoxicillin"));
         waitVoid(rig.db->updateInvoiceError(failed, QStringLiteral("failed"),
                                             QStringLiteral("Batch B77 of Amoxicillin has only 1 strip left in stock"), 3));
-        auto screen = rig.makeScreen(width, 900);
+        auto screen = rig.makeScreen(width, 1400);
         QTRY_VERIFY_WITH_TIMEOUT(screen->model()->visibleCount() == 52 && screen->list().state().pendingSyncCount == 2, 15000);
         QApplication::processEvents(); // the layout follows the count's new text
         const QStringList clipped = kelvora::testing::clippedTexts(screen.get());

@@ -6,6 +6,9 @@
 #include "providers/tabs_provider.h"
 #include "screens/main_shell_screen.h"
 #include "screens/shell/title_bar.h"
+#include "screens/shell/workspace.h"
+#include "features/invoices/screens/invoice_list_screen.h"
+#include "features/invoices/widgets/invoice_list_header.h"
 
 #include "providers/auth_provider.h"
 #include "providers/navigation_provider.h"
@@ -93,6 +96,18 @@ private Q_SLOTS:
     {
         QTRY_VERIFY(root->exists(heartbeatServiceProvider));
         QVERIFY(root->read(heartbeatServiceProvider).isRunning());
+    }
+
+    // The invoice list is the screen of its index, over the tab's scope; "New" hands over to the counter.
+    void theInvoiceListOpensInItsTab()
+    {
+        root->read(navigationIndexProvider).setState(NavigationIndex::invoices);
+        const QString id = root->read(tabsProvider).state().activeTab().id;
+        InvoiceListScreen* list = nullptr;
+        QTRY_VERIFY(list = qobject_cast<InvoiceListScreen*>(shell()->workspace()->screenOf(id)));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->list().state().isLoading, 15000);
+        QTest::mouseClick(list->header()->newButton(), Qt::LeftButton);
+        QCOMPARE(root->read(navigationIndexProvider).state(), NavigationIndex::billing);
     }
 
     void signOutAsksFirst()
