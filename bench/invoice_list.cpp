@@ -2,11 +2,13 @@
 // local search it starts on the database worker.
 //
 // - keystroke_10000: the list holds 10,000 loaded rows (a user who scrolled through 200 pages) and the
-//   "Unpaid" chip is on. One keystroke runs the whole first-page load with sources that answer at once:
-//   50 waiting local sales merged with a server page of 10,000 rows, and every state change of the load
-//   shown through the list model (the chip filter over every row, then a model reset), as the screen
-//   does. Goal: under 16 ms per keystroke.
-// - keystroke_parts_10000: the same pieces one by one (merge, filter, reset), for where the time goes.
+//   "Unpaid" chip is on. One keystroke runs the whole first-page load with sources that answer at once
+//   (50 waiting local sales, the server's page of 50), every state change of the load shown through
+//   the list model (the chip filter, then a model reset) as the screen does; the 10,000 rows are loaded
+//   again, untimed, before each keystroke. Goal: under 16 ms per keystroke.
+// - keystroke_10000_server_rows: the worst case: the server's page itself holds 10,000 rows, so the
+//   merge of the 50 waiting sales, the filter and the reset each go over 10,050 rows.
+// - keystroke_parts_10000: the pieces of that worst case one by one (merge, filter, reset).
 // - bare_copy_10000: the bare reference: copying the 10,050 rows once and walking them.
 // - view_layout_10000: the card list laying out 10,000 rows after a reset (what the view adds when
 //   it is on show).
@@ -115,11 +117,13 @@ void report(benchmark::State& state, const std::vector<double>& ms, const char* 
 
 // A list holder whose sources answer at once, with a model that shows it as the screen does.
 struct List {
-    json server = serverRows(kRows);
+    json big = serverRows(kRows);
+    json small = serverRows(50, 200000);
+    json server = big;
     json local = waitingRows();
     InvoiceListState holder{InvoiceListState::Sources{
         [this](int, QString) -> QCoro::Task<Result<json>> { co_return Success{server}; },
-        [this](QString, int) -> QCoro::Task<json> { co_return local; },
+        [this](QString, int) -> QCoro::Task<json> { co_return json(local); }, // a copy: co_return moves
         [](json) -> QCoro::Task<void> { co_return; },
         []() -> QCoro::Task<int> { co_return 50; }}};
     InvoiceListModel model;
@@ -128,21 +132,47 @@ struct List {
     List()
     {
         QObject::connect(&holder, &StateNotifierBase::changed, &model,
-                         [this] { model.show(&holder.state().invoices, filter, holder.state().hasMore); });
+                         [this] {
+            const InvoiceListData& s = holder.state();
+            model.show(s.isLoading ? nullptr : s.invoices.share(), filter, s.hasMore);
+        });
         bench::runNow(holder.loadInvoices()); // 10,050 rows loaded
     }
 };
+
+const QStringList kTyped{QStringLiteral("Ra"), QStringLiteral("Rav"), QStringLiteral("Ravi"), QStringLiteral("Rav")};
 
 void keystroke_10000(benchmark::State& state)
 {
     List list;
     std::vector<double> ms;
-    const QStringList typed{QStringLiteral("Ra"), QStringLiteral("Rav"), QStringLiteral("Ravi"), QStringLiteral("Rav")};
+    int i = 0;
+    std::size_t before = 0;
+    for (auto _ : state) {
+        list.server = list.big;
+        bench::runNow(list.holder.loadInvoices());
+        before = list.holder.state().invoices.size();
+        list.server = list.small;
+        QElapsedTimer t;
+        t.start();
+        bench::runNow(list.holder.onSearchChanged(kTyped[i++ % kTyped.size()]));
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    if (before != std::size_t(kRows + 50) || list.holder.state().invoices.size() != 100)
+        state.SkipWithError("the loads did not place every row");
+    state.counters["rows_before"] = double(before);
+    report(state, ms);
+}
+
+void keystroke_10000_server_rows(benchmark::State& state)
+{
+    List list;
+    std::vector<double> ms;
     int i = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        bench::runNow(list.holder.onSearchChanged(typed[i++ % typed.size()]));
+        bench::runNow(list.holder.onSearchChanged(kTyped[i++ % kTyped.size()]));
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     if (list.holder.state().invoices.size() != std::size_t(kRows + 50))
@@ -158,16 +188,17 @@ void keystroke_parts_10000(benchmark::State& state)
     std::vector<double> merge, filter, reset;
     for (auto _ : state) {
         QElapsedTimer t;
-        t.start();
         std::vector<json> unsynced(list.local.begin(), list.local.end());
-        std::vector<json> rows = invoice_list::mergeFirstPage(std::move(unsynced), list.server);
+        json page = list.server; // the reply the merge takes its rows from
+        t.start();
+        auto rows = std::make_shared<const std::vector<json>>(invoice_list::mergeFirstPage(std::move(unsynced), std::move(page)));
         merge.push_back(double(t.nsecsElapsed()) / 1e6);
         t.restart();
-        const std::vector<int> visible = invoice_rows::visibleRows(rows, list.filter);
+        const std::vector<int> visible = invoice_rows::visibleRows(*rows, list.filter);
         benchmark::DoNotOptimize(visible);
         filter.push_back(double(t.nsecsElapsed()) / 1e6);
         t.restart();
-        list.model.show(&rows, list.filter, true);
+        list.model.show(rows, list.filter, true);
         reset.push_back(double(t.nsecsElapsed()) / 1e6);
         list.model.show(nullptr, list.filter, false);
     }
@@ -205,7 +236,7 @@ void view_layout_10000(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        list.model.show(&list.holder.state().invoices, list.filter, true);
+        list.model.show(list.holder.state().invoices.share(), list.filter, true);
         view.doItemsLayout();
         QApplication::processEvents();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -292,6 +323,7 @@ void bare_local_search_10000(benchmark::State& state)
 } // namespace
 
 BENCHMARK(keystroke_10000)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(keystroke_10000_server_rows)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(keystroke_parts_10000)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(bare_copy_10000)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(view_layout_10000)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -1,5 +1,6 @@
 #include "features/invoices/providers/invoice_list_state.h"
 
+#include "core/background_jobs.h"
 #include "core/date_text.h"
 #include "core/guarded.h"
 #include "features/invoices/services/invoice_service.h"
@@ -8,6 +9,16 @@
 
 
 namespace kelvora {
+
+InvoiceRows::InvoiceRows(std::vector<json> rows)
+    : m_rows(new std::vector<json>(std::move(rows)), [](const std::vector<json>* gone) {
+          if (gone->size() < 1000)
+              delete gone;
+          else
+              backgroundPool().start([gone] { delete gone; });
+      })
+{
+}
 
 namespace invoice_list {
 
@@ -36,14 +47,15 @@ QSet<QString> unsyncedKeys(const std::vector<json>& rows)
     return keys;
 }
 
-std::vector<json> mergeFirstPage(std::vector<json> unsynced, const json& serverRows)
+std::vector<json> mergeFirstPage(std::vector<json> unsynced, json serverRows)
 {
     const QSet<QString> hidden = unsyncedKeys(unsynced);
     if (serverRows.is_array()) {
-        for (const json& row : serverRows) {
+        unsynced.reserve(unsynced.size() + serverRows.size());
+        for (json& row : serverRows) {
             const QString id = readString(row, "id");
             if (id.isEmpty() || !hidden.contains(id))
-                unsynced.push_back(row);
+                unsynced.push_back(std::move(row));
         }
     }
     return unsynced;
@@ -71,11 +83,11 @@ namespace {
 
 using namespace invoice_list;
 
-std::vector<json> rowsOf(const json& page)
+std::vector<json> rowsOf(json page)
 {
     std::vector<json> rows;
     if (page.is_array())
-        rows.assign(page.begin(), page.end());
+        rows.assign(std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
     return rows;
 }
 
@@ -93,6 +105,8 @@ std::vector<json> unsyncedOf(const json& page)
 // or one whose offline edit is shown first, would otherwise be listed (and exported) twice.
 void appendNew(InvoiceListData& s, const json& page)
 {
+    if (!page.is_array() || page.empty())
+        return;
     QSet<QString> shown;
     for (const json& row : s.invoices) {
         const QString id = rowId(row);
@@ -100,16 +114,18 @@ void appendNew(InvoiceListData& s, const json& page)
             shown.insert(id);
     }
     shown.unite(unsyncedKeys(s.invoices));
-    if (!page.is_array())
-        return;
+    std::vector<json> rows;
+    rows.reserve(s.invoices.size() + page.size());
+    rows = s.invoices.get();
     for (const json& row : page) {
         const QString id = rowId(row);
         if (!id.isEmpty() && shown.contains(id))
             continue;
         if (!id.isEmpty())
             shown.insert(id);
-        s.invoices.push_back(row);
+        rows.push_back(row);
     }
+    s.invoices = std::move(rows);
 }
 
 std::size_t sizeOf(const json& page) { return page.is_array() ? page.size() : 0; }
@@ -159,19 +175,19 @@ QCoro::Task<void> InvoiceListState::loadInvoices(QString search)
         co_return;
 
     try {
-        const Result<json> server = co_await sources.serverPage(1, search);
+        Result<json> server = co_await sources.serverPage(1, search);
         if (!current())
             co_return;
-        const json local = co_await sources.localPage(search, 0);
+        json local = co_await sources.localPage(search, 0);
         if (!current())
             co_return;
         if (server.isSuccess()) {
-            const json& rows = server.data();
+            json& rows = server.data();
             const bool more = sizeOf(rows) >= std::size_t(kPageSize);
             co_await sources.cacheServerRows(rows);
             if (!current())
                 co_return;
-            std::vector<json> merged = mergeFirstPage(unsyncedOf(local), rows);
+            std::vector<json> merged = mergeFirstPage(unsyncedOf(local), std::move(rows));
             self->update([&](InvoiceListData& s) {
                 s.invoices = std::move(merged);
                 s.hasMore = more;
@@ -179,9 +195,10 @@ QCoro::Task<void> InvoiceListState::loadInvoices(QString search)
             });
         } else {
             // No connection or a refusal: the local copies, silently.
+            const bool more = sizeOf(local) >= std::size_t(kPageSize);
             self->update([&](InvoiceListData& s) {
-                s.invoices = rowsOf(local);
-                s.hasMore = sizeOf(local) >= std::size_t(kPageSize);
+                s.invoices = rowsOf(std::move(local));
+                s.hasMore = more;
                 s.isLoading = false;
             });
         }

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kelvora {
@@ -23,13 +24,36 @@ class DatabaseService;
 class InvoiceService;
 class SyncService;
 
+// The rows of a list state, shared by the copies every state change makes and replaced whole: a change
+// of a flag never copies ten thousand rows.
+// Thousands of rows are let go on a background thread: freeing them takes longer than a frame.
+class InvoiceRows {
+public:
+    InvoiceRows() : m_rows(std::make_shared<const std::vector<json>>()) {}
+    InvoiceRows(std::vector<json> rows);
+
+    const std::vector<json>& get() const { return *m_rows; }
+    operator const std::vector<json>&() const { return *m_rows; }
+    // The rows kept alive for as long as the caller holds them.
+    std::shared_ptr<const std::vector<json>> share() const { return m_rows; }
+
+    std::size_t size() const { return m_rows->size(); }
+    bool empty() const { return m_rows->empty(); }
+    const json& operator[](std::size_t i) const { return (*m_rows)[i]; }
+    std::vector<json>::const_iterator begin() const { return m_rows->begin(); }
+    std::vector<json>::const_iterator end() const { return m_rows->end(); }
+
+private:
+    std::shared_ptr<const std::vector<json>> m_rows;
+};
+
 struct InvoiceListData {
     bool isLoading = true;      // a first-page load runs and nothing of it is shown yet
     bool isLoadingMore = false; // a next page is on its way
     int pendingSyncCount = 0;   // queued sales waiting (pending or failed), as last read
     int currentPage = 1;        // the last server page asked for, from 1
     bool hasMore = true;        // another page may exist
-    std::vector<json> invoices; // every row shown, in display order; rows are never changed, only replaced
+    InvoiceRows invoices;       // every row shown, in display order; rows are never changed, only replaced
 };
 
 namespace invoice_list {
@@ -43,8 +67,9 @@ bool isUnsynced(const json& row);
 // The keys of unsynced rows that hide their server twin: the id (an offline edit of a server invoice),
 // else the queue id; keys of new offline sales ("local_inv_...") have no twin and are left out.
 QSet<QString> unsyncedKeys(const std::vector<json>& rows);
-// Page 1: the unsynced local rows first, then the server rows not hidden by one of them.
-std::vector<json> mergeFirstPage(std::vector<json> unsynced, const json& serverRows);
+// Page 1: the unsynced local rows first, then the server rows not hidden by one of them (moved, not
+// copied, out of serverRows).
+std::vector<json> mergeFirstPage(std::vector<json> unsynced, json serverRows);
 // The rows whose id is among ids, in the list's order.
 std::vector<json> rowsWithIds(const std::vector<json>& rows, const QSet<QString>& ids);
 // A row's createdAt in local time as "05 Mar 2025, 07:37 PM"; empty when absent, the text as it is when

@@ -194,7 +194,8 @@ void InvoiceListScreen::showState()
 {
     const InvoiceListData& s = m_list->state();
     const QString& filter = m_deps.filter.state();
-    m_model->show(&s.invoices, filter, s.hasMore);
+    // While page 1 loads the rows held so far wait behind the spinner, out of the list.
+    m_model->show(s.isLoading ? nullptr : s.invoices.share(), filter, s.hasMore);
     m_header->showCount(int(s.invoices.size()));
     m_header->showSync(m_syncing, s.pendingSyncCount);
     m_header->showFilter(filter);

@@ -77,11 +77,35 @@ QString chipText(SyncChip chip)
     return chip == SyncChip::Failed ? QStringLiteral("Sync Failed") : QStringLiteral("Pending Sync");
 }
 
-int badgeWidth(Badge badge) { return 8 + 12 + 4 + textWidth(fonts().badge, invoice_rows::badgeText(badge)) + 8; }
+// The widths of the fixed texts' boxes, measured once: a list lays out every row's height.
+struct Widths {
+    int badge[5];
+    int chip[3];
+    int pdf, view, edit;
+};
 
-int chipWidth(SyncChip chip) { return 8 + 14 + 5 + textWidth(fonts().chip, chipText(chip)) + 5 + 12 + 8; }
+const Widths& widths()
+{
+    static const Widths w = [] {
+        Widths out{};
+        for (Badge b : {Badge::GstExcluded, Badge::ZeroGst, Badge::EInvoice, Badge::IrnCancelled, Badge::EWaybill})
+            out.badge[int(b)] = 8 + 12 + 4 + textWidth(fonts().badge, invoice_rows::badgeText(b)) + 8;
+        for (SyncChip c : {SyncChip::Pending, SyncChip::Failed})
+            out.chip[int(c)] = 8 + 14 + 5 + textWidth(fonts().chip, chipText(c)) + 5 + 12 + 8;
+        const auto action = [](const char* text, bool icon) {
+            return 12 + (icon ? 18 : 0) + textWidth(fonts().action, QString::fromLatin1(text)) + 12;
+        };
+        out.pdf = action("PDF", true);
+        out.view = action("View", false);
+        out.edit = action("Edit", false);
+        return out;
+    }();
+    return w;
+}
 
-int actionWidth(const QString& text, bool icon) { return 12 + (icon ? 18 : 0) + textWidth(fonts().action, text) + 12; }
+int badgeWidth(Badge badge) { return widths().badge[int(badge)]; }
+
+int chipWidth(SyncChip chip) { return widths().chip[int(chip)]; }
 
 // The text cut into at most maxLines lines of width, the last one ending in "…" when text goes on.
 QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines)
@@ -172,9 +196,9 @@ InvoiceCardGeometry InvoiceCardDelegate::geometry(const QRect& item, const Invoi
         y += 22;
     }
     y += 10;
-    g.pdf = QRect(x, y, actionWidth(QStringLiteral("PDF"), true), 28);
-    g.view = QRect(g.pdf.right() + 1 + 8, y, actionWidth(QStringLiteral("View"), false), 28);
-    g.edit = QRect(g.view.right() + 1 + 8, y, actionWidth(QStringLiteral("Edit"), false), 28);
+    g.pdf = QRect(x, y, widths().pdf, 28);
+    g.view = QRect(g.pdf.right() + 1 + 8, y, widths().view, 28);
+    g.edit = QRect(g.view.right() + 1 + 8, y, widths().edit, 28);
     const int leftBottom = y + 28;
 
     // Right column: amount, sync chip and error, payment line.

@@ -4,11 +4,11 @@
 
 namespace kelvora {
 
-void InvoiceListModel::show(const std::vector<json>* rows, const QString& filter, bool hasMore)
+void InvoiceListModel::show(std::shared_ptr<const std::vector<json>> rows, const QString& filter, bool hasMore)
 {
     beginResetModel();
-    m_rows = rows;
-    m_visible = rows ? invoice_rows::visibleRows(*rows, filter) : std::vector<int>{};
+    m_rows = std::move(rows);
+    m_visible = m_rows ? invoice_rows::visibleRows(*m_rows, filter) : std::vector<int>{};
     m_spinner = hasMore && !m_visible.empty();
     m_views.clear();
     endResetModel();

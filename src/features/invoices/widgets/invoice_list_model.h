@@ -9,6 +9,7 @@
 
 #include <QAbstractListModel>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -25,9 +26,9 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    // Shows the rows of `rows` (kept where they are: the caller resets the model before they change)
-    // that pass `filter`; a spinner row follows them while `hasMore` and any row passes.
-    void show(const std::vector<json>* rows, const QString& filter, bool hasMore);
+    // Shows the rows (null: none) that pass `filter`; a spinner row follows them while `hasMore` and
+    // any row passes.
+    void show(std::shared_ptr<const std::vector<json>> rows, const QString& filter, bool hasMore);
     // The selection the checkboxes show (kept where it is); repaints every row.
     void setSelection(const InvoiceSelection* selection);
 
@@ -43,7 +44,7 @@ public:
     bool isSelected(int row) const;
 
 private:
-    const std::vector<json>* m_rows = nullptr;
+    std::shared_ptr<const std::vector<json>> m_rows;
     std::vector<int> m_visible;
     bool m_spinner = false;
     const InvoiceSelection* m_selection = nullptr;
