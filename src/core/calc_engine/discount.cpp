@@ -2,7 +2,17 @@
 
 #include "core/number_text.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kelvora {
+
+double appliedPercent(double percent)
+{
+    if (std::isnan(percent))
+        return 0.0;
+    return std::clamp(percent, 0.0, 100.0);
+}
 
 const QString& discountLabel(const Discount& d)
 {

@@ -10,16 +10,6 @@ namespace kelvora {
 
 namespace {
 
-// A percentage only ever takes between nothing and all of the running amount: a percent outside
-// 0..100 (a mistyped 150, a negative entry) would otherwise push the line, and the bill, below zero
-// or raise it above its gross value.
-double appliedPercent(double percent)
-{
-    if (std::isnan(percent))
-        return 0.0;
-    return std::clamp(percent, 0.0, 100.0);
-}
-
 // A rupee discount is limited to what is left of the line; nothing once that is below zero.
 double limitedAmount(double amount, double running)
 {
@@ -45,6 +35,7 @@ ItemCalcResult ItemCalculator::compute(const std::vector<Discount>& discounts, c
         double value = 0.0;
         QString text;
         if (const auto* p = std::get_if<PercentageDiscount>(&d)) {
+            // Outside 0..100 a percent would push the line, and the bill, below zero or above its gross.
             const double percent = appliedPercent(p->percent);
             value = roundTo2((percent * running) / 100.0);
             text = QStringLiteral("- %1% (₹%2)").arg(formatReal(percent), formatMoney2(value));
