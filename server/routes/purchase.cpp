@@ -403,8 +403,72 @@ void registerPurchaseRoutes(ServerContext& ctx)
     });
 }
 
+// Three purchases of the demo pharmacy from its demo suppliers: one paid, one overdue, one open and
+// partly paid. Their stock is already in the demo inventory, so they record none.
+void seedPurchaseDemo(ServerContext& ctx)
+{
+    const QString tenant = QStringLiteral("greenlife");
+    if (ctx.store.list(tenant, kPurchases).total > 0)
+        return;
+    const std::vector<json> suppliers = ctx.store.list(tenant, kSuppliers).items;
+    if (suppliers.size() < 3)
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    struct Demo {
+        int supplier;
+        int daysAgo;
+        int dueInDays;
+        const char* paymentMode;
+        double paidShare;
+        std::vector<json> lines;
+    };
+    const Demo demos[] = {
+        {0, 40, -10, "Cash", 1.0,
+         {json{{"itemName", "Dolo 650 Tablet"}, {"quantity", 50.0}, {"freeQuantity", 5.0}, {"unitCost", 22.4},
+               {"gstPercent", 12.0}, {"tradeDiscountPct", 5.0}, {"mrpPrice", 33.6}, {"batchNumber", "DL4390"}}}},
+        {1, 35, -5, "Credit", 0.0,
+         {json{{"itemName", "Pan 40 Tablet"}, {"quantity", 30.0}, {"unitCost", 88.0}, {"gstPercent", 12.0},
+               {"mrpPrice", 155.0}, {"batchNumber", "PN2231"}},
+          json{{"itemName", "Azithral 500 Tablet"}, {"quantity", 10.0}, {"unitCost", 85.0}, {"gstPercent", 12.0},
+               {"saleDiscountPct", 2.0}, {"mrpPrice", 119.5}, {"batchNumber", "AZ0932"}}}},
+        {2, 3, 27, "Credit", 0.4,
+         {json{{"itemName", "Benadryl Cough Syrup"}, {"quantity", 24.0}, {"unitCost", 96.0}, {"gstPercent", 12.0},
+               {"mrpPrice", 145.0}, {"batchNumber", "BN7781"}}}},
+    };
+    for (const Demo& demo : demos) {
+        const json& supplier = suppliers[size_t(demo.supplier)];
+        double total = 0;
+        json lines = json::array();
+        for (json line : demo.lines) {
+            const LineMoney m = lineMoney(line);
+            total += m.total;
+            line["taxableAmount"] = m.taxable;
+            line["gstAmount"] = m.gst;
+            line["totalAmount"] = m.total;
+            lines.push_back(std::move(line));
+        }
+        const std::string date = toStd(now.addDays(-demo.daysAgo).toString(Qt::ISODateWithMs));
+        json doc{{"purchaseNumber", toStd(purchaseNumber(ctx, tenant, kFinalBill))},
+                 {"documentType", toStd(kFinalBill)},
+                 {"supplierId", supplier.at("id")},
+                 {"supplierName", supplier.at("name")},
+                 {"invoiceReference", toStd(QStringLiteral("SB/%1").arg(1000 + demo.daysAgo))},
+                 {"purchaseDate", date},
+                 {"dueDate", toStd(now.addDays(demo.dueInDays - demo.daysAgo).toString(Qt::ISODateWithMs))},
+                 {"paymentMode", demo.paymentMode},
+                 {"notes", ""},
+                 {"items", std::move(lines)},
+                 {"totalAmount", round2(total)},
+                 {"amountPaid", round2(total * demo.paidShare)},
+                 {"payments", json::array()},
+                 {"createdAt", date},
+                 {"updatedAt", date}};
+        ctx.store.insert(tenant, kPurchases, std::move(doc));
+    }
+}
+
 }  // namespace
 
-KELVORA_ROUTE_FAMILY(purchase, registerPurchaseRoutes, nullptr)
+KELVORA_ROUTE_FAMILY(purchase, registerPurchaseRoutes, seedPurchaseDemo)
 
 }  // namespace kelvora::server

@@ -11,6 +11,10 @@
 #include "features/settings/models/settings_models.h"
 #include "models/auth.h"
 #include "models/medicine.h"
+#include "models/ocr_invoice.h"
+#include "models/purchase.h"
+#include "models/purchase_summary.h"
+#include "models/supplier.h"
 #include "services/local_db/inventory_store.h"
 
 #include <cmath>
@@ -78,5 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tolerated([&] { (void)LoginResponseDto::fromJson(input); });
     tolerated([&] { (void)localdb::InventoryItem::fromJson(input); });
     tolerated([&] { (void)localdb::MasterDrug::fromJson(input); });
+    roundTrips<Supplier>(input);
+    tolerated([&] { (void)PurchaseSummary::fromJson(input); });
+    tolerated([&] { (void)OcrExtractResponse::fromJson(input); });
+    tolerated([&] { (void)readUnitOptions(input); });
+    // A stored purchase is read leniently, never refused; each line sent again reads back the same.
+    const PurchaseDetailResponse stored = PurchaseDetailResponse::fromJson(input);
+    for (const PurchaseFormItemPtr& line : stored.items) {
+        (void)line->totalCost();
+        const json sent = line->toRequestJson();
+        const json again = PurchaseFormItem::fromStoredJson(json::parse(sent.dump())).toRequestJson();
+        FUZZ_CHECK(again == sent);
+    }
     return 0;
 }
