@@ -151,7 +151,48 @@ ApiError cancelledError()
     return ApiError(ApiError::Kind::Cancelled, QStringLiteral("The request was cancelled."));
 }
 
+// Every client's requests in flight, as "METHOD path" (UI thread only).
+QStringList& requestsEverywhere()
+{
+    static QStringList requests;
+    return requests;
+}
+
 } // namespace
+
+// Counts one request as in flight for as long as its send lasts: it ends with the send's coroutine, by
+// a reply, an error or its caller going away.
+class ApiClient::InFlightMark {
+public:
+    InFlightMark(ApiClient* client, QString what) : m_client(client), m_what(std::move(what))
+    {
+        ++client->m_inFlightCount;
+        requestsEverywhere().append(m_what);
+    }
+    ~InFlightMark()
+    {
+        requestsEverywhere().removeOne(m_what);
+        // A client being destroyed ends its guards first and counts nothing more.
+        if (ApiClient* client = m_client.get(); client && --client->m_inFlightCount == 0)
+            Q_EMIT client->idle();
+    }
+    InFlightMark(const InFlightMark&) = delete;
+    InFlightMark& operator=(const InFlightMark&) = delete;
+
+private:
+    Guarded<ApiClient> m_client;
+    QString m_what;
+};
+
+int ApiClient::inFlightEverywhere()
+{
+    return int(requestsEverywhere().size());
+}
+
+QStringList ApiClient::requestsInFlight()
+{
+    return requestsEverywhere();
+}
 
 struct ApiClient::RefreshOutcome {
     enum class Kind { Renewed, Refused, Failed } kind = Kind::Failed;
@@ -259,6 +300,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     if (!request.path.isValid())
         throw ApiError(ApiError::Kind::Invalid, QStringLiteral("The request was not sent: it names no valid item."));
     const Guarded<ApiClient> alive(this);
+    const InFlightMark inFlight(this, QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path.encoded());
     const QString token = m_session.accessToken ? m_session.accessToken() : QString();
 
     ApiResponse response = co_await attempt(request, token);
@@ -400,6 +442,8 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::sharedRefresh()
 QCoro::Task<void> ApiClient::runRefresh(std::shared_ptr<RefreshFlight> flight)
 {
     const Guarded<ApiClient> alive(this);
+    // In flight until the new tokens are stored (or sign-out has begun), also when no caller waits any more.
+    const InFlightMark inFlight(this, QStringLiteral("token refresh"));
     const auto signOut = m_session.signOut;
     RefreshOutcome outcome;
     try {

@@ -58,6 +58,11 @@
 //
 // Everything runs on the UI thread. Destroying the client cancels the calls it is waiting for (they
 // throw ApiError::Kind::Cancelled).
+//
+// A request is in flight from its send until its caller has the reply or the error, the shared refresh
+// and the one repeat after a 401 included; inFlight() counts this client's, idle() says when the last one
+// ends, and inFlightEverywhere() counts those of every client (the refresh runs on a client of its own),
+// which is what tests wait on before they look at what the calls changed.
 
 #include "core/container/provider_container.h"
 #include "services/api_error.h"
@@ -69,6 +74,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
@@ -145,9 +151,20 @@ public:
 
     static constexpr const char* sessionExpiredMessage = "Session expired. Please log in again.";
 
+    // Requests of this client in flight.
+    int inFlight() const { return m_inFlightCount; }
+    // Requests in flight on every client, and what they are ("GET /api/medicine/42", in the order sent).
+    static int inFlightEverywhere();
+    static QStringList requestsInFlight();
+
+Q_SIGNALS:
+    // The last request of this client in flight has ended (with a reply, an error or cancelled).
+    void idle();
+
 private:
     struct RefreshOutcome;
     class RefreshFlight;
+    class InFlightMark;
 
     QCoro::Task<ApiResponse> attempt(const ApiRequest& request, QString token);
     QCoro::Task<RefreshOutcome> sharedRefresh();
@@ -161,6 +178,7 @@ private:
     QSet<QObject*> m_inflight; // what each waiting call waits on
     std::shared_ptr<RefreshFlight> m_refresh;
     std::unique_ptr<ApiClient> m_refreshClient;
+    int m_inFlightCount = 0;
 };
 
 // The shared client on the base URL of the server configuration, carrying the signed-in user's token.

@@ -45,6 +45,8 @@ struct ScriptedReply {
     QByteArray contentType = "application/json";
     int delayMs = 0;
     bool drop = false; // close the connection without answering
+    // When set, the answer waits until this holds; checked as each later request comes in.
+    std::function<bool()> heldUntil = {};
 
     static ScriptedReply json(int status, QByteArray body) { return ScriptedReply{status, std::move(body)}; }
 };
@@ -126,10 +128,27 @@ private:
                 guard->write(out);
                 guard->disconnectFromHost();
             };
-            if (reply.delayMs > 0)
+            if (reply.heldUntil && !reply.heldUntil())
+                m_held.append({reply.heldUntil, answer});
+            else if (reply.delayMs > 0)
                 QTimer::singleShot(reply.delayMs, socket, answer);
             else
                 answer();
+            releaseHeld();
         });
     }
+
+    void releaseHeld()
+    {
+        for (qsizetype i = 0; i < m_held.size();) {
+            if (m_held[i].first()) {
+                const auto answer = m_held.takeAt(i).second;
+                answer();
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    QList<QPair<std::function<bool()>, std::function<void()>>> m_held;
 };

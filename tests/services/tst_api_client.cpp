@@ -2,11 +2,14 @@
 // refresh with its single repeat, and what happens when the refresh is refused or cannot be made.
 
 #include "support/api_outcome.h"
+#include "support/settle.h"
 #include "services/scripted_server.h"
 
 #include "services/api_client.h"
 
 #include <QCoro/QCoroTask>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -188,10 +191,17 @@ private Q_SLOTS:
         server.handler = [](const ScriptedRequest& r) { return expiringTokens(r, renewedPair); };
         FakeSession session;
         ApiClient client(at(server.baseUrl()), session.hooks());
+        QSignalSpy idle(&client, &ApiClient::idle);
         auto a = capture(client.get(ApiPath("/api/a")));
         auto b = capture(client.get(ApiPath("/api/b")));
         auto c = capture(client.get(ApiPath("/api/c")));
+        QCOMPARE(client.inFlight(), 3);
+        QCOMPARE(ApiClient::inFlightEverywhere(), 3);
         const Outcome results[] = {QCoro::waitFor(a), QCoro::waitFor(b), QCoro::waitFor(c)};
+        // In flight through the refresh and the repeats, idle once the last caller has its answer.
+        QCOMPARE(client.inFlight(), 0);
+        QCOMPARE(ApiClient::inFlightEverywhere(), 0);
+        QCOMPARE(idle.count(), 1);
 
         QCOMPARE(server.count("/api/auth/refresh"), 1);
         for (const QByteArray path : {"/api/a", "/api/b", "/api/c"})
@@ -283,6 +293,8 @@ private Q_SLOTS:
         QFETCH(bool, hasRefreshToken);
         QFETCH(ScriptedReply, refreshReply);
         ScriptedServer server;
+        // The refresh is answered once both calls have met their 401, so that both wait on it.
+        refreshReply.heldUntil = [&server] { return server.count("/api/a") + server.count("/api/b") >= 2; };
         server.handler = [&](const ScriptedRequest& r) { return expiringTokens(r, refreshReply); };
         FakeSession session;
         if (!hasRefreshToken)
@@ -472,6 +484,33 @@ private Q_SLOTS:
         QCOMPARE(outcome.error->kind(), ApiError::Kind::Cancelled);
         QCOMPARE(session.signOuts, 0);
         QCOMPARE(session.applied, 0);
+        QCOMPARE(ApiClient::inFlightEverywhere(), 0); // the call and the refresh both ended
+    }
+
+    // settleNetwork waits for a call however late its reply, and fails rather than passes when it never ends.
+    void settleNetworkWaitsForEveryCall()
+    {
+        ScriptedServer server;
+        bool answer = false;
+        server.handler = [&answer](const ScriptedRequest&) {
+            ScriptedReply reply = ScriptedReply::json(200, "{}");
+            reply.heldUntil = [&answer] { return answer; };
+            return reply;
+        };
+        FakeSession session;
+        ApiClient client(at(server.baseUrl()), session.hooks());
+        auto first = capture(client.get(ApiPath("/api/a")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("settleNetwork: still busy .*GET /api/a"));
+        QVERIFY(!kelvora::testing::settleNetwork(200ms));
+        QCOMPARE(client.inFlight(), 1);
+        QVERIFY(!first.isReady());
+
+        answer = true;
+        auto second = capture(client.get(ApiPath("/api/b"))); // its arrival lets the held answer go
+        QVERIFY(kelvora::testing::settleNetwork());
+        QCOMPARE(client.inFlight(), 0);
+        QVERIFY(first.isReady() && second.isReady());
+        QVERIFY(QCoro::waitFor(first).response && QCoro::waitFor(second).response);
     }
 };
 
