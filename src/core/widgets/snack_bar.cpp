@@ -1,10 +1,10 @@
 #include "core/widgets/snack_bar.h"
 
+#include "core/clock.h"
 #include "core/theme/app_typography.h"
 
 #include <QEvent>
 #include <QPainter>
-#include <QTimer>
 
 namespace kelvora {
 
@@ -18,9 +18,9 @@ SnackBar::SnackBar(QWidget* window) : QLabel(window)
     setObjectName(QStringLiteral("snackBar"));
     setWordWrap(true);
     setFont(AppTypography::medium().withSize(14).font);
-    m_timer = new QTimer(this);
+    m_timer = new Timer(this);
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &QWidget::hide);
+    connect(m_timer, &Timer::timeout, this, &QWidget::hide);
     window->installEventFilter(this);
 }
 
@@ -36,7 +36,7 @@ void SnackBar::present(const QString& text, const SnackBarOptions& options)
     place();
     raise();
     show();
-    m_timer->start(int(std::max<qint64>(1, options.duration.count())));
+    m_timer->start(std::max(options.duration, std::chrono::milliseconds(1)));
 }
 
 void SnackBar::place()

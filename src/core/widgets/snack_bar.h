@@ -1,16 +1,17 @@
 #pragma once
 
 // The window's snack bar: one short message in a coloured bar at the foot of a window, gone after a
-// few seconds; a new message replaces the one on show. Shown through AppNotification::snackBar.
+// few seconds (on the clock, core/clock.h); a new message replaces the one on show and starts its time
+// again. Shown through AppNotification::snackBar.
 
 #include <QColor>
 #include <QLabel>
 
 #include <chrono>
 
-class QTimer;
-
 namespace kelvora {
+
+class Timer;
 
 // The backgrounds the screens use.
 struct SnackColors {
@@ -48,7 +49,7 @@ private:
     void place();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    QTimer* m_timer = nullptr;
+    Timer* m_timer = nullptr;
     QColor m_background;
     bool m_infoIcon = false;
     int m_bottom = 24;

@@ -139,6 +139,25 @@ private Q_SLOTS:
         QCOMPARE(bar->text(), QStringLiteral("Voucher: Saved"));
         QCOMPARE(bar->background().name(), colour);
     }
+
+    // The snack bar leaves when its time on the clock is up; a new message replaces the text and starts
+    // the time again.
+    void snackBarLeavesWhenItsTimeIsUp()
+    {
+        kelvora::testing::MockClock clock;
+        AppNotification::snackBar(window.get(), QStringLiteral("Saved"), {.duration = 4s});
+        auto* bar = window->findChild<SnackBar*>(QStringLiteral("snackBar"));
+        QVERIFY(bar && bar->isVisible());
+        clock.advance(3s);
+        QVERIFY(bar->isVisible());
+        AppNotification::snackBar(window.get(), QStringLiteral("Saved again"), {.duration = 4s});
+        clock.advance(3s);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->text(), QStringLiteral("Saved again"));
+        clock.advance(1s);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(clock.pendingTimers(), 0);
+    }
 };
 
 QTEST_MAIN(AppNotificationTest)
