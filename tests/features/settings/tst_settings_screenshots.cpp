@@ -4,6 +4,7 @@
 #include "features/settings/providers/settings_provider.h"
 #include "features/settings/screens/settings_screen.h"
 #include "settings_screen_harness.h"
+#include "support/settle.h"
 
 #include <QDir>
 #include <QScrollArea>
@@ -47,8 +48,8 @@ private slots:
         screen.resize(1100, index == 1 ? 2600 : 760);
         screen.tabBar()->setCurrentIndex(index);
         screen.show();
-        // Let the tab load what it shows.
-        QTest::qWait(1500);
+        // The tab has loaded what it shows.
+        QVERIFY(settleNetwork());
         QWidget* content = screen.tabContent(index);
         QVERIFY(content && content->isVisible());
         const QImage image = screen.grab().toImage();

@@ -15,6 +15,7 @@
 #include "providers/tabs_provider.h"
 #include "services/database_service.h"
 #include "screens/main_shell_screen.h"
+#include "support/settle.h"
 #include "support/widget_fit.h"
 #include "widgets/app_sidebar.h"
 
@@ -129,7 +130,7 @@ private Q_SLOTS:
         auto* avatar = shell()->sidebar()->findChild<QLabel*>(QStringLiteral("sidebarAvatar"));
         QTRY_VERIFY(!avatar->pixmap().isNull());
         QCOMPARE(avatar->text(), QString()); // the logo, not the initials
-        QTest::qWait(300); // anything else the start would send has been sent
+        QVERIFY(kelvora::testing::settleNetwork()); // everything the start sends has been answered
         QCOMPARE(f->server.requestCount(QStringLiteral("/api/store-settings"), QStringLiteral("GET")), 1);
         const QImage shown = avatar->pixmap().toImage();
         QCOMPARE(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(0xF5, 0x9E, 0x0B));
@@ -229,10 +230,8 @@ private Q_SLOTS:
             QTRY_VERIFY(settings = shell()->findChild<SettingsScreen*>());
             settings->tabBar()->setCurrentIndex(tab);
             QTRY_VERIFY(settings->tabContent(tab) && settings->tabContent(tab)->isVisible());
-            QTest::qWait(1500); // what the tab loads from the server is shown
         }
-        QTest::qWait(100);
-        QCoreApplication::processEvents();
+        QVERIFY(kelvora::testing::settleNetwork()); // what the screen loads from the server is shown and laid out
         const QSize needed = window->layout()->totalMinimumSize();
         QVERIFY2(needed.width() <= AppWindow::kMinimumSize.width() && needed.height() <= AppWindow::kMinimumSize.height(),
                  qPrintable(QStringLiteral("the window's content needs %1x%2").arg(needed.width()).arg(needed.height())));

@@ -1,7 +1,7 @@
 #include "store_fixture.h"
+#include "support/mock_clock.h"
 
 #include <QTest>
-#include <QThread>
 
 using namespace kelvora;
 using namespace kelvora::test;
@@ -86,9 +86,10 @@ private Q_SLOTS:
 
     void queuedSaleKeepsTheTimeItWasMade()
     {
+        kelvora::testing::MockClock clock;
         waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral(R"({"items":[]})"), {}));
         const json first = wait(m_db->getAllInvoices({}, 0))[0];
-        QThread::msleep(15);
+        clock.advance(std::chrono::seconds(5)); // read again later
         const json second = wait(m_db->getAllInvoices({}, 0))[0];
         QCOMPARE(text(first["createdAt"]), text(second["createdAt"]));
         // and a sale that carries its own time keeps it

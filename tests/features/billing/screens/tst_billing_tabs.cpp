@@ -19,6 +19,7 @@
 #include "screens/shell/tab_strip.h"
 #include "screens/shell/workspace.h"
 #include "services/database_service.h"
+#include "support/settle.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -95,7 +96,7 @@ class BillingTabsTest : public QObject {
         QWidget* focused = QApplication::focusWidget();
         QTest::keyClick(focused ? focused : view.get(), Qt::Key_B, Qt::AltModifier);
         QTRY_VERIFY(shownScreen() && shownScreen()->isVisible());
-        QTest::qWait(50); // the keyboard layer's own focus move after a navigation
+        kelvora::testing::settleEvents(); // the keyboard layer's own focus move after a navigation
         BillingScreen* screen = shownScreen();
         QTRY_VERIFY(QApplication::focusWidget() == screen || screen->isAncestorOf(QApplication::focusWidget()));
     }

@@ -363,7 +363,7 @@ private Q_SLOTS:
         field->setFocus();
         const int before = c.rig.server.requestCount(QStringLiteral("/api/customer"));
         QTest::keyClicks(field, QStringLiteral("R"));
-        QTest::qWait(100);
+        QVERIFY(kelvora::testing::settleNetwork()); // a search it started would have reached the server
         QCOMPARE(c.rig.server.requestCount(QStringLiteral("/api/customer")), before);
         QTest::keyClicks(field, QStringLiteral("avi"));
         QTRY_VERIFY(c.customers()->isVisible() && c.customers()->rowText(0).startsWith(QStringLiteral("Ravi Medicals")));
@@ -460,7 +460,7 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->checkoutSheet() && screen->checkoutSheet()->isVisible());
         screen->checkoutSheet()->findChild<BillingSummaryWidget*>()->checkoutButton()->click();
         QTRY_VERIFY(visibleTopLevel(QStringLiteral("creditLimitDialog")));
-        QTest::qWait(100);
+        QVERIFY(kelvora::testing::settleNetwork()); // whatever the refusal would still send or show
         QVERIFY(!c.snackShown());
         QVERIFY(!visibleTopLevel(QStringLiteral("checkoutErrorNote")));
         QCOMPARE(c.rig.server.requestCount(QStringLiteral("/api/invoice"), QStringLiteral("PUT")), 0);
