@@ -4,6 +4,7 @@
 
 #include "services/local_db/sync_fixture.h"
 #include "support/mock_clock.h"
+#include "support/settle.h"
 #include "support/widget_fit.h"
 
 #include "core/widgets/app_notification.h"
@@ -100,7 +101,7 @@ private Q_SLOTS:
 
         QVERIFY(rig.server.clearRequestCounts());
         QTest::keyClicks(screen->searchField(), QStringLiteral("R"));
-        QTest::qWait(50);
+        QVERIFY(kelvora::testing::settleNetwork()); // a load it started would have reached the server
         QCOMPARE(rig.invoiceRequests(), 0);
         QTest::keyClicks(screen->searchField(), QStringLiteral("avi"));
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen) && screen->model()->visibleCount() == 20, 15000);
@@ -295,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(screen->shownBody()->objectName(), QStringLiteral("invoiceEmpty"));
         rig.queueSale(QStringLiteral("Cetirizine"));
         rig.navigation.setState(NavigationIndex::invoices);
-        QTest::qWait(100);
+        QVERIFY(kelvora::testing::settleNetwork()); // a reload it started would have ended
         QCOMPARE(screen->model()->visibleCount(), 0);
         rig.navigation.setState(NavigationIndex::billing);
         rig.navigation.setState(NavigationIndex::invoices);
