@@ -4,16 +4,6 @@
 
 namespace kelvora {
 
-namespace {
-
-const json* firstOf(const json& object, const char* a, const char* b)
-{
-    const json* v = jsonField(object, a);
-    return v && !v->is_null() ? v : jsonField(object, b);
-}
-
-} // namespace
-
 Medicine Medicine::fromJson(const json& o)
 {
     const json* id = jsonField(o, "id");
@@ -32,12 +22,12 @@ Medicine Medicine::fromJson(const json& o)
 UnitOption UnitOption::fromJson(const json& o)
 {
     UnitOption u;
-    if (const json* unit = firstOf(o, "unit", "Unit"); unit && !unit->is_null())
-        u.unit = jsonField(o, "unit") && !jsonField(o, "unit")->is_null() ? readString(o, "unit") : readString(o, "Unit");
-    if (const json* price = firstOf(o, "price", "Price"))
-        u.price = jsonNumber(*price).value_or(0);
-    if (const json* conversion = firstOf(o, "conversionToBase", "ConversionToBase"))
-        u.conversionToBase = usableConversion(jsonNumber(*conversion));
+    // Each member may come spelt either way; the lower-case one wins when both are there.
+    if (!jsonIsMissing(o, "unit") || !jsonIsMissing(o, "Unit"))
+        u.unit = readString(o, jsonIsMissing(o, "unit") ? "Unit" : "unit");
+    u.price = readOptDouble(o, jsonIsMissing(o, "price") ? "Price" : "price").value_or(0);
+    u.conversionToBase =
+        usableConversion(readOptDouble(o, jsonIsMissing(o, "conversionToBase") ? "ConversionToBase" : "conversionToBase"));
     return u;
 }
 

@@ -18,11 +18,8 @@ const QColor kLightGrey{0xEE, 0xEE, 0xEE};
 const QColor kGrey{0x9E, 0x9E, 0x9E};
 const QColor kRecipientFill{0xFA, 0xFA, 0xFA};
 
-// A text of the challan map: its text when present ("" stays ""), "-" when absent.
-QString valueOrDash(const json& challan, std::string_view key)
-{
-    return jsonIsMissing(challan, key) ? QStringLiteral("-") : readString(challan, key);
-}
+// What a text of the challan map that is absent or null prints as ("" stays "").
+const QString kDash = QStringLiteral("-");
 
 BlockPtr labelled(const QString& label, const QString& value, double size, HAlign align = HAlign::Left)
 {
@@ -59,27 +56,27 @@ BlockPtr buildChallanHeader(const json& challan, const StoreHeader& store)
     auto right = std::make_shared<Column>(Column::Cross::End);
     right->add(box(text(QStringLiteral("DELIVERY CHALLAN"), TextStyle::bold(12, invoicepdf::kDarkBlue)), badge));
     right->add(vgap(8));
-    right->add(labelled(QStringLiteral("Challan No: "), valueOrDash(challan, "challanNumber"), 9, HAlign::Right));
+    right->add(labelled(QStringLiteral("Challan No: "), readString(challan, "challanNumber", kDash), 9, HAlign::Right));
     right->add(labelled(QStringLiteral("Date: "), date ? date->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-"),
                         9, HAlign::Right));
-    right->add(labelled(QStringLiteral("Transport Mode: "), valueOrDash(challan, "transportMode"), 9, HAlign::Right));
-    right->add(labelled(QStringLiteral("Vehicle No: "), valueOrDash(challan, "vehicleNumber"), 9, HAlign::Right));
+    right->add(labelled(QStringLiteral("Transport Mode: "), readString(challan, "transportMode", kDash), 9, HAlign::Right));
+    right->add(labelled(QStringLiteral("Vehicle No: "), readString(challan, "vehicleNumber", kDash), 9, HAlign::Right));
 
     auto top = std::make_shared<Row>(Row::Main::Start, Row::Cross::Top);
     top->add(left, 2.0);
     top->add(right, 1.0);
 
     auto ids = std::make_shared<Row>();
-    ids->add(labelled(QStringLiteral("GSTIN: "), valueOrDash(challan, "recipientGstin"), 9));
+    ids->add(labelled(QStringLiteral("GSTIN: "), readString(challan, "recipientGstin", kDash), 9));
     ids->add(hgap(20));
-    ids->add(labelled(QStringLiteral("State: "), valueOrDash(challan, "recipientState"), 9));
+    ids->add(labelled(QStringLiteral("State: "), readString(challan, "recipientState", kDash), 9));
     ids->add(hgap(20));
-    ids->add(labelled(QStringLiteral("Code: "), valueOrDash(challan, "recipientStateCode"), 9));
+    ids->add(labelled(QStringLiteral("Code: "), readString(challan, "recipientStateCode", kDash), 9));
     auto recipient = std::make_shared<Column>();
-    recipient->add(labelled(QStringLiteral("Recipient: "), valueOrDash(challan, "recipientName"), 10));
-    recipient->add(labelled(QStringLiteral("Address: "), valueOrDash(challan, "recipientAddress"), 9));
+    recipient->add(labelled(QStringLiteral("Recipient: "), readString(challan, "recipientName", kDash), 10));
+    recipient->add(labelled(QStringLiteral("Address: "), readString(challan, "recipientAddress", kDash), 9));
     recipient->add(ids);
-    recipient->add(labelled(QStringLiteral("Phone: "), valueOrDash(challan, "recipientPhone"), 9));
+    recipient->add(labelled(QStringLiteral("Phone: "), readString(challan, "recipientPhone", kDash), 9));
     Box::Style recipientStyle;
     recipientStyle.fill = kRecipientFill;
     recipientStyle.border = Sides::all(0.5);

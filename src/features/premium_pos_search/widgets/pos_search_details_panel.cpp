@@ -33,12 +33,12 @@ QLabel* iconLabel(PosIcon icon, const QColor& colour, int size, QWidget* parent)
 const QString kCaption = QStringLiteral("color: #6B7280; font-size: 11px; font-weight: 600;");
 const QString kValue = QStringLiteral("color: #111827; font-size: 14px; font-weight: 600;");
 
-// A value as stored, or the fallback when absent or empty.
-QString stored(const json& row, const char* key, const QString& fallback)
+// A stored text as shown: the fallback stands for an empty one.
+QString shown(const QString& text, const QString& fallback)
 {
-    const auto value = readOptString(row, key);
-    return value && !value->isEmpty() ? *value : fallback;
+    return text.isEmpty() ? fallback : text;
 }
+
 
 } // namespace
 
@@ -216,8 +216,8 @@ void PosSearchDetailsPanel::showDetails(const std::optional<json>& details)
 
 void PosSearchDetailsPanel::showBatch(const json& batch)
 {
-    m_name->setText(stored(batch, "name", QStringLiteral("Unknown")));
-    m_batch->setText(stored(batch, "batchNumber", QStringLiteral("N/A")));
+    m_name->setText(shown(readString(batch, "name"), QStringLiteral("Unknown")));
+    m_batch->setText(shown(readString(batch, "batchNumber"), QStringLiteral("N/A")));
     const auto expiry = readOptString(batch, "expiryDate");
     const bool expiring = pos_search::isExpiring(batch.value("expiryDate", json()));
     m_expiry->setText(expiry && !expiry->isEmpty() ? expiry->left(7) : QStringLiteral("N/A"));
@@ -225,13 +225,11 @@ void PosSearchDetailsPanel::showBatch(const json& batch)
     m_expiryChip->setStyleSheet(QStringLiteral("QWidget#detailsExpiryChip { background: %1; border-radius: 6px; }")
                                     .arg(expiring ? QStringLiteral("#FEE2E2") : QStringLiteral("#F3F4F6")));
 
-    m_mrp->setText(QStringLiteral("₹") + stored(batch, "mrp", QStringLiteral("0")));
-    QString sp = stored(batch, "sellingPrice", QString());
-    if (sp.isEmpty())
-        sp = stored(batch, "mrp", QStringLiteral("0"));
-    m_sp->setText(QStringLiteral("₹") + sp);
-    m_ptr->setText(QStringLiteral("₹") + stored(batch, "purchasePrice", QStringLiteral("0")));
-    m_gst->setText(stored(batch, "gstPercent", QStringLiteral("0")) + QStringLiteral("%"));
+    m_mrp->setText(QStringLiteral("₹") + shown(readString(batch, "mrp"), QStringLiteral("0")));
+    m_sp->setText(QStringLiteral("₹")
+                  + shown(readString(batch, "sellingPrice"), shown(readString(batch, "mrp"), QStringLiteral("0"))));
+    m_ptr->setText(QStringLiteral("₹") + shown(readString(batch, "purchasePrice"), QStringLiteral("0")));
+    m_gst->setText(shown(readString(batch, "gstPercent"), QStringLiteral("0")) + QStringLiteral("%"));
     m_margin->setText(pos_search::calculateMargin(batch));
 
     const double stock = jsonDouble(batch.value("stockQuantity", json()));
@@ -243,19 +241,19 @@ void PosSearchDetailsPanel::showBatch(const json& batch)
         ->setStyleSheet(QStringLiteral("color: %1; font-size: 10px; font-weight: bold;").arg(main));
     m_stockBox->setStyleSheet(QStringLiteral("QWidget#detailsStockBox { background: %1; border-radius: 8px; }")
                                   .arg(inStock ? QStringLiteral("#ECFDF5") : QStringLiteral("#FEF2F2")));
-    m_pack->setText(stored(batch, "packSize", QStringLiteral("N/A")));
-    QString rack = stored(batch, "rackNumber", QStringLiteral("-"));
-    if (const QString row = stored(batch, "rackRow", QString()); !row.isEmpty())
+    m_pack->setText(shown(readString(batch, "packSize"), QStringLiteral("N/A")));
+    QString rack = shown(readString(batch, "rackNumber"), QStringLiteral("-"));
+    if (const QString row = readString(batch, "rackRow"); !row.isEmpty())
         rack += QStringLiteral(" (R") + row + QStringLiteral(")");
     m_rack->setText(rack);
-    m_manufacturer->setText(stored(batch, "manufacturer", QStringLiteral("Unknown Manufacturer")));
+    m_manufacturer->setText(shown(readString(batch, "manufacturer"), QStringLiteral("Unknown Manufacturer")));
 }
 
 void PosSearchDetailsPanel::showMaster(const json& item)
 {
-    m_masterName->setText(stored(item, "name", QStringLiteral("Unknown")));
-    m_masterManufacturer->setText(stored(item, "manufacturer", QStringLiteral("N/A")));
-    const QString mrp = stored(item, "mrp", QString());
+    m_masterName->setText(shown(readString(item, "name"), QStringLiteral("Unknown")));
+    m_masterManufacturer->setText(shown(readString(item, "manufacturer"), QStringLiteral("N/A")));
+    const QString mrp = readString(item, "mrp");
     m_masterMrp->setText(mrp.isEmpty() ? QStringLiteral("N/A") : QStringLiteral("MRP: ₹") + mrp);
 }
 
