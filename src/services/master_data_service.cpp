@@ -9,29 +9,6 @@ bool hasBody(const ApiResponse& r)
     return r.isJson && !r.data.is_null();
 }
 
-// The records of a list reply: a bare list, or an object holding it under `items` (none when it has
-// none). Throws for another shape and for a record that cannot be read.
-template <class T>
-std::vector<T> readList(const json& data)
-{
-    const json* list = &data;
-    if (data.is_object()) {
-        list = jsonField(data, "items");
-        if (!list || list->is_null())
-            return {};
-    }
-    if (!list->is_array())
-        throw std::runtime_error("the reply holds no list");
-    std::vector<T> records;
-    records.reserve(list->size());
-    for (const json& element : *list) {
-        if (!element.is_object())
-            throw std::runtime_error("an element of the list is not an object");
-        records.push_back(T::fromJson(element));
-    }
-    return records;
-}
-
 template <class T>
 QCoro::Task<Result<std::vector<T>>> fetchList(ApiClient& api, ApiPath path, QString failed, QString networkError)
 {
@@ -42,7 +19,7 @@ QCoro::Task<Result<std::vector<T>>> fetchList(ApiClient& api, ApiPath path, QStr
         if (r.statusCode != 200 || !hasBody(r))
             co_return Failure(failed, r.statusCode);
         try {
-            std::vector<T> records = readList<T>(r.data);
+            std::vector<T> records = readRecordList<T>(r.data);
             co_return Success{std::move(records)};
         } catch (const std::exception& e) {
             co_return Failure(failed + QStringLiteral(": ") + QString::fromUtf8(e.what()));

@@ -7,9 +7,33 @@
 
 #include <QCoro/QCoroTask>
 
+#include <stdexcept>
 #include <vector>
 
 namespace kelvora {
+
+// The records of a list reply: a bare list, or an object holding it under `items` (none when it has
+// none). Throws for another shape and for a record that cannot be read.
+template <class T>
+std::vector<T> readRecordList(const json& data)
+{
+    const json* list = &data;
+    if (data.is_object()) {
+        list = jsonField(data, "items");
+        if (!list || list->is_null())
+            return {};
+    }
+    if (!list->is_array())
+        throw std::runtime_error("the reply holds no list");
+    std::vector<T> records;
+    records.reserve(list->size());
+    for (const json& element : *list) {
+        if (!element.is_object())
+            throw std::runtime_error("an element of the list is not an object");
+        records.push_back(T::fromJson(element));
+    }
+    return records;
+}
 
 // The purchase form's pick lists (the first 100 suppliers, manufacturers and categories, in the server's
 // order) and the creation of a supplier from the form. Keeps nothing: every call asks the server again.

@@ -53,7 +53,7 @@ private slots:
         QVERIFY(await(admin.gst->testEinvoiceConnection()).isSuccess());
         const auto loaded = await(admin.gst->getEinvoiceSettings());
         QVERIFY(loaded.isSuccess());
-        QVERIFY(loaded.data()["username"] == "gl-api" && loaded.data()["enabled"] == true);
+        QVERIFY(loaded.data().username == QStringLiteral("gl-api") && loaded.data().enabled == true);
     }
 
     void ewaybillDistanceStaysReal()
@@ -63,8 +63,8 @@ private slots:
                       {"defaultTransportMode", "Rail"}};
         QVERIFY(await(admin.gst->updateEwaybillSettings(settings)).data());
         const auto loaded = await(admin.gst->getEwaybillSettings());
-        QCOMPARE(QString::fromStdString(loaded.data()["defaultDistanceKm"].dump()), QStringLiteral("12.0"));
-        QVERIFY(loaded.data()["defaultTransportMode"] == "Rail");
+        QCOMPARE(loaded.data().defaultDistanceKm, QStringLiteral("12.0"));
+        QVERIFY(loaded.data().defaultTransportMode == QStringLiteral("Rail"));
     }
 
     void refusedSaveIsASuccessHoldingFalse()

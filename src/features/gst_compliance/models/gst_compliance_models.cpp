@@ -17,6 +17,19 @@ std::optional<Gstr1PreviewResponse> Gstr1PreviewResponse::fromJson(const json& j
     return r;
 }
 
+ComplianceSettings ComplianceSettings::fromJson(const json& j)
+{
+    ComplianceSettings s;
+    s.enabled = readFlag(j, "enabled", false);
+    s.username = readAnyText(j, "username");
+    s.password = readAnyText(j, "password");
+    s.sandbox = readFlag(j, "sandbox", true);
+    s.defaultDistanceKm = readAnyText(j, "defaultDistanceKm");
+    if (const json* mode = jsonField(j, "defaultTransportMode"); mode && mode->is_string())
+        s.defaultTransportMode = qs(mode->get<std::string>());
+    return s;
+}
+
 std::optional<ApiUsageResponse> ApiUsageResponse::fromJson(const json& j)
 {
     if (!j.is_object())

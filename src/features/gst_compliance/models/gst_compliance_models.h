@@ -33,6 +33,20 @@ struct ApiUsageResponse {
     static std::optional<ApiUsageResponse> fromJson(const json& j);
 };
 
+// The store's e-invoice or e-way bill settings as the server keeps them. Read leniently, as the settings
+// screen shows them: a flag only when it is true or false, the texts of any value (a number in its text
+// form, 12.0 as "12.0"), the transport mode only when it is a text.
+struct ComplianceSettings {
+    bool enabled = false;
+    QString username;
+    QString password;
+    bool sandbox = true;                                       // e-invoice only
+    QString defaultDistanceKm;                                 // e-way bill only
+    QString defaultTransportMode = QStringLiteral("Road");     // e-way bill only
+
+    static ComplianceSettings fromJson(const json& j);
+};
+
 // A generated or cancelled IRN; the service only builds it for actions that worked.
 struct EInvoiceResult {
     bool success = true;

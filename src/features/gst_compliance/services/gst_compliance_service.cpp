@@ -109,15 +109,15 @@ QCoro::Task<Result<ApiUsageResponse>> GstComplianceService::getUsage(QDate month
     }
 }
 
-QCoro::Task<Result<json>> GstComplianceService::getSettings(ApiPath path)
+QCoro::Task<Result<ComplianceSettings>> GstComplianceService::getSettings(ApiPath path)
 {
     const QString failure = QStringLiteral("Failed to load settings");
     try {
         const ApiResponse r = co_await m_api.get(std::move(path));
         if (r.statusCode != 200 || !r.data.is_object())
             co_return Failure(failure, r.statusCode);
-        json settings = r.data;
-        co_return Success{settings};
+        ComplianceSettings settings = ComplianceSettings::fromJson(r.data);
+        co_return Success{std::move(settings)};
     } catch (const ApiError& e) {
         co_return Failure(transportText(e));
     }
@@ -134,7 +134,7 @@ QCoro::Task<Result<bool>> GstComplianceService::putSettings(ApiPath path, json s
     }
 }
 
-QCoro::Task<Result<json>> GstComplianceService::getEinvoiceSettings()
+QCoro::Task<Result<ComplianceSettings>> GstComplianceService::getEinvoiceSettings()
 {
     co_return co_await getSettings("/api/einvoice/settings");
 }
@@ -144,7 +144,7 @@ QCoro::Task<Result<bool>> GstComplianceService::updateEinvoiceSettings(json sett
     co_return co_await putSettings("/api/einvoice/settings", std::move(settings));
 }
 
-QCoro::Task<Result<json>> GstComplianceService::getEwaybillSettings()
+QCoro::Task<Result<ComplianceSettings>> GstComplianceService::getEwaybillSettings()
 {
     co_return co_await getSettings("/api/ewaybill/settings");
 }

@@ -35,11 +35,11 @@ public:
     QCoro::Task<Result<QString>> exportGstr1Json(QDate month, FileSink sink);
     QCoro::Task<Result<ApiUsageResponse>> getUsage(QDate month);
 
-    QCoro::Task<Result<json>> getEinvoiceSettings();
+    QCoro::Task<Result<ComplianceSettings>> getEinvoiceSettings();
     // Success(true) when the server took the settings, Success(false) when it refused them.
     QCoro::Task<Result<bool>> updateEinvoiceSettings(json settings);
     QCoro::Task<Result<bool>> testEinvoiceConnection();
-    QCoro::Task<Result<json>> getEwaybillSettings();
+    QCoro::Task<Result<ComplianceSettings>> getEwaybillSettings();
     QCoro::Task<Result<bool>> updateEwaybillSettings(json settings);
 
     QCoro::Task<Result<EInvoiceResult>> generateIrn(QString invoiceId);
@@ -54,7 +54,7 @@ public:
     static QString gstr1FileName(QDate month);
 
 private:
-    QCoro::Task<Result<json>> getSettings(ApiPath path);
+    QCoro::Task<Result<ComplianceSettings>> getSettings(ApiPath path);
     QCoro::Task<Result<bool>> putSettings(ApiPath path, json settings);
 
     ApiClient& m_api;

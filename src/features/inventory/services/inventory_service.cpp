@@ -1,6 +1,7 @@
 #include "features/inventory/services/inventory_service.h"
 
 #include "services/database_service.h"
+#include "services/master_data_service.h"
 
 #include <QPointer>
 
@@ -29,6 +30,41 @@ Failure networkFailureWithServerMessage(const ApiError& e, const QString& fixed)
         if (const json* m = jsonField(e.response()->data, "message"); m && !m->is_null())
             return Failure(jsonText(*m));
     return networkFailure(e, fixed);
+}
+
+// A record read from a reply, or a failure with `failed` and what could not be read.
+template <class T>
+Result<T> recordOf(const Result<json>& reply, const QString& failed)
+{
+    if (reply.isFailure())
+        return reply.failure();
+    try {
+        return Success{T::fromJson(reply.data())};
+    } catch (const std::exception& e) {
+        return Failure(failed + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// The first 200 records of a quick master data list: suppliers come as a page, manufacturers and
+// categories as a bare list.
+template <class T>
+QCoro::Task<Result<std::vector<T>>> fetchRecords(ApiClient& api, ApiPath path, QString failed, QString networkText)
+{
+    ApiQuery q;
+    q.add(QStringLiteral("pageSize"), QStringLiteral("200"));
+    try {
+        const ApiResponse r = co_await api.get(path, q);
+        if (r.statusCode != 200)
+            co_return Failure(failed, r.statusCode);
+        try {
+            std::vector<T> records = readRecordList<T>(r.data);
+            co_return Success{std::move(records)};
+        } catch (const std::exception& e) {
+            co_return Failure(failed + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        }
+    } catch (const ApiError& e) {
+        co_return networkFailure(e, networkText);
+    }
 }
 
 } // namespace
@@ -166,15 +202,15 @@ QCoro::Task<Result<DashboardStatsDto>> InventoryService::getDashboardStats(std::
     }
 }
 
-QCoro::Task<Result<json>> InventoryService::getMedicineById(QString id)
+QCoro::Task<Result<MedicineListItemDto>> InventoryService::getMedicineById(QString id)
 {
     const ApiPath path = ApiPath("/api/medicine") / id;
+    const QString failed = QStringLiteral("Failed to load medicine details");
     try {
         const ApiResponse r = co_await m_api.get(path);
         if (r.statusCode != 200)
-            co_return Failure(QStringLiteral("Failed to load medicine details"), r.statusCode);
-        json data = r.data;
-        co_return Success{std::move(data)};
+            co_return Failure(failed, r.statusCode);
+        co_return recordOf<MedicineListItemDto>(Success{r.data}, failed);
     } catch (const ApiError& e) {
         co_return networkFailure(e, QStringLiteral("Network error fetching medicine details"));
     }
@@ -292,43 +328,22 @@ QCoro::Task<Result<json>> InventoryService::addAdjustment(json body)
     }
 }
 
-QCoro::Task<Result<json>> InventoryService::getList(ApiPath path, QString fallback, QString networkText)
+QCoro::Task<Result<std::vector<Supplier>>> InventoryService::getSuppliers()
 {
-    ApiQuery q;
-    q.add(QStringLiteral("pageSize"), QStringLiteral("200"));
-    try {
-        const ApiResponse r = co_await m_api.get(path, q);
-        if (r.statusCode != 200)
-            co_return Failure(fallback, r.statusCode);
-        json items = requiredList(r.data, "items");
-        co_return Success{std::move(items)};
-    } catch (const ApiError& e) {
-        co_return networkFailure(e, networkText);
-    }
+    return fetchRecords<Supplier>(m_api, ApiPath("/api/supplier"), QStringLiteral("Failed to load suppliers"),
+                                  QStringLiteral("Network error fetching suppliers"));
 }
 
-QCoro::Task<Result<json>> InventoryService::getSuppliers()
+QCoro::Task<Result<std::vector<ManufacturerItem>>> InventoryService::getManufacturers()
 {
-    auto task = getList(ApiPath("/api/supplier"), QStringLiteral("Failed to load suppliers"),
-                               QStringLiteral("Network error fetching suppliers"));
-    Result<json> result = co_await task;
-    co_return result;
+    return fetchRecords<ManufacturerItem>(m_api, ApiPath("/api/manufacturer"), QStringLiteral("Failed to load manufacturers"),
+                                          QStringLiteral("Network error fetching manufacturers"));
 }
 
-QCoro::Task<Result<json>> InventoryService::getManufacturers()
+QCoro::Task<Result<std::vector<CategoryItem>>> InventoryService::getCategories()
 {
-    auto task = getList(ApiPath("/api/manufacturer"), QStringLiteral("Failed to load manufacturers"),
-                               QStringLiteral("Network error fetching manufacturers"));
-    Result<json> result = co_await task;
-    co_return result;
-}
-
-QCoro::Task<Result<json>> InventoryService::getCategories()
-{
-    auto task = getList(ApiPath("/api/category"), QStringLiteral("Failed to load categories"),
-                               QStringLiteral("Network error fetching categories"));
-    Result<json> result = co_await task;
-    co_return result;
+    return fetchRecords<CategoryItem>(m_api, ApiPath("/api/category"), QStringLiteral("Failed to load categories"),
+                                      QStringLiteral("Network error fetching categories"));
 }
 
 QCoro::Task<Result<json>> InventoryService::addNamed(ApiPath path, QString name, QString fallback, QString networkText)
@@ -346,28 +361,28 @@ QCoro::Task<Result<json>> InventoryService::addNamed(ApiPath path, QString name,
     }
 }
 
-QCoro::Task<Result<json>> InventoryService::addSupplier(QString name)
+QCoro::Task<Result<Supplier>> InventoryService::addSupplier(QString name)
 {
-    auto task = addNamed(ApiPath("/api/supplier"), name, QStringLiteral("Failed to add supplier"),
-                                QStringLiteral("Network error adding supplier"));
-    Result<json> result = co_await task;
-    co_return result;
+    const QString failed = QStringLiteral("Failed to add supplier");
+    auto task = addNamed(ApiPath("/api/supplier"), name, failed, QStringLiteral("Network error adding supplier"));
+    const Result<json> result = co_await task;
+    co_return recordOf<Supplier>(result, failed);
 }
 
-QCoro::Task<Result<json>> InventoryService::addManufacturer(QString name)
+QCoro::Task<Result<ManufacturerItem>> InventoryService::addManufacturer(QString name)
 {
-    auto task = addNamed(ApiPath("/api/manufacturer"), name, QStringLiteral("Failed to add manufacturer"),
-                                QStringLiteral("Network error adding manufacturer"));
-    Result<json> result = co_await task;
-    co_return result;
+    const QString failed = QStringLiteral("Failed to add manufacturer");
+    auto task = addNamed(ApiPath("/api/manufacturer"), name, failed, QStringLiteral("Network error adding manufacturer"));
+    const Result<json> result = co_await task;
+    co_return recordOf<ManufacturerItem>(result, failed);
 }
 
-QCoro::Task<Result<json>> InventoryService::addCategory(QString name)
+QCoro::Task<Result<CategoryItem>> InventoryService::addCategory(QString name)
 {
-    auto task = addNamed(ApiPath("/api/category"), name, QStringLiteral("Failed to add category"),
-                                QStringLiteral("Network error adding category"));
-    Result<json> result = co_await task;
-    co_return result;
+    const QString failed = QStringLiteral("Failed to add category");
+    auto task = addNamed(ApiPath("/api/category"), name, failed, QStringLiteral("Network error adding category"));
+    const Result<json> result = co_await task;
+    co_return recordOf<CategoryItem>(result, failed);
 }
 
 QCoro::Task<Result<json>> InventoryService::exportAllMasterDrugs()

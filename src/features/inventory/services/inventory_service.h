@@ -2,6 +2,8 @@
 
 #include "core/container/provider_container.h"
 #include "core/result.h"
+#include "features/inventory/models/medicine_list_item_dto.h"
+#include "models/supplier.h"
 #include "services/api_client.h"
 
 #include <QCoro/QCoroTask>
@@ -14,7 +16,8 @@ namespace kelvora {
 
 class DatabaseService;
 
-// One page of the medicine list: the items as the server sent them, and the number that match.
+// One page of the medicine list: the items as the server sent them (read into records off the UI thread
+// by whoever takes a large page), and the number that match.
 struct PaginatedMedicinesDto {
     json items = json::array();
     qint64 total = 0;
@@ -48,7 +51,9 @@ public:
 
     QCoro::Task<Result<PaginatedMedicinesDto>> getMedicines(int page, int pageSize, MedicineFilters filters = {});
     QCoro::Task<Result<DashboardStatsDto>> getDashboardStats(std::optional<QDateTime> hideZeroAndExpiredBefore = {});
-    QCoro::Task<Result<json>> getMedicineById(QString id);
+    // The medicine's record; a reply that is no medicine (MedicineListItemDto::fromJson) is a failure.
+    QCoro::Task<Result<MedicineListItemDto>> getMedicineById(QString id);
+    // The server's reply as it came ({} when it sent none: an update may answer 204).
     QCoro::Task<Result<json>> createMedicine(json body);
     QCoro::Task<Result<json>> updateMedicine(QString id, json body);
     QCoro::Task<Result<json>> patchMedicine(QString id, json body);
@@ -56,12 +61,14 @@ public:
     QCoro::Task<Result<bool>> bulkDeleteMedicines(QStringList ids);
     QCoro::Task<Result<json>> getAdjustments(int page);
     QCoro::Task<Result<json>> addAdjustment(json body);
-    QCoro::Task<Result<json>> getSuppliers();
-    QCoro::Task<Result<json>> getManufacturers();
-    QCoro::Task<Result<json>> getCategories();
-    QCoro::Task<Result<json>> addSupplier(QString name);
-    QCoro::Task<Result<json>> addManufacturer(QString name);
-    QCoro::Task<Result<json>> addCategory(QString name);
+    // The quick master data as records; an element or reply that is no such record is a failure naming
+    // what could not be read.
+    QCoro::Task<Result<std::vector<Supplier>>> getSuppliers();
+    QCoro::Task<Result<std::vector<ManufacturerItem>>> getManufacturers();
+    QCoro::Task<Result<std::vector<CategoryItem>>> getCategories();
+    QCoro::Task<Result<Supplier>> addSupplier(QString name);
+    QCoro::Task<Result<ManufacturerItem>> addManufacturer(QString name);
+    QCoro::Task<Result<CategoryItem>> addCategory(QString name);
     QCoro::Task<Result<json>> exportAllMasterDrugs();
 
     static QString extractErrorMessage(const ApiResponse& reply, const QString& fallback);
@@ -70,7 +77,6 @@ private:
     QCoro::Task<void> overlayAllowBilling(json& items);
     QCoro::Task<Result<json>> writeMedicine(QByteArray method, ApiPath path, json body, QList<int> accepted,
                                             QString fallback, QString networkText);
-    QCoro::Task<Result<json>> getList(ApiPath path, QString fallback, QString networkText);
     QCoro::Task<Result<json>> addNamed(ApiPath path, QString name, QString fallback, QString networkText);
 
     ApiClient& m_api;

@@ -197,17 +197,16 @@ QCoro::Task<void> ComplianceSettingsSection::loadSettings()
         refresh();
         co_return;
     }
-    const json& settings = result.data();
+    const ComplianceSettings& settings = result.data();
     m_loaded = true;
-    m_enabled->setOn(readFlag(settings, "enabled", false));
-    m_username->setText(readAnyText(settings, "username"));
-    m_password->setText(readAnyText(settings, "password"));
+    m_enabled->setOn(settings.enabled);
+    m_username->setText(settings.username);
+    m_password->setText(settings.password);
     if (m_kind == Kind::EInvoice) {
-        m_sandbox->setOn(readFlag(settings, "sandbox", true));
+        m_sandbox->setOn(settings.sandbox);
     } else {
-        m_distance->setText(readAnyText(settings, "defaultDistanceKm"));
-        const json* mode = jsonField(settings, "defaultTransportMode");
-        const QString text = mode && mode->is_string() ? qs(mode->get<std::string>()) : QStringLiteral("Road");
+        m_distance->setText(settings.defaultDistanceKm);
+        const QString& text = settings.defaultTransportMode;
         // A mode this client does not offer stays as the server has it.
         if (m_mode->findText(text) < 0)
             m_mode->addItem(text);
