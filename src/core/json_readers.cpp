@@ -393,7 +393,12 @@ std::optional<QDateTime> readDateTime(const json& object, std::string_view key)
     const auto* v = jsonField(object, key);
     if (!v || !v->is_string())
         return std::nullopt;
-    const auto text = qs(v->get_ref<const std::string&>()).trimmed();
+    return parseIsoDateTime(qs(v->get_ref<const std::string&>()));
+}
+
+std::optional<QDateTime> parseIsoDateTime(const QString& raw)
+{
+    const QString text = raw.trimmed();
     auto dt = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!dt.isValid())
         dt = QDateTime::fromString(text, Qt::ISODate);

@@ -85,6 +85,8 @@ QVariant readVariant(const json& object, std::string_view key);
 
 // ISO 8601 date or date-time text; nullopt when absent or unreadable.
 std::optional<QDateTime> readDateTime(const json& object, std::string_view key);
+// The same reading of a text already in hand.
+std::optional<QDateTime> parseIsoDateTime(const QString& text);
 
 // A member of a record that must have its own kind holds another ("price is not a number").
 // A member that must be there is absent or null ("id is missing", with `missing()` set).

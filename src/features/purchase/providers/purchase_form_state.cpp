@@ -1,0 +1,58 @@
+#include "features/purchase/providers/purchase_form_state.h"
+
+#include "core/clock.h"
+
+namespace kelvora {
+
+PurchaseFormState PurchaseFormState::initial()
+{
+    PurchaseFormState state;
+    state.purchaseDate = Clock::now();
+    state.dueDate = state.purchaseDate.addDays(purchase_form::kDueDays);
+    return state;
+}
+
+PurchaseFormTotals PurchaseFormState::totals() const
+{
+    PurchaseFormTotals sum;
+    for (const PurchaseFormItemPtr& line : items) {
+        sum.subTotal += line->taxableAmount();
+        sum.totalTradeDiscount += line->tradeDiscountAmount();
+        sum.totalSaleDiscount += line->saleDiscountShare();
+        sum.totalGst += line->gstAmount();
+        sum.grandTotal += line->totalCost();
+    }
+    return sum;
+}
+
+int PurchaseFormState::validItemCount() const
+{
+    int count = 0;
+    for (const PurchaseFormItemPtr& line : items)
+        count += qualifiesForPurchase(*line, documentType) ? 1 : 0;
+    return count;
+}
+
+double PurchaseFormState::sentLinesTotal() const
+{
+    double total = 0;
+    for (const PurchaseFormItemPtr& line : items) {
+        if (qualifiesForPurchase(*line, documentType))
+            total += line->totalCost();
+    }
+    return total;
+}
+
+double PurchaseFormState::amountToSend() const
+{
+    return paymentMode == purchase_form::kCash ? sentLinesTotal() : amountPaid;
+}
+
+bool PurchaseFormState::canSubmit() const
+{
+    if (!supplier || isSubmitting || validItemCount() == 0)
+        return false;
+    return paymentMode == purchase_form::kCash || amountPaid <= grandTotal();
+}
+
+} // namespace kelvora
