@@ -13,9 +13,10 @@
 namespace kelvora {
 
 // The records of a list reply: a bare list, or an object holding it under `items` (none when it has
-// none). Throws for another shape and for a record that cannot be read.
+// none). Throws for another shape and for a record that cannot be read; `of` names what the list holds
+// in the first message ("the reply holds no list of purchases").
 template <class T>
-std::vector<T> readRecordList(const json& data)
+std::vector<T> readRecordList(const json& data, const char* of = nullptr)
 {
     const json* list = &data;
     if (data.is_object()) {
@@ -24,7 +25,7 @@ std::vector<T> readRecordList(const json& data)
             return {};
     }
     if (!list->is_array())
-        throw std::runtime_error("the reply holds no list");
+        throw std::runtime_error(of ? std::string("the reply holds no list of ") + of : "the reply holds no list");
     std::vector<T> records;
     records.reserve(list->size());
     for (const json& element : *list) {

@@ -1,4 +1,5 @@
 #include "services/purchase_service.h"
+#include "services/master_data_service.h"
 
 #include "core/clock.h"
 #include "core/date_text.h"
@@ -40,25 +41,6 @@ QString errorText(const ApiError& e, const QString& fallback)
             return qs(v->get<std::string>());
     }
     return e.message().isEmpty() ? fallback : e.message();
-}
-
-// The rows of a list reply: a bare list, or an object holding it under `items` (none when it has no
-// `items`). Throws for a reply of another shape and for a row that cannot be read.
-std::vector<PurchaseSummary> readRows(const json& data)
-{
-    const json* list = &data;
-    if (data.is_object()) {
-        list = jsonField(data, "items");
-        if (!list || list->is_null())
-            return {};
-    }
-    if (!list->is_array())
-        throw std::runtime_error("the reply holds no list of purchases");
-    std::vector<PurchaseSummary> rows;
-    rows.reserve(list->size());
-    for (const json& row : *list)
-        rows.push_back(PurchaseSummary::fromJson(row));
-    return rows;
 }
 
 } // namespace
@@ -112,7 +94,7 @@ QCoro::Task<Result<std::vector<PurchaseSummary>>> PurchaseRepository::getPurchas
         if (r.statusCode != 200 || !hasBody(r))
             co_return Failure(replyErrorText(r));
         try {
-            std::vector<PurchaseSummary> rows = readRows(r.data);
+            std::vector<PurchaseSummary> rows = readRecordList<PurchaseSummary>(r.data, "purchases");
             co_return Success{std::move(rows)};
         } catch (const std::exception& e) {
             co_return Failure(failed + QStringLiteral(": ") + QString::fromUtf8(e.what()));
