@@ -22,15 +22,6 @@ T await(QCoro::Task<T>&& task)
     return QCoro::waitFor(std::move(task));
 }
 
-ServerFault answer(const QString& path, int status, const QByteArray& body = {})
-{
-    ServerFault f;
-    f.path = path;
-    f.status = status;
-    f.body = body;
-    return f;
-}
-
 } // namespace
 
 class TestOcrRepository : public QObject {
@@ -144,7 +135,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         if (status)
-            QVERIFY(server.addFault(answer(QStringLiteral("/api/ocr/scan"), status, body)));
+            QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/ocr/scan"), status, body)));
         const auto r = await(ocr->scanInvoice(billFile(file)));
         QVERIFY(r.isFailure());
         QTEST(r.failure().message, "message");
@@ -209,7 +200,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, count);
         if (status)
-            QVERIFY(server.addFault(answer(QStringLiteral("/api/ocr/pending/count"), status, body)));
+            QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/ocr/pending/count"), status, body)));
         const auto r = await(ocr->getPendingCount());
         if (count < 0) {
             QVERIFY(r.isFailure());

@@ -20,18 +20,6 @@ T await(QCoro::Task<T>&& task)
     return QCoro::waitFor(std::move(task));
 }
 
-ServerFault answer(const QString& path, int status, const QByteArray& body = {}, const QString& method = {},
-                   const QByteArray& contentType = {})
-{
-    ServerFault f;
-    f.path = path;
-    f.status = status;
-    f.body = body;
-    f.method = method;
-    f.contentType = contentType;
-    return f;
-}
-
 PurchaseFormItemPtr line(const QString& name, double quantity, double unitCost,
                          std::optional<QString> medicineId = std::nullopt)
 {
@@ -259,7 +247,7 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, failure);
-        QVERIFY(server.addFault(answer(QStringLiteral("/api/purchase"), 200, body, QStringLiteral("GET"))));
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/purchase"), 200, body, QStringLiteral("GET"))));
         const auto r = await(purchases->getPurchases(1, {}, QStringLiteral("All")));
         if (failure.isEmpty()) {
             QVERIFY(r.isSuccess());
@@ -307,7 +295,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentType);
-        QVERIFY(server.addFault(answer(QStringLiteral("/api/purchase"), status, body, {}, contentType)));
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/purchase"), status, body, {}, contentType)));
         std::optional<Failure> failure;
         const auto keep = [&failure](const auto& r) {
             if (r.isFailure())
@@ -330,20 +318,20 @@ private slots:
 
     void acceptedWithoutBody()
     {
-        QVERIFY(server.addFault(answer(QStringLiteral("/api/purchase"), 201)));
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/purchase"), 201)));
         const auto created = await(purchases->create(submission({line(QStringLiteral("A"), 1, 1)})));
         QVERIFY(created.isSuccess());
         QCOMPARE(created.data().status, QStringLiteral("Created"));
         QVERIFY(created.data().purchaseNumber.isEmpty() && created.data().id.isEmpty());
 
-        QVERIFY(server.addFault(answer(QStringLiteral("/api/purchase"), 200)));
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/purchase"), 200)));
         const auto updated = await(purchases->updatePurchase(QStringLiteral("p9"), submission({line(QStringLiteral("A"), 1, 1)})));
         QVERIFY(updated.isSuccess());
         QCOMPARE(updated.data().status, QStringLiteral("Updated"));
         QCOMPARE(updated.data().id, QStringLiteral("p9"));
         QCOMPARE(updated.data().supplierName, supplier.name);
 
-        QVERIFY(server.addFault(answer(QStringLiteral("/api/purchase"), 204)));
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/purchase"), 204)));
         QVERIFY(await(purchases->deletePurchase(QStringLiteral("p9"), true)).isSuccess());
     }
 
@@ -381,7 +369,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(int, count);
-        QVERIFY(server.addFault(answer(QStringLiteral("/api/supplier"), status, body)));
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/supplier"), status, body)));
         const auto r = await(masterData->getSuppliers());
         if (count >= 0) {
             QVERIFY(r.isSuccess());
@@ -413,12 +401,12 @@ private slots:
         QCOMPARE(duplicate.failure().message, QStringLiteral("Supplier with this name already exists"));
         QCOMPARE(duplicate.failure().statusCode, std::optional(409));
 
-        QVERIFY(server.addFault(answer(QStringLiteral("/api/supplier"), 400)));
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/supplier"), 400)));
         const auto refused = await(masterData->createSupplier(details));
         QCOMPARE(refused.failure().message, QStringLiteral("Failed to create supplier"));
         QCOMPARE(refused.failure().statusCode, std::optional(400));
 
-        QVERIFY(server.addFault(answer(QStringLiteral("/api/supplier"), 500, R"({"message":"Supplier store offline"})")));
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/supplier"), 500, R"({"message":"Supplier store offline"})")));
         const auto broken = await(masterData->createSupplier(details));
         QCOMPARE(broken.failure().message, QStringLiteral("Supplier store offline"));
         QVERIFY(!broken.failure().statusCode);

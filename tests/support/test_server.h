@@ -36,6 +36,19 @@ struct ServerFault {
     QByteArray body;
     QByteArray contentType;
     bool afterHandling = false;  // Drop/Malformed: the request is handled (and its changes kept) first
+
+    // The next request to `path` is answered with this status and body instead of being handled.
+    static ServerFault answer(const QString& path, int status, const QByteArray& body = {},
+                              const QString& method = {}, const QByteArray& contentType = {})
+    {
+        ServerFault f;
+        f.path = path;
+        f.status = status;
+        f.body = body;
+        f.method = method;
+        f.contentType = contentType;
+        return f;
+    }
 };
 
 // The stand-in server (KELVORA_SERVER_BIN) in a child process, for one test: its own free loopback port,

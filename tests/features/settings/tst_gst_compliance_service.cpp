@@ -17,15 +17,6 @@ T await(QCoro::Task<T>&& task)
     return QCoro::waitFor(std::move(task));
 }
 
-ServerFault answer(const QString& path, int status, const QByteArray& body = {})
-{
-    ServerFault f;
-    f.path = path;
-    f.status = status;
-    f.body = body;
-    return f;
-}
-
 } // namespace
 
 class TestGstComplianceService : public QObject {
@@ -70,7 +61,7 @@ private slots:
     void refusedSaveIsASuccessHoldingFalse()
     {
         SignedInClient admin(server, TestServer::kAdminEmail);
-        QVERIFY(server.addFault(answer("/api/einvoice/settings", 400, R"({"message":"bad"})")));
+        QVERIFY(server.addFault(ServerFault::answer("/api/einvoice/settings", 400, R"({"message":"bad"})")));
         const auto r = await(admin.gst->updateEinvoiceSettings(json::object()));
         QVERIFY(r.isSuccess());
         QVERIFY(!r.data());
@@ -124,7 +115,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, statusSeen);
         SignedInClient admin(server, TestServer::kAdminEmail);
-        QVERIFY(server.addFault(answer(path, status, body)));
+        QVERIFY(server.addFault(ServerFault::answer(path, status, body)));
         std::optional<Failure> failure;
         auto keep = [&](const auto& result) {
             if (result.isFailure())
@@ -165,7 +156,7 @@ private slots:
         QVERIFY(file.contains("\"fp\":\"112026\""));
 
         // The usage map keeps the reply's order.
-        QVERIFY(server.addFault(answer("/api/gst/usage", 200,
+        QVERIFY(server.addFault(ServerFault::answer("/api/gst/usage", 200,
                                        R"({"period":"2026-11","usage":{"zeta":2,"alpha":1},"totalCalls":3})")));
         const auto usage = await(admin.gst->getUsage(month));
         QVERIFY(usage.isSuccess());
