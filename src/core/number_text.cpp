@@ -1,5 +1,7 @@
 #include "core/number_text.h"
 
+#include <QRegularExpression>
+
 #include <charconv>
 #include <cmath>
 
@@ -46,6 +48,56 @@ QString formatQuantity(double q)
         return text;
     }
     return formatMoney2(q);
+}
+
+QString groupIndian(const QString& digits)
+{
+    if (digits.size() <= 3)
+        return digits;
+    QString head = digits.left(digits.size() - 3);
+    QString out;
+    const int first = head.size() % 2;
+    for (int i = 0; i < head.size(); ++i) {
+        if (i > 0 && (i - first) % 2 == 0)
+            out += u',';
+        out += head[i];
+    }
+    return out + u',' + digits.right(3);
+}
+
+namespace {
+
+// "1234.50" / "-1234" -> "₹1,234.50" / "-₹1,234"; a text that is all zeros loses its sign.
+QString rupeeText(QString plain)
+{
+    bool negative = plain.startsWith(u'-');
+    if (negative)
+        plain.remove(0, 1);
+    const int dot = plain.indexOf(u'.');
+    const QString whole = dot < 0 ? plain : plain.left(dot);
+    const QString fraction = dot < 0 ? QString() : plain.mid(dot);
+    if (negative && !plain.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        negative = false;
+    return (negative ? QStringLiteral("-₹") : QStringLiteral("₹")) + groupIndian(whole) + fraction;
+}
+
+} // namespace
+
+QString formatRupees(double x)
+{
+    if (!std::isfinite(x))
+        return QStringLiteral("₹0.00");
+    return rupeeText(formatMoney2(x));
+}
+
+QString formatRupeesWhole(double x)
+{
+    if (!std::isfinite(x))
+        return QStringLiteral("₹0");
+    const double whole = std::round(x);
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, whole, std::chars_format::fixed, 0);
+    return rupeeText(QString::fromLatin1(buf, res.ptr - buf));
 }
 
 } // namespace kelvora

@@ -18,4 +18,16 @@ QString formatMoney2(double x);
 // exactly two decimals as formatMoney2 writes it (1.5 -> "1.50").
 QString formatQuantity(double q);
 
+// Rupees as the Indian locale writes them: "₹" straight before the number, the last three whole digits
+// in one group and the ones before them in twos, a minus sign before the rupee sign
+// (123456.5 -> "₹1,23,456.50", -500 -> "-₹500.00"). Two decimals rounded as roundTo2; an amount that
+// rounds to zero carries no sign. Not a number or an infinity reads "₹0.00".
+QString formatRupees(double x);
+
+// The same in whole rupees, rounded half away from zero (123456.7 -> "₹1,23,457", -500 -> "-₹500").
+QString formatRupeesWhole(double x);
+
+// Groups the digits of a non-negative whole number in the Indian way ("1234567" -> "12,34,567").
+QString groupIndian(const QString& digits);
+
 } // namespace kelvora

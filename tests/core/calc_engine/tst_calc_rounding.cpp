@@ -86,6 +86,8 @@ private Q_SLOTS:
     void formatReal_cases();
     void formatQuantity_cases_data();
     void formatQuantity_cases();
+    void rupees_cases_data();
+    void rupees_cases();
 };
 
 void CalcRounding::roundTo2_cases_data()
@@ -250,6 +252,35 @@ void CalcRounding::formatQuantity_cases()
     QFETCH(double, input);
     QFETCH(QString, text);
     QCOMPARE(kelvora::formatQuantity(input), text);
+}
+
+void CalcRounding::rupees_cases_data()
+{
+    QTest::addColumn<double>("input");
+    QTest::addColumn<QString>("twoDecimals");
+    QTest::addColumn<QString>("whole");
+    QTest::newRow("lakh") << 123456.5 << "₹1,23,456.50" << "₹1,23,457";
+    QTest::newRow("crore") << 12345678.9 << "₹1,23,45,678.90" << "₹1,23,45,679";
+    QTest::newRow("thousand") << 1000.0 << "₹1,000.00" << "₹1,000";
+    QTest::newRow("three digits") << 999.994 << "₹999.99" << "₹1,000";
+    QTest::newRow("ten lakh") << 1234567.4 << "₹12,34,567.40" << "₹12,34,567";
+    QTest::newRow("zero") << 0.0 << "₹0.00" << "₹0";
+    QTest::newRow("negative") << -500.0 << "-₹500.00" << "-₹500";
+    QTest::newRow("negative lakh") << -123456.7 << "-₹1,23,456.70" << "-₹1,23,457";
+    QTest::newRow("rounds to zero") << -0.004 << "₹0.00" << "₹0";
+    QTest::newRow("negative zero") << -0.0 << "₹0.00" << "₹0";
+    QTest::newRow("half rupee") << 0.5 << "₹0.50" << "₹1";
+    QTest::newRow("paise rule") << 2.675 << "₹2.67" << "₹3";
+    QTest::newRow("not a number") << std::nan("") << "₹0.00" << "₹0";
+}
+
+void CalcRounding::rupees_cases()
+{
+    QFETCH(double, input);
+    QFETCH(QString, twoDecimals);
+    QFETCH(QString, whole);
+    QCOMPARE(kelvora::formatRupees(input), twoDecimals);
+    QCOMPARE(kelvora::formatRupeesWhole(input), whole);
 }
 
 QTEST_GUILESS_MAIN(CalcRounding)
