@@ -310,9 +310,21 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     // Only a request that carried a token can have an expired one; the sign-in family and calls made
     // while signed out get their 401 as it is.
     if (response.statusCode == 401 && !token.isEmpty() && !request.path.isAuthPath()) {
-        const RefreshOutcome outcome = co_await sharedRefresh();
-        if (!alive)
-            throw cancelledError();
+        // A 401 that arrives after another call has already renewed the pair needs no refresh of its
+        // own: the token it carried is simply old. Refreshing again would spend the new refresh token.
+        const QString current = m_session.accessToken ? m_session.accessToken() : QString();
+        RefreshOutcome outcome;
+        if (!current.isEmpty() && current != token) {
+            outcome = RefreshOutcome{RefreshOutcome::Kind::Renewed, current, std::nullopt};
+        } else if (token == m_refusedAccessToken) {
+            // The server already refused to renew this sign-in and sign-out has begun: asking again
+            // would only send the refused refresh token once more.
+            outcome = RefreshOutcome{RefreshOutcome::Kind::Refused, {}, std::nullopt};
+        } else {
+            outcome = co_await sharedRefresh();
+            if (!alive)
+                throw cancelledError();
+        }
         switch (outcome.kind) {
         case RefreshOutcome::Kind::Renewed:
             // Repeated once; a second 401 goes to the caller as it is.
@@ -445,6 +457,7 @@ QCoro::Task<void> ApiClient::runRefresh(std::shared_ptr<RefreshFlight> flight)
     // In flight until the new tokens are stored (or sign-out has begun), also when no caller waits any more.
     const InFlightMark inFlight(this, QStringLiteral("token refresh"));
     const auto signOut = m_session.signOut;
+    const QString renewing = m_session.accessToken ? m_session.accessToken() : QString();
     RefreshOutcome outcome;
     try {
         outcome = co_await doRefresh();
@@ -458,8 +471,11 @@ QCoro::Task<void> ApiClient::runRefresh(std::shared_ptr<RefreshFlight> flight)
     if (alive && m_refresh == flight)
         m_refresh.reset(); // a 401 met from now on starts a new refresh
     // Only a refused refresh ends the sign-in; one that could not reach the server leaves it in place.
-    if (outcome.kind == RefreshOutcome::Kind::Refused && alive && signOut)
-        signOut();
+    if (outcome.kind == RefreshOutcome::Kind::Refused && alive) {
+        m_refusedAccessToken = renewing;
+        if (signOut)
+            signOut();
+    }
     flight->outcome = std::move(outcome);
     flight->done = true;
     Q_EMIT flight->finished();

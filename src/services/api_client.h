@@ -177,6 +177,8 @@ private:
     QNetworkAccessManager m_nam;
     QSet<QObject*> m_inflight; // what each waiting call waits on
     std::shared_ptr<RefreshFlight> m_refresh;
+    // The access token of a sign-in whose renewal the server refused; its late 401s ask no more.
+    QString m_refusedAccessToken;
     std::unique_ptr<ApiClient> m_refreshClient;
     int m_inFlightCount = 0;
 };

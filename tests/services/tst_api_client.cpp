@@ -312,6 +312,12 @@ private Q_SLOTS:
         QCOMPARE(server.count("/api/a"), 1);
         QVERIFY(session.signOuts >= 1); // calls that meet their 401 apart each start one
         QCOMPARE(session.applied, 0);
+
+        // A call still carrying the refused sign-in's token does not send the refused refresh token again.
+        const Outcome late = QCoro::waitFor(capture(client.get(ApiPath("/api/c"))));
+        QVERIFY(late.error);
+        QCOMPARE(late.error->message(), QStringLiteral("Session expired. Please log in again."));
+        QCOMPARE(server.count("/api/auth/refresh"), hasRefreshToken ? 1 : 0);
     }
 
     // The refresh could not be made: the caller gets that failure and nobody is signed out.
