@@ -204,13 +204,23 @@ QCoro::Task<Result<DashboardStatsDto>> InventoryService::getDashboardStats(std::
 
 QCoro::Task<Result<MedicineListItemDto>> InventoryService::getMedicineById(QString id)
 {
+    const Result<json> record = co_await getMedicineRecord(std::move(id));
+    if (record.isFailure())
+        co_return record.failure();
+    co_return recordOf<MedicineListItemDto>(record, QStringLiteral("Failed to load medicine details"));
+}
+
+QCoro::Task<Result<json>> InventoryService::getMedicineRecord(QString id)
+{
     const ApiPath path = ApiPath("/api/medicine") / id;
     const QString failed = QStringLiteral("Failed to load medicine details");
     try {
         const ApiResponse r = co_await m_api.get(path);
         if (r.statusCode != 200)
             co_return Failure(failed, r.statusCode);
-        co_return recordOf<MedicineListItemDto>(Success{r.data}, failed);
+        if (!r.data.is_object())
+            co_return Failure(failed + QStringLiteral(": the reply is not a medicine"), r.statusCode);
+        co_return Success{r.data};
     } catch (const ApiError& e) {
         co_return networkFailure(e, QStringLiteral("Network error fetching medicine details"));
     }

@@ -53,6 +53,9 @@ public:
     QCoro::Task<Result<DashboardStatsDto>> getDashboardStats(std::optional<QDateTime> hideZeroAndExpiredBefore = {});
     // The medicine's record; a reply that is no medicine (MedicineListItemDto::fromJson) is a failure.
     QCoro::Task<Result<MedicineListItemDto>> getMedicineById(QString id);
+    // The medicine's record as the server sent it (an object), for readers that take only the members
+    // it holds and keep their own values for the ones it leaves out.
+    QCoro::Task<Result<json>> getMedicineRecord(QString id);
     // The server's reply as it came ({} when it sent none: an update may answer 204).
     QCoro::Task<Result<json>> createMedicine(json body);
     QCoro::Task<Result<json>> updateMedicine(QString id, json body);

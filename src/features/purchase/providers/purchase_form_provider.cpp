@@ -22,32 +22,6 @@ std::unique_ptr<PurchaseFormNotifier> createPurchaseFormNotifier(Ref& ref)
         ref.read(syncServiceProvider), ref.read(inventoryServiceProvider)));
 }
 
-namespace {
-
-// The medicine's full record as the completion of a line reads it: the members it has, by their keys.
-QCoro::Task<Result<json>> medicineRecord(std::function<InventoryService&()> inventory, QString id)
-{
-    const Result<MedicineListItemDto> reply = co_await inventory().getMedicineById(std::move(id));
-    if (reply.isFailure())
-        co_return reply.failure();
-    const MedicineListItemDto& m = reply.data();
-    json record = json::object();
-    const std::pair<const char*, const std::optional<QString>*> texts[] = {
-        {"genericName", &m.genericName}, {"barcode", &m.barcode},       {"hsnCode", &m.hsnCode},
-        {"packSize", &m.packSize},       {"schedule", &m.schedule},     {"categoryId", &m.categoryId},
-        {"manufacturerId", &m.manufacturerId}, {"rackNumber", &m.rackNumber}, {"rackRow", &m.rackRow},
-        {"rackColumn", &m.rackColumn},   {"unitOptions", &m.unitOptions},
-    };
-    for (const auto& [key, value] : texts) {
-        if (*value)
-            record[key] = (*value)->toStdString();
-    }
-    record["minStockLevel"] = m.minStockLevel;
-    record["expiryAlertDays"] = m.expiryAlertDays;
-    co_return Success{record};
-}
-
-} // namespace
 
 PurchaseFormNotifier::Sources PurchaseFormNotifier::liveSources(
     std::function<PurchaseRepository&()> purchases, std::function<OcrRepository&()> ocr,
@@ -66,7 +40,7 @@ PurchaseFormNotifier::Sources PurchaseFormNotifier::liveSources(
     };
     s.purchaseById = [purchases](QString id) { return purchases().getPurchaseById(std::move(id)); };
     s.scanInvoice = [ocr](QString path) { return ocr().scanInvoice(std::move(path)); };
-    s.medicineById = [inventory](QString id) { return medicineRecord(inventory, std::move(id)); };
+    s.medicineById = [inventory](QString id) { return inventory().getMedicineRecord(std::move(id)); };
     s.refreshInventory = [sync] { return sync().forceInventorySync(); };
     return s;
 }

@@ -1,0 +1,258 @@
+#include "features/purchase/logic/purchase_line_rules.h"
+
+#include "core/constants.h"
+#include "core/json_readers.h"
+#include "core/number_text.h"
+
+namespace kelvora::purchase_lines {
+
+namespace {
+
+const json* member(const json& entry, const char* key)
+{
+    const json* v = jsonField(entry, key);
+    return v && !v->is_null() ? v : nullptr;
+}
+
+// The first of the two spellings that the option holds.
+const json* eitherMember(const json& entry, const char* canonical, const char* lowerCamel)
+{
+    const json* v = member(entry, canonical);
+    return v ? v : member(entry, lowerCamel);
+}
+
+// A stored value read as a decimal number from its text form.
+std::optional<double> numberOf(const json* value)
+{
+    if (!value)
+        return std::nullopt;
+    return realFromText(plainNumberText(*value).toStdString());
+}
+
+double conversionOf(const json& entry)
+{
+    return numberOf(eitherMember(entry, "ConversionToBase", "conversionToBase")).value_or(1.0);
+}
+
+bool isUnit(const json& entry, const char* key, const QString& unit)
+{
+    const json* v = member(entry, key);
+    return v && v->is_string() && qs(v->get<std::string>()) == unit;
+}
+
+// Where the unit's option stands: the first whose `Unit` is the unit, else the first whose `unit` is.
+int optionIndex(const PurchaseFormItem& line, const QString& unit)
+{
+    for (const char* key : {"Unit", "unit"}) {
+        for (size_t i = 0; i < line.unitOptions.size(); ++i) {
+            if (isUnit(line.unitOptions[i].entry, key, unit))
+                return int(i);
+        }
+    }
+    return -1;
+}
+
+json optionEntry(const QString& unit, json price, json conversion)
+{
+    json entry = json::object();
+    entry["Unit"] = ss(unit);
+    entry["Price"] = std::move(price);
+    entry["ConversionToBase"] = std::move(conversion);
+    return entry;
+}
+
+bool onlyDigitsAndOnePoint(const QString& text)
+{
+    int points = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char('.'))
+            ++points;
+        else if (!c.isDigit() || c.unicode() > 127)
+            return false;
+    }
+    return points <= 1;
+}
+
+} // namespace
+
+const QStringList& saleUnits()
+{
+    static const QStringList units{QStringLiteral("Tablet"), QStringLiteral("Strip"),  QStringLiteral("Box"),
+                                   QStringLiteral("Bottle"), QStringLiteral("Vial"),   QStringLiteral("Tube"),
+                                   QStringLiteral("Gel"),    QStringLiteral("Sachet"), QStringLiteral("ml"),
+                                   QStringLiteral("Capsule")};
+    return units;
+}
+
+const QStringList& schedules()
+{
+    static const QStringList list{QStringLiteral("General"), QStringLiteral("H"), QStringLiteral("H1"), QStringLiteral("X")};
+    return list;
+}
+
+QString shownUnit(const QString& unit)
+{
+    return saleUnits().contains(unit) ? unit : QStringLiteral("Strip");
+}
+
+QString shownSchedule(const std::optional<QString>& schedule)
+{
+    return schedule && schedules().contains(*schedule) ? *schedule : schedules().front();
+}
+
+double cellNumber(const QString& text)
+{
+    if (text.isEmpty() || !onlyDigitsAndOnePoint(text))
+        return 0;
+    return realFromText(text.toStdString()).value_or(0.0);
+}
+
+QString cellText(double value)
+{
+    return value > 0 ? formatQuantity(value) : QString();
+}
+
+std::optional<QString> syncedCellText(const QString& shown, double value)
+{
+    if (value == 0 && shown.isEmpty())
+        return std::nullopt;
+    if (cellNumber(shown) == value)
+        return std::nullopt;
+    return cellText(value);
+}
+
+std::optional<QDateTime> expiryFromEntry(const QString& text)
+{
+    QString digits = text;
+    digits.remove(QLatin1Char('/'));
+    if (digits.size() != 4 && digits.size() != 6)
+        return std::nullopt;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const int month = digits.left(2).toInt();
+    const int year = digits.size() == 4 ? 2000 + digits.mid(2).toInt() : digits.mid(2).toInt();
+    if (month < 1 || month > 12 || year < 1)
+        return std::nullopt;
+    return QDateTime(QDate(year, month, 1), QTime(0, 0));
+}
+
+QString expiryCellText(const PurchaseFormItem& line)
+{
+    return line.expiryDate && line.expiryDate->isValid() ? line.expiryDisplay() : QString();
+}
+
+double minAlertFromText(const QString& text)
+{
+    return realFromText(text.toStdString()).value_or(10.0);
+}
+
+int expiryAlertFromText(const QString& text)
+{
+    bool whole = false;
+    const int days = text.trimmed().toInt(&whole);
+    return whole ? days : 30;
+}
+
+QString gstCellText(double rate)
+{
+    return rate == double(qint64(rate)) ? QString::number(qint64(rate)) : QString::number(rate, 'g', 15);
+}
+
+bool takeMrpAsSellingPrice(PurchaseFormItem& line)
+{
+    if (line.sellingPrice != 0)
+        return false;
+    line.sellingPrice = line.mrpPrice;
+    recalculateUnitPrices(line);
+    return true;
+}
+
+void recalculateUnitPrices(PurchaseFormItem& line)
+{
+    if (!(line.sellingPrice > 0))
+        return;
+    for (PurchaseUnitOption& option : line.unitOptions) {
+        const double conversion = conversionOf(option.entry);
+        if (conversion > 0)
+            option.setPrice(conversion * line.sellingPrice);
+    }
+}
+
+UnitChip unitChip(const PurchaseFormItem& line, const QString& unit)
+{
+    UnitChip chip;
+    chip.unit = unit;
+    const int at = optionIndex(line, unit);
+    chip.selected = at >= 0;
+    const json* entry = chip.selected ? &line.unitOptions[size_t(at)].entry : nullptr;
+    const double c = entry ? conversionOf(*entry) : 1.0;
+    const bool larger = AppConstants::isLargerUnit(unit, line.unit);
+    if (!larger && c > 0 && c < 1)
+        chip.quantityText = formatQuantity(1.0 / c);
+    else if (!entry)
+        chip.quantityText = QStringLiteral("1");
+    else if (const json* stored = eitherMember(*entry, "ConversionToBase", "conversionToBase"))
+        chip.quantityText = plainNumberText(*stored);
+    else
+        chip.quantityText = QStringLiteral("1");
+    const json* price = entry ? eitherMember(*entry, "Price", "price") : nullptr;
+    chip.priceText = price ? plainNumberText(*price) : QStringLiteral("0");
+    return chip;
+}
+
+void setUnitOffered(PurchaseFormItem& line, const QString& unit, bool offered)
+{
+    PurchaseUnitOptions options;
+    if (offered) {
+        options = line.unitOptions;
+        options.push_back(PurchaseUnitOption{optionEntry(unit, 0.0, 1.0)});
+    } else {
+        for (const PurchaseUnitOption& option : line.unitOptions) {
+            if (!isUnit(option.entry, "Unit", unit) && !isUnit(option.entry, "unit", unit))
+                options.push_back(option);
+        }
+    }
+    line.unitOptions = std::move(options);
+    recalculateUnitPrices(line);
+}
+
+bool setUnitQuantity(PurchaseFormItem& line, const QString& unit, const QString& text)
+{
+    double number = realFromText(text.toStdString()).value_or(1.0);
+    if (!AppConstants::isLargerUnit(unit, line.unit) && number > 0)
+        number = 1.0 / number;
+    const int at = optionIndex(line, unit);
+    if (at < 0)
+        return false;
+    json& old = line.unitOptions[size_t(at)].entry;
+    const json* price = eitherMember(old, "Price", "price");
+    old = optionEntry(unit, price ? *price : json(0), number);
+    recalculateUnitPrices(line);
+    return true;
+}
+
+bool setUnitPrice(PurchaseFormItem& line, const QString& unit, const QString& text)
+{
+    const int at = optionIndex(line, unit);
+    if (at < 0)
+        return false;
+    json& old = line.unitOptions[size_t(at)].entry;
+    const json* conversion = eitherMember(old, "ConversionToBase", "conversionToBase");
+    old = optionEntry(unit, realFromText(text.toStdString()).value_or(0.0), conversion ? *conversion : json(1));
+    return true;
+}
+
+QString plainNumberText(const json& value)
+{
+    if (value.is_number_float())
+        return formatReal(value.get<double>());
+    if (value.is_number())
+        return qs(value.dump());
+    if (value.is_string())
+        return qs(value.get<std::string>());
+    return QString();
+}
+
+} // namespace kelvora::purchase_lines
