@@ -13,6 +13,13 @@ ResizableTableController::ResizableTableController(QVector<ColumnState> columns,
 {
 }
 
+void ResizableTableController::scaleWidths(double factor)
+{
+    for (ColumnState& column : m_columns)
+        column.width *= factor;
+    Q_EMIT changed();
+}
+
 void ResizableTableController::updateWidth(int column, double delta)
 {
     if (column < 0 || column >= m_columns.size() - 1)

@@ -31,6 +31,8 @@ public:
     // two becomes narrower than 40 while together they measure at least 80; below that the right one
     // keeps 40 and the left takes the rest. Out-of-range columns and the last column change nothing.
     void updateWidth(int column, double delta);
+    // Every width multiplied by `factor` (the grid's room changed), dragged widths included.
+    void scaleWidths(double factor);
 
 Q_SIGNALS:
     void changed();

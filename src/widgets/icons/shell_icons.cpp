@@ -52,6 +52,13 @@ const QHash<QString, QString>& drawings()
         {"error", R"(<circle cx="12" cy="12" r="9"/><path d="M12 7.5v5.5M12 16.3v.2"/>)"},
         {"delete", R"(<path d="M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13M10 11v6M14 11v6"/>)"},
         {"edit", R"(<path d="M4 20h4L19 9l-4-4L4 16zM13.5 6.5l4 4"/>)"},
+        {"expandMore", R"(<path d="M6 9l6 6 6-6"/>)"},
+        {"expandLess", R"(<path d="M6 15l6-6 6 6"/>)"},
+        {"arrowDropDown", R"(<path S d="M7 10l5 5 5-5z"/>)"},
+        {"personAdd", R"(<circle S cx="9" cy="8" r="3.5"/><path S d="M2 20c0-3.6 3.1-6 7-6s7 2.4 7 6z"/><path d="M19 8v6M16 11h6"/>)"},
+        {"save", R"(<path S d="M5 3h11l4 4v14H5z"/><path d="M8 3v5h7V3M8 21v-7h8v7"/>)"},
+        {"search", R"(<circle cx="11" cy="11" r="6.5"/><path d="M16 16l5 5"/>)"},
+        {"back", R"(<path d="M20 12H5M11 5l-7 7 7 7"/>)"},
     };
     return table;
 }

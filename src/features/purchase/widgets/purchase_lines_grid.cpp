@@ -1,0 +1,344 @@
+#include "features/purchase/widgets/purchase_lines_grid.h"
+
+#include "features/purchase/logic/purchase_line_rules.h"
+#include "features/purchase/widgets/purchase_line_details.h"
+#include "features/purchase/widgets/purchase_lines_model.h"
+#include "providers/gst_rates_provider.h"
+#include "widgets/icons/shell_icons.h"
+#include "widgets/resizable_table.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+
+namespace kelvora {
+
+using namespace purchase_grid;
+
+namespace {
+
+const QString kCellStyle = QStringLiteral(
+    "QLineEdit { border: none; border-bottom: 2px solid #0D9488; background: white; padding: 0 4px; }");
+
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(PurchaseLinesModel& model, std::function<std::vector<double>()> gstRates, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model), m_gstRates(std::move(gstRates))
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const int column = index.column();
+        auto* field = new QLineEdit(parent);
+        field->setObjectName(QStringLiteral("cell_%1").arg(column));
+        field->setStyleSheet(kCellStyle);
+        field->setFrame(false);
+        if (isNumberColumn(column)) {
+            field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
+            field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        }
+        if (column == Medicine)
+            field->setPlaceholderText(QStringLiteral("Medicine name..."));
+        if (column == Expiry)
+            field->setPlaceholderText(QStringLiteral("MM/YY"));
+        if (column == Gst) {
+            QAction* pick = field->addAction(shellIcon(QStringLiteral("arrowDropDown"), QColor(0x6B, 0x72, 0x80), 16),
+                                             QLineEdit::TrailingPosition);
+            pick->setToolTip(QStringLiteral("Select GST"));
+            pick->setObjectName(QStringLiteral("selectGst"));
+            const QPersistentModelIndex at(index);
+            connect(pick, &QAction::triggered, field, [this, field, at] {
+                QMenu menu(field);
+                menu.setObjectName(QStringLiteral("gstMenu"));
+                for (double rate : m_gstRates()) {
+                    QAction* entry = menu.addAction(formatGstRate(rate));
+                    entry->setData(rate);
+                }
+                QAction* chosen = menu.exec(field->mapToGlobal(QPoint(0, field->height())));
+                if (chosen && at.isValid()) {
+                    field->setText(purchase_lines::gstCellText(chosen->data().toDouble()));
+                    m_model.pickGst(at.row(), chosen->data().toDouble());
+                }
+            });
+        }
+        // Every keystroke goes into the line.
+        connect(field, &QLineEdit::textEdited, this, [this, field] {
+            Q_EMIT const_cast<CellDelegate*>(this)->commitData(field);
+        });
+        return field;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* field = static_cast<QLineEdit*>(editor);
+        if (field->property("filled").toBool()) {
+            if (auto text = m_model.editorText(index, field->text()))
+                field->setText(*text);
+            return;
+        }
+        field->setProperty("filled", true);
+        field->setText(index.data(Qt::EditRole).toString());
+        field->selectAll();
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        m_model.setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        editor->setGeometry(option.rect.adjusted(0, 4, -8, -4));
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QBrush>());
+        const int column = index.column();
+        if (column == Remove || column == Expand) {
+            const QString name = column == Remove ? QStringLiteral("close")
+                                 : index.data(Qt::UserRole).toBool() ? QStringLiteral("expandLess")
+                                                                      : QStringLiteral("expandMore");
+            const QColor colour = column == Remove ? QColor(0xEF, 0x44, 0x44) : QColor(0x6B, 0x72, 0x80);
+            const QRect box(0, 0, 28, 28);
+            const QRect at = QRect(box).translated(option.rect.center() - box.center());
+            painter->drawPixmap(at.adjusted(6, 6, -6, -6), shellIconPixmap(name, colour, 16));
+        } else {
+            QFont font = option.font;
+            if (column == Total)
+                font.setWeight(QFont::DemiBold);
+            painter->setFont(font);
+            const QBrush fg = index.data(Qt::ForegroundRole).value<QBrush>();
+            painter->setPen(fg.style() == Qt::NoBrush ? QColor(0x11, 0x18, 0x27) : fg.color());
+            const QRect text = option.rect.adjusted(4, 0, -12, 0);
+            const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+            painter->drawText(text, int(align), painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        }
+        painter->setPen(QColor(0xE5, 0xE7, 0xEB));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* field = qobject_cast<QLineEdit*>(object);
+            if (field && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()
+                && field->objectName() == QStringLiteral("cell_%1").arg(Mrp)) {
+                if (auto* view = qobject_cast<QAbstractItemView*>(field->parentWidget()->parentWidget()))
+                    m_model.completeMrp(view->currentIndex().row());
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    PurchaseLinesModel& m_model;
+    std::function<std::vector<double>()> m_gstRates;
+};
+
+} // namespace
+
+QVector<ColumnState> purchaseGridColumns(double available)
+{
+    struct Share {
+        const char* label;
+        int share;
+        Qt::Alignment align;
+    };
+    static const Share shares[] = {
+        {"MEDICINE", 8, Qt::AlignLeft}, {"PACK", 2, Qt::AlignLeft},      {"HSN", 2, Qt::AlignLeft},
+        {"BATCH", 3, Qt::AlignLeft},    {"EXPIRY", 2, Qt::AlignLeft},    {"QTY", 2, Qt::AlignRight},
+        {"FREE", 2, Qt::AlignRight},    {"COST (Rs.)", 3, Qt::AlignRight}, {"MRP (Rs.)", 3, Qt::AlignRight},
+        {"SELL (Rs.)", 3, Qt::AlignRight}, {"GST%", 2, Qt::AlignRight},  {"T.D%", 2, Qt::AlignRight},
+        {"S.D%", 2, Qt::AlignRight},    {"TOTAL", 2, Qt::AlignRight},
+    };
+    QVector<ColumnState> columns;
+    for (const Share& s : shares)
+        columns.push_back(ColumnState{QString::fromLatin1(s.label), available * s.share / 38.0, s.align});
+    return columns;
+}
+
+void PurchaseGridColumns::layOut(double innerWidth)
+{
+    const double available = innerWidth - PurchaseLinesGrid::kFixedWidth;
+    if (!m_controller) {
+        m_available = available;
+        m_controller = std::make_unique<ResizableTableController>(purchaseGridColumns(available));
+        return;
+    }
+    if (available == m_available || !(m_available > 0))
+        return;
+    const double factor = available / m_available;
+    m_available = available;
+    m_controller->scaleWidths(factor);
+}
+
+PurchaseLinesGrid::PurchaseLinesGrid(std::function<void()> changed, std::function<void(int)> removeLine,
+                                     std::function<std::vector<double>()> gstRates, QWidget* parent)
+    : QTableView(parent), m_removeLine(std::move(removeLine))
+{
+    setObjectName(QStringLiteral("purchaseGrid"));
+    m_model = new PurchaseLinesModel(std::move(changed), this);
+    setModel(m_model);
+    setItemDelegate(new CellDelegate(*m_model, std::move(gstRates), this));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setMinimumSectionSize(1);
+    setShowGrid(false);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        const int line = m_model->lineAt(index.row());
+        if (m_model->isDetailsRow(index.row()) || line < 0)
+            return;
+        if (index.column() == Remove)
+            m_removeLine(line);
+        else if (index.column() == Expand)
+            m_model->setExpanded(line, !m_model->isExpanded(m_model->lines()[size_t(line)].get()));
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        attachDetails(first, last);
+        fitHeight();
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { fitHeight(); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { refreshDetails(from.row(), to.row()); });
+}
+
+void PurchaseLinesGrid::setColumns(ResizableTableController* columns)
+{
+    if (m_columns)
+        disconnect(m_columns, nullptr, this, nullptr);
+    m_columns = columns;
+    if (m_columns)
+        connect(m_columns, &ResizableTableController::changed, this, &PurchaseLinesGrid::applyColumnWidths);
+    applyColumnWidths();
+}
+
+void PurchaseLinesGrid::applyColumnWidths()
+{
+    // The remove and expand columns take the header's 28-px end cells with its 8-px margins and border.
+    setColumnWidth(Remove, ResizableTableHeader::padding + ResizableTableHeader::edgeGap + 1);
+    setColumnWidth(Expand, ResizableTableHeader::padding + ResizableTableHeader::edgeGap + 1);
+    for (int i = 0; i < kCellCount; ++i)
+        setColumnWidth(kFirstCell + i, m_columns ? int(m_columns->width(i)) : 60);
+}
+
+void PurchaseLinesGrid::setLines(const PurchaseLines& lines)
+{
+    m_model->setLines(lines);
+}
+
+void PurchaseLinesGrid::setPickLists(const std::vector<CategoryItem>& categories,
+                                     const std::vector<ManufacturerItem>& manufacturers)
+{
+    m_categories = categories;
+    m_manufacturers = manufacturers;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (auto* details = qobject_cast<PurchaseLineDetails*>(indexWidget(m_model->index(row, 0))))
+            details->setPickLists(m_categories, m_manufacturers);
+    }
+}
+
+void PurchaseLinesGrid::attachDetails(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        if (!m_model->isDetailsRow(row))
+            continue;
+        const int line = m_model->lineAt(row);
+        const PurchaseFormItemPtr item = m_model->lines()[size_t(line)];
+        auto* details = new PurchaseLineDetails(item, [this, target = item.get()] { m_model->noteLineChanged(target); });
+        details->setPickLists(m_categories, m_manufacturers);
+        setSpan(row, 0, 1, ColumnCount);
+        setIndexWidget(m_model->index(row, 0), details);
+        setRowHeight(row, details->sizeHint().height());
+    }
+}
+
+void PurchaseLinesGrid::refreshDetails(int first, int last)
+{
+    for (int row = std::max(first, 0); row <= last && row < m_model->rowCount(); ++row) {
+        if (!m_model->isDetailsRow(row))
+            continue;
+        if (auto* details = qobject_cast<PurchaseLineDetails*>(indexWidget(m_model->index(row, 0))))
+            details->refresh();
+    }
+}
+
+void PurchaseLinesGrid::fitHeight()
+{
+    setFixedHeight(verticalHeader()->length() + 2);
+    updateGeometry();
+}
+
+QSize PurchaseLinesGrid::sizeHint() const
+{
+    int width = 0;
+    for (int c = 0; c < ColumnCount; ++c)
+        width += columnWidth(c);
+    return {width, verticalHeader()->length() + 2};
+}
+
+void PurchaseLinesGrid::editCell(int line, int column)
+{
+    const QModelIndex at = m_model->index(m_model->rowOfLine(line), column);
+    if (!at.isValid())
+        return;
+    setFocus(Qt::OtherFocusReason);
+    setCurrentIndex(at);
+    edit(at);
+}
+
+QModelIndex PurchaseLinesGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (action != MoveNext && action != MovePrevious)
+        return QTableView::moveCursor(action, modifiers);
+    // Reading order over the cells the user types in; details rows and the buttons are passed over.
+    const int step = action == MoveNext ? 1 : -1;
+    QModelIndex at = currentIndex();
+    int row = at.isValid() ? at.row() : 0;
+    int column = at.isValid() ? at.column() : kFirstCell - step;
+    for (int guard = 0; guard < m_model->rowCount() * ColumnCount + ColumnCount; ++guard) {
+        column += step;
+        if (column >= ColumnCount) {
+            column = 0;
+            ++row;
+        } else if (column < 0) {
+            column = ColumnCount - 1;
+            --row;
+        }
+        if (row < 0 || row >= m_model->rowCount())
+            return at;
+        if (!m_model->isDetailsRow(row) && isEditable(column))
+            return m_model->index(row, column);
+    }
+    return at;
+}
+
+void PurchaseLinesGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        Q_EMIT cellFocused(visualRect(current));
+}
+
+} // namespace kelvora
