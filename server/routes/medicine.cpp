@@ -1,6 +1,7 @@
 // Medicines of a tenant (one document per batch): GET /api/medicine with paging, search and the list
 // filters, GET/PUT/PATCH/DELETE /api/medicine/{id}, POST /api/medicine, POST /api/medicine/bulk-delete;
-// and the master drug list GET /api/master-drugs/export (generated, the same for every tenant).
+// the inventory's counters GET /api/dashboard (hideZeroAndExpiredBefore honoured); and the master drug
+// list GET /api/master-drugs/export (generated, the same for every tenant).
 // With the test controls on, POST /__test/medicine/generate?tenant=&count= fills a tenant quickly.
 
 #include "core/document_store.h"
@@ -115,6 +116,40 @@ Response listMedicines(ServerContext& ctx, Request& request)
     for (qint64 i = qint64(page - 1) * pageSize; i < total && i < qint64(page) * pageSize; ++i)
         pageItems.push_back(std::move(kept[size_t(i)]));
     return Response::ofJson(pagedReply(std::move(pageItems), total, page, pageSize));
+}
+
+// The inventory's counters over the tenant's active medicines; with a cut-off, the expired and empty
+// batches created before it are left out, as the list leaves them out.
+Response dashboard(ServerContext& ctx, Request& request)
+{
+    ListQuery query;
+    query.equals.emplace_back(QStringLiteral("isActive"), QStringLiteral("true"));
+    const QDateTime hideBefore =
+        QDateTime::fromString(request.queryValue(QStringLiteral("hideZeroAndExpiredBefore")), Qt::ISODate);
+    qint64 total = 0, low = 0, zero = 0, expiring = 0, expired = 0, general = 0, h = 0, h1 = 0, x = 0;
+    for (const json& doc : ctx.store.list(request.tenantId(), kMedicines, query).items) {
+        const json p = present(doc);
+        const bool isExpired = p["isExpired"].get<bool>();
+        const double stock = number(doc, "stockQuantity");
+        if (hideBefore.isValid() && (isExpired || stock <= 0)) {
+            const QDateTime created = QDateTime::fromString(textField(doc, "createdAt"), Qt::ISODate);
+            if (created.isValid() && created < hideBefore)
+                continue;
+        }
+        ++total;
+        low += p["isLowStock"].get<bool>() ? 1 : 0;
+        zero += stock <= 0 ? 1 : 0;
+        expiring += p["isExpiringSoon"].get<bool>() ? 1 : 0;
+        expired += isExpired ? 1 : 0;
+        const QString schedule = textField(doc, "schedule");
+        general += schedule.isEmpty() || schedule == QLatin1String("General") ? 1 : 0;
+        h += schedule == QLatin1String("H") ? 1 : 0;
+        h1 += schedule == QLatin1String("H1") ? 1 : 0;
+        x += schedule == QLatin1String("X") ? 1 : 0;
+    }
+    return Response::ofJson(json{{"totalMedicines", total},    {"lowStockCount", low},     {"zeroStockCount", zero},
+                                 {"expiringSoonCount", expiring}, {"expiredCount", expired}, {"generalScheduleCount", general},
+                                 {"scheduleHCount", h},        {"scheduleH1Count", h1},   {"scheduleXCount", x}});
 }
 
 std::optional<Response> checkMedicine(const json& doc)
@@ -297,6 +332,9 @@ void registerMedicineRoutes(ServerContext& ctx)
         });
         return Response::ofJson(json{{"deleted", removed}});
     });
+
+    ctx.router.get(QStringLiteral("/api/dashboard"), Access::Tenant,
+                   [&ctx](Request& request) { return dashboard(ctx, request); });
 
     ctx.router.get(QStringLiteral("/api/master-drugs/export"), Access::Tenant,
                    [](Request&) { return Response::ofJson(masterDrugs()); });

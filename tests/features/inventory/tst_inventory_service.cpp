@@ -77,6 +77,26 @@ private slots:
         QCOMPARE(medicine.data().name, qs(first["name"].get<std::string>()));
     }
 
+    void countersFollowTheCutOff()
+    {
+        const auto all = await(inventory->getDashboardStats());
+        QVERIFY2(all.isSuccess(), qPrintable(messageOf(all)));
+        const auto listed = await(inventory->getMedicines(1, 1, MedicineFilters{.activeOnly = true}));
+        QVERIFY2(listed.isSuccess(), qPrintable(messageOf(listed)));
+        QCOMPARE(all.data().totalMedicines, listed.data().total);
+        QVERIFY(all.data().expiredCount > 0);
+        QCOMPARE(all.data().generalScheduleCount + all.data().scheduleHCount + all.data().scheduleH1Count
+                     + all.data().scheduleXCount,
+                 all.data().totalMedicines);
+
+        // A cut-off after every medicine was made leaves out the expired and the empty ones.
+        const auto later = await(inventory->getDashboardStats(QDateTime::currentDateTime().addDays(1)));
+        QVERIFY2(later.isSuccess(), qPrintable(messageOf(later)));
+        QCOMPARE(later.data().expiredCount, 0);
+        QCOMPARE(later.data().zeroStockCount, 0);
+        QVERIFY(later.data().totalMedicines < all.data().totalMedicines);
+    }
+
     void unreadableRepliesAreFailures_data()
     {
         QTest::addColumn<QString>("path");

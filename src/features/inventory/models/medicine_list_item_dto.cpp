@@ -58,7 +58,7 @@ MedicineListItemDto MedicineListItemDto::fromJson(const json& o)
     // Accepted and not kept.
     strictOptText(o, "imageUrl");
     strictFlag(o, "isActive");
-    strictOptText(o, "supplierId");
+    m.supplierId = strictOptText(o, "supplierId");
     return m;
 }
 

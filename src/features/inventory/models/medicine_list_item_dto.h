@@ -40,6 +40,7 @@ struct MedicineListItemDto {
     std::optional<QString> manufacturerId;
     std::optional<QString> manufacturerName;
     std::optional<QString> supplierName;
+    std::optional<QString> supplierId; // the medicine form chooses it when editing
     std::optional<QString> rackNumber;
     std::optional<QString> rackRow;
     std::optional<QString> rackColumn;
