@@ -6,6 +6,8 @@
 #include "core/json_parse.h"
 #include "core/json_readers.h"
 #include "features/billing/models/invoice_request_dto.h"
+#include "features/hms/models/hms_billing_models.h"
+#include "features/hms/models/hms_care_models.h"
 #include "features/inventory/models/medicine_list_item_dto.h"
 #include "features/inventory/services/inventory_service.h"
 #include "features/settings/models/settings_models.h"
@@ -86,6 +88,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tolerated([&] { (void)PurchaseSummary::fromJson(input); });
     tolerated([&] { (void)OcrExtractResponse::fromJson(input); });
     tolerated([&] { (void)readUnitOptions(input); });
+    // Hospital records: patients, doctors and wards are read leniently and never refused (a ward drops the
+    // beds it cannot read); the others read or refuse.
+    if (input.is_object()) {
+        (void)HmsPatientDto::fromJson(input);
+        (void)HmsDoctorDto::fromJson(input);
+        (void)WardDto::fromJson(input);
+    }
+    tolerated([&] { (void)HmsAppointmentDto::fromJson(input); });
+    tolerated([&] { (void)HmsEncounterDto::fromJson(input); });
+    tolerated([&] { (void)HmsDepartmentDto::fromJson(input); });
+    tolerated([&] { (void)AdmissionDto::fromJson(input); });
+    tolerated([&] { (void)LabOrderDto::fromJson(input); });
+    tolerated([&] { (void)LabPanelDto::fromJson(input); });
+    tolerated([&] { (void)SurgeryDto::fromJson(input); });
+    tolerated([&] { (void)HmsPaymentDto::fromJson(input); });
+    tolerated([&] { (void)InsurancePreAuthDto::fromJson(input); });
+    tolerated([&] { (void)InsuranceClaimDto::fromJson(input); });
+    tolerated([&] { (void)ServiceChargeMasterDto::fromJson(input); });
     // A stored purchase is read leniently, never refused; each line sent again reads back the same.
     const PurchaseDetailResponse stored = PurchaseDetailResponse::fromJson(input);
     for (const PurchaseFormItemPtr& line : stored.items) {

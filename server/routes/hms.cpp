@@ -1,0 +1,283 @@
+// The hospital's front office below /api/hms/: patients (with medical record numbers, allergies and a
+// timeline of encounters), today's appointments with token numbers and the moves between their
+// statuses, encounters with their notes and vital signs, invoices and payments with receipt numbers.
+// The hospital's other collections are in hms_catalogue.cpp.
+
+#include "routes/hms_shared.h"
+
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace kelvora::server {
+
+namespace {
+
+using namespace hms;
+
+// A patient's full name and the members the client reads.
+json presentPatient(json doc)
+{
+    if (!doc.contains("fullName"))
+        doc["fullName"] = toStd((textField(doc, "firstName") + QLatin1Char(' ') + textField(doc, "lastName")).trimmed());
+    return doc;
+}
+
+// An appointment with its patient and doctor nested.
+json presentAppointment(ServerContext& ctx, const QString& tenant, json doc)
+{
+    if (auto patient = ctx.store.get(tenant, kPatients, textField(doc, "patientId")))
+        doc["patient"] = presentPatient(*patient);
+    if (auto doctor = ctx.store.get(tenant, kDoctors, textField(doc, "doctorId")))
+        doc["doctor"] = *doctor;
+    return doc;
+}
+
+// The local calendar day of a stored moment.
+QDate localDay(const json& doc, const char* key)
+{
+    const QDateTime moment = QDateTime::fromString(textField(doc, key), Qt::ISODateWithMs);
+    return moment.isValid() ? moment.toLocalTime().date() : QDate();
+}
+
+// Which status an appointment may move to from which; a move to the same status is always taken.
+bool allowedMove(const QString& from, const QString& to)
+{
+    static const QHash<QString, QSet<QString>> moves{
+        {QStringLiteral("Scheduled"), {"CheckedIn", "InConsultation", "Cancelled"}},
+        {QStringLiteral("CheckedIn"), {"Scheduled", "InConsultation", "Cancelled"}},
+        {QStringLiteral("InConsultation"), {"Completed", "Cancelled"}},
+    };
+    return from == to || moves.value(from).contains(to);
+}
+
+Response titled(int status, const QString& title)
+{
+    return Response::ofJson(json{{"title", toStd(title)}, {"status", status}}, status);
+}
+
+void registerPatientRoutes(ServerContext& ctx)
+{
+    ctx.router.get(QStringLiteral("/api/hms/opd/patients"), Access::Tenant, [&ctx](Request& request) {
+        json out = json::array();
+        for (json& doc : all(ctx, request.tenantId(), kPatients))
+            out.push_back(presentPatient(std::move(doc)));
+        return Response::ofJson(out);
+    });
+
+    ctx.router.get(QStringLiteral("/api/hms/opd/patients/search"), Access::Tenant, [&ctx](Request& request) {
+        const QString q = request.queryValue(QStringLiteral("q")).trimmed();
+        json out = json::array();
+        for (json& doc : all(ctx, request.tenantId(), kPatients)) {
+            doc = presentPatient(std::move(doc));
+            const bool hit = q.isEmpty() || textField(doc, "fullName").contains(q, Qt::CaseInsensitive)
+                             || textField(doc, "mrn").contains(q, Qt::CaseInsensitive)
+                             || textField(doc, "phoneNumber").contains(q);
+            if (hit)
+                out.push_back(std::move(doc));
+        }
+        return Response::ofJson(out);
+    });
+
+    ctx.router.post(QStringLiteral("/api/hms/opd/patients"), Access::Tenant, [&ctx](Request& request) {
+        auto body = request.jsonObject();
+        if (!body)
+            return Response::error(400, QStringLiteral("Invalid request body"));
+        if (textField(*body, "firstName").trimmed().isEmpty() || textField(*body, "lastName").trimmed().isEmpty())
+            return Response::error(400, QStringLiteral("First and last name are required"));
+        if (textField(*body, "phoneNumber").trimmed().isEmpty())
+            return Response::error(400, QStringLiteral("Phone number is required"));
+        const QString tenant = request.tenantId();
+        return ctx.store.transaction([&] {
+            json doc = *body;
+            doc.erase("id");
+            doc["mrn"] = toStd(nextNumber(ctx, tenant, kPatients, "mrn", QStringLiteral("CW-%1-").arg(QDate::currentDate().year()), 6));
+            doc["createdAt"] = toStd(nowText());
+            return Response::ofJson(presentPatient(ctx.store.insert(tenant, kPatients, std::move(doc))), 201);
+        });
+    });
+
+    ctx.router.get(QStringLiteral("/api/hms/opd/patients/{id}"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = ctx.store.get(request.tenantId(), kPatients, request.param(QStringLiteral("id")));
+        return doc ? Response::ofJson(presentPatient(*doc)) : Response::error(404, QStringLiteral("Patient not found"));
+    });
+
+    ctx.router.get(QStringLiteral("/api/hms/opd/patients/{id}/timeline"), Access::Tenant, [&ctx](Request& request) {
+        json out = json::array();
+        for (const json& e : matching(ctx, request.tenantId(), kEncounters, "patientId", request.param(QStringLiteral("id"))))
+            out.push_back(json{{"id", e.value("id", "")},
+                               {"type", "Encounter"},
+                               {"appointmentId", e.value("appointmentId", "")},
+                               {"date", e.value("startTime", "")},
+                               {"status", e.value("status", "")}});
+        return Response::ofJson(out);
+    });
+
+    ctx.router.get(QStringLiteral("/api/hms/opd/patients/{id}/allergies"), Access::Tenant, [&ctx](Request& request) {
+        return Response::ofJson(json(matching(ctx, request.tenantId(), kAllergies, "patientId", request.param(QStringLiteral("id")))));
+    });
+
+    ctx.router.post(QStringLiteral("/api/hms/opd/patients/{id}/allergies"), Access::Tenant, [&ctx](Request& request) {
+        auto body = request.jsonObject();
+        const QString patientId = request.param(QStringLiteral("id"));
+        if (!body)
+            return Response::error(400, QStringLiteral("Invalid request body"));
+        if (!ctx.store.get(request.tenantId(), kPatients, patientId))
+            return Response::error(404, QStringLiteral("Patient not found"));
+        json doc = *body;
+        doc.erase("id");
+        doc["patientId"] = toStd(patientId);
+        return Response::ofJson(ctx.store.insert(request.tenantId(), kAllergies, std::move(doc)), 201);
+    });
+
+    ctx.router.del(QStringLiteral("/api/hms/opd/allergies/{id}"), Access::Tenant, [&ctx](Request& request) {
+        return ctx.store.remove(request.tenantId(), kAllergies, request.param(QStringLiteral("id")))
+                   ? Response::empty()
+                   : Response::error(404, QStringLiteral("Allergy not found"));
+    });
+}
+
+void registerAppointmentRoutes(ServerContext& ctx)
+{
+    ctx.router.get(QStringLiteral("/api/hms/opd/appointments/today"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        const QDate today = QDate::currentDate();
+        json out = json::array();
+        for (json& doc : all(ctx, tenant, kAppointments))
+            if (localDay(doc, "scheduledTime") == today)
+                out.push_back(presentAppointment(ctx, tenant, std::move(doc)));
+        return Response::ofJson(out);
+    });
+
+    ctx.router.post(QStringLiteral("/api/hms/opd/appointments"), Access::Tenant, [&ctx](Request& request) {
+        auto body = request.jsonObject();
+        if (!body)
+            return Response::error(400, QStringLiteral("Invalid request body"));
+        const QString tenant = request.tenantId();
+        if (!ctx.store.get(tenant, kPatients, textField(*body, "patientId")))
+            return Response::error(404, QStringLiteral("Patient not found"));
+        auto doctor = ctx.store.get(tenant, kDoctors, textField(*body, "doctorId"));
+        if (!doctor)
+            return Response::error(404, QStringLiteral("Doctor not found"));
+        if (!doctor->value("isActive", true))
+            return Response::error(400, QStringLiteral("The doctor is not active"));
+        json doc = *body;
+        const QDate day = localDay(doc, "scheduledTime");
+        if (!day.isValid())
+            return Response::error(400, QStringLiteral("A valid scheduled time is required"));
+        return ctx.store.transaction([&] {
+            int token = 0;
+            for (const json& other : all(ctx, tenant, kAppointments))
+                if (localDay(other, "scheduledTime") == day)
+                    token = std::max(token, other.value("tokenNumber", 0));
+            doc.erase("id");
+            doc["tokenNumber"] = token + 1;
+            doc["status"] = "Scheduled";
+            doc["createdAt"] = toStd(nowText());
+            json stored = ctx.store.insert(tenant, kAppointments, std::move(doc));
+            return Response::ofJson(presentAppointment(ctx, tenant, std::move(stored)), 201);
+        });
+    });
+
+    ctx.router.put(QStringLiteral("/api/hms/opd/appointments/{id}/status"), Access::Tenant, [&ctx](Request& request) {
+        static const QSet<QString> known{"Scheduled", "CheckedIn", "InConsultation", "Completed", "Cancelled"};
+        const QString tenant = request.tenantId();
+        const QString id = request.param(QStringLiteral("id"));
+        auto body = request.jsonObject();
+        const QString to = body ? textField(*body, "status") : QString();
+        if (!known.contains(to))
+            return titled(400, QStringLiteral("Unknown appointment status"));
+        return ctx.store.transaction([&] {
+            auto doc = ctx.store.get(tenant, kAppointments, id);
+            if (!doc)
+                return titled(404, QStringLiteral("Appointment not found"));
+            const QString from = textField(*doc, "status");
+            if (!allowedMove(from, to))
+                return titled(409, QStringLiteral("An appointment that is %1 cannot become %2").arg(from, to));
+            (*doc)["status"] = toStd(to);
+            json stored = ctx.store.put(tenant, kAppointments, id, *doc);
+            return Response::ofJson(presentAppointment(ctx, tenant, std::move(stored)));
+        });
+    });
+}
+
+void registerEncounterRoutes(ServerContext& ctx)
+{
+    ctx.router.post(QStringLiteral("/api/hms/clinical/encounters"), Access::Tenant, [&ctx](Request& request) {
+        auto body = request.jsonObject();
+        const QString tenant = request.tenantId();
+        const QString appointmentId = body ? textField(*body, "appointmentId") : QString();
+        auto appointment = ctx.store.get(tenant, kAppointments, appointmentId);
+        if (!appointment)
+            return Response::error(404, QStringLiteral("Appointment not found"));
+        return ctx.store.transaction([&] {
+            // One encounter per appointment: asking again gives the one already open.
+            if (auto open = ctx.store.findOne(tenant, kEncounters, QStringLiteral("appointmentId"), appointmentId))
+                return Response::ofJson(*open);
+            json doc{{"patientId", appointment->value("patientId", "")},
+                     {"appointmentId", toStd(appointmentId)},
+                     {"doctorId", appointment->value("doctorId", "")},
+                     {"encounterType", "OPD"},
+                     {"startTime", toStd(nowText())},
+                     {"status", "Active"},
+                     {"chiefComplaint", appointment->value("reasonForVisit", "")}};
+            return Response::ofJson(ctx.store.insert(tenant, kEncounters, std::move(doc)), 201);
+        });
+    });
+
+    ctx.router.get(QStringLiteral("/api/hms/clinical/encounters/{id}/history"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        const QString id = request.param(QStringLiteral("id"));
+        auto encounter = ctx.store.get(tenant, kEncounters, id);
+        if (!encounter)
+            return Response::error(404, QStringLiteral("Encounter not found"));
+        if (auto patient = ctx.store.get(tenant, kPatients, textField(*encounter, "patientId")))
+            (*encounter)["patient"] = presentPatient(*patient);
+        (*encounter)["vitals"] = matching(ctx, tenant, kVitals, "encounterId", id);
+        (*encounter)["notes"] = matching(ctx, tenant, kNotes, "encounterId", id);
+        (*encounter)["diagnoses"] = json::array();
+        return Response::ofJson(json{{"encounter", *encounter}});
+    });
+
+    ctx.router.put(QStringLiteral("/api/hms/clinical/encounters/{id}/close"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        auto encounter = ctx.store.get(tenant, kEncounters, request.param(QStringLiteral("id")));
+        if (!encounter)
+            return Response::error(404, QStringLiteral("Encounter not found"));
+        (*encounter)["status"] = "Closed";
+        (*encounter)["endTime"] = toStd(nowText());
+        return Response::ofJson(ctx.store.put(tenant, kEncounters, textField(*encounter, "id"), *encounter));
+    });
+
+    const auto addToEncounter = [&ctx](const QString& collection, const char* stampKey) {
+        return [&ctx, collection, stampKey](Request& request) {
+            auto body = request.jsonObject();
+            const QString tenant = request.tenantId();
+            if (!body || !ctx.store.get(tenant, kEncounters, textField(*body, "encounterId")))
+                return Response::error(404, QStringLiteral("Encounter not found"));
+            json doc = *body;
+            doc.erase("id");
+            doc[stampKey] = toStd(nowText());
+            return Response::ofJson(ctx.store.insert(tenant, collection, std::move(doc)), 201);
+        };
+    };
+    ctx.router.post(QStringLiteral("/api/hms/clinical/notes"), Access::Tenant, addToEncounter(kNotes, "createdAt"));
+    ctx.router.post(QStringLiteral("/api/hms/clinical/vitals"), Access::Tenant, addToEncounter(kVitals, "recordedAt"));
+}
+
+void registerHmsRoutes(ServerContext& ctx)
+{
+    registerPatientRoutes(ctx);
+    registerAppointmentRoutes(ctx);
+    registerEncounterRoutes(ctx);
+    registerBillingRoutes(ctx);
+}
+
+} // namespace
+
+KELVORA_ROUTE_FAMILY(hms, registerHmsRoutes, seedHmsDemo)
+
+} // namespace kelvora::server

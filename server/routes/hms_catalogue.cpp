@@ -1,0 +1,288 @@
+// The hospital's other collections below /api/hms/: the doctor roster, departments, wards and beds,
+// admissions, the laboratory, the theatre, the tariff, insurance and the reports. Most are plain
+// collections (bare lists); only what the client relies on has rules of its own.
+
+#include "routes/hms_shared.h"
+
+#include "core/collection_routes.h"
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+
+#include <QSet>
+
+namespace kelvora::server {
+
+namespace {
+
+using namespace hms;
+
+CollectionOptions plain(const QString& collection)
+{
+    CollectionOptions options;
+    options.collection = collection;
+    options.listReply = plainListReply;
+    options.defaultPageSize = 100000;
+    options.maxPageSize = 100000;
+    options.createStatus = 201;
+    return options;
+}
+
+// PUT path: flips the document's isActive.
+void toggleRoute(ServerContext& ctx, const QString& path, const QString& collection, const char* flag, bool to,
+                 bool flip = false)
+{
+    ctx.router.put(path, Access::Tenant, [&ctx, collection, flag, to, flip](Request& request) {
+        const QString tenant = request.tenantId();
+        auto doc = ctx.store.get(tenant, collection, request.param(QStringLiteral("id")));
+        if (!doc)
+            return Response::error(404, QStringLiteral("Not found"));
+        (*doc)[flag] = flip ? !doc->value(flag, true) : to;
+        return Response::ofJson(ctx.store.put(tenant, collection, request.param(QStringLiteral("id")), *doc));
+    });
+}
+
+void registerStaffAndWards(ServerContext& ctx)
+{
+    CollectionOptions doctors = plain(kDoctors);
+    doctors.validate = [](Request&, json& doc, const json*) -> std::optional<Response> {
+        if (textField(doc, "firstName").trimmed().isEmpty())
+            return Response::error(400, QStringLiteral("First name is required"));
+        doc["fullName"] = toStd((textField(doc, "firstName") + QLatin1Char(' ') + textField(doc, "lastName")).trimmed());
+        return std::nullopt;
+    };
+    addCollectionRoutes(ctx, QStringLiteral("/api/hms/staff/doctors"), doctors);
+    toggleRoute(ctx, QStringLiteral("/api/hms/staff/doctors/{id}/activate"), kDoctors, "isActive", true);
+    toggleRoute(ctx, QStringLiteral("/api/hms/staff/doctors/{id}/deactivate"), kDoctors, "isActive", false);
+
+    addCollectionRoutes(ctx, QStringLiteral("/api/hms/departments"), plain(kDepartments));
+    toggleRoute(ctx, QStringLiteral("/api/hms/departments/{id}/toggle-status"), kDepartments, "isActive", false, true);
+
+    CollectionOptions wards = plain(kWards);
+    wards.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
+        if (!existing && !doc.contains("beds"))
+            doc["beds"] = json::array();
+        return std::nullopt;
+    };
+    addCollectionRoutes(ctx, QStringLiteral("/api/hms/wards"), wards);
+
+    ctx.router.post(QStringLiteral("/api/hms/wards/{id}/beds"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        const QString wardId = request.param(QStringLiteral("id"));
+        auto body = request.jsonObject();
+        if (!body || textField(*body, "bedNumber").trimmed().isEmpty())
+            return Response::error(400, QStringLiteral("A bed number is required"));
+        return ctx.store.transaction([&] {
+            auto ward = ctx.store.get(tenant, kWards, wardId);
+            if (!ward)
+                return Response::error(404, QStringLiteral("Ward not found"));
+            json bed{{"id", toStd(DocumentStore::newId())},
+                     {"wardId", toStd(wardId)},
+                     {"bedNumber", body->value("bedNumber", "")},
+                     {"dailyRent", body->value("dailyRent", 0.0)},
+                     {"status", "Available"}};
+            (*ward)["beds"].push_back(bed);
+            ctx.store.put(tenant, kWards, wardId, *ward);
+            return Response::ofJson(bed, 201);
+        });
+    });
+
+    // A bed lives inside its ward: find the ward that holds it and change it there.
+    const auto bedRoute = [&ctx](bool remove) {
+        return [&ctx, remove](Request& request) {
+            const QString tenant = request.tenantId();
+            const std::string bedId = toStd(request.param(QStringLiteral("id")));
+            auto body = request.jsonObject();
+            return ctx.store.transaction([&] {
+                for (json ward : all(ctx, tenant, kWards)) {
+                    json& beds = ward["beds"];
+                    for (auto it = beds.begin(); it != beds.end(); ++it) {
+                        if (it->value("id", "") != bedId)
+                            continue;
+                        if (remove)
+                            beds.erase(it);
+                        else if (body)
+                            for (const auto& [key, value] : body->items())
+                                (*it)[key] = value;
+                        ctx.store.put(tenant, kWards, textField(ward, "id"), ward);
+                        return Response::empty();
+                    }
+                }
+                return Response::error(404, QStringLiteral("Bed not found"));
+            });
+        };
+    };
+    ctx.router.put(QStringLiteral("/api/hms/beds/{id}"), Access::Tenant, bedRoute(false));
+    ctx.router.del(QStringLiteral("/api/hms/beds/{id}"), Access::Tenant, bedRoute(true));
+
+    for (const char* step : {"admit", "transfer", "discharge"}) {
+        ctx.router.post(QStringLiteral("/api/hms/adt/") + QLatin1String(step), Access::Tenant, [&ctx, step](Request& request) {
+            auto body = request.jsonObject();
+            if (!body)
+                return Response::error(400, QStringLiteral("Invalid request body"));
+            json doc = *body;
+            doc.erase("id");
+            doc["step"] = step;
+            doc["admittedDate"] = toStd(nowText());
+            doc["status"] = std::string(step) == "discharge" ? "Discharged" : "Admitted";
+            return Response::ofJson(ctx.store.insert(request.tenantId(), QStringLiteral("hms_admissions"), std::move(doc)), 201);
+        });
+    }
+}
+
+void registerLabAndTariff(ServerContext& ctx)
+{
+    // The test list comes inside `data`, filtered by `q` (name or code) and `category`.
+    ctx.router.get(QStringLiteral("/api/hms/lab/tests"), Access::Tenant, [&ctx](Request& request) {
+        const QString q = request.queryValue(QStringLiteral("q")).trimmed();
+        const QString category = request.queryValue(QStringLiteral("category"));
+        json data = json::array();
+        for (json& doc : all(ctx, request.tenantId(), kLabTests)) {
+            if (!category.isEmpty() && textField(doc, "category") != category)
+                continue;
+            if (!q.isEmpty() && !textField(doc, "testName").contains(q, Qt::CaseInsensitive)
+                && !textField(doc, "testCode").contains(q, Qt::CaseInsensitive))
+                continue;
+            data.push_back(std::move(doc));
+        }
+        const auto count = data.size();
+        return Response::ofJson(json{{"data", std::move(data)}, {"totalCount", count}});
+    });
+    ctx.router.get(QStringLiteral("/api/hms/lab/tests/categories"), Access::Tenant, [&ctx](Request& request) {
+        QStringList categories;
+        for (const json& doc : all(ctx, request.tenantId(), kLabTests))
+            if (const QString c = textField(doc, "category"); !c.isEmpty() && !categories.contains(c))
+                categories.push_back(c);
+        json out = json::array();
+        for (const QString& c : categories)
+            out.push_back(toStd(c));
+        return Response::ofJson(out);
+    });
+    CollectionOptions tests = plain(kLabTests);
+    tests.allowList = false;
+    addCollectionRoutes(ctx, QStringLiteral("/api/hms/lab/tests"), tests);
+    addCollectionRoutes(ctx, QStringLiteral("/api/hms/lab/panels"), plain(QStringLiteral("hms_lab_panels")));
+
+    CollectionOptions orders = plain(QStringLiteral("hms_lab_orders"));
+    orders.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
+        if (!existing) {
+            doc["status"] = "Pending";
+            doc["orderedAt"] = toStd(nowText());
+            doc["results"] = json::array();
+        }
+        return std::nullopt;
+    };
+    addCollectionRoutes(ctx, QStringLiteral("/api/hms/lab/orders"), orders);
+    ctx.router.get(QStringLiteral("/api/hms/lab/orders/pending"), Access::Tenant, [&ctx](Request& request) {
+        return Response::ofJson(json(matching(ctx, request.tenantId(), QStringLiteral("hms_lab_orders"), "status", QStringLiteral("Pending"))));
+    });
+    ctx.router.get(QStringLiteral("/api/hms/lab/orders/patient/{id}"), Access::Tenant, [&ctx](Request& request) {
+        return Response::ofJson(json(matching(ctx, request.tenantId(), QStringLiteral("hms_lab_orders"), "patientId",
+                                              request.param(QStringLiteral("id")))));
+    });
+
+    CollectionOptions surgeries = plain(QStringLiteral("hms_surgeries"));
+    surgeries.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
+        if (!existing && !doc.contains("status"))
+            doc["status"] = "Scheduled";
+        return std::nullopt;
+    };
+    addCollectionRoutes(ctx, QStringLiteral("/api/hms/ot/surgeries"), surgeries);
+    ctx.router.get(QStringLiteral("/api/hms/ot/theatres/{id}/schedule"), Access::Tenant, [&ctx](Request& request) {
+        return Response::ofJson(json(matching(ctx, request.tenantId(), QStringLiteral("hms_surgeries"), "operationTheatreId",
+                                              request.param(QStringLiteral("id")))));
+    });
+
+    addCollectionRoutes(ctx, QStringLiteral("/api/hms/service-charges"), plain(kServiceCharges));
+    toggleRoute(ctx, QStringLiteral("/api/hms/service-charges/{id}/toggle-status"), kServiceCharges, "isActive", false, true);
+}
+
+void registerInsuranceAndReports(ServerContext& ctx)
+{
+    CollectionOptions companies = plain(kInsuranceCompanies);
+    companies.validate = [](Request&, json& doc, const json*) -> std::optional<Response> {
+        if (textField(doc, "name").trimmed().isEmpty() || textField(doc, "code").trimmed().isEmpty())
+            return Response::error(400, QStringLiteral("Name and code are required"));
+        return std::nullopt;
+    };
+    addCollectionRoutes(ctx, QStringLiteral("/api/hms/insurance/companies"), companies);
+
+    CollectionOptions preAuths = plain(QStringLiteral("hms_pre_auths"));
+    preAuths.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
+        if (!existing) {
+            doc["status"] = "Pending";
+            doc["requestedDate"] = toStd(nowText());
+        }
+        return std::nullopt;
+    };
+    addCollectionRoutes(ctx, QStringLiteral("/api/hms/insurance/pre-auth"), preAuths);
+
+    CollectionOptions claims = plain(QStringLiteral("hms_claims"));
+    claims.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
+        if (!existing) {
+            doc["status"] = "Submitted";
+            doc["submittedDate"] = toStd(nowText());
+        }
+        return std::nullopt;
+    };
+    addCollectionRoutes(ctx, QStringLiteral("/api/hms/insurance/claims"), claims);
+
+    // The decisions on a pre-authorisation and a claim's status: the given members merged in.
+    const auto decide = [&ctx](QString collection, QString status) {
+        return [&ctx, collection, status](Request& request) {
+            const QString tenant = request.tenantId();
+            const QString id = request.param(QStringLiteral("id"));
+            auto doc = ctx.store.get(tenant, collection, id);
+            if (!doc)
+                return Response::error(404, QStringLiteral("Not found"));
+            if (auto body = request.jsonObject())
+                for (const auto& [key, value] : body->items())
+                    (*doc)[key] = value;
+            if (!status.isEmpty())
+                (*doc)["status"] = toStd(status);
+            return Response::ofJson(ctx.store.put(tenant, collection, id, *doc));
+        };
+    };
+    ctx.router.put(QStringLiteral("/api/hms/insurance/pre-auth/{id}/approve"), Access::Tenant,
+                   decide(QStringLiteral("hms_pre_auths"), QStringLiteral("Approved")));
+    ctx.router.put(QStringLiteral("/api/hms/insurance/pre-auth/{id}/deny"), Access::Tenant,
+                   decide(QStringLiteral("hms_pre_auths"), QStringLiteral("Denied")));
+    ctx.router.put(QStringLiteral("/api/hms/insurance/claims/{id}/status"), Access::Tenant,
+                   decide(QStringLiteral("hms_claims"), {}));
+    ctx.router.put(QStringLiteral("/api/hms/ot/surgeries/{id}/status"), Access::Tenant,
+                   decide(QStringLiteral("hms_surgeries"), {}));
+    ctx.router.put(QStringLiteral("/api/hms/lab/orders/{id}/collect-sample"), Access::Tenant,
+                   decide(QStringLiteral("hms_lab_orders"), QStringLiteral("SampleCollected")));
+
+    ctx.router.get(QStringLiteral("/api/hms/reports/census"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        qint64 beds = 0, occupied = 0;
+        for (const json& ward : all(ctx, tenant, kWards))
+            for (const json& bed : ward.value("beds", json::array())) {
+                ++beds;
+                occupied += bed.value("status", "") == std::string("Occupied") ? 1 : 0;
+            }
+        return Response::ofJson(json{{"totalPatients", ctx.store.list(tenant, kPatients).total},
+                                     {"totalBeds", beds},
+                                     {"occupiedBeds", occupied},
+                                     {"appointmentsToday", ctx.store.list(tenant, kAppointments).total}});
+    });
+    for (const char* report : {"daily-mis", "revenue", "bed-occupancy"})
+        ctx.router.get(QStringLiteral("/api/hms/reports/") + QLatin1String(report), Access::Tenant,
+                       [](Request&) { return Response::ofJson(json::object()); });
+    ctx.router.get(QStringLiteral("/api/hms/reports/doctor-performance"), Access::Tenant,
+                   [](Request&) { return Response::ofJson(json::array()); });
+}
+
+void registerHmsCatalogueRoutes(ServerContext& ctx)
+{
+    registerStaffAndWards(ctx);
+    registerLabAndTariff(ctx);
+    registerInsuranceAndReports(ctx);
+}
+
+} // namespace
+
+KELVORA_ROUTE_FAMILY(hms_catalogue, registerHmsCatalogueRoutes, nullptr)
+
+} // namespace kelvora::server

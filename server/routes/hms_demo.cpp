@@ -1,0 +1,152 @@
+// Demo data of the hospital "carewell": doctors (one of them inactive), patients with record numbers,
+// the day's appointments with tokens, a tariff, lab tests, wards with beds and two insurers. Only added
+// when the hospital has no patients yet.
+
+#include "routes/hms_shared.h"
+
+#include "core/server_context.h"
+
+#include <QDateTime>
+
+namespace kelvora::server::hms {
+
+namespace {
+
+const QString kTenant = QStringLiteral("carewell");
+
+std::string todayAt(int hour, int minute)
+{
+    return toStd(QDateTime(QDate::currentDate(), QTime(hour, minute)).toUTC().toString(Qt::ISODateWithMs));
+}
+
+} // namespace
+
+void seedHmsDemo(ServerContext& ctx)
+{
+    if (ctx.store.list(kTenant, kPatients).total > 0)
+        return;
+    ctx.store.transaction([&] {
+        const json doctors = json::array({
+            json{{"id", "doc-1"}, {"firstName", "Priya"}, {"lastName", "Sharma"}, {"fullName", "Priya Sharma"},
+                 {"specialty", "General Medicine"}, {"departmentName", "General Medicine"}, {"standardConsultationFee", 500.0},
+                 {"licenseNumber", "KMC-40211"}, {"isActive", true}},
+            json{{"id", "doc-2"}, {"firstName", "Rajesh"}, {"lastName", "Iyer"}, {"fullName", "Dr. Rajesh Iyer"},
+                 {"specialty", "Cardiology"}, {"departmentName", "Cardiology"}, {"standardConsultationFee", 800.0},
+                 {"licenseNumber", "KMC-38870"}, {"isActive", true}},
+            json{{"id", "doc-3"}, {"firstName", "Meera"}, {"lastName", "Nair"}, {"fullName", "Meera Nair"},
+                 {"specialty", "Paediatrics"}, {"departmentName", "Paediatrics"}, {"standardConsultationFee", 600.0},
+                 {"licenseNumber", "KMC-41002"}, {"isActive", true}},
+            json{{"id", "doc-4"}, {"firstName", "Arjun"}, {"lastName", "Rao"}, {"fullName", "Arjun Rao"},
+                 {"specialty", "Orthopaedics"}, {"departmentName", "Orthopaedics"}, {"standardConsultationFee", 700.0},
+                 {"licenseNumber", "KMC-35519"}, {"isActive", false}},
+        });
+        for (const json& d : doctors)
+            ctx.store.insert(kTenant, kDoctors, d);
+
+        struct Patient {
+            const char* id;
+            const char* first;
+            const char* last;
+            const char* dob;
+            const char* gender;
+            const char* blood;
+            const char* phone;
+        };
+        const Patient patients[] = {
+            {"pat-1", "Ramesh", "Kumar", "1968-04-12", "Male", "B+", "9845012345"},
+            {"pat-2", "Lakshmi", "Menon", "1985-09-30", "Female", "O+", "9845023456"},
+            {"pat-3", "Farhan", "Qureshi", "1992-01-17", "Male", "A-", "9845034567"},
+            {"pat-4", "Sunita", "Devi", "1959-12-05", "Female", "AB+", "9845045678"},
+            {"pat-5", "Aarav", "Patel", "2016-06-21", "Male", "O-", "9845056789"},
+            {"pat-6", "Kavya", "Reddy", "2001-03-07", "Female", "B-", "9845067890"},
+        };
+        int n = 0;
+        for (const Patient& p : patients) {
+            ++n;
+            ctx.store.insert(kTenant, kPatients,
+                             json{{"id", p.id}, {"mrn", toStd(QStringLiteral("CW-%1-%2").arg(QDate::currentDate().year()).arg(n, 6, 10, QLatin1Char('0')))},
+                                  {"firstName", p.first}, {"lastName", p.last},
+                                  {"fullName", std::string(p.first) + " " + p.last},
+                                  {"dateOfBirth", std::string(p.dob) + "T00:00:00.000Z"}, {"gender", p.gender},
+                                  {"bloodGroup", p.blood}, {"phoneNumber", p.phone},
+                                  {"emergencyContactName", "Family"}, {"createdAt", toStd(nowText())}});
+        }
+        ctx.store.insert(kTenant, kAllergies,
+                         json{{"patientId", "pat-1"}, {"allergyType", "Drug"}, {"allergenName", "Penicillin"},
+                              {"severity", "Severe"}, {"reactionDescription", "Rash and swelling"}, {"isActive", true}});
+
+        const json appointments = json::array({
+            json{{"patientId", "pat-1"}, {"doctorId", "doc-1"}, {"scheduledTime", todayAt(9, 30)}, {"tokenNumber", 1},
+                 {"status", "Completed"}, {"reasonForVisit", "Follow-up for blood pressure"}},
+            json{{"patientId", "pat-2"}, {"doctorId", "doc-2"}, {"scheduledTime", todayAt(10, 0)}, {"tokenNumber", 2},
+                 {"status", "InConsultation"}, {"reasonForVisit", "Chest discomfort"}},
+            json{{"patientId", "pat-3"}, {"doctorId", "doc-1"}, {"scheduledTime", todayAt(10, 30)}, {"tokenNumber", 3},
+                 {"status", "CheckedIn"}, {"reasonForVisit", "Fever for three days"}},
+            json{{"patientId", "pat-5"}, {"doctorId", "doc-3"}, {"scheduledTime", todayAt(11, 0)}, {"tokenNumber", 4},
+                 {"status", "Scheduled"}},
+        });
+        for (json a : appointments) {
+            a["createdAt"] = toStd(nowText());
+            const json stored = ctx.store.insert(kTenant, kAppointments, a);
+            if (a["status"] == "InConsultation" || a["status"] == "Completed")
+                ctx.store.insert(kTenant, kEncounters,
+                                 json{{"patientId", a["patientId"]}, {"appointmentId", stored["id"]},
+                                      {"doctorId", a["doctorId"]}, {"encounterType", "OPD"},
+                                      {"startTime", a["scheduledTime"]},
+                                      {"status", a["status"] == "Completed" ? "Closed" : "Active"}});
+        }
+
+        struct Charge {
+            const char* name;
+            const char* code;
+            const char* category;
+            double price;
+        };
+        for (const Charge& c : {Charge{"OPD Consultation", "CON-01", "Consultation", 500.0},
+                                Charge{"Specialist Consultation", "CON-02", "Consultation", 800.0},
+                                Charge{"X-Ray Chest PA", "RAD-01", "Procedure", 450.0},
+                                Charge{"ECG", "CAR-01", "Procedure", 300.0},
+                                Charge{"Wound Dressing", "PRC-04", "Procedure", 250.0},
+                                Charge{"General Ward (per day)", "ROOM-01", "Room", 1500.0}})
+            ctx.store.insert(kTenant, kServiceCharges,
+                             json{{"serviceName", c.name}, {"serviceCode", c.code}, {"category", c.category},
+                                  {"basePrice", c.price}, {"isActive", true}});
+
+        struct Test {
+            const char* code;
+            const char* name;
+            const char* category;
+            double price;
+            const char* range;
+            const char* unit;
+        };
+        for (const Test& t : {Test{"HEM-01", "Complete Blood Count", "Haematology", 350.0, "", ""},
+                              Test{"BIO-01", "Blood Sugar (Fasting)", "Biochemistry", 120.0, "70-100", "mg/dL"},
+                              Test{"BIO-02", "Lipid Profile", "Biochemistry", 900.0, "", ""},
+                              Test{"END-01", "Thyroid Profile (T3, T4, TSH)", "Endocrinology", 650.0, "", ""},
+                              Test{"PAT-01", "Urine Routine", "Pathology", 150.0, "", ""}})
+            ctx.store.insert(kTenant, kLabTests,
+                             json{{"testCode", t.code}, {"testName", t.name}, {"category", t.category}, {"price", t.price},
+                                  {"normalRange", t.range}, {"unit", t.unit}, {"isActive", true}});
+
+        json general{{"name", "General Ward"}, {"type", "General"}, {"beds", json::array()}};
+        for (int b = 1; b <= 6; ++b)
+            general["beds"].push_back(json{{"id", "bed-g" + std::to_string(b)}, {"bedNumber", "G-" + std::to_string(100 + b)},
+                                            {"dailyRent", 1500.0}, {"status", b <= 2 ? "Occupied" : "Available"}});
+        json icu{{"name", "ICU"}, {"type", "ICU"}, {"beds", json::array()}};
+        for (int b = 1; b <= 3; ++b)
+            icu["beds"].push_back(json{{"id", "bed-i" + std::to_string(b)}, {"bedNumber", "ICU-" + std::to_string(b)},
+                                        {"dailyRent", 6000.0}, {"status", b == 1 ? "Cleaning" : "Available"}});
+        ctx.store.insert(kTenant, kWards, general);
+        ctx.store.insert(kTenant, kWards, icu);
+
+        ctx.store.insert(kTenant, kInsuranceCompanies,
+                         json{{"name", "Suraksha Mutual Health"}, {"code", "SSH"}, {"tpaName", "MedAssist TPA"},
+                              {"tpaCode", "MA-01"}, {"phone", "18004251234"}, {"isActive", true}});
+        ctx.store.insert(kTenant, kInsuranceCompanies,
+                         json{{"name", "Bharat Care Insurance"}, {"code", "BCI"}, {"isActive", true}});
+        return 0;
+    });
+}
+
+} // namespace kelvora::server::hms
