@@ -32,10 +32,13 @@ void FloatingResultsList::setRows(const QList<Row>& rows)
 {
     clear();
     m_rows = rows;
+    m_highlighted = -1;
     for (const Row& r : rows) {
         auto* item = new QListWidgetItem(this);
         item->setSizeHint(QSize(0, kRowHeight));
         auto* cell = new QWidget(this);
+        cell->setObjectName(QStringLiteral("resultRow"));
+        cell->setAttribute(Qt::WA_StyledBackground);
         auto* column = new QVBoxLayout(cell);
         column->setContentsMargins(12, 6, 12, 6);
         column->setSpacing(2);
@@ -62,6 +65,7 @@ void FloatingResultsList::setMessage(const QString& text)
 {
     clear();
     m_rows.clear();
+    m_highlighted = -1;
     auto* item = new QListWidgetItem(text, this);
     item->setForeground(QColor(0x6B, 0x72, 0x80));
     item->setTextAlignment(Qt::AlignCenter);
@@ -73,10 +77,7 @@ void FloatingResultsList::place(QWidget* field, int maxHeight)
 {
     QWidget* page = parentWidget();
     const QPoint corner = field->mapTo(page, QPoint(0, field->height() + 4));
-    int content = 2 * frameWidth();
-    for (int i = 0; i < count(); ++i)
-        content += item(i)->sizeHint().height();
-    setGeometry(corner.x(), corner.y(), std::max(0, page->width() - 76), std::min(content, maxHeight));
+    setGeometry(corner.x(), corner.y(), std::max(0, page->width() - 76), contentHeight(maxHeight));
     raise();
 }
 
@@ -89,6 +90,39 @@ void FloatingResultsList::scrollToRow(int index)
     animation->setEasingCurve(QEasingCurve::InOutCubic);
     animation->setEndValue(index * kRowHeight);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void FloatingResultsList::keepRowInView(int index, int visibleHeight)
+{
+    if (index < 0 || !isVisible())
+        return;
+    const int top = index * kRowHeight;
+    QScrollBar* bar = verticalScrollBar();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (top > bar->value() + visibleHeight - kRowHeight)
+        bar->setValue(top - visibleHeight + kRowHeight);
+}
+
+void FloatingResultsList::setHighlightedRow(int index)
+{
+    if (index == m_highlighted)
+        return;
+    for (int row : {m_highlighted, index}) {
+        if (row < 0 || row >= count())
+            continue;
+        if (QWidget* cell = itemWidget(item(row)))
+            cell->setStyleSheet(row == index ? QStringLiteral("#resultRow { background: #CCFBF1; }") : QString());
+    }
+    m_highlighted = index;
+}
+
+int FloatingResultsList::contentHeight(int maxHeight) const
+{
+    int content = 2 * frameWidth();
+    for (int i = 0; i < count(); ++i)
+        content += item(i)->sizeHint().height();
+    return std::min(content, maxHeight);
 }
 
 QString FloatingResultsList::rowText(int index) const

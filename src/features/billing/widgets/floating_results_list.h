@@ -30,6 +30,13 @@ public:
     void place(QWidget* field, int maxHeight);
     // Scrolls so that row index is at the top (offset index × row height), in 100 ms.
     void scrollToRow(int index);
+    // Jumps (no easing) so that row index lies inside a window `visibleHeight` tall: to its top when it
+    // is above the window, so that it ends at the window's bottom when it is below.
+    void keepRowInView(int index, int visibleHeight);
+    // Tints one row (the one the keys chose); -1 for none.
+    void setHighlightedRow(int index);
+    // The height the rows take, at most maxHeight.
+    int contentHeight(int maxHeight) const;
     // The text of a row as shown: title, tag and details.
     QString rowText(int index) const;
 
@@ -38,6 +45,7 @@ Q_SIGNALS:
 
 private:
     QList<Row> m_rows;
+    int m_highlighted = -1;
 };
 
 } // namespace kelvora

@@ -1,0 +1,269 @@
+#include "features/purchase/widgets/medicine_search_bar.h"
+
+#include "core/guarded.h"
+#include "core/json_readers.h"
+#include "core/number_text.h"
+#include "core/widgets/busy_mark.h"
+#include "features/billing/widgets/floating_results_list.h"
+#include "features/premium_pos_search/providers/search_pipeline.h"
+#include "services/database_service.h"
+#include "services/local_db/db_worker.h"
+#include "widgets/icons/shell_icons.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+// A value turned to text and read as a decimal number; 0 when absent or not a number.
+double numberOf(const json& row, const char* key)
+{
+    const json* v = jsonField(row, key);
+    if (!v || v->is_null())
+        return 0;
+    if (v->is_number())
+        return jsonDouble(*v);
+    return v->is_string() ? realFromText(v->get<std::string>()).value_or(0.0) : 0.0;
+}
+
+bool present(const json& row, const char* key)
+{
+    const json* v = jsonField(row, key);
+    return v && !v->is_null();
+}
+
+double mrpOf(const json& row)
+{
+    return numberOf(row, present(row, "mrp") ? "mrp" : "mrpPrice");
+}
+
+QString textOr(const json& row, const char* key, const QString& fallback)
+{
+    const json* v = jsonField(row, key);
+    if (!v || v->is_null())
+        return fallback;
+    const QString text = jsonText(*v);
+    return text.isEmpty() ? fallback : text;
+}
+
+} // namespace
+
+MedicineSearchBar::Search MedicineSearchBar::localSearch(std::function<DatabaseService*()> database)
+{
+    auto lane = std::make_shared<localdb::LatestOnly>();
+    return [database = std::move(database), lane](QString text) -> QCoro::Task<std::optional<localdb::CounterHits>> {
+        DatabaseService* db = database();
+        if (!db)
+            co_return std::nullopt;
+        co_return co_await db->searchStockAndDrugs(std::move(text), true, lane);
+    };
+}
+
+MedicineSearchBar::MedicineSearchBar(Search search, const QString& hintText, QWidget* parent)
+    : QWidget(parent), m_search(std::move(search))
+{
+    setObjectName(QStringLiteral("medicineSearchBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#medicineSearchBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 6, 0, 6);
+    column->setSpacing(4);
+
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("medicineSearchField"));
+    m_field->setPlaceholderText(hintText);
+    m_field->setMinimumHeight(36);
+    m_field->addAction(shellIcon(QStringLiteral("search"), QColor(0x6B, 0x72, 0x80), 16), QLineEdit::LeadingPosition);
+    m_field->installEventFilter(this);
+    m_busy = BusyMark::inside(m_field);
+    m_clear = new QToolButton(m_field);
+    m_clear->setObjectName(QStringLiteral("medicineSearchClear"));
+    m_clear->setIcon(shellIcon(QStringLiteral("close"), QColor(0x6B, 0x72, 0x80), 14));
+    m_clear->setCursor(Qt::ArrowCursor);
+    m_clear->setAutoRaise(true);
+    m_clear->setFocusPolicy(Qt::NoFocus);
+    m_clear->hide();
+    connect(m_clear, &QToolButton::clicked, m_field, &QLineEdit::clear);
+    column->addWidget(m_field);
+
+    m_list = new FloatingResultsList(QStringLiteral("medicineHits"), this);
+    column->addWidget(m_list);
+    connect(m_list, &FloatingResultsList::rowClicked, this, &MedicineSearchBar::choose);
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { onSearchChanged(text); });
+}
+
+QCoro::Task<void> MedicineSearchBar::onSearchChanged(QString text)
+{
+    const Guarded<MedicineSearchBar> self(this);
+    if (text.trimmed().size() < 2) {
+        m_hits.clear();
+        m_searching = false;
+        m_highlighted = -1;
+        showHits();
+        co_return;
+    }
+    m_searching = true;
+    m_highlighted = -1;
+    showHits();
+    std::optional<localdb::CounterHits> found;
+    try {
+        found = co_await m_search(text);
+    } catch (const std::exception& e) {
+        if (self)
+            qWarning().noquote() << QStringLiteral("Medicine search error: ") + QString::fromUtf8(e.what());
+    }
+    // Only the search of the text still in the field shows its hits.
+    if (!self || m_field->text() != text)
+        co_return;
+    m_searching = false;
+    std::vector<json> hits;
+    if (found) {
+        for (const QVariantMap& stored : found->inventory) {
+            json row = json::object();
+            for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+                row[ss(it.key())] = pos_search::toJsonValue(it.value());
+            row["isMasterData"] = false;
+            hits.push_back(std::move(row));
+        }
+        hits = pos_search::withMasterItems(std::move(hits), found->drugs);
+    }
+    m_hits = std::move(hits);
+    showHits();
+}
+
+QString MedicineSearchBar::hitTitle(const json& row)
+{
+    return textOr(row, "name", QStringLiteral("Unknown"));
+}
+
+QString MedicineSearchBar::hitDetails(const json& row)
+{
+    const QString mrp = formatReal(mrpOf(row));
+    if (readBool(row, "isMasterData"))
+        return textOr(row, "manufacturer", QStringLiteral("N/A")) + QStringLiteral(" | MRP: Rs.") + mrp;
+    const QString expiry = textOr(row, "expiryDate", QString());
+    const json* stock = jsonField(row, "stockQuantity");
+    return QStringLiteral("Mfg: %1 | Sup: %2\nBatch: %3 - Exp: %4\nMRP: Rs.%5 - Stock: %6 - Rack: %7 - Pack: %8")
+        .arg(textOr(row, "manufacturer", QStringLiteral("-")), textOr(row, "supplierName", QStringLiteral("-")),
+             textOr(row, "batchNumber", QStringLiteral("N/A")), expiry.isEmpty() ? QStringLiteral("N/A") : expiry.left(7), mrp,
+             stock && !stock->is_null() ? jsonText(*stock) : QStringLiteral("0"), textOr(row, "rackNumber", QStringLiteral("-")),
+             textOr(row, "packSize", QStringLiteral("-")));
+}
+
+void MedicineSearchBar::showHits()
+{
+    m_busy->setVisible(m_searching);
+    m_clear->setVisible(!m_searching && !m_field->text().isEmpty());
+    if (m_clear->isVisible()) {
+        const QSize size(24, 24);
+        m_clear->setGeometry(m_field->width() - size.width() - 6, (m_field->height() - size.height()) / 2, size.width(),
+                             size.height());
+    }
+    if (m_searching)
+        return; // the previous hits stay until this search ends
+    if (m_hits.empty()) {
+        m_list->setRows({});
+        m_list->hide();
+        return;
+    }
+    QList<FloatingResultsList::Row> rows;
+    for (const json& hit : m_hits) {
+        const bool master = readBool(hit, "isMasterData");
+        rows.push_back(FloatingResultsList::Row{
+            hitTitle(hit), master ? QStringLiteral("Master Data") : QStringLiteral("Inventory"),
+            master ? QStringLiteral("background: #FFEDD5; color: #C2410C; border-radius: 4px; padding: 1px 6px; font-size: 10px;")
+                   : QStringLiteral("background: #D1FAE5; color: #047857; border-radius: 4px; padding: 1px 6px; font-size: 10px;"),
+            hitDetails(hit)});
+    }
+    m_list->setRows(rows);
+    m_list->setFixedHeight(m_list->contentHeight(kListHeight));
+    m_list->show();
+}
+
+void MedicineSearchBar::moveHighlight(int to)
+{
+    m_highlighted = to;
+    m_list->setHighlightedRow(to);
+    if (to >= 0)
+        m_list->keepRowInView(to, kListHeight);
+}
+
+bool MedicineSearchBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::Resize)
+        showHits();
+    if (watched != m_field || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int count = int(m_hits.size());
+    switch (key->key()) {
+    case Qt::Key_Down:
+        if (m_highlighted < count - 1)
+            moveHighlight(m_highlighted + 1);
+        return true;
+    case Qt::Key_Up:
+        if (m_highlighted > 0)
+            moveHighlight(m_highlighted - 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (key->isAutoRepeat() || m_highlighted < 0 || m_highlighted >= count)
+            return false;
+        choose(m_highlighted);
+        return true;
+    default:
+        return false;
+    }
+}
+
+MedicineListItemDto MedicineSearchBar::medicineFromHit(const json& hit)
+{
+    json row = hit;
+    row["mrpPrice"] = mrpOf(hit);
+    row["price"] = numberOf(hit, present(hit, "sellingPrice") ? "sellingPrice" : "price");
+    for (const char* key : {"purchasePrice", "stockQuantity", "gstPercent"})
+        row[key] = numberOf(hit, key);
+    if (!row.contains("id"))
+        row["id"] = present(hit, "medicineId") ? hit["medicineId"] : json("");
+    if (!row.contains("name"))
+        row["name"] = "";
+    const std::pair<const char*, json> defaults[] = {{"minStockLevel", 0.0},  {"expiryAlertDays", 30},
+                                                     {"isLowStock", false},   {"isExpiringSoon", false},
+                                                     {"isExpired", false},    {"isActive", true}};
+    for (const auto& [key, value] : defaults) {
+        if (!present(row, key))
+            row[key] = value;
+    }
+    return MedicineListItemDto::fromJson(row);
+}
+
+void MedicineSearchBar::choose(int index)
+{
+    if (index < 0 || index >= int(m_hits.size()))
+        return;
+    MedicineListItemDto medicine;
+    try {
+        medicine = medicineFromHit(m_hits[size_t(index)]);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Error parsing selected item: ") + QString::fromUtf8(e.what());
+        return;
+    }
+    const Guarded<MedicineSearchBar> self(this);
+    Q_EMIT selected(medicine);
+    if (!self)
+        return;
+    m_hits.clear();
+    m_highlighted = -1;
+    m_field->clear(); // runs the search step with empty text
+    showHits();
+    m_field->clearFocus();
+}
+
+} // namespace kelvora
