@@ -1,6 +1,7 @@
 #include "screens/shell/main_screens.h"
 
 #include "features/billing/screens/billing_tab.h"
+#include "features/hms/screens/reception_dashboard_screen.h"
 #include "features/invoices/screens/invoice_list_screen.h"
 #include "features/settings/screens/settings_screen.h"
 #include "providers/navigation_provider.h"
@@ -48,7 +49,7 @@ const std::map<int, MainScreen>& table()
         {I::auditLogs, {"Audit Logs", placeholder("Audit Logs")}},
         {I::priceHistory, {"Price History", placeholder("Price History")}},
         {I::accounting, {"Accounting", placeholder("Accounting")}},
-        {I::hms, {"Reception / HMS", placeholder("Reception / HMS")}},
+        {I::hms, {"Reception / HMS", screen<ReceptionDashboardScreen>()}},
     };
     return screens;
 }

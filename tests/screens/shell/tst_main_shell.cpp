@@ -5,6 +5,7 @@
 #include "providers/navigation_provider.h"
 #include "providers/tab_scopes.h"
 #include "providers/tabs_provider.h"
+#include "features/hms/screens/reception_dashboard_screen.h"
 #include "screens/main_shell_screen.h"
 #include "screens/shell/main_screens.h"
 #include "widgets/placeholder_page.h"
@@ -116,9 +117,10 @@ private Q_SLOTS:
         QCOMPARE(shownTitle(*shell), QStringLiteral("POS Billing"));
         QCOMPARE(shell->sidebar()->selectedIndex(), 1);
 
-        // A screen without its own title (the hospital desk) still shows a page that names it.
+        // The hospital desk opens on its reception.
         QTest::mouseClick(shell->sidebar()->findChild<QWidget*>(QStringLiteral("sidebarItem_20")), Qt::LeftButton);
-        QCOMPARE(shownTitle(*shell), QStringLiteral("Reception / HMS"));
+        QWidget* page = shell->workspace()->currentWidget();
+        QVERIFY(page && (qobject_cast<ReceptionDashboardScreen*>(page) || page->findChild<ReceptionDashboardScreen*>()));
         QCOMPARE(root->read(tabsProvider).state().activeTab().title, QStringLiteral("New Tab"));
     }
 

@@ -1,0 +1,59 @@
+#pragma once
+
+// Parts of the front desk's dialogs: buttons in the hospital's colours, the sending button that shows a
+// small circle in place of its label while its request runs, and a labelled field with the message of
+// its check under it.
+
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace kelvora {
+
+class BusyMark;
+
+QPushButton* hmsPrimaryButton(const QString& text, const QString& objectName, QWidget* parent,
+                              const QColor& colour = QColor());
+QPushButton* hmsSecondaryButton(const QString& text, const QString& objectName, QWidget* parent);
+
+class SendButton : public QPushButton {
+    Q_OBJECT
+public:
+    SendButton(const QString& text, const QString& objectName, QWidget* parent, const QColor& colour = QColor());
+    // Busy: the label gives way to a turning circle and the button is disabled.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString m_label;
+    BusyMark* m_mark = nullptr;
+    bool m_busy = false;
+};
+
+// A field under its caption, with a red line for its check's message under it (hidden while empty).
+class LabelledField : public QWidget {
+    Q_OBJECT
+public:
+    LabelledField(const QString& caption, QWidget* field, QWidget* parent = nullptr);
+    QWidget* field() const { return m_field; }
+    void setMessage(const QString& message);
+    QString message() const;
+
+private:
+    QWidget* m_field;
+    QLabel* m_message;
+};
+
+// "Required" under the field when its text is empty once trimmed; true when it passes.
+bool checkRequired(LabelledField* labelled, const QLineEdit* edit);
+
+// The style of the dialogs' line fields.
+QString hmsFieldStyle();
+
+} // namespace kelvora
