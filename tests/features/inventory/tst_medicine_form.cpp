@@ -2,10 +2,15 @@
 // the request body, the save, a form for editing that cannot be saved before its medicine is in, and the
 // search over the local stock and master catalogue with the filling of the form from a hit.
 
+#include "core/widgets/app_notification.h"
 #include "features/inventory/providers/medicine_form_provider.h"
+#include "features/inventory/widgets/master_search_card.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
 
@@ -115,9 +120,13 @@ struct FakeSources {
         s.searchInventory = [this](QString) -> QCoro::Task<localdb::Rows> {
             if (searchDelay.count() > 0)
                 co_await Clock::sleep(searchDelay);
-            co_return stock;
+            localdb::Rows rows = stock; // co_return would move from the member
+            co_return rows;
         };
-        s.searchDrugs = [this](QString) -> QCoro::Task<localdb::Rows> { co_return drugs; };
+        s.searchDrugs = [this](QString) -> QCoro::Task<localdb::Rows> {
+            localdb::Rows rows = drugs;
+            co_return rows;
+        };
         s.refreshInventory = [] {};
         s.inventoryChanged = [this] { ++inventoryChanged; };
         return s;
@@ -386,6 +395,51 @@ private slots:
         QVERIFY(!form.state().isMasterSearching);
     }
 
+    void searchCardByKeyboard()
+    {
+        MockClock clock;
+        FakeSources fake;
+        for (int i = 0; i < 10; ++i)
+            fake.drugs << localdb::Row{{"id", QStringLiteral("md-%1").arg(i)}, {"name", QStringLiteral("Para %1").arg(i)}, {"mrp", 10}};
+        MedicineFormNotifier form(fake.sources(), QString());
+        MasterSearchCard card(form);
+        card.resize(600, 500);
+        card.show();
+        QTest::keyClicks(card.field(), QStringLiteral("para"));
+        clock.advance(150ms);
+        QCOMPARE(card.hitList()->model()->rowCount(), 10);
+        QCOMPARE(card.hitList()->height(), MasterSearchCard::kBoxHeight);
+
+        QTest::keyClick(card.field(), Qt::Key_Up); // no highlight: nothing moves
+        QCOMPARE(card.highlight(), std::nullopt);
+        // Rows are 72 px in a 280 px box: the fifth row scrolls the list to 4 x 72 - 280 + 72.
+        const std::pair<Qt::Key, std::pair<int, int>> steps[] = {
+            {Qt::Key_Down, {0, 0}}, {Qt::Key_Down, {1, 0}}, {Qt::Key_Down, {2, 0}}, {Qt::Key_Down, {3, 8}},
+            {Qt::Key_Down, {4, 80}}, {Qt::Key_Up, {3, 80}}, {Qt::Key_Up, {2, 80}}, {Qt::Key_Up, {1, 72}},
+            {Qt::Key_Up, {0, 0}}, {Qt::Key_Up, {0, 0}}};
+        for (const auto& [key, expected] : steps) {
+            QTest::keyClick(card.field(), key);
+            QCOMPARE(card.highlight(), std::optional<int>(expected.first));
+            QCOMPARE(card.hitList()->verticalScrollBar()->value(), expected.second);
+        }
+        QTest::keyClick(card.field(), Qt::Key_Down);
+        QTest::keyClick(card.field(), Qt::Key_Return);
+        settleEvents();
+        QCOMPARE(form.field(F::name), QStringLiteral("Para 1"));
+        QVERIFY(card.field()->text().isEmpty());
+        QVERIFY(!card.hitList()->isVisible());
+        QCOMPARE(AppNotification::active().back()->message(), QStringLiteral("Auto-filled from Master Database: Para 1"));
+
+        // Enter with no highlight takes the first hit.
+        QTest::keyClicks(card.field(), QStringLiteral("para"));
+        clock.advance(150ms);
+        QCOMPARE(card.hitList()->model()->rowCount(), 10);
+        QCOMPARE(card.highlight(), std::nullopt);
+        QTest::keyClick(card.field(), Qt::Key_Return);
+        settleEvents();
+        QCOMPARE(form.field(F::name), QStringLiteral("Para 0"));
+    }
+
     void prefillFromAMasterHit_data()
     {
         QTest::addColumn<QString>("pack");
@@ -453,5 +507,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMedicineForm)
+QTEST_MAIN(TestMedicineForm)
 #include "tst_medicine_form.moc"

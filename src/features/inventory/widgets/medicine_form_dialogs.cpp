@@ -1,0 +1,125 @@
+#include "features/inventory/widgets/medicine_form_dialogs.h"
+
+#include "core/guarded.h"
+#include "features/inventory/models/unit_rows.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+QPushButton* button(const QString& text, const QString& name, bool filled, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(34);
+    b->setStyleSheet(filled ? QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 6px; padding: 0 16px; font-weight: 600; }")
+                            : QStringLiteral("QPushButton { background: transparent; color: #374151; border: none; padding: 0 12px; }"));
+    return b;
+}
+
+QLineEdit* textBox(QWidget* parent, const QString& name)
+{
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(name);
+    f->setMinimumHeight(38);
+    f->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 6px; padding: 0 10px; }"
+                                    "QLineEdit:focus { border-color: #0D9488; }"));
+    return f;
+}
+
+} // namespace
+
+std::optional<double> CustomGstRateDialog::readRate(const QString& text)
+{
+    const std::optional<double> v = realOfText(text);
+    if (!v || *v < 0 || *v > 100)
+        return std::nullopt;
+    return v;
+}
+
+CustomGstRateDialog::CustomGstRateDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("customGstRateDialog"));
+    setWindowTitle(QStringLiteral("Enter Custom GST Rate"));
+    setMinimumWidth(360);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 18, 20, 14);
+    column->setSpacing(10);
+    auto* title = new QLabel(QStringLiteral("Enter Custom GST Rate"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #111827;"));
+    column->addWidget(title);
+    auto* text = new QLabel(QStringLiteral("Enter the GST percentage for this item (e.g. 40, 3, 0.25):"), this);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: #374151;"));
+    column->addWidget(text);
+    auto* label = new QLabel(QStringLiteral("GST Percentage"), this);
+    label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    column->addWidget(label);
+    auto* row = new QHBoxLayout;
+    m_field = textBox(this, QStringLiteral("customGstField"));
+    m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    row->addWidget(m_field, 1);
+    row->addWidget(new QLabel(QStringLiteral("%"), this));
+    column->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    QPushButton* cancel = button(QStringLiteral("Cancel"), QStringLiteral("customGstCancel"), false, this);
+    QPushButton* apply = button(QStringLiteral("Apply Rate"), QStringLiteral("customGstApply"), true, this);
+    buttons->addWidget(cancel);
+    buttons->addWidget(apply);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(apply, &QPushButton::clicked, this, [this] {
+        m_rate = readRate(m_field->text());
+        if (m_rate)
+            accept();
+    });
+    m_field->setFocus();
+}
+
+AddNamedDialog::AddNamedDialog(const QString& kind, std::function<void(QString, std::function<void()>)> add, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("addNamedDialog"));
+    setWindowTitle(QStringLiteral("Add ") + kind);
+    setMinimumWidth(340);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 18, 20, 14);
+    column->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Add ") + kind, this);
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #111827;"));
+    column->addWidget(title);
+    m_field = textBox(this, QStringLiteral("addNamedField"));
+    m_field->setPlaceholderText(QStringLiteral("Enter ") + kind.toLower() + QStringLiteral(" name"));
+    column->addWidget(m_field);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    QPushButton* cancel = button(QStringLiteral("Cancel"), QStringLiteral("addNamedCancel"), false, this);
+    QPushButton* ok = button(QStringLiteral("Add"), QStringLiteral("addNamedAdd"), true, this);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, [this, ok, add] {
+        const QString name = m_field->text().trimmed();
+        if (name.isEmpty()) {
+            accept();
+            return;
+        }
+        ok->setEnabled(false);
+        add(name, [self = Guarded<AddNamedDialog>(this)] {
+            if (self)
+                self->accept();
+        });
+    });
+    m_field->setFocus();
+}
+
+} // namespace kelvora
