@@ -1,0 +1,383 @@
+#include "features/hms/screens/appointment_queue_screen.h"
+
+#include "core/clock.h"
+#include "core/container/provider_container.h"
+#include "core/guarded.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/app_notification.h"
+#include "core/widgets/busy_mark.h"
+#include "features/hms/screens/book_appointment_dialog.h"
+#include "features/hms/screens/hms_pages.h"
+#include "features/hms/widgets/hms_form_parts.h"
+#include "features/hms/widgets/hms_texts.h"
+#include "widgets/progress_dialog.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+const QColor kAmber(0xD9, 0x77, 0x06);
+const QColor kTeal(0x0D, 0x94, 0x88);
+const QColor kGreen(0x16, 0xA3, 0x4A);
+
+struct ColumnLook {
+    const char* title;
+    QColor colour;
+};
+const ColumnLook kColumns[3] = {{"Waiting", kAmber}, {"In Consultation", kTeal}, {"Completed", QColor(0x6B, 0x72, 0x80)}};
+
+// Closes the progress circle once, whatever happens after.
+struct ProgressOnce {
+    QPointer<ProgressDialog> dialog;
+    void close()
+    {
+        if (dialog)
+            dialog->finish();
+        dialog = nullptr;
+    }
+};
+
+} // namespace
+
+AppointmentQueueScreen::Counts AppointmentQueueScreen::count(const std::vector<HmsAppointmentDto>& appointments)
+{
+    Counts c;
+    c.total = int(appointments.size());
+    for (const HmsAppointmentDto& a : appointments) {
+        switch (columnOf(a.status)) {
+        case 0: ++c.waiting; break;
+        case 1: ++c.inConsultation; break;
+        case 2: ++c.completed; break;
+        default: break;
+        }
+    }
+    return c;
+}
+
+int AppointmentQueueScreen::columnOf(const QString& status)
+{
+    if (status == AppointmentStatus::scheduled || status == AppointmentStatus::checkedIn)
+        return 0;
+    if (status == AppointmentStatus::inConsultation)
+        return 1;
+    if (status == AppointmentStatus::completed)
+        return 2;
+    return -1;
+}
+
+AppointmentQueueScreen::AppointmentQueueScreen(ProviderContainer& scope, QWidget* parent)
+    : AppointmentQueueScreen(scope.read(hmsProvider), scope.read(hmsServiceProvider), defaultRefresh, parent)
+{
+}
+
+AppointmentQueueScreen::AppointmentQueueScreen(HmsNotifier& hms, HmsService& service, std::chrono::milliseconds refresh,
+                                               QWidget* parent)
+    : QWidget(parent), m_hms(hms), m_service(service)
+{
+    setObjectName(QStringLiteral("appointmentQueueScreen"));
+    build();
+    m_refresh = new Timer(this);
+    m_refresh->setInterval(refresh);
+    // Every tick loads again, whether or not the last load has ended; the holder keeps the last reply.
+    connect(m_refresh, &Timer::timeout, this, [this] { m_hms.loadTodayAppointments(); });
+    connect(&m_hms, &StateNotifierBase::changed, this, &AppointmentQueueScreen::showState);
+    showState();
+}
+
+AppointmentQueueScreen::~AppointmentQueueScreen() { endGuards(this); }
+
+void AppointmentQueueScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_firstShown)
+        return;
+    m_firstShown = true;
+    m_hms.loadTodayAppointments();
+    m_refresh->start();
+}
+
+void AppointmentQueueScreen::build()
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, AppColors::pageBackground);
+    setPalette(pal);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    auto* title = new QLabel(QStringLiteral("Appointment Queue"), this);
+    title->setStyleSheet(QStringLiteral("background: white; color: %1; font-size: 18px; font-weight: 700; padding: 14px 20px;"
+                                        " border-bottom: 1px solid %2;")
+                             .arg(AppColors::text.name(), AppColors::border.name()));
+    column->addWidget(title);
+
+    m_body = new QStackedWidget(this);
+    column->addWidget(m_body, 1);
+    auto* loading = new QWidget(m_body);
+    (new QVBoxLayout(loading))->addWidget(new BusyMark(loading, 32), 0, Qt::AlignCenter);
+    m_body->addWidget(loading);
+    m_error = new QLabel(m_body);
+    m_error->setObjectName(QStringLiteral("queueError"));
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(AppColors::error.name()));
+    m_body->addWidget(m_error);
+
+    auto* boardPage = new QWidget(m_body);
+    auto* boardColumn = new QVBoxLayout(boardPage);
+    boardColumn->setContentsMargins(20, 16, 20, 16);
+    boardColumn->setSpacing(14);
+    m_counters = new QGridLayout;
+    m_counters->setSpacing(12);
+    const std::pair<const char*, QColor> counters[4] = {
+        {"Total Appointments", AppColors::text}, {"Waiting", kAmber}, {"In Consultation", kTeal}, {"Completed", kGreen}};
+    for (int i = 0; i < 4; ++i) {
+        auto* cardWidget = new QFrame(boardPage);
+        cardWidget->setObjectName(QStringLiteral("queueCounter%1").arg(i));
+        cardWidget->setStyleSheet(QStringLiteral("#queueCounter%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
+                                      .arg(i).arg(AppColors::border.name()));
+        auto* inner = new QVBoxLayout(cardWidget);
+        auto* caption = new QLabel(QString::fromLatin1(counters[i].first), cardWidget);
+        caption->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::textGrey.name()));
+        m_counterValues[i] = new QLabel(QStringLiteral("0"), cardWidget);
+        m_counterValues[i]->setObjectName(QStringLiteral("queueCount%1").arg(i));
+        m_counterValues[i]->setStyleSheet(QStringLiteral("color: %1; font-size: 28px; font-weight: 700;").arg(counters[i].second.name()));
+        inner->addWidget(caption);
+        inner->addWidget(m_counterValues[i]);
+        m_counterCards[i] = cardWidget;
+    }
+    boardColumn->addLayout(m_counters);
+
+    m_boardScroll = new QScrollArea(boardPage);
+    m_boardScroll->setFrameShape(QFrame::NoFrame);
+    m_boardScroll->setWidgetResizable(true);
+    m_boardScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_board = new QWidget;
+    auto* columns = new QHBoxLayout(m_board);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(12);
+    for (int c = 0; c < 3; ++c) {
+        auto* frame = new QFrame(m_board);
+        frame->setObjectName(QStringLiteral("queueColumn%1").arg(c));
+        frame->setStyleSheet(QStringLiteral("#queueColumn%1 { background: %2; border-radius: 12px; }").arg(c).arg(AppColors::greyBar.name()));
+        auto* inner = new QVBoxLayout(frame);
+        inner->setContentsMargins(0, 0, 0, 8);
+        auto* header = new QLabel(QString::fromLatin1(kColumns[c].title), frame);
+        header->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: 700; padding: 10px 14px;"
+                                             " border-top-left-radius: 12px; border-top-right-radius: 12px;")
+                                  .arg(kColumns[c].colour.name()));
+        inner->addWidget(header);
+        auto* scroll = new QScrollArea(frame);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        auto* list = new QWidget;
+        m_columnLists[c] = new QVBoxLayout(list);
+        m_columnLists[c]->setContentsMargins(10, 6, 10, 6);
+        m_columnLists[c]->setSpacing(10);
+        m_columnLists[c]->addStretch(1);
+        scroll->setWidget(list);
+        inner->addWidget(scroll, 1);
+        columns->addWidget(frame, 1);
+    }
+    m_boardScroll->setWidget(m_board);
+    boardColumn->addWidget(m_boardScroll, 1);
+    m_body->addWidget(boardPage);
+
+    m_walkIn = hmsPrimaryButton(QStringLiteral("＋  Book Walk-in"), QStringLiteral("queueWalkIn"), this);
+    m_walkIn->setStyleSheet(m_walkIn->styleSheet() + QStringLiteral("QPushButton { border-radius: 22px; padding: 12px 22px; }"));
+    m_walkIn->setFixedSize(180, 44);
+    m_walkIn->raise();
+    connect(m_walkIn, &QPushButton::clicked, this, [this] {
+        // The holder puts the booking first in today's list: nothing to load afterwards.
+        auto* dialog = new BookAppointmentDialog(m_hms, m_service, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
+    layOutBoard();
+}
+
+void AppointmentQueueScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOutBoard();
+    m_walkIn->move(width() - m_walkIn->width() - 24, height() - m_walkIn->height() - 24);
+    m_walkIn->raise();
+}
+
+void AppointmentQueueScreen::layOutBoard()
+{
+    m_wide = width() > wideBoard;
+    for (int i = 0; i < 4; ++i)
+        m_counters->removeWidget(m_counterCards[i]);
+    for (int i = 0; i < 4; ++i)
+        m_counters->addWidget(m_counterCards[i], m_wide ? 0 : i / 2, m_wide ? i : i % 2);
+    // Narrow: the columns keep their width and the board scrolls sideways.
+    m_board->setMinimumWidth(width() >= wideBoard ? 0 : 850);
+}
+
+void AppointmentQueueScreen::showState()
+{
+    const HmsState& s = m_hms.state();
+    const auto& today = s.todayAppointments;
+    if (s.isLoading && today.empty()) {
+        m_body->setCurrentIndex(0);
+        return;
+    }
+    if (s.error && today.empty()) {
+        m_error->setText(QStringLiteral("Error: ") + *s.error);
+        m_body->setCurrentIndex(1);
+        return;
+    }
+    m_body->setCurrentIndex(2);
+    const Counts c = count(today);
+    const int values[4] = {c.total, c.waiting, c.inConsultation, c.completed};
+    for (int i = 0; i < 4; ++i)
+        m_counterValues[i]->setText(QString::number(values[i]));
+    for (QVBoxLayout* list : m_columnLists) {
+        while (list->count() > 1) {
+            QLayoutItem* item = list->takeAt(0);
+            delete item->widget();
+            delete item;
+        }
+    }
+    for (const HmsAppointmentDto& a : today)
+        if (const int column = columnOf(a.status); column >= 0)
+            m_columnLists[column]->insertWidget(m_columnLists[column]->count() - 1, card(a, column));
+}
+
+QWidget* AppointmentQueueScreen::card(const HmsAppointmentDto& a, int column)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("queueCard_") + a.id);
+    const bool consulting = column == 1;
+    frame->setStyleSheet(QStringLiteral("#queueCard_%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+                             .arg(a.id, consulting ? QColor(0xE6, 0xF7, 0xF5).name() : QStringLiteral("white"),
+                                  consulting ? kTeal.name() : AppColors::border.name()));
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(12, 10, 12, 10);
+    inner->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    auto* token = new QLabel(QStringLiteral("Token #%1").arg(a.tokenNumber), frame);
+    token->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px; color: %1;").arg(AppColors::text.name()));
+    auto* time = new QLabel(hms::timeOfDay(a.scheduledTime), frame);
+    time->setObjectName(QStringLiteral("queueCardTime"));
+    time->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textGrey.name()));
+    top->addWidget(token);
+    top->addStretch(1);
+    top->addWidget(time);
+    inner->addLayout(top);
+    auto* rule = new QFrame(frame);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::border.name()));
+    inner->addWidget(rule);
+    const auto line = [&](const QString& text) {
+        auto* label = new QLabel(text, frame);
+        label->setWordWrap(true);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()));
+        inner->addWidget(label);
+    };
+    line(QStringLiteral("Patient: ") + (a.patient ? a.patient->fullName : QStringLiteral("Unknown")));
+    line(QStringLiteral("Doctor: ") + (a.doctor ? a.doctor->fullName : QStringLiteral("Unknown")));
+    if (a.reasonForVisit)
+        line(QStringLiteral("Reason: ") + *a.reasonForVisit);
+
+    if (column == 2) {
+        auto* faded = new QGraphicsOpacityEffect(frame);
+        faded->setOpacity(0.5);
+        frame->setGraphicsEffect(faded);
+        return frame;
+    }
+    // The main actions on one line, "Cancel" under them, so a card fits a narrow column.
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addStretch(1);
+    if (column == 0) {
+        QPushButton* start = hmsPrimaryButton(QStringLiteral("Call Next && Start"), QStringLiteral("queueStart_") + a.id, frame);
+        connect(start, &QPushButton::clicked, this, [this, a] { startConsultation(a); });
+        buttons->addWidget(start);
+    } else {
+        QPushButton* resume = hmsSecondaryButton(QStringLiteral("Resume Consult"), QStringLiteral("queueResume_") + a.id, frame);
+        QPushButton* complete = hmsPrimaryButton(QStringLiteral("Complete"), QStringLiteral("queueComplete_") + a.id, frame, kGreen);
+        connect(resume, &QPushButton::clicked, this, [this, a] { resumeConsultation(a); });
+        connect(complete, &QPushButton::clicked, this, [this, id = a.id] { setStatus(id, AppointmentStatus::completed); });
+        for (QPushButton* b : {resume, complete})
+            b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { padding: 8px 10px; }"));
+        buttons->addWidget(resume);
+        buttons->addWidget(complete);
+    }
+    inner->addLayout(buttons);
+    QPushButton* cancel = hmsSecondaryButton(QStringLiteral("Cancel"), QStringLiteral("queueCancel_") + a.id, frame);
+    cancel->setStyleSheet(cancel->styleSheet() + QStringLiteral("QPushButton { color: %1; }").arg(AppColors::error.name()));
+    connect(cancel, &QPushButton::clicked, this, [this, id = a.id] { setStatus(id, AppointmentStatus::cancelled); });
+    inner->addWidget(cancel, 0, Qt::AlignRight);
+    return frame;
+}
+
+void AppointmentQueueScreen::setStatus(const QString& id, const QString& status)
+{
+    // Not awaited and silent: the card moves when the reply lands; a failure stays in the holder's error.
+    m_hms.updateAppointmentStatus(id, status);
+}
+
+QCoro::Task<void> AppointmentQueueScreen::startConsultation(HmsAppointmentDto appointment)
+{
+    ProgressOnce progress{ProgressDialog::open(QStringLiteral("Starting consultation"), this, ProgressDialog::Kind::Spinner)};
+    const Guarded<AppointmentQueueScreen> self(this);
+    const Result<json> reply = co_await m_service.createEncounter(appointment.id);
+    progress.close();
+    if (!self)
+        co_return;
+    QString failure;
+    if (reply.isFailure())
+        failure = reply.failure().message;
+    else if (const json* id = jsonField(reply.data(), "id"); !id || !id->is_string())
+        failure = QStringLiteral("The new encounter has no id");
+    if (!failure.isEmpty()) {
+        AppNotification::show(this, hms::shownError(failure), AppNotificationType::Error, {.title = QStringLiteral("Consultation Error")});
+        co_return;
+    }
+    const QString encounterId = readString(reply.data(), "id");
+    setStatus(appointment.id, AppointmentStatus::inConsultation);
+    openDoctorDesk(encounterId, this);
+}
+
+QCoro::Task<void> AppointmentQueueScreen::resumeConsultation(HmsAppointmentDto appointment)
+{
+    ProgressOnce progress{ProgressDialog::open(QStringLiteral("Finding the consultation"), this, ProgressDialog::Kind::Spinner)};
+    const Guarded<AppointmentQueueScreen> self(this);
+    const Result<RawList> timeline = co_await m_service.getPatientTimeline(appointment.patientId);
+    progress.close();
+    if (!self)
+        co_return;
+    if (timeline.isFailure()) {
+        AppNotification::show(this, hms::shownError(timeline.failure().message), AppNotificationType::Error,
+                              {.title = QStringLiteral("Error")});
+        co_return;
+    }
+    for (const json& entry : timeline.data()) {
+        if (readString(entry, "appointmentId") != appointment.id)
+            continue;
+        if (const std::optional<QString> id = readOptString(entry, "id"); id && !id->isEmpty()) {
+            openDoctorDesk(*id, this);
+            co_return;
+        }
+        break;
+    }
+    AppNotification::show(this, QStringLiteral("Active encounter not found for this appointment."), AppNotificationType::Warning,
+                          {.title = QStringLiteral("Not Found")});
+}
+
+} // namespace kelvora

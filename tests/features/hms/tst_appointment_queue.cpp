@@ -1,0 +1,210 @@
+// The day's queue against the stand-in server: which column and counter each status goes to, calling
+// the next patient in (one encounter, the doctor desk of its id, the card moved once the status reply
+// lands), the refresh on the clock and its end with the screen, and what a missing encounter shows.
+// With KELVORA_GRAB_DIR set, pictures of the queue at 1280 and 799 px are saved there.
+
+#include "core/widgets/app_notification.h"
+#include "features/hms/screens/appointment_queue_screen.h"
+#include "support/mock_clock.h"
+#include "support/settle.h"
+#include "support/signed_in_api.h"
+#include "widgets/page_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kelvora;
+using namespace kelvora::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList toastTexts()
+{
+    QStringList out;
+    for (AppNotificationCard* card : AppNotification::active())
+        out << card->title().value_or(QString()) + QStringLiteral(": ") + card->message();
+    return out;
+}
+
+// The doctor desk pages open, by the encounter id they were opened with.
+QStringList openDesks()
+{
+    QStringList ids;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* page = qobject_cast<PageWindow*>(w); page && page->isVisible() && page->screen()
+                                                       && page->screen()->objectName() == QStringLiteral("doctorDeskScreen"))
+            ids << page->screen()->property("encounterId").toString();
+    return ids;
+}
+
+void closeDesks()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* page = qobject_cast<PageWindow*>(w))
+            page->close();
+    settleEvents();
+}
+
+void grab(QWidget& w, const QString& name)
+{
+    if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QTest::qWait(50);
+        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
+} // namespace
+
+class TestAppointmentQueue : public QObject {
+    Q_OBJECT
+
+    TestServer server;
+    std::unique_ptr<SignedInApi> client;
+    std::unique_ptr<HmsService> service;
+    std::unique_ptr<HmsNotifier> hms;
+
+    // A new appointment of today for a demo patient, straight on the server.
+    QString bookToday(const char* patientId)
+    {
+        CreateAppointmentRequest req;
+        req.patientId = QString::fromLatin1(patientId);
+        req.doctorId = QStringLiteral("doc-1");
+        req.scheduledTime = QDateTime::currentDateTime();
+        const auto booked = QCoro::waitFor(service->createAppointment(req));
+        return booked.isSuccess() ? booked.data().id : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        client = std::make_unique<SignedInApi>(server, TestServer::kHospitalAdminEmail);
+        service = std::make_unique<HmsService>(*client->api);
+    }
+    void init()
+    {
+        server.resetControls();
+        hms = std::make_unique<HmsNotifier>(*service);
+    }
+    void cleanup() { closeDesks(); }
+
+    void statusesToColumnsAndCounters()
+    {
+        const QStringList statuses{"Scheduled", "CheckedIn", "InConsultation", "Completed", "Cancelled", "NoShow"};
+        const int columns[] = {0, 0, 1, 2, -1, -1};
+        std::vector<HmsAppointmentDto> day;
+        for (int i = 0; i < statuses.size(); ++i) {
+            QCOMPARE(AppointmentQueueScreen::columnOf(statuses[i]), columns[i]);
+            HmsAppointmentDto a;
+            a.status = statuses[i];
+            day.push_back(a);
+        }
+        const auto c = AppointmentQueueScreen::count(day);
+        QCOMPARE(c.total, 6);
+        QCOMPARE(c.waiting, 2);
+        QCOMPARE(c.inConsultation, 1);
+        QCOMPARE(c.completed, 1);
+    }
+
+    void callNextStartsOneEncounterAndOpensTheDesk()
+    {
+        const QString id = bookToday("pat-4");
+        QVERIFY(!id.isEmpty());
+        MockClock clock(QDateTime::currentDateTime());
+        AppointmentQueueScreen screen(*hms, *service, 5s);
+        screen.resize(1280, 800);
+        screen.show();
+        QVERIFY(settleNetwork());
+        auto* start = screen.findChild<QPushButton*>(QStringLiteral("queueStart_") + id);
+        QVERIFY(start);
+        grab(screen, QStringLiteral("queue-1280"));
+        server.clearRequestCounts();
+
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_Space);
+        QVERIFY(settleNetwork());
+        QCOMPARE(server.requestCount(QStringLiteral("/api/hms/clinical/encounters"), QStringLiteral("POST")), 1);
+        const auto timeline = QCoro::waitFor(service->getPatientTimeline(QStringLiteral("pat-4")));
+        QString encounterId;
+        for (const json& e : timeline.data())
+            if (readString(e, "appointmentId") == id)
+                encounterId = readString(e, "id");
+        QVERIFY(!encounterId.isEmpty());
+        QCOMPARE(openDesks(), QStringList{encounterId});
+        // The card stands in "In Consultation" now, with its resume and complete buttons.
+        QVERIFY(!screen.findChild<QPushButton*>(QStringLiteral("queueStart_") + id));
+        QVERIFY(screen.findChild<QPushButton*>(QStringLiteral("queueResume_") + id));
+
+        // "Resume Consult" finds the same encounter through the timeline.
+        closeDesks();
+        screen.findChild<QPushButton*>(QStringLiteral("queueResume_") + id)->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(openDesks(), QStringList{encounterId});
+    }
+
+    void theRefreshRunsOnTheClockUntilTheScreenGoes()
+    {
+        MockClock clock(QDateTime::currentDateTime());
+        auto screen = std::make_unique<AppointmentQueueScreen>(*hms, *service, 5s);
+        screen->show();
+        QVERIFY(settleNetwork());
+        server.clearRequestCounts();
+        clock.advance(4s);
+        QVERIFY(settleNetwork());
+        QCOMPARE(server.requestCount(QStringLiteral("/api/hms/opd/appointments/today")), 0);
+        clock.advance(1s);
+        QVERIFY(settleNetwork());
+        QCOMPARE(server.requestCount(QStringLiteral("/api/hms/opd/appointments/today")), 1);
+        // A booking made elsewhere shows after the next tick.
+        const QString id = bookToday("pat-6");
+        clock.advance(5s);
+        QVERIFY(settleNetwork());
+        QVERIFY(screen->findChild<QPushButton*>(QStringLiteral("queueStart_") + id));
+        screen.reset();
+        server.clearRequestCounts();
+        clock.advance(30s);
+        QVERIFY(settleNetwork());
+        QCOMPARE(server.requestCount(QStringLiteral("/api/hms/opd/appointments/today")), 0);
+    }
+
+    void missingEncountersAreNamed()
+    {
+        const QString id = bookToday("pat-2");
+        AppointmentQueueScreen screen(*hms, *service);
+        screen.resize(799, 800);
+        screen.show();
+        QVERIFY(settleNetwork());
+        QVERIFY(!screen.boardIsWide());
+        grab(screen, QStringLiteral("queue-799"));
+
+        server.addFault(ServerFault::answer(QStringLiteral("/api/hms/clinical/encounters"), 200, R"({"id":42})", "POST", "application/json"));
+        screen.findChild<QPushButton*>(QStringLiteral("queueStart_") + id)->click();
+        QVERIFY(settleNetwork());
+        QVERIFY(toastTexts().contains(QStringLiteral("Consultation Error: The new encounter has no id")));
+        QVERIFY(openDesks().isEmpty());
+        QVERIFY(screen.findChild<QPushButton*>(QStringLiteral("queueStart_") + id)); // still waiting
+
+        // Put in consultation without an encounter: resuming finds none.
+        QVERIFY(QCoro::waitFor(hms->updateAppointmentStatus(id, AppointmentStatus::inConsultation)));
+        screen.findChild<QPushButton*>(QStringLiteral("queueResume_") + id)->click();
+        QVERIFY(settleNetwork());
+        QVERIFY(toastTexts().contains(QStringLiteral("Not Found: Active encounter not found for this appointment.")));
+    }
+
+    void anEmptyDayOrAFailedLoad()
+    {
+        server.addFault(ServerFault::answer(QStringLiteral("/api/hms/opd/appointments/today"), 500, R"({"message":"Queue offline"})", {}, "application/json"));
+        AppointmentQueueScreen screen(*hms, *service);
+        screen.show();
+        QVERIFY(settleNetwork());
+        QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("queueError"))->text(), QStringLiteral("Error: Queue offline"));
+    }
+};
+
+QTEST_MAIN(TestAppointmentQueue)
+#include "tst_appointment_queue.moc"
