@@ -1,5 +1,7 @@
 #include "models/customer.h"
 
+#include "core/clock.h"
+
 namespace kelvora {
 
 Customer Customer::fromJson(const json& o)
@@ -22,6 +24,27 @@ Customer Customer::fromJson(const json& o)
     c.panNumber = readOptString(o, "panNumber");
     c.foodLicenceNumber = readOptString(o, "foodLicenceNumber");
     c.aadharNumber = readOptString(o, "aadharNumber");
+
+    c.email = readString(o, "email");
+    c.totalPurchasesAmount = readDouble(o, "totalPurchasesAmount");
+    c.totalInvoices = readInt(o, "totalInvoices");
+    const json* active = jsonField(o, "isActive");
+    c.isActive = !(active && active->is_boolean() && !active->get<bool>());
+    c.createdAt = readDateTime(o, "createdAt").value_or(Clock::now());
+    c.city = readOptString(o, "city");
+    c.phone2 = readOptString(o, "phone2");
+    c.drugLicenceNumber2 = readOptString(o, "drugLicenceNumber2");
+    c.drugLicenceExpiry1 = readDateTime(o, "drugLicenceExpiry1");
+    c.drugLicenceExpiry2 = readDateTime(o, "drugLicenceExpiry2");
+    c.foodLicenceExpiry = readDateTime(o, "foodLicenceExpiry");
+    c.msmeNumber = readOptString(o, "msmeNumber");
+    if (!jsonIsMissing(o, "creditDays"))
+        c.creditDays = readInt(o, "creditDays");
+    c.bankName = readOptString(o, "bankName");
+    c.bankAccountNumber = readOptString(o, "bankAccountNumber");
+    c.bankIfscCode = readOptString(o, "bankIfscCode");
+    c.bankBranchName = readOptString(o, "bankBranchName");
+    c.bankAccountHolderName = readOptString(o, "bankAccountHolderName");
     return c;
 }
 

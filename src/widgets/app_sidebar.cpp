@@ -1,5 +1,6 @@
 #include "widgets/app_sidebar.h"
 
+#include "core/name_initials.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_logo.h"
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -60,13 +60,7 @@ const QVector<SupportContact>& AppSidebar::supportContacts()
 
 QString AppSidebar::getInitials(const QString& name)
 {
-    const QStringList words = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return QStringLiteral("U");
-    QString initials = words.at(0).left(1);
-    if (words.size() >= 2)
-        initials += words.at(1).left(1);
-    return initials.toUpper();
+    return nameInitials(name, QStringLiteral("U"));
 }
 
 QString AppSidebar::unreadBadgeText(int count)

@@ -100,18 +100,6 @@ QLabel* iconLabel(const QString& name, const QColor& color, int size, QWidget* p
     return label;
 }
 
-QString nameInitials(const QString& fullName, const QString& none)
-{
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = fullName.trimmed().split(blanks, Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return none;
-    QString initials = words[0].left(1);
-    if (words.size() > 1)
-        initials += words[1].left(1);
-    return initials.toUpper();
-}
-
 QWidget* sectionHeader(const QString& title, QWidget* parent)
 {
     auto* row = new QWidget(parent);

@@ -3,6 +3,8 @@
 // Small building blocks shared by the tabs of the settings screen: icons, section titles, labelled
 // fields with an error line, switch lines, buttons, cards and a busy ring.
 
+#include "core/name_initials.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QIcon>
@@ -33,8 +35,6 @@ QIcon textIcon(const QString& text, const QColor& color, int size = 16);
 QLabel* iconLabel(const QString& name, const QColor& color, int size, QWidget* parent);
 
 // A section title (15 px, bold) followed by a rule that fills the rest of the line.
-// The first letters of a name's first two words, upper-cased; `none` when the name is blank.
-QString nameInitials(const QString& fullName, const QString& none);
 
 QWidget* sectionHeader(const QString& title, QWidget* parent);
 
