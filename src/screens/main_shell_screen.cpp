@@ -4,6 +4,7 @@
 #include "providers/app_providers.h"
 #include "core/container/holder_follower.h"
 #include "features/billing/providers/billing_provider.h"
+#include "features/customers/providers/customer_provider.h"
 #include "features/settings/providers/settings_provider.h"
 #include "features/updates/providers/velopack_update_provider.h"
 #include "features/updates/widgets/update_window_hooks.h"
@@ -81,6 +82,7 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
         const bool online = connectivity.state().isOnline;
         if (online && !m_wasOnline) {
             qDebug().noquote() << QStringLiteral("🔄 [Shell] Online restored — refreshing data");
+            reloadCustomers();
             Q_EMIT onlineRestored();
         }
         m_wasOnline = online;
@@ -107,8 +109,13 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
 
     // The sidebar marks the screen on show, however it was chosen.
     m_sidebar->setSelectedIndex(navigation.state());
+    m_shownIndex = navigation.state();
     connect(&navigation, &StateNotifierBase::changed, this, [this, &navigation] {
         m_sidebar->setSelectedIndex(navigation.state());
+        // Customers opened (by the sidebar, a shortcut or the palette): the list is fetched anew.
+        if (navigation.state() == NavigationIndex::customers && m_shownIndex != NavigationIndex::customers)
+            reloadCustomers();
+        m_shownIndex = navigation.state();
     });
 
     try {
@@ -188,6 +195,13 @@ void MainShellScreen::startBackgroundWork()
     }
     m_container.read(connectivityProvider);
     Q_EMIT started();
+}
+
+void MainShellScreen::reloadCustomers()
+{
+    // A list not made yet loads page 1 when it is first read.
+    if (m_container.exists(customerListProvider))
+        m_container.read(customerListProvider).loadFirstPage();
 }
 
 void MainShellScreen::onDestinationSelected(int navIndex)

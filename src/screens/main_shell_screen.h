@@ -41,6 +41,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Page 1 of the customer list again, when the list exists.
+    void reloadCustomers();
     void startBackgroundWork();
     void confirmSignOut();
     void openNotifications();
@@ -54,6 +56,7 @@ private:
     UpdateStateFollower* m_updates = nullptr;
     bool m_started = false;
     bool m_wasOnline = true;
+    int m_shownIndex = -1; // the navigation index last shown
 };
 
 } // namespace kelvora

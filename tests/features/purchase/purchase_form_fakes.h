@@ -7,6 +7,7 @@
 
 
 #include "core/clock.h"
+#include "support/gate.h"
 
 #include <chrono>
 #include <coroutine>
@@ -17,31 +18,7 @@
 
 namespace kelvora::test {
 
-// Holds an answer until it is opened: the waiting coroutines resume when it opens.
-class Gate {
-public:
-    void open()
-    {
-        m_open = true;
-        const auto waiting = std::exchange(m_waiting, {});
-        for (std::coroutine_handle<> handle : waiting)
-            handle.resume();
-    }
-    auto pass()
-    {
-        struct Awaiter {
-            Gate* gate;
-            bool await_ready() const noexcept { return gate->m_open; }
-            void await_suspend(std::coroutine_handle<> handle) { gate->m_waiting.push_back(handle); }
-            void await_resume() const noexcept {}
-        };
-        return Awaiter{this};
-    }
-
-private:
-    bool m_open = false;
-    std::vector<std::coroutine_handle<>> m_waiting;
-};
+using testing::Gate;
 
 struct FakePurchaseServices {
     Result<std::vector<Supplier>> suppliers = Success{std::vector<Supplier>{}};

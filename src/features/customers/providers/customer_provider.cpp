@@ -1,0 +1,240 @@
+#include "features/customers/providers/customer_provider.h"
+
+#include "core/exception_text.h"
+#include "core/guarded.h"
+#include "features/customers/services/customer_service.h"
+
+namespace kelvora {
+
+namespace {
+
+// A call that threw (it should not: the service answers with a Result) still ends in a failure, so no
+// holder stays loading for good.
+template <class T, class Call>
+QCoro::Task<Result<T>> resultOf(Call call)
+{
+    try {
+        co_return co_await call();
+    } catch (...) {
+        co_return Failure(exceptionText(std::current_exception()));
+    }
+}
+
+} // namespace
+
+std::unique_ptr<CustomerListNotifier> createCustomerListNotifier(Ref& ref)
+{
+    auto service = ref.read(customerServiceProvider);
+    return std::make_unique<CustomerListNotifier>(
+        [service](int page, QString search) { return service().getCustomers(page, std::move(search)); });
+}
+
+std::unique_ptr<CustomerFormNotifier> createCustomerFormNotifier(Ref& ref)
+{
+    auto service = ref.read(customerServiceProvider);
+    return std::make_unique<CustomerFormNotifier>(
+        CustomerFormNotifier::liveSources([service]() -> CustomerService& { return service(); }));
+}
+
+std::unique_ptr<CustomerHistoryNotifier> createCustomerHistoryNotifier(Ref& ref)
+{
+    auto service = ref.read(customerServiceProvider);
+    return std::make_unique<CustomerHistoryNotifier>([service](QString id) { return service().getHistory(std::move(id)); });
+}
+
+// --- the list
+
+CustomerListNotifier::CustomerListNotifier(Fetch fetch) : m_fetch(std::move(fetch))
+{
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(searchDelay);
+    connect(&m_debounce, &Timer::timeout, this, [this] {
+        update([&](CustomerListState& s) { s.searchQuery = m_pendingQuery; });
+        loadFirstPage();
+    });
+    loadFirstPage();
+}
+
+QCoro::Task<void> CustomerListNotifier::loadFirstPage()
+{
+    update([](CustomerListState& s) {
+        s.isLoading = true;
+        s.errorMessage.reset();
+        s.currentPage = 1;
+        s.hasMore = true;
+    });
+    co_await load(1);
+}
+
+QCoro::Task<void> CustomerListNotifier::loadNextPage()
+{
+    if (state().isLoading || !state().hasMore)
+        co_return;
+    const int next = state().currentPage + 1;
+    update([](CustomerListState& s) { s.isLoading = true; });
+    co_await load(next);
+}
+
+QCoro::Task<void> CustomerListNotifier::load(int page)
+{
+    const quint64 generation = ++m_generation;
+    const Guarded<CustomerListNotifier> self(this);
+    const QString search = state().searchQuery;
+    Result<CustomerListResponse> reply = co_await resultOf<CustomerListResponse>(
+        [this, page, search] { return m_fetch(page, search); });
+    if (!self || generation != m_generation)
+        co_return;
+    if (reply.isFailure()) {
+        const QString message = reply.failure().message;
+        update([&](CustomerListState& s) {
+            s.isLoading = false;
+            s.errorMessage = message;
+        });
+        co_return;
+    }
+    CustomerListResponse& data = reply.data();
+    update([&](CustomerListState& s) {
+        if (page == 1)
+            s.items = std::move(data.items);
+        else
+            s.items.insert(s.items.end(), std::make_move_iterator(data.items.begin()),
+                           std::make_move_iterator(data.items.end()));
+        s.isLoading = false;
+        s.currentPage = page;
+        s.hasMore = data.page < data.totalPages;
+    });
+}
+
+void CustomerListNotifier::search(const QString& query)
+{
+    m_pendingQuery = query;
+    m_debounce.start();
+}
+
+void CustomerListNotifier::toggleSelection(const QString& id)
+{
+    update([&](CustomerListState& s) {
+        if (!s.selectedIds.remove(id))
+            s.selectedIds.insert(id);
+        s.isSelectionMode = !s.selectedIds.isEmpty();
+    });
+}
+
+void CustomerListNotifier::toggleSelectionMode()
+{
+    update([](CustomerListState& s) {
+        s.isSelectionMode = !s.isSelectionMode;
+        s.selectedIds.clear();
+    });
+}
+
+void CustomerListNotifier::selectAll()
+{
+    update([](CustomerListState& s) {
+        s.selectedIds.clear();
+        for (const Customer& c : s.items)
+            s.selectedIds.insert(c.id.value_or(QString()));
+        s.isSelectionMode = true;
+    });
+}
+
+void CustomerListNotifier::clearSelection()
+{
+    update([](CustomerListState& s) {
+        s.selectedIds.clear();
+        s.isSelectionMode = false;
+    });
+}
+
+// --- the form
+
+CustomerFormNotifier::Sources CustomerFormNotifier::liveSources(std::function<CustomerService&()> service)
+{
+    Sources s;
+    s.add = [service](AddCustomerRequest r) { return service().addCustomer(std::move(r)); };
+    s.update = [service](QString id, AddCustomerRequest r) { return service().updateCustomer(std::move(id), std::move(r)); };
+    s.remove = [service](QString id) { return service().deleteCustomer(std::move(id)); };
+    return s;
+}
+
+QCoro::Task<bool> CustomerFormNotifier::addCustomer(AddCustomerRequest request)
+{
+    co_return co_await save(std::nullopt, std::move(request));
+}
+
+QCoro::Task<bool> CustomerFormNotifier::updateCustomer(QString id, AddCustomerRequest request)
+{
+    co_return co_await save(std::move(id), std::move(request));
+}
+
+QCoro::Task<bool> CustomerFormNotifier::save(std::optional<QString> id, AddCustomerRequest request)
+{
+    const Guarded<CustomerFormNotifier> self(this);
+    update([](CustomerFormState& s) {
+        s.isLoading = true;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    const bool editing = id.has_value();
+    Result<Customer> reply = co_await resultOf<Customer>([&] {
+        return editing ? m_sources.update(*id, std::move(request)) : m_sources.add(std::move(request));
+    });
+    if (!self)
+        co_return false;
+    if (reply.isFailure()) {
+        const QString message = reply.failure().message;
+        update([&](CustomerFormState& s) {
+            s.isLoading = false;
+            s.errorMessage = message;
+        });
+        co_return false;
+    }
+    const Customer saved = reply.data();
+    update([&](CustomerFormState& s) {
+        s.isLoading = false;
+        s.successMessage = QStringLiteral("Customer \"%1\" %2")
+                               .arg(saved.name.value_or(QString()),
+                                    editing ? QStringLiteral("updated successfully") : QStringLiteral("added successfully"));
+        s.savedCustomer = saved;
+    });
+    co_return true;
+}
+
+QCoro::Task<bool> CustomerFormNotifier::deleteCustomer(QString id)
+{
+    const Guarded<CustomerFormNotifier> self(this);
+    update([](CustomerFormState& s) {
+        s.isLoading = true;
+        s.errorMessage.reset();
+    });
+    const Result<void> reply = co_await resultOf<void>([&] { return m_sources.remove(id); });
+    if (!self)
+        co_return false;
+    update([&](CustomerFormState& s) {
+        s.isLoading = false;
+        if (reply.isSuccess())
+            s.successMessage = QStringLiteral("Customer deleted");
+        else
+            s.errorMessage = reply.failure().message;
+    });
+    co_return reply.isSuccess();
+}
+
+// --- the history
+
+QCoro::Task<void> CustomerHistoryNotifier::loadHistory(QString id)
+{
+    const quint64 generation = ++m_generation;
+    const Guarded<CustomerHistoryNotifier> self(this);
+    setState(CustomerHistoryState{std::nullopt, true, std::nullopt});
+    Result<CustomerHistoryResponse> reply =
+        co_await resultOf<CustomerHistoryResponse>([&] { return m_fetch(id); });
+    if (!self || generation != m_generation)
+        co_return;
+    if (reply.isFailure())
+        setState(CustomerHistoryState{std::nullopt, false, reply.failure().message});
+    else
+        setState(CustomerHistoryState{std::move(reply.data()), false, std::nullopt});
+}
+
+} // namespace kelvora
