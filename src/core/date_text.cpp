@@ -16,4 +16,16 @@ QString dateTime12h(const QDateTime& moment)
     return QLocale::c().toString(moment.toLocalTime(), QStringLiteral("dd MMM yyyy, hh:mm AP"));
 }
 
+QString isoLocal(const QDateTime& moment)
+{
+    if (!moment.isValid())
+        return {};
+    return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QString displayDate(const QDate& day)
+{
+    return QLocale::c().toString(day, QStringLiteral("dd MMM yyyy"));
+}
+
 } // namespace kelvora

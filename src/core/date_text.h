@@ -15,4 +15,11 @@ QString isoUtcText(const QDateTime& moment);
 // 12:00 AM, noon 12:00 PM). English month names and AM/PM whatever the machine's language.
 QString dateTime12h(const QDateTime& moment);
 
+// A moment as the server's books take it: the local wall-clock value without a zone,
+// "2025-03-05T00:00:00.000". An invalid date gives "".
+QString isoLocal(const QDateTime& moment);
+
+// A day as the screens show it: "05 Mar 2025", English month names whatever the machine's language.
+QString displayDate(const QDate& day);
+
 } // namespace kelvora

@@ -263,6 +263,8 @@ void CalcRounding::rupees_cases_data()
     QTest::newRow("crore") << 12345678.9 << "₹1,23,45,678.90" << "₹1,23,45,679";
     QTest::newRow("thousand") << 1000.0 << "₹1,000.00" << "₹1,000";
     QTest::newRow("three digits") << 999.994 << "₹999.99" << "₹1,000";
+    QTest::newRow("thousands, fraction down") << 1234.4 << "₹1,234.40" << "₹1,234";
+    QTest::newRow("rounds up into a lakh") << 99999.99 << "₹99,999.99" << "₹1,00,000";
     QTest::newRow("ten lakh") << 1234567.4 << "₹12,34,567.40" << "₹12,34,567";
     QTest::newRow("zero") << 0.0 << "₹0.00" << "₹0";
     QTest::newRow("negative") << -500.0 << "-₹500.00" << "-₹500";

@@ -1,0 +1,534 @@
+// The tenant's books, kept by double entry below /api/v1/accounting:
+//   POST seed-accounts                 the five account types' groups and a starting chart ("Cash", "Bank", ...)
+//   GET  chart-of-accounts             every account, by code (a bare list)
+//   POST accounts                      a new account (201); 409 when the code is taken
+//   POST journal-entries               a voucher (201), numbered JV-/PV-/RV-/CV-0001 per voucher type
+//   POST journal-entries/{id}/reverse  a "Reversal" voucher with the sides swapped (201); 409 the second time
+//   GET  daybook?date=                 the vouchers of that local day, with their two totals
+//   GET  trial-balance?startDate=&endDate=, profit-loss?startDate=&endDate=, balance-sheet?asOfDate=
+//   GET  accounts/{id}/ledger[?startDate=][&endDate=]
+//
+// Rules the client relies on:
+// - A voucher needs two or more lines on accounts of the chart, every amount above zero, and debits equal
+//   to credits counted in paise; otherwise 400 (the sum rule reads "Voucher is not balanced").
+// - Every figure comes from the postings. Dates are compared by the local day they name; a date sent
+//   without a zone is the local wall-clock value. The statements' account lists carry each account's
+//   balance for the period in "openingBalance" (debit-positive for assets and expenses, credit-positive
+//   for the others).
+// Contra vouchers, expenses and the advanced routes (budgets, fixed assets, aging) live in families of
+// their own.
+
+#include "core/document_store.h"
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace kelvora::server {
+
+namespace {
+
+const QString kAccounts = QStringLiteral("accounting-accounts");
+const QString kEntries = QStringLiteral("accounting-entries");
+
+const QStringList kAccountTypes{"Asset", "Liability", "Equity", "Income", "Expense"};
+
+struct VoucherKind {
+    const char* type;
+    const char* prefix;
+};
+const VoucherKind kVoucherKinds[] = {
+    {"Journal", "JV"}, {"Payment", "PV"}, {"Receipt", "RV"}, {"Contra", "CV"}, {"Reversal", "REV"}};
+
+qint64 paise(double amount)
+{
+    return std::llround(amount * 100.0);
+}
+
+double rupees(qint64 paise)
+{
+    return double(paise) / 100.0;
+}
+
+std::optional<QDateTime> parseMoment(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!moment.isValid())
+        moment = QDateTime::fromString(text, Qt::ISODate);
+    if (!moment.isValid()) {
+        const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+        if (!day.isValid())
+            return std::nullopt;
+        moment = day.startOfDay();
+    }
+    return moment;
+}
+
+// The local day a date text names; an invalid date when it names none.
+QDate localDay(const QString& text)
+{
+    auto moment = parseMoment(text);
+    return moment ? moment->toLocalTime().date() : QDate();
+}
+
+QString nextVoucherNumber(ServerContext& ctx, const QString& tenant, const VoucherKind& kind)
+{
+    const QString key = QStringLiteral("accounting-seq:%1:%2").arg(tenant, QLatin1String(kind.prefix));
+    const int next = ctx.store.meta(key).toInt() + 1;
+    ctx.store.setMeta(key, QString::number(next));
+    return QStringLiteral("%1-%2").arg(QLatin1String(kind.prefix)).arg(next, 4, 10, QLatin1Char('0'));
+}
+
+const VoucherKind* voucherKind(const QString& type)
+{
+    for (const VoucherKind& kind : kVoucherKinds)
+        if (type == QLatin1String(kind.type))
+            return &kind;
+    return nullptr;
+}
+
+json makeAccount(const QString& group, const QString& code, const QString& name, const QString& type, bool system)
+{
+    const bool debitSide = type == "Asset" || type == "Expense";
+    return json{{"accountGroupId", toStd(group)},
+                {"parentAccountId", nullptr},
+                {"code", toStd(code)},
+                {"name", toStd(name)},
+                {"accountType", toStd(type)},
+                {"isSystemAccount", system},
+                {"openingBalance", 0.0},
+                {"openingBalanceType", debitSide ? "Dr" : "Cr"},
+                {"isActive", true},
+                {"children", nullptr}};
+}
+
+std::vector<json> accountsOf(ServerContext& ctx, const QString& tenant)
+{
+    ListQuery query;
+    query.sortField = QStringLiteral("code");
+    return ctx.store.list(tenant, kAccounts, query).items;
+}
+
+std::vector<json> entriesOf(ServerContext& ctx, const QString& tenant)
+{
+    return ctx.store.list(tenant, kEntries).items;
+}
+
+void seedChart(ServerContext& ctx, const QString& tenant)
+{
+    struct Seed {
+        const char* group;
+        const char* code;
+        const char* name;
+        const char* type;
+    };
+    static const Seed seeds[] = {
+        {"current-assets", "1001", "Cash", "Asset"},
+        {"current-assets", "1002", "Bank", "Asset"},
+        {"current-assets", "1100", "Accounts Receivable", "Asset"},
+        {"current-assets", "1200", "Inventory", "Asset"},
+        {"current-liabilities", "2001", "Accounts Payable", "Liability"},
+        {"current-liabilities", "2100", "GST Payable", "Liability"},
+        {"capital", "3001", "Owner's Capital", "Equity"},
+        {"capital", "3100", "Retained Earnings", "Equity"},
+        {"revenue", "4001", "Sales", "Income"},
+        {"revenue", "4100", "Other Income", "Income"},
+        {"operating-expenses", "5001", "Purchases", "Expense"},
+        {"operating-expenses", "5100", "Rent", "Expense"},
+        {"operating-expenses", "5200", "Salaries", "Expense"},
+        {"operating-expenses", "5300", "Electricity", "Expense"},
+    };
+    ctx.store.transaction([&] {
+        for (const Seed& seed : seeds) {
+            if (ctx.store.findOne(tenant, kAccounts, "code", seed.code))
+                continue;
+            ctx.store.insert(tenant, kAccounts,
+                             makeAccount(seed.group, seed.code, seed.name, seed.type, true));
+        }
+    });
+}
+
+QString userName(ServerContext& ctx, const Request& request)
+{
+    if (auto user = ctx.store.get(request.tenantId(), "users", request.user->userId)) {
+        const QString name = textField(*user, "fullName");
+        if (!name.isEmpty())
+            return name;
+    }
+    return request.user->email;
+}
+
+json withTotals(json entry)
+{
+    qint64 dr = 0, cr = 0;
+    for (const json& line : entry["lines"])
+        (line.value("entryType", "") == "Dr" ? dr : cr) += paise(line.value("amount", 0.0));
+    entry["debitTotal"] = rupees(dr);
+    entry["creditTotal"] = rupees(cr);
+    return entry;
+}
+
+json storeVoucher(ServerContext& ctx, const QString& tenant, const VoucherKind& kind, const QString& date,
+                  const QString& narration, json lines, const QString& createdBy, bool automatic)
+{
+    return ctx.store.transaction([&] {
+        json entry{{"voucherNumber", toStd(nextVoucherNumber(ctx, tenant, kind))},
+                   {"voucherType", kind.type},
+                   {"voucherDate", toStd(date)},
+                   {"narration", toStd(narration)},
+                   {"isAutoGenerated", automatic},
+                   {"lines", std::move(lines)},
+                   {"createdByName", toStd(createdBy)},
+                   {"createdAt", toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
+        return ctx.store.insert(tenant, kEntries, std::move(entry));
+    });
+}
+
+// What a posted voucher is sent as: its own members, without the server's bookkeeping.
+json present(json entry)
+{
+    entry.erase("reversedBy");
+    return entry;
+}
+
+Response createEntry(ServerContext& ctx, Request& request)
+{
+    const std::optional<json> body = request.jsonObject();
+    if (!body)
+        return Response::error(400, "Request body must be a JSON object");
+    const VoucherKind* kind = voucherKind(textField(*body, "voucherType"));
+    if (!kind || QLatin1String(kind->type) == QLatin1String("Reversal"))
+        return Response::error(400, "Unknown voucher type");
+    const QString date = textField(*body, "voucherDate");
+    if (!parseMoment(date))
+        return Response::error(400, "Voucher date is required");
+    const auto lines = body->find("lines");
+    if (lines == body->end() || !lines->is_array() || lines->size() < 2)
+        return Response::error(400, "Voucher is not balanced");
+    const QString tenant = request.tenantId();
+    json stored = json::array();
+    qint64 dr = 0, cr = 0;
+    for (const json& line : *lines) {
+        if (!line.is_object())
+            return Response::error(400, "Voucher is not balanced");
+        const QString accountId = textField(line, "accountId");
+        const QString side = textField(line, "entryType");
+        const auto amount = line.find("amount");
+        auto account = accountId.isEmpty() ? std::nullopt : ctx.store.get(tenant, kAccounts, accountId);
+        if (!account)
+            return Response::error(400, QStringLiteral("Unknown account: %1").arg(accountId));
+        if (side != "Dr" && side != "Cr")
+            return Response::error(400, "Each line must be Dr or Cr");
+        if (amount == line.end() || !amount->is_number() || paise(amount->get<double>()) <= 0)
+            return Response::error(400, "Line amounts must be above zero");
+        const qint64 p = paise(amount->get<double>());
+        (side == "Dr" ? dr : cr) += p;
+        stored.push_back(json{{"id", toStd(DocumentStore::newId())},
+                              {"accountId", toStd(accountId)},
+                              {"accountName", (*account)["name"]},
+                              {"entryType", toStd(side)},
+                              {"amount", rupees(p)}});
+    }
+    if (dr != cr)
+        return Response::error(400, "Voucher is not balanced");
+    const json entry = storeVoucher(ctx, tenant, *kind, date, textField(*body, "narration"), std::move(stored),
+                                    userName(ctx, request), false);
+    return Response::ofJson(present(entry), 201);
+}
+
+Response reverseEntry(ServerContext& ctx, Request& request)
+{
+    const QString tenant = request.tenantId();
+    auto original = ctx.store.get(tenant, kEntries, request.param("id"));
+    if (!original)
+        return Response::error(404, "Voucher not found");
+    if (original->contains("reversedBy"))
+        return Response::error(409, "Voucher is already reversed");
+    if (original->value("voucherType", "") == "Reversal")
+        return Response::error(409, "A reversal cannot be reversed");
+    json lines = json::array();
+    for (json line : (*original)["lines"]) {
+        line["id"] = toStd(DocumentStore::newId());
+        line["entryType"] = line.value("entryType", "") == "Dr" ? "Cr" : "Dr";
+        lines.push_back(std::move(line));
+    }
+    const QString narration = QStringLiteral("Reversal of %1").arg(textField(*original, "voucherNumber"));
+    const QString today = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    const json reversal = storeVoucher(ctx, tenant, kVoucherKinds[4], today, narration, std::move(lines),
+                                       userName(ctx, request), true);
+    (*original)["reversedBy"] = reversal["id"];
+    ctx.store.put(tenant, kEntries, request.param("id"), *original);
+    return Response::ofJson(present(reversal), 201);
+}
+
+// The postings of the vouchers whose local day lies in [from, to] (an invalid bound is open), summed per
+// account in paise, debit-positive.
+std::map<std::string, qint64> balances(ServerContext& ctx, const QString& tenant, QDate from, QDate to)
+{
+    std::map<std::string, qint64> out;
+    for (const json& entry : entriesOf(ctx, tenant)) {
+        const QDate day = localDay(textField(entry, "voucherDate"));
+        if ((from.isValid() && day < from) || (to.isValid() && day > to))
+            continue;
+        for (const json& line : entry["lines"]) {
+            const qint64 p = paise(line.value("amount", 0.0));
+            out[line.value("accountId", "")] += line.value("entryType", "") == "Dr" ? p : -p;
+        }
+    }
+    return out;
+}
+
+bool debitSide(const json& account)
+{
+    const std::string type = account.value("accountType", "");
+    return type == "Asset" || type == "Expense";
+}
+
+// An account as the statements list it: its balance in the period as "openingBalance".
+json withBalance(json account, qint64 debitPositive)
+{
+    account["openingBalance"] = rupees(debitSide(account) ? debitPositive : -debitPositive);
+    return account;
+}
+
+std::pair<QDate, QDate> period(const Request& request)
+{
+    return {localDay(request.queryValue("startDate")), localDay(request.queryValue("endDate"))};
+}
+
+Response trialBalance(ServerContext& ctx, Request& request)
+{
+    const QString tenant = request.tenantId();
+    const auto [from, to] = period(request);
+    const auto sums = balances(ctx, tenant, from, to);
+    json rows = json::array();
+    for (const json& account : accountsOf(ctx, tenant)) {
+        const auto it = sums.find(account.value("id", ""));
+        if (it == sums.end())
+            continue;
+        rows.push_back(json{{"accountId", account["id"]},
+                            {"code", account["code"]},
+                            {"accountName", account["name"]},
+                            {"accountGroup", account["accountGroupId"]},
+                            {"debitBalance", rupees(std::max<qint64>(it->second, 0))},
+                            {"creditBalance", rupees(std::max<qint64>(-it->second, 0))}});
+    }
+    return Response::ofJson(rows);
+}
+
+Response profitLoss(ServerContext& ctx, Request& request)
+{
+    const QString tenant = request.tenantId();
+    const auto [from, to] = period(request);
+    const auto sums = balances(ctx, tenant, from, to);
+    json income = json::array(), expenses = json::array();
+    qint64 totalIncome = 0, totalExpenses = 0;
+    for (const json& account : accountsOf(ctx, tenant)) {
+        const auto it = sums.find(account.value("id", ""));
+        const qint64 net = it == sums.end() ? 0 : it->second;
+        const std::string type = account.value("accountType", "");
+        if (type == "Income") {
+            totalIncome -= net;
+            income.push_back(withBalance(account, net));
+        } else if (type == "Expense") {
+            totalExpenses += net;
+            expenses.push_back(withBalance(account, net));
+        }
+    }
+    return Response::ofJson(json{{"incomeAccounts", income},
+                                 {"expenseAccounts", expenses},
+                                 {"totalIncome", rupees(totalIncome)},
+                                 {"totalExpenses", rupees(totalExpenses)},
+                                 {"netProfitOrLoss", rupees(totalIncome - totalExpenses)}});
+}
+
+Response balanceSheet(ServerContext& ctx, Request& request)
+{
+    const QString tenant = request.tenantId();
+    const auto sums = balances(ctx, tenant, QDate(), localDay(request.queryValue("asOfDate")));
+    json assets = json::array(), liabilities = json::array(), equity = json::array();
+    qint64 totalAssets = 0, totalLiabilities = 0, totalEquity = 0, retained = 0;
+    for (const json& account : accountsOf(ctx, tenant)) {
+        const auto it = sums.find(account.value("id", ""));
+        const qint64 net = it == sums.end() ? 0 : it->second;
+        const std::string type = account.value("accountType", "");
+        if (type == "Asset") {
+            totalAssets += net;
+            assets.push_back(withBalance(account, net));
+        } else if (type == "Liability") {
+            totalLiabilities -= net;
+            liabilities.push_back(withBalance(account, net));
+        } else if (type == "Equity") {
+            totalEquity -= net;
+            equity.push_back(withBalance(account, net));
+        } else {
+            retained -= net; // income less expenses
+        }
+    }
+    return Response::ofJson(json{{"assetAccounts", assets},
+                                 {"liabilityAccounts", liabilities},
+                                 {"equityAccounts", equity},
+                                 {"totalAssets", rupees(totalAssets)},
+                                 {"totalLiabilities", rupees(totalLiabilities)},
+                                 {"totalEquity", rupees(totalEquity)},
+                                 {"retainedEarnings", rupees(retained)}});
+}
+
+Response ledger(ServerContext& ctx, Request& request)
+{
+    const QString tenant = request.tenantId();
+    const QString accountId = request.param("id");
+    auto account = ctx.store.get(tenant, kAccounts, accountId);
+    if (!account)
+        return Response::error(404, "Account not found");
+    const auto [from, to] = period(request);
+    const bool debitPositive = debitSide(*account);
+    struct Posting {
+        QDateTime at;
+        json row;
+    };
+    std::vector<Posting> postings;
+    qint64 opening = 0;
+    for (const json& entry : entriesOf(ctx, tenant)) {
+        const QString dateText = textField(entry, "voucherDate");
+        const QDate day = localDay(dateText);
+        for (const json& line : entry["lines"]) {
+            if (line.value("accountId", "") != toStd(accountId))
+                continue;
+            const qint64 p = paise(line.value("amount", 0.0));
+            const qint64 signedP = (line.value("entryType", "") == "Dr") == debitPositive ? p : -p;
+            if (from.isValid() && day < from) {
+                opening += signedP;
+                continue;
+            }
+            if (to.isValid() && day > to)
+                continue;
+            const bool dr = line.value("entryType", "") == "Dr";
+            postings.push_back({parseMoment(dateText).value_or(QDateTime()),
+                                json{{"date", toStd(dateText)},
+                                     {"description", entry.value("narration", "")},
+                                     {"voucherNumber", entry.value("voucherNumber", "")},
+                                     {"debit", dr ? rupees(p) : 0.0},
+                                     {"credit", dr ? 0.0 : rupees(p)},
+                                     {"signed", signedP}}});
+        }
+    }
+    std::stable_sort(postings.begin(), postings.end(), [](const Posting& a, const Posting& b) { return a.at < b.at; });
+    qint64 running = opening;
+    json rows = json::array();
+    for (Posting& posting : postings) {
+        running += posting.row["signed"].get<qint64>();
+        posting.row.erase("signed");
+        posting.row["balance"] = rupees(running);
+        rows.push_back(std::move(posting.row));
+    }
+    return Response::ofJson(json{{"accountId", toStd(accountId)},
+                                 {"accountName", (*account)["name"]},
+                                 {"openingBalance", rupees(opening)},
+                                 {"closingBalance", rupees(running)},
+                                 {"entries", rows}});
+}
+
+void registerAccountingRoutes(ServerContext& ctx)
+{
+    const QString base = QStringLiteral("/api/v1/accounting");
+    ctx.router.post(base + "/seed-accounts", Access::Tenant, [&ctx](Request& request) {
+        seedChart(ctx, request.tenantId());
+        return Response::message("Accounts seeded");
+    });
+    ctx.router.get(base + "/chart-of-accounts", Access::Tenant, [&ctx](Request& request) {
+        json list = json::array();
+        for (json& account : accountsOf(ctx, request.tenantId()))
+            list.push_back(std::move(account));
+        return Response::ofJson(list);
+    });
+    ctx.router.post(base + "/accounts", Access::Tenant, [&ctx](Request& request) {
+        const std::optional<json> body = request.jsonObject();
+        if (!body)
+            return Response::error(400, "Request body must be a JSON object");
+        const QString group = textField(*body, "accountGroupId").trimmed();
+        const QString code = textField(*body, "code").trimmed();
+        const QString name = textField(*body, "name").trimmed();
+        const QString type = textField(*body, "accountType");
+        if (group.isEmpty() || code.isEmpty() || name.isEmpty())
+            return Response::error(400, "Group, code and name are required");
+        if (!kAccountTypes.contains(type))
+            return Response::error(400, "Unknown account type");
+        const QString tenant = request.tenantId();
+        return ctx.store.transaction([&] {
+            if (ctx.store.findOne(tenant, kAccounts, "code", code))
+                return Response::error(409, QStringLiteral("Account code %1 already exists").arg(code));
+            json account = makeAccount(group, code, name, type, false);
+            if (const QString parent = textField(*body, "parentAccountId"); !parent.isEmpty())
+                account["parentAccountId"] = toStd(parent);
+            return Response::ofJson(ctx.store.insert(tenant, kAccounts, std::move(account)), 201);
+        });
+    });
+    ctx.router.post(base + "/journal-entries", Access::Tenant,
+                    [&ctx](Request& request) { return createEntry(ctx, request); });
+    ctx.router.post(base + "/journal-entries/{id}/reverse", Access::Tenant,
+                    [&ctx](Request& request) { return reverseEntry(ctx, request); });
+    ctx.router.get(base + "/daybook", Access::Tenant, [&ctx](Request& request) {
+        const QDate day = localDay(request.queryValue("date"));
+        if (!day.isValid())
+            return Response::error(400, "A date is required");
+        std::vector<json> found;
+        for (json& entry : entriesOf(ctx, request.tenantId()))
+            if (localDay(textField(entry, "voucherDate")) == day)
+                found.push_back(withTotals(present(std::move(entry))));
+        std::stable_sort(found.begin(), found.end(), [](const json& a, const json& b) {
+            return a.value("voucherDate", "") < b.value("voucherDate", "");
+        });
+        json list = json::array();
+        for (json& entry : found)
+            list.push_back(std::move(entry));
+        return Response::ofJson(list);
+    });
+    ctx.router.get(base + "/trial-balance", Access::Tenant, [&ctx](Request& r) { return trialBalance(ctx, r); });
+    ctx.router.get(base + "/profit-loss", Access::Tenant, [&ctx](Request& r) { return profitLoss(ctx, r); });
+    ctx.router.get(base + "/balance-sheet", Access::Tenant, [&ctx](Request& r) { return balanceSheet(ctx, r); });
+    ctx.router.get(base + "/accounts/{id}/ledger", Access::Tenant, [&ctx](Request& r) { return ledger(ctx, r); });
+}
+
+void seedAccountingDemo(ServerContext& ctx)
+{
+    const QString tenant = QStringLiteral("greenlife");
+    if (ctx.store.list(tenant, kAccounts).total > 0)
+        return; // the data file may be reused: add only what is missing
+    seedChart(ctx, tenant);
+    const auto id = [&](const char* code) {
+        auto account = ctx.store.findOne(tenant, kAccounts, "code", code);
+        return account ? (*account)["id"] : json(nullptr);
+    };
+    const auto line = [&](const char* code, const char* side, double amount) {
+        return json{{"id", toStd(DocumentStore::newId())},
+                    {"accountId", id(code)},
+                    {"accountName", ctx.store.findOne(tenant, kAccounts, "code", code).value_or(json::object())
+                                        .value("name", "")},
+                    {"entryType", side},
+                    {"amount", amount}};
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    storeVoucher(ctx, tenant, kVoucherKinds[0], now.addDays(-7).toString(Qt::ISODateWithMs),
+                 QStringLiteral("Capital brought in"),
+                 json::array({line("1002", "Dr", 200000.0), line("1001", "Dr", 50000.0),
+                              line("3001", "Cr", 250000.0)}),
+                 QStringLiteral("Admin"), false);
+    storeVoucher(ctx, tenant, kVoucherKinds[1], now.addDays(-2).toString(Qt::ISODateWithMs),
+                 QStringLiteral("Shop rent for the month"),
+                 json::array({line("5100", "Dr", 18000.0), line("1002", "Cr", 18000.0)}), QStringLiteral("Admin"),
+                 false);
+}
+
+}  // namespace
+
+KELVORA_ROUTE_FAMILY(accounting, registerAccountingRoutes, seedAccountingDemo)
+
+}  // namespace kelvora::server

@@ -1,0 +1,242 @@
+#include "features/accounting/services/accounting_service.h"
+
+#include "core/date_text.h"
+#include "core/exception_text.h"
+#include "services/api_client.h"
+
+namespace kelvora {
+namespace {
+
+const QString kNotObject = QStringLiteral("Unexpected reply from the server");
+
+// Reads a body with `read`, turning a reader's refusal into a failure.
+template <class T, class Read>
+Result<T> readBody(const Result<json>& body, Read read)
+{
+    if (body.isFailure())
+        return body.failure();
+    try {
+        return Success<T>{read(body.data())};
+    } catch (const std::exception& e) {
+        return Failure(QString::fromUtf8(e.what()));
+    }
+}
+
+template <class T>
+Result<std::vector<T>> readArray(const Result<json>& body)
+{
+    return readBody<std::vector<T>>(body, [](const json& j) {
+        std::vector<T> out;
+        if (!j.is_array())
+            return out;
+        out.reserve(j.size());
+        for (const json& element : j)
+            out.push_back(T::fromJson(element));
+        return out;
+    });
+}
+
+template <class T>
+Result<T> readObject(const Result<json>& body)
+{
+    return readBody<T>(body, [](const json& j) { return T::fromJson(j); });
+}
+
+ApiQuery dateQuery(std::initializer_list<std::pair<const char*, QDateTime>> dates)
+{
+    ApiQuery query;
+    for (const auto& [key, moment] : dates)
+        query.add(QString::fromLatin1(key), isoLocal(moment));
+    return query;
+}
+
+} // namespace
+
+QCoro::Task<Result<json>> AccountingService::call(QByteArray method, ApiPath path, ApiQuery query,
+                                                  std::optional<json> body)
+{
+    ApiRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.query = std::move(query);
+    request.body = std::move(body);
+    try {
+        const ApiResponse r = co_await m_api.send(std::move(request));
+        if (r.statusCode < 200 || r.statusCode > 299) {
+            const QString fallback = QStringLiteral("Request failed (%1)").arg(r.statusCode);
+            const std::optional<QString> message = readOptString(r.data, "message");
+            co_return Failure(message && !message->trimmed().isEmpty() ? *message : fallback, r.statusCode);
+        }
+        json data = r.data;
+        co_return Success{std::move(data)};
+    } catch (const ApiError& e) {
+        co_return Failure(e.message(), e.statusCode() ? std::optional(e.statusCode()) : std::nullopt);
+    }
+}
+
+QCoro::Task<Result<json>> AccountingService::object(QByteArray method, ApiPath path, ApiQuery query,
+                                                    std::optional<json> body)
+{
+    Result<json> reply = co_await call(std::move(method), std::move(path), std::move(query), std::move(body));
+    if (reply.isSuccess() && !reply.data().is_object())
+        co_return Failure(kNotObject);
+    co_return reply;
+}
+
+QCoro::Task<Result<std::vector<json>>> AccountingService::objectList(ApiPath path)
+{
+    const Result<json> reply = co_await call("GET", std::move(path), {}, std::nullopt);
+    co_return readBody<std::vector<json>>(reply, [](const json& j) {
+        std::vector<json> out;
+        if (!j.is_array())
+            return out;
+        for (const json& element : j) {
+            if (!element.is_object())
+                throw std::runtime_error("list element is not an object");
+            out.push_back(element);
+        }
+        return out;
+    });
+}
+
+QCoro::Task<Result<std::vector<AccountDto>>> AccountingService::getChartOfAccounts()
+{
+    const Result<json> reply = co_await call("GET", "/api/v1/accounting/chart-of-accounts", {}, std::nullopt);
+    co_return readArray<AccountDto>(reply);
+}
+
+QCoro::Task<Result<void>> AccountingService::seedAccounts()
+{
+    const Result<json> reply = co_await call("POST", "/api/v1/accounting/seed-accounts", {}, std::nullopt);
+    if (reply.isFailure())
+        co_return reply.failure();
+    co_return Success{};
+}
+
+QCoro::Task<Result<AccountDto>> AccountingService::createAccount(CreateAccountRequest request)
+{
+    json body = request.toJson();
+    const Result<json> reply = co_await object("POST", "/api/v1/accounting/accounts", {}, std::move(body));
+    co_return readObject<AccountDto>(reply);
+}
+
+QCoro::Task<Result<JournalEntryDto>> AccountingService::createJournalEntry(CreateJournalEntryRequest request)
+{
+    json body = request.toJson();
+    const Result<json> reply = co_await object("POST", "/api/v1/accounting/journal-entries", {}, std::move(body));
+    co_return readObject<JournalEntryDto>(reply);
+}
+
+QCoro::Task<Result<json>> AccountingService::reverseVoucher(QString id)
+{
+    ApiPath path = ApiPath("/api/v1/accounting/journal-entries") / id / "reverse";
+    co_return co_await object("POST", std::move(path), {}, std::nullopt);
+}
+
+QCoro::Task<Result<json>> AccountingService::recordContra(json body)
+{
+    co_return co_await object("POST", "/api/v1/accounting/contra", {}, std::move(body));
+}
+
+QCoro::Task<Result<std::vector<DaybookEntryDto>>> AccountingService::getDaybook(QDateTime date)
+{
+    ApiQuery query = dateQuery({{"date", date}});
+    const Result<json> reply = co_await call("GET", "/api/v1/accounting/daybook", std::move(query), std::nullopt);
+    co_return readArray<DaybookEntryDto>(reply);
+}
+
+QCoro::Task<Result<std::vector<json>>> AccountingService::getExpenseCategories()
+{
+    co_return co_await objectList("/api/v1/accounting/expense-categories");
+}
+
+QCoro::Task<Result<json>> AccountingService::createExpenseCategory(json body)
+{
+    co_return co_await object("POST", "/api/v1/accounting/expense-categories", {}, std::move(body));
+}
+
+QCoro::Task<Result<json>> AccountingService::recordExpense(json body)
+{
+    co_return co_await object("POST", "/api/v1/accounting/expenses", {}, std::move(body));
+}
+
+QCoro::Task<Result<std::vector<TrialBalanceLineDto>>> AccountingService::getTrialBalance(QDateTime startDate,
+                                                                                        QDateTime endDate)
+{
+    ApiQuery query = dateQuery({{"startDate", startDate}, {"endDate", endDate}});
+    Result<json> reply = co_await call("GET", "/api/v1/accounting/trial-balance", std::move(query), std::nullopt);
+    if (reply.isSuccess() && reply.data().is_object()) {
+        const json* entries = jsonField(reply.data(), "entries");
+        json list = entries && entries->is_array() ? *entries : json::array();
+        reply = Success{std::move(list)};
+    }
+    co_return readArray<TrialBalanceLineDto>(reply);
+}
+
+QCoro::Task<Result<ProfitLossDto>> AccountingService::getProfitLoss(QDateTime startDate, QDateTime endDate)
+{
+    ApiQuery query = dateQuery({{"startDate", startDate}, {"endDate", endDate}});
+    const Result<json> reply = co_await object("GET", "/api/v1/accounting/profit-loss", std::move(query), std::nullopt);
+    co_return readObject<ProfitLossDto>(reply);
+}
+
+QCoro::Task<Result<BalanceSheetDto>> AccountingService::getBalanceSheet(QDateTime asOfDate)
+{
+    ApiQuery query = dateQuery({{"asOfDate", asOfDate}});
+    const Result<json> reply =
+        co_await object("GET", "/api/v1/accounting/balance-sheet", std::move(query), std::nullopt);
+    co_return readObject<BalanceSheetDto>(reply);
+}
+
+QCoro::Task<Result<GeneralLedgerDto>> AccountingService::getGeneralLedger(QString accountId,
+                                                                         std::optional<QDateTime> startDate,
+                                                                         std::optional<QDateTime> endDate)
+{
+    ApiQuery query;
+    if (startDate)
+        query.add(QStringLiteral("startDate"), isoLocal(*startDate));
+    if (endDate)
+        query.add(QStringLiteral("endDate"), isoLocal(*endDate));
+    ApiPath path = ApiPath("/api/v1/accounting/accounts") / accountId / "ledger";
+    const Result<json> reply = co_await object("GET", std::move(path), std::move(query), std::nullopt);
+    co_return readObject<GeneralLedgerDto>(reply);
+}
+
+QCoro::Task<Result<std::vector<json>>> AccountingService::getBudgets()
+{
+    co_return co_await objectList("/api/v1/accounting/advanced/budgets");
+}
+
+QCoro::Task<Result<json>> AccountingService::getBudgetVsActuals(QString id)
+{
+    ApiPath path = ApiPath("/api/v1/accounting/advanced/budgets") / id / "vs-actuals";
+    co_return co_await object("GET", std::move(path), {}, std::nullopt);
+}
+
+QCoro::Task<Result<std::vector<json>>> AccountingService::getFixedAssets()
+{
+    co_return co_await objectList("/api/v1/accounting/advanced/fixed-assets");
+}
+
+QCoro::Task<Result<json>> AccountingService::createFixedAsset(json body)
+{
+    co_return co_await object("POST", "/api/v1/accounting/advanced/fixed-assets", {}, std::move(body));
+}
+
+QCoro::Task<Result<json>> AccountingService::depreciateAsset(QString id)
+{
+    ApiPath path = ApiPath("/api/v1/accounting/advanced/fixed-assets") / id / "depreciate";
+    co_return co_await object("POST", std::move(path), {}, std::nullopt);
+}
+
+QCoro::Task<Result<json>> AccountingService::getAgingReceivable()
+{
+    co_return co_await object("GET", "/api/v1/accounting/advanced/aging/receivable", {}, std::nullopt);
+}
+
+QCoro::Task<Result<json>> AccountingService::getAgingPayable()
+{
+    co_return co_await object("GET", "/api/v1/accounting/advanced/aging/payable", {}, std::nullopt);
+}
+
+} // namespace kelvora
