@@ -10,13 +10,18 @@
 #include <QCoro/QCoroTimer>
 
 #include <coroutine>
+#include <stdexcept>
 #include <utility>
 
 #include "core/guarded.h"
 #include "core/json_readers.h"
 #include "core/result.h"
+#include "services/api_error.h"
+#include "support/await.h"
 
 using namespace kelvora;
+using kelvora::testing::await;
+using kelvora::testing::runToEnd;
 using namespace std::chrono_literals;
 
 namespace {
@@ -132,14 +137,55 @@ private:
     std::coroutine_handle<> m_parked;
 };
 
+// A task that ends as `how` says: with a value, a throw of some kind, or never.
+QCoro::Task<int> endingWith(QString how)
+{
+    co_await QCoro::sleepFor(1ms); // ends on a later turn of the event loop, as a server call does
+    if (how == QStringLiteral("value"))
+        co_return 7;
+    if (how == QStringLiteral("std exception"))
+        throw std::runtime_error("disk full");
+    if (how == QStringLiteral("server error"))
+        throw ApiError(ApiError::Kind::Connection, QStringLiteral("Connection refused"));
+    if (how == QStringLiteral("other throw"))
+        throw 42;
+    co_await QCoro::sleepFor(std::chrono::hours(1)); // a reply that never comes
+    co_return 0;
+}
+
 } // namespace
 
 class Coroutines : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A test waiting on a task learns how it ended; one that throws or never ends does not hang the test.
+    void runningATaskToItsEnd_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("value") << "value" << true << 7 << QString();
+        QTest::newRow("std exception") << "std exception" << true << 0 << "disk full";
+        QTest::newRow("server error") << "server error" << true << 0 << "Connection refused";
+        QTest::newRow("other throw") << "other throw" << true << 0 << "an exception that is not a std::exception";
+        QTest::newRow("never ends") << "never" << false << 0 << QString();
+    }
+    void runningATaskToItsEnd()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, finished);
+        QFETCH(int, value);
+        QFETCH(QString, error);
+        const auto end = runToEnd(endingWith(how), 200ms);
+        QCOMPARE(end.finished(), finished);
+        QCOMPARE(end.value.value_or(0), value);
+        QCOMPARE(end.error.value_or(QString()), error);
+    }
+
     void awaitsATimer()
     {
-        QCOMPARE(QCoro::waitFor(doubledLater(21)), 42);
+        QCOMPARE(await(doubledLater(21)), 42);
     }
 
     void awaitsANetworkReply_data()
@@ -205,7 +251,7 @@ private Q_SLOTS:
         if (deleted)
             delete waiter;
         QVERIFY(log.isEmpty());
-        QCoro::waitFor(waiting); // the timer fires on a later turn of the event loop
+        await(waiting); // the timer fires on a later turn of the event loop
 
         QCOMPARE(log, QStringList{expected});
         if (!deleted)
@@ -243,7 +289,7 @@ private Q_SLOTS:
         OneReplyServer server(status, body);
         QVERIFY(server.isListening());
         QNetworkAccessManager nam;
-        const auto result = QCoro::waitFor(fetchPrice(nam, server.url(QStringLiteral("/api/medicine/1"))));
+        const auto result = await(fetchPrice(nam, server.url(QStringLiteral("/api/medicine/1"))));
         QCOMPARE(result.isSuccess(), success);
         if (success)
             QCOMPARE(result.data(), price);

@@ -4,6 +4,7 @@
 
 #include "providers/purchase_dashboard_provider.h"
 #include "providers/purchase_detail_provider.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroSignal>
 #include <QtTest>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 using namespace kelvora;
+using kelvora::testing::await;
 
 namespace {
 
@@ -110,19 +112,19 @@ private Q_SLOTS:
         QCOMPARE(list.state().purchases.size(), std::size_t(25));
         QVERIFY(list.state().hasMore);
 
-        QCoro::waitFor(list.loadMore()); // 5 rows: not known to be the last page yet
+        await(list.loadMore()); // 5 rows: not known to be the last page yet
         QCOMPARE(list.state().purchases.size(), std::size_t(30));
         QCOMPARE(list.state().currentPage, 2);
         QVERIFY(list.state().hasMore);
-        QCoro::waitFor(list.loadMore()); // empty: paging ends
+        await(list.loadMore()); // empty: paging ends
         QCOMPARE(list.state().purchases.size(), std::size_t(30));
         QCOMPARE(list.state().currentPage, 3);
         QVERIFY(!list.state().hasMore);
-        QCoro::waitFor(list.loadMore());
+        await(list.loadMore());
         QCOMPARE(server.requests.size(), 3);
         QCOMPARE(list.state().totalOutstanding, 300.0);
 
-        QCoro::waitFor(list.refresh());
+        await(list.refresh());
         QCOMPARE(server.requests.size(), 4);
         QCOMPARE(list.state().purchases.size(), std::size_t(25));
         QVERIFY(list.state().hasMore);
@@ -207,7 +209,7 @@ private Q_SLOTS:
             server.unreadable = true;
         else
             server.answer = [](const Request&) -> Result<std::vector<PurchaseSummary>> { return Failure(QStringLiteral("Failed to fetch purchases")); };
-        QCoro::waitFor(list.loadMore());
+        await(list.loadMore());
         QVERIFY(!list.state().isLoading);
         QCOMPARE(list.state().purchases.size(), std::size_t(25));
         QCOMPARE(list.state().currentPage, 1);
@@ -219,11 +221,11 @@ private Q_SLOTS:
         FakeList server;
         server.answer = pages(3);
         PurchaseDashboardNotifier list(sources(server));
-        QVERIFY(QCoro::waitFor(list.deletePurchase(QStringLiteral("p1"), true)));
+        QVERIFY(await(list.deletePurchase(QStringLiteral("p1"), true)));
         QCOMPARE(server.deletes.last(), qMakePair(QStringLiteral("p1"), true));
         QCOMPARE(server.requests.size(), 2); // page 1 again
         server.deleteReply = Failure(QStringLiteral("Network error deleting purchase"));
-        QVERIFY(!QCoro::waitFor(list.deletePurchase(QStringLiteral("p2"), false)));
+        QVERIFY(!await(list.deletePurchase(QStringLiteral("p2"), false)));
         QCOMPARE(server.requests.size(), 2);
     }
 
@@ -256,7 +258,7 @@ private Q_SLOTS:
         watchPurchaseDetail(container, id); // a value is kept
         QCOMPARE(fetches, 2);
         next = Failure(QStringLiteral("offline"));
-        QCoro::waitFor(detail.refresh()); // a refresh that fails keeps showing the last value
+        await(detail.refresh()); // a refresh that fails keeps showing the last value
         QCOMPARE(detail.state().value->id, id);
         QCOMPARE(*detail.state().error, QStringLiteral("Exception: offline"));
     }

@@ -1,7 +1,7 @@
 // Faults injected into the stand-in server, as a plain Qt network client meets them, and a server that is
 // taken away and brought back.
 
-#include "support/test_server.h"
+#include "support/signed_in_server.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -10,6 +10,7 @@
 
 using kelvora::testing::FaultMode;
 using kelvora::testing::ServerFault;
+using kelvora::testing::SignedInServer;
 using kelvora::testing::TestServer;
 using json = nlohmann::ordered_json;
 
@@ -28,15 +29,14 @@ class ServerFaults : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> server;
+    SignedInServer server;
     QNetworkAccessManager network;
-    QString token;
 
     Outcome call(const QByteArray& method, const QString& path, const QByteArray& body = {}, int timeoutMs = 15000)
     {
         QNetworkRequest request(server->baseUrl().resolved(QUrl(path)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        request.setRawHeader("Authorization", "Bearer " + server.token().toLatin1());
         request.setTransferTimeout(timeoutMs);
         QNetworkReply* reply = method == "HEAD" ? network.head(request) : network.sendCustomRequest(request, method, body);
         QEventLoop loop;
@@ -53,10 +53,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        server = std::make_unique<TestServer>();
-        QVERIFY2(server->start(), qPrintable(server->log()));
-        token = server->accessToken(TestServer::kAdminEmail);
-        QVERIFY(!token.isEmpty());
+        QVERIFY2(server.start(), qPrintable(server.problem()));
     }
 
     void init() { QVERIFY(server->resetControls()); }

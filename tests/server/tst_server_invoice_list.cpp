@@ -1,10 +1,11 @@
 // The stand-in's invoice list as the invoice list screen pages through it: search, totals, and the keys
 // every row carries, over the demo sales.
 
-#include "support/test_server.h"
+#include "support/signed_in_server.h"
 
 #include <QTest>
 
+using kelvora::testing::SignedInServer;
 using kelvora::testing::TestServer;
 using json = nlohmann::ordered_json;
 
@@ -12,22 +13,18 @@ class ServerInvoiceList : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> server;
-    QString token;
+    SignedInServer server;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        server = std::make_unique<TestServer>();
-        QVERIFY2(server->start(), qPrintable(server->log()));
-        token = server->accessToken(TestServer::kAdminEmail);
-        QVERIFY(!token.isEmpty());
-        QCOMPARE(server->send("GET", "/api/invoice", {}, token).json().value("total", -1), 0); // none until asked
+        QVERIFY2(server.start(), qPrintable(server.problem()));
+        QCOMPARE(server.send("GET", "/api/invoice").json().value("total", -1), 0); // none until asked
         QCOMPARE(server->send("POST", "/__test/invoice/demo?tenant=greenlife").status, 200);
         // a sale of the counter, without the flags of the demo ones
         const json sale{{"items", json::array({json{{"medicineName", "Counter item"}, {"quantity", 2}, {"unitPrice", 10.0}}})},
                         {"paymentMode", "Cash"}, {"customerName", "Zoya Counter"}};
-        QCOMPARE(server->sendJson("POST", "/api/invoice", sale, token).status, 201);
+        QCOMPARE(server.sendJson("POST", "/api/invoice", sale).status, 201);
     }
 
     void pages_data()
@@ -52,7 +49,7 @@ private Q_SLOTS:
         QFETCH(int, totalPages);
         QFETCH(int, rows);
         QFETCH(QString, firstNumber);
-        const auto reply = server->send("GET", "/api/invoice?" + query, {}, token);
+        const auto reply = server.send("GET", "/api/invoice?" + query);
         QCOMPARE(reply.status, 200);
         const json body = reply.json();
         QCOMPARE(body.value("total", -1), total);
@@ -73,7 +70,7 @@ private Q_SLOTS:
     // Every row carries the keys the list screen reads; the demo covers each kind of sale it shows.
     void rowsCarryTheListKeys()
     {
-        const json items = server->send("GET", "/api/invoice?page=1&pageSize=500", {}, token).json()["items"];
+        const json items = server.send("GET", "/api/invoice?page=1&pageSize=500").json()["items"];
         QCOMPARE(int(items.size()), 121);
         int estimates = 0, unpaid = 0, wholesale = 0, returned = 0, fullyReturned = 0, eInvoiced = 0, cancelled = 0;
         for (const json& row : items) {

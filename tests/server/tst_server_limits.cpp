@@ -4,7 +4,7 @@
 
 #include "core/document_store.h"
 #include "core/json_parse.h"
-#include "support/test_server.h"
+#include "support/signed_in_server.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+using kelvora::testing::SignedInServer;
 using kelvora::testing::TestServer;
 using json = nlohmann::ordered_json;
 
@@ -92,8 +93,7 @@ class ServerLimits : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> server;
-    QString token;
+    SignedInServer server;
 
     bool waitForClose(QTcpSocket& socket)
     {
@@ -112,10 +112,7 @@ private Q_SLOTS:
         TestServer::Options options;
         options.headerTimeoutMs = 300;
         options.idleTimeoutMs = 600;
-        server = std::make_unique<TestServer>(options);
-        QVERIFY2(server->start(), qPrintable(server->log()));
-        token = server->accessToken(TestServer::kAdminEmail);
-        QVERIFY(!token.isEmpty());
+        QVERIFY2(server.start(options), qPrintable(server.problem()));
     }
 
     void deepBodyIsRefusedAndNothingBreaks_data()
@@ -129,15 +126,15 @@ private Q_SLOTS:
     void deepBodyIsRefusedAndNothingBreaks()
     {
         QFETCH(int, depth);
-        const auto before = server->send("GET", "/api/customer", {}, token);
+        const auto before = server.send("GET", "/api/customer");
         QCOMPARE(before.status, 200);
 
-        const auto refused = server->send("POST", "/api/customer", nestedBody(depth), token);
+        const auto refused = server.send("POST", "/api/customer", nestedBody(depth));
         QCOMPARE(refused.status, 400);
         QCOMPARE(refused.json().value("message", ""), "Request body is nested too deeply");
 
         // The server is still up, and the tenant's list still reads, without the refused record.
-        const auto after = server->send("GET", "/api/customer", {}, token);
+        const auto after = server.send("GET", "/api/customer");
         QCOMPARE(after.status, 200);
         QCOMPARE(after.body, before.body);
         QCOMPARE(server->send("HEAD", "/api/heartbeat").status, 200);
@@ -182,7 +179,7 @@ private Q_SLOTS:
         if (signedIn) {
             // The request line only: the head, with a size past the route's limit, is made here.
             const qint64 size = request.contains("upload") ? (21 << 20) : (2 << 20);
-            request = head(request, size, token);
+            request = head(request, size, server.token());
         }
         auto socket = connectTo(*server);
         QVERIFY(socket);
@@ -198,12 +195,12 @@ private Q_SLOTS:
     {
         // The limit is the route's: a body of 1.5 MB is too much for a customer but fine for the settings.
         const QByteArray filler(1500000, 'a');
-        QCOMPARE(server->send("POST", "/api/customer", "{\"name\":\"Big\",\"notes\":\"" + filler + "\"}", token).status, 413);
-        const auto settings = server->send("GET", "/api/store-settings", {}, token).json();
+        QCOMPARE(server.send("POST", "/api/customer", "{\"name\":\"Big\",\"notes\":\"" + filler + "\"}").status, 413);
+        const auto settings = server.send("GET", "/api/store-settings").json();
         json changed = settings;
         changed["storeLogo"] = filler.toStdString();
-        QCOMPARE(server->sendJson("PUT", "/api/store-settings", changed, token).status, 200);
-        QCOMPARE(server->sendJson("PUT", "/api/store-settings", settings, token).status, 200);
+        QCOMPARE(server.sendJson("PUT", "/api/store-settings", changed).status, 200);
+        QCOMPARE(server.sendJson("PUT", "/api/store-settings", settings).status, 200);
     }
 
     // A connection that does not finish its request in time, or sits idle, is closed.

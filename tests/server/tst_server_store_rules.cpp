@@ -4,11 +4,12 @@
 
 #include "features/billing/logic/cart_operations.h"
 #include "features/settings/models/invoice_number_preview.h"
-#include "support/test_server.h"
+#include "support/signed_in_server.h"
 
 #include <QDate>
 #include <QTest>
 
+using kelvora::testing::SignedInServer;
 using kelvora::testing::TestServer;
 using json = nlohmann::ordered_json;
 
@@ -16,31 +17,27 @@ class ServerStoreRules : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> server;
-    QString token;
+    SignedInServer server;
 
     QString sell()
     {
         const json sale{{"items", json::array({json{{"medicineName", "Counter item"}, {"quantity", 1}, {"rate", 10.0}}})},
                         {"paymentMode", "Cash"}};
-        const auto reply = server->sendJson("POST", "/api/invoice", sale, token);
+        const auto reply = server.sendJson("POST", "/api/invoice", sale);
         return reply.status == 201 ? QString::fromStdString(reply.json().value("invoiceNumber", "")) : QString();
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        server = std::make_unique<TestServer>();
-        QVERIFY2(server->start(), qPrintable(server->log()));
-        token = server->accessToken(TestServer::kAdminEmail);
-        QVERIFY(!token.isEmpty());
+        QVERIFY2(server.start(), qPrintable(server.problem()));
     }
 
     // Each demo medicine, added to an empty retail bill the way the counter adds it (default unit and rate,
     // quantity 1), bills at most its MRP, GST included.
     void demoSaleNeverExceedsMrp()
     {
-        const auto reply = server->send("GET", "/api/medicine?pageSize=10000", {}, token);
+        const auto reply = server.send("GET", "/api/medicine?pageSize=10000");
         QCOMPARE(reply.status, 200);
         const json items = reply.json().value("items", json::array());
         QVERIFY(items.size() >= 400);
@@ -73,7 +70,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, prefix);
         QFETCH(int, start);
-        json settings = server->send("GET", "/api/store-settings", {}, token).json();
+        json settings = server.send("GET", "/api/store-settings").json();
         QVERIFY(settings.is_object());
         settings.erase("invoicePrefix");
         settings.erase("invoiceSequenceStart");
@@ -81,7 +78,7 @@ private Q_SLOTS:
             settings["invoicePrefix"] = prefix.toStdString();
         if (start >= 0)
             settings["invoiceSequenceStart"] = start;
-        QCOMPARE(server->sendJson("PUT", "/api/store-settings", settings, token).status, 200);
+        QCOMPARE(server.sendJson("PUT", "/api/store-settings", settings).status, 200);
 
         const auto preview = kelvora::previewInvoiceNumbers(prefix, start >= 0 ? QString::number(start) : QString(),
                                                             QDate::currentDate());
@@ -92,12 +89,12 @@ private Q_SLOTS:
     // A number taken by a sale that brought its own is skipped, never given twice.
     void takenNumberIsSkipped()
     {
-        json settings = server->send("GET", "/api/store-settings", {}, token).json();
+        json settings = server.send("GET", "/api/store-settings").json();
         settings["invoicePrefix"] = "SKIP/";
         settings["invoiceSequenceStart"] = 1;
-        QCOMPARE(server->sendJson("PUT", "/api/store-settings", settings, token).status, 200);
+        QCOMPARE(server.sendJson("PUT", "/api/store-settings", settings).status, 200);
         json own{{"items", json::array({json{{"medicineName", "Own"}, {"quantity", 1}}})}, {"invoiceNumber", "SKIP/2"}};
-        QCOMPARE(server->sendJson("POST", "/api/invoice", own, token).status, 201);
+        QCOMPARE(server.sendJson("POST", "/api/invoice", own).status, 201);
         QCOMPARE(sell(), QStringLiteral("SKIP/1"));
         QCOMPARE(sell(), QStringLiteral("SKIP/3"));
     }

@@ -6,6 +6,7 @@
 #include "services/scripted_server.h"
 
 #include "services/api_client.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 #include <QRegularExpression>
@@ -20,6 +21,7 @@ using namespace kelvora;
 using namespace std::chrono_literals;
 
 using kelvora::testing::capture;
+using kelvora::testing::await;
 using Outcome = kelvora::testing::ApiOutcome;
 
 namespace {
@@ -90,7 +92,7 @@ private Q_SLOTS:
         body["alpha"] = 12.0;
         ApiQuery query;
         query.add(QStringLiteral("q"), QStringLiteral("a+b&c=d é#"));
-        const auto outcome = QCoro::waitFor(
+        const auto outcome = await(
             capture(client.post(ApiPath("/api/medicine") / QStringLiteral("../x/y?z") / 42, body, query)));
         QVERIFY(outcome.response);
         QCOMPARE(server.requests.size(), 1);
@@ -107,18 +109,18 @@ private Q_SLOTS:
         server.handler = [](const ScriptedRequest& r) {
             return ScriptedReply::json(200, R"({"path":")" + r.target + R"("})");
         };
-        QCOMPARE(QCoro::waitFor(serviceStyleCall(client, QStringLiteral("m 1"))),
+        QCOMPARE(await(serviceStyleCall(client, QStringLiteral("m 1"))),
                  QStringLiteral("/api/medicine/m%201?include=units"));
 
         // Signed out: no bearer at all.
         session.access.clear();
-        QCoro::waitFor(capture(client.get(ApiPath("/api/items"))));
+        await(capture(client.get(ApiPath("/api/items"))));
         QVERIFY(!server.requests.last().hasHeader("Authorization"));
 
         // A segment that would name another resource is never sent.
         const int sent = server.requests.size();
         for (const QString& id : {QStringLiteral(".."), QStringLiteral("."), QString()}) {
-            const auto refused = QCoro::waitFor(capture(client.del(ApiPath("/api/items") / id)));
+            const auto refused = await(capture(client.del(ApiPath("/api/items") / id)));
             QVERIFY(refused.error);
             QCOMPARE(refused.error->kind(), ApiError::Kind::Invalid);
         }
@@ -172,7 +174,7 @@ private Q_SLOTS:
         ScriptedServer server;
         server.handler = [&](const ScriptedRequest&) { return ScriptedReply{status, body, contentType}; };
         ApiClient client(at(server.baseUrl()), {});
-        const auto outcome = QCoro::waitFor(capture(client.get(ApiPath("/api/things"))));
+        const auto outcome = await(capture(client.get(ApiPath("/api/things"))));
         QCOMPARE(bool(outcome.response), isReply);
         if (isReply) {
             QCOMPARE(outcome.response->statusCode, status);
@@ -197,7 +199,7 @@ private Q_SLOTS:
         auto c = capture(client.get(ApiPath("/api/c")));
         QCOMPARE(client.inFlight(), 3);
         QCOMPARE(ApiClient::inFlightEverywhere(), 3);
-        const Outcome results[] = {QCoro::waitFor(a), QCoro::waitFor(b), QCoro::waitFor(c)};
+        const Outcome results[] = {await(a), await(b), await(c)};
         // In flight through the refresh and the repeats, idle once the last caller has its answer.
         QCOMPARE(client.inFlight(), 0);
         QCOMPARE(ApiClient::inFlightEverywhere(), 0);
@@ -234,7 +236,7 @@ private Q_SLOTS:
         };
         FakeSession session;
         ApiClient client(at(server.baseUrl()), session.hooks());
-        const auto outcome = QCoro::waitFor(capture(client.get(ApiPath("/api/a"))));
+        const auto outcome = await(capture(client.get(ApiPath("/api/a"))));
         QVERIFY(outcome.response);
         QCOMPARE(outcome.response->statusCode, 401);
         QCOMPARE(server.count("/api/a"), 2);
@@ -262,7 +264,7 @@ private Q_SLOTS:
         session.access = token;
         ApiClient client(at(server.baseUrl()), session.hooks());
         ApiPath apiPath = path == "/api/auth/login" ? ApiPath("/api/auth/login") : ApiPath("/api/heartbeat");
-        const auto outcome = QCoro::waitFor(capture(client.post(apiPath)));
+        const auto outcome = await(capture(client.post(apiPath)));
         QVERIFY(outcome.response);
         QCOMPARE(outcome.response->statusCode, 401);
         QCOMPARE(server.requests.size(), 1);
@@ -302,7 +304,7 @@ private Q_SLOTS:
         ApiClient client(at(server.baseUrl()), session.hooks());
         auto a = capture(client.get(ApiPath("/api/a")));
         auto b = capture(client.get(ApiPath("/api/b")));
-        const Outcome results[] = {QCoro::waitFor(a), QCoro::waitFor(b)};
+        const Outcome results[] = {await(a), await(b)};
         for (const Outcome& o : results) {
             QVERIFY(o.error);
             QCOMPARE(o.error->message(), QStringLiteral("Session expired. Please log in again."));
@@ -314,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(session.applied, 0);
 
         // A call still carrying the refused sign-in's token does not send the refused refresh token again.
-        const Outcome late = QCoro::waitFor(capture(client.get(ApiPath("/api/c"))));
+        const Outcome late = await(capture(client.get(ApiPath("/api/c"))));
         QVERIFY(late.error);
         QCOMPARE(late.error->message(), QStringLiteral("Session expired. Please log in again."));
         QCOMPARE(server.count("/api/auth/refresh"), hasRefreshToken ? 1 : 0);
@@ -348,7 +350,7 @@ private Q_SLOTS:
         ApiClient::Options options = at(server.baseUrl());
         options.refreshTimeout = 300ms;
         ApiClient client(options, session.hooks());
-        const auto outcome = QCoro::waitFor(capture(client.get(ApiPath("/api/a"))));
+        const auto outcome = await(capture(client.get(ApiPath("/api/a"))));
         QVERIFY(outcome.error);
         QCOMPARE(int(outcome.error->kind()), kind);
         if (!message.isEmpty())
@@ -361,7 +363,7 @@ private Q_SLOTS:
         // The next 401 starts a new refresh, which can now work.
         server.handler = [](const ScriptedRequest& r) { return expiringTokens(r, renewedPair); };
         const int refreshes = server.count("/api/auth/refresh");
-        const auto retried = QCoro::waitFor(capture(client.get(ApiPath("/api/a"))));
+        const auto retried = await(capture(client.get(ApiPath("/api/a"))));
         QVERIFY(retried.response);
         QCOMPARE(retried.response->statusCode, 200);
         QCOMPARE(server.count("/api/auth/refresh"), refreshes + 1);
@@ -374,7 +376,7 @@ private Q_SLOTS:
         FakeSession session;
         ApiClient client(at(server.baseUrl()), session.hooks());
         int built = 0;
-        const auto outcome = QCoro::waitFor(capture(client.upload(
+        const auto outcome = await(capture(client.upload(
             "POST", ApiPath("/api/prescriptions/upload"), [&built] {
                 ++built;
                 return std::vector<MultipartPart>{
@@ -462,7 +464,7 @@ private Q_SLOTS:
         options.connectTimeout = 5s;
         options.receiveTimeout = 200ms;
         ApiClient client(options, {});
-        const auto outcome = QCoro::waitFor(capture(client.get(ApiPath("/api/a"))));
+        const auto outcome = await(capture(client.get(ApiPath("/api/a"))));
         QVERIFY(outcome.error);
         QCOMPARE(int(outcome.error->kind()), kind);
         QCOMPARE(outcome.error->message(), message);
@@ -485,7 +487,7 @@ private Q_SLOTS:
         auto waiting = capture(client->get(ApiPath("/api/a")));
         QTRY_COMPARE(server.count("/api/auth/refresh"), 1); // the call now waits for the refresh
         client.reset();
-        const Outcome outcome = QCoro::waitFor(waiting);
+        const Outcome outcome = await(waiting);
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->kind(), ApiError::Kind::Cancelled);
         QCOMPARE(session.signOuts, 0);
@@ -516,7 +518,7 @@ private Q_SLOTS:
         QVERIFY(kelvora::testing::settleNetwork());
         QCOMPARE(client.inFlight(), 0);
         QVERIFY(first.isReady() && second.isReady());
-        QVERIFY(QCoro::waitFor(first).response && QCoro::waitFor(second).response);
+        QVERIFY(await(first).response && await(second).response);
     }
 };
 

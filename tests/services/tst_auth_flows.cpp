@@ -8,6 +8,7 @@
 #include "services/api_client.h"
 #include "services/auth_repository.h"
 #include "services/heartbeat_service.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -18,6 +19,7 @@ using kelvora::testing::ServerFault;
 using kelvora::testing::TestServer;
 
 using kelvora::testing::capture;
+using kelvora::testing::await;
 using Outcome = kelvora::testing::ApiOutcome;
 
 namespace {
@@ -52,7 +54,7 @@ class AuthFlows : public QObject {
 
     bool signIn()
     {
-        return QCoro::waitFor(f->container->read(authProvider).login(admin()));
+        return await(f->container->read(authProvider).login(admin()));
     }
 
 private Q_SLOTS:
@@ -105,12 +107,12 @@ private Q_SLOTS:
         json beat = json::object();
         beat["appVersion"] = "1.5.9";
         beat["deviceFingerprint"] = "test-device";
-        const auto hb = QCoro::waitFor(capture(api.post(ApiPath("/api/heartbeat"), beat)));
+        const auto hb = await(capture(api.post(ApiPath("/api/heartbeat"), beat)));
         QVERIFY(hb.response);
         QCOMPARE(hb.response->statusCode, 200);
 
         f->container->read(billingStandIn);
-        QCoro::waitFor(auth.logout());
+        await(auth.logout());
         QVERIFY(!f->apiConfig().state().hasToken());
         QVERIFY(!f->session->hasSession());
         QVERIFY(!secrets->read(QString::fromLatin1(SessionService::kRefreshToken)));
@@ -120,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(!f->container->read(heartbeatServiceProvider).isRunning());
 
         // A second sign-out while signed out does no harm.
-        QCoro::waitFor(auth.logout());
+        await(auth.logout());
         QVERIFY(!f->apiConfig().state().hasToken());
     }
 
@@ -143,7 +145,7 @@ private Q_SLOTS:
         auto a = capture(api.get(ApiPath("/api/store-settings")));
         auto b = capture(api.get(ApiPath("/api/store-settings")));
         auto c = capture(api.get(ApiPath("/api/store-settings")));
-        for (Outcome o : {QCoro::waitFor(a), QCoro::waitFor(b), QCoro::waitFor(c)}) {
+        for (Outcome o : {await(a), await(b), await(c)}) {
             QVERIFY(o.response);
             QCOMPARE(o.response->statusCode, 200);
             QVERIFY(o.response->data.is_object());
@@ -163,7 +165,7 @@ private Q_SLOTS:
     {
         AuthNotifier& auth = f->container->read(authProvider);
         QVERIFY(f->server.clearRequestCounts());
-        QVERIFY(!QCoro::waitFor(auth.login(admin(QStringLiteral("wrong-password")))));
+        QVERIFY(!await(auth.login(admin(QStringLiteral("wrong-password")))));
         QCOMPARE(*auth.state().error, QStringLiteral("Invalid email or password"));
         QVERIFY(!auth.state().isLoading);
         QCOMPARE(f->server.requestCount(QStringLiteral("/api/auth/refresh")), 0);
@@ -210,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(f->server.addFault(fault(QStringLiteral("/api/store-settings"), FaultMode::Unauthorized)));
 
         ApiClient& api = f->container->read(httpClientProvider);
-        const auto outcome = QCoro::waitFor(capture(api.get(ApiPath("/api/store-settings"))));
+        const auto outcome = await(capture(api.get(ApiPath("/api/store-settings"))));
         QVERIFY(outcome.error);
         if (signedOut) {
             QCOMPARE(outcome.error->message(), QStringLiteral("Session expired. Please log in again."));
@@ -273,7 +275,7 @@ private Q_SLOTS:
             QVERIFY(f->server.addFault(injected));
         }
         AuthNotifier& auth = f->container->read(authProvider);
-        QVERIFY(!QCoro::waitFor(auth.login(admin(QStringLiteral("wrong-password")))));
+        QVERIFY(!await(auth.login(admin(QStringLiteral("wrong-password")))));
         QCOMPARE(*auth.state().error, message);
         QVERIFY(!auth.state().isLoading);
         QVERIFY(!f->apiConfig().state().hasToken());
@@ -285,18 +287,18 @@ private Q_SLOTS:
         // A 201 is a successful sign-up; resend counts only a 200.
         SignupRequestDto signup{QStringLiteral("Lotus Medicals"), QStringLiteral("lotus-med"), QStringLiteral("Asha Rao"),
                                 QStringLiteral("asha@lotus.test"), QStringLiteral("98450 12345"), QStringLiteral("secret1")};
-        QVERIFY(QCoro::waitFor(repo.signup(signup)).isSuccess());
+        QVERIFY(await(repo.signup(signup)).isSuccess());
         ServerFault noContent = fault(QStringLiteral("/api/auth/resend-signup-otp"), FaultMode::Status);
         noContent.status = 204;
         QVERIFY(f->server.addFault(noContent));
-        const auto resend = QCoro::waitFor(repo.resendSignupOtp({signup.email, signup.subdomain}));
+        const auto resend = await(repo.resendSignupOtp({signup.email, signup.subdomain}));
         QVERIFY(resend.isFailure());
         QCOMPARE(resend.failure().message, QStringLiteral("Server error 204"));
         QVERIFY(!resend.failure().statusCode);
 
         // No server at all: the shared client's sentence, as the sign-in form shows it.
         f->server.stop();
-        const auto refused = QCoro::waitFor(repo.login(admin()));
+        const auto refused = await(repo.login(admin()));
         QVERIFY(refused.isFailure());
         QCOMPARE(refused.failure().message,
                  QStringLiteral("Cannot reach the server (connection refused). Check the internet connection."));

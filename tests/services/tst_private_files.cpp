@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "services/api_client.h"
 #include "services/database_service.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -15,6 +16,7 @@
 
 using namespace kelvora;
 using kelvora::testing::TestServer;
+using kelvora::testing::await;
 
 namespace {
 
@@ -50,7 +52,7 @@ private Q_SLOTS:
         f.prefsName = QStringLiteral("config/kelvora/prefs.ini");
         QVERIFY2(f.start(), qPrintable(f.server.log()));
         auto& auth = f.container->read(authProvider);
-        QVERIFY(QCoro::waitFor(auth.login(LoginRequestDto{TestServer::kAdminEmail, TestServer::kDemoPassword, {}})));
+        QVERIFY(await(auth.login(LoginRequestDto{TestServer::kAdminEmail, TestServer::kDemoPassword, {}})));
         QCOMPARE(f.fileValue(QString::fromLatin1(SessionService::kEmail)).toString(), TestServer::kAdminEmail);
 
         const QString dataFolder = f.dir.filePath(QStringLiteral("data/kelvora"));
@@ -60,7 +62,7 @@ private Q_SLOTS:
         QString dbPath;
         {
             DatabaseService db(auth.state().authData->tenantId, dataFolder, &api);
-            QCoro::waitFor(db.queueInvoice(QStringLiteral("local_inv_1"),
+            await(db.queueInvoice(QStringLiteral("local_inv_1"),
                                            QString::fromStdString(oneSale(QStringLiteral("local_inv_1")).dump()), {}));
             dbPath = db.filePath();
             // While it is open: the write-ahead log and its index exist.
@@ -96,7 +98,7 @@ private Q_SLOTS:
         }
         {
             DatabaseService db(QStringLiteral("greenlife"), folder);
-            QCOMPARE(QCoro::waitFor(db.getPendingInvoiceCount()), 0);
+            QCOMPARE(await(db.getPendingInvoiceCount()), 0);
         }
         QCOMPARE_MODE(folder, 0700);
         QCOMPARE_MODE(prefsFile, 0600);

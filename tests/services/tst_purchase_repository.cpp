@@ -5,6 +5,7 @@
 #include "services/master_data_service.h"
 #include "services/purchase_service.h"
 #include "support/signed_in_api.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -13,12 +14,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-template <class T>
-T await(QCoro::Task<T>&& task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 PurchaseFormItemPtr line(const QString& name, double quantity, double unitCost,
                          std::optional<QString> medicineId = std::nullopt)

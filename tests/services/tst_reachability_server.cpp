@@ -7,6 +7,7 @@
 #include "support/mock_clock.h"
 #include "support/test_server.h"
 #include "widgets/offline_banner.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 
@@ -22,6 +23,7 @@ using kelvora::testing::FaultMode;
 using kelvora::testing::MockClock;
 using kelvora::testing::ServerFault;
 using kelvora::testing::TestServer;
+using kelvora::testing::await;
 
 class TestReachabilityServer : public QObject {
     Q_OBJECT
@@ -81,7 +83,7 @@ private Q_SLOTS:
         layout->addStretch(1);
         window.resize(900, 200);
         window.show();
-        QCoro::waitFor(connectivity.recheckNow());  // a probe has been answered
+        await(connectivity.recheckNow());  // a probe has been answered
         QVERIFY(connectivity.state().isOnline);
         QVERIFY(!banner.showsOffline());
         QVERIFY(!banner.isVisible());  // online: the strip takes no space
@@ -103,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(root->read(isOnlineProvider));
 
         // Staying online starts nothing more.
-        QCoro::waitFor(connectivity.recheckNow());
+        await(connectivity.recheckNow());
         QCOMPARE(syncs, 1);
     }
 
@@ -133,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(server->addFault(fault));
 
         auto& connectivity = root->read(connectivityProvider);
-        QCoro::waitFor(connectivity.recheckNow());  // the first probe met the same fault
+        await(connectivity.recheckNow());  // the first probe met the same fault
         QCOMPARE(connectivity.state().isOnline, online);
         // A probe never renews a token or signs anybody out, whatever it met.
         QCOMPARE(server->requestCount(QStringLiteral("/api/auth/refresh")), 0);
@@ -176,12 +178,12 @@ private Q_SLOTS:
         QCOMPARE(server->requestCount(QStringLiteral("/api/heartbeat"), QStringLiteral("POST")), 1);
         clock.advance(std::chrono::seconds(1));  // the next ping is due
         QTRY_COMPARE(server->requestCount(QStringLiteral("/api/heartbeat"), QStringLiteral("POST")), 2);
-        QCoro::waitFor(heartbeat.sendPing());
+        await(heartbeat.sendPing());
         QCOMPARE(updates, 0);
         QVERIFY(heartbeat.isRunning());
 
         QVERIFY(server->setLatestVersion(QStringLiteral("1.6.0")));
-        QCoro::waitFor(heartbeat.sendPing());
+        await(heartbeat.sendPing());
         QCOMPARE(updates, 1);
 
         // A reply that is not JSON, or a server away: only a diagnostic line.
@@ -190,9 +192,9 @@ private Q_SLOTS:
         malformed.method = QStringLiteral("POST");
         malformed.mode = FaultMode::Malformed;
         QVERIFY(server->addFault(malformed));
-        QCoro::waitFor(heartbeat.sendPing());
+        await(heartbeat.sendPing());
         server->stop();
-        QCoro::waitFor(heartbeat.sendPing());
+        await(heartbeat.sendPing());
         QCOMPARE(updates, 1);
         heartbeat.stop();
         QVERIFY(!heartbeat.isRunning());
@@ -231,7 +233,7 @@ private Q_SLOTS:
         HeartbeatService heartbeat([&client] { return &client; }, QStringLiteral("device-1"));
         int seen = 0;
         heartbeat.setUpdateCallback([&](bool) { ++seen; });
-        QCoro::waitFor(heartbeat.sendPing());
+        await(heartbeat.sendPing());
         QCOMPARE(server->requestCount(QStringLiteral("/api/heartbeat"), QStringLiteral("POST")), 1);
         QCOMPARE(seen, updates);
     }

@@ -1,4 +1,5 @@
 #include "widgets/confirm_dialog.h"
+#include "support/await.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <memory>
 
 using namespace kelvora;
+using kelvora::testing::await;
 
 namespace {
 
@@ -113,7 +115,7 @@ private Q_SLOTS:
     {
         QWidget parent;
         ConfirmDialog::setNextAnswer(true);
-        QCOMPARE(QCoro::waitFor(ConfirmDialog::ask(deleteQuestion(), &parent)), true);
+        QCOMPARE(await(ConfirmDialog::ask(deleteQuestion(), &parent)), true);
         ConfirmDialog::setNextAnswer(false);
         int runs = 0;
         QCOMPARE(ConfirmDialog::launch(deleteQuestion(), [&] { ++runs; }, &parent), nullptr);

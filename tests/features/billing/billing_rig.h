@@ -10,8 +10,12 @@
 #include "services/preferences.h"
 #include "services/secret_store.h"
 #include "services/session_service.h"
+#include "support/shown.h"
 
 namespace kelvora::test {
+
+using kelvora::testing::showActive;
+using kelvora::testing::shownTopLevel;
 
 struct BillingRig : SyncRig {
     std::unique_ptr<Preferences> prefs;
@@ -50,14 +54,14 @@ struct BillingRig : SyncRig {
         if (reply.status != 201)
             throw std::runtime_error("medicine not created");
         json medicine = reply.json();
-        waitVoid(db->upsertInventoryItem(medicine));
+        await(db->upsertInventoryItem(medicine));
         return medicine;
     }
 
     // The local search row of a medicine, as the grouped search hands it over.
     json searchRow(const QString& name)
     {
-        const Rows rows = wait(db->searchInventory(name));
+        const Rows rows = await(db->searchInventory(name));
         if (rows.isEmpty())
             throw std::runtime_error("not in the local inventory");
         json row;
@@ -83,14 +87,14 @@ struct BillingRig : SyncRig {
 
     Rows queuedRows()
     {
-        waitVoid(db->init());
+        await(db->init());
         localdb::DbWorker::instance().drain();
         localdb::Connection c(db->filePath());
         return c.query(QStringLiteral("SELECT * FROM offline_invoices ORDER BY rowid"));
     }
 
-    void add(const json& row) { waitVoid(notifier->addMedicineToCart(row)); }
-    std::optional<json> checkout() { return wait(notifier->checkout()); }
+    void add(const json& row) { await(notifier->addMedicineToCart(row)); }
+    std::optional<json> checkout() { return await(notifier->checkout()); }
 };
 
 inline QString idOf(const json& object) { return QString::fromStdString(object["id"].get<std::string>()); }

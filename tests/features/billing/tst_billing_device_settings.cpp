@@ -9,6 +9,7 @@
 #include "services/preferences.h"
 #include "services/secret_store.h"
 #include "services/session_service.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 
@@ -19,6 +20,7 @@
 #include <QTest>
 
 using namespace kelvora;
+using kelvora::testing::await;
 
 namespace {
 
@@ -28,12 +30,6 @@ QString jwt(const QByteArray& claims)
         return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
     return enc(R"({"alg":"HS256"})") + QLatin1Char('.') + enc(claims) + QStringLiteral(".sig");
-}
-
-template <class T>
-T await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
 }
 
 } // namespace

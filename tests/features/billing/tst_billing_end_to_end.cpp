@@ -70,9 +70,9 @@ private Q_SLOTS:
         QCOMPARE(rig.invoiceRow(localId).value(QStringLiteral("status")).toString(), QStringLiteral("pending"));
 
         QVERIFY(rig.server.start());
-        waitVoid(rig.sync->syncNow());
+        await(rig.sync->syncNow());
         QCOMPARE(rig.invoiceRow(localId).value(QStringLiteral("status")).toString(), QStringLiteral("synced"));
-        waitVoid(rig.sync->syncNow()); // a second pass sends nothing again
+        await(rig.sync->syncNow()); // a second pass sends nothing again
         const json server = rig.serverInvoices();
         QCOMPARE(server["total"].get<int>(), 1);
         JSON_COMPARE(server["items"][0]["offlineId"], json(ss(localId)));

@@ -23,7 +23,7 @@ private Q_SLOTS:
         storeDefault = 0;
         pos.storeDefaultDiscountChanged(5, 0);
         QCOMPARE(pos.state().discountPercent, 0.0);
-        waitVoid(pos.addMedicineToCart(medicineRow(QStringLiteral("adhoc_1"), QStringLiteral("Syrup"), 5, json(kStripBox))));
+        await(pos.addMedicineToCart(medicineRow(QStringLiteral("adhoc_1"), QStringLiteral("Syrup"), 5, json(kStripBox))));
         pos.storeDefaultDiscountChanged(0, 7); // a cart with lines keeps its discount
         QCOMPARE(pos.state().discountPercent, 0.0);
         storeDefault = 150;
@@ -59,9 +59,9 @@ private Q_SLOTS:
         const json atOnce = medicineRow(QStringLiteral("m-9"), QStringLiteral("Ativan"), 1, json(kStripBox));
         auto first = pos.addMedicineToCart(waits);
         QVERIFY(pos.state().cart.empty());
-        waitVoid(pos.addMedicineToCart(atOnce));
+        await(pos.addMedicineToCart(atOnce));
         QCOMPARE(pos.state().cart.size(), std::size_t(1));
-        waitVoid(std::move(first));
+        await(std::move(first));
         QCOMPARE(pos.state().cart.size(), std::size_t(1));
         QCOMPARE(*pos.state().error, QStringLiteral("Max stock (1.0) reached for Ativan."));
     }

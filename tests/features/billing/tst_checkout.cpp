@@ -333,8 +333,8 @@ private Q_SLOTS:
         BillingRig rig;
         DatabaseService unusable{QString()}; // refuses to open any file
         BillingNotifier notifier(*rig.billing, unusable, rig.sessionLookup());
-        waitVoid(notifier.addMedicineToCart(medicineRow(QStringLiteral("m-x"), QStringLiteral("Syrup"), 10, json(kStripBox))));
-        const auto invoice = wait(notifier.checkout());
+        await(notifier.addMedicineToCart(medicineRow(QStringLiteral("m-x"), QStringLiteral("Syrup"), 10, json(kStripBox))));
+        const auto invoice = await(notifier.checkout());
         QVERIFY(invoice);
         QVERIFY((*invoice)["id"].is_string());
         QVERIFY(notifier.state().cart.empty());
@@ -363,8 +363,8 @@ private Q_SLOTS:
         rig.add(row);
         rig.notifier->removeItem(lineId);
         QCOMPARE(rig.notifier->state().cart.size(), std::size_t(1));
-        QVERIFY(!wait(rig.notifier->checkout())); // a second checkout does not start
-        const auto invoice = wait(std::move(running));
+        QVERIFY(!await(rig.notifier->checkout())); // a second checkout does not start
+        const auto invoice = await(std::move(running));
         QVERIFY(invoice);
         QCOMPARE((*invoice)["items"].size(), std::size_t(1));
         QCOMPARE((*invoice)["items"][0]["quantity"].get<double>(), 1.0);
@@ -377,7 +377,7 @@ private Q_SLOTS:
         BillingRig rig;
         json invoice{{"id", "inv-1"}, {"invoiceNumber", "INV-000001"},
                      {"items", json::array({json{{"medicineName", "Dolo"}, {"quantity", "two"}}})}};
-        waitVoid(rig.notifier->initializeFromInvoice(invoice, *rig.db));
+        await(rig.notifier->initializeFromInvoice(invoice, *rig.db));
         QVERIFY(rig.notifier->state().editLoadFailed);
         QVERIFY(rig.notifier->state().error->startsWith(QStringLiteral("Failed to load invoice for editing: ")));
         rig.add(medicineRow(QStringLiteral("adhoc_2"), QStringLiteral("Syrup"), 10, json(kStripBox)));
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(rig.localStock(idOf(medicine)), 45.0);
         const QString localId = QString::fromStdString(queued["localId"].get<std::string>());
 
-        waitVoid(rig.notifier->initializeFromInvoice(queued, *rig.db));
+        await(rig.notifier->initializeFromInvoice(queued, *rig.db));
         const BillingState& loaded = rig.notifier->state();
         QCOMPARE(loaded.editingInvoiceId, std::optional<QString>(localId));
         QCOMPARE(loaded.customInvoiceNumber, std::optional<QString>(QStringLiteral("T1-INV-000001")));
@@ -437,7 +437,7 @@ private Q_SLOTS:
         QCOMPARE(rig.localStock(idOf(a)), 26.0);
         QCOMPARE(rig.localStock(idOf(b)), 20.0);
 
-        waitVoid(rig.notifier->initializeFromInvoice(sold, *rig.db));
+        await(rig.notifier->initializeFromInvoice(sold, *rig.db));
         const BillingState& loaded = rig.notifier->state();
         QCOMPARE(loaded.cart.size(), std::size_t(2));
         QCOMPARE(loaded.editingInvoiceId, std::optional<QString>(idOf(sold)));

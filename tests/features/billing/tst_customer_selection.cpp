@@ -56,9 +56,9 @@ private Q_SLOTS:
         BillingRig rig;
         CustomerSearchController area(*rig.billing, *rig.notifier, *rig.db);
         rig.server.clearRequestCounts();
-        waitVoid(area.onCustomerSearchChanged(QStringLiteral("R")));
+        await(area.onCustomerSearchChanged(QStringLiteral("R")));
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/customer")), 0);
-        waitVoid(area.onCustomerSearchChanged(QStringLiteral("Ravi")));
+        await(area.onCustomerSearchChanged(QStringLiteral("Ravi")));
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/customer")), 1);
         QCOMPARE(area.state().results.size(), std::size_t(1));
         QCOMPARE(area.state().selectedIndex, -1);
@@ -76,22 +76,22 @@ private Q_SLOTS:
         QVERIFY(area.state().results.empty());
         QVERIFY(area.text().isEmpty());
 
-        waitVoid(area.onCustomerSearchChanged(QStringLiteral("Asha")));
+        await(area.onCustomerSearchChanged(QStringLiteral("Asha")));
         area.selectCustomer(area.state().results.at(0));
         QVERIFY(rig.notifier->state().isWholesale); // a retail customer leaves it on
 
-        const Result<Customer> missing = wait(area.addCustomer(QStringLiteral("Meena"), QString(), QString()));
+        const Result<Customer> missing = await(area.addCustomer(QStringLiteral("Meena"), QString(), QString()));
         QCOMPARE(missing.failure().message, QStringLiteral("Name and Phone are required."));
-        const Result<Customer> added = wait(area.addCustomer(QStringLiteral("Meena"), QStringLiteral("9000000009"), QString()));
+        const Result<Customer> added = await(area.addCustomer(QStringLiteral("Meena"), QStringLiteral("9000000009"), QString()));
         QVERIFY(added.isSuccess());
         QCOMPARE(rig.notifier->state().selectedCustomer->name.value_or(QString()), QStringLiteral("Meena"));
-        waitVoid(area.onCustomerSearchChanged(QStringLiteral("9000000009")));
+        await(area.onCustomerSearchChanged(QStringLiteral("9000000009")));
         QCOMPARE(area.state().results.size(), std::size_t(1));
 
-        QVERIFY(wait(area.attachPrescription(rig.dir.filePath(QStringLiteral("rx1.jpg")))));
-        QVERIFY(wait(area.attachPrescription(rig.dir.filePath(QStringLiteral("rx2.jpg")))));
+        QVERIFY(await(area.attachPrescription(rig.dir.filePath(QStringLiteral("rx1.jpg")))));
+        QVERIFY(await(area.attachPrescription(rig.dir.filePath(QStringLiteral("rx2.jpg")))));
         QCOMPARE(rig.notifier->state().prescriptionIds.size(), 2);
-        const auto row = wait(rig.db->getPrescription(rig.notifier->state().prescriptionIds.first()));
+        const auto row = await(rig.db->getPrescription(rig.notifier->state().prescriptionIds.first()));
         QVERIFY(row);
         QCOMPARE(row->value(QStringLiteral("customerId")).toString(), added.data().id.value_or(QString()));
     }

@@ -159,7 +159,7 @@ private Q_SLOTS:
         DatabaseService db(QStringLiteral("t1"), dir.path());
         std::vector<localdb::InventoryItem> items{item("1", "Paracip 500", "2030-01-01"), item("2", "Paracip 500", "2030-02-01"),
                                                   item("3", "Paracip 500", "2030-03-01"), item("4", "Parafen", "2030-01-01")};
-        waitVoid(db.syncInventory(items));
+        await(db.syncInventory(items));
         std::vector<json> chosen;
         std::vector<json> adHoc;
         bool released = false;
@@ -168,7 +168,7 @@ private Q_SLOTS:
                                                [&](const json& item) { adHoc.push_back(item); },
                                                [&] { released = true; }});
         QVERIFY(!search.handleKey(Qt::Key_Escape)); // nothing listed: left to the field
-        waitVoid(search.onSearchChanged(QStringLiteral("p")));
+        await(search.onSearchChanged(QStringLiteral("p")));
         QCOMPARE(names(search.state().groupedResults), (QStringList{"Paracip 500", "Parafen"}));
         QCOMPARE(search.state().selectedIndex, 0);
         QVERIFY(!search.handleKey(Qt::Key_Up)); // the first product's own line: not taken
@@ -198,9 +198,9 @@ private Q_SLOTS:
         JSON_COMPARE(chosen[0]["id"], json("4"));
         QVERIFY(search.state().groupedResults.empty());
 
-        waitVoid(search.onSearchChanged(QStringLiteral("   ")));
+        await(search.onSearchChanged(QStringLiteral("   ")));
         QVERIFY(search.state().groupedResults.empty());
-        waitVoid(search.onSearchChanged(QStringLiteral("Parac")));
+        await(search.onSearchChanged(QStringLiteral("Parac")));
         QVERIFY(search.handleKey(Qt::Key_Escape));
         QVERIFY(released);
         QVERIFY(search.state().groupedResults.empty());
@@ -214,12 +214,12 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         DatabaseService db(QStringLiteral("t2"), dir.path());
-        waitVoid(db.syncInventory({item("1", "Paracip"), item("2", "Dolo")}));
+        await(db.syncInventory({item("1", "Paracip"), item("2", "Dolo")}));
         PremiumPosSearchController search(db, {[] { return BillingState{}; }, [] { return false; }, {}, {}, {}});
         auto older = search.onSearchChanged(QStringLiteral("Para"));
         auto newer = search.onSearchChanged(QStringLiteral("Dolo"));
-        waitVoid(std::move(newer));
-        waitVoid(std::move(older));
+        await(std::move(newer));
+        await(std::move(older));
         QCOMPARE(names(search.state().groupedResults), QStringList{"Dolo"});
         QVERIFY(!search.state().isSearching);
     }

@@ -37,7 +37,7 @@ class QueuedSaleEditTest : public QObject {
     // Opens the queued sale for editing and sells 2 strips instead of 5.
     static void editToTwo(BillingRig& rig, const Queued& q)
     {
-        waitVoid(rig.notifier->initializeFromInvoice(q.invoice, *rig.db));
+        await(rig.notifier->initializeFromInvoice(q.invoice, *rig.db));
         if (rig.notifier->state().editingInvoiceId != q.localId ||
             !rig.notifier->updateItemQuantity(rig.notifier->state().cart.front().id, 2))
             throw std::runtime_error("could not edit the queued sale");
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(rig.server.start());
         QString serverId;
         if (sentMeanwhile) {
-            waitVoid(rig.sync->syncNow());
+            await(rig.sync->syncNow());
             QCOMPARE(rig.invoiceRow(q.localId).value(QStringLiteral("status")).toString(), QStringLiteral("synced"));
             serverId = idOf(payloadOf(rig.invoiceRow(q.localId)));
             QCOMPARE(quantityOf(serverInvoiceOf(rig, q.localId)), 5.0);
@@ -137,7 +137,7 @@ private Q_SLOTS:
             QCOMPARE(rig.invoiceRow(waiting).value(QStringLiteral("status")).toString(), QStringLiteral("pending"));
             QCOMPARE(quantityOf(payloadOf(rig.invoiceRow(waiting))), 2.0);
             QVERIFY(rig.server.clearFaults());
-            waitVoid(rig.sync->syncNow());
+            await(rig.sync->syncNow());
         }
         verifyEditLanded(rig, q, sentMeanwhile && editFails);
         QCOMPARE(rig.localStock(idOf(q.medicine)), 48.0);
@@ -157,7 +157,7 @@ private Q_SLOTS:
         auto pass = rig.sync->syncData();
         QTRY_VERIFY(sync::invoiceInFlight(rig.db->tenantId(), q.localId));
         const auto saved = rig.checkout();
-        waitVoid(std::move(pass));
+        await(std::move(pass));
         QVERIFY(saved);
         QVERIFY(!rig.notifier->state().error);
         verifyEditLanded(rig, q);
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(saved);
         JSON_COMPARE((*saved)["syncStatus"], json("pending"));
         QVERIFY2(sync::invoiceInFlight(rig.db->tenantId(), first.localId), "the pass moved on before the edit was queued");
-        waitVoid(std::move(pass));
+        await(std::move(pass));
 
         const json server = rig.serverInvoices();
         QCOMPARE(server["total"].get<int>(), 2);

@@ -130,7 +130,7 @@ private Q_SLOTS:
         WiredRig rig;
         const QString id = rig.queueSale(QStringLiteral("Dolo 650"));
         QVERIFY(rig.server.addFault(refuseSales()));
-        QVERIFY(wait(rig.sync->syncSingleInvoice(id)).isFailure());
+        QVERIFY(await(rig.sync->syncSingleInvoice(id)).isFailure());
         rig.open(false);
         const int row = rig.rowOf(id);
         QVERIFY(row >= 0);
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QVERIFY(progress && progress->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!progress || !progress->isVisible(), kWaitMs);
         QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("✅ Cloud invoices downloaded successfully!"));
-        QCOMPARE(wait(rig.db->getAllInvoices(QString(), 100)).size(), std::size_t(22)); // 120 copies and 2 waiting
+        QCOMPARE(await(rig.db->getAllInvoices(QString(), 100)).size(), std::size_t(22)); // 120 copies and 2 waiting
     }
 
     void bulkPdfOfFiveRowsEndsSelection()

@@ -160,7 +160,7 @@ private Q_SLOTS:
     {
         ScreenRig rig(false);
         rig.queueSale(QStringLiteral("Paracetamol"));
-        waitVoid(rig.db->cacheServerInvoices(json::array({{{"id", "srv-1"}, {"invoiceNumber", "T1/INV/1"}}})));
+        await(rig.db->cacheServerInvoices(json::array({{{"id", "srv-1"}, {"invoiceNumber", "T1/INV/1"}}})));
         rig.server.stop();
         const int snacks = int(AppNotification::shownSnackBars().size());
         auto screen = rig.makeScreen();
@@ -317,20 +317,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 15000);
         QVERIFY(rig.server.clearRequestCounts());
         up = false;
-        QCoro::waitFor(connectivity.recheckNow());
+        await(connectivity.recheckNow());
         QVERIFY(!connectivity.state().isOnline);
         rig.queueSale(QStringLiteral("Cetirizine"));
         up = true;
-        QCoro::waitFor(connectivity.recheckNow());
+        await(connectivity.recheckNow());
         QTRY_VERIFY_WITH_TIMEOUT(screen->model()->visibleCount() == 1 && rig.invoiceRequests() == 1, 15000);
 
         QSignalSpy syncs(screen.get(), &InvoiceListScreen::syncRequested);
-        QCoro::waitFor(connectivity.recheckNow());
+        await(connectivity.recheckNow());
         QCOMPARE(syncs.count(), 0);
         up = false;
-        QCoro::waitFor(connectivity.recheckNow());
+        await(connectivity.recheckNow());
         up = true;
-        QCoro::waitFor(connectivity.recheckNow());
+        await(connectivity.recheckNow());
         QCOMPARE(syncs.count(), 1);
         QCOMPARE(rig.invoiceRequests(), 1); // the sync reloads, not the list
 
@@ -356,7 +356,7 @@ private Q_SLOTS:
         ScreenRig rig;
         rig.queueSale(QStringLiteral("Paracetamol"));
         const QString failed = rig.queueSale(QStringLiteral("Amoxicillin"));
-        waitVoid(rig.db->updateInvoiceError(failed, QStringLiteral("failed"),
+        await(rig.db->updateInvoiceError(failed, QStringLiteral("failed"),
                                             QStringLiteral("Batch B77 of Amoxicillin has only 1 strip left in stock"), 3));
         auto screen = rig.makeScreen(width, 1400);
         QTRY_VERIFY_WITH_TIMEOUT(screen->model()->visibleCount() == 52 && screen->list().state().pendingSyncCount == 2, 15000);

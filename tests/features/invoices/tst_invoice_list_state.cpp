@@ -5,6 +5,7 @@
 #include "services/local_db/store_fixture.h"
 
 #include "features/invoices/providers/invoice_list_state.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroSignal>
 #include <QtTest>
@@ -13,8 +14,7 @@
 #include <stdexcept>
 
 using namespace kelvora;
-using kelvora::test::wait;
-using kelvora::test::waitVoid;
+using kelvora::testing::await;
 
 namespace {
 
@@ -88,11 +88,11 @@ struct Rig {
     void queue(const QString& queueId, const QString& status, json invoice)
     {
         const QString payload = QString::fromStdString(invoice.dump());
-        waitVoid(db.queueInvoice(queueId, payload, {}));
+        await(db.queueInvoice(queueId, payload, {}));
         if (status == QLatin1String("failed"))
-            waitVoid(db.updateInvoiceError(queueId, status, QStringLiteral("Stock mismatch"), 2));
+            await(db.updateInvoiceError(queueId, status, QStringLiteral("Stock mismatch"), 2));
         else if (status == QLatin1String("synced"))
-            waitVoid(db.updateInvoiceStatusAndPayload(queueId, payload));
+            await(db.updateInvoiceStatusAndPayload(queueId, payload));
     }
 };
 
@@ -145,7 +145,7 @@ private Q_SLOTS:
         }
 
         auto list = rig.makeList();
-        waitVoid(list->loadInvoices());
+        await(list->loadInvoices());
         const InvoiceListData& s = list->state();
         QCOMPARE(shown(s).mid(0, head.size()), head);
         QCOMPARE(int(s.invoices.size()), count);
@@ -153,10 +153,10 @@ private Q_SLOTS:
         QVERIFY(!s.isLoading);
         if (server == QLatin1String("rows:120:5")) {
             // the server rows are kept locally; the waiting edit of 123 is left as it is
-            const json local = wait(rig.db.getAllInvoices(QStringLiteral("S121"), 0));
+            const json local = await(rig.db.getAllInvoices(QStringLiteral("S121"), 0));
             QCOMPARE(int(local.size()), 1);
             QCOMPARE(QString::fromStdString(local[0]["syncStatus"].get<std::string>()), QStringLiteral("synced"));
-            QCOMPARE(wait(rig.db.getPendingInvoiceCount()), 3);
+            QCOMPARE(await(rig.db.getPendingInvoiceCount()), 3);
         }
     }
 
@@ -168,15 +168,15 @@ private Q_SLOTS:
             rig.queue(QStringLiteral("%1").arg(1000 + i), QStringLiteral("synced"), {{"id", 1000 + i}});
         rig.server.answer = [](int, const QString&) { return Result<json>(Failure(QStringLiteral("Offline"))); };
         auto list = rig.makeList();
-        waitVoid(list->loadInvoices());
+        await(list->loadInvoices());
         QCOMPARE(int(list->state().invoices.size()), 50);
         QVERIFY(list->state().hasMore);
 
         QVERIFY(list->wantsMore(500));
-        waitVoid(list->loadMore());
+        await(list->loadMore());
         QCOMPARE(int(list->state().invoices.size()), 60);
         QVERIFY(list->state().hasMore);
-        waitVoid(list->loadMore());
+        await(list->loadMore());
         QCOMPARE(int(list->state().invoices.size()), 60);
         QVERIFY(!list->state().hasMore);
         QVERIFY(!list->state().isLoadingMore);
@@ -196,9 +196,9 @@ private Q_SLOTS:
             return Result<json>(Success{page == 1 ? serverRows(1, 50) : serverRows(50, 50)});
         };
         auto list = rig.makeList();
-        waitVoid(list->loadInvoices());
+        await(list->loadInvoices());
         QCOMPARE(int(list->state().invoices.size()), 51);
-        waitVoid(list->loadMore());
+        await(list->loadMore());
         const QStringList ids = shown(list->state());
         QCOMPARE(ids.size(), 99); // 50 and 77 came again
         QCOMPARE(ids.count(QStringLiteral("S:50")), 1);
@@ -218,14 +218,14 @@ private Q_SLOTS:
         rig.server.gates.insert(QStringLiteral("ab"), std::make_shared<Gate>());
         auto list = rig.makeList();
 
-        waitVoid(list->onSearchChanged(QStringLiteral("a")));
+        await(list->onSearchChanged(QStringLiteral("a")));
         QVERIFY(rig.server.calls.isEmpty());
         auto slow = list->onSearchChanged(QStringLiteral("ab"));
         QTRY_COMPARE(rig.server.calls.size(), 1); // its reply is held back
         QCOMPARE(shown(list->state()), QStringList{"L:local_inv_1"});
-        waitVoid(list->onSearchChanged(QStringLiteral("abc")));
+        await(list->onSearchChanged(QStringLiteral("abc")));
         Q_EMIT rig.server.gates.value(QStringLiteral("ab"))->opened();
-        waitVoid(std::move(slow));
+        await(std::move(slow));
 
         QCOMPARE(rig.server.calls.size(), 2);
         QCOMPARE(shown(list->state()), QStringList{"S:1"});
@@ -246,8 +246,8 @@ private Q_SLOTS:
         QVERIFY(list->state().isLoading);
         list.reset();
         Q_EMIT rig.server.gates.value(QString())->opened();
-        waitVoid(std::move(load));
-        QCOMPARE(int(wait(rig.db.getAllInvoices({}, 0)).size()), 0);
+        await(std::move(load));
+        QCOMPARE(int(await(rig.db.getAllInvoices({}, 0)).size()), 0);
     }
 
     void pendingCount()
@@ -257,7 +257,7 @@ private Q_SLOTS:
         rig.queue(QStringLiteral("local_inv_2"), QStringLiteral("failed"), {{"invoiceNumber", "B"}});
         rig.queue(QStringLiteral("9"), QStringLiteral("synced"), {{"id", 9}});
         auto list = rig.makeList();
-        waitVoid(list->reload());
+        await(list->reload());
         QCOMPARE(list->state().pendingSyncCount, 2);
     }
 };

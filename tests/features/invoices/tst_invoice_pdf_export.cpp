@@ -161,7 +161,7 @@ private Q_SLOTS:
         const json row = rig.serverInvoice(QStringLiteral("T1/INV/0001"), json::array({line("Azithral 500", 2, 120)}),
                                            {{"storeName", "Own Counter Store"}});
         rig.server.clearRequestCounts();
-        waitVoid(rig.exporter->exportOne(row));
+        await(rig.exporter->exportOne(row));
         QCOMPARE(rig.share.files.size(), 1);
         QCOMPARE(rig.share.files[0].name, QStringLiteral("Invoice_T1_INV_0001.pdf"));
         QVERIFY(rig.share.files[0].bytes.startsWith("%PDF"));
@@ -182,13 +182,13 @@ private Q_SLOTS:
         rig.server.clearRequestCounts();
         const json pending{{"id", "srv-1"},      {"localId", "srv-1"}, {"syncStatus", "pending"},
                            {"invoiceNumber", "T1/INV/0042"}, {"items", json::array({line("Local Edit Syrup", 1, 80)})}};
-        waitVoid(rig.exporter->exportOne(pending));
+        await(rig.exporter->exportOne(pending));
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/invoice")), 0);
 
         rig.server.stop();
         const json synced{{"id", "srv-2"}, {"syncStatus", "synced"}, {"invoiceNumber", "T1/INV/0043"},
                           {"items", json::array({line("Cached Row Tablet", 3, 15)})}};
-        waitVoid(rig.exporter->exportOne(synced));
+        await(rig.exporter->exportOne(synced));
 
         QCOMPARE(rig.share.files.size(), 2);
         QCOMPARE(rig.share.files[0].name, QStringLiteral("Invoice_T1_INV_0042.pdf"));
@@ -203,7 +203,7 @@ private Q_SLOTS:
         const qsizetype before = AppNotification::shownSnackBars().size();
         const json broken{{"localId", "local_inv_1"}, {"syncStatus", "pending"},
                           {"items", json::array({json{{"medicineName", "X"}, {"quantity", "lots"}}})}};
-        waitVoid(rig.exporter->exportOne(broken));
+        await(rig.exporter->exportOne(broken));
         QVERIFY(rig.share.files.isEmpty());
         const QStringList shown = AppNotification::shownSnackBars().mid(before);
         QCOMPARE(shown.size(), 1);
@@ -229,7 +229,7 @@ private Q_SLOTS:
             if (lines.last() != progress->detail())
                 lines << progress->detail();
         });
-        QVERIFY(wait(std::move(running)));
+        QVERIFY(await(std::move(running)));
         QCOMPARE(lines, (QStringList{"Fetching invoice 0 of 5", "Fetching invoice 1 of 5", "Fetching invoice 2 of 5",
                                      "Fetching invoice 3 of 5", "Fetching invoice 4 of 5", "Fetching invoice 5 of 5",
                                      "Generating invoice 5 of 5"}));
@@ -262,16 +262,16 @@ private Q_SLOTS:
         const json broken{{"localId", "local_inv_2"}, {"syncStatus", "pending"},
                           {"items", json::array({json{{"medicineName", "X"}, {"quantity", "lots"}}})}};
         const qsizetype before = AppNotification::shownSnackBars().size();
-        QVERIFY(!wait(rig.exporter->exportMany({good, broken})));
+        QVERIFY(!await(rig.exporter->exportMany({good, broken})));
         const QStringList shown = AppNotification::shownSnackBars().mid(before);
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].startsWith(QStringLiteral("Failed to generate PDFs: ")), qPrintable(shown[0]));
         QVERIFY(rig.share.files.isEmpty());
 
         rig.share.saved = false;
-        QVERIFY(!wait(rig.exporter->exportMany({good})));
+        QVERIFY(!await(rig.exporter->exportMany({good})));
         QCOMPARE(rig.share.files.size(), 1);
-        QVERIFY(!wait(rig.exporter->exportMany({})));
+        QVERIFY(!await(rig.exporter->exportMany({})));
         QCOMPARE(rig.share.files.size(), 1);
         QCOMPARE(exported.count(), 0);
     }
@@ -297,7 +297,7 @@ private Q_SLOTS:
                 static_cast<QDialog*>(dialog)->accept();
             else
                 dialog->reject();
-            QCOMPARE(wait(std::move(saving)), accept);
+            QCOMPARE(await(std::move(saving)), accept);
             QFile written(target);
             QCOMPARE(written.exists(), accept);
             if (accept) {

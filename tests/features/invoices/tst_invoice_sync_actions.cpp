@@ -75,7 +75,7 @@ struct ListRig : SyncRig {
             &view);
     }
 
-    void reload() { waitVoid(list->reload()); }
+    void reload() { await(list->reload()); }
 
     json rowOf(const QString& queueId) const
     {
@@ -139,7 +139,7 @@ private Q_SLOTS:
         ListRig rig;
         const QString id = rig.queueSale(QStringLiteral("Dolo 650"), 2, 50);
         QVERIFY(rig.server.addFault(refuseSales()));
-        QVERIFY(wait(rig.sync->syncSingleInvoice(id)).isFailure());
+        QVERIFY(await(rig.sync->syncSingleInvoice(id)).isFailure());
         rig.reload();
         const json row = rig.rowOf(id);
         QVERIFY(!row.is_null());
@@ -303,8 +303,8 @@ private Q_SLOTS:
         const qsizetype before = AppNotification::shownSnackBars().size();
         QCoro::Task<void> first = rig.actions->manualSync();
         QVERIFY(rig.actions->isSyncing());
-        waitVoid(rig.actions->manualSync()); // ends at once
-        waitVoid(std::move(first));
+        await(rig.actions->manualSync()); // ends at once
+        await(std::move(first));
         QCOMPARE(snacksSince(before), snacks);
         QCOMPARE(syncing.count(), 2);
         QCOMPARE(syncing.at(0).at(0).toBool(), true);
@@ -343,7 +343,7 @@ private Q_SLOTS:
                 details << progress->detail();
             barMaximum = std::max(barMaximum, progress->bar()->maximum());
         });
-        waitVoid(std::move(download));
+        await(std::move(download));
         QCOMPARE(details, (QStringList{"0 of 250 invoices saved", "100 of 250 invoices saved", "200 of 250 invoices saved",
                                        "250 of 250 invoices saved"}));
         QCOMPARE(lastMessage, QStringLiteral("Download complete!"));
@@ -351,7 +351,7 @@ private Q_SLOTS:
         settleEvents();
         QVERIFY(!open || !open->isVisible());
         QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("✅ Cloud invoices downloaded successfully!"));
-        const json local = wait(rig.db->getAllInvoices(QString(), 200));
+        const json local = await(rig.db->getAllInvoices(QString(), 200));
         QCOMPARE(int(local.size()), 50); // 250 kept: the fifth page of 50 is full
         QTRY_VERIFY_WITH_TIMEOUT(!rig.list->state().isLoading && rig.list->state().invoices.size() == 50, kNetworkWaitMs);
     }
@@ -367,7 +367,7 @@ private Q_SLOTS:
         down.contentType = "application/json";
         down.count = -1;
         QVERIFY(rig.server.addFault(down));
-        waitVoid(rig.actions->downloadAllCloudInvoices());
+        await(rig.actions->downloadAllCloudInvoices());
         settleEvents();
         QVERIFY(!rig.view.findChild<ProgressDialog*>() || !rig.view.findChild<ProgressDialog*>()->isVisible());
         const QString last = AppNotification::shownSnackBars().last();

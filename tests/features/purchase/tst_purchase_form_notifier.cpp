@@ -10,6 +10,7 @@
 #include "services/preferences.h"
 #include "services/secret_store.h"
 #include "support/mock_clock.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 #include <QStandardPaths>
@@ -20,6 +21,7 @@ using namespace kelvora;
 using kelvora::test::FakePurchaseServices;
 using kelvora::test::Gate;
 using kelvora::testing::MockClock;
+using kelvora::testing::await;
 
 namespace {
 
@@ -61,17 +63,6 @@ Supplier supplier(const QString& id, const QString& name)
     s.id = id;
     s.name = name;
     return s;
-}
-
-template <class T>
-T done(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-void done(QCoro::Task<void> task)
-{
-    QCoro::waitFor(std::move(task));
 }
 
 } // namespace
@@ -136,10 +127,10 @@ private Q_SLOTS:
         if (start == "quantityOnly")
             form.state().items.front()->quantity = 2;
         if (start == "medicine")
-            done(form.addPrefilledItem(medicine("m0", "Dolo 650")));
+            await(form.addPrefilledItem(medicine("m0", "Dolo 650")));
         if (start == "twoBlank")
             form.addItem();
-        done(form.addPrefilledItem(medicine("m1", "Crocin")));
+        await(form.addPrefilledItem(medicine("m1", "Crocin")));
         const PurchaseLines& items = form.state().items;
         QCOMPARE(int(items.size()), lines);
         const PurchaseFormItem& added = *items.at(medicineAt);
@@ -167,7 +158,7 @@ private Q_SLOTS:
         MedicineListItemDto m = medicine("m1", "Crocin");
         if (!unitsText.isNull())
             m.unitOptions = unitsText;
-        done(form.addPrefilledItem(m));
+        await(form.addPrefilledItem(m));
         const PurchaseUnitOptions& options = form.state().items.front()->unitOptions;
         QStringList got;
         for (const auto& o : options)
@@ -187,9 +178,9 @@ private Q_SLOTS:
                                          {"unitOptions", R"([{"Unit":"Strip","Price":12,"ConversionToBase":1}])"},
                                          {"sellingPrice", 999}}};
         PurchaseFormNotifier form(services.sources());
-        done(form.addPrefilledItem(medicine("m1", "Crocin")));
+        await(form.addPrefilledItem(medicine("m1", "Crocin")));
         services.medicine = Failure(QStringLiteral("gone"));
-        done(form.addPrefilledItem(medicine("m1", "Crocin"))); // the same medicine again
+        await(form.addPrefilledItem(medicine("m1", "Crocin"))); // the same medicine again
         QCOMPARE(form.state().items.size(), std::size_t(2));
         const PurchaseFormItem& first = *form.state().items.at(0);
         QCOMPARE(*first.genericName, QStringLiteral("Paracetamol"));
@@ -215,7 +206,7 @@ private Q_SLOTS:
         int changes = 0;
         connect(&form, &StateNotifierBase::changed, this, [&] { ++changes; });
         services.medicineGate->open();
-        done(std::move(adding));
+        await(std::move(adding));
         QVERIFY(!removed->genericName);
         QCOMPARE(changes, 0);
     }
@@ -227,7 +218,7 @@ private Q_SLOTS:
         for (int i = 0; i < 520; ++i)
             form.addItem();
         QCOMPARE(form.state().items.size(), std::size_t(500));
-        done(form.addPrefilledItem(medicine("m1", "Crocin")));
+        await(form.addPrefilledItem(medicine("m1", "Crocin")));
         QCOMPARE(form.state().items.size(), std::size_t(500));
         QCOMPARE(services.medicineFetches, 0);
     }
@@ -305,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(form.state().canSubmit()); // cash pays what is sent, whatever was typed
 
         services.saveReply = Success{PurchaseResponse{"p1", "PUR-0042", "Beta", 900, 900, 0, "Paid"}};
-        QVERIFY(done(form.submit()));
+        QVERIFY(await(form.submit()));
         QCOMPARE(services.created.size(), 1);
         QCOMPARE(services.created.front().amountPaid, 900.0);
         QCOMPARE(services.created.front().paymentMode, QStringLiteral("Cash"));
@@ -323,7 +314,7 @@ private Q_SLOTS:
         *form.state().items.front() = *line("Crocin", 10, 90);
         form.setPaymentMode(QStringLiteral("Credit"));
         form.setAmountPaid(250);
-        QVERIFY(done(form.submit()));
+        QVERIFY(await(form.submit()));
         QCOMPARE(services.created.front().amountPaid, 250.0);
         QCOMPARE(*services.created.front().dueDate, form.state().dueDate.value());
     }
@@ -354,7 +345,7 @@ private Q_SLOTS:
             form.setSupplier(supplier("s1", "Beta"));
         QCOMPARE(form.state().validItemCount(), valid);
         QCOMPARE(form.state().canSubmit(), canSubmit);
-        QCOMPARE(done(form.submit()), canSubmit);
+        QCOMPARE(await(form.submit()), canSubmit);
         QCOMPARE(services.created.size(), canSubmit ? 1 : 0);
     }
 
@@ -366,14 +357,14 @@ private Q_SLOTS:
         PurchaseFormNotifier form(services.sources());
         form.setSupplier(supplier("s1", "Beta"));
         *form.state().items.front() = *line("Crocin", 2, 10);
-        QVERIFY(!done(form.submit()));
+        QVERIFY(!await(form.submit()));
         QCOMPARE(*form.state().errorMessage, QStringLiteral("No valid items to submit"));
         QVERIFY(!form.state().isSubmitting);
         QCOMPARE(form.state().amountPaid, 20.0);
         QCOMPARE(services.inventoryRefreshes, 0);
 
         services.saveReply = Success{PurchaseResponse{}};
-        QVERIFY(done(form.submit())); // the inventory refresh fails: the save still counts
+        QVERIFY(await(form.submit())); // the inventory refresh fails: the save still counts
         QVERIFY(!form.state().errorMessage);
         QCOMPARE(*form.state().successMessage, QStringLiteral("Purchase saved successfully!"));
     }
@@ -418,7 +409,7 @@ private Q_SLOTS:
         services.suppliers = Success{std::vector<Supplier>{supplier("s1", "Beta"), supplier("s2", "Gamma")}};
         services.createdSupplier = Success{supplier("s3", "alpha")};
         PurchaseFormNotifier form(services.sources());
-        QVERIFY(done(form.addNewSupplier(named(QStringLiteral("alpha")))));
+        QVERIFY(await(form.addNewSupplier(named(QStringLiteral("alpha")))));
         QStringList names;
         for (const Supplier& s : form.state().suppliers)
             names << s.name;
@@ -427,7 +418,7 @@ private Q_SLOTS:
         QCOMPARE(*form.state().successMessage, QStringLiteral("Supplier \"alpha\" created & selected"));
 
         services.createdSupplier = Failure(QStringLiteral("Supplier exists"), 409);
-        QVERIFY(!done(form.addNewSupplier(named(QStringLiteral("Beta")))));
+        QVERIFY(!await(form.addNewSupplier(named(QStringLiteral("Beta")))));
         QCOMPARE(*form.state().errorMessage, QStringLiteral("Failed to create supplier: Supplier exists"));
     }
 
@@ -461,7 +452,7 @@ private Q_SLOTS:
         // An earlier purchase's supplier and challan must not carry over.
         form.setSupplier(supplier("s0", "Earlier Supplier"));
         form.setDocumentType(QStringLiteral("Delivery Challan"));
-        done(form.loadExistingPurchase(QStringLiteral("p7")));
+        await(form.loadExistingPurchase(QStringLiteral("p7")));
         const PurchaseFormState& s = form.state();
         QCOMPARE(*s.purchaseId, QStringLiteral("p7"));
         QCOMPARE(s.documentType, QStringLiteral("Final Bill"));
@@ -487,13 +478,13 @@ private Q_SLOTS:
         services.suppliers = Success{std::vector<Supplier>{supplier("s1", "Beta")}};
         services.detail = Failure(QStringLiteral("Purchase not found"));
         form.setSupplier(supplier("s0", "Kept"));
-        done(form.loadExistingPurchase(QStringLiteral("p404")));
+        await(form.loadExistingPurchase(QStringLiteral("p404")));
         QCOMPARE(services.supplierLoads, 2);
         QCOMPARE(form.state().suppliers.size(), std::size_t(1));
         QCOMPARE(*form.state().errorMessage, QStringLiteral("Failed to load purchase: Purchase not found"));
         QCOMPARE(form.state().supplier->id, QStringLiteral("s0")); // the rest stays
         QVERIFY(!form.state().isLoadingMasterData);
-        done(form.loadExistingPurchase(QStringLiteral("p404")));
+        await(form.loadExistingPurchase(QStringLiteral("p404")));
         QCOMPARE(services.supplierLoads, 2); // held now
     }
 
@@ -508,7 +499,7 @@ private Q_SLOTS:
         stored.items = {line("Crocin", 2, 10), line("Dolo", 1, 5)};
         services.detail = Success{stored};
         PurchaseFormNotifier form(services.sources());
-        done(form.loadExistingPurchase(QStringLiteral("p7")));
+        await(form.loadExistingPurchase(QStringLiteral("p7")));
         clock.advanceDays(1);
         form.reset();
         const PurchaseFormState& s = form.state();

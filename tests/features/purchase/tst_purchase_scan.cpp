@@ -5,6 +5,7 @@
 
 #include "features/purchase/providers/purchase_scan_steps.h"
 #include "support/mock_clock.h"
+#include "support/await.h"
 
 #include <QtTest>
 
@@ -16,6 +17,7 @@ using namespace std::chrono_literals;
 using kelvora::test::FakePurchaseServices;
 using kelvora::test::Gate;
 using kelvora::testing::MockClock;
+using kelvora::testing::await;
 
 namespace {
 
@@ -92,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(form.state().isScanning);
 
         services.scanGate->open(); // the answer after 45 s
-        QVERIFY(QCoro::waitFor(std::move(scanning)));
+        QVERIFY(await(std::move(scanning)));
         QVERIFY(!form.state().isScanning);
         QCOMPARE(form.state().scanProgress, 1.0);
         QCOMPARE(*form.state().successMessage, QStringLiteral("Extracted 3 items (90% confidence) via vision"));
@@ -111,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(form.state().isScanning);
         clock.advance(1ms);
         QVERIFY(!form.state().isScanning);
-        QVERIFY(QCoro::waitFor(std::move(scanning)));
+        QVERIFY(await(std::move(scanning)));
     }
 
     void theOutcomeFollowsTheConfidence_data()
@@ -151,7 +153,7 @@ private Q_SLOTS:
         PurchaseFormNotifier form(services.sources());
         auto scanning = form.scanInvoice(QStringLiteral("bill.png"));
         clock.advance(2s);
-        QVERIFY(QCoro::waitFor(std::move(scanning)));
+        QVERIFY(await(std::move(scanning)));
         QCOMPARE(form.state().scanConfidence, confidence);
         QCOMPARE(form.state().errorMessage.value_or(QString()), error);
         QCOMPARE(form.state().successMessage.value_or(QString()), success);
@@ -181,7 +183,7 @@ private Q_SLOTS:
         form.setNotes(QStringLiteral("kept"));
         auto scanning = form.scanInvoice(QStringLiteral("bill.png"));
         clock.advance(2s);
-        QVERIFY(!QCoro::waitFor(std::move(scanning)));
+        QVERIFY(!await(std::move(scanning)));
         QVERIFY(!form.state().isScanning);
         QCOMPARE(form.state().scanProgress, 0.0);
         QVERIFY(form.state().scanStage.isEmpty());
@@ -201,7 +203,7 @@ private Q_SLOTS:
         form.reset();
         clock.advance(1s);
         services.scanGate->open();
-        QVERIFY(!QCoro::waitFor(std::move(scanning)));
+        QVERIFY(!await(std::move(scanning)));
         QCOMPARE(clock.pendingTimers(), 0);
     }
 
@@ -239,7 +241,7 @@ private Q_SLOTS:
         form.setPurchaseDate(typed);
         auto scanning = form.scanInvoice(QStringLiteral("bill.png"));
         clock.advance(2s);
-        QVERIFY(QCoro::waitFor(std::move(scanning)));
+        QVERIFY(await(std::move(scanning)));
         form.replaceItemsFromVerification({blankPurchaseLine()});
         QCOMPARE(form.state().purchaseDate, date.isNull() ? typed : date.startOfDay());
     }
@@ -256,7 +258,7 @@ private Q_SLOTS:
         form.addItem();
         auto scanning = form.scanInvoice(QStringLiteral("bill.png"));
         clock.advance(2s);
-        QVERIFY(QCoro::waitFor(std::move(scanning)));
+        QVERIFY(await(std::move(scanning)));
         const PurchaseLines verified{blankPurchaseLine(), blankPurchaseLine()};
         form.replaceItemsFromVerification(verified);
         QVERIFY(form.state().items == verified);
@@ -276,10 +278,10 @@ private Q_SLOTS:
         FakePurchaseServices services;
         PurchaseFormNotifier form(services.sources());
         services.pendingCount = Success{4};
-        QCoro::waitFor(form.refreshPendingOcrCount());
+        await(form.refreshPendingOcrCount());
         QCOMPARE(form.state().pendingOcrCount, 4);
         services.pendingCountUnreadable = true;
-        QCoro::waitFor(form.refreshPendingOcrCount());
+        await(form.refreshPendingOcrCount());
         QCOMPARE(form.state().pendingOcrCount, 4); // a failed refresh leaves it
     }
 };

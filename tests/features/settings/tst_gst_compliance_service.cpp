@@ -2,6 +2,7 @@
 // connection test, the GSTR-1 and usage reads, and the failure texts of each kind of operation.
 
 #include "settings_test_support.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -10,12 +11,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-template <class T>
-T await(QCoro::Task<T>&& task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "features/settings/providers/settings_provider.h"
 #include "settings_test_support.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -13,12 +14,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-template <class T>
-T await(QCoro::Task<T>&& task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 UpdateStoreSettingsRequest baseRequest()
 {

@@ -11,6 +11,7 @@
 #include "providers/navigation_provider.h"
 #include "widgets/confirm_dialog.h"
 #include "settings_screen_harness.h"
+#include "support/await.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,12 +26,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-template <class T>
-T await(QCoro::Task<T>&& task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 QStringList emailsWithMenus(StaffManagementTab& tab)
 {

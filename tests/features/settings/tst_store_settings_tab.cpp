@@ -15,6 +15,7 @@
 #include "support/mock_clock.h"
 
 #include "core/theme/app_theme.h"
+#include "support/await.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -35,12 +36,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-template <class T>
-T await(QCoro::Task<T>&& task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 // The smallest box holding every pixel that is not transparent.
 QRect inkBox(const QImage& image)

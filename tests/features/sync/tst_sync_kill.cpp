@@ -221,8 +221,8 @@ private Q_SLOTS:
 
         // And the till's own copy agrees: nothing left to send.
         DatabaseService db(QStringLiteral("greenlife"), folder.path());
-        QCOMPARE(wait(db.getPendingInvoiceCount()), 0);
-        QCOMPARE(wait(db.getAllInvoices({}, 0)).size(), size_t(50));
+        QCOMPARE(await(db.getPendingInvoiceCount()), 0);
+        QCOMPARE(await(db.getAllInvoices({}, 0)).size(), size_t(50));
     }
 };
 

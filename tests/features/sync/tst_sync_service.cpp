@@ -17,14 +17,14 @@ private Q_SLOTS:
         QStringList ids;
         for (int i = 0; i < 3; ++i)
             ids << rig.queueSale(QStringLiteral("Paracetamol 500mg"), i + 1);
-        waitVoid(rig.sync->syncData()); // the server is away: nothing is lost
+        await(rig.sync->syncData()); // the server is away: nothing is lost
         for (const QString& id : ids) {
             const Row row = rig.invoiceRow(id);
             QCOMPARE(row.value(QStringLiteral("status")).toString(), QStringLiteral("pending"));
             QCOMPARE(row.value(QStringLiteral("failCount")).toInt(), 1);
         }
         QVERIFY(rig.server.start());
-        waitVoid(rig.sync->syncNow());
+        await(rig.sync->syncNow());
         for (const QString& id : ids) {
             const Row row = rig.invoiceRow(id);
             QCOMPARE(row.value(QStringLiteral("status")).toString(), QStringLiteral("synced"));
@@ -36,10 +36,10 @@ private Q_SLOTS:
             QCOMPARE(QString::fromStdString(payload["items"][0]["batchNumber"]), QStringLiteral("B77"));
         }
         QCOMPARE(rig.serverInvoices()["total"].get<int>(), 3);
-        QCOMPARE(wait(rig.sync->getPendingInvoiceCount()), 0);
+        QCOMPARE(await(rig.sync->getPendingInvoiceCount()), 0);
         // A second pass sends nothing again.
         rig.server.clearRequestCounts();
-        waitVoid(rig.sync->syncNow());
+        await(rig.sync->syncNow());
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/invoice"), QStringLiteral("POST")), 0);
     }
 
@@ -57,17 +57,17 @@ private Q_SLOTS:
         refuse.count = -1;
         QVERIFY(rig.server.addFault(refuse));
         for (int pass = 1; pass <= 5; ++pass) {
-            waitVoid(rig.sync->syncData());
+            await(rig.sync->syncData());
             const Row row = rig.invoiceRow(id);
             QCOMPARE(row.value(QStringLiteral("failCount")).toInt(), pass);
             QCOMPARE(row.value(QStringLiteral("status")).toString(), pass < 5 ? QStringLiteral("pending") : QStringLiteral("failed"));
             QCOMPARE(row.value(QStringLiteral("lastError")).toString(), QStringLiteral("Out of stock"));
         }
-        waitVoid(rig.sync->syncData()); // given up until asked
+        await(rig.sync->syncData()); // given up until asked
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/invoice"), QStringLiteral("POST")), 5);
 
         QVERIFY(rig.server.clearFaults());
-        waitVoid(rig.sync->syncNow());
+        await(rig.sync->syncNow());
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/invoice"), QStringLiteral("POST")), 6);
         QCOMPARE(rig.invoiceRow(id).value(QStringLiteral("status")).toString(), QStringLiteral("synced"));
     }
@@ -83,11 +83,11 @@ private Q_SLOTS:
         drop.afterHandling = true; // the server makes the invoice, the reply never arrives
         drop.count = -1;
         QVERIFY(rig.server.addFault(drop));
-        waitVoid(rig.sync->syncData());
+        await(rig.sync->syncData());
         QCOMPARE(rig.invoiceRow(id).value(QStringLiteral("status")).toString(), QStringLiteral("pending"));
         QVERIFY(rig.server.requestCount(QStringLiteral("/api/invoice"), QStringLiteral("POST")) >= 1);
         QVERIFY(rig.server.clearFaults());
-        waitVoid(rig.sync->syncData());
+        await(rig.sync->syncData());
         const Row row = rig.invoiceRow(id);
         QCOMPARE(row.value(QStringLiteral("status")).toString(), QStringLiteral("synced"));
         const json onServer = rig.serverInvoices();
@@ -105,14 +105,14 @@ private Q_SLOTS:
         refuse.status = 409;
         refuse.count = 1;
         QVERIFY(rig.server.addFault(refuse));
-        Result<json> failed = wait(rig.sync->syncSingleInvoice(id));
+        Result<json> failed = await(rig.sync->syncSingleInvoice(id));
         QVERIFY(failed.isFailure());
         QCOMPARE(failed.failure().statusCode, std::optional<int>(409));
         QCOMPARE(rig.invoiceRow(id).value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
-        Result<json> ok = wait(rig.sync->syncSingleInvoice(id));
+        Result<json> ok = await(rig.sync->syncSingleInvoice(id));
         QVERIFY(ok.isSuccess());
         QVERIFY(ok.data().contains("invoiceNumber"));
-        Result<json> again = wait(rig.sync->syncSingleInvoice(id));
+        Result<json> again = await(rig.sync->syncSingleInvoice(id));
         QCOMPARE(again.failure().message, QStringLiteral("Invoice not found in local offline queue or is already synced."));
         QCOMPARE(again.failure().statusCode, std::optional<int>());
     }
@@ -126,13 +126,13 @@ private Q_SLOTS:
         const QString serverId = QString::fromStdString(created["id"]);
         json edit{{"id", serverId.toStdString()}, {"paymentMode", "UPI"}, {"invoiceNumber", created["invoiceNumber"]},
                   {"items", json::array({json{{"medicineName", "A"}, {"quantity", 3.0}, {"unitPrice", 10.0}}})}};
-        waitVoid(rig.db->queueInvoice(serverId, QString::fromStdString(edit.dump()), {}));
+        await(rig.db->queueInvoice(serverId, QString::fromStdString(edit.dump()), {}));
         ServerFault noBody;
         noBody.path = QStringLiteral("/api/invoice/") + serverId;
         noBody.method = QStringLiteral("PUT");
         noBody.status = 204;
         QVERIFY(rig.server.addFault(noBody));
-        waitVoid(rig.sync->syncData());
+        await(rig.sync->syncData());
         const Row row = rig.invoiceRow(serverId);
         QCOMPARE(row.value(QStringLiteral("status")).toString(), QStringLiteral("synced"));
         const json stored = payloadOf(row);
@@ -154,7 +154,7 @@ private Q_SLOTS:
             f.write(QByteArray(1000 + i, char('a' + i)));
             f.close();
             rx << QUuid::createUuid().toString(QUuid::WithoutBraces);
-            waitVoid(rig.db->queuePrescription(rx.last(), path, QStringLiteral("guest")));
+            await(rig.db->queuePrescription(rx.last(), path, QStringLiteral("guest")));
         }
         const QString sale = rig.queueSale(QStringLiteral("Amoxicillin"), 1, 80, rx, rx.first());
         // Uploads fail in the first pass; the sale goes without them.
@@ -163,9 +163,9 @@ private Q_SLOTS:
         away.status = 400;
         away.count = 2;
         QVERIFY(rig.server.addFault(away));
-        waitVoid(rig.sync->syncData());
+        await(rig.sync->syncData());
         QCOMPARE(rig.invoiceRow(sale).value(QStringLiteral("status")).toString(), QStringLiteral("synced"));
-        const Row failed = *wait(rig.db->getPrescription(rx.first()));
+        const Row failed = *await(rig.db->getPrescription(rx.first()));
         QCOMPARE(failed.value(QStringLiteral("failCount")).toInt(), 1);
         QCOMPARE(failed.value(QStringLiteral("lastError")).toString(), QStringLiteral("HTTP 400: Bad Request"));
         {
@@ -173,10 +173,10 @@ private Q_SLOTS:
             localdb::Connection c(rig.db->filePath());
             c.execute(QStringLiteral("UPDATE offline_prescriptions SET lastAttemptAt = NULL")); // past the back-off
         }
-        waitVoid(rig.sync->syncData());
+        await(rig.sync->syncData());
         QStringList serverIds;
         for (const QString& id : rx) {
-            const Row row = *wait(rig.db->getPrescription(id));
+            const Row row = *await(rig.db->getPrescription(id));
             QCOMPARE(row.value(QStringLiteral("status")).toString(), QStringLiteral("synced"));
             serverIds << row.value(QStringLiteral("serverId")).toString();
         }
@@ -194,21 +194,21 @@ private Q_SLOTS:
         const auto generated = rig.server.send("POST", QStringLiteral("/__test/medicine/generate?tenant=greenlife&count=12001&replace=true&active=all"));
         QCOMPARE(generated.status, 200);
         rig.server.clearRequestCounts();
-        waitVoid(rig.sync->forceInventorySync());
+        await(rig.sync->forceInventorySync());
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/medicine"), QStringLiteral("GET")), 3);
-        QCOMPARE(wait(rig.db->getInventoryCount()), 12001);
+        QCOMPARE(await(rig.db->getInventoryCount()), 12001);
         // fresh for five minutes: a pass does not fetch it again; syncNow does
-        waitVoid(rig.sync->syncData());
+        await(rig.sync->syncData());
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/medicine"), QStringLiteral("GET")), 3);
-        waitVoid(rig.sync->syncNow());
+        await(rig.sync->syncNow());
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/medicine"), QStringLiteral("GET")), 6);
     }
 
     void failedSnapshotKeepsTheCopyAndReportsTheFailure()
     {
         SyncRig rig;
-        waitVoid(rig.sync->forceInventorySync());
-        const int before = wait(rig.db->getInventoryCount());
+        await(rig.sync->forceInventorySync());
+        const int before = await(rig.db->getInventoryCount());
         QVERIFY(before > 0);
         ServerFault broken;
         broken.path = QStringLiteral("/api/medicine");
@@ -218,8 +218,8 @@ private Q_SLOTS:
         broken.body = R"({"items":[{"id":"x1","name":"No prices"}],"total":1})";
         broken.contentType = "application/json";
         QVERIFY(rig.server.addFault(broken));
-        QVERIFY_THROWS_EXCEPTION(std::exception, waitVoid(rig.sync->forceInventorySync()));
-        QCOMPARE(wait(rig.db->getInventoryCount()), before);
+        QVERIFY(runToEnd(rig.sync->forceInventorySync()).error);
+        QCOMPARE(await(rig.db->getInventoryCount()), before);
     }
 
     void downloadKeepsUnsentSales()
@@ -230,10 +230,10 @@ private Q_SLOTS:
                                 json{{"items", json::array({json{{"medicineName", "A"}, {"quantity", 1}, {"unitPrice", 10}}})}}, rig.token);
         const QString pending = rig.queueSale(QStringLiteral("Unsent"));
         QStringList messages;
-        waitVoid(rig.sync->downloadAllCloudInvoices(*rig.invoices, [&](int, int, QString m) { messages << m; }));
+        await(rig.sync->downloadAllCloudInvoices(*rig.invoices, [&](int, int, QString m) { messages << m; }));
         QCOMPARE(messages.first(), QStringLiteral("Starting download..."));
         QCOMPARE(messages.last(), QStringLiteral("Download complete!"));
-        const json all = wait(rig.db->getAllInvoices({}, 0));
+        const json all = await(rig.db->getAllInvoices({}, 0));
         QCOMPARE(all.size(), size_t(4));
         QCOMPARE(rig.invoiceRow(pending).value(QStringLiteral("status")).toString(), QStringLiteral("pending"));
     }

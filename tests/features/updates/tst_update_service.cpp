@@ -12,6 +12,7 @@
 #include "support/fake_installation.h"
 #include "support/mock_clock.h"
 #include "support/test_server.h"
+#include "support/await.h"
 
 using namespace kelvora;
 using namespace kelvora::testing;
@@ -42,17 +43,10 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The text of the error an apply throws; empty when it threw none. (QCoro::waitFor never returns from a
-// task that throws.)
-QCoro::Task<QString> applyErrorOf(QCoro::Task<void> task)
+// The text of the error an apply throws; empty when it threw none.
+QString applyErrorOf(QCoro::Task<void> task)
 {
-    QString error;
-    try {
-        co_await task;
-    } catch (const UpdateApplyError& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    co_return error;
+    return runToEnd(std::move(task)).error.value_or(QString());
 }
 
 QStringList expectedArguments(const QString& package, bool restart)
@@ -141,7 +135,7 @@ private Q_SLOTS:
         VelopackUpdateService service(*session_, serviceOptions);
         service.initialize();
         QVERIFY(!service.isInstalled());
-        QVERIFY(!QCoro::waitFor(service.checkForUpdate()));
+        QVERIFY(!await(service.checkForUpdate()));
         const DownloadRecord record = runDownload(service);
         QVERIFY(record.ended);
         QVERIFY(record.progress.isEmpty());
@@ -158,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(service);
         QVERIFY(service->isInstalled());
         QVERIFY(!service->getCurrentVersion());
-        QVERIFY(!QCoro::waitFor(service->checkForUpdate()));
+        QVERIFY(!await(service->checkForUpdate()));
         QCOMPARE(server_->requestCount(QStringLiteral("/api/app/")), 0);
         QCOMPARE(server_->requestCount(QStringLiteral("/updates/")), 0);
     }
@@ -204,8 +198,8 @@ private Q_SLOTS:
             QVERIFY(server_->addFault(fault));
         }
         expected.replace(QStringLiteral("{server}"), server_->baseUrlText());
-        QCOMPARE(QCoro::waitFor(service->updateUrl()), expected);
-        QCOMPARE(QCoro::waitFor(service->updateUrl()), expected);
+        QCOMPARE(await(service->updateUrl()), expected);
+        QCOMPARE(await(service->updateUrl()), expected);
         QCOMPARE(server_->requestCount(QStringLiteral("/api/app/version")), cached ? 1 : 2);
     }
 
@@ -215,9 +209,9 @@ private Q_SLOTS:
         auto service = serviceWithFeed(offered);
         QVERIFY(service);
         QCOMPARE(service->getCurrentVersion().value_or(QString()), QStringLiteral("1.5.9"));
-        QVERIFY(QCoro::waitFor(service->checkForUpdate()));
+        QVERIFY(await(service->checkForUpdate()));
         QCOMPARE(service->latestVersion().value_or(QString()), QStringLiteral("1.6.0"));
-        QVERIFY(!QCoro::waitFor(service->isPackageAlreadyDownloaded()));
+        QVERIFY(!await(service->isPackageAlreadyDownloaded()));
 
         const DownloadRecord record = runDownload(*service);
         QVERIFY2(record.errors.isEmpty(), qPrintable(record.errors.join(QLatin1Char('\n'))));
@@ -229,7 +223,7 @@ private Q_SLOTS:
             QVERIFY(record.progress[i] <= 99);
         }
         QCOMPARE(fileBytes(install_->packagePath(offered.fileName)), offered.bytes);
-        QVERIFY(QCoro::waitFor(service->isPackageAlreadyDownloaded()));
+        QVERIFY(await(service->isPackageAlreadyDownloaded()));
     }
 
     void applyHandsThePackageToTheTool_data()
@@ -244,12 +238,12 @@ private Q_SLOTS:
         const FeedPackage offered = package(200 * 1024);
         auto service = serviceWithFeed(offered);
         QVERIFY(service);
-        QVERIFY(QCoro::waitFor(service->checkForUpdate()));
+        QVERIFY(await(service->checkForUpdate()));
         QVERIFY(runDownload(*service).errors.isEmpty());
         if (restart)
-            QCoro::waitFor(service->applyAndRestart());
+            await(service->applyAndRestart());
         else
-            QCoro::waitFor(service->applyOnExit());
+            await(service->applyOnExit());
         QVERIFY(install_->waitForTool());
         QCOMPARE(install_->recordedArguments(),
                  expectedArguments(QDir::toNativeSeparators(install_->packagePath(offered.fileName)), restart));
@@ -273,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(placed.open(QIODevice::WriteOnly));
         placed.write(intact ? offered.bytes : packageBytes(offered.bytes.size(), 99));
         placed.close();
-        QVERIFY(QCoro::waitFor(service->checkForUpdate()));
+        QVERIFY(await(service->checkForUpdate()));
         const DownloadRecord record = runDownload(*service);
         QVERIFY(record.errors.isEmpty());
         if (intact)
@@ -309,7 +303,7 @@ private Q_SLOTS:
             QVERIFY(writeFeed(feedDir(), [&] { FeedPackage p = offered; p.bytes.chop(10); return p; }()));
         if (fault == QLatin1String("http"))
             QVERIFY(QFile::remove(QDir(feedDir()).filePath(offered.fileName)));
-        QVERIFY(QCoro::waitFor(service->checkForUpdate()));
+        QVERIFY(await(service->checkForUpdate()));
         if (fault == QLatin1String("size")) {
             // The list now names the shorter file; serve the full-length bytes under it.
             QFile served(QDir(feedDir()).filePath(offered.fileName));
@@ -323,9 +317,9 @@ private Q_SLOTS:
         QVERIFY(!record.progress.contains(100));
         QVERIFY(!QFile::exists(install_->packagePath(offered.fileName)));
 
-        QCOMPARE(QCoro::waitFor(applyErrorOf(service->applyAndRestart())),
+        QCOMPARE(applyErrorOf(service->applyAndRestart()),
                  QStringLiteral("Exception: No downloaded package found"));
-        QCoro::waitFor(service->applyOnExit());
+        await(service->applyOnExit());
         clock.advance(std::chrono::minutes(1));  // past any exit delay
         QVERIFY(install_->recordedArguments().isEmpty());
         QCOMPARE(install_->exitRequests(), 0);
@@ -337,7 +331,7 @@ private Q_SLOTS:
         const FeedPackage offered = package(100 * 1024);
         auto service = serviceWithFeed(offered);
         QVERIFY(service);
-        QVERIFY(QCoro::waitFor(service->checkForUpdate()));
+        QVERIFY(await(service->checkForUpdate()));
         QVERIFY(runDownload(*service).errors.isEmpty());
         {
             QFile file(install_->packagePath(offered.fileName));
@@ -345,7 +339,7 @@ private Q_SLOTS:
             file.seek(5000);
             file.write("X");
         }
-        QCOMPARE(QCoro::waitFor(applyErrorOf(service->applyAndRestart())),
+        QCOMPARE(applyErrorOf(service->applyAndRestart()),
                  QStringLiteral("Exception: No downloaded package found"));
         QVERIFY(!QFile::exists(install_->packagePath(offered.fileName)));
         clock.advance(std::chrono::minutes(1));  // past any exit delay
@@ -367,7 +361,7 @@ private Q_SLOTS:
         offered.fileName = fileName;
         auto service = serviceWithFeed(offered);
         QVERIFY(service);
-        QVERIFY(!QCoro::waitFor(service->checkForUpdate()));
+        QVERIFY(!await(service->checkForUpdate()));
         QVERIFY(!service->latestVersion());
         const DownloadRecord record = runDownload(*service);
         QVERIFY(record.progress.isEmpty());

@@ -12,6 +12,7 @@
 #include "support/fake_installation.h"
 #include "support/mock_clock.h"
 #include "support/test_server.h"
+#include "support/await.h"
 
 using namespace kelvora;
 using namespace kelvora::testing;
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(notifier.state().statusMessage, QStringLiteral("Dev mode (no auto-update)"));
         QCOMPARE(notifier.state().currentVersion.value_or(QString()), QStringLiteral("1.5.9"));
         QVERIFY(!notifier.state().isInstalled);
-        QCoro::waitFor(notifier.checkAndDownload());
+        await(notifier.checkAndDownload());
         clock.advance(std::chrono::hours(1));  // no periodic check either
         QCOMPARE(server_->requestCount(QStringLiteral("/api/app/")), 0);
         QCOMPARE(server_->requestCount(QStringLiteral("/updates/")), 0);

@@ -10,6 +10,7 @@
 #include "screens/auth/auth_validators.h"
 #include "services/session_service.h"
 #include "widgets/custom_auth_text_field.h"
+#include "support/await.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 
 using namespace kelvora;
 using kelvora::testing::TestServer;
+using kelvora::testing::await;
 
 namespace {
 
@@ -180,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(f->fileValue(QString::fromLatin1(SessionService::kBaseUrl)).toString(), f->server.baseUrlText());
 
         // Sign-out brings back a fresh sign-in screen on its first page.
-        QCoro::waitFor(f->container->read(authProvider).logout());
+        await(f->container->read(authProvider).logout());
         QTRY_VERIFY(screen());
         QCOMPARE(page(), int(AuthScreen::LoginPage));
         QCOMPARE(banner(QStringLiteral("loginError")), QString());

@@ -18,6 +18,7 @@
 #include "support/settle.h"
 #include "support/widget_fit.h"
 #include "widgets/app_sidebar.h"
+#include "support/await.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -39,6 +40,7 @@
 
 using namespace kelvora;
 using kelvora::testing::TestServer;
+using kelvora::testing::await;
 
 namespace {
 
@@ -72,13 +74,13 @@ class TestNextSignIn : public QObject {
     bool signIn(const QString& email)
     {
         const LoginRequestDto request{email, TestServer::kDemoPassword, QString()};
-        return QCoro::waitFor(f->container->read(authProvider).login(request));
+        return await(f->container->read(authProvider).login(request));
     }
     // The shell's start fills the tenant's local inventory copy; the counter counts it when it opens.
     bool waitForTheLocalInventory()
     {
         DatabaseService& db = f->container->read(databaseServiceProvider);
-        return QTest::qWaitFor([&db] { return QCoro::waitFor(db.getInventoryCount()) > 0; }, 20000);
+        return QTest::qWaitFor([&db] { return await(db.getInventoryCount()) > 0; }, 20000);
     }
     void signOutFromTheSidebar()
     {

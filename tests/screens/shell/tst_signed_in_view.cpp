@@ -17,6 +17,7 @@
 #include "services/secret_store.h"
 #include "widgets/app_sidebar.h"
 #include "support/settle.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -29,6 +30,7 @@
 #include <memory>
 
 using namespace kelvora;
+using kelvora::testing::await;
 
 namespace {
 
@@ -171,7 +173,7 @@ private Q_SLOTS:
         startWork();
         QPointer<QWidget> oldPage = shell()->findChildren<QWidget*>(QStringLiteral("workspacePage")).value(0);
         QVERIFY(oldPage);
-        QCoro::waitFor(root->read(authProvider).logout());
+        await(root->read(authProvider).logout());
         QTRY_VERIFY(!shell());
         QTRY_VERIFY(!oldPage);
         QVERIFY(!root->exists(tabScopesProvider));

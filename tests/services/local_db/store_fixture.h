@@ -1,11 +1,12 @@
 #pragma once
 
 // Helpers shared by the local-store tests: a tenant database in a temporary folder, fixture files of
-// older schema versions, and a synchronous wait on the service's coroutines.
+// older schema versions.
 
 #include "services/database_service.h"
 #include "services/local_db/db_worker.h"
 #include "services/local_db/sqlite_connection.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 
@@ -17,36 +18,8 @@
 
 namespace kelvora::test {
 
-// Runs the event loop until the task ends; its exception, if any, is thrown here.
-template <class T>
-T wait(QCoro::Task<T>&& task)
-{
-    std::exception_ptr error;
-    std::optional<std::conditional_t<std::is_void_v<T>, char, T>> value;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>)
-                co_await std::move(task);
-            else
-                value.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*value);
-}
-
-inline void waitVoid(QCoro::Task<void>&& task) { wait(std::move(task)); }
+using kelvora::testing::await;
+using kelvora::testing::runToEnd;
 
 // A SQLite file built from one of the fixture scripts (an older schema version with some rows).
 inline void buildFixture(const QString& path, const QString& fixture)

@@ -11,6 +11,7 @@
 #include "features/invoices/services/invoice_service.h"
 #include "services/api_client.h"
 #include "features/sync/services/sync_service.h"
+#include "support/await.h"
 
 #include <QUuid>
 
@@ -70,7 +71,7 @@ struct SyncRig {
                   {"billDiscountPercent", 0.0}, {"amountReceived", 0.0}, {"excludeFromGst", false},
                   {"isZeroGst", false}, {"prescriptionIds", ids}, {"isWholesale", false},
                   {"offlineId", id.toStdString()}, {"invoiceNumber", "T1-INV-" + std::to_string(++m_seq + 100000)}};
-        waitVoid(db->queueInvoice(id, QString::fromStdString(sale.dump()), prescriptionLocalId));
+        await(db->queueInvoice(id, QString::fromStdString(sale.dump()), prescriptionLocalId));
         return id;
     }
 

@@ -75,8 +75,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         DatabaseService db(QString(), dir.path());
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 waitVoid(db.queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral("{}"), {})));
+        QVERIFY(runToEnd(db.queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral("{}"), {})).error);
         QVERIFY(!db.isOpen());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
     }
@@ -88,7 +87,7 @@ private Q_SLOTS:
             DatabaseService db(QStringLiteral("abc"), dir.path());
             QVERIFY(!db.isOpen());
             QVERIFY(!QFile::exists(db.filePath())); // creating the service touches no file
-            waitVoid(db.init());
+            await(db.init());
             QVERIFY(db.isOpen());
             QCOMPARE(QFileInfo(db.filePath()).fileName(), QStringLiteral("app_data_abc.db"));
         }
@@ -127,10 +126,10 @@ private Q_SLOTS:
         {
             DatabaseService a(QStringLiteral("fresh"), dir.path());
             DatabaseService b(QStringLiteral("old"), dir.path());
-            waitVoid(a.init());
-            waitVoid(b.init());
-            QCOMPARE(wait(b.getInventoryCount()), inventoryRows);
-            QCOMPARE(wait(b.getDrugCount()), drugRows);
+            await(a.init());
+            await(b.init());
+            QCOMPARE(await(b.getInventoryCount()), inventoryRows);
+            QCOMPARE(await(b.getDrugCount()), drugRows);
         }
         localdb::DbWorker::instance().drain();
         for (const QString& t : kTables)
@@ -164,12 +163,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         {
             DatabaseService db(QStringLiteral("abc"), dir.path());
-            waitVoid(db.syncInventory({item(QStringLiteral("m1"), QStringLiteral("Paracetamol 500mg"))}));
-            waitVoid(db.queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral(R"({"items":[]})"), {}));
+            await(db.syncInventory({item(QStringLiteral("m1"), QStringLiteral("Paracetamol 500mg"))}));
+            await(db.queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral(R"({"items":[]})"), {}));
         }
         DatabaseService again(QStringLiteral("abc"), dir.path());
-        QCOMPARE(wait(again.getPendingInvoiceCount()), 1);
-        QCOMPARE(wait(again.getInventoryCount()), 1);
+        QCOMPARE(await(again.getPendingInvoiceCount()), 1);
+        QCOMPARE(await(again.getInventoryCount()), 1);
     }
 
     void closeOfAnUnopenedServiceDoesNothing()

@@ -53,7 +53,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_db = std::make_unique<DatabaseService>(QStringLiteral("search"), m_dir.path());
-        waitVoid(m_db->syncInventory({
+        await(m_db->syncInventory({
             item(QStringLiteral("p500"), QStringLiteral("Paracetamol 500mg"), isoDaysFromNow(200), QStringLiteral("Cipla")),
             item(QStringLiteral("p650"), QStringLiteral("Paracetamol 650"), isoDaysFromNow(100), QStringLiteral("Cipla")),
             item(QStringLiteral("dash1"), QStringLiteral("Fevaro Para-500"), isoDaysFromNow(5)),
@@ -66,8 +66,8 @@ private Q_SLOTS:
             item(QStringLiteral("or1"), QStringLiteral("Orabase Gel")),
             item(QStringLiteral("near1"), QStringLiteral("Nearwell Syrup")),
         }));
-        waitVoid(m_db->setAllowBilling(QStringLiteral("p500"), true));
-        waitVoid(m_db->syncMasterDrugs({drug(QStringLiteral("d1"), QStringLiteral("Dolo 650"), QStringLiteral("Paracetamol"), QStringLiteral("Micro Labs")),
+        await(m_db->setAllowBilling(QStringLiteral("p500"), true));
+        await(m_db->syncMasterDrugs({drug(QStringLiteral("d1"), QStringLiteral("Dolo 650"), QStringLiteral("Paracetamol"), QStringLiteral("Micro Labs")),
                                         drug(QStringLiteral("d2"), QStringLiteral("Crocin Advance"), QStringLiteral("Paracetamol"), QStringLiteral("GSK")),
                                         drug(QStringLiteral("d3"), QStringLiteral("Azee-500"), QStringLiteral("Azithromycin"), QStringLiteral("Cipla")),
                                         drug(QStringLiteral("d4"), QStringLiteral("Neurobion Forte"), QString(), QStringLiteral("Merck"))}));
@@ -106,7 +106,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
-        QStringList got = ids(wait(m_db->searchInventory(query)));
+        QStringList got = ids(await(m_db->searchInventory(query)));
         if (QByteArray(QTest::currentDataTag()) != "para-500") { // that case checks the order itself
             got.sort();
             expected.sort();
@@ -116,21 +116,21 @@ private Q_SLOTS:
 
     void stockThatSellsFirstComesFirst()
     {
-        const Rows rows = wait(m_db->searchInventory(QStringLiteral("zinc")));
+        const Rows rows = await(m_db->searchInventory(QStringLiteral("zinc")));
         QCOMPARE(ids(rows), (QStringList{QStringLiteral("b-month"), QStringLiteral("b-year"), QStringLiteral("b-none"),
                                          QStringLiteral("b-past"), QStringLiteral("b-older")}));
-        QCOMPARE(ids(wait(m_db->searchInventory(QStringLiteral("zinc"), 2))),
+        QCOMPARE(ids(await(m_db->searchInventory(QStringLiteral("zinc"), 2))),
                  (QStringList{QStringLiteral("b-month"), QStringLiteral("b-year")}));
     }
 
     void rowsCarryDetailsAndSettings()
     {
-        const Rows rows = wait(m_db->searchInventory(QStringLiteral("paracetamol 5")));
+        const Rows rows = await(m_db->searchInventory(QStringLiteral("paracetamol 5")));
         QCOMPARE(rows.size(), 1);
         const Row& r = rows.first();
         QCOMPARE(r.value(QStringLiteral("allowBilling")).toInt(), 1);
         QCOMPARE(r.size(), 20);
-        const Row other = wait(m_db->searchInventory(QStringLiteral("paracetamol 650"))).first();
+        const Row other = await(m_db->searchInventory(QStringLiteral("paracetamol 650"))).first();
         QCOMPARE(other.value(QStringLiteral("allowBilling")).toInt(), 0);
         QVERIFY(other.value(QStringLiteral("unit")).isNull()); // written with no details
     }
@@ -140,11 +140,11 @@ private Q_SLOTS:
     void oneJobPerKeystrokeAndOvertakenOnesDropped()
     {
         const auto lane = std::make_shared<localdb::LatestOnly>();
-        const auto one = wait(m_db->searchStockAndDrugs(QStringLiteral("para 500"), true, lane));
+        const auto one = await(m_db->searchStockAndDrugs(QStringLiteral("para 500"), true, lane));
         QVERIFY(one.has_value());
-        QCOMPARE(ids(one->inventory), ids(wait(m_db->searchInventory(QStringLiteral("para 500")))));
-        QCOMPARE(names(one->drugs), names(wait(m_db->searchDrugs(QStringLiteral("para 500")))));
-        QVERIFY(wait(m_db->searchStockAndDrugs(QStringLiteral("zinc"), false, lane))->drugs.isEmpty());
+        QCOMPARE(ids(one->inventory), ids(await(m_db->searchInventory(QStringLiteral("para 500")))));
+        QCOMPARE(names(one->drugs), names(await(m_db->searchDrugs(QStringLiteral("para 500")))));
+        QVERIFY(await(m_db->searchStockAndDrugs(QStringLiteral("zinc"), false, lane))->drugs.isEmpty());
 
         // The worker busy with something else while three keystrokes arrive.
         std::atomic<bool> release{false};
@@ -157,10 +157,10 @@ private Q_SLOTS:
         auto unlaned = m_db->searchStockAndDrugs(QStringLiteral("zin"), true);
         auto third = m_db->searchStockAndDrugs(QStringLiteral("zinc"), true, lane);
         release = true;
-        QVERIFY(!wait(std::move(first)).has_value());
-        QVERIFY(!wait(std::move(second)).has_value());
-        QCOMPARE(wait(std::move(unlaned))->inventory.size(), 5);
-        QCOMPARE(wait(std::move(third))->inventory.size(), 5);
+        QVERIFY(!await(std::move(first)).has_value());
+        QVERIFY(!await(std::move(second)).has_value());
+        QCOMPARE(await(std::move(unlaned))->inventory.size(), 5);
+        QCOMPARE(await(std::move(third))->inventory.size(), 5);
     }
 
     void ftsExpressionIsQuotedWords()
@@ -186,10 +186,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, query);
         QFETCH(QString, plain);
-        const QStringList expected = ids(wait(m_db->searchInventory(plain)));
+        const QStringList expected = ids(await(m_db->searchInventory(plain)));
         QCOMPARE(expected.isEmpty(), plain.isEmpty());
-        QCOMPARE(ids(wait(m_db->searchInventory(query))), expected);
-        QCOMPARE(names(wait(m_db->searchDrugs(query))), names(wait(m_db->searchDrugs(plain))));
+        QCOMPARE(ids(await(m_db->searchInventory(query))), expected);
+        QCOMPARE(names(await(m_db->searchDrugs(query))), names(await(m_db->searchDrugs(plain))));
         QVERIFY(!localdb::ftsExpression(query).contains(QChar(0)));
     }
 
@@ -208,7 +208,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
-        QStringList got = names(wait(m_db->searchDrugs(query)));
+        QStringList got = names(await(m_db->searchDrugs(query)));
         got.sort();
         QCOMPARE(got, expected);
     }
@@ -238,7 +238,7 @@ private Q_SLOTS:
                                         QStringLiteral("250"), QStringLiteral("1000")})
             list.push_back(drug(QStringLiteral("p") + strength, QStringLiteral("Paracetamol %1 mg").arg(strength),
                                 QStringLiteral("Paracetamol"), QStringLiteral("Cipla")));
-        waitVoid(m_db->syncMasterDrugs(list));
+        await(m_db->syncMasterDrugs(list));
 
         localdb::Connection file(m_db->filePath());
         const auto namesBy = [&](const QString& order) {
@@ -248,7 +248,7 @@ private Q_SLOTS:
         };
         const QStringList ranked = namesBy(QStringLiteral("ORDER BY rank LIMIT 20"));
         const QStringList all = namesBy(QString());
-        const QStringList got = names(wait(m_db->searchDrugs(query)));
+        const QStringList got = names(await(m_db->searchDrugs(query)));
 
         QCOMPARE(got.size(), std::min<qsizetype>(20, all.size()));
         for (const QString& name : got)
@@ -267,10 +267,10 @@ private Q_SLOTS:
 
     void fallbackPutsPrefixFirstForDrugs()
     {
-        waitVoid(m_db->syncMasterDrugs({drug(QStringLiteral("a"), QStringLiteral("Xeno-cal"), {}, {}),
+        await(m_db->syncMasterDrugs({drug(QStringLiteral("a"), QStringLiteral("Xeno-cal"), {}, {}),
                                         drug(QStringLiteral("b"), QStringLiteral("Alpha Zeno-cal"), {}, {}),
                                         drug(QStringLiteral("c"), QStringLiteral("Zeno-cal"), {}, {})}));
-        QCOMPARE(names(wait(m_db->searchDrugs(QStringLiteral("zeno-")))),
+        QCOMPARE(names(await(m_db->searchDrugs(QStringLiteral("zeno-")))),
                  (QStringList{QStringLiteral("Zeno-cal"), QStringLiteral("Alpha Zeno-cal")}));
     }
 };

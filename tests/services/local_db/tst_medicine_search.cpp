@@ -32,7 +32,7 @@ private Q_SLOTS:
 
     void shortQueriesAskNothing()
     {
-        const auto result = wait(m_repo->search(QStringLiteral("  p  ")));
+        const auto result = await(m_repo->search(QStringLiteral("  p  ")));
         QVERIFY(result.isSuccess());
         QVERIFY(result.data().isEmpty());
         QCOMPARE(requests(), 0);
@@ -40,15 +40,15 @@ private Q_SLOTS:
 
     void oneRequestPerQueryWithinThreeMinutes()
     {
-        const auto first = wait(m_repo->search(QStringLiteral("Para")));
+        const auto first = await(m_repo->search(QStringLiteral("Para")));
         QVERIFY(first.isSuccess());
-        wait(m_repo->search(QStringLiteral("  PARA ")));
+        await(m_repo->search(QStringLiteral("  PARA ")));
         QCOMPARE(requests(), 1);
         m_clock->advance(std::chrono::seconds(180));
-        wait(m_repo->search(QStringLiteral("para")));
+        await(m_repo->search(QStringLiteral("para")));
         QCOMPARE(requests(), 1);
         m_clock->advance(std::chrono::seconds(1));
-        const auto again = wait(m_repo->search(QStringLiteral("para")));
+        const auto again = await(m_repo->search(QStringLiteral("para")));
         QCOMPARE(requests(), 2);
         QCOMPARE(again.data().size(), first.data().size());
         for (const Medicine& m : again.data())
@@ -59,11 +59,11 @@ private Q_SLOTS:
     void cacheHoldsAtMostAHundred()
     {
         for (int i = 0; i < 101; ++i)
-            QVERIFY(wait(m_repo->search(QStringLiteral("zz%1").arg(i))).isSuccess());
+            QVERIFY(await(m_repo->search(QStringLiteral("zz%1").arg(i))).isSuccess());
         QCOMPARE(m_repo->cacheSize(), 100);
-        wait(m_repo->search(QStringLiteral("zz100")));
+        await(m_repo->search(QStringLiteral("zz100")));
         QCOMPARE(requests(), 101);
-        wait(m_repo->search(QStringLiteral("zz0"))); // the oldest went first
+        await(m_repo->search(QStringLiteral("zz0"))); // the oldest went first
         QCOMPARE(requests(), 102);
     }
 
@@ -73,10 +73,10 @@ private Q_SLOTS:
         fault.path = QStringLiteral("/api/medicine");
         fault.status = 403;
         QVERIFY(m_rig->server.addFault(fault));
-        const auto refused = wait(m_repo->search(QStringLiteral("dolo")));
+        const auto refused = await(m_repo->search(QStringLiteral("dolo")));
         QCOMPARE(refused.failure().message, QStringLiteral("Search failed"));
         QCOMPARE(refused.failure().statusCode, std::optional<int>(403));
-        QVERIFY(wait(m_repo->search(QStringLiteral("dolo"))).isSuccess());
+        QVERIFY(await(m_repo->search(QStringLiteral("dolo"))).isSuccess());
         QCOMPARE(requests(), 2);
     }
 

@@ -70,8 +70,8 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(double, paid);
         QFETCH(double, remaining);
-        waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_1"), QString::fromUtf8(payload), {}));
-        const json list = wait(m_db->getAllInvoices({}, 0));
+        await(m_db->queueInvoice(QStringLiteral("local_inv_1"), QString::fromUtf8(payload), {}));
+        const json list = await(m_db->getAllInvoices({}, 0));
         QCOMPARE(list.size(), size_t(1));
         const json& inv = list[0];
         QCOMPARE(inv["totalAmount"].get<double>(), total);
@@ -87,23 +87,23 @@ private Q_SLOTS:
     void queuedSaleKeepsTheTimeItWasMade()
     {
         kelvora::testing::MockClock clock;
-        waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral(R"({"items":[]})"), {}));
-        const json first = wait(m_db->getAllInvoices({}, 0))[0];
+        await(m_db->queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral(R"({"items":[]})"), {}));
+        const json first = await(m_db->getAllInvoices({}, 0))[0];
         clock.advance(std::chrono::seconds(5)); // read again later
-        const json second = wait(m_db->getAllInvoices({}, 0))[0];
+        const json second = await(m_db->getAllInvoices({}, 0))[0];
         QCOMPARE(text(first["createdAt"]), text(second["createdAt"]));
         // and a sale that carries its own time keeps it
-        waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_2"),
+        await(m_db->queueInvoice(QStringLiteral("local_inv_2"),
                                     QStringLiteral(R"({"createdAt":"2026-01-02T10:00:00.000"})"), {}));
-        JCOMPARE(byLocalId(wait(m_db->getAllInvoices({}, 0)), "local_inv_2")["createdAt"], "2026-01-02T10:00:00.000");
+        JCOMPARE(byLocalId(await(m_db->getAllInvoices({}, 0)), "local_inv_2")["createdAt"], "2026-01-02T10:00:00.000");
     }
 
     void customerNameNullOrEmpty()
     {
-        waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_a"), QStringLiteral(R"({"customerName":null})"), {}));
-        waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_b"), QStringLiteral(R"({"customerName":""})"), {}));
-        waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_c"), QStringLiteral("not json"), {}));
-        const json list = wait(m_db->getAllInvoices({}, 0));
+        await(m_db->queueInvoice(QStringLiteral("local_inv_a"), QStringLiteral(R"({"customerName":null})"), {}));
+        await(m_db->queueInvoice(QStringLiteral("local_inv_b"), QStringLiteral(R"({"customerName":""})"), {}));
+        await(m_db->queueInvoice(QStringLiteral("local_inv_c"), QStringLiteral("not json"), {}));
+        const json list = await(m_db->getAllInvoices({}, 0));
         QCOMPARE(list.size(), size_t(2)); // the unreadable row is left out
         JCOMPARE(byLocalId(list, "local_inv_a")["customerName"], "Walk-in Customer");
         JCOMPARE(byLocalId(list, "local_inv_b")["customerName"], "");
@@ -111,60 +111,60 @@ private Q_SLOTS:
 
     void serverCacheNeverReplacesUnsentSales()
     {
-        waitVoid(m_db->queueInvoice(QStringLiteral("inv-1"), QStringLiteral(R"({"id":"inv-1","invoiceNumber":"EDITED"})"), {}));
-        waitVoid(m_db->cacheServerInvoices(json::parse(R"([{"id":"inv-1","invoiceNumber":"SERVER"},
+        await(m_db->queueInvoice(QStringLiteral("inv-1"), QStringLiteral(R"({"id":"inv-1","invoiceNumber":"EDITED"})"), {}));
+        await(m_db->cacheServerInvoices(json::parse(R"([{"id":"inv-1","invoiceNumber":"SERVER"},
                                                              {"id":"inv-2","invoiceNumber":"S2"},
                                                              {"id":""}, 5, {"noId":true}])")));
-        const json list = wait(m_db->getAllInvoices({}, 0));
+        const json list = await(m_db->getAllInvoices({}, 0));
         QCOMPARE(list.size(), size_t(2));
         JCOMPARE(byLocalId(list, "inv-1")["invoiceNumber"], "EDITED");
         JCOMPARE(byLocalId(list, "inv-1")["syncStatus"], "pending");
         JCOMPARE(byLocalId(list, "inv-2")["syncStatus"], "synced");
         // a synced row is replaced by a newer server copy
-        waitVoid(m_db->cacheServerInvoices(json::parse(R"([{"id":"inv-2","invoiceNumber":"S2b"}])")));
-        JCOMPARE(byLocalId(wait(m_db->getAllInvoices({}, 0)), "inv-2")["invoiceNumber"], "S2b");
+        await(m_db->cacheServerInvoices(json::parse(R"([{"id":"inv-2","invoiceNumber":"S2b"}])")));
+        JCOMPARE(byLocalId(await(m_db->getAllInvoices({}, 0)), "inv-2")["invoiceNumber"], "S2b");
     }
 
     void searchLooksAtNameNumberAndId()
     {
-        waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral(R"({"customerName":"Ravi Kumar","invoiceNumber":"T1-INV-000001"})"), {}));
-        waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_2"), QStringLiteral(R"({"invoiceNumber":"T1-INV-000002","note":"ravi"})"), {}));
-        waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_3"), QStringLiteral(R"({"invoiceNumber":"T1-INV-000003"})"), {}));
-        QCOMPARE(wait(m_db->getAllInvoices(QStringLiteral("ravi"), 0)).size(), size_t(1));
-        QCOMPARE(wait(m_db->getAllInvoices(QStringLiteral("walk"), 0)).size(), size_t(0));
-        JCOMPARE(wait(m_db->getAllInvoices(QStringLiteral("000003"), 0))[0]["localId"], "local_inv_3");
-        QCOMPARE(wait(m_db->getAllInvoices({}, 2)).size(), size_t(1)); // offset
+        await(m_db->queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral(R"({"customerName":"Ravi Kumar","invoiceNumber":"T1-INV-000001"})"), {}));
+        await(m_db->queueInvoice(QStringLiteral("local_inv_2"), QStringLiteral(R"({"invoiceNumber":"T1-INV-000002","note":"ravi"})"), {}));
+        await(m_db->queueInvoice(QStringLiteral("local_inv_3"), QStringLiteral(R"({"invoiceNumber":"T1-INV-000003"})"), {}));
+        QCOMPARE(await(m_db->getAllInvoices(QStringLiteral("ravi"), 0)).size(), size_t(1));
+        QCOMPARE(await(m_db->getAllInvoices(QStringLiteral("walk"), 0)).size(), size_t(0));
+        JCOMPARE(await(m_db->getAllInvoices(QStringLiteral("000003"), 0))[0]["localId"], "local_inv_3");
+        QCOMPARE(await(m_db->getAllInvoices({}, 2)).size(), size_t(1)); // offset
     }
 
     void statusChangesAndDeletes()
     {
-        waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral(R"({"invoiceNumber":"A-1"})"), {}));
-        waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_2"), QStringLiteral(R"({"invoiceNumber":"A-2"})"), {}));
-        waitVoid(m_db->updateInvoiceError(QStringLiteral("local_inv_1"), QStringLiteral("failed"), QStringLiteral("boom"), 5));
-        QCOMPARE(wait(m_db->getPendingInvoiceCount()), 2);
-        waitVoid(m_db->resetFailedInvoices());
-        Rows pending = wait(m_db->getPendingInvoices());
+        await(m_db->queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral(R"({"invoiceNumber":"A-1"})"), {}));
+        await(m_db->queueInvoice(QStringLiteral("local_inv_2"), QStringLiteral(R"({"invoiceNumber":"A-2"})"), {}));
+        await(m_db->updateInvoiceError(QStringLiteral("local_inv_1"), QStringLiteral("failed"), QStringLiteral("boom"), 5));
+        QCOMPARE(await(m_db->getPendingInvoiceCount()), 2);
+        await(m_db->resetFailedInvoices());
+        Rows pending = await(m_db->getPendingInvoices());
         QCOMPARE(pending.first().value(QStringLiteral("status")).toString(), QStringLiteral("pending"));
         QCOMPARE(pending.first().value(QStringLiteral("failCount")).toInt(), 0);
         QVERIFY(pending.first().value(QStringLiteral("lastError")).isNull());
-        waitVoid(m_db->updateInvoiceStatusAndPayload(QStringLiteral("local_inv_2"), QStringLiteral(R"({"id":"srv"})")));
-        QCOMPARE(wait(m_db->getPendingInvoiceCount()), 1);
-        waitVoid(m_db->deleteOfflineInvoiceByNumber(QStringLiteral("a-1"))); // exact match only
-        QCOMPARE(wait(m_db->getPendingInvoiceCount()), 1);
-        waitVoid(m_db->deleteOfflineInvoiceByNumber(QStringLiteral("A-1")));
-        QCOMPARE(wait(m_db->getPendingInvoiceCount()), 0);
-        waitVoid(m_db->clearSyncedInvoices());
-        QCOMPARE(wait(m_db->getAllInvoices({}, 0)).size(), size_t(0));
+        await(m_db->updateInvoiceStatusAndPayload(QStringLiteral("local_inv_2"), QStringLiteral(R"({"id":"srv"})")));
+        QCOMPARE(await(m_db->getPendingInvoiceCount()), 1);
+        await(m_db->deleteOfflineInvoiceByNumber(QStringLiteral("a-1"))); // exact match only
+        QCOMPARE(await(m_db->getPendingInvoiceCount()), 1);
+        await(m_db->deleteOfflineInvoiceByNumber(QStringLiteral("A-1")));
+        QCOMPARE(await(m_db->getPendingInvoiceCount()), 0);
+        await(m_db->clearSyncedInvoices());
+        QCOMPARE(await(m_db->getAllInvoices({}, 0)).size(), size_t(0));
     }
 
     void prescriptionQueue()
     {
-        waitVoid(m_db->queuePrescription(QStringLiteral("rx1"), QStringLiteral("/tmp/a.jpg"), QStringLiteral("guest")));
-        QVERIFY_THROWS_EXCEPTION(std::exception, waitVoid(m_db->queuePrescription(QStringLiteral("rx1"), QStringLiteral("/tmp/b.jpg"), QStringLiteral("guest"))));
-        waitVoid(m_db->incrementPrescriptionFailCount(QStringLiteral("rx1"), QStringLiteral("first")));
-        waitVoid(m_db->incrementPrescriptionFailCount(QStringLiteral("rx1"), QStringLiteral("second")));
-        waitVoid(m_db->updatePrescriptionStatus(QStringLiteral("rx1"), QStringLiteral("pending"), std::nullopt, QStringLiteral("/tmp/c.jpg")));
-        const Row row = *wait(m_db->getPrescription(QStringLiteral("rx1")));
+        await(m_db->queuePrescription(QStringLiteral("rx1"), QStringLiteral("/tmp/a.jpg"), QStringLiteral("guest")));
+        QVERIFY(runToEnd(m_db->queuePrescription(QStringLiteral("rx1"), QStringLiteral("/tmp/b.jpg"), QStringLiteral("guest"))).error);
+        await(m_db->incrementPrescriptionFailCount(QStringLiteral("rx1"), QStringLiteral("first")));
+        await(m_db->incrementPrescriptionFailCount(QStringLiteral("rx1"), QStringLiteral("second")));
+        await(m_db->updatePrescriptionStatus(QStringLiteral("rx1"), QStringLiteral("pending"), std::nullopt, QStringLiteral("/tmp/c.jpg")));
+        const Row row = *await(m_db->getPrescription(QStringLiteral("rx1")));
         QCOMPARE(row.value(QStringLiteral("failCount")).toInt(), 2);
         QCOMPARE(row.value(QStringLiteral("lastError")).toString(), QStringLiteral("second"));
         QCOMPARE(row.value(QStringLiteral("customerId")).toString(), QStringLiteral("guest"));
@@ -172,42 +172,42 @@ private Q_SLOTS:
         QVERIFY(row.value(QStringLiteral("serverId")).isNull());
         QVERIFY(!row.value(QStringLiteral("lastAttemptAt")).toString().isEmpty());
         QVERIFY(!row.value(QStringLiteral("createdAt")).toString().isEmpty());
-        QVERIFY(!wait(m_db->getPrescription(QStringLiteral("nope"))).has_value());
+        QVERIFY(!await(m_db->getPrescription(QStringLiteral("nope"))).has_value());
 
         // Lookup of the synced sale that carries it: a pending one does not count.
-        waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral("{}"), QStringLiteral("rx1")));
-        QVERIFY(!wait(m_db->getSyncedInvoiceByPrescriptionLocalId(QStringLiteral("rx1"))).has_value());
-        waitVoid(m_db->updateInvoiceStatusAndPayload(QStringLiteral("local_inv_1"), QStringLiteral(R"({"id":"srv-1"})")));
-        QVERIFY(wait(m_db->getSyncedInvoiceByPrescriptionLocalId(QStringLiteral("rx1"))).has_value());
+        await(m_db->queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral("{}"), QStringLiteral("rx1")));
+        QVERIFY(!await(m_db->getSyncedInvoiceByPrescriptionLocalId(QStringLiteral("rx1"))).has_value());
+        await(m_db->updateInvoiceStatusAndPayload(QStringLiteral("local_inv_1"), QStringLiteral(R"({"id":"srv-1"})")));
+        QVERIFY(await(m_db->getSyncedInvoiceByPrescriptionLocalId(QStringLiteral("rx1"))).has_value());
         // A second prescription of the same sale is found through the sale's list.
-        waitVoid(m_db->queueInvoice(QStringLiteral("local_inv_2"), QStringLiteral("{}"), QStringLiteral("rx2")));
-        waitVoid(m_db->updateInvoiceStatusAndPayload(QStringLiteral("local_inv_2"),
+        await(m_db->queueInvoice(QStringLiteral("local_inv_2"), QStringLiteral("{}"), QStringLiteral("rx2")));
+        await(m_db->updateInvoiceStatusAndPayload(QStringLiteral("local_inv_2"),
                                                      QStringLiteral(R"({"id":"srv-2","localPrescriptionIds":["rx2","rx3"]})")));
-        const Rows withRx3 = wait(m_db->getSyncedInvoicesWithPrescription(QStringLiteral("rx3")));
+        const Rows withRx3 = await(m_db->getSyncedInvoicesWithPrescription(QStringLiteral("rx3")));
         QCOMPARE(withRx3.size(), 1);
         QCOMPARE(withRx3.first().value(QStringLiteral("id")).toString(), QStringLiteral("local_inv_2"));
     }
 
     void snapshotIsAllOrNothing()
     {
-        waitVoid(m_db->syncInventory({item(QStringLiteral("old1"), QStringLiteral("Old One")), item(QStringLiteral("old2"), QStringLiteral("Old Two"))}));
+        await(m_db->syncInventory({item(QStringLiteral("old1"), QStringLiteral("Old One")), item(QStringLiteral("old2"), QStringLiteral("Old Two"))}));
         std::vector<localdb::InventoryItem> items;
         for (int i = 0; i < 4500; ++i)
             items.push_back(item(QStringLiteral("m%1").arg(i), QStringLiteral("Medicine %1").arg(i)));
-        waitVoid(m_db->syncInventory(items));
-        QCOMPARE(wait(m_db->getInventoryCount()), 4500);
+        await(m_db->syncInventory(items));
+        QCOMPARE(await(m_db->getInventoryCount()), 4500);
 
         // A failure in the middle (here a trigger refusing one row) leaves the previous copy whole.
-        waitVoid(m_db->syncInventory({item(QStringLiteral("old1"), QStringLiteral("Old One"))}));
+        await(m_db->syncInventory({item(QStringLiteral("old1"), QStringLiteral("Old One"))}));
         localdb::DbWorker::instance().drain();
         {
             localdb::Connection c(m_db->filePath());
             c.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON inventory_details WHEN NEW.id = 'm3000' "
                                   "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
         }
-        QVERIFY_THROWS_EXCEPTION(std::exception, waitVoid(m_db->syncInventory(items)));
-        QCOMPARE(wait(m_db->getInventoryCount()), 1);
-        QCOMPARE(wait(m_db->searchInventory(QStringLiteral("old"))).size(), 1);
+        QVERIFY(runToEnd(m_db->syncInventory(items)).error);
+        QCOMPARE(await(m_db->getInventoryCount()), 1);
+        QCOMPARE(await(m_db->searchInventory(QStringLiteral("old"))).size(), 1);
     }
 
     void itemWritesAndPrices()
@@ -215,38 +215,38 @@ private Q_SLOTS:
         json a = json::parse(R"({"id":"a","name":"Alpha","price":12.5,"mrpPrice":15,"stockQuantity":2,"gstPercent":12,
                                  "unit":"Strip","unitOptions":"null"})");
         json b = json::parse(R"({"id":"b","name":"Beta","mrpPrice":15,"stockQuantity":"lots"})");
-        waitVoid(m_db->upsertInventoryItem(a));
-        waitVoid(m_db->upsertInventoryItem(b));
-        waitVoid(m_db->upsertInventoryItem(a)); // rewriting keeps one row
-        QCOMPARE(wait(m_db->getInventoryCount()), 2);
-        Row ra = wait(m_db->searchInventory(QStringLiteral("alpha"))).first();
+        await(m_db->upsertInventoryItem(a));
+        await(m_db->upsertInventoryItem(b));
+        await(m_db->upsertInventoryItem(a)); // rewriting keeps one row
+        QCOMPARE(await(m_db->getInventoryCount()), 2);
+        Row ra = await(m_db->searchInventory(QStringLiteral("alpha"))).first();
         QCOMPARE(ra.value(QStringLiteral("sellingPrice")).toDouble(), 12.5);
         QCOMPARE(ra.value(QStringLiteral("mrp")).toDouble(), 15.0);
-        Row rb = wait(m_db->searchInventory(QStringLiteral("beta"))).first();
+        Row rb = await(m_db->searchInventory(QStringLiteral("beta"))).first();
         QCOMPARE(rb.value(QStringLiteral("sellingPrice")).toDouble(), 15.0);
         QCOMPARE(rb.value(QStringLiteral("mrp")).toDouble(), 15.0);
 
-        waitVoid(m_db->deductLocalStock({{QStringLiteral("a"), 3}, {QStringLiteral("b"), 1}, {QStringLiteral("zzz"), 1}}));
-        QCOMPARE(wait(m_db->searchInventory(QStringLiteral("alpha"))).first().value(QStringLiteral("stockQuantity")).toDouble(), 0.0);
-        QCOMPARE(wait(m_db->searchInventory(QStringLiteral("beta"))).first().value(QStringLiteral("stockQuantity")).toDouble(), 0.0);
+        await(m_db->deductLocalStock({{QStringLiteral("a"), 3}, {QStringLiteral("b"), 1}, {QStringLiteral("zzz"), 1}}));
+        QCOMPARE(await(m_db->searchInventory(QStringLiteral("alpha"))).first().value(QStringLiteral("stockQuantity")).toDouble(), 0.0);
+        QCOMPARE(await(m_db->searchInventory(QStringLiteral("beta"))).first().value(QStringLiteral("stockQuantity")).toDouble(), 0.0);
 
         // units of sale: "null" text is no value
-        QVERIFY(!wait(m_db->localMedicineUnitOptions(QStringLiteral("a"))).has_value());
-        waitVoid(m_db->storeMedicineUnitOptions(QStringLiteral("a"), QStringLiteral("[]")));
-        QCOMPARE(*wait(m_db->localMedicineUnitOptions(QStringLiteral("a"))), QStringLiteral("[]"));
+        QVERIFY(!await(m_db->localMedicineUnitOptions(QStringLiteral("a"))).has_value());
+        await(m_db->storeMedicineUnitOptions(QStringLiteral("a"), QStringLiteral("[]")));
+        QCOMPARE(*await(m_db->localMedicineUnitOptions(QStringLiteral("a"))), QStringLiteral("[]"));
 
-        const auto gst = wait(m_db->getGstPercentForMedicines({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("x")}));
+        const auto gst = await(m_db->getGstPercentForMedicines({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("x")}));
         QCOMPARE(gst.size(), 2);
         QCOMPARE(gst.value(QStringLiteral("a")), 12.0);
         QCOMPARE(gst.value(QStringLiteral("b")), 0.0);
 
         // the billing permission outlives a delete and a snapshot
-        waitVoid(m_db->setAllowBilling(QStringLiteral("a"), true));
-        waitVoid(m_db->deleteInventoryItem(QStringLiteral("a")));
-        QCOMPARE(wait(m_db->searchInventory(QStringLiteral("alpha"))).size(), 0);
-        waitVoid(m_db->upsertInventoryItem(a));
-        QCOMPARE(wait(m_db->searchInventory(QStringLiteral("alpha"))).first().value(QStringLiteral("allowBilling")).toInt(), 1);
-        const Rows settings = wait(m_db->rawQuery(QStringLiteral("SELECT id, allowBilling FROM inventory_local_settings")));
+        await(m_db->setAllowBilling(QStringLiteral("a"), true));
+        await(m_db->deleteInventoryItem(QStringLiteral("a")));
+        QCOMPARE(await(m_db->searchInventory(QStringLiteral("alpha"))).size(), 0);
+        await(m_db->upsertInventoryItem(a));
+        QCOMPARE(await(m_db->searchInventory(QStringLiteral("alpha"))).first().value(QStringLiteral("allowBilling")).toInt(), 1);
+        const Rows settings = await(m_db->rawQuery(QStringLiteral("SELECT id, allowBilling FROM inventory_local_settings")));
         QCOMPARE(settings.size(), 1);
     }
 };

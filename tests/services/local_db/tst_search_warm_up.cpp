@@ -60,7 +60,7 @@ class SearchWarmUp : public QObject {
     {
         QHash<QString, QStringList> out;
         for (const QString& q : kQueries)
-            out.insert(q, ids(wait(db.searchDrugs(q))));
+            out.insert(q, ids(await(db.searchDrugs(q))));
         return out;
     }
 
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         DatabaseService writer(QStringLiteral("warm"), m_dir.path());
-        waitVoid(writer.syncMasterDrugs(drugs(QStringLiteral("Alpha"), int(localdb::kDrugsIndexedAside) + 500)));
+        await(writer.syncMasterDrugs(drugs(QStringLiteral("Alpha"), int(localdb::kDrugsIndexedAside) + 500)));
         m_expected = answers(writer);
         QVERIFY(!m_expected.value(QStringLiteral("alpha 50")).isEmpty());
         QVERIFY(!m_expected.value(QStringLiteral("lpha12")).isEmpty()); // the name search
@@ -87,33 +87,33 @@ private Q_SLOTS:
     {
         {
             DatabaseService db(QStringLiteral("warm"), m_dir.path());
-            waitVoid(db.init());
-            waitVoid(db.syncMasterDrugs(drugs(QStringLiteral("Beta"), 50)));
+            await(db.init());
+            await(db.syncMasterDrugs(drugs(QStringLiteral("Beta"), 50)));
             waitForTheSideWork();
-            QCOMPARE(wait(db.searchDrugs(QStringLiteral("alpha1"))).size(), 0);
-            QCOMPARE(wait(db.searchDrugs(QStringLiteral("beta1"))).size(), 11); // Beta1, Beta10 to Beta19
-            waitVoid(db.syncMasterDrugs(drugs(QStringLiteral("Alpha"), int(localdb::kDrugsIndexedAside) + 500)));
+            QCOMPARE(await(db.searchDrugs(QStringLiteral("alpha1"))).size(), 0);
+            QCOMPARE(await(db.searchDrugs(QStringLiteral("beta1"))).size(), 11); // Beta1, Beta10 to Beta19
+            await(db.syncMasterDrugs(drugs(QStringLiteral("Alpha"), int(localdb::kDrugsIndexedAside) + 500)));
         }
         DatabaseService db(QStringLiteral("warm"), m_dir.path());
-        waitVoid(db.init());
+        await(db.init());
         {
             localdb::Connection other(db.filePath());
             other.execute(QStringLiteral("INSERT INTO master_drugs_fts (id, name, genericName, manufacturer, mrp) "
                                          "VALUES ('late', 'Alpha1 Late', '', '', 1.0)"));
         }
         waitForTheSideWork();
-        QVERIFY(ids(wait(db.searchDrugs(QStringLiteral("alpha1 late")))).contains(QStringLiteral("late")));
-        QCOMPARE(ids(wait(db.searchDrugs(QStringLiteral("alpha 50")))), m_expected.value(QStringLiteral("alpha 50")));
+        QVERIFY(ids(await(db.searchDrugs(QStringLiteral("alpha1 late")))).contains(QStringLiteral("late")));
+        QCOMPARE(ids(await(db.searchDrugs(QStringLiteral("alpha 50")))), m_expected.value(QStringLiteral("alpha 50")));
     }
 
     // A file closed while its indexes are made aside takes nothing when it opens again.
     void closedAndOpenedAgain()
     {
         auto db = std::make_unique<DatabaseService>(QStringLiteral("warm"), m_dir.path());
-        waitVoid(db->init());
+        await(db->init());
         db.reset();
         DatabaseService again(QStringLiteral("warm"), m_dir.path());
-        waitVoid(again.init());
+        await(again.init());
         waitForTheSideWork();
         QCOMPARE(answers(again).value(QStringLiteral("alpha 50")), m_expected.value(QStringLiteral("alpha 50")));
     }

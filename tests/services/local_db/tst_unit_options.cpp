@@ -19,7 +19,7 @@ const QString kOptions = QStringLiteral(R"([{"Unit":"Strip","Price":42.5,"Conver
 QStringList detailsIds(DatabaseService& db)
 {
     QStringList ids;
-    for (const Row& r : wait(db.rawQuery(QStringLiteral("SELECT id FROM inventory_details ORDER BY id"))))
+    for (const Row& r : await(db.rawQuery(QStringLiteral("SELECT id FROM inventory_details ORDER BY id"))))
         ids << r.value(QStringLiteral("id")).toString();
     return ids;
 }
@@ -61,16 +61,16 @@ private Q_SLOTS:
     // server since the last snapshot): the server's text is returned and no row is made for it.
     void serverAnswerForAnItemWithoutDetailsIsNotKept()
     {
-        waitVoid(m_db->init());
-        QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
+        await(m_db->init());
+        QCOMPARE(await(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
         QCOMPARE(m_server.count("/api/medicine/m-1"), 1);
         QCOMPARE(detailsIds(*m_db), QStringList{});
 
-        QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
+        QCOMPARE(await(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
         QCOMPARE(m_server.count("/api/medicine/m-1"), 2);
 
         // A medicine the server does not know gives nothing.
-        QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-2"))), std::optional<QString>());
+        QCOMPARE(await(m_db->getMedicineUnitOptions(QStringLiteral("m-2"))), std::optional<QString>());
         QCOMPARE(detailsIds(*m_db), QStringList{});
     }
 
@@ -83,23 +83,23 @@ private Q_SLOTS:
         a.unitOptions = QStringLiteral("null");
         a.packSize = QStringLiteral("15 TAB");
         a.supplierName = QStringLiteral("MedSupply");
-        waitVoid(m_db->syncInventory({a}));
-        QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
-        Row r = wait(m_db->searchInventory(QStringLiteral("dolo"))).first();
+        await(m_db->syncInventory({a}));
+        QCOMPARE(await(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
+        Row r = await(m_db->searchInventory(QStringLiteral("dolo"))).first();
         QCOMPARE(r.value(QStringLiteral("unitOptions")).toString(), kOptions);
         QCOMPARE(r.value(QStringLiteral("unit")).toString(), QStringLiteral("Strip"));
         QCOMPARE(r.value(QStringLiteral("packSize")).toString(), QStringLiteral("15 TAB"));
         QCOMPARE(r.value(QStringLiteral("supplierName")).toString(), QStringLiteral("MedSupply"));
 
         // The second lookup stays local.
-        QCOMPARE(wait(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
+        QCOMPARE(await(m_db->getMedicineUnitOptions(QStringLiteral("m-1"))), std::optional<QString>(kOptions));
         QCOMPARE(m_server.count("/api/medicine/m-1"), 1);
 
-        waitVoid(m_db->storeMedicineUnitOptions(QStringLiteral("new"), QStringLiteral("[]")));
-        QCOMPARE(wait(m_db->localMedicineUnitOptions(QStringLiteral("new"))), std::optional<QString>());
+        await(m_db->storeMedicineUnitOptions(QStringLiteral("new"), QStringLiteral("[]")));
+        QCOMPARE(await(m_db->localMedicineUnitOptions(QStringLiteral("new"))), std::optional<QString>());
         json full = json::parse(R"({"id":"new","name":"Newcal","unit":"Bottle","unitOptions":"[1]","packSize":"1 BTL"})");
-        waitVoid(m_db->upsertInventoryItem(full));
-        r = wait(m_db->searchInventory(QStringLiteral("newcal"))).first();
+        await(m_db->upsertInventoryItem(full));
+        r = await(m_db->searchInventory(QStringLiteral("newcal"))).first();
         QCOMPARE(r.value(QStringLiteral("unitOptions")).toString(), QStringLiteral("[1]"));
         QCOMPARE(r.value(QStringLiteral("unit")).toString(), QStringLiteral("Bottle"));
         QCOMPARE(detailsIds(*m_db), (QStringList{QStringLiteral("m-1"), QStringLiteral("new")}));

@@ -6,6 +6,7 @@
 
 #include "invoice_fixtures.h"
 #include "pdf_text.h"
+#include "support/await.h"
 
 #include <ctime>
 
@@ -53,7 +54,7 @@ std::vector<json> challanLines(int count)
 Result<QByteArray> generate(const json& challan, const std::vector<json>& lines)
 {
     PdfGenerationService service;
-    return QCoro::waitFor(service.generateChallanPdf(challan, lines, sampleStore()));
+    return await(service.generateChallanPdf(challan, lines, sampleStore()));
 }
 
 QStringList pagesOf(const json& challan, const std::vector<json>& lines, const QString& keepAs = {})

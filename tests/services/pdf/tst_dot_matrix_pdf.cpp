@@ -6,6 +6,7 @@
 
 #include "invoice_fixtures.h"
 #include "pdf_text.h"
+#include "support/await.h"
 
 #include <ctime>
 
@@ -17,7 +18,7 @@ namespace {
 Result<QByteArray> generate(const json& invoice, const std::vector<json>& items, std::optional<QByteArray> signature = {})
 {
     DotMatrixPdfService service;
-    return QCoro::waitFor(service.generateInvoicePdf(InvoiceDocument::fromJson(invoice, items), sampleStore(), signature));
+    return await(service.generateInvoicePdf(InvoiceDocument::fromJson(invoice, items), sampleStore(), signature));
 }
 
 QStringList pagesOf(const json& invoice, const std::vector<json>& items, std::optional<QByteArray> signature = {},

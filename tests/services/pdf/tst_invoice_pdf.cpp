@@ -7,6 +7,7 @@
 
 #include "invoice_fixtures.h"
 #include "pdf_text.h"
+#include "support/await.h"
 
 #include <ctime>
 
@@ -19,7 +20,7 @@ Result<QByteArray> generate(const json& invoice, const std::vector<json>& items,
                             std::optional<QByteArray> logo = {}, std::optional<QByteArray> signature = {})
 {
     PdfGenerationService service;
-    return QCoro::waitFor(service.generateInvoicePdf(InvoiceDocument::fromJson(invoice, items), sampleStore(), logo, signature, kind));
+    return await(service.generateInvoicePdf(InvoiceDocument::fromJson(invoice, items), sampleStore(), logo, signature, kind));
 }
 
 // The pages of a document that must be made without a fault.
@@ -315,7 +316,7 @@ private Q_SLOTS:
         PdfGenerationService service;
         StoreHeader store = sampleStore();
         store.address.clear();
-        const auto result = QCoro::waitFor(service.generateInvoicePdf(InvoiceDocument::fromJson(sampleInvoice(), {}), store, {}, {}));
+        const auto result = await(service.generateInvoicePdf(InvoiceDocument::fromJson(sampleInvoice(), {}), store, {}, {}));
         QVERIFY(result.isSuccess());
         QVERIFY(flat(pdfPages(result.data()).value(0)).contains(QStringLiteral("| State: Kerala | State Code: 32")));
     }
@@ -399,7 +400,7 @@ private Q_SLOTS:
         const std::vector<std::vector<json>> items{sampleItems(23), {}, sampleItems(3)};
         const auto documents = InvoiceDocument::fromJsonLists(items, invoices);
         QVERIFY(documents.isSuccess());
-        const auto result = QCoro::waitFor(service.generateMultiInvoicePdf(documents.data(), sampleStore()));
+        const auto result = await(service.generateMultiInvoicePdf(documents.data(), sampleStore()));
         QVERIFY(result.isSuccess());
         keepPdf(result.data(), QStringLiteral("three-invoices"));
         const QStringList pages = pdfPages(result.data());
@@ -432,7 +433,7 @@ private Q_SLOTS:
         QTimer timer;
         connect(&timer, &QTimer::timeout, this, [&turns] { ++turns; });
         timer.start(0);
-        const auto result = QCoro::waitFor(std::move(task));
+        const auto result = await(std::move(task));
         QVERIFY(result.isSuccess());
         QVERIFY(turns > 0);
         QCOMPARE(pdfPages(result.data()).size(), 30);

@@ -9,10 +9,12 @@
 #include "services/printing/printer_list_service.h"
 #include "services/printing/spooler_error.h"
 #include "services/printing/winspool_job.h"
+#include "support/await.h"
 
 #include <cups/cups.h>
 
 using namespace kelvora;
+using kelvora::testing::await;
 
 namespace {
 
@@ -227,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(!golden.isEmpty());
         auto* fake = new FakeCups;
         CupsRawPrinter printer{std::unique_ptr<CupsSpooler>(fake)};
-        const auto result = QCoro::waitFor(printer.printRaw("Epson LX-310", golden, "Invoice_INV-7"));
+        const auto result = await(printer.printRaw("Epson LX-310", golden, "Invoice_INV-7"));
         QVERIFY2(!result, qPrintable(result.value_or(QString())));
         QCOMPARE(fake->received, golden);
         QCOMPARE(fake->documentName, QStringLiteral("Invoice_INV-7"));
@@ -312,8 +314,8 @@ private Q_SLOTS:
         qputenv("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(port));
 
         CupsRawPrinter printer; // libcups, on a worker thread that reads CUPS_SERVER afresh
-        const auto result = QCoro::waitFor(printer.printRaw("Kelvora-Test-No-Such-Printer", "bytes", "J"));
-        const auto names = QCoro::waitFor(CupsPrinterListService().getInstalledPrinters());
+        const auto result = await(printer.printRaw("Kelvora-Test-No-Such-Printer", "bytes", "J"));
+        const auto names = await(CupsPrinterListService().getInstalledPrinters());
 
         if (previous.isNull())
             qunsetenv("CUPS_SERVER");
@@ -363,10 +365,10 @@ private Q_SLOTS:
                      "printf 'HP LaserJet\\r\\nFax\\r\\nEpson LX-310\\r\\n'\n");
         script("fails", "#!/bin/sh\necho 'HP LaserJet'\nexit 1\n");
 
-        QCOMPARE(QCoro::waitFor(PowerShellPrinterListService(dir.filePath("ok")).getInstalledPrinters()),
+        QCOMPARE(await(PowerShellPrinterListService(dir.filePath("ok")).getInstalledPrinters()),
                  (QStringList{"HP LaserJet", "Epson LX-310"}));
-        QCOMPARE(QCoro::waitFor(PowerShellPrinterListService(dir.filePath("fails")).getInstalledPrinters()), QStringList{});
-        QCOMPARE(QCoro::waitFor(PowerShellPrinterListService(dir.filePath("missing")).getInstalledPrinters()), QStringList{});
+        QCOMPARE(await(PowerShellPrinterListService(dir.filePath("fails")).getInstalledPrinters()), QStringList{});
+        QCOMPARE(await(PowerShellPrinterListService(dir.filePath("missing")).getInstalledPrinters()), QStringList{});
     }
 };
 

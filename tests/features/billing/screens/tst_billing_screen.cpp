@@ -32,10 +32,8 @@ class BillingScreenTest : public QObject {
     {
         auto screen = std::make_unique<BillingScreen>(BillingScreen::Deps{*rig.notifier, *rig.billing, *rig.db, {}, std::nullopt});
         screen->resize(1280, 800);
-        screen->show();
-        if (!QTest::qWaitForWindowExposed(screen.get()))
+        if (!showActive(*screen))
             throw std::runtime_error("screen not shown");
-        screen->activateWindow();
         return screen;
     }
 
@@ -68,13 +66,7 @@ class BillingScreenTest : public QObject {
                field->textMargins().right() - 4; // QLineEdit's own two pixels each side
     }
 
-    static QDialog* successDialog()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("checkoutSuccessDialog") && w->isVisible())
-                return qobject_cast<QDialog*>(w);
-        return nullptr;
-    }
+    static QDialog* successDialog() { return shownTopLevel<QDialog>(QStringLiteral("checkoutSuccessDialog")); }
 
 private Q_SLOTS:
     void sellWithTheKeyboardOnly()
@@ -343,7 +335,7 @@ private Q_SLOTS:
         if (wholesale)
             rig.notifier->toggleWholesaleMode(true);
         if (zeroGst)
-            waitVoid(rig.notifier->toggleZeroGst(true));
+            await(rig.notifier->toggleZeroGst(true));
         auto screen = open(rig);
         screen->resize(width, 800);
         for (const QString& name : names)

@@ -32,10 +32,8 @@ class BillingScreenEditTest : public QObject {
     static void showScreen(BillingScreen& screen)
     {
         screen.resize(1280, 800);
-        screen.show();
-        if (!QTest::qWaitForWindowExposed(&screen))
+        if (!showActive(screen))
             throw std::runtime_error("screen not shown");
-        screen.activateWindow();
     }
 
     static std::unique_ptr<BillingScreen> open(BillingRig& rig)
@@ -50,16 +48,6 @@ class BillingScreenEditTest : public QObject {
         auto screen = std::make_unique<BillingScreen>(deps(rig), invoice);
         showScreen(*screen);
         return screen;
-    }
-
-    // The visible top-level dialog with this object name, if any.
-    template <class T = QDialog>
-    static T* dialog(const QString& name)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible())
-                return qobject_cast<T*>(w);
-        return nullptr;
     }
 
     // The window's snack bar while it shows, or null.
@@ -99,7 +87,7 @@ class BillingScreenEditTest : public QObject {
 
     static Customer customerNamed(BillingRig& rig, const QString& name)
     {
-        const Result<std::vector<Customer>> found = wait(rig.billing->searchCustomers(name));
+        const Result<std::vector<Customer>> found = await(rig.billing->searchCustomers(name));
         if (!found.isSuccess() || found.data().empty())
             throw std::runtime_error("no such customer");
         return found.data().at(0);
@@ -154,20 +142,20 @@ private Q_SLOTS:
         // back with lines: asked; Cancel keeps everything
         QSignalSpy closed(screen.get(), &BillingScreen::pageClosed);
         back->click();
-        QDialog* ask = dialog(QStringLiteral("discardChangesDialog"));
+        QDialog* ask = shownTopLevel<QDialog>(QStringLiteral("discardChangesDialog"));
         QVERIFY(ask);
         QCOMPARE(ask->findChild<QLabel*>(QStringLiteral("discardChangesText"))->text(),
                  QStringLiteral("You have unsaved changes. Are you sure you want to go back?"));
         button(ask, "discardCancel")->click();
-        QTRY_VERIFY(!dialog(QStringLiteral("discardChangesDialog")));
+        QTRY_VERIFY(!shownTopLevel<QDialog>(QStringLiteral("discardChangesDialog")));
         QVERIFY(screen->isVisible());
         QCOMPARE(closed.count(), 0);
         QCOMPARE(rig.notifier->state().cart.size(), std::size_t(1));
 
         // Discard: the page closes with no result and leaves a fresh bill behind
         back->click();
-        QVERIFY(dialog(QStringLiteral("discardChangesDialog")));
-        button(dialog(QStringLiteral("discardChangesDialog")), "discardConfirm")->click();
+        QVERIFY(shownTopLevel<QDialog>(QStringLiteral("discardChangesDialog")));
+        button(shownTopLevel<QDialog>(QStringLiteral("discardChangesDialog")), "discardConfirm")->click();
         QCOMPARE(closed.count(), 1);
         QCOMPARE(closed.at(0).at(0).toBool(), false);
         QVERIFY(!screen->isVisible());
@@ -185,7 +173,7 @@ private Q_SLOTS:
         QSignalSpy closed(screen.get(), &BillingScreen::pageClosed);
         button(screen.get(), "backToInvoiceButton")->click();
         QCOMPARE(closed.count(), 1);
-        QVERIFY(!dialog(QStringLiteral("discardChangesDialog")));
+        QVERIFY(!shownTopLevel<QDialog>(QStringLiteral("discardChangesDialog")));
         QVERIFY(!rig.notifier->state().editingInvoiceId);
     }
 
@@ -234,7 +222,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(closed.count() == 1, 15000);
         QCOMPARE(closed.at(0).at(0).toBool(), true);
         QVERIFY(!screen->isVisible());
-        QVERIFY(!dialog(QStringLiteral("checkoutSuccessDialog")));
+        QVERIFY(!shownTopLevel<QDialog>(QStringLiteral("checkoutSuccessDialog")));
         QCOMPARE(AppNotification::shownSnackBars().size(), snacks + 1);
         QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Invoice updated successfully!"));
         // the invoice was replaced, not sold again
@@ -254,19 +242,19 @@ private Q_SLOTS:
 
         // cancel changes nothing
         calendarButton->click();
-        auto* picker = dialog<BackdatePicker>(QStringLiteral("backdatePicker"));
+        auto* picker = shownTopLevel<BackdatePicker>(QStringLiteral("backdatePicker"));
         QVERIFY(picker);
         QCOMPARE(picker->calendar()->selectedDate(), QDate(2025, 3, 5));
         QCOMPARE(picker->calendar()->minimumDate(), QDate(2000, 1, 1));
         QCOMPARE(picker->calendar()->maximumDate(), QDate::currentDate());
         picker->calendar()->setSelectedDate(QDate(2024, 12, 31));
         button(picker, "backdateCancel")->click();
-        QTRY_VERIFY(!dialog(QStringLiteral("backdatePicker")));
+        QTRY_VERIFY(!shownTopLevel<QDialog>(QStringLiteral("backdatePicker")));
         QCOMPARE(rig.notifier->state().invoiceDate.date(), QDate(2025, 3, 5));
 
         // a picked day becomes the bill's; days outside 2000..today cannot be picked
         calendarButton->click();
-        picker = dialog<BackdatePicker>(QStringLiteral("backdatePicker"));
+        picker = shownTopLevel<BackdatePicker>(QStringLiteral("backdatePicker"));
         picker->calendar()->setSelectedDate(QDate(1999, 6, 1));
         QCOMPARE(picker->calendar()->selectedDate(), QDate(2000, 1, 1));
         picker->calendar()->setSelectedDate(QDate(2024, 12, 31));
@@ -282,7 +270,7 @@ private Q_SLOTS:
         QPushButton* add = button(screen.get(), "addCustomerButton");
         QCOMPARE(add->toolTip(), QStringLiteral("Add New Customer"));
         add->click();
-        auto* popup = dialog<AddCustomerDialog>(QStringLiteral("addCustomerDialog"));
+        auto* popup = shownTopLevel<AddCustomerDialog>(QStringLiteral("addCustomerDialog"));
         QVERIFY(popup);
         rig.server.clearRequestCounts();
 
@@ -309,7 +297,7 @@ private Q_SLOTS:
         // saved: the server's customer is the bill's, without an address
         popup->nameField()->setText(QStringLiteral("Meena Iyer"));
         popup->saveButton()->click();
-        QTRY_VERIFY(!dialog(QStringLiteral("addCustomerDialog")));
+        QTRY_VERIFY(!shownTopLevel<QDialog>(QStringLiteral("addCustomerDialog")));
         QVERIFY(rig.notifier->state().selectedCustomer);
         const Customer& chosen = *rig.notifier->state().selectedCustomer;
         QCOMPARE(chosen.name, std::optional<QString>(QStringLiteral("Meena Iyer")));
@@ -383,7 +371,7 @@ private Q_SLOTS:
         const QStringList ids = rig.notifier->state().prescriptionIds;
         QCOMPARE(ids.size(), 2);
         for (int i = 0; i < 2; ++i) {
-            const auto row = wait(rig.db->getPrescription(ids[i]));
+            const auto row = await(rig.db->getPrescription(ids[i]));
             QVERIFY(row);
             QCOMPARE(row->value(QStringLiteral("customerId")).toString(), customerId);
             QCOMPARE(row->value(QStringLiteral("status")).toString(), QStringLiteral("pending"));
@@ -419,7 +407,7 @@ private Q_SLOTS:
             QCOMPARE(lastToast(AppNotificationType::Warning, QStringLiteral("Credit Limit Warning")),
                      QStringLiteral("  Kiran \n Rao ") + warning.mid(9));
         }
-        QDialog* limit = dialog(QStringLiteral("creditLimitDialog"));
+        QDialog* limit = shownTopLevel<QDialog>(QStringLiteral("creditLimitDialog"));
         QCOMPARE(limit != nullptr, dialogOpens);
         if (!limit)
             return;
@@ -432,7 +420,7 @@ private Q_SLOTS:
         QCOMPARE(remaining->text(), QStringLiteral("₹-150.00"));
         QVERIFY(remaining->styleSheet().contains(QStringLiteral("#DC2626")));
         button(limit, "creditUnderstood")->click();
-        QTRY_VERIFY(!dialog(QStringLiteral("creditLimitDialog")));
+        QTRY_VERIFY(!shownTopLevel<QDialog>(QStringLiteral("creditLimitDialog")));
         QVERIFY(rig.notifier->state().selectedCustomer);
     }
 
@@ -448,8 +436,8 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->summary()->checkoutButton()->isEnabled());
         screen->summary()->checkoutButton()->click();
 
-        QTRY_VERIFY(dialog(QStringLiteral("creditLimitDialog")));
-        QDialog* limit = dialog(QStringLiteral("creditLimitDialog"));
+        QTRY_VERIFY(shownTopLevel<QDialog>(QStringLiteral("creditLimitDialog")));
+        QDialog* limit = shownTopLevel<QDialog>(QStringLiteral("creditLimitDialog"));
         QCOMPARE(limit->findChild<QLabel*>(QStringLiteral("creditOutstandingAmount"))->text(), QStringLiteral("₹450.00"));
         QVERIFY(limit->findChild<QLabel*>(QStringLiteral("creditRemainingAmount"))->styleSheet().contains(QStringLiteral("#059669")));
         QVERIFY(!snackBar(screen.get())); // the dialog says it all
@@ -458,7 +446,7 @@ private Q_SLOTS:
 
         // Remove Customer: the sale goes on without one, the search field is back
         button(limit, "creditRemoveCustomer")->click();
-        QTRY_VERIFY(!dialog(QStringLiteral("creditLimitDialog")));
+        QTRY_VERIFY(!shownTopLevel<QDialog>(QStringLiteral("creditLimitDialog")));
         QVERIFY(!rig.notifier->state().selectedCustomer);
         QVERIFY(screen->customerSearchField()->isVisible());
         QCOMPARE(rig.notifier->state().cart.size(), std::size_t(1));
@@ -473,7 +461,7 @@ private Q_SLOTS:
         QCOMPARE(snackBar(screen.get())->background(), SnackColors::orange);
         QVERIFY(snackBar(screen.get())->hasInfoIcon());
         QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY(!dialog(QStringLiteral("creditLimitDialog")));
+        QVERIFY(!shownTopLevel<QDialog>(QStringLiteral("creditLimitDialog")));
     }
 };
 

@@ -20,6 +20,7 @@
 #include "screens/shell/workspace.h"
 #include "services/database_service.h"
 #include "support/settle.h"
+#include "support/shown.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -36,6 +37,8 @@ using namespace kelvora;
 using namespace kelvora::test;
 using kelvora::testing::FaultMode;
 using kelvora::testing::ServerFault;
+using kelvora::testing::showActive;
+using kelvora::testing::shownTopLevel;
 using kelvora::testing::TestServer;
 
 namespace {
@@ -141,13 +144,7 @@ class BillingTabsTest : public QObject {
         return names;
     }
 
-    static QDialog* successDialog()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("checkoutSuccessDialog") && w->isVisible())
-                return qobject_cast<QDialog*>(w);
-        return nullptr;
-    }
+    static QDialog* successDialog() { return shownTopLevel<QDialog>(QStringLiteral("checkoutSuccessDialog")); }
 
     // F12 moves to CHECKOUT, Enter presses it; the success dialog is answered with "Start New Sale".
     void checkOut()
@@ -177,16 +174,14 @@ private Q_SLOTS:
         // On the server before the sign-in, so that the shell's first inventory download brings them.
         first = addMedicine(kFirst, 100);
         second = addMedicine(kSecond, 50);
-        QVERIFY(QCoro::waitFor(f->container->read(authProvider)
+        QVERIFY(await(f->container->read(authProvider)
                                    .login(LoginRequestDto{TestServer::kAdminEmail, TestServer::kDemoPassword, {}})));
         view = std::make_unique<WebUpdateWrapper>(*f->container);
         view->resize(1280, 800);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        view->activateWindow();
+        QVERIFY(showActive(*view));
         QTRY_VERIFY(shell());
         DatabaseService& db = f->container->read(databaseServiceProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(wait(db.searchInventory(kFirst)).size() == 1 && wait(db.searchInventory(kSecond)).size() == 1,
+        QTRY_VERIFY_WITH_TIMEOUT(await(db.searchInventory(kFirst)).size() == 1 && await(db.searchInventory(kSecond)).size() == 1,
                                  15000);
     }
 
@@ -265,7 +260,7 @@ private Q_SLOTS:
         const json invoice = serverInvoices()["items"][0];
         DatabaseService& db = f->container->read(databaseServiceProvider);
         for (int place : {0, 1}) {
-            waitVoid(billingOf(place).initializeFromInvoice(invoice, db));
+            await(billingOf(place).initializeFromInvoice(invoice, db));
             QVERIFY(billingOf(place).state().editingInvoiceId);
         }
 
@@ -327,7 +322,7 @@ private Q_SLOTS:
         JSON_COMPARE(sold["items"][0]["items"][1]["quantity"], json(4.0));
         JSON_COMPARE(sold["items"][0]["customerId"], json(ss(holder->state().selectedCustomer->id.value_or(QString()))));
         const Rows queued =
-            wait(f->container->read(databaseServiceProvider).rawQuery(QStringLiteral("SELECT status FROM offline_invoices")));
+            await(f->container->read(databaseServiceProvider).rawQuery(QStringLiteral("SELECT status FROM offline_invoices")));
         QCOMPARE(queued.size(), 1);
         QCOMPARE(queued[0].value(QStringLiteral("status")).toString(), QStringLiteral("synced"));
         QCOMPARE(QPointer<BillingScreen>(shownScreen()), screen);

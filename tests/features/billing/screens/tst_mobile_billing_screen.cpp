@@ -32,14 +32,6 @@ void grab(QWidget* widget, const QString& name)
     widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-QWidget* visibleTopLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
 template <typename T> T* child(QWidget* parent, const QString& name)
 {
     T* found = parent ? parent->findChild<T*>(name) : nullptr;
@@ -79,10 +71,8 @@ struct Counter {
         screen = new MobileBillingScreen(deps(), invoice);
         finished = std::make_unique<QSignalSpy>(screen.data(), &MobileBillingScreen::pageClosed);
         screen->resize(width, 900);
-        screen->show();
-        if (!QTest::qWaitForWindowExposed(screen.data()))
+        if (!showActive(*screen))
             throw std::runtime_error("screen not shown");
-        screen->activateWindow();
         return screen;
     }
 
@@ -161,17 +151,17 @@ private Q_SLOTS:
 
         // the back arrow with lines asks; Cancel keeps everything
         child<QPushButton>(screen, QStringLiteral("backButton"))->click();
-        QTRY_VERIFY(visibleTopLevel(QStringLiteral("discardChangesDialog")));
-        child<QPushButton>(visibleTopLevel(QStringLiteral("discardChangesDialog")), QStringLiteral("discardCancel"))->click();
-        QTRY_VERIFY(!visibleTopLevel(QStringLiteral("discardChangesDialog")));
+        QTRY_VERIFY(shownTopLevel(QStringLiteral("discardChangesDialog")));
+        child<QPushButton>(shownTopLevel(QStringLiteral("discardChangesDialog")), QStringLiteral("discardCancel"))->click();
+        QTRY_VERIFY(!shownTopLevel(QStringLiteral("discardChangesDialog")));
         QVERIFY(c.screen);
         QCOMPARE(c.rig.notifier->state().cart.size(), std::size_t(1));
         QCOMPARE(c.finished->count(), 0);
 
         // Discard leaves with no result and a fresh bill behind
         child<QPushButton>(screen, QStringLiteral("backButton"))->click();
-        QTRY_VERIFY(visibleTopLevel(QStringLiteral("discardChangesDialog")));
-        child<QPushButton>(visibleTopLevel(QStringLiteral("discardChangesDialog")), QStringLiteral("discardConfirm"))->click();
+        QTRY_VERIFY(shownTopLevel(QStringLiteral("discardChangesDialog")));
+        child<QPushButton>(shownTopLevel(QStringLiteral("discardChangesDialog")), QStringLiteral("discardConfirm"))->click();
         QTRY_VERIFY(!c.screen);
         QCOMPARE(c.finished->count(), 1);
         QCOMPARE(c.finished->at(0).at(0).toBool(), false);
@@ -188,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(child<QWidget>(screen, QStringLiteral("emptyCart"))->isVisible());
         child<QPushButton>(screen, QStringLiteral("backButton"))->click();
         QTRY_VERIFY(!c.screen);
-        QVERIFY(!visibleTopLevel(QStringLiteral("discardChangesDialog")));
+        QVERIFY(!shownTopLevel(QStringLiteral("discardChangesDialog")));
         QCOMPARE(c.finished->count(), 1);
         QVERIFY(c.freshBill());
     }
@@ -320,7 +310,7 @@ private Q_SLOTS:
     void masterDrugsOnlyWithTheSettingAndAddedAsAdHocItems()
     {
         Counter c;
-        waitVoid(c.rig.db->syncMasterDrugs(
+        await(c.rig.db->syncMasterDrugs(
             {localdb::MasterDrug::fromJson(json{{"id", "md-1"}, {"name", "Zincovit"}, {"manufacturer", "Apex"}, {"mrp", 105.0}})}));
         MobileBillingScreen* screen = c.open(json{{"id", "inv-1"}, {"items", json::array()}});
         QLineEdit* field = screen->searchField();
@@ -335,15 +325,15 @@ private Q_SLOTS:
         QTRY_VERIFY(c.medicines()->rowText(0).startsWith(QStringLiteral("Zincovit Add to Inv\nApex • MRP: ₹105")));
         QTest::keyClick(field, Qt::Key_Down);
         QTest::keyClick(field, Qt::Key_Return);
-        QTRY_VERIFY(visibleTopLevel(QStringLiteral("adHocItemPopup")));
+        QTRY_VERIFY(shownTopLevel(QStringLiteral("adHocItemPopup")));
         // "Save to Inventory" only announces the inventory form: nothing on the bill, the search stays
-        child<QPushButton>(visibleTopLevel(QStringLiteral("adHocItemPopup")), QStringLiteral("adHocSaveToInventory"))->click();
+        child<QPushButton>(shownTopLevel(QStringLiteral("adHocItemPopup")), QStringLiteral("adHocSaveToInventory"))->click();
         QTRY_COMPARE(c.snackText(), QStringLiteral("Navigating to Inventory Form for Zincovit..."));
         QVERIFY(c.rig.notifier->state().cart.empty());
         QCOMPARE(field->text(), QStringLiteral("Zinc"));
         QTest::keyClick(field, Qt::Key_Return); // the row is still selected
-        QTRY_VERIFY(visibleTopLevel(QStringLiteral("adHocItemPopup")));
-        QWidget* popup = visibleTopLevel(QStringLiteral("adHocItemPopup"));
+        QTRY_VERIFY(shownTopLevel(QStringLiteral("adHocItemPopup")));
+        QWidget* popup = shownTopLevel(QStringLiteral("adHocItemPopup"));
         QCOMPARE(child<QLineEdit>(popup, QStringLiteral("adHocName"))->text(), QStringLiteral("Zincovit"));
         child<QPushButton>(popup, QStringLiteral("adHocAddToBill"))->click();
         QTRY_COMPARE(c.rig.notifier->state().cart.size(), std::size_t(1));
@@ -376,7 +366,7 @@ private Q_SLOTS:
         // a wholesale customer turns wholesale on; 8000 left of 50000 gives no warning here
         QVERIFY(c.rig.notifier->state().isWholesale);
         QVERIFY(child<QCheckBox>(screen, QStringLiteral("wholesaleSwitch"))->isChecked());
-        QVERIFY(!visibleTopLevel(QStringLiteral("creditLimitDialog")));
+        QVERIFY(!shownTopLevel(QStringLiteral("creditLimitDialog")));
         QVERIFY(!c.snackShown());
         QCOMPARE(child<QLabel>(screen, QStringLiteral("customerName"))->text(), QStringLiteral("Ravi Medicals"));
         QCOMPARE(child<QLabel>(screen, QStringLiteral("customerDetails"))->text(),
@@ -413,8 +403,8 @@ private Q_SLOTS:
         Counter c;
         MobileBillingScreen* screen = c.open(json{{"id", "inv-1"}, {"items", json::array()}});
         child<QPushButton>(screen, QStringLiteral("addCustomerButton"))->click();
-        QTRY_VERIFY(visibleTopLevel(QStringLiteral("addCustomerDialog")));
-        QWidget* dialog = visibleTopLevel(QStringLiteral("addCustomerDialog"));
+        QTRY_VERIFY(shownTopLevel(QStringLiteral("addCustomerDialog")));
+        QWidget* dialog = shownTopLevel(QStringLiteral("addCustomerDialog"));
         const int posts = c.rig.server.requestCount(QStringLiteral("/api/customer"), QStringLiteral("POST"));
         child<QLineEdit>(dialog, QStringLiteral("newCustomerPhone"))->setText(QStringLiteral("9876543210"));
         child<QPushButton>(dialog, QStringLiteral("newCustomerSave"))->click();
@@ -428,7 +418,7 @@ private Q_SLOTS:
         QTRY_VERIFY(c.rig.notifier->state().selectedCustomer.has_value());
         QCOMPARE(c.rig.notifier->state().selectedCustomer->name.value_or(QString()), QStringLiteral("Meera Iyer"));
         QTRY_COMPARE(c.snackText(), QStringLiteral("Customer created!"));
-        QTRY_VERIFY(!visibleTopLevel(QStringLiteral("addCustomerDialog")));
+        QTRY_VERIFY(!shownTopLevel(QStringLiteral("addCustomerDialog")));
         QVERIFY(!c.rig.notifier->state().isWholesale);
     }
 
@@ -459,14 +449,14 @@ private Q_SLOTS:
         screen->checkoutButton()->click();
         QTRY_VERIFY(screen->checkoutSheet() && screen->checkoutSheet()->isVisible());
         screen->checkoutSheet()->findChild<BillingSummaryWidget*>()->checkoutButton()->click();
-        QTRY_VERIFY(visibleTopLevel(QStringLiteral("creditLimitDialog")));
+        QTRY_VERIFY(shownTopLevel(QStringLiteral("creditLimitDialog")));
         QVERIFY(kelvora::testing::settleNetwork()); // whatever the refusal would still send or show
         QVERIFY(!c.snackShown());
-        QVERIFY(!visibleTopLevel(QStringLiteral("checkoutErrorNote")));
+        QVERIFY(!shownTopLevel(QStringLiteral("checkoutErrorNote")));
         QCOMPARE(c.rig.server.requestCount(QStringLiteral("/api/invoice"), QStringLiteral("PUT")), 0);
         QVERIFY(screen->checkoutSheet()); // the sheet stays for another try
         QTRY_VERIFY(!c.rig.notifier->state().error);
-        QWidget* dialog = visibleTopLevel(QStringLiteral("creditLimitDialog"));
+        QWidget* dialog = shownTopLevel(QStringLiteral("creditLimitDialog"));
         child<QPushButton>(dialog, QStringLiteral("creditRemoveCustomer"))->click();
         QTRY_VERIFY(!c.rig.notifier->state().selectedCustomer);
         QVERIFY(screen->customerSearchField()->isVisible());
@@ -502,7 +492,7 @@ private Q_SLOTS:
         QCOMPARE(c.finished->count(), 1);
         QCOMPARE(c.finished->at(0).at(0).toBool(), true);
         QVERIFY(c.freshBill());
-        QVERIFY(!visibleTopLevel(QStringLiteral("checkoutSuccessDialog")));
+        QVERIFY(!shownTopLevel(QStringLiteral("checkoutSuccessDialog")));
         QCOMPARE(c.rig.serverInvoices()["total"].get<int>(), 1);
     }
 

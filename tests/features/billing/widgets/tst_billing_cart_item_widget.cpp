@@ -93,9 +93,7 @@ private Q_SLOTS:
         auto* view = new BillingCartItemWidget(*rig.notifier, rig.notifier->state().cart.front(), 0, &area);
         column->addWidget(view);
         area.resize(420, 300);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        area.activateWindow();
+        QVERIFY(showActive(area));
         elsewhere->setFocus();
         QTRY_VERIFY(elsewhere->hasFocus());
         QTRY_VERIFY(view->isCompact());
@@ -172,9 +170,7 @@ private Q_SLOTS:
                 view->setLine(*line, 0);
         });
         area.resize(width, 300);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        area.activateWindow();
+        QVERIFY(showActive(area));
         QTRY_COMPARE(view->isCompact(), width < BillingCartItemWidget::kWideWidth);
 
         auto* edit = view->findChild<QLineEdit*>(field);

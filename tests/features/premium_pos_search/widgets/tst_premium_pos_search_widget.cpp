@@ -41,10 +41,8 @@ class PremiumPosSearchWidgetTest : public QObject {
                 *rig.notifier, *rig.billing, *rig.db, {}, std::nullopt, [this] { return showMaster; },
                 [r]() -> QCoro::Task<void> { co_await r->sync->forceInventorySync(); }});
             screen->resize(size);
-            screen->show();
-            if (!QTest::qWaitForWindowExposed(screen.get()))
+            if (!showActive(*screen))
                 throw std::runtime_error("screen not shown");
-            screen->activateWindow();
         }
 
         // A batch on the server and in the local inventory copy.
@@ -60,7 +58,7 @@ class PremiumPosSearchWidgetTest : public QObject {
             if (reply.status != 201)
                 throw std::runtime_error("medicine not created");
             json medicine = reply.json();
-            waitVoid(rig.db->upsertInventoryItem(medicine));
+            await(rig.db->upsertInventoryItem(medicine));
             return medicine;
         }
 
@@ -88,13 +86,7 @@ class PremiumPosSearchWidgetTest : public QObject {
             QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 
-    static QDialog* adHocPopup()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("adHocItemPopup") && w->isVisible())
-                return qobject_cast<QDialog*>(w);
-        return nullptr;
-    }
+    static QDialog* adHocPopup() { return shownTopLevel<QDialog>(QStringLiteral("adHocItemPopup")); }
 
     static QString inDays(int days) { return QDate::currentDate().addDays(days).toString(Qt::ISODate) + QStringLiteral("T00:00:00"); }
 
@@ -314,7 +306,7 @@ private Q_SLOTS:
         Counter c;
         c.showMaster = setting;
         c.addBatch(QStringLiteral("Zincal 50"), QStringLiteral("ZN"), inDays(400), 5);
-        waitVoid(c.rig.db->syncMasterDrugs({localdb::MasterDrug::fromJson(
+        await(c.rig.db->syncMasterDrugs({localdb::MasterDrug::fromJson(
             json{{"id", "md-9"}, {"name", "Zincovit Syrup"}, {"manufacturer", "Apex"}, {"mrp", 105.0}})}));
         c.open();
         c.type(QStringLiteral("zinc"));

@@ -1,0 +1,37 @@
+#pragma once
+
+// The stand-in server started once for a whole test and signed in as one of its demo users, for tests
+// that send it requests of their own. In initTestCase:
+//
+//     QVERIFY2(server.start(), qPrintable(server.problem()));
+//
+// then server.send(...) calls with the user's token, and server-> reaches the TestServer itself.
+
+#include "support/test_server.h"
+
+#include <memory>
+
+namespace kelvora::testing {
+
+class SignedInServer {
+public:
+    // Starts a server with these options and signs in as `email`; false when either failed, and
+    // problem() says which (with the server's log).
+    bool start(TestServer::Options options = {}, const QString& email = TestServer::kAdminEmail);
+    QString problem() const { return m_problem; }
+
+    TestServer* operator->() const { return m_server.get(); }
+    TestServer& operator*() const { return *m_server; }
+    const QString& token() const { return m_token; }
+
+    // Requests carrying the signed-in user's token.
+    TestServer::Reply send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {});
+    TestServer::Reply sendJson(const QByteArray& method, const QString& pathAndQuery, const nlohmann::ordered_json& body);
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    QString m_token;
+    QString m_problem;
+};
+
+} // namespace kelvora::testing
