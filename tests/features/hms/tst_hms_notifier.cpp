@@ -3,6 +3,7 @@
 
 #include "features/hms/providers/hms_provider.h"
 #include "support/signed_in_api.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -11,14 +12,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-template <class T>
-T await(QCoro::Task<T>&& task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-void await(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
 
 QByteArray appointmentJson(const QString& id, const QString& patientId, const QString& status)
 {

@@ -6,6 +6,7 @@
 #include "features/hms/services/hms_replies.h"
 #include "features/hms/services/hms_service.h"
 #include "support/signed_in_api.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -14,12 +15,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-template <class T>
-T await(QCoro::Task<T>&& task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 template <class T>
 QString messageOf(const Result<T>& result)

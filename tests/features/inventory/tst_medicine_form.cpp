@@ -7,6 +7,7 @@
 #include "features/inventory/widgets/master_search_card.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
+#include "support/await.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -279,7 +280,7 @@ private slots:
     {
         FakeSources fake;
         MedicineFormNotifier form(fake.sources(), QString());
-        QVERIFY(!QCoro::waitFor(form.save()));
+        QVERIFY(!await(form.save()));
         QCOMPARE(form.state().errorMessage, std::optional<QString>(QStringLiteral("Please fill Name, MRP, Selling Price, and Stock")));
         QVERIFY(fake.created.empty());
 
@@ -288,12 +289,12 @@ private slots:
         form.setField(F::sellingPrice, QStringLiteral("30"));
         form.setField(F::stock, QStringLiteral("5"));
         fake.saveRefusal = QStringLiteral("Name already exists");
-        QVERIFY(!QCoro::waitFor(form.save()));
+        QVERIFY(!await(form.save()));
         QCOMPARE(form.state().errorMessage, std::optional<QString>(QStringLiteral("Name already exists")));
         QVERIFY(!form.state().isSaving);
 
         fake.saveRefusal.clear();
-        QVERIFY(QCoro::waitFor(form.save()));
+        QVERIFY(await(form.save()));
         QCOMPARE(fake.created.size(), size_t(1));
         QCOMPARE(fake.storedLocally.size(), size_t(1));
         QVERIFY(fake.storedLocally[0]["id"] == json("new-1"));
@@ -310,10 +311,10 @@ private slots:
         QVERIFY(!form.state().isLoading);
         form.setField(F::name, QStringLiteral("typed"));
         QVERIFY(form.field(F::name).isEmpty());
-        QVERIFY(!QCoro::waitFor(form.save()));
+        QVERIFY(!await(form.save()));
         QVERIFY(fake.updated.empty());
 
-        QCoro::waitFor(form.retryLoad());
+        await(form.retryLoad());
         settleEvents();
         QVERIFY(form.state().isRecordReady);
         QCOMPARE(form.field(F::name), QStringLiteral("Dolo 650"));
@@ -327,7 +328,7 @@ private slots:
         QCOMPARE(tickedOf(form.state().unitOptions), (QStringList{"Tablet 10 2.80", "Strip 1 28.00"}));
         QCOMPARE(form.expiryDate().toUTC(), QDateTime(QDate(2027, 3, 1), QTime(0, 0), QTimeZone::utc()));
 
-        QVERIFY(QCoro::waitFor(form.save()));
+        QVERIFY(await(form.save()));
         QCOMPARE(fake.updated.size(), size_t(1));
         QCOMPARE(fake.updated[0].first, QStringLiteral("m-7"));
         QVERIFY(!fake.updated[0].second.contains("id"));
@@ -339,10 +340,10 @@ private slots:
     {
         FakeSources fake;
         MedicineFormNotifier form(fake.sources(), QString());
-        QCoro::waitFor(form.addNewSupplier(QStringLiteral("Harbour Pharma")));
+        await(form.addNewSupplier(QStringLiteral("Harbour Pharma")));
         QCOMPARE(form.state().suppliers.back().name, QStringLiteral("Harbour Pharma"));
         QCOMPARE(form.state().selectedSupplierId, std::optional<QString>(QStringLiteral("s-new")));
-        QCoro::waitFor(form.addNewManufacturer(QStringLiteral("Refused Labs")));
+        await(form.addNewManufacturer(QStringLiteral("Refused Labs")));
         QCOMPARE(form.state().manufacturers.size(), size_t(1));
         QVERIFY(!form.state().selectedManufacturerId);
     }
@@ -464,7 +465,7 @@ private slots:
         hit.isFromMaster = true;
         if (!pack.isEmpty())
             hit.packSize = pack;
-        QCoro::waitFor(form.selectMasterDrug(hit));
+        await(form.selectMasterDrug(hit));
         settleEvents();
         QCOMPARE(form.field(F::mrp), QStringLiteral("42.50"));
         QCOMPARE(form.field(F::sellingPrice), QStringLiteral("42.50"));
