@@ -5,6 +5,7 @@
 #include "core/server_app.h"
 #include "features/accounting/services/accounting_service.h"
 #include "services/api_client.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 
@@ -14,13 +15,14 @@
 #include <map>
 
 using namespace kelvora;
+using kelvora::testing::await;
 
 namespace {
 
 template <class T>
 T take(QCoro::Task<Result<T>> task)
 {
-    Result<T> result = QCoro::waitFor(std::move(task));
+    Result<T> result = await(std::move(task));
     if (result.isFailure())
         qFatal("call failed: %s", qPrintable(result.failure().message));
     return result.data();
@@ -60,7 +62,7 @@ private:
 
     Result<JournalEntryDto> post(const CreateJournalEntryRequest& request)
     {
-        return QCoro::waitFor(books->createJournalEntry(request));
+        return await(books->createJournalEntry(request));
     }
 
 private Q_SLOTS:
@@ -76,7 +78,7 @@ private Q_SLOTS:
         session.accessToken = [this] { return token; };
         api = std::make_unique<ApiClient>(options, session);
         // The hospital tenant has no books yet.
-        const ApiResponse signIn = QCoro::waitFor(api->post(
+        const ApiResponse signIn = await(api->post(
             "/api/auth/login", json{{"email", "admin@carewell.test"}, {"password", "Demo@1234"}, {"subdomain", ""}}));
         token = readString(signIn.data, "accessToken");
         QVERIFY(!token.isEmpty());
@@ -86,8 +88,8 @@ private Q_SLOTS:
     void seedingGivesTheStartingChartOnce()
     {
         QVERIFY(take(books->getChartOfAccounts()).empty());
-        QVERIFY(QCoro::waitFor(books->seedAccounts()).isSuccess());
-        QVERIFY(QCoro::waitFor(books->seedAccounts()).isSuccess());
+        QVERIFY(await(books->seedAccounts()).isSuccess());
+        QVERIFY(await(books->seedAccounts()).isSuccess());
         const std::vector<AccountDto> chart = take(books->getChartOfAccounts());
         QCOMPARE(chart.size(), size_t(14));
         for (const AccountDto& account : chart)
@@ -106,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(partner.code, QStringLiteral("3005"));
         QVERIFY(!partner.parentAccountId);
         byCode[partner.code] = partner;
-        const Result<AccountDto> again = QCoro::waitFor(books->createAccount({"capital", std::nullopt, "3005", "Other", "Equity"}));
+        const Result<AccountDto> again = await(books->createAccount({"capital", std::nullopt, "3005", "Other", "Equity"}));
         QVERIFY(again.isFailure());
         QCOMPARE(again.failure().statusCode, 409);
         QVERIFY(again.failure().message.contains("3005"));
@@ -213,10 +215,10 @@ private Q_SLOTS:
         const json reversal = take(books->reverseVoucher(rent.id));
         QCOMPARE(readString(reversal, "voucherType"), QStringLiteral("Reversal"));
         QCOMPARE(readString(reversal["lines"][0], "entryType"), QStringLiteral("Cr"));
-        const Result<json> again = QCoro::waitFor(books->reverseVoucher(rent.id));
+        const Result<json> again = await(books->reverseVoucher(rent.id));
         QVERIFY(again.isFailure());
         QCOMPARE(again.failure().statusCode, 409);
-        const Result<json> unknown = QCoro::waitFor(books->reverseVoucher(QStringLiteral("missing")));
+        const Result<json> unknown = await(books->reverseVoucher(QStringLiteral("missing")));
         QCOMPARE(unknown.failure().statusCode, 404);
         // Salaries are back to nothing.
         const GeneralLedgerDto salaries = take(books->getGeneralLedger(byCode.at("5200").id, std::nullopt, std::nullopt));

@@ -5,6 +5,7 @@
 #include "core/server_app.h"
 #include "features/accounting/services/accounting_service.h"
 #include "services/api_client.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 
@@ -14,6 +15,7 @@
 #include <functional>
 
 using namespace kelvora;
+using kelvora::testing::await;
 
 namespace {
 
@@ -34,7 +36,7 @@ using Call = std::function<QString(AccountingService&)>; // runs one operation; 
 template <class T>
 QString outcome(QCoro::Task<Result<T>> task)
 {
-    const Result<T> result = QCoro::waitFor(std::move(task));
+    const Result<T> result = await(std::move(task));
     return result.isSuccess() ? QStringLiteral("ok") : result.failure().message;
 }
 
@@ -180,7 +182,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // "ok", or the failure's text; for lists "ok <count>"
 
         const auto count = [](auto task) {
-            auto result = QCoro::waitFor(std::move(task));
+            auto result = await(std::move(task));
             return result.isSuccess() ? QStringLiteral("ok %1").arg(result.data().size()) : result.failure().message;
         };
         const Call chart = [=](AccountingService& s) { return count(s.getChartOfAccounts()); };

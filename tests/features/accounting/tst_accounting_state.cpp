@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "services/client_fixture.h"
 #include "support/settle.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -14,6 +15,7 @@ using kelvora::testing::FaultMode;
 using kelvora::testing::ServerFault;
 using kelvora::testing::settleNetwork;
 using kelvora::testing::TestServer;
+using kelvora::testing::await;
 
 namespace {
 
@@ -36,7 +38,7 @@ private Q_SLOTS:
     {
         f = std::make_unique<ClientFixture>();
         QVERIFY2(f->start(), qPrintable(f->server.log()));
-        QVERIFY(QCoro::waitFor(f->container->read(authProvider)
+        QVERIFY(await(f->container->read(authProvider)
                                    .login(LoginRequestDto{TestServer::kAdminEmail, TestServer::kDemoPassword, {}})));
     }
     void cleanup() { f.reset(); }

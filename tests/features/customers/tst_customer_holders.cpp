@@ -6,6 +6,7 @@
 #include "support/gate.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
+#include "support/await.h"
 
 #include <QTest>
 
@@ -230,24 +231,24 @@ private slots:
 
         AddCustomerRequest r;
         r.name = QStringLiteral("Typed name");
-        QVERIFY(QCoro::waitFor(form.addCustomer(r)));
+        QVERIFY(await(form.addCustomer(r)));
         QCOMPARE(form.state().successMessage, QStringLiteral("Customer \"Customer 9\" added successfully"));
-        QVERIFY(QCoro::waitFor(form.updateCustomer(QStringLiteral("9"), r)));
+        QVERIFY(await(form.updateCustomer(QStringLiteral("9"), r)));
         QCOMPARE(form.state().successMessage, QStringLiteral("Customer \"Customer 9\" updated successfully"));
 
-        QVERIFY(!QCoro::waitFor(form.deleteCustomer(QStringLiteral("9"))));
+        QVERIFY(!await(form.deleteCustomer(QStringLiteral("9"))));
         QCOMPARE(form.state().errorMessage, QStringLiteral("Customer has invoices"));
         QVERIFY(form.state().successMessage); // a delete clears only the error
         QCOMPARE(*form.state().savedCustomer->id, QStringLiteral("9"));
         QVERIFY(!form.state().isLoading);
 
         saveReply = Failure(QStringLiteral("Duplicate phone"), 400);
-        QVERIFY(!QCoro::waitFor(form.addCustomer(r)));
+        QVERIFY(!await(form.addCustomer(r)));
         QVERIFY(!form.state().successMessage);
         QCOMPARE(form.state().errorMessage, QStringLiteral("Duplicate phone"));
 
         deleteReply = Success();
-        QVERIFY(QCoro::waitFor(form.deleteCustomer(QStringLiteral("9"))));
+        QVERIFY(await(form.deleteCustomer(QStringLiteral("9"))));
         QCOMPARE(form.state().successMessage, QStringLiteral("Customer deleted"));
         QVERIFY(!form.state().errorMessage);
     }

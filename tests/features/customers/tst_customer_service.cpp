@@ -4,6 +4,7 @@
 
 #include "features/customers/services/customer_service.h"
 #include "support/signed_in_api.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -12,12 +13,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-template <class T>
-T await(QCoro::Task<T>&& task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 template <class T>
 QString failureText(const Result<T>& result)

@@ -9,6 +9,7 @@
 #include "support/settle.h"
 #include "support/signed_in_api.h"
 #include "widgets/page_window.h"
+#include "support/await.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,7 +76,7 @@ class TestAppointmentQueue : public QObject {
         req.patientId = QString::fromLatin1(patientId);
         req.doctorId = QStringLiteral("doc-1");
         req.scheduledTime = QDateTime::currentDateTime();
-        const auto booked = QCoro::waitFor(service->createAppointment(req));
+        const auto booked = await(service->createAppointment(req));
         return booked.isSuccess() ? booked.data().id : QString();
     }
 
@@ -129,7 +130,7 @@ private slots:
         QTest::keyClick(start, Qt::Key_Space);
         QVERIFY(settleNetwork());
         QCOMPARE(server.requestCount(QStringLiteral("/api/hms/clinical/encounters"), QStringLiteral("POST")), 1);
-        const auto timeline = QCoro::waitFor(service->getPatientTimeline(QStringLiteral("pat-4")));
+        const auto timeline = await(service->getPatientTimeline(QStringLiteral("pat-4")));
         QString encounterId;
         for (const json& e : timeline.data())
             if (readString(e, "appointmentId") == id)
@@ -190,7 +191,7 @@ private slots:
         QVERIFY(screen.findChild<QPushButton*>(QStringLiteral("queueStart_") + id)); // still waiting
 
         // Put in consultation without an encounter: resuming finds none.
-        QVERIFY(QCoro::waitFor(hms->updateAppointmentStatus(id, AppointmentStatus::inConsultation)));
+        QVERIFY(await(hms->updateAppointmentStatus(id, AppointmentStatus::inConsultation)));
         screen.findChild<QPushButton*>(QStringLiteral("queueResume_") + id)->click();
         QVERIFY(settleNetwork());
         QVERIFY(toastTexts().contains(QStringLiteral("Not Found: Active encounter not found for this appointment.")));

@@ -20,6 +20,7 @@
 #include "support/settle.h"
 #include "support/test_server.h"
 #include "support/widget_fit.h"
+#include "support/await.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -103,7 +104,7 @@ private slots:
                                 QStringLiteral("Cipla"), 42.5},
             localdb::MasterDrug{QStringLiteral("md-8"), QStringLiteral("Pantoprazole 40mg Tablet"), QStringLiteral("Pantoprazole"),
                                 QStringLiteral("Alkem"), 110.0}};
-        QCoro::waitFor(db->syncMasterDrugs(drugs));
+        await(db->syncMasterDrugs(drugs));
     }
 
     void cleanup()
@@ -163,7 +164,7 @@ private slots:
         const json units = json::parse(sent["unitOptions"].get<std::string>());
         QCOMPARE(int(units.size()), 2);
         QVERIFY(units[1]["Unit"] == json("Box") && units[1]["ConversionToBase"] == json(10.0));
-        const localdb::Rows found = QCoro::waitFor(db->searchInventory(QStringLiteral("Paracetamol 500mg")));
+        const localdb::Rows found = await(db->searchInventory(QStringLiteral("Paracetamol 500mg")));
         QVERIFY(!found.isEmpty());
         const QString id = found.front().value(QStringLiteral("id")).toString();
         QCOMPARE(found.front().value(QStringLiteral("batchNumber")).toString(), QStringLiteral("BT-77"));
@@ -180,7 +181,7 @@ private slots:
         QCOMPARE(child<QLabel>(edit, QStringLiteral("loadErrorMessage"))->text(), QStringLiteral("Database unavailable"));
         QVERIFY(!edit->fieldFor(F::name)->isEnabled());
         QVERIFY(!child<QPushButton>(edit, QStringLiteral("saveButton"))->isEnabled());
-        QVERIFY(!QCoro::waitFor(edit->form().save()));
+        QVERIFY(!await(edit->form().save()));
         QCOMPARE(server.requestCount(QStringLiteral("/api/medicine/"), QStringLiteral("PUT")), 0);
 
         QTest::mouseClick(child<QPushButton>(edit, QStringLiteral("retryLoadButton")), Qt::LeftButton);

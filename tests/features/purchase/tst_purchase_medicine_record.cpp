@@ -5,6 +5,7 @@
 #include "features/inventory/services/inventory_service.h"
 #include "features/purchase/purchase_form_fakes.h"
 #include "support/signed_in_api.h"
+#include "support/await.h"
 
 #include <QCoro/QCoroTask>
 #include <QtTest>
@@ -62,7 +63,7 @@ private slots:
         chosen.unit = QStringLiteral("Strip");
         chosen.minStockLevel = 25;
         chosen.expiryAlertDays = 45;
-        QCoro::waitFor(form.addPrefilledItem(chosen));
+        await(form.addPrefilledItem(chosen));
 
         const PurchaseFormItem& line = *form.state().items.front();
         QCOMPARE(line.genericName.value_or(QString()), QStringLiteral("Paracetamol IP"));
