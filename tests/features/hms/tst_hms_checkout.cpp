@@ -1,0 +1,264 @@
+// The hospital checkout: the bill's money (discount held to 0-100 %, coverage that leaves the whole net
+// payable, paise shown when there are any, Indian grouping as QLocale writes it), and against the
+// stand-in server the whole counter from the keyboard: a lab test, a discount, UPI with a reference, a
+// payment that fails once and is paid on the retry against the one invoice, the receipt and its print.
+// With KELVORA_GRAB_DIR set, pictures of the checkout and the receipt are saved there.
+
+#include "core/widgets/app_notification.h"
+#include "features/hms/screens/hms_billing_checkout_screen.h"
+#include "features/hms/screens/hms_billing_dialogs.h"
+#include "support/settle.h"
+#include "support/signed_in_api.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace kelvora;
+using namespace kelvora::testing;
+
+namespace {
+
+QStringList toastTexts()
+{
+    QStringList out;
+    for (AppNotificationCard* card : AppNotification::active())
+        out << card->title().value_or(QString()) + QStringLiteral(": ") + card->message();
+    return out;
+}
+
+QString label(QWidget* root, const char* name) { return root->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+
+void grab(QWidget& w, const QString& name)
+{
+    if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QTest::qWait(50);
+        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
+HmsBill bill(std::vector<HmsBillingLineItem> lines, double discount, double coverage)
+{
+    HmsBill b;
+    b.lines = std::move(lines);
+    b.setDiscountPercent(discount);
+    b.coverage = coverage;
+    return b;
+}
+
+} // namespace
+
+class TestHmsCheckout : public QObject {
+    Q_OBJECT
+
+    TestServer server;
+    std::unique_ptr<SignedInApi> client;
+    std::unique_ptr<HmsService> service;
+    QList<QByteArray> printed;
+    std::optional<QString> printFailure;
+
+    std::unique_ptr<HmsBillingCheckoutScreen> makeScreen()
+    {
+        auto screen = std::make_unique<HmsBillingCheckoutScreen>(
+            *service, QStringLiteral("CareWell Hospital"),
+            [this](QByteArray pdf, QString) -> QCoro::Task<std::optional<QString>> {
+                printed << pdf;
+                std::optional<QString> failure = printFailure;
+                co_return failure;
+            });
+        screen->resize(1280, 760);
+        screen->show();
+        return screen;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        client = std::make_unique<SignedInApi>(server, TestServer::kHospitalAdminEmail);
+        service = std::make_unique<HmsService>(*client->api);
+    }
+    void init() { server.resetControls(); printed.clear(); printFailure.reset(); }
+
+    void money_data()
+    {
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("coverage");
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("payable");
+        QTest::addColumn<double>("claim");
+        QTest::newRow("10 %") << 10.0 << 0.0 << 1125.0 << 1125.0 << 0.0;
+        QTest::newRow("120 % is held at 100 %") << 120.0 << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("a negative percent is held at 0") << -20.0 << 0.0 << 1250.0 << 1250.0 << 0.0;
+        QTest::newRow("coverage leaves the whole net payable") << 10.0 << 600.0 << 1125.0 << 1125.0 << 0.0;
+    }
+    void money()
+    {
+        QFETCH(double, discount);
+        QFETCH(double, coverage);
+        QFETCH(double, net);
+        QFETCH(double, payable);
+        QFETCH(double, claim);
+        const HmsBill b = bill({{"Consultation", "Consultation", 500, 2}, {"Dressing", "Procedure", 250, 1}}, discount, coverage);
+        QCOMPARE(b.subtotal(), 1250.0);
+        QCOMPARE(b.netTotal(), net);
+        QCOMPARE(b.patientPayable(), payable);
+        QCOMPARE(b.insuranceClaimAmount(), claim);
+    }
+
+    void moneyText_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 1250.0 << QStringLiteral("₹1,250");
+        QTest::newRow("lakh") << 125000.0 << QStringLiteral("₹1,25,000");
+        QTest::newRow("paise shown") << 999.5 << QStringLiteral("₹999.50");
+        QTest::newRow("crore") << 12345678.0 << QStringLiteral("₹1,23,45,678");
+    }
+    void moneyText()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(billMoney(amount), text);
+        // The grouping is the one the en_IN locale uses.
+        const QLocale india(QLocale::English, QLocale::India);
+        QCOMPARE(text.mid(1), india.toString(amount, 'f', std::fmod(amount, 1.0) == 0 ? 0 : 2));
+        QCOMPARE(wholePercent(12.5), QStringLiteral("13"));
+    }
+
+    void aTariffWithoutConsultationBillsTheFallback()
+    {
+        server.addFault(ServerFault::answer(QStringLiteral("/api/hms/service-charges"), 200, "[]", "GET", "application/json"));
+        auto screen = makeScreen();
+        QVERIFY(settleNetwork());
+        QCOMPARE(int(screen->bill().lines.size()), 1);
+        QCOMPARE(screen->bill().lines[0].name, QStringLiteral("General Consultation"));
+        QCOMPARE(screen->bill().lines[0].unitPrice, 500.0);
+        QCOMPARE(screen->bill().lines[0].category, QStringLiteral("Consultation"));
+    }
+
+    void noPatientNoCheckout()
+    {
+        server.addFault(ServerFault::answer(QStringLiteral("/api/hms/opd/patients"), 200, "[]", "GET", "application/json"));
+        auto screen = makeScreen();
+        QVERIFY(settleNetwork());
+        QVERIFY(!screen->bill().lines.empty());
+        QVERIFY(!screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"))->isEnabled());
+    }
+
+    void aFailedLoadIsNamed()
+    {
+        server.addFault(ServerFault::answer(QStringLiteral("/api/hms/lab/tests"), 200, R"({"items":[]})", "GET", "application/json"));
+        auto screen = makeScreen();
+        QVERIFY(settleNetwork());
+        QVERIFY(label(screen.get(), "checkoutError").startsWith(QStringLiteral("Failed to load billing catalog: ")));
+    }
+
+    void paidFromTheKeyboardWithOneRetryAndOneInvoice()
+    {
+        auto screen = makeScreen();
+        QVERIFY(settleNetwork());
+        const HmsPatientDto patient = *screen->selectedPatient();
+        const auto before = QCoro::waitFor(service->getInvoices(std::nullopt, patient.id));
+
+        // A lab test from its tab.
+        screen->findChild<QPushButton*>(QStringLiteral("checkoutAddItem"))->click();
+        auto* add = qobject_cast<AddBillingItemDialog*>(QApplication::activeModalWidget());
+        QVERIFY(add);
+        add->tabs()->setCurrentIndex(1);
+        auto* tests = add->findChild<QListWidget*>(QStringLiteral("billingLabTests"));
+        tests->setFocus();
+        QTest::keyClick(tests, Qt::Key_Down);
+        QTest::keyClick(tests, Qt::Key_Return);
+        QTRY_COMPARE(int(screen->bill().lines.size()), 2);
+        QCOMPARE(screen->bill().lines[1].category, QStringLiteral("Lab"));
+
+        auto* discount = screen->findChild<QLineEdit*>(QStringLiteral("checkoutDiscount"));
+        discount->setFocus();
+        QTest::keyClicks(discount, QStringLiteral("10"));
+        const HmsBill b = screen->bill();
+        QCOMPARE(b.discountPercent, 10.0);
+        QCOMPARE(label(screen.get(), "checkoutNet"), billMoney(b.netTotal()));
+        grab(*screen, QStringLiteral("checkout"));
+
+        screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"))->click();
+        auto* pay = qobject_cast<HmsPaymentDialog*>(QApplication::activeModalWidget());
+        QVERIFY(pay);
+        auto* mode = pay->findChild<QComboBox*>(QStringLiteral("paymentMode"));
+        mode->setFocus();
+        QTest::keyClick(mode, Qt::Key_Down);
+        QTest::keyClick(mode, Qt::Key_Down);
+        QCOMPARE(mode->currentText(), QStringLiteral("UPI"));
+        QVERIFY(pay->findChild<QLineEdit*>(QStringLiteral("paymentReference"))->isVisibleTo(pay));
+        auto* reference = pay->findChild<QLineEdit*>(QStringLiteral("paymentReference"));
+        reference->setFocus();
+        QTest::keyClicks(reference, QStringLiteral(" UTR778899 "));
+
+        server.addFault(ServerFault::answer(QStringLiteral("/api/hms/payments"), 500, R"({"message":"Gateway down"})", "POST", "application/json"));
+        server.clearRequestCounts();
+        QTest::keyClick(pay, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        QVERIFY(toastTexts().contains(QStringLiteral("Payment Failed: Gateway down")));
+        QVERIFY(pay->isVisible());
+
+        const QPointer<HmsPaymentDialog> paying(pay);
+        QTest::keyClick(pay, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        QTRY_VERIFY(!paying || !paying->isVisible());
+        QCOMPARE(server.requestCount(QStringLiteral("/api/hms/billing/generate-invoice"), QStringLiteral("POST")), 1);
+        const auto after = QCoro::waitFor(service->getInvoices(std::nullopt, patient.id));
+        QCOMPARE(after.data().size(), before.data().size() + 1);
+        const auto bodies = server.requestBodies(QStringLiteral("/api/hms/payments"), QStringLiteral("POST"));
+        const json sent = json::parse(bodies->last().toStdString());
+        QCOMPARE(qs(sent["transactionReference"].get<std::string>()), QStringLiteral("UTR778899"));
+        QCOMPARE(sent["amount"].get<double>(), b.patientPayable());
+
+        auto* receipt = qobject_cast<HmsReceiptDialog*>(QApplication::activeModalWidget());
+        QVERIFY(receipt);
+        QCOMPARE(label(receipt, "receiptHospital"), QStringLiteral("CAREWELL HOSPITAL"));
+        QVERIFY(label(receipt, "receiptNumber").startsWith(QStringLiteral("RCPT-")));
+        QCOMPARE(label(receipt, "receiptPaid"), billMoney(b.patientPayable()));
+        grab(*receipt, QStringLiteral("receipt"));
+
+        receipt->findChild<QPushButton*>(QStringLiteral("receiptPrint"))->click();
+        settleEvents();
+        QCOMPARE(printed.size(), 1);
+        QVERIFY(printed[0].startsWith("%PDF"));
+        QVERIFY(toastTexts().contains(QStringLiteral("Print Job Sent: Receipt sent to default hospital receipt printer.")));
+        printFailure = QStringLiteral("The printer is offline");
+        receipt->findChild<QPushButton*>(QStringLiteral("receiptPrint"))->click();
+        settleEvents();
+        QVERIFY(toastTexts().contains(QStringLiteral("Print Failed: The printer is offline")));
+
+        // A new bill: no lines, no discount, the patient kept; a price with paise is paid as it is.
+        QTest::keyClick(receipt, Qt::Key_Return);
+        QTRY_VERIFY(screen->bill().lines.empty());
+        QCOMPARE(screen->bill().discountPercent, 0.0);
+        QVERIFY(discount->text().isEmpty());
+        QVERIFY(!screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"))->isEnabled());
+        screen->addLine({QStringLiteral("Nebulisation"), QStringLiteral("Procedure"), 999.5, 1});
+        QCOMPARE(label(screen.get(), "checkoutPayable"), QStringLiteral("₹999.50"));
+        screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"))->click();
+        pay = qobject_cast<HmsPaymentDialog*>(QApplication::activeModalWidget());
+        QTest::keyClick(pay, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        const json cash = json::parse(server.requestBodies(QStringLiteral("/api/hms/payments"), QStringLiteral("POST"))->last().toStdString());
+        QCOMPARE(cash["amount"].get<double>(), 999.5);
+        QVERIFY(cash["transactionReference"].is_null());
+        QCOMPARE(qs(cash["paymentMode"].get<std::string>()), QStringLiteral("Cash"));
+        if (auto* last = QApplication::activeModalWidget())
+            last->close();
+    }
+};
+
+QTEST_MAIN(TestHmsCheckout)
+#include "tst_hms_checkout.moc"
