@@ -40,23 +40,33 @@ void drawCardShadow(QPainter& p, const QRect& card, int radius, qreal ratio, QIm
         painter.setRenderHint(QPainter::Antialiasing);
         drawShadowLayers(painter, small, radius);
     }
-    // Columns and rows of the small picture: before the line, the line, after it; and where they go.
+    // Columns and rows of the small picture: before the line, the line, after it; and where they go. A
+    // side shows only outside the card, which covers everything inside its edge but the round corners:
+    // across a side only the reach past the card is laid, not the part the card paints over.
     const int line = kReach + corner;
-    const int from[3] = {0, line, line + 1};
-    const int length[3] = {line, 1, size.width() - line - 1};
-    const auto place = [&](int start, int extent, int piece) {
-        const int lengths[3] = {length[0], extent - 2 * corner, length[2]};
-        const int starts[3] = {start - kReach, start + corner, start + extent - corner};
-        return std::pair{starts[piece], lengths[piece]};
+    struct Span {
+        int from;   // in the small picture
+        int length; // in the small picture
+        int to;     // on the page
+        int extent; // on the page
+    };
+    const auto span = [&](int start, int extent, int piece, bool acrossSide) -> Span {
+        if (piece == 1)
+            return {line, 1, start + corner, extent - 2 * corner};
+        if (acrossSide)
+            return piece == 0 ? Span{0, kReach, start - kReach, kReach}
+                              : Span{size.width() - kReach, kReach, start + extent, kReach};
+        return piece == 0 ? Span{0, line, start - kReach, line}
+                          : Span{line + 1, size.width() - line - 1, start + extent - corner, size.width() - line - 1};
     };
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             if (row == 1 && column == 1)
                 continue; // under the card
-            const auto [x, width] = place(card.x(), card.width(), column);
-            const auto [y, height] = place(card.y(), card.height(), row);
-            const QRect source(from[column] * scale, from[row] * scale, length[column] * scale, length[row] * scale);
-            p.drawImage(QRect(x, y, width, height), pieces, source);
+            const Span across = span(card.x(), card.width(), column, row == 1);
+            const Span down = span(card.y(), card.height(), row, column == 1);
+            const QRect source(across.from * scale, down.from * scale, across.length * scale, down.length * scale);
+            p.drawImage(QRect(across.to, down.to, across.extent, down.extent), pieces, source);
         }
     }
 }

@@ -1,9 +1,11 @@
-// The sign-in card's shadow laid out in pieces looks as the twelve rectangles drawn whole: on a page
-// colour, round cards of several sizes and places, at pixel ratios 1 and 2 (and 1.5, drawn whole).
+// The sign-in card's shadow laid out in pieces looks as the twelve rectangles drawn whole once the card
+// is painted over it: on a page colour, round cards of several sizes and places, at pixel ratios 1 and 2
+// (and 1.5, drawn whole).
 
 #include "screens/auth/card_shadow.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
 #include <algorithm>
@@ -23,15 +25,22 @@ QImage page(QSize size, qreal ratio)
     return image;
 }
 
-// The largest difference in any colour channel, outside the card (which covers the shadow's middle).
-int largestDifference(const QImage& a, const QImage& b, const QRect& card, qreal ratio)
+// The card painted over its shadow, as the sign-in screen paints it.
+void coverWithCard(QImage& image, const QRect& card)
 {
-    const QRect covered(card.topLeft() * ratio, card.size() * ratio);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card), kRadius, kRadius);
+    p.fillPath(shape, Qt::white);
+}
+
+// The largest difference in any colour channel.
+int largestDifference(const QImage& a, const QImage& b)
+{
     int largest = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
-            if (covered.adjusted(kRadius * ratio, kRadius * ratio, -kRadius * ratio, -kRadius * ratio).contains(x, y))
-                continue;
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
             largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
                                 std::abs(qBlue(p) - qBlue(q))});
@@ -78,8 +87,10 @@ private Q_SLOTS:
         }
         // Twelve blends rounded one by one against one blend of their sum: a few levels at most. A piece
         // out of place by a pixel differs by far more along a whole edge.
-        QVERIFY2(largestDifference(layers, pieces, card, ratio) <= 4,
-                 qPrintable(QString::number(largestDifference(layers, pieces, card, ratio))));
+        // Compared with the card over both: what it covers may be left out.
+        coverWithCard(layers, card);
+        coverWithCard(pieces, card);
+        QVERIFY2(largestDifference(layers, pieces) <= 4, qPrintable(QString::number(largestDifference(layers, pieces))));
         // The shadow is there at all: below the card's bottom edge the page is darker.
         const QPoint below(card.center().x(), card.bottom() + 10);
         QVERIFY(QColor(pieces.pixel(below * ratio)).lightness() < QColor(0xF0, 0xF4, 0xF8).lightness());
