@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "core/theme/font_config_warm_up.h"
+#include "core/widgets/app_logo.h"
 
 #include <QApplication>
 
@@ -14,6 +15,8 @@ int main(int argc, char* argv[])
 
     // Fontconfig's set-up runs beside the application's own until the first text needs it.
     kelvora::startFontConfigWarmUp();
+    // So does decoding the logo the first window shows.
+    kelvora::startAppLogoDecode();
     QApplication app(argc, argv);
     return kelvora::runClient(app, args);
 }

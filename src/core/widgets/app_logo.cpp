@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <future>
 
 namespace kelvora {
 namespace {
@@ -49,7 +50,27 @@ QPixmap appLogo(int size)
     const QImage& logo = appLogoImage();
     if (logo.isNull())
         return {};
-    return QPixmap::fromImage(logo).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Scaled as an image, then made a pixmap: the same pixels as scaling a pixmap of the whole logo,
+    // without first converting all of it.
+    return QPixmap::fromImage(logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+namespace {
+
+// A future of std::async waits for its thread when it goes, so a program that leaves early still ends
+// cleanly.
+std::future<void>& earlyDecode()
+{
+    static std::future<void> job;
+    return job;
+}
+
+} // namespace
+
+void startAppLogoDecode()
+{
+    if (!earlyDecode().valid())
+        earlyDecode() = std::async(std::launch::async, [] { appLogoImage(); });
 }
 
 } // namespace kelvora

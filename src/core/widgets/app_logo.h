@@ -15,4 +15,9 @@ QPixmap appLogo(int size);
 // GIF, ICO, SVG) cost the first window several milliseconds and their memory.
 const QImage& appLogoImage();
 
+// Decodes the logo on a thread of its own, for a program that shows it on its first window: called
+// first thing in main, the decoding runs beside the application's own set-up, and the first
+// appLogoImage() takes the result (waiting for it if it is not ready yet).
+void startAppLogoDecode();
+
 } // namespace kelvora

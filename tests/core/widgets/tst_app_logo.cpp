@@ -1,4 +1,5 @@
-// The logo decoded by libpng is the image Qt's own reader gives, at every size the screens show it.
+// The logo decoded by libpng is the image Qt's own reader gives, at every size the screens show it. It is
+// decoded here as the program decodes it, on a thread of its own started before anything asks for it.
 
 #include "core/widgets/app_logo.h"
 
@@ -10,6 +11,8 @@ class AppLogoTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { startAppLogoDecode(); }
+
     void sameAsQtsReader_data()
     {
         QTest::addColumn<int>("size");
