@@ -1,6 +1,8 @@
 #include "models/medicine.h"
 
+#include <cctype>
 #include <stdexcept>
+#include <string>
 
 namespace kelvora {
 
@@ -19,15 +21,46 @@ Medicine Medicine::fromJson(const json& o)
     return m;
 }
 
+namespace {
+
+// `capitalised` ("Unit"), else the same key with a lower-case first letter ("unit"); nullptr when neither
+// holds a value.
+const json* unitOptionMember(const json& entry, std::string_view capitalised)
+{
+    if (!jsonIsMissing(entry, capitalised))
+        return jsonField(entry, capitalised);
+    std::string lowerCamel(capitalised);
+    lowerCamel[0] = char(std::tolower(static_cast<unsigned char>(lowerCamel[0])));
+    return jsonIsMissing(entry, lowerCamel) ? nullptr : jsonField(entry, lowerCamel);
+}
+
+} // namespace
+
+std::optional<QString> unitOptionUnit(const json& entry)
+{
+    const json* v = unitOptionMember(entry, "Unit");
+    return v ? std::optional<QString>(jsonText(*v)) : std::nullopt;
+}
+
+double unitOptionPrice(const json& entry)
+{
+    const json* v = unitOptionMember(entry, "Price");
+    return v ? jsonNumber(*v).value_or(0) : 0.0;
+}
+
+double unitOptionConversion(const json& entry)
+{
+    const json* v = unitOptionMember(entry, "ConversionToBase");
+    return usableConversion(v ? jsonNumber(*v) : std::nullopt);
+}
+
 UnitOption UnitOption::fromJson(const json& o)
 {
     UnitOption u;
-    // Each member may come spelt either way; the lower-case one wins when both are there.
-    if (!jsonIsMissing(o, "unit") || !jsonIsMissing(o, "Unit"))
-        u.unit = readString(o, jsonIsMissing(o, "unit") ? "Unit" : "unit");
-    u.price = readOptDouble(o, jsonIsMissing(o, "price") ? "Price" : "price").value_or(0);
-    u.conversionToBase =
-        usableConversion(readOptDouble(o, jsonIsMissing(o, "conversionToBase") ? "ConversionToBase" : "conversionToBase"));
+    if (std::optional<QString> unit = unitOptionUnit(o))
+        u.unit = std::move(*unit);
+    u.price = unitOptionPrice(o);
+    u.conversionToBase = unitOptionConversion(o);
     return u;
 }
 

@@ -14,13 +14,6 @@ namespace kelvora {
 
 namespace {
 
-// The capitalised key, or the lower-camel one when the capitalised one is missing.
-const json* optionField(const json& entry, const char* canonical, const char* lowerCamel)
-{
-    const json* v = jsonField(entry, canonical);
-    return v && !v->is_null() ? v : jsonField(entry, lowerCamel);
-}
-
 json textOrNull(const std::optional<QString>& text)
 {
     return text ? json(ss(*text)) : json(nullptr);
@@ -44,20 +37,17 @@ PurchaseUnitOption PurchaseUnitOption::make(const QString& unit, double price, d
 
 QString PurchaseUnitOption::unit() const
 {
-    const json* v = optionField(entry, "Unit", "unit");
-    return v && !v->is_null() ? jsonText(*v) : QString();
+    return unitOptionUnit(entry).value_or(QString());
 }
 
 double PurchaseUnitOption::price() const
 {
-    const json* v = optionField(entry, "Price", "price");
-    return v ? jsonDouble(*v) : 0.0;
+    return unitOptionPrice(entry);
 }
 
 double PurchaseUnitOption::conversionToBase() const
 {
-    const json* v = optionField(entry, "ConversionToBase", "conversionToBase");
-    return usableConversion(v ? jsonNumber(*v) : std::nullopt);
+    return unitOptionConversion(entry);
 }
 
 void PurchaseUnitOption::setPrice(double price)

@@ -52,12 +52,12 @@ BlockPtr buildChallanHeader(const json& challan, const StoreHeader& store)
     badge.radius = 4;
     badge.padding = QMarginsF(12, 4, 12, 4);
     badge.fillWidth = false;
-    const std::optional<QDate> date = readableDate(challan, "challanDate");
+    const std::optional<QDateTime> date = readDateTime(challan, "challanDate");
     auto right = std::make_shared<Column>(Column::Cross::End);
     right->add(box(text(QStringLiteral("DELIVERY CHALLAN"), TextStyle::bold(12, invoicepdf::kDarkBlue)), badge));
     right->add(vgap(8));
     right->add(labelled(QStringLiteral("Challan No: "), readString(challan, "challanNumber", kDash), 9, HAlign::Right));
-    right->add(labelled(QStringLiteral("Date: "), date ? date->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-"),
+    right->add(labelled(QStringLiteral("Date: "), date ? printedDateOf(*date).toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-"),
                         9, HAlign::Right));
     right->add(labelled(QStringLiteral("Transport Mode: "), readString(challan, "transportMode", kDash), 9, HAlign::Right));
     right->add(labelled(QStringLiteral("Vehicle No: "), readString(challan, "vehicleNumber", kDash), 9, HAlign::Right));

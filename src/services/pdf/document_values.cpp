@@ -20,16 +20,14 @@ QString keyName(std::string_view key)
     return QString::fromUtf8(key.data(), qsizetype(key.size()));
 }
 
-// The calendar date a parsed timestamp prints as: a moment (with a zone) in the machine's local time,
-// a text without a zone as written.
+} // namespace
+
 QDate printedDateOf(const QDateTime& dt)
 {
     if (dt.timeSpec() == Qt::LocalTime)
         return dt.date();
     return dt.toLocalTime().date();
 }
-
-} // namespace
 
 QString fixed(double x, int decimals)
 {
@@ -95,14 +93,6 @@ QString printedDate(bool missing, const std::optional<QDateTime>& time, std::str
     if (!time)
         throw PdfError(QStringLiteral("The value of \"%1\" is not a date").arg(keyName(key)));
     return printedDateOf(*time).toString(pattern);
-}
-
-std::optional<QDate> readableDate(const json& map, std::string_view key)
-{
-    const auto dt = readDateTime(map, key);
-    if (!dt)
-        return std::nullopt;
-    return printedDateOf(*dt);
 }
 
 QString expiryText(const QString& raw, const std::optional<QDateTime>& time, const QString& pattern, int fallbackChars,

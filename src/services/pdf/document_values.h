@@ -28,12 +28,13 @@ qint64 wholeRupees(double amount);
 // before a negative amount). Amounts of 2,000 crore or more are a fault.
 QString rupeesInWords(qint64 rupees);
 
+// The calendar date a parsed timestamp prints as: a moment (with a zone) in the machine's local time,
+// a text without a zone as written.
+QDate printedDateOf(const QDateTime& dt);
 // The printed date of a timestamp member `key`. A text with a zone ("Z" or an offset) is a moment and
 // prints as the machine's local date; a text without one prints as written. Absent (`missing`): today.
 // A present value that is not a readable date text (`time` empty) is a fault.
 QString printedDate(bool missing, const std::optional<QDateTime>& time, std::string_view key, const QString& pattern);
-// A date that may not be readable: nullopt when absent, empty or unreadable.
-std::optional<QDate> readableDate(const json& map, std::string_view key);
 
 // An expiry (`raw` as written, `time` when it is an ISO date): "" when empty; a readable date in
 // `pattern`; otherwise the first `fallbackChars` characters (or the whole text when shorter, unless

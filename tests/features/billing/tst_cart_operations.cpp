@@ -62,7 +62,7 @@ private Q_SLOTS:
             return;
         QCOMPARE(check.quantity, quantity);
         const BillingState next =
-            cart::addLine(state, cart::makeLine(row, check, cart::usableUnitOptions(row, "unitOptions"), false));
+            cart::addLine(state, cart::makeLine(row, check, cart::usableUnitOptions(readOptAnyText(row, "unitOptions")), false));
         const BillingItemDto& line = next.cart.front();
         QCOMPARE(next.focusedItemId, std::optional<QString>(line.id));
         QCOMPARE(line.availableUnits, units);

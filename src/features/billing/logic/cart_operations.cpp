@@ -54,16 +54,6 @@ std::optional<QString> usableUnitOptions(const std::optional<QString>& text)
     return text;
 }
 
-std::optional<QString> usableUnitOptions(const json& map, std::string_view key)
-{
-    const json* value = jsonField(map, key);
-    if (!value || value->is_null())
-        return std::nullopt;
-    if (value->is_array() || value->is_object())
-        return usableUnitOptions(std::optional<QString>(QString::fromStdString(value->dump())));
-    return usableUnitOptions(readOptString(map, key));
-}
-
 SaleUnits parseUnitOptions(const std::optional<QString>& text)
 {
     SaleUnits units;
@@ -77,18 +67,12 @@ SaleUnits parseUnitOptions(const std::optional<QString>& text)
                 readAsList = false;
                 break;
             }
-            QString name = readString(entry, "Unit", readString(entry, "unit"));
-            if (jsonIsMissing(entry, "Unit") && jsonIsMissing(entry, "unit"))
-                name = QStringLiteral("null");
+            const QString name = unitOptionUnit(entry).value_or(QStringLiteral("null"));
             if (name.isEmpty() || name == QLatin1String("null"))
                 continue;
-            const double price = jsonIsMissing(entry, "Price") ? readOptDouble(entry, "price").value_or(0) : readOptDouble(entry, "Price").value_or(0);
-            const double conversion = usableConversion(jsonIsMissing(entry, "ConversionToBase")
-                                                           ? readOptDouble(entry, "conversionToBase").value_or(1)
-                                                           : readOptDouble(entry, "ConversionToBase").value_or(1));
             units.units << name;
-            units.prices.insert(name, price);
-            units.conversions.insert(name, conversion);
+            units.prices.insert(name, unitOptionPrice(entry));
+            units.conversions.insert(name, unitOptionConversion(entry));
         }
     }
     if (!readAsList) {

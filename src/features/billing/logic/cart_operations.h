@@ -20,7 +20,6 @@ struct Outcome {
 
 // A units-of-sale text that can be used: not absent, not empty, not "null".
 std::optional<QString> usableUnitOptions(const std::optional<QString>& text);
-std::optional<QString> usableUnitOptions(const json& map, std::string_view key);
 
 struct SaleUnits {
     QStringList units;

@@ -59,7 +59,7 @@ QCoro::Task<void> BillingNotifier::addMedicineToCart(json medicine)
         setError(*before.error);
         co_return;
     }
-    std::optional<QString> unitOptions = cart::usableUnitOptions(medicine, "unitOptions");
+    std::optional<QString> unitOptions = cart::usableUnitOptions(readOptAnyText(medicine, "unitOptions"));
     const QString id = readString(medicine, "id");
     if (!unitOptions && !id.isEmpty() && !id.startsWith(QLatin1String("adhoc_"))) {
         Guarded<BillingNotifier> self(this);
