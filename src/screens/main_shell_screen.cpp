@@ -1,8 +1,10 @@
 #include "screens/main_shell_screen.h"
 #include "core/guarded.h"
+#include "core/theme/app_colors.h"
 
 #include "providers/app_providers.h"
 #include "core/container/holder_follower.h"
+#include "features/accounting/screens/accounting_shell_screen.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/customers/providers/customer_provider.h"
 #include "features/settings/providers/settings_provider.h"
@@ -23,11 +25,13 @@
 #include "features/sync/services/sync_service.h"
 #include "services/heartbeat_service.h"
 #include "widgets/app_sidebar.h"
+#include "widgets/icons/shell_icons.h"
 #include "widgets/offline_banner.h"
 
 #include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -202,6 +206,43 @@ void MainShellScreen::reloadCustomers()
     // A list not made yet loads page 1 when it is first read.
     if (m_container.exists(customerListProvider))
         m_container.read(customerListProvider).loadFirstPage();
+}
+
+accounting::CommandPalette* MainShellScreen::openAccountingPalette(bool commandKeyLabels)
+{
+    const QString mod = commandKeyLabels ? QStringLiteral("Cmd+") : QStringLiteral("Ctrl+");
+    const Guarded<MainShellScreen> self(this);
+    const auto goTo = [self](int destination) {
+        return [self, destination] {
+            if (!self)
+                return;
+            self->onDestinationSelected(NavigationIndex::accounting);
+            const QString tabId = self->m_container.read(tabsProvider).state().activeTab().id;
+            if (auto* books = qobject_cast<AccountingShellScreen*>(self->m_workspace->screenOf(tabId)))
+                books->navigateTo(destination);
+        };
+    };
+    const QColor tone = AppColors::textSecondary;
+    return accounting::CommandPalette::show(
+        this, {{QStringLiteral("Create Journal Voucher"), shellIcon(QStringLiteral("receipt"), tone), mod + "J",
+                goTo(AccountingShellScreen::journalEntry)},
+               {QStringLiteral("View P&L"), shellIcon(QStringLiteral("analytics"), tone), mod + "P",
+                goTo(AccountingShellScreen::profitAndLoss)},
+               {QStringLiteral("Bank Reconciliation"), shellIcon(QStringLiteral("bank"), tone), mod + "B",
+                goTo(AccountingShellScreen::bankReconciliation)}});
+}
+
+void MainShellScreen::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+K (or Meta+K) that no screen inside took opens the accounting palette, before the keyboard
+    // layer around the shell would open its own.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_K && (mods == Qt::ControlModifier || mods == Qt::MetaModifier)) {
+        openAccountingPalette(mods == Qt::MetaModifier);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MainShellScreen::onDestinationSelected(int navIndex)

@@ -9,6 +9,10 @@
 
 namespace kelvora {
 
+namespace accounting {
+class CommandPalette;
+}
+
 class AppSidebar;
 class ProviderContainer;
 class ShellTabStrip;
@@ -28,6 +32,9 @@ public:
 
     // The sidebar's choice of a main screen.
     void onDestinationSelected(int navIndex);
+    // Ctrl+K: "Create Journal Voucher", "View P&L" and "Bank Reconciliation", each opening the accounting
+    // workspace on its screen. With `commandKeyLabels` the hints read "Cmd+" instead of "Ctrl+".
+    accounting::CommandPalette* openAccountingPalette(bool commandKeyLabels = false);
     // Discards the application-wide holders the restart renews, then rebuilds the signed-in view.
     void performRestart();
 
@@ -38,6 +45,7 @@ Q_SIGNALS:
     void onlineRestored();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

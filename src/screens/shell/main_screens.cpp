@@ -1,5 +1,6 @@
 #include "screens/shell/main_screens.h"
 
+#include "features/accounting/screens/accounting_shell_screen.h"
 #include "features/billing/screens/billing_tab.h"
 #include "features/hms/screens/reception_dashboard_screen.h"
 #include "features/invoices/screens/invoice_list_screen.h"
@@ -48,7 +49,7 @@ const std::map<int, MainScreen>& table()
         {I::orders, {"Orders", placeholder("Orders")}},
         {I::auditLogs, {"Audit Logs", placeholder("Audit Logs")}},
         {I::priceHistory, {"Price History", placeholder("Price History")}},
-        {I::accounting, {"Accounting", placeholder("Accounting")}},
+        {I::accounting, {"Accounting", screen<AccountingShellScreen>()}},
         {I::hms, {"Reception / HMS", screen<ReceptionDashboardScreen>()}},
     };
     return screens;

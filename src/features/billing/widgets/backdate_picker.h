@@ -3,16 +3,11 @@
 // The bill's date picker behind the calendar button ("Backdate Invoice"): any day from 1 January 2000
 // to today, starting at the bill's date. Only a confirmed day is handed on; cancelling changes nothing.
 
-#include <QDate>
-#include <QDialog>
-
-#include <functional>
-
-class QCalendarWidget;
+#include "widgets/date_picker_dialog.h"
 
 namespace kelvora {
 
-class BackdatePicker : public QDialog {
+class BackdatePicker : public DatePickerDialog {
     Q_OBJECT
 public:
     static QDate firstDay() { return QDate(2000, 1, 1); }
@@ -21,11 +16,6 @@ public:
 
     // Opens a picker that deletes itself when closed.
     static BackdatePicker* launch(QDate current, std::function<void(QDate)> picked, QWidget* parent);
-
-    QCalendarWidget* calendar() const { return m_calendar; }
-
-private:
-    QCalendarWidget* m_calendar = nullptr;
 };
 
 } // namespace kelvora

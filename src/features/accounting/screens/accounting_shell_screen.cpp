@@ -1,0 +1,172 @@
+#include "features/accounting/screens/accounting_shell_screen.h"
+
+#include "core/guarded.h"
+#include "core/theme/app_colors.h"
+#include "features/accounting/screens/journal_entry_screen.h"
+#include "widgets/icons/shell_icons.h"
+#include "widgets/key_catcher.h"
+#include "widgets/placeholder_page.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+const std::vector<AccountingShellScreen::Destination>& AccountingShellScreen::destinations()
+{
+    static const std::vector<Destination> table{
+        {"Dashboard", "dashboard", {}, {}},
+        {"Chart of Accounts", "accountTree", "Chart of Accounts", {}},
+        {"Journal Entry", "book", "Journal Entry", "Alt+7"},
+        {"Daybook", "calendarDay", "Daybook", {}},
+        {"Payment Voucher", "card", "Payment Voucher", "Alt+5"},
+        {"Receipt Voucher", "receipt", "Receipt Voucher", "Alt+6"},
+        {"Contra Voucher", "swap", "Contra Voucher", {}},
+        {"Expense Entry", "longReceipt", "Expense Entry", {}},
+        {"Expense Categories", "category", "Expense Categories", {}},
+        {"Trial Balance", "scales", "Trial Balance", {}},
+        {"Profit & Loss", "trendingUp", "Profit & Loss", {}},
+        {"Balance Sheet", "bank", "Balance Sheet", {}},
+        {"Aging Analysis", "clock", "Aging Analysis", {}},
+        {"Bank Reconciliation", "bank", "Bank Reconciliation", {}},
+        {"Cash Register", "cashRegister", "Cash Register", {}},
+        {"Budgets", "savings", "Budgets", {}},
+        {"Fixed Assets", "build", "Fixed Assets", {}},
+        {"Audit Trail", "history", "Audit Trail", {}},
+    };
+    return table;
+}
+
+const std::vector<int>& AccountingShellScreen::paletteOrder()
+{
+    static const std::vector<int> order{2, 4, 5, 6, 7, 8, 1, 3, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    return order;
+}
+
+AccountingShellScreen::AccountingShellScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container)
+{
+    setObjectName(QStringLiteral("accountingShell"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_rail = new QListWidget(this);
+    m_rail->setObjectName(QStringLiteral("accountingRail"));
+    m_rail->setFixedWidth(220);
+    m_rail->setFrameShape(QFrame::NoFrame);
+    m_rail->setIconSize(QSize(20, 20));
+    m_rail->setStyleSheet(QStringLiteral(
+        "QListWidget { background: white; padding: 8px 6px; outline: none; }"
+        " QListWidget::item { color: %1; padding: 8px 10px; border-radius: 18px; }"
+        " QListWidget::item:selected { background: %2; color: %3; }")
+                              .arg(AppColors::textSecondary.name(), AppColors::highlight.name(), AppColors::primary.name()));
+    for (const Destination& d : destinations()) {
+        auto* item = new QListWidgetItem(d.label, m_rail);
+        QIcon icon;
+        icon.addPixmap(shellIconPixmap(d.icon, AppColors::textSecondary, 20), QIcon::Normal);
+        icon.addPixmap(shellIconPixmap(d.icon, AppColors::primary, 20), QIcon::Selected);
+        item->setIcon(icon);
+    }
+    row->addWidget(m_rail);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::border.name()));
+    row->addWidget(divider);
+    m_contentArea = new QWidget(this);
+    m_contentArea->setObjectName(QStringLiteral("accountingContent"));
+    m_contentArea->setAutoFillBackground(true);
+    QPalette pal = m_contentArea->palette();
+    pal.setColor(QPalette::Window, AppColors::pageBackground);
+    m_contentArea->setPalette(pal);
+    auto* contentLayout = new QVBoxLayout(m_contentArea);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_contentArea, 1);
+
+    connect(m_rail, &QListWidget::currentRowChanged, this, [this](int index) { navigateTo(index); });
+    navigateTo(0);
+    // Taken before any field inside (a text field would type Alt+5 as "5"); the screens' own keys come
+    // first, their catchers being made later.
+    catchKeys(this, [this](const QKeyEvent& key, QWidget*, bool act) { return takeKey(key, act); });
+
+}
+
+bool AccountingShellScreen::takeKey(const QKeyEvent& key, bool act)
+{
+    if (isChord(key, Qt::ControlModifier, Qt::Key_K)) {
+        if (act)
+            showCommandPalette();
+        return true;
+    }
+    int target = -1;
+    if (isChord(key, Qt::AltModifier, Qt::Key_7))
+        target = journalEntry;
+    else if (isChord(key, Qt::AltModifier, Qt::Key_5))
+        target = paymentVoucher;
+    else if (isChord(key, Qt::AltModifier, Qt::Key_6))
+        target = receiptVoucher;
+    if (target < 0)
+        return false;
+    if (act)
+        navigateTo(target);
+    return true;
+}
+
+QWidget* AccountingShellScreen::buildContent(int index)
+{
+    if (index == journalEntry)
+        return new JournalEntryScreen(m_container, m_contentArea);
+    // The other destinations arrive with their own screens.
+    return new PlaceholderPage(destinations()[index].label, m_contentArea);
+}
+
+void AccountingShellScreen::navigateTo(int index)
+{
+    if (index < 0 || index >= int(destinations().size()) || index == m_index)
+        return;
+    m_index = index;
+    {
+        const QSignalBlocker quiet(m_rail);
+        m_rail->setCurrentRow(index);
+    }
+    const bool hadFocus = m_content && m_content->isAncestorOf(QApplication::focusWidget());
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = buildContent(index);
+    m_contentArea->layout()->addWidget(m_content);
+    m_content->show();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason); // the shell's keys keep working until the new screen takes it
+}
+
+accounting::CommandPalette* AccountingShellScreen::showCommandPalette()
+{
+    std::vector<accounting::CommandPaletteItem> items;
+    const Guarded<AccountingShellScreen> self(this);
+    for (int index : paletteOrder()) {
+        const Destination& d = destinations()[index];
+        items.push_back({d.paletteTitle, shellIcon(d.icon, AppColors::textSecondary), d.shortcut, [self, index] {
+                             if (self)
+                                 self->navigateTo(index);
+                         }});
+    }
+    return accounting::CommandPalette::show(this, std::move(items));
+}
+
+void AccountingShellScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
+    });
+}
+
+} // namespace kelvora

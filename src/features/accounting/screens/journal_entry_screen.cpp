@@ -1,0 +1,268 @@
+#include "features/accounting/screens/journal_entry_screen.h"
+
+#include "core/clock.h"
+#include "core/container/holder_follower.h"
+#include "core/date_text.h"
+#include "core/guarded.h"
+#include "core/number_text.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/app_notification.h"
+#include "core/widgets/busy_mark.h"
+#include "features/accounting/widgets/account_autocomplete.h"
+#include "features/accounting/widgets/keyboard_voucher_grid.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/icons/shell_icons.h"
+#include "widgets/key_catcher.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kelvora {
+namespace {
+
+QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* title = new QLabel(label, box);
+    title->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(AppColors::textGrey.name()));
+    column->addWidget(title);
+    column->addWidget(field);
+    return box;
+}
+
+void report(QWidget* context, bool success, const QString& message)
+{
+    AppNotification::show(context, success ? QStringLiteral("Success") : QStringLiteral("Error"), message,
+                          success ? QStringLiteral("success") : QStringLiteral("error"));
+}
+
+} // namespace
+
+JournalEntryScreen::JournalEntryScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container), m_voucherDate(Clock::now())
+{
+    setObjectName(QStringLiteral("journalEntryScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Journal Entry"), this);
+    title->setObjectName(QStringLiteral("screenTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(AppColors::text.name()));
+    column->addWidget(title);
+
+    m_body = new QStackedWidget(this);
+    auto* busy = new QWidget(m_body);
+    auto* busyLayout = new QVBoxLayout(busy);
+    busyLayout->addWidget(new BusyMark(busy, 32), 0, Qt::AlignCenter);
+    m_body->addWidget(busy);
+
+    auto* form = new QWidget(m_body);
+    auto* formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(12);
+
+    auto* card = new QFrame(form);
+    card->setObjectName(QStringLiteral("voucherHeader"));
+    card->setStyleSheet(QStringLiteral("#voucherHeader { background: white; border: 1px solid %1; border-radius: 8px; }")
+                            .arg(AppColors::border.name()));
+    auto* header = new QHBoxLayout(card);
+    header->setContentsMargins(16, 12, 16, 12);
+    header->setSpacing(12);
+    m_type = new QComboBox(card);
+    m_type->setObjectName(QStringLiteral("voucherType"));
+    m_type->addItems({"Journal", "Payment", "Receipt", "Contra"});
+    m_date = new QPushButton(card);
+    m_date->setObjectName(QStringLiteral("voucherDate"));
+    m_date->setIcon(shellIcon(QStringLiteral("calendar"), AppColors::textGrey));
+    m_date->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: 1px solid %1;"
+                                         " border-radius: 4px; background: white; } QPushButton:focus { border: 2px solid %2; }")
+                              .arg(AppColors::border.name(), AppColors::primary.name()));
+    m_narration = new QLineEdit(card);
+    m_narration->setObjectName(QStringLiteral("narration"));
+    header->addWidget(labelled(QStringLiteral("Voucher Type"), m_type, card), 1);
+    header->addWidget(labelled(QStringLiteral("Date (Alt+D)"), m_date, card), 1);
+    header->addWidget(labelled(QStringLiteral("Narration"), m_narration, card), 2);
+    formColumn->addWidget(card);
+
+    m_gridArea = new QScrollArea(form);
+    m_gridArea->setObjectName(QStringLiteral("voucherGridArea"));
+    m_gridArea->setWidgetResizable(true);
+    m_gridArea->setFrameShape(QFrame::NoFrame);
+    m_gridArea->setFocusPolicy(Qt::NoFocus);
+    formColumn->addWidget(m_gridArea, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_clear = new QPushButton(QStringLiteral("Clear"), form);
+    m_clear->setObjectName(QStringLiteral("voucherClear"));
+    m_save = new QPushButton(shellIcon(QStringLiteral("save"), Qt::white), QStringLiteral("Save Voucher (Ctrl+A)"), form);
+    m_save->setObjectName(QStringLiteral("voucherSave"));
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 8px 16px; border-radius: 6px; }"
+                                         " QPushButton:disabled { background: %2; }")
+                              .arg(AppColors::primary.name(), AppColors::hint.name()));
+    buttons->addWidget(m_clear);
+    buttons->addWidget(m_save);
+    formColumn->addLayout(buttons);
+    m_body->addWidget(form);
+    column->addWidget(m_body, 1);
+
+    showDate();
+    newGrid();
+
+    connect(m_type, &QComboBox::activated, this, [this] { m_date->setFocus(Qt::OtherFocusReason); });
+    connect(m_date, &QPushButton::clicked, this, &JournalEntryScreen::selectDate);
+    connect(m_clear, &QPushButton::clicked, this, &JournalEntryScreen::clear);
+    connect(m_save, &QPushButton::clicked, this, &JournalEntryScreen::save);
+    catchKeys(this, [this](const QKeyEvent& key, QWidget* target, bool act) { return takeKey(key, target, act); });
+    HolderFollower::follow(m_container, accountingProvider, [this](const AccountingState& s) { showState(s); }, this);
+}
+
+bool JournalEntryScreen::formShown() const
+{
+    return m_body->currentIndex() == 1;
+}
+
+void JournalEntryScreen::showState(const AccountingState& state)
+{
+    m_body->setCurrentIndex(state.isLoading && state.chartOfAccounts.empty() ? 0 : 1);
+    if (state.chartOfAccounts != m_accounts) {
+        m_accounts = state.chartOfAccounts;
+        if (m_grid)
+            m_grid->setAccounts(m_accounts);
+    }
+}
+
+void JournalEntryScreen::newGrid()
+{
+    const bool hadFocus = m_grid && m_grid->isAncestorOf(QApplication::focusWidget());
+    auto* grid = new KeyboardVoucherGrid(m_container, m_accounts, [this] { save(); });
+    delete m_gridArea->takeWidget();
+    m_gridArea->setWidget(grid);
+    m_grid = grid;
+    // Tab runs from the narration through the rows to Clear and Save.
+    QWidget::setTabOrder(m_narration, grid->row(0).side);
+    for (int i = 0; i + 1 < grid->rowCount(); ++i)
+        QWidget::setTabOrder(grid->row(i).amountField, grid->row(i + 1).side);
+    QWidget::setTabOrder(grid->row(grid->rowCount() - 1).amountField, m_clear);
+    QWidget::setTabOrder(m_clear, m_save);
+    if (hadFocus)
+        m_grid->row(0).picker->field()->setFocus(Qt::OtherFocusReason);
+}
+
+void JournalEntryScreen::showDate()
+{
+    m_date->setText(displayDate(m_voucherDate.date()));
+}
+
+void JournalEntryScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    QTimer::singleShot(0, this, [this] {
+        m_container.read(accountingProvider).fetchChartOfAccounts(); // not awaited
+        m_type->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void JournalEntryScreen::selectDate()
+{
+    DatePickerDialog::launch(m_voucherDate.date(), {firstDay(), lastDay()},
+                             [self = Guarded<JournalEntryScreen>(this)](QDate day) {
+                                 if (!self)
+                                     return;
+                                 self->m_voucherDate = day.startOfDay();
+                                 self->showDate();
+                                 self->m_narration->setFocus(Qt::OtherFocusReason);
+                             },
+                             this);
+}
+
+bool JournalEntryScreen::takeKey(const QKeyEvent& key, QWidget* target, bool act)
+{
+    const bool inGrid = m_grid && (target == m_grid || m_grid->isAncestorOf(target));
+    if (isChord(key, Qt::ControlModifier, Qt::Key_A) && !inGrid) {
+        if (act)
+            save();
+        return true;
+    }
+    if (isChord(key, Qt::AltModifier, Qt::Key_D) && !inGrid) {
+        if (act)
+            selectDate();
+        return true;
+    }
+    // Alt+A belongs to the account pickers; elsewhere in the screen it does nothing.
+    if (isChord(key, Qt::AltModifier, Qt::Key_A)) {
+        for (QWidget* w = target; w && w != this; w = w->parentWidget())
+            if (qobject_cast<AccountAutocomplete*>(w))
+                return false;
+        return key.type() == QEvent::KeyPress;
+    }
+    return false;
+}
+
+void JournalEntryScreen::setPosting(bool posting)
+{
+    m_posting = posting;
+    m_save->setEnabled(!posting);
+}
+
+void JournalEntryScreen::clear()
+{
+    m_type->setCurrentIndex(0);
+    m_voucherDate = Clock::now();
+    showDate();
+    m_narration->clear();
+}
+
+void JournalEntryScreen::save()
+{
+    if (!formShown() || m_posting || !m_grid)
+        return;
+    if (!m_grid->isBalanced()) {
+        report(this, false, QStringLiteral("Voucher is not balanced. Difference: ") + formatReal(m_grid->difference()));
+        return;
+    }
+    const KeyboardVoucherGrid::Lines lines = m_grid->linesToPost();
+    if (!lines.problem.isEmpty()) {
+        report(this, false, lines.problem);
+        return;
+    }
+    if (lines.lines.empty()) {
+        report(this, false, QStringLiteral("Voucher has no lines"));
+        return;
+    }
+    CreateJournalEntryRequest request{m_type->currentText(), m_voucherDate, m_narration->text(), lines.lines};
+    setPosting(true);
+    [](JournalEntryScreen* screen, CreateJournalEntryRequest request) -> QCoro::Task<void> {
+        const Guarded<JournalEntryScreen> self(screen);
+        const Result<JournalEntryDto> result =
+            co_await screen->m_container.read(accountingServiceProvider).createJournalEntry(std::move(request));
+        if (!self)
+            co_return;
+        screen->setPosting(false);
+        if (result.isFailure()) {
+            report(screen, false, result.failure().message);
+            co_return;
+        }
+        report(screen, true, QStringLiteral("Voucher saved successfully"));
+        screen->clear();
+        screen->newGrid();
+    }(this, std::move(request));
+}
+
+} // namespace kelvora

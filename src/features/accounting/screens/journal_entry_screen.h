@@ -1,0 +1,77 @@
+#pragma once
+
+// "Journal Entry": a voucher of any type ("Journal", "Payment", "Receipt", "Contra") typed as free debit
+// and credit lines on the keyboard voucher grid, posted through the books' service; the server numbers it.
+//
+// Ctrl+A anywhere in the screen saves (once per press, text fields included); Alt+D outside the grid's
+// rows opens the date picker. A save is refused before anything is sent when the voucher does not
+// balance, when a row cannot be sent as it stands, or when it has no lines; while a post runs, further
+// saves are ignored; a posted voucher leaves a fresh form (type "Journal", now, no narration, a new grid).
+
+#include "features/accounting/providers/accounting_provider.h"
+#include "features/accounting/widgets/keyboard_voucher_grid.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+namespace kelvora {
+
+class KeyboardVoucherGrid;
+class ProviderContainer;
+
+class JournalEntryScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit JournalEntryScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    static QDate firstDay() { return QDate(2000, 1, 1); }
+    static QDate lastDay() { return QDate(2100, 1, 1); }
+
+    QComboBox* voucherTypeBox() const { return m_type; }
+    QPushButton* dateField() const { return m_date; }
+    QLineEdit* narrationField() const { return m_narration; }
+    KeyboardVoucherGrid* grid() const { return m_grid; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* clearButton() const { return m_clear; }
+    const QDateTime& voucherDate() const { return m_voucherDate; }
+    bool isPosting() const { return m_posting; }
+    // Whether the form is on screen (not the spinner of a first chart load).
+    bool formShown() const;
+
+    void save();
+    void clear();
+    void selectDate();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showState(const AccountingState& state);
+    void newGrid();
+    void showDate();
+    bool takeKey(const QKeyEvent& key, QWidget* target, bool act);
+    void setPosting(bool posting);
+
+    ProviderContainer& m_container;
+    QStackedWidget* m_body = nullptr;
+    QComboBox* m_type = nullptr;
+    QPushButton* m_date = nullptr;
+    QLineEdit* m_narration = nullptr;
+    QScrollArea* m_gridArea = nullptr;
+    QPointer<KeyboardVoucherGrid> m_grid;
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_save = nullptr;
+    QDateTime m_voucherDate;
+    std::vector<AccountDto> m_accounts;
+    bool m_posting = false;
+    bool m_opened = false;
+};
+
+} // namespace kelvora

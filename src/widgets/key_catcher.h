@@ -1,0 +1,34 @@
+#pragma once
+
+// Keys a view takes for itself before the focused widget sees them: a save key that a text field would
+// otherwise use to select its text, a chord a field would type or delete with. The catcher looks at key
+// presses anywhere inside `scope` (its window, not dialogs over it) before any widget there handles them.
+//
+//   catchKeys(this, [this](const QKeyEvent& key, QWidget* target) {
+//       if (!isSaveKey(key))
+//           return false;     // not ours: the widget gets it as usual
+//       save();
+//       return true;          // taken: no widget sees it, and no shortcut runs for it
+//   });
+//
+// `take` is asked once for the shortcut check of a press, with `act` false, and once for the press
+// itself, with `act` true; it acts only then, so one press acts once. Held-down repeats are taken but
+// not acted on. Catchers made later are asked first, so a view inside another sees its keys first.
+// The catcher lives as long as `scope`.
+
+#include <QWidget>
+
+#include <functional>
+
+class QKeyEvent;
+
+namespace kelvora {
+
+using KeyTaker = std::function<bool(const QKeyEvent& key, QWidget* target, bool act)>;
+
+void catchKeys(QWidget* scope, KeyTaker take);
+
+// A key with exactly these modifiers (the keypad flag ignored).
+bool isChord(const QKeyEvent& key, Qt::KeyboardModifiers modifiers, int keyCode);
+
+} // namespace kelvora
