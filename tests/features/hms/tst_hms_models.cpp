@@ -89,6 +89,9 @@ private slots:
         QTest::newRow("boolean refuses 1") << "boolean" << QByteArray(R"({"v":1})") << "fails";
         QTest::newRow("date with Z is UTC") << "date" << QByteArray(R"({"v":"2025-01-15T10:30:00Z"})") << "2025-01-15T10:30:00Z";
         QTest::newRow("date with an offset") << "date" << QByteArray(R"({"v":"2025-01-15T16:00:00+05:30"})") << "2025-01-15T10:30:00Z";
+        QTest::newRow("date with seven decimals") << "date" << QByteArray(R"({"v":"2025-01-15T10:30:05.1234567Z"})") << "2025-01-15T10:30:05Z";
+        QTest::newRow("date behind UTC") << "date" << QByteArray(R"({"v":"2025-01-15T05:30:00-05:00"})") << "2025-01-15T10:30:00Z";
+        QTest::newRow("date refuses 30 February") << "date" << QByteArray(R"({"v":"2025-02-30"})") << "fails";
         QTest::newRow("date refuses no date") << "date" << QByteArray(R"({"v":"15/01/2025"})") << "fails";
         QTest::newRow("date refuses a number") << "date" << QByteArray(R"({"v":20250115})") << "fails";
         QTest::newRow("required date absent") << "required date" << QByteArray(R"({})") << "fails";
@@ -114,6 +117,9 @@ private slots:
         const QDateTime d = *hms::date(parsed(R"({"v":"1990-05-04"})"), "v");
         QCOMPARE(d, QDateTime(QDate(1990, 5, 4), QTime(0, 0)));
         QCOMPARE(d.timeSpec(), Qt::LocalTime);
+        const QDateTime t = *hms::date(parsed(R"({"v":"2025-01-15T10:30:00.250"})"), "v");
+        QCOMPARE(t, QDateTime(QDate(2025, 1, 15), QTime(10, 30, 0, 250)));
+        QCOMPARE(t.timeSpec(), Qt::LocalTime);
     }
 
     void patientNamesAndDefaults_data()
