@@ -14,15 +14,15 @@ public:
     void setLineSpacing6LPI(); // ESC 2: 1/6 inch line spacing
     void setCondensed();       // SI: condensed pitch
 
-    void appendByte(char byte) { bytes_.append(byte); }
-    void appendBytes(const QByteArray& bytes) { bytes_.append(bytes); }
-    void appendBytes(const char* bytes, qsizetype size) { bytes_.append(bytes, size); }
-    void reserve(qsizetype size) { bytes_.reserve(size); }
+    void appendByte(char byte) { m_bytes.append(byte); }
+    void appendBytes(const QByteArray& bytes) { m_bytes.append(bytes); }
+    void appendBytes(const char* bytes, qsizetype size) { m_bytes.append(bytes, size); }
+    void reserve(qsizetype size) { m_bytes.reserve(size); }
 
-    QByteArray build() const { return bytes_; }
+    QByteArray build() const { return m_bytes; }
 
 private:
-    QByteArray bytes_;
+    QByteArray m_bytes;
 };
 
 } // namespace kelvora

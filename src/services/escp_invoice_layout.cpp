@@ -109,18 +109,18 @@ QString Document::title() const
 
 InvoiceGrid::InvoiceGrid(const InvoiceDocument& invoice, const StoreHeader& store, const Document& doc,
                          const InvoiceTotalsResult& totals)
-    : invoice_(invoice), store_(store), doc_(doc), totals_(totals),
-      layout_(doc.schemeColumns, doc.gstColumn)
+    : m_invoice(invoice), m_store(store), m_doc(doc), m_totals(totals),
+      m_layout(doc.schemeColumns, doc.gstColumn)
 {
 }
 
 void InvoiceGrid::drawHeading(TextGrid& g, int pageNumber, int pageCount) const
 {
     g.drawBox(35);
-    const QString heading = doc_.title();
+    const QString heading = m_doc.title();
     g.drawText((TextGrid::Width - 2 * static_cast<int>(heading.size())) / 2, 0, TextGrid::wideBold(heading));
-    g.drawVLine(layout_.sep0(), 1, 8);
-    g.drawVLine(layout_.sep5(), 1, 8);
+    g.drawVLine(m_layout.sep0(), 1, 8);
+    g.drawVLine(m_layout.sep5(), 1, 8);
     drawStore(g);
     drawParty(g);
     drawBill(g, pageNumber, pageCount);
@@ -129,41 +129,41 @@ void InvoiceGrid::drawHeading(TextGrid& g, int pageNumber, int pageCount) const
 void InvoiceGrid::drawTableHead(TextGrid& g) const
 {
     g.drawHLine(9);
-    for (int sep : layout_.separators)
+    for (int sep : m_layout.separators)
         g.drawVLine(sep, 10, 10);
     static const std::array<QString, ColumnCount> headings = {
         QStringLiteral("PARTICULARS"), QStringLiteral("PACK"), QStringLiteral("HSN"),  QStringLiteral("BATCH"),
         QStringLiteral("EXP"),         QStringLiteral("MRP"),  QStringLiteral("QTY+F"), QStringLiteral("RATE"),
         QStringLiteral("SCH%"),        QStringLiteral("DIS%"), QStringLiteral("GST%"), QStringLiteral("AMOUNT")};
     for (int c = 0; c < ColumnCount; ++c)
-        if (layout_.shown[c])
-            g.drawText(layout_.start[c], 10, headings[c], {.centerInWidth = layout_.width[c]});
+        if (m_layout.shown[c])
+            g.drawText(m_layout.start[c], 10, headings[c], {.centerInWidth = m_layout.width[c]});
     g.drawHLine(11);
 }
 
 void InvoiceGrid::drawColumnLines(TextGrid& g, int lowest) const
 {
-    for (int sep : layout_.separators)
+    for (int sep : m_layout.separators)
         g.drawVLine(sep, ItemsFirstRow, lowest);
 }
 
 void InvoiceGrid::drawStore(TextGrid& g) const
 {
-    const int width = layout_.sep0() - 2;
+    const int width = m_layout.sep0() - 2;
     QStringList lines;
-    lines << TextGrid::bold(store_.name.toUpper().left(width)) << store_.detailLines();
+    lines << TextGrid::bold(m_store.name.toUpper().left(width)) << m_store.detailLines();
     for (int i = 0; i < lines.size() && i < 7; ++i)
         g.drawText(2, 2 + i, lines[i], {.maxWidth = width});
 }
 
 void InvoiceGrid::drawParty(TextGrid& g) const
 {
-    const int x = layout_.sep0() + 2;
-    const int width = layout_.sep5() - layout_.sep0() - 2;
+    const int x = m_layout.sep0() + 2;
+    const int width = m_layout.sep5() - m_layout.sep0() - 2;
     const TextOptions fit{.maxWidth = width};
-    g.drawText(x, 2, QStringLiteral("M/S ") + invoice_.customerName, fit);
+    g.drawText(x, 2, QStringLiteral("M/S ") + m_invoice.customerName, fit);
 
-    const QString line = invoice_.partyAddressLine();
+    const QString line = m_invoice.partyAddressLine();
 
     int phoneRow = 4;
     if (line.size() > width) {
@@ -176,24 +176,24 @@ void InvoiceGrid::drawParty(TextGrid& g) const
     } else if (!line.isEmpty()) {
         g.drawText(x, 3, line, fit);
     }
-    const QString& phone = invoice_.customerPhone;
+    const QString& phone = m_invoice.customerPhone;
     if (!phone.isEmpty())
         g.drawText(x, phoneRow, QStringLiteral("Ph : ") + phone, fit);
 }
 
 void InvoiceGrid::drawBill(TextGrid& g, int pageNumber, int pageCount) const
 {
-    const int x = layout_.sep5() + 2;
-    const TextOptions fit{.maxWidth = 134 - layout_.sep5()};
-    const QString label = doc_.estimate    ? QStringLiteral("Est No")
-                          : doc_.debitNote ? QStringLiteral("D.Note No")
-                          : doc_.creditNote ? QStringLiteral("C.Note No")
+    const int x = m_layout.sep5() + 2;
+    const TextOptions fit{.maxWidth = 134 - m_layout.sep5()};
+    const QString label = m_doc.estimate    ? QStringLiteral("Est No")
+                          : m_doc.debitNote ? QStringLiteral("D.Note No")
+                          : m_doc.creditNote ? QStringLiteral("C.Note No")
                                             : QStringLiteral("BILL NO");
-    const QString number = invoice_.invoiceNumber.value_or(invoice_.localId.value_or(QString()));
+    const QString number = m_invoice.invoiceNumber.value_or(m_invoice.localId.value_or(QString()));
     g.drawText(x, 2, label + QStringLiteral(" : ") + number, fit);
-    g.drawText(x, 3, QStringLiteral("BILL DT : ") + billDate(invoice_.date.value_or(invoice_.createdAt.value_or(QString()))),
+    g.drawText(x, 3, QStringLiteral("BILL DT : ") + billDate(m_invoice.date.value_or(m_invoice.createdAt.value_or(QString()))),
                fit);
-    g.drawText(x, 4, QStringLiteral("Payment : ") + invoice_.paymentMode.value_or(QStringLiteral("Cash")), fit);
+    g.drawText(x, 4, QStringLiteral("Payment : ") + m_invoice.paymentMode.value_or(QStringLiteral("Cash")), fit);
     if (pageCount > 1)
         g.drawText(x, 5,
                    QStringLiteral("Pg      : %1 / %2").arg(pageNumber).arg(pageCount), fit);
@@ -201,7 +201,7 @@ void InvoiceGrid::drawBill(TextGrid& g, int pageNumber, int pageCount) const
 
 void InvoiceGrid::drawItem(TextGrid& g, const InvoiceLine& item, int row) const
 {
-    const auto& L = layout_;
+    const auto& L = m_layout;
     // The printed M.R.P. of these pages is `mrpPrice` alone.
     const double mrp = item.mrpPrice.numberOr();
     const double q = item.quantity.numberOr();
@@ -211,9 +211,9 @@ void InvoiceGrid::drawItem(TextGrid& g, const InvoiceLine& item, int row) const
     const double t = item.tradeDiscountPercent.numberOr();
     const double gstPercent = item.gstPercent.numberOr();
 
-    const bool schemeApplies = doc_.schemeColumns && (t > 0 || s > 0 || doc_.wholesale);
-    const double gst = doc_.zeroGst ? 0.0 : gstPercent;
-    const LineFigures figures = item.figures(q, gst, schemeApplies, doc_.estimate);
+    const bool schemeApplies = m_doc.schemeColumns && (t > 0 || s > 0 || m_doc.wholesale);
+    const double gst = m_doc.zeroGst ? 0.0 : gstPercent;
+    const LineFigures figures = item.figures(q, gst, schemeApplies, m_doc.estimate);
     const double d = figures.discountPercent;
     const double amount = figures.amount;
 
@@ -244,10 +244,10 @@ void InvoiceGrid::drawItem(TextGrid& g, const InvoiceLine& item, int row) const
 
 QString InvoiceGrid::gstSummary() const
 {
-    if (doc_.estimate || doc_.zeroGst)
+    if (m_doc.estimate || m_doc.zeroGst)
         return {};
     QStringList entries;
-    for (const GstSlabTotals& slab : totals_.slabs) {
+    for (const GstSlabTotals& slab : m_totals.slabs) {
         const QString half = fixed1(slab.gstPercent / 2);
         const QString tax = money((slab.cgst + slab.sgst) / 2);
         entries << money(slab.taxable) + QLatin1Char('*') + half + QLatin1Char('+') + half
@@ -260,15 +260,15 @@ void InvoiceGrid::drawFooter(TextGrid& g, int f) const
 {
     g.drawHLine(f);
     g.drawText(1, f + 1, gstSummary(), {.maxWidth = 110});
-    g.drawText(layout_.start[Amount], f + 1, QStringLiteral("I.QTY ") + invoice_.quantitySum(),
+    g.drawText(m_layout.start[Amount], f + 1, QStringLiteral("I.QTY ") + m_invoice.quantitySum(),
                {.maxWidth = 12, .rightAlignInWidth = true});
 
     g.drawHLine(f + 2);
     for (int x : {19, 34, 49, 64, 82, 100})
         g.drawVLine(x, f + 2, f + 5);
 
-    const FooterTaxes taxes = invoice_.footerTaxes(totals_, doc_.estimate);
-    const qint64 partyTotal = std::llround(totals_.grandTotal);
+    const FooterTaxes taxes = m_invoice.footerTaxes(m_totals, m_doc.estimate);
+    const qint64 partyTotal = std::llround(m_totals.grandTotal);
     struct Box {
         int x;
         int width;
@@ -276,13 +276,13 @@ void InvoiceGrid::drawFooter(TextGrid& g, int f) const
         QString value;
     };
     const std::array<Box, 7> boxes = {{
-        {1, 18, QStringLiteral("SUB TOTAL"), money(totals_.subTotal)},
+        {1, 18, QStringLiteral("SUB TOTAL"), money(m_totals.subTotal)},
         {20, 14, QStringLiteral("DISCOUNT"), money(taxes.discount)},
         {35, 14, QStringLiteral("CGST"), money(taxes.cgst)},
         {50, 14, QStringLiteral("SGST"), money(taxes.sgst)},
-        {65, 17, QStringLiteral("NET TOTAL"), money(totals_.grandTotal)},
+        {65, 17, QStringLiteral("NET TOTAL"), money(m_totals.grandTotal)},
         {83, 17, QStringLiteral("PARTY TOTAL"), TextGrid::bold(QString::number(partyTotal))},
-        {101, 34, QStringLiteral("ITEMS"), QString::number(invoice_.lines.size())},
+        {101, 34, QStringLiteral("ITEMS"), QString::number(m_invoice.lines.size())},
     }};
     for (const Box& box : boxes) {
         g.drawText(box.x, f + 3, box.heading, {.centerInWidth = box.width});
@@ -293,13 +293,13 @@ void InvoiceGrid::drawFooter(TextGrid& g, int f) const
     }
 
     int m = f + 5;
-    if (!doc_.paid) {
+    if (!m_doc.paid) {
         g.drawHLine(f + 5);
         g.drawText(2, f + 6,
-                   QStringLiteral("** CREDIT SALE **  ") + invoice_.paymentStatus.value_or(QStringLiteral("PENDING")));
+                   QStringLiteral("** CREDIT SALE **  ") + m_invoice.paymentStatus.value_or(QStringLiteral("PENDING")));
         g.drawText(76, f + 6,
-                   QStringLiteral("Paid: Rs.") + money(invoice_.amountPaid.numberOr())
-                       + QStringLiteral("   Due: Rs.") + money(invoice_.amountRemaining.numberOr()),
+                   QStringLiteral("Paid: Rs.") + money(m_invoice.amountPaid.numberOr())
+                       + QStringLiteral("   Due: Rs.") + money(m_invoice.amountRemaining.numberOr()),
                    {.maxWidth = 58, .rightAlignInWidth = true});
         m = f + 7;
     }
@@ -310,7 +310,7 @@ void InvoiceGrid::drawFooter(TextGrid& g, int f) const
                {.maxWidth = 134});
     g.drawHLine(m + 2);
 
-    const QString terms = invoice_.terms.value_or(QStringLiteral("1. Goods once sold will not be taken back or exchanged.\n"
+    const QString terms = m_invoice.terms.value_or(QStringLiteral("1. Goods once sold will not be taken back or exchanged.\n"
                                                                  "2. All disputes subject to local jurisdiction only.\n"
                                                                  "3. E & O.E."));
     int row = m + 3;
@@ -322,7 +322,7 @@ void InvoiceGrid::drawFooter(TextGrid& g, int f) const
             break;
         g.drawText(1, row++, line, {.maxWidth = 94});
     }
-    g.drawText(96, m + 5, QStringLiteral("For ") + store_.name.toUpper(), {.maxWidth = 38, .rightAlignInWidth = true});
+    g.drawText(96, m + 5, QStringLiteral("For ") + m_store.name.toUpper(), {.maxWidth = 38, .rightAlignInWidth = true});
     g.drawText(1, m + 6, QStringLiteral("Receiver's Signature"), {.maxWidth = 40});
     g.drawText(96, m + 6, QStringLiteral("Authorised Signatory"), {.maxWidth = 38, .rightAlignInWidth = true});
 }

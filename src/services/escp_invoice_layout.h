@@ -67,8 +67,8 @@ public:
     InvoiceGrid(const InvoiceDocument& invoice, const StoreHeader& store, const Document& doc,
                 const InvoiceTotalsResult& totals);
 
-    const Document& document() const { return doc_; }
-    const std::vector<InvoiceLine>& items() const { return invoice_.lines; }
+    const Document& document() const { return m_doc; }
+    const std::vector<InvoiceLine>& items() const { return m_invoice.lines; }
 
     // The frame, the title and the store, party and bill blocks.
     void drawHeading(TextGrid& g, int pageNumber, int pageCount) const;
@@ -86,11 +86,11 @@ private:
     void drawBill(TextGrid& g, int pageNumber, int pageCount) const;
     QString gstSummary() const;
 
-    const InvoiceDocument& invoice_;
-    const StoreHeader& store_;
-    const Document& doc_;
-    const InvoiceTotalsResult& totals_;
-    Layout layout_;
+    const InvoiceDocument& m_invoice;
+    const StoreHeader& m_store;
+    const Document& m_doc;
+    const InvoiceTotalsResult& m_totals;
+    Layout m_layout;
 };
 
 } // namespace escp

@@ -23,7 +23,7 @@ std::vector<size_t> EscpPagePrinter::pageSizes(size_t itemCount, int footerHeigh
 
 QByteArray EscpPagePrinter::print() const
 {
-    const std::vector<size_t> sizes = pageSizes(grid_.items().size(), grid_.document().footerHeight());
+    const std::vector<size_t> sizes = pageSizes(m_grid.items().size(), m_grid.document().footerHeight());
     QByteArray bytes;
     size_t first = 0;
     const int pageCount = static_cast<int>(sizes.size());
@@ -38,15 +38,15 @@ QByteArray EscpPagePrinter::print() const
 QByteArray EscpPagePrinter::page(size_t first, size_t count, int pageNumber, int pageCount, bool last) const
 {
     TextGrid g;
-    grid_.drawHeading(g, pageNumber, pageCount);
-    grid_.drawTableHead(g);
+    m_grid.drawHeading(g, pageNumber, pageCount);
+    m_grid.drawTableHead(g);
     for (size_t k = 0; k < count; ++k)
-        grid_.drawItem(g, grid_.items()[first + k], ItemsFirstRow + static_cast<int>(k));
+        m_grid.drawItem(g, m_grid.items()[first + k], ItemsFirstRow + static_cast<int>(k));
 
-    const int footerTop = TextGrid::Height - grid_.document().footerHeight();
-    grid_.drawColumnLines(g, last ? footerTop : 34);
+    const int footerTop = TextGrid::Height - m_grid.document().footerHeight();
+    m_grid.drawColumnLines(g, last ? footerTop : 34);
     if (last)
-        grid_.drawFooter(g, footerTop);
+        m_grid.drawFooter(g, footerTop);
     return g.toEscpBytes();
 }
 

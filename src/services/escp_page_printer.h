@@ -16,7 +16,7 @@ class InvoiceGrid;
 class EscpPagePrinter {
 public:
     // Keeps a reference: the grid must outlive the printer.
-    explicit EscpPagePrinter(const InvoiceGrid& grid) : grid_(grid) {}
+    explicit EscpPagePrinter(const InvoiceGrid& grid) : m_grid(grid) {}
 
     // The items of each page: full pages of 22 while the rest would leave no room for a footer of
     // `footerHeight` rows; the last page (always one) takes the rest, possibly none.
@@ -27,7 +27,7 @@ public:
 private:
     QByteArray page(size_t first, size_t count, int pageNumber, int pageCount, bool last) const;
 
-    const InvoiceGrid& grid_;
+    const InvoiceGrid& m_grid;
 };
 
 } // namespace kelvora::escp

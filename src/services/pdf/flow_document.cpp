@@ -15,24 +15,24 @@ constexpr double kSlack = 1e-6;
 
 } // namespace
 
-FlowDocument::FlowDocument(PdfPageWriter& writer, BlockPtr header) : writer_(writer), header_(std::move(header))
+FlowDocument::FlowDocument(PdfPageWriter& writer, BlockPtr header) : m_writer(writer), m_header(std::move(header))
 {
-    const QRectF content = writer_.contentRect();
-    width_ = content.width();
-    left_ = content.left();
-    bottom_ = content.bottom();
+    const QRectF content = m_writer.contentRect();
+    m_width = content.width();
+    m_left = content.left();
+    m_bottom = content.bottom();
     newPage();
 }
 
 void FlowDocument::newPage()
 {
-    QPainter& painter = writer_.beginPage();
-    const QRectF content = writer_.contentRect();
-    const double h = header_ ? header_->measure(width_).height() : 0.0;
-    if (header_)
-        header_->paint(painter, QRectF(left_, content.top(), width_, h));
-    contentTop_ = content.top() + h;
-    y_ = contentTop_;
+    QPainter& painter = m_writer.beginPage();
+    const QRectF content = m_writer.contentRect();
+    const double h = m_header ? m_header->measure(m_width).height() : 0.0;
+    if (m_header)
+        m_header->paint(painter, QRectF(m_left, content.top(), m_width, h));
+    m_contentTop = content.top() + h;
+    m_y = m_contentTop;
 }
 
 void FlowDocument::addGap(double height)
@@ -41,28 +41,28 @@ void FlowDocument::addGap(double height)
         newPage();
         return;
     }
-    y_ += height;
+    m_y += height;
 }
 
 void FlowDocument::addBlock(const BlockPtr& block)
 {
-    const double h = block->measure(width_).height();
-    if (h > bottom_ - contentTop_ + kSlack)
+    const double h = block->measure(m_width).height();
+    if (h > m_bottom - m_contentTop + kSlack)
         tooTall();
     if (h > room() + kSlack)
         newPage();
-    block->paint(writer_.painter(), QRectF(left_, y_, width_, h));
-    y_ += h;
+    block->paint(m_writer.painter(), QRectF(m_left, m_y, m_width, h));
+    m_y += h;
 }
 
 void FlowDocument::addTable(const Table& table)
 {
-    const double headingH = table.headingHeight(width_);
+    const double headingH = table.headingHeight(m_width);
     const std::size_t rows = table.rowCount();
     std::size_t first = 0;
     double segment = headingH;
     auto flush = [&](std::size_t last) {
-        y_ += table.paintRows(writer_.painter(), QPointF(left_, y_), width_, first, last);
+        m_y += table.paintRows(m_writer.painter(), QPointF(m_left, m_y), m_width, first, last);
         first = last;
         segment = headingH;
     };
@@ -73,8 +73,8 @@ void FlowDocument::addTable(const Table& table)
         return;
     }
     for (std::size_t r = 0; r < rows; ++r) {
-        const double h = table.rowHeight(r, width_);
-        if (headingH + h > bottom_ - contentTop_ + kSlack)
+        const double h = table.rowHeight(r, m_width);
+        if (headingH + h > m_bottom - m_contentTop + kSlack)
             tooTall();
         if (segment + h > room() + kSlack) {
             if (r > first)

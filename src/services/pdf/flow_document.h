@@ -22,15 +22,15 @@ public:
 
 private:
     void newPage();
-    double room() const { return bottom_ - y_; }
+    double room() const { return m_bottom - m_y; }
 
-    PdfPageWriter& writer_;
-    BlockPtr header_;
-    double width_ = 0.0;
-    double left_ = 0.0;
-    double bottom_ = 0.0;
-    double contentTop_ = 0.0;
-    double y_ = 0.0;
+    PdfPageWriter& m_writer;
+    BlockPtr m_header;
+    double m_width = 0.0;
+    double m_left = 0.0;
+    double m_bottom = 0.0;
+    double m_contentTop = 0.0;
+    double m_y = 0.0;
 };
 
 } // namespace kelvora

@@ -27,7 +27,7 @@ QPointF alignedIn(const QRectF& outer, const QSizeF& inner, HAlign h, VAlign v)
 
 QSizeF Gap::measure(double maxWidth) const
 {
-    return {std::min(w_, maxWidth), h_};
+    return {std::min(m_w, maxWidth), m_h};
 }
 
 BlockPtr vgap(double height)
@@ -42,20 +42,20 @@ BlockPtr hgap(double width)
 
 void Rule::paint(QPainter& painter, const QRectF& rect) const
 {
-    painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), t_), color_);
+    painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), m_t), m_color);
 }
 
 // -------------------------------------------------------------------------------------------- Column
 
 Column& Column::add(BlockPtr child, bool expand)
 {
-    children_.push_back({std::move(child), cross_, expand});
+    m_children.push_back({std::move(child), m_cross, expand});
     return *this;
 }
 
 Column& Column::add(BlockPtr child, Cross cross, bool expand)
 {
-    children_.push_back({std::move(child), cross, expand});
+    m_children.push_back({std::move(child), cross, expand});
     return *this;
 }
 
@@ -63,7 +63,7 @@ QSizeF Column::measure(double maxWidth) const
 {
     double w = 0.0;
     double h = 0.0;
-    for (const Child& c : children_) {
+    for (const Child& c : m_children) {
         const QSizeF s = c.block->measure(maxWidth);
         w = std::max(w, s.width());
         h += s.height();
@@ -74,10 +74,10 @@ QSizeF Column::measure(double maxWidth) const
 void Column::paint(QPainter& painter, const QRectF& rect) const
 {
     std::vector<QSizeF> sizes;
-    sizes.reserve(children_.size());
+    sizes.reserve(m_children.size());
     double fixed = 0.0;
     int expanding = 0;
-    for (const Child& c : children_) {
+    for (const Child& c : m_children) {
         sizes.push_back(c.block->measure(rect.width()));
         if (c.expand)
             ++expanding;
@@ -86,8 +86,8 @@ void Column::paint(QPainter& painter, const QRectF& rect) const
     }
     const double share = expanding > 0 ? std::max(0.0, rect.height() - fixed) / expanding : 0.0;
     double y = rect.top();
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        const Child& c = children_[i];
+    for (std::size_t i = 0; i < m_children.size(); ++i) {
+        const Child& c = m_children[i];
         const double h = c.expand ? share : sizes[i].height();
         double x = rect.left();
         double w = sizes[i].width();
@@ -113,31 +113,31 @@ void Column::paint(QPainter& painter, const QRectF& rect) const
 
 Row& Row::add(BlockPtr child, double flex)
 {
-    children_.push_back({std::move(child), flex});
+    m_children.push_back({std::move(child), flex});
     return *this;
 }
 
 std::vector<double> Row::widths(double maxWidth, std::vector<QSizeF>& sizes) const
 {
-    std::vector<double> w(children_.size(), 0.0);
-    sizes.assign(children_.size(), QSizeF());
+    std::vector<double> w(m_children.size(), 0.0);
+    sizes.assign(m_children.size(), QSizeF());
     double used = 0.0;
     double flexSum = 0.0;
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        if (children_[i].flex > 0.0) {
-            flexSum += children_[i].flex;
+    for (std::size_t i = 0; i < m_children.size(); ++i) {
+        if (m_children[i].flex > 0.0) {
+            flexSum += m_children[i].flex;
             continue;
         }
-        sizes[i] = children_[i].block->measure(std::max(0.0, maxWidth - used));
+        sizes[i] = m_children[i].block->measure(std::max(0.0, maxWidth - used));
         w[i] = sizes[i].width();
         used += w[i];
     }
     const double rest = std::max(0.0, maxWidth - used);
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        if (children_[i].flex <= 0.0)
+    for (std::size_t i = 0; i < m_children.size(); ++i) {
+        if (m_children[i].flex <= 0.0)
             continue;
-        w[i] = rest * children_[i].flex / flexSum;
-        sizes[i] = children_[i].block->measure(w[i]);
+        w[i] = rest * m_children[i].flex / flexSum;
+        sizes[i] = m_children[i].block->measure(w[i]);
     }
     return w;
 }
@@ -152,9 +152,9 @@ QSizeF Row::measure(double maxWidth) const
     for (std::size_t i = 0; i < w.size(); ++i) {
         total += w[i];
         h = std::max(h, sizes[i].height());
-        flexible = flexible || children_[i].flex > 0.0;
+        flexible = flexible || m_children[i].flex > 0.0;
     }
-    return {flexible || main_ != Main::Start ? maxWidth : total, h};
+    return {flexible || m_main != Main::Start ? maxWidth : total, h};
 }
 
 void Row::paint(QPainter& painter, const QRectF& rect) const
@@ -167,22 +167,22 @@ void Row::paint(QPainter& painter, const QRectF& rect) const
     const double free = std::max(0.0, rect.width() - total);
     double x = rect.left();
     double between = 0.0;
-    if (main_ == Main::Center)
+    if (m_main == Main::Center)
         x += free / 2.0;
-    else if (main_ == Main::End)
+    else if (m_main == Main::End)
         x += free;
-    else if (main_ == Main::SpaceBetween && w.size() > 1)
+    else if (m_main == Main::SpaceBetween && w.size() > 1)
         between = free / double(w.size() - 1);
     for (std::size_t i = 0; i < w.size(); ++i) {
         double y = rect.top();
         double h = sizes[i].height();
-        if (cross_ == Cross::Center)
+        if (m_cross == Cross::Center)
             y += (rect.height() - h) / 2.0;
-        else if (cross_ == Cross::Bottom)
+        else if (m_cross == Cross::Bottom)
             y += rect.height() - h;
-        else if (cross_ == Cross::Stretch)
+        else if (m_cross == Cross::Stretch)
             h = rect.height();
-        children_[i].block->paint(painter, QRectF(x, y, w[i], h));
+        m_children[i].block->paint(painter, QRectF(x, y, w[i], h));
         x += w[i] + between;
     }
 }
@@ -191,40 +191,40 @@ void Row::paint(QPainter& painter, const QRectF& rect) const
 
 QMarginsF Box::inset() const
 {
-    return QMarginsF(style_.padding.left() + style_.border.left, style_.padding.top() + style_.border.top,
-                     style_.padding.right() + style_.border.right,
-                     style_.padding.bottom() + style_.border.bottom);
+    return QMarginsF(m_style.padding.left() + m_style.border.left, m_style.padding.top() + m_style.border.top,
+                     m_style.padding.right() + m_style.border.right,
+                     m_style.padding.bottom() + m_style.border.bottom);
 }
 
 QSizeF Box::measure(double maxWidth) const
 {
     const QMarginsF in = inset();
-    const double outerW = style_.fixedWidth >= 0.0 ? std::min(style_.fixedWidth, maxWidth) : maxWidth;
-    const QSizeF inner = child_ ? child_->measure(std::max(0.0, outerW - in.left() - in.right())) : QSizeF();
-    const double w = style_.fixedWidth >= 0.0 || style_.fillWidth ? outerW : inner.width() + in.left() + in.right();
-    const double h = style_.fixedHeight >= 0.0 ? style_.fixedHeight : inner.height() + in.top() + in.bottom();
+    const double outerW = m_style.fixedWidth >= 0.0 ? std::min(m_style.fixedWidth, maxWidth) : maxWidth;
+    const QSizeF inner = m_child ? m_child->measure(std::max(0.0, outerW - in.left() - in.right())) : QSizeF();
+    const double w = m_style.fixedWidth >= 0.0 || m_style.fillWidth ? outerW : inner.width() + in.left() + in.right();
+    const double h = m_style.fixedHeight >= 0.0 ? m_style.fixedHeight : inner.height() + in.top() + in.bottom();
     return {w, h};
 }
 
 void Box::paint(QPainter& painter, const QRectF& rect) const
 {
-    const Sides& b = style_.border;
-    if (style_.radius > 0.0) {
+    const Sides& b = m_style.border;
+    if (m_style.radius > 0.0) {
         QPainterPath path;
-        path.addRoundedRect(rect, style_.radius, style_.radius);
-        if (style_.fill.alpha() > 0)
-            painter.fillPath(path, style_.fill);
+        path.addRoundedRect(rect, m_style.radius, m_style.radius);
+        if (m_style.fill.alpha() > 0)
+            painter.fillPath(path, m_style.fill);
         if (b.left > 0.0 && b.left == b.top && b.left == b.right && b.left == b.bottom) {
             QPainterPath inner;
             const double d = b.left;
-            inner.addRoundedRect(rect.adjusted(d, d, -d, -d), std::max(0.0, style_.radius - d),
-                                 std::max(0.0, style_.radius - d));
-            painter.fillPath(path.subtracted(inner), style_.borderColor);
+            inner.addRoundedRect(rect.adjusted(d, d, -d, -d), std::max(0.0, m_style.radius - d),
+                                 std::max(0.0, m_style.radius - d));
+            painter.fillPath(path.subtracted(inner), m_style.borderColor);
         }
     } else {
-        if (style_.fill.alpha() > 0)
-            painter.fillRect(rect, style_.fill);
-        const QColor& c = style_.borderColor;
+        if (m_style.fill.alpha() > 0)
+            painter.fillRect(rect, m_style.fill);
+        const QColor& c = m_style.borderColor;
         if (b.top > 0.0)
             painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), b.top), c);
         if (b.bottom > 0.0)
@@ -234,8 +234,8 @@ void Box::paint(QPainter& painter, const QRectF& rect) const
         if (b.right > 0.0)
             painter.fillRect(QRectF(rect.right() - b.right, rect.top(), b.right, rect.height()), c);
     }
-    if (child_)
-        child_->paint(painter, rect.marginsRemoved(inset()));
+    if (m_child)
+        m_child->paint(painter, rect.marginsRemoved(inset()));
 }
 
 BlockPtr box(BlockPtr child, Box::Style style)
@@ -254,29 +254,29 @@ BlockPtr padded(BlockPtr child, QMarginsF padding, bool fillWidth)
 // ---------------------------------------------------------------------------------------- ImageBlock
 
 ImageBlock::ImageBlock(QImage image, double width, double height, Fit fit, HAlign h, VAlign v)
-    : image_(std::move(image)), width_(width), height_(height), fit_(fit), halign_(h), valign_(v)
+    : m_image(std::move(image)), m_width(width), m_height(height), m_fit(fit), m_halign(h), m_valign(v)
 {
 }
 
 QSizeF ImageBlock::measure(double maxWidth) const
 {
-    return {std::min(width_, maxWidth), height_};
+    return {std::min(m_width, maxWidth), m_height};
 }
 
 void ImageBlock::paint(QPainter& painter, const QRectF& rect) const
 {
-    if (image_.isNull() || image_.width() == 0 || image_.height() == 0)
+    if (m_image.isNull() || m_image.width() == 0 || m_image.height() == 0)
         return;
-    const QRectF frame(rect.topLeft(), QSizeF(std::min(width_, rect.width()), height_));
-    const double sx = frame.width() / image_.width();
-    const double sy = frame.height() / image_.height();
-    const double k = fit_ == Fit::Contain ? std::min(sx, sy) : std::max(sx, sy);
-    const QSizeF size(image_.width() * k, image_.height() * k);
-    const QRectF target(alignedIn(frame, size, halign_, valign_), size);
+    const QRectF frame(rect.topLeft(), QSizeF(std::min(m_width, rect.width()), m_height));
+    const double sx = frame.width() / m_image.width();
+    const double sy = frame.height() / m_image.height();
+    const double k = m_fit == Fit::Contain ? std::min(sx, sy) : std::max(sx, sy);
+    const QSizeF size(m_image.width() * k, m_image.height() * k);
+    const QRectF target(alignedIn(frame, size, m_halign, m_valign), size);
     painter.save();
-    if (fit_ == Fit::Cover)
+    if (m_fit == Fit::Cover)
         painter.setClipRect(frame, Qt::IntersectClip);
-    painter.drawImage(target, image_);
+    painter.drawImage(target, m_image);
     painter.restore();
 }
 
@@ -284,21 +284,21 @@ void ImageBlock::paint(QPainter& painter, const QRectF& rect) const
 
 Stack& Stack::add(BlockPtr child, HAlign h, VAlign v, QPointF offset)
 {
-    children_.push_back({std::move(child), h, v, offset});
+    m_children.push_back({std::move(child), h, v, offset});
     return *this;
 }
 
 QSizeF Stack::measure(double maxWidth) const
 {
     QSizeF size;
-    for (const Child& c : children_)
+    for (const Child& c : m_children)
         size = size.expandedTo(c.block->measure(maxWidth));
     return size;
 }
 
 void Stack::paint(QPainter& painter, const QRectF& rect) const
 {
-    for (const Child& c : children_) {
+    for (const Child& c : m_children) {
         const QSizeF s = c.block->measure(rect.width());
         c.block->paint(painter, QRectF(alignedIn(rect, s, c.h, c.v) + c.offset, s));
     }
@@ -308,17 +308,17 @@ void Stack::paint(QPainter& painter, const QRectF& rect) const
 
 void ScaleDown::paint(QPainter& painter, const QRectF& rect) const
 {
-    const QSizeF s = child_->measure(rect.width());
+    const QSizeF s = m_child->measure(rect.width());
     if (s.height() <= rect.height() || s.height() <= 0.0) {
-        child_->paint(painter, QRectF(alignedIn(rect, s, h_, v_), s));
+        m_child->paint(painter, QRectF(alignedIn(rect, s, m_h, m_v), s));
         return;
     }
     const double k = rect.height() / s.height();
-    const QPointF at = alignedIn(rect, s * k, h_, v_);
+    const QPointF at = alignedIn(rect, s * k, m_h, m_v);
     painter.save();
     painter.translate(at);
     painter.scale(k, k);
-    child_->paint(painter, QRectF(QPointF(0, 0), s));
+    m_child->paint(painter, QRectF(QPointF(0, 0), s));
     painter.restore();
 }
 

@@ -18,12 +18,12 @@ namespace kelvora {
 // Empty space.
 class Gap : public Block {
 public:
-    Gap(double width, double height) : w_(width), h_(height) {}
+    Gap(double width, double height) : m_w(width), m_h(height) {}
     QSizeF measure(double maxWidth) const override;
     void paint(QPainter&, const QRectF&) const override {}
 
 private:
-    double w_, h_;
+    double m_w, m_h;
 };
 BlockPtr vgap(double height);
 BlockPtr hgap(double width);
@@ -31,13 +31,13 @@ BlockPtr hgap(double width);
 // A full-width horizontal rule.
 class Rule : public Block {
 public:
-    Rule(double thickness, QColor color = Qt::black) : t_(thickness), color_(color) {}
-    QSizeF measure(double maxWidth) const override { return {maxWidth, t_}; }
+    Rule(double thickness, QColor color = Qt::black) : m_t(thickness), m_color(color) {}
+    QSizeF measure(double maxWidth) const override { return {maxWidth, m_t}; }
     void paint(QPainter& painter, const QRectF& rect) const override;
 
 private:
-    double t_;
-    QColor color_;
+    double m_t;
+    QColor m_color;
 };
 
 // Children one below another. Each child takes the cross alignment of its entry (Stretch gives it
@@ -46,11 +46,11 @@ private:
 class Column : public Block {
 public:
     enum class Cross { Start, Center, End, Stretch };
-    explicit Column(Cross cross = Cross::Stretch) : cross_(cross) {}
+    explicit Column(Cross cross = Cross::Stretch) : m_cross(cross) {}
 
     Column& add(BlockPtr child, bool expand = false);
     Column& add(BlockPtr child, Cross cross, bool expand = false);
-    bool empty() const { return children_.empty(); }
+    bool empty() const { return m_children.empty(); }
 
     QSizeF measure(double maxWidth) const override;
     void paint(QPainter& painter, const QRectF& rect) const override;
@@ -61,8 +61,8 @@ private:
         Cross cross;
         bool expand;
     };
-    Cross cross_;
-    std::vector<Child> children_;
+    Cross m_cross;
+    std::vector<Child> m_children;
 };
 
 // Children side by side. A flexible child takes its share of the width the fixed children leave;
@@ -71,7 +71,7 @@ class Row : public Block {
 public:
     enum class Main { Start, Center, End, SpaceBetween };
     enum class Cross { Top, Center, Bottom, Stretch };
-    explicit Row(Main main = Main::Start, Cross cross = Cross::Top) : main_(main), cross_(cross) {}
+    explicit Row(Main main = Main::Start, Cross cross = Cross::Top) : m_main(main), m_cross(cross) {}
 
     Row& add(BlockPtr child, double flex = 0.0);
 
@@ -85,9 +85,9 @@ private:
         BlockPtr block;
         double flex;
     };
-    Main main_;
-    Cross cross_;
-    std::vector<Child> children_;
+    Main m_main;
+    Cross m_cross;
+    std::vector<Child> m_children;
 };
 
 // Border widths of a box, one per side (0 for none).
@@ -112,15 +112,15 @@ public:
         double fixedWidth = -1.0;
         double fixedHeight = -1.0;
     };
-    Box(BlockPtr child, Style style) : child_(std::move(child)), style_(style) {}
+    Box(BlockPtr child, Style style) : m_child(std::move(child)), m_style(style) {}
 
     QSizeF measure(double maxWidth) const override;
     void paint(QPainter& painter, const QRectF& rect) const override;
 
 private:
     QMarginsF inset() const;
-    BlockPtr child_;
-    Style style_;
+    BlockPtr m_child;
+    Style m_style;
 };
 BlockPtr box(BlockPtr child, Box::Style style);
 BlockPtr padded(BlockPtr child, QMarginsF padding, bool fillWidth = true);
@@ -136,11 +136,11 @@ public:
     void paint(QPainter& painter, const QRectF& rect) const override;
 
 private:
-    QImage image_;
-    double width_, height_;
-    Fit fit_;
-    HAlign halign_;
-    VAlign valign_;
+    QImage m_image;
+    double m_width, m_height;
+    Fit m_fit;
+    HAlign m_halign;
+    VAlign m_valign;
 };
 
 // Children painted over one another, each placed by its own alignment.
@@ -157,21 +157,21 @@ private:
         VAlign v;
         QPointF offset;
     };
-    std::vector<Child> children_;
+    std::vector<Child> m_children;
 };
 
 // Places its child by the alignment within the rectangle; a child taller than the rectangle is
 // scaled down uniformly until it fits, never enlarged.
 class ScaleDown : public Block {
 public:
-    ScaleDown(BlockPtr child, HAlign h, VAlign v) : child_(std::move(child)), h_(h), v_(v) {}
-    QSizeF measure(double maxWidth) const override { return child_->measure(maxWidth); }
+    ScaleDown(BlockPtr child, HAlign h, VAlign v) : m_child(std::move(child)), m_h(h), m_v(v) {}
+    QSizeF measure(double maxWidth) const override { return m_child->measure(maxWidth); }
     void paint(QPainter& painter, const QRectF& rect) const override;
 
 private:
-    BlockPtr child_;
-    HAlign h_;
-    VAlign v_;
+    BlockPtr m_child;
+    HAlign m_h;
+    VAlign m_v;
 };
 
 } // namespace kelvora

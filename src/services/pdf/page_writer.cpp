@@ -7,48 +7,48 @@
 
 namespace kelvora {
 
-PdfPageWriter::PdfPageWriter(PageFormat format, const QString& title) : format_(format), buffer_(&bytes_)
+PdfPageWriter::PdfPageWriter(PageFormat format, const QString& title) : m_format(format), m_buffer(&m_bytes)
 {
-    buffer_.open(QIODevice::WriteOnly);
-    writer_ = std::make_unique<QPdfWriter>(&buffer_);
-    writer_->setResolution(72);
-    writer_->setCreator(QStringLiteral("Kelvora"));
-    writer_->setTitle(title);
+    m_buffer.open(QIODevice::WriteOnly);
+    m_writer = std::make_unique<QPdfWriter>(&m_buffer);
+    m_writer->setResolution(72);
+    m_writer->setCreator(QStringLiteral("Kelvora"));
+    m_writer->setTitle(title);
     const double shortSide = std::min(format.width, format.height);
     const double longSide = std::max(format.width, format.height);
-    writer_->setPageLayout(QPageLayout(QPageSize(QSizeF(shortSide, longSide), QPageSize::Point),
+    m_writer->setPageLayout(QPageLayout(QPageSize(QSizeF(shortSide, longSide), QPageSize::Point),
                                        format.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                        QMarginsF(0, 0, 0, 0), QPageLayout::Point));
 }
 
 PdfPageWriter::~PdfPageWriter()
 {
-    if (painter_ && painter_->isActive())
-        painter_->end();
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
 }
 
 QPainter& PdfPageWriter::beginPage()
 {
-    if (!painter_) {
-        painter_ = std::make_unique<QPainter>();
-        if (!painter_->begin(writer_.get()))
+    if (!m_painter) {
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(m_writer.get()))
             throw PdfError(QStringLiteral("The PDF document could not be started"));
-        painter_->setRenderHint(QPainter::Antialiasing, true);
+        m_painter->setRenderHint(QPainter::Antialiasing, true);
     } else {
-        writer_->newPage();
+        m_writer->newPage();
     }
-    ++pages_;
-    return *painter_;
+    ++m_pages;
+    return *m_painter;
 }
 
 QByteArray PdfPageWriter::finish()
 {
-    if (!painter_)
+    if (!m_painter)
         beginPage();
-    painter_->end();
-    writer_.reset();
-    buffer_.close();
-    return bytes_;
+    m_painter->end();
+    m_writer.reset();
+    m_buffer.close();
+    return m_bytes;
 }
 
 } // namespace kelvora

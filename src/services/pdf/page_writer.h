@@ -33,22 +33,22 @@ public:
 
     // Starts the next page and returns its painter.
     QPainter& beginPage();
-    QPainter& painter() { return *painter_; }
-    const PageFormat& format() const { return format_; }
-    QRectF contentRect() const { return format_.contentRect(); }
-    int pageCount() const { return pages_; }
+    QPainter& painter() { return *m_painter; }
+    const PageFormat& format() const { return m_format; }
+    QRectF contentRect() const { return m_format.contentRect(); }
+    int pageCount() const { return m_pages; }
 
     // Ends the document and returns its bytes.
     QByteArray finish();
 
 private:
-    LayoutFontCache fonts_;
-    PageFormat format_;
-    QByteArray bytes_;
-    QBuffer buffer_;
-    std::unique_ptr<QPdfWriter> writer_;
-    std::unique_ptr<QPainter> painter_;
-    int pages_ = 0;
+    LayoutFontCache m_fonts;
+    PageFormat m_format;
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    int m_pages = 0;
 };
 
 } // namespace kelvora

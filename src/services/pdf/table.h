@@ -28,11 +28,11 @@ public:
     };
     using Cells = std::vector<BlockPtr>;
 
-    Table(std::vector<double> shares, Style style) : shares_(std::move(shares)), style_(style) {}
+    Table(std::vector<double> shares, Style style) : m_shares(std::move(shares)), m_style(style) {}
 
-    void addHeading(Cells cells) { headings_.push_back(std::move(cells)); }
-    void addRow(Cells cells) { rows_.push_back(std::move(cells)); }
-    std::size_t rowCount() const { return rows_.size(); }
+    void addHeading(Cells cells) { m_headings.push_back(std::move(cells)); }
+    void addRow(Cells cells) { m_rows.push_back(std::move(cells)); }
+    std::size_t rowCount() const { return m_rows.size(); }
 
     QSizeF measure(double maxWidth) const override;
     void paint(QPainter& painter, const QRectF& rect) const override;
@@ -49,10 +49,10 @@ private:
     void paintCells(QPainter& painter, const Cells& cells, const std::vector<double>& widths, double x, double y,
                     double h) const;
 
-    std::vector<double> shares_;
-    Style style_;
-    std::vector<Cells> headings_;
-    std::vector<Cells> rows_;
+    std::vector<double> m_shares;
+    Style m_style;
+    std::vector<Cells> m_headings;
+    std::vector<Cells> m_rows;
 };
 
 } // namespace kelvora

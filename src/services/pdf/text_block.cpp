@@ -168,14 +168,14 @@ struct LayoutFontCache::Entries {
     LayoutCaches caches;
 };
 
-LayoutFontCache::LayoutFontCache() : entries_(std::make_unique<Entries>()), previous_(currentCaches)
+LayoutFontCache::LayoutFontCache() : m_entries(std::make_unique<Entries>()), m_previous(currentCaches)
 {
-    currentCaches = &entries_->caches;
+    currentCaches = &m_entries->caches;
 }
 
 LayoutFontCache::~LayoutFontCache()
 {
-    currentCaches = static_cast<LayoutCaches*>(previous_);
+    currentCaches = static_cast<LayoutCaches*>(m_previous);
 }
 
 struct Text::Shaped {
@@ -190,41 +190,41 @@ struct Text::Laid {
 };
 
 Text::Text(std::vector<TextSpan> spans, HAlign align, bool wrap)
-    : spans_(std::move(spans)), align_(align), wrap_(wrap)
+    : m_spans(std::move(spans)), m_align(align), m_wrap(wrap)
 {
 }
 
 const Text::Shaped& Text::shaped() const
 {
-    if (shaped_)
-        return *shaped_;
+    if (m_shaped)
+        return *m_shaped;
     auto shaped = std::make_shared<Shaped>();
-    shaped->fonts.reserve(spans_.size());
-    shaped->runs.reserve(spans_.size());
-    for (const TextSpan& span : spans_) {
+    shaped->fonts.reserve(m_spans.size());
+    shaped->runs.reserve(m_spans.size());
+    for (const TextSpan& span : m_spans) {
         auto [font, index] = spanFont(span.style);
         shaped->runs.push_back(shapeRun(span.text, font.font, index));
         shaped->fonts.push_back(std::move(font));
     }
-    shaped_ = std::move(shaped);
-    return *shaped_;
+    m_shaped = std::move(shaped);
+    return *m_shaped;
 }
 
 const Text::Laid& Text::laidOut(double width) const
 {
-    if (cache_ && cache_->width == width)
-        return *cache_;
+    if (m_cache && m_cache->width == width)
+        return *m_cache;
     const Shaped& shaped = this->shaped();
     const std::vector<SpanFont>& fonts = shaped.fonts;
     auto laid = std::make_shared<Laid>();
     laid->width = width;
 
     // One run on one line that fits (or may be cut off) is placed whole.
-    if (spans_.size() == 1 && !spans_.front().text.contains(QLatin1Char('\n'))) {
+    if (m_spans.size() == 1 && !m_spans.front().text.contains(QLatin1Char('\n'))) {
         const SpanFont& f = fonts.front();
         const ShapedRun& run = *shaped.runs.front();
         const double w = run.advance(0, run.size);
-        if (!wrap_ || w <= width + 0.01) {
+        if (!m_wrap || w <= width + 0.01) {
             Line line;
             if (run.size > 0)
                 line.pieces.push_back({0, 0, run.size, 0.0, w});
@@ -233,8 +233,8 @@ const Text::Laid& Text::laidOut(double width) const
             line.height = f.lineHeight;
             laid->lines.push_back(std::move(line));
             laid->size = QSizeF(std::min(w, width), f.lineHeight);
-            cache_ = laid;
-            return *cache_;
+            m_cache = laid;
+            return *m_cache;
         }
     }
 
@@ -263,7 +263,7 @@ const Text::Laid& Text::laidOut(double width) const
         // Spaces at the end of a broken line take no room.
         while (!line.pieces.empty()) {
             Piece& last = line.pieces.back();
-            const QString& t = spans_[std::size_t(last.span)].text;
+            const QString& t = m_spans[std::size_t(last.span)].text;
             qsizetype end = last.to;
             while (end > last.from && t.at(end - 1) == QLatin1Char(' '))
                 --end;
@@ -282,8 +282,8 @@ const Text::Laid& Text::laidOut(double width) const
         lines.back().height = fonts[std::size_t(span)].lineHeight;
         lines.back().ascent = fonts[std::size_t(span)].ascent;
     };
-    for (int s = 0; s < int(spans_.size()); ++s) {
-        const QString& t = spans_[std::size_t(s)].text;
+    for (int s = 0; s < int(m_spans.size()); ++s) {
+        const QString& t = m_spans[std::size_t(s)].text;
         const ShapedRun& run = *shaped.runs[std::size_t(s)];
         if (s == 0 || lines.back().height == 0.0) {
             lines.back().height = std::max(lines.back().height, fonts[std::size_t(s)].lineHeight);
@@ -312,7 +312,7 @@ const Text::Laid& Text::laidOut(double width) const
             qsizetype word = i;
             i = j;
             double w = run.advance(word, j);
-            if (!wrap_ || lines.back().width + w <= width + 0.01) {
+            if (!m_wrap || lines.back().width + w <= width + 0.01) {
                 place(s, word, j);
                 continue;
             }
@@ -338,8 +338,8 @@ const Text::Laid& Text::laidOut(double width) const
         height += line.height;
     }
     laid->size = QSizeF(std::min(natural, width), height);
-    cache_ = laid;
-    return *cache_;
+    m_cache = laid;
+    return *m_cache;
 }
 
 QSizeF Text::measure(double maxWidth) const
@@ -355,9 +355,9 @@ void Text::paint(QPainter& painter, const QRectF& rect) const
     for (const Line& line : laid.lines) {
         double x = rect.left();
         if (line.width < rect.width()) {
-            if (align_ == HAlign::Center)
+            if (m_align == HAlign::Center)
                 x += (rect.width() - line.width) / 2.0;
-            else if (align_ == HAlign::Right)
+            else if (m_align == HAlign::Right)
                 x += rect.width() - line.width;
         } else if (line.width > rect.width() + 0.01 && !clipped) {
             painter.save();
@@ -365,10 +365,10 @@ void Text::paint(QPainter& painter, const QRectF& rect) const
             clipped = true;
         }
         for (const Piece& piece : line.pieces) {
-            const ShapedRun& run = *shaped_->runs[std::size_t(piece.span)];
+            const ShapedRun& run = *m_shaped->runs[std::size_t(piece.span)];
             if (!run.line.isValid())
                 continue;
-            painter.setPen(spans_[std::size_t(piece.span)].style.color);
+            painter.setPen(m_spans[std::size_t(piece.span)].style.color);
             // The shaped line has its baseline at its own ascent and the piece where its first
             // character is on it.
             const QPointF offset(x + piece.x - run.x(piece.from), y + line.ascent - run.line.ascent());

@@ -32,13 +32,13 @@ private:
     const Shaped& shaped() const;
     const Laid& laidOut(double width) const;
 
-    std::vector<TextSpan> spans_;
-    HAlign align_;
-    bool wrap_;
+    std::vector<TextSpan> m_spans;
+    HAlign m_align;
+    bool m_wrap;
     // Each run is shaped once, when the text is first measured; its lines at a width are kept for the
     // last width asked for, and painting draws the glyphs of that shaping.
-    mutable std::shared_ptr<const Shaped> shaped_;
-    mutable std::shared_ptr<Laid> cache_;
+    mutable std::shared_ptr<const Shaped> m_shaped;
+    mutable std::shared_ptr<Laid> m_cache;
 };
 
 BlockPtr text(const QString& s, const TextStyle& style, HAlign align = HAlign::Left);
@@ -58,8 +58,8 @@ public:
 
 private:
     struct Entries;
-    std::unique_ptr<Entries> entries_;
-    void* previous_;
+    std::unique_ptr<Entries> m_entries;
+    void* m_previous;
 };
 
 } // namespace kelvora
