@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -165,13 +164,10 @@ void AccountAutocomplete::openPanel()
     m_panel = new QFrame(window());
     m_panel->setObjectName(QStringLiteral("accountPanel"));
     m_panel->setFocusPolicy(Qt::NoFocus);
-    m_panel->setStyleSheet(QStringLiteral("#accountPanel { background: white; border: 1px solid %1; border-radius: 6px; }")
-                               .arg(AppColors::border.name()));
-    auto* shadow = new QGraphicsDropShadowEffect(m_panel);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 50));
-    m_panel->setGraphicsEffect(shadow);
+    // Raised by a darker lower edge: a blurred shadow effect would be drawn again with every keystroke.
+    m_panel->setStyleSheet(QStringLiteral("#accountPanel { background: white; border: 1px solid %1;"
+                                          " border-bottom: 3px solid %2; border-radius: 6px; }")
+                               .arg(AppColors::border.name(), AppColors::hint.name()));
     auto* column = new QVBoxLayout(m_panel);
     column->setContentsMargins(1, 1, 1, 1);
     m_list = new QListView(m_panel);
@@ -179,6 +175,10 @@ void AccountAutocomplete::openPanel()
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(true);
+    // A reset lays out the rows on screen first and the rest in later turns of the event loop, so a
+    // keystroke over thousands of accounts does not wait for rows nobody sees.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(50);
     m_list->setModel(&m_model);
     m_list->setItemDelegate(new AccountRowDelegate(&m_highlight, m_list));
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
