@@ -6,21 +6,6 @@
 
 namespace kelvora {
 
-namespace {
-
-// A call that threw (it should not: the service answers with a Result) still ends in a failure, so no
-// holder stays loading for good.
-template <class T, class Call>
-QCoro::Task<Result<T>> resultOf(Call call)
-{
-    try {
-        co_return co_await call();
-    } catch (...) {
-        co_return Failure(exceptionText(std::current_exception()));
-    }
-}
-
-} // namespace
 
 std::unique_ptr<CustomerListNotifier> createCustomerListNotifier(Ref& ref)
 {
@@ -80,8 +65,13 @@ QCoro::Task<void> CustomerListNotifier::load(int page)
     const quint64 generation = ++m_generation;
     const Guarded<CustomerListNotifier> self(this);
     const QString search = state().searchQuery;
-    Result<CustomerListResponse> reply = co_await resultOf<CustomerListResponse>(
-        [this, page, search] { return m_fetch(page, search); });
+    Result<CustomerListResponse> reply = Failure(QString());
+    try {
+        reply = co_await m_fetch(page, search);
+    } catch (...) {
+        // A reply that could not be read is a failed load: the loading flag always ends.
+        reply = Failure(exceptionText(std::current_exception()));
+    }
     if (!self || generation != m_generation)
         co_return;
     if (reply.isFailure()) {
@@ -176,9 +166,15 @@ QCoro::Task<bool> CustomerFormNotifier::save(std::optional<QString> id, AddCusto
         s.successMessage.reset();
     });
     const bool editing = id.has_value();
-    Result<Customer> reply = co_await resultOf<Customer>([&] {
-        return editing ? m_sources.update(*id, std::move(request)) : m_sources.add(std::move(request));
-    });
+    Result<Customer> reply = Failure(QString());
+    try {
+        if (editing)
+            reply = co_await m_sources.update(*id, std::move(request));
+        else
+            reply = co_await m_sources.add(std::move(request));
+    } catch (...) {
+        reply = Failure(exceptionText(std::current_exception()));
+    }
     if (!self)
         co_return false;
     if (reply.isFailure()) {
@@ -207,7 +203,12 @@ QCoro::Task<bool> CustomerFormNotifier::deleteCustomer(QString id)
         s.isLoading = true;
         s.errorMessage.reset();
     });
-    const Result<void> reply = co_await resultOf<void>([&] { return m_sources.remove(id); });
+    Result<void> reply = Failure(QString());
+    try {
+        reply = co_await m_sources.remove(id);
+    } catch (...) {
+        reply = Failure(exceptionText(std::current_exception()));
+    }
     if (!self)
         co_return false;
     update([&](CustomerFormState& s) {
@@ -227,8 +228,12 @@ QCoro::Task<void> CustomerHistoryNotifier::loadHistory(QString id)
     const quint64 generation = ++m_generation;
     const Guarded<CustomerHistoryNotifier> self(this);
     setState(CustomerHistoryState{std::nullopt, true, std::nullopt});
-    Result<CustomerHistoryResponse> reply =
-        co_await resultOf<CustomerHistoryResponse>([&] { return m_fetch(id); });
+    Result<CustomerHistoryResponse> reply = Failure(QString());
+    try {
+        reply = co_await m_fetch(id);
+    } catch (...) {
+        reply = Failure(exceptionText(std::current_exception()));
+    }
     if (!self || generation != m_generation)
         co_return;
     if (reply.isFailure())

@@ -287,8 +287,7 @@ private Q_SLOTS:
         popup->saveButton()->click();
         QVERIFY(!popup->saveButton()->isEnabled()); // one request at a time
         QTRY_VERIFY(!lastToast(AppNotificationType::Error, QStringLiteral("Error")).isEmpty());
-        QCOMPARE(lastToast(AppNotificationType::Error, QStringLiteral("Error")),
-                 QStringLiteral("Name and phone number are required"));
+        QCOMPARE(lastToast(AppNotificationType::Error, QStringLiteral("Error")), QStringLiteral("Name is required"));
         QVERIFY(popup->isVisible());
         QVERIFY(popup->saveButton()->isEnabled());
         QCOMPARE(popup->phoneField()->text(), QStringLiteral("9000000009"));
