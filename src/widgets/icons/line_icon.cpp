@@ -25,4 +25,15 @@ QPixmap lineIconPixmap(const QString& shapes, const QColor& color, int size)
     return pixmap;
 }
 
+QPixmap LineIconSet::pixmap(const QString& name, const QColor& color, int size) const
+{
+    const QString key = name + QLatin1Char('/') + color.name(QColor::HexArgb) + QLatin1Char('/') + QString::number(size);
+    auto it = m_drawn.constFind(key);
+    if (it != m_drawn.constEnd())
+        return *it;
+    const QPixmap drawn = lineIconPixmap(m_drawings.value(name), color, size);
+    m_drawn.insert(key, drawn);
+    return drawn;
+}
+
 } // namespace kelvora

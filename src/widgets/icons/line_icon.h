@@ -5,6 +5,7 @@
 // ratio. Each icon set keeps its own table of shapes and draws them here.
 
 #include <QColor>
+#include <QHash>
 #include <QPixmap>
 #include <QString>
 
@@ -12,5 +13,17 @@ namespace kelvora {
 
 // Transparent when `shapes` is empty.
 QPixmap lineIconPixmap(const QString& shapes, const QColor& color, int size);
+
+// A set of drawings by name, each drawn once per name, colour and size and kept. An unknown name draws
+// nothing.
+class LineIconSet {
+public:
+    explicit LineIconSet(QHash<QString, QString> drawings) : m_drawings(std::move(drawings)) {}
+    QPixmap pixmap(const QString& name, const QColor& color, int size) const;
+
+private:
+    QHash<QString, QString> m_drawings;
+    mutable QHash<QString, QPixmap> m_drawn;
+};
 
 } // namespace kelvora

@@ -9,9 +9,9 @@ namespace kelvora {
 namespace {
 
 // 24 x 24 drawings.
-const QHash<QString, QString>& drawings()
+const LineIconSet& icons()
 {
-    static const QHash<QString, QString> table{
+    static const LineIconSet set({
         {"invoice", R"(<path d="M6 2h8l5 5v15H6z"/><path d="M14 2v5h5M9 12h7M9 16h7"/>)"},
         {"cloudDone", R"(<path d="M7 18a5 5 0 0 1-.6-10A6 6 0 0 1 18 9a4.5 4.5 0 0 1-.5 9z"/><path d="M9 13l2 2 4-4"/>)"},
         {"syncProblem", R"(<path d="M4 12a8 8 0 0 1 13.7-5.7L20 8.5M20 4v4.5h-4.5M20 12a8 8 0 0 1-13.7 5.7L4 15.5M4 20v-4.5h4.5"/><path d="M12 8.5v4M12 15.5v.1"/>)"},
@@ -28,22 +28,15 @@ const QHash<QString, QString>& drawings()
         {"help", R"(<circle cx="12" cy="12" r="9"/><path d="M9.5 9.5a2.5 2.5 0 1 1 3.5 2.3c-.7.3-1 .9-1 1.6v.3M12 16.8v.1"/>)"},
         {"pdf", R"(<path d="M6 2h8l5 5v15H6z"/><path d="M14 2v5h5M9 13h1.5a1.5 1.5 0 0 1 0 3H9v-3zM9 16v2"/>)"},
         {"check", R"(<path d="M5 12.5l4.5 4.5L19 7.5"/>)"},
-    };
-    return table;
+    });
+    return set;
 }
 
 } // namespace
 
 QPixmap invoiceIcon(const QString& name, const QColor& color, int size)
 {
-    static QHash<QString, QPixmap> drawn;
-    const QString key = name + QLatin1Char('/') + color.name(QColor::HexArgb) + QLatin1Char('/') + QString::number(size);
-    auto it = drawn.constFind(key);
-    if (it != drawn.constEnd())
-        return *it;
-    const QPixmap pixmap = lineIconPixmap(drawings().value(name), color, size);
-    drawn.insert(key, pixmap);
-    return pixmap;
+    return icons().pixmap(name, color, size);
 }
 
 } // namespace kelvora
