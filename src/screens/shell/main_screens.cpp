@@ -2,6 +2,7 @@
 
 #include "features/accounting/screens/accounting_shell_screen.h"
 #include "features/billing/screens/billing_tab.h"
+#include "features/customers/screens/customer_screen.h"
 #include "features/hms/screens/reception_dashboard_screen.h"
 #include "features/invoices/screens/invoice_list_screen.h"
 #include "features/settings/screens/settings_screen.h"
@@ -37,7 +38,7 @@ const std::map<int, MainScreen>& table()
         {I::purchases, {"Purchases", placeholder("Purchases")}},
         {I::challans, {"Challans", placeholder("Challans")}},
         {I::inventory, {"Inventory", placeholder("Inventory")}},
-        {I::customers, {"Customers", placeholder("Customers")}},
+        {I::customers, {"Customers", screen<CustomerScreen>()}},
         {I::suppliers, {"Suppliers", placeholder("Suppliers")}},
         {I::returns, {"Returns", placeholder("Returns")}},
         {I::reports, {"Reports", placeholder("Reports")}},

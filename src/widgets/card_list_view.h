@@ -1,0 +1,69 @@
+#pragma once
+
+// A scrolling list of cards painted by a delegate (never a widget per row). A click on a card names the
+// control of the card it hit; pressing and holding a card (or its context menu) is a long press; a
+// spinner row at the end turns while shown; and the distance to the end of the list is reported as the
+// user scrolls, for the next page. What a card's controls are, and which row is the spinner, the list
+// of each screen says.
+
+#include <QListView>
+
+class QVariantAnimation;
+
+namespace kelvora {
+
+class Timer;
+
+class CardListView : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int kLongPressMs = 500;
+    // What partAt gives outside any card, and for a card's body.
+    static constexpr int noPart = 0;
+    static constexpr int cardPart = 1;
+
+    explicit CardListView(QWidget* parent = nullptr);
+
+    // The distance in pixels from what is shown to the end of the list.
+    int pixelsToEnd() const;
+
+Q_SIGNALS:
+    void cardClicked(int row, int part);
+    void longPressed(int row);
+    // The user scrolled (or the list grew while scrolled): how far the end of the list is now.
+    void scrolled(int pixelsToEnd);
+
+protected:
+    // The control of the card of `row` under `pos` (in the viewport): noPart, cardPart or one of the
+    // list's own.
+    virtual int partAt(int row, const QPoint& pos) const = 0;
+    virtual bool isSpinnerRow(int row) const = 0;
+    // Whether a click on a card's body does something now (the hand cursor shows it).
+    virtual bool bodyIsClickable() const { return false; }
+    // The spinner's turn, 0..359, for the delegate to paint.
+    virtual void setSpinnerAngle(int degrees) = 0;
+    // The model was reset: the held press ends and the spinner follows the rows.
+    void rowsChanged();
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void setModel(QAbstractItemModel* model) override;
+
+private:
+    int cardRowAt(const QPoint& pos) const;
+    void updateSpinner();
+    bool lastRowIsSpinner() const;
+
+    Timer* m_hold;
+    QVariantAnimation* m_spin;
+    int m_pressRow = -1;
+    QPoint m_pressPos;
+    bool m_longPressed = false;
+};
+
+} // namespace kelvora
