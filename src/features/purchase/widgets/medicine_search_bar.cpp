@@ -263,7 +263,14 @@ void MedicineSearchBar::choose(int index)
     m_highlighted = -1;
     m_field->clear(); // runs the search step with empty text
     showHits();
-    m_field->clearFocus();
+    // The focus leaves the field for the page around it, whose keys (shortcuts) stay live.
+    QWidget* holder = parentWidget();
+    while (holder && holder->focusPolicy() == Qt::NoFocus)
+        holder = holder->parentWidget();
+    if (holder)
+        holder->setFocus(Qt::OtherFocusReason);
+    else
+        m_field->clearFocus();
 }
 
 } // namespace kelvora

@@ -118,7 +118,7 @@ public:
             painter->setFont(font);
             const QBrush fg = index.data(Qt::ForegroundRole).value<QBrush>();
             painter->setPen(fg.style() == Qt::NoBrush ? QColor(0x11, 0x18, 0x27) : fg.color());
-            const QRect text = option.rect.adjusted(4, 0, -12, 0);
+            const QRect text = option.rect.adjusted(4, 0, -8, 0);
             const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
             painter->drawText(text, int(align), painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
         }
@@ -204,7 +204,7 @@ PurchaseLinesGrid::PurchaseLinesGrid(std::function<void()> changed, std::functio
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
         const int line = m_model->lineAt(index.row());

@@ -82,6 +82,7 @@ PurchaseTotalsPanel::PurchaseTotalsPanel(QWidget* parent) : QWidget(parent)
         auto* head = new QLabel(headers[c], slabs);
         head->setStyleSheet(QStringLiteral("background: #1F2937; color: white; font-size: 11px; font-weight: 600; padding: 6px;"));
         head->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+        head->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // the columns share the block's width
         m_slabGrid->addWidget(head, 0, c);
         m_slabGrid->setColumnStretch(c, stretch[c]);
     }
@@ -159,7 +160,8 @@ void PurchaseTotalsPanel::show(const PurchaseFormState& state)
             auto* cell = new QLabel(m_slabGrid->parentWidget());
             cell->setObjectName(QStringLiteral("slab_%1_%2").arg(row).arg(c));
             cell->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
-            cell->setStyleSheet(QStringLiteral("padding: 6px; border-bottom: 1px solid #F3F4F6;%1")
+            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            cell->setStyleSheet(QStringLiteral("padding: 6px 4px; border-bottom: 1px solid #F3F4F6;%1")
                                     .arg(c == 4 ? QStringLiteral(" font-weight: 600;") : QString()));
             m_slabGrid->addWidget(cell, row + 1, c);
             m_slabRows.push_back(cell);

@@ -1,0 +1,324 @@
+#include "features/purchase/screens/purchase_entry_screen.h"
+
+#include "core/clock.h"
+#include "core/container/provider_container.h"
+#include "core/guarded.h"
+#include "core/number_text.h"
+#include "core/widgets/app_notification.h"
+#include "features/purchase/providers/purchase_form_provider.h"
+#include "features/purchase/widgets/add_supplier_form.h"
+#include "features/purchase/widgets/purchase_header_card.h"
+#include "features/purchase/widgets/purchase_lines_grid.h"
+#include "features/purchase/widgets/purchase_totals_panel.h"
+#include "providers/gst_rates_provider.h"
+#include "services/database_service.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/icons/shell_icons.h"
+#include "widgets/page_window.h"
+#include "widgets/resizable_table.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+constexpr auto kCloseAfterSave = std::chrono::milliseconds(1500);
+const QString kConverted = QStringLiteral("converted_to_challan");
+
+PurchaseEntryScreen::Deps depsFrom(ProviderContainer& app)
+{
+    return PurchaseEntryScreen::Deps{
+        app.read(purchaseFormProvider),
+        MedicineSearchBar::localSearch([&app] { return &app.read(databaseServiceProvider); }),
+        [&app] { return app.read(gstRatesProvider).state(); }};
+}
+
+QWidget* card(const QString& name, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }").arg(name));
+    return w;
+}
+
+} // namespace
+
+PurchaseEntryScreen::PurchaseEntryScreen(ProviderContainer& app, std::optional<QString> purchaseId, QWidget* parent)
+    : PurchaseEntryScreen(depsFrom(app), std::move(purchaseId), parent)
+{
+}
+
+PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purchaseId, QWidget* parent)
+    : QWidget(parent), m_form(deps.form), m_purchaseId(std::move(purchaseId))
+{
+    setObjectName(QStringLiteral("purchaseEntryScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    setStyleSheet(QStringLiteral("#purchaseEntryScreen { background: #F5F7FA; }"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    // App bar.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("purchaseAppBar"));
+    bar->setFixedHeight(56);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#purchaseAppBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 0, 16, 0);
+    auto* back = new QPushButton(bar);
+    back->setObjectName(QStringLiteral("back"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setIcon(shellIcon(QStringLiteral("back"), QColor(0x11, 0x18, 0x27), 20));
+    back->setFlat(true);
+    back->setFixedSize(40, 40);
+    connect(back, &QPushButton::clicked, this, [this] { finish({}); });
+    barRow->addWidget(back);
+    auto* receipt = new QLabel(bar);
+    receipt->setPixmap(shellIconPixmap(QStringLiteral("receipt"), QColor(0x0D, 0x94, 0x88), 22));
+    barRow->addWidget(receipt);
+    auto* title = new QLabel(m_purchaseId ? QStringLiteral("Edit Purchase") : QStringLiteral("Purchase Entry"), bar);
+    title->setObjectName(QStringLiteral("screenTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    barRow->addWidget(title, 1);
+    m_pendingButton = new QPushButton(shellIcon(QStringLiteral("sync"), QColor(0xF5, 0x9E, 0x0B), 16), QString(), bar);
+    m_pendingButton->setObjectName(QStringLiteral("pendingScans"));
+    m_pendingButton->hide();
+    connect(m_pendingButton, &QPushButton::clicked, this, [this] { m_form.refreshPendingOcrCount(); });
+    barRow->addWidget(m_pendingButton);
+    auto* today = new QLabel(Clock::now().toString(QStringLiteral("dd MMM yyyy")), bar);
+    today->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    barRow->addWidget(today);
+    page->addWidget(bar);
+
+    // The scrolling body.
+    m_body = new QScrollArea(this);
+    m_body->setObjectName(QStringLiteral("purchaseBody"));
+    m_body->setWidgetResizable(true);
+    m_body->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget(m_body);
+    inner->setObjectName(QStringLiteral("purchaseBodyInner"));
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(16, 16, 16, 0);
+    column->setSpacing(16);
+    m_header = new PurchaseHeaderCard(m_form, m_purchaseId.has_value(), inner);
+    connect(m_header, &PurchaseHeaderCard::addSupplierRequested, this, &PurchaseEntryScreen::openSupplierForm);
+    column->addWidget(m_header);
+
+    m_items = card(QStringLiteral("itemsSection"), inner);
+    auto* items = new QVBoxLayout(m_items);
+    items->setContentsMargins(12, 12, 12, 12);
+    items->setSpacing(8);
+    auto* titleRow = new QHBoxLayout;
+    m_itemsTitle = new QLabel(m_items);
+    m_itemsTitle->setObjectName(QStringLiteral("itemsTitle"));
+    m_itemsTitle->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    titleRow->addWidget(m_itemsTitle, 1);
+    auto* addRow = new QPushButton(shellIcon(QStringLiteral("add"), QColor(0x0D, 0x94, 0x88), 16),
+                                   QStringLiteral("Add Row (Ctrl+N)"), m_items);
+    addRow->setObjectName(QStringLiteral("addRow"));
+    connect(addRow, &QPushButton::clicked, this, [this] { m_form.addItem(); });
+    titleRow->addWidget(addRow);
+    items->addLayout(titleRow);
+    m_search = new MedicineSearchBar(std::move(deps.search),
+                                     QStringLiteral("Type medicine name or scan barcode to add to purchase..."), m_items);
+    connect(m_search, &MedicineSearchBar::selected, this,
+            [this](const MedicineListItemDto& medicine) { m_form.addPrefilledItem(medicine); });
+    items->addWidget(m_search);
+    m_columns = std::make_unique<PurchaseGridColumns>();
+    m_columns->layOut(1000 + PurchaseLinesGrid::kFixedWidth); // rescaled to the section at its first layout
+    m_gridHeader = new ResizableTableHeader(*m_columns->controller(), m_items);
+    // The section decides the grid's width and the columns follow it, not the other way round.
+    m_gridHeader->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    items->addWidget(m_gridHeader);
+    m_grid = new PurchaseLinesGrid([this] { m_form.notifyItemChanged(); }, [this](int line) { m_form.removeItem(line); },
+                                   std::move(deps.gstRates), m_items);
+    m_grid->setColumns(m_columns->controller());
+    connect(m_grid, &PurchaseLinesGrid::cellFocused, this, [this](const QRect& rect) {
+        const QPoint at = m_grid->viewport()->mapTo(m_body->widget(), rect.center());
+        m_body->ensureVisible(at.x(), at.y(), rect.width() / 2 + 8, rect.height() / 2 + 8);
+    });
+    items->addWidget(m_grid);
+    column->addWidget(m_items);
+    m_items->installEventFilter(this);
+
+    m_totals = new PurchaseTotalsPanel(inner);
+    column->addWidget(m_totals);
+    column->addSpacing(80);
+    column->addStretch(1);
+    m_body->setWidget(inner);
+    page->addWidget(m_body, 1);
+
+    // Bottom bar.
+    auto* bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("purchaseBottomBar"));
+    bottom->setFixedHeight(64);
+    bottom->setAttribute(Qt::WA_StyledBackground);
+    bottom->setStyleSheet(QStringLiteral("#purchaseBottomBar { background: white; border-top: 1px solid #E5E7EB; }"));
+    auto* bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(12, 0, 12, 0);
+    bottomRow->setSpacing(8);
+    m_validChip = new QLabel(bottom);
+    m_validChip->setObjectName(QStringLiteral("validItems"));
+    m_validChip->setStyleSheet(QStringLiteral("background: #F0FDFA; color: #0F766E; border-radius: 12px; padding: 4px 10px;"));
+    bottomRow->addWidget(m_validChip, 0, Qt::AlignVCenter);
+    bottomRow->addStretch(1);
+    m_grandTotal = new QLabel(bottom);
+    m_grandTotal->setObjectName(QStringLiteral("bottomGrandTotal"));
+    m_grandTotal->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+    bottomRow->addWidget(m_grandTotal);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), bottom);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    connect(m_cancel, &QPushButton::clicked, this, &PurchaseEntryScreen::cancel);
+    bottomRow->addWidget(m_cancel);
+    m_save = new QPushButton(bottom);
+    m_save->setObjectName(QStringLiteral("save"));
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 6px; padding: 8px 12px; }"
+                                         "QPushButton:disabled { background: #9CA3AF; }"));
+    connect(m_save, &QPushButton::clicked, this, [this] { submit(); });
+    bottomRow->addWidget(m_save);
+    page->addWidget(bottom);
+
+    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    save->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(save, &QShortcut::activated, this, [this] { submit(); });
+    auto* add = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    add->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(add, &QShortcut::activated, this, [this] { m_form.addItem(); });
+
+    // The messages already in the form are not shown again.
+    m_lastSuccess = m_form.state().successMessage;
+    m_lastError = m_form.state().errorMessage;
+    connect(&m_form, &PurchaseFormNotifier::changed, this, [this] { showState(m_form.state()); });
+    if (m_purchaseId)
+        m_form.loadExistingPurchase(*m_purchaseId);
+    else
+        m_form.reset();
+    showState(m_form.state());
+    setFocus(Qt::OtherFocusReason);
+}
+
+PurchaseEntryScreen::~PurchaseEntryScreen() = default;
+
+PurchaseEntryScreen* PurchaseEntryScreen::open(ProviderContainer& app, std::optional<QString> purchaseId, QWidget* opener,
+                                               std::function<void(QVariant)> closed)
+{
+    auto* screen = new PurchaseEntryScreen(app, std::move(purchaseId));
+    PageWindow* window = PageWindow::open(screen, QStringLiteral("Purchase Entry"), opener);
+    const Guarded<PurchaseEntryScreen> alive(screen);
+    auto result = std::make_shared<QVariant>();
+    connect(screen, &PurchaseEntryScreen::finished, window, [result](const QVariant& r) { *result = r; });
+    connect(window, &PageWindow::closed, window, [result, closed = std::move(closed)] {
+        if (closed)
+            closed(*result);
+    });
+    return screen;
+}
+
+void PurchaseEntryScreen::showState(const PurchaseFormState& s)
+{
+    // Messages: a new text is shown once.
+    if (s.successMessage && s.successMessage != m_lastSuccess)
+        AppNotification::show(this, *s.successMessage, AppNotificationType::Success);
+    if (s.errorMessage && s.errorMessage != m_lastError)
+        AppNotification::show(this, *s.errorMessage, AppNotificationType::Error);
+    m_lastSuccess = s.successMessage;
+    m_lastError = s.errorMessage;
+    if (s.invoiceReference != m_lastReference && s.invoiceReference != m_header->referenceText())
+        m_header->setReferenceText(s.invoiceReference);
+    m_lastReference = s.invoiceReference;
+
+    m_header->show(s);
+    m_grid->setLines(s.items);
+    m_grid->setPickLists(s.categories, s.manufacturers);
+    m_itemsTitle->setText(QStringLiteral("Items (%1)").arg(s.items.size()));
+    m_totals->show(s);
+    const double grand = s.grandTotal();
+    m_grandTotal->setText(QStringLiteral("Grand Total: Rs.") + formatMoney2(grand));
+    m_validChip->setText(QString::number(s.validItemCount()) + QStringLiteral(" valid items"));
+    m_canSubmit = s.canSubmit();
+    m_cancel->setEnabled(!s.isSubmitting);
+    m_save->setEnabled(m_canSubmit && !m_saved);
+    m_save->setText(s.isSubmitting ? QStringLiteral("Saving...") : QStringLiteral("Save (Ctrl+S)"));
+    m_save->setIcon(s.isSubmitting ? QIcon() : shellIcon(QStringLiteral("save"), Qt::white, 16));
+    m_pendingButton->setVisible(s.pendingOcrCount > 0);
+    m_pendingButton->setText(QString::number(s.pendingOcrCount) + QStringLiteral(" Pending"));
+}
+
+QCoro::Task<bool> PurchaseEntryScreen::submit()
+{
+    // Once a save went through, this page sends nothing more: the page closes a moment later, and a
+    // second press in between would record the purchase twice.
+    if (m_saved || !m_canSubmit)
+        co_return false;
+    const bool conversion = m_purchaseId && m_form.state().documentType == kDeliveryChallan;
+    const Guarded<PurchaseEntryScreen> self(this);
+    const bool ok = co_await m_form.submit();
+    if (!self)
+        co_return ok;
+    if (!ok) {
+        showState(m_form.state());
+        co_return false;
+    }
+    m_saved = true;
+    m_save->setEnabled(false);
+    co_await Clock::sleep(kCloseAfterSave);
+    if (self)
+        finish(conversion ? QVariant(kConverted) : QVariant(true));
+    co_return true;
+}
+
+void PurchaseEntryScreen::cancel()
+{
+    ConfirmText text;
+    text.title = QStringLiteral("Discard Changes?");
+    text.message = QStringLiteral("All unsaved data will be lost.");
+    text.confirmLabel = QStringLiteral("Discard");
+    text.cancelLabel = QStringLiteral("Keep Editing");
+    text.confirmStyle = QStringLiteral("QPushButton { background: #EF4444; color: white; border-radius: 6px; padding: 6px 14px; }");
+    text.objectName = QStringLiteral("discardPurchase");
+    const Guarded<PurchaseEntryScreen> self(this);
+    ConfirmDialog::launch(text, [self] {
+        if (self)
+            self->finish({});
+    }, this);
+}
+
+void PurchaseEntryScreen::finish(const QVariant& result)
+{
+    m_result = result;
+    Q_EMIT finished(result);
+    close();
+}
+
+void PurchaseEntryScreen::openSupplierForm()
+{
+    PurchaseFormNotifier* form = &m_form; // the holder outlives the page
+    AddSupplierForm::launch(this, [form](const SupplierDetails& details) { form->addNewSupplier(details); });
+}
+
+bool PurchaseEntryScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_items && event->type() == QEvent::Resize)
+        layOutColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PurchaseEntryScreen::layOutColumns()
+{
+    // The grid spans the items section: its inner width less the header's fixed cells.
+    const int inner = m_items->contentsRect().width() - m_items->layout()->contentsMargins().left()
+                      - m_items->layout()->contentsMargins().right();
+    if (inner > PurchaseLinesGrid::kFixedWidth)
+        m_columns->layOut(inner);
+}
+
+} // namespace kelvora

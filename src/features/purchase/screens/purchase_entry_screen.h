@@ -1,0 +1,101 @@
+#pragma once
+
+// The page on which one purchase from a supplier is typed in, or a stored one corrected: the app bar,
+// "Purchase Details", the items (medicine search bar and the grid of lines), the totals card and a
+// bottom bar with the grand total, Cancel and Save. Everything entered lives in the form holder, which
+// outlives the page. Ctrl+S saves, Ctrl+N adds a line. The page closes with `true` after a save, with
+// "converted_to_challan" after an edited purchase was saved as a delivery challan, and with no result
+// when left by Back or Discard.
+
+#include "features/purchase/providers/purchase_form_state.h"
+#include "features/purchase/widgets/medicine_search_bar.h"
+
+#include <QCoro/QCoroTask>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace kelvora {
+
+class ProviderContainer;
+class PurchaseFormNotifier;
+class PurchaseGridColumns;
+class PurchaseHeaderCard;
+class PurchaseLinesGrid;
+class PurchaseTotalsPanel;
+class ResizableTableHeader;
+
+class PurchaseEntryScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Deps {
+        PurchaseFormNotifier& form;
+        MedicineSearchBar::Search search;
+        std::function<std::vector<double>()> gstRates;
+    };
+
+    // `purchaseId`: the stored purchase to edit; none for a new purchase (the form is reset).
+    PurchaseEntryScreen(ProviderContainer& app, std::optional<QString> purchaseId, QWidget* parent = nullptr);
+    PurchaseEntryScreen(Deps deps, std::optional<QString> purchaseId, QWidget* parent = nullptr);
+    ~PurchaseEntryScreen() override;
+
+    // Opens the page over the opener's window; `closed` gets the page's result (invalid for none).
+    static PurchaseEntryScreen* open(ProviderContainer& app, std::optional<QString> purchaseId, QWidget* opener,
+                                     std::function<void(QVariant)> closed);
+
+    // What the page closed with: true, "converted_to_challan", or nothing.
+    QVariant result() const { return m_result; }
+    PurchaseLinesGrid* grid() const { return m_grid; }
+    MedicineSearchBar* searchBar() const { return m_search; }
+    PurchaseHeaderCard* header() const { return m_header; }
+    QPushButton* saveButton() const { return m_save; }
+
+    // Save, Ctrl+S: false when nothing was sent (not allowed now, or already saved).
+    QCoro::Task<bool> submit();
+
+Q_SIGNALS:
+    void finished(const QVariant& result);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showState(const PurchaseFormState& state);
+    void cancel();
+    void finish(const QVariant& result);
+    void openSupplierForm();
+    void layOutColumns();
+
+    PurchaseFormNotifier& m_form;
+    std::optional<QString> m_purchaseId;
+    QVariant m_result;
+    bool m_saved = false; // a save went through: nothing more is sent from this page
+    std::optional<QString> m_lastSuccess;
+    std::optional<QString> m_lastError;
+    QString m_lastReference;
+    bool m_canSubmit = false;
+
+    QScrollArea* m_body = nullptr;
+    PurchaseHeaderCard* m_header = nullptr;
+    QLabel* m_itemsTitle = nullptr;
+    MedicineSearchBar* m_search = nullptr;
+    QWidget* m_items = nullptr;
+    std::unique_ptr<PurchaseGridColumns> m_columns;
+    ResizableTableHeader* m_gridHeader = nullptr;
+    PurchaseLinesGrid* m_grid = nullptr;
+    PurchaseTotalsPanel* m_totals = nullptr;
+    QLabel* m_validChip = nullptr;
+    QLabel* m_grandTotal = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_save = nullptr;
+    QLabel* m_pending = nullptr;
+    QPushButton* m_pendingButton = nullptr;
+};
+
+} // namespace kelvora

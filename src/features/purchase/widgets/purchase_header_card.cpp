@@ -1,0 +1,306 @@
+#include "features/purchase/widgets/purchase_header_card.h"
+
+#include "core/clock.h"
+#include "core/number_text.h"
+#include "features/purchase/logic/purchase_line_rules.h"
+#include "features/purchase/providers/purchase_form_provider.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/icons/shell_icons.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+const QString kFieldStyle = QStringLiteral(
+    "QLineEdit, QComboBox, QPushButton#dateField { border: 1px solid #D1D5DB; border-radius: 6px; padding: 6px 8px;"
+    " background: white; min-height: 20px; text-align: left; }"
+    "QLineEdit:read-only { background: #F3F4F6; color: #6B7280; }"
+    "QPushButton#dateField:disabled { background: #F3F4F6; color: #9CA3AF; }");
+
+QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* caption = new QLabel(label, box);
+    caption->setStyleSheet(QStringLiteral("color: #374151; font-size: 12px; font-weight: 500;"));
+    column->addWidget(caption);
+    column->addWidget(field);
+    return box;
+}
+
+void setTextQuietly(QLineEdit* field, const QString& text)
+{
+    if (field->text() == text)
+        return;
+    const QSignalBlocker quiet(field);
+    field->setText(text);
+}
+
+} // namespace
+
+PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, QWidget* parent)
+    : QWidget(parent), m_form(form), m_isEdit(isEdit)
+{
+    setObjectName(QStringLiteral("purchaseDetails"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#purchaseDetails { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }")
+                  + kFieldStyle);
+    auto* card = new QVBoxLayout(this);
+    card->setContentsMargins(16, 12, 16, 16);
+    card->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Purchase Details"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    card->addWidget(title);
+
+    // Document type, supplier, reference: 2, 3 and 2 parts of the row.
+    auto* first = new QHBoxLayout;
+    first->setSpacing(12);
+    m_type = new QComboBox(this);
+    m_type->setObjectName(QStringLiteral("documentType"));
+    m_type->addItems({kFinalBill, kDeliveryChallan});
+    m_type->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_type->setMinimumContentsLength(6);
+    auto* typeBox = labelled(QStringLiteral("Document Type"), m_type, this);
+    m_conversionNote = new QLabel(
+        QStringLiteral("Saving will convert this purchase into an Incoming Delivery Challan and remove the purchase bill."), typeBox);
+    m_conversionNote->setObjectName(QStringLiteral("conversionNote"));
+    m_conversionNote->setWordWrap(true);
+    m_conversionNote->setStyleSheet(QStringLiteral("color: #0891B2; font-size: 11px;"));
+    m_conversionNote->hide();
+    typeBox->layout()->addWidget(m_conversionNote);
+    first->addWidget(typeBox, 2, Qt::AlignTop);
+    connect(m_type, &QComboBox::activated, this, [this](int index) { m_form.setDocumentType(m_type->itemText(index)); });
+
+    auto* supplierRow = new QWidget(this);
+    auto* supplierLine = new QHBoxLayout(supplierRow);
+    supplierLine->setContentsMargins(0, 0, 0, 0);
+    supplierLine->setSpacing(6);
+    m_supplier = new QLineEdit(supplierRow);
+    m_supplier->setObjectName(QStringLiteral("supplierField"));
+    m_supplier->installEventFilter(this);
+    m_clearSupplier = new QToolButton(m_supplier);
+    m_clearSupplier->setObjectName(QStringLiteral("clearSupplier"));
+    m_clearSupplier->setIcon(shellIcon(QStringLiteral("close"), QColor(0x6B, 0x72, 0x80), 14));
+    m_clearSupplier->setAutoRaise(true);
+    m_clearSupplier->setFocusPolicy(Qt::NoFocus);
+    m_clearSupplier->setCursor(Qt::ArrowCursor);
+    m_clearSupplier->hide();
+    connect(m_clearSupplier, &QToolButton::clicked, this, [this] {
+        m_supplier->clear();
+        m_form.setSupplier(std::nullopt);
+    });
+    m_supplierModel = new QStandardItemModel(this);
+    m_completer = new QCompleter(m_supplierModel, this);
+    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_completer->setFilterMode(Qt::MatchContains);
+    m_completer->setCompletionMode(QCompleter::PopupCompletion);
+    m_completer->setWidget(m_supplier);
+    m_completer->popup()->setObjectName(QStringLiteral("supplierOptions"));
+    m_completer->popup()->setMaximumSize(kSupplierListWidth, kSupplierListHeight);
+    m_completer->popup()->setStyleSheet(QStringLiteral("QListView::item:selected { color: #0D9488; font-weight: bold; background: #F0FDFA; }"));
+    connect(m_supplier, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_completer->setCompletionPrefix(text);
+        m_completer->complete(QRect(0, 0, std::min(kSupplierListWidth, m_supplier->width()), m_supplier->height()));
+    });
+    connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this](const QModelIndex& index) { chooseSupplier(index.data(Qt::UserRole).toString()); });
+    supplierLine->addWidget(m_supplier, 1);
+    auto* addSupplier = new QPushButton(supplierRow);
+    addSupplier->setObjectName(QStringLiteral("addSupplier"));
+    addSupplier->setToolTip(QStringLiteral("Add New Supplier"));
+    addSupplier->setIcon(shellIcon(QStringLiteral("personAdd"), QColor(0x0D, 0x94, 0x88), 20));
+    addSupplier->setFixedSize(40, 40);
+    addSupplier->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #99F6E4; border-radius: 6px; background: #F0FDFA; }"));
+    connect(addSupplier, &QPushButton::clicked, this, &PurchaseHeaderCard::addSupplierRequested);
+    supplierLine->addWidget(addSupplier);
+    first->addWidget(labelled(QStringLiteral("Supplier *"), supplierRow, this), 3, Qt::AlignTop);
+
+    m_reference = new QLineEdit(this);
+    m_reference->setObjectName(QStringLiteral("invoiceReference"));
+    m_reference->setPlaceholderText(QStringLiteral("Supplier bill #"));
+    connect(m_reference, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.setInvoiceReference(text); });
+    first->addWidget(labelled(QStringLiteral("Invoice Reference"), m_reference, this), 2, Qt::AlignTop);
+    card->addLayout(first);
+
+    // Dates, payment mode, amount paid: four equal parts.
+    auto* second = new QHBoxLayout;
+    second->setSpacing(12);
+    m_purchaseDate = new QPushButton(this);
+    m_purchaseDate->setObjectName(QStringLiteral("dateField"));
+    m_purchaseDate->setAccessibleName(QStringLiteral("Purchase Date"));
+    connect(m_purchaseDate, &QPushButton::clicked, this, [this] { pickDate(false); });
+    m_dueDate = new QPushButton(this);
+    m_dueDate->setObjectName(QStringLiteral("dateField"));
+    m_dueDate->setAccessibleName(QStringLiteral("Due Date"));
+    connect(m_dueDate, &QPushButton::clicked, this, [this] { pickDate(true); });
+    m_mode = new QComboBox(this);
+    m_mode->setObjectName(QStringLiteral("paymentMode"));
+    m_mode->addItems({QStringLiteral("Cash"), QStringLiteral("Credit"), QStringLiteral("Card"), QStringLiteral("UPI")});
+    m_mode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_mode->setMinimumContentsLength(4);
+    connect(m_mode, &QComboBox::activated, this, [this](int index) {
+        const QString mode = m_mode->itemText(index);
+        const double total = m_grandTotal; // the total as it was shown
+        m_form.setPaymentMode(mode);
+        if (mode == purchase_form::kCash) {
+            m_form.setAmountPaid(total);
+        } else {
+            setTextQuietly(m_amount, QStringLiteral("0"));
+            m_form.setAmountPaid(0);
+        }
+    });
+    m_amount = new QLineEdit(this);
+    m_amount->setObjectName(QStringLiteral("amountPaid"));
+    m_amount->setText(QStringLiteral("0"));
+    m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), m_amount));
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(m_amount, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_form.setAmountPaid(purchase_lines::cellNumber(text)); });
+    second->addWidget(labelled(QStringLiteral("Purchase Date"), m_purchaseDate, this), 1);
+    second->addWidget(labelled(QStringLiteral("Due Date"), m_dueDate, this), 1);
+    second->addWidget(labelled(QStringLiteral("Payment Mode"), m_mode, this), 1);
+    second->addWidget(labelled(QStringLiteral("Amount Paid (Rs.)"), m_amount, this), 1);
+    card->addLayout(second);
+
+    m_notes = new QLineEdit(this);
+    m_notes->setObjectName(QStringLiteral("notes"));
+    connect(m_notes, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.setNotes(text); });
+    card->addWidget(labelled(QStringLiteral("Notes (optional)"), m_notes, this));
+}
+
+void PurchaseHeaderCard::show(const PurchaseFormState& s)
+{
+    m_grandTotal = s.grandTotal();
+    {
+        const QSignalBlocker a(m_type), b(m_mode);
+        m_type->setCurrentText(s.documentType);
+        m_mode->setCurrentText(s.paymentMode);
+    }
+    m_conversionNote->setVisible(m_isEdit && s.documentType == kDeliveryChallan);
+
+    // The supplier list; a list still loading and empty shows "Loading...".
+    if (s.suppliers != m_suppliers) {
+        m_suppliers = s.suppliers;
+        m_supplierModel->clear();
+        for (const Supplier& supplier : m_suppliers) {
+            auto* item = new QStandardItem(supplier.name);
+            item->setData(supplier.id, Qt::UserRole);
+            m_supplierModel->appendRow(item);
+        }
+    }
+    const bool loading = s.isLoadingMasterData && s.suppliers.empty();
+    m_supplier->setReadOnly(loading);
+    m_supplier->setPlaceholderText(loading ? QStringLiteral("Loading...")
+                                   : s.suppliers.empty() ? QStringLiteral("No suppliers found")
+                                                         : QStringLiteral("Type to search..."));
+    m_chosen = s.supplier;
+    m_clearSupplier->setVisible(m_chosen.has_value());
+    m_clearSupplier->setGeometry(m_supplier->width() - 28, (m_supplier->height() - 24) / 2, 24, 24);
+    fitSupplierText();
+
+    // The three typed fields take the state's text only when they are empty (or hold the first "0").
+    if (!s.invoiceReference.isEmpty() && m_reference->text().isEmpty())
+        setTextQuietly(m_reference, s.invoiceReference);
+    if (!s.notes.isEmpty() && m_notes->text().isEmpty())
+        setTextQuietly(m_notes, s.notes);
+    const bool cash = s.paymentMode == purchase_form::kCash;
+    m_amount->setReadOnly(cash);
+    if (cash) {
+        setTextQuietly(m_amount, formatMoney2(m_grandTotal));
+    } else if (s.amountPaid > 0 && m_amount->text() == QStringLiteral("0")) {
+        setTextQuietly(m_amount, formatReal(s.amountPaid));
+    }
+
+    const QDateTime purchase = s.purchaseDate.isValid() ? s.purchaseDate : Clock::now();
+    m_purchaseDate->setText(purchase.toString(QStringLiteral("dd/MM/yy")));
+    m_dueDate->setEnabled(!cash);
+    m_dueDate->setText(s.dueDate ? s.dueDate->toString(QStringLiteral("dd/MM/yy")) : QStringLiteral("—"));
+}
+
+void PurchaseHeaderCard::setReferenceText(const QString& text)
+{
+    setTextQuietly(m_reference, text);
+}
+
+QString PurchaseHeaderCard::referenceText() const
+{
+    return m_reference->text();
+}
+
+void PurchaseHeaderCard::fitSupplierText()
+{
+    if (m_chosen) {
+        if (m_supplier->text() != m_chosen->name)
+            setTextQuietly(m_supplier, m_chosen->name);
+    } else if (!m_supplier->text().isEmpty() && !m_supplier->hasFocus()) {
+        setTextQuietly(m_supplier, QString());
+    }
+}
+
+void PurchaseHeaderCard::chooseSupplier(const QString& id)
+{
+    for (const Supplier& supplier : m_suppliers) {
+        if (supplier.id == id) {
+            m_completer->popup()->hide();
+            m_form.setSupplier(supplier);
+            return;
+        }
+    }
+}
+
+bool PurchaseHeaderCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_supplier) {
+        if (event->type() == QEvent::FocusIn && m_supplier->text().isEmpty() && !m_supplier->isReadOnly()) {
+            m_completer->setCompletionPrefix(QString());
+            m_completer->complete(QRect(0, 0, std::min(kSupplierListWidth, m_supplier->width()), m_supplier->height()));
+        } else if (event->type() == QEvent::FocusOut) {
+            fitSupplierText(); // typed text that was not turned into a choice goes
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_completer->popup()->isVisible()
+                && !m_completer->popup()->currentIndex().isValid() && m_completer->completionCount() > 0) {
+                // Enter takes the first option when none was moved to.
+                chooseSupplier(m_completer->completionModel()->index(0, 0).data(Qt::UserRole).toString());
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PurchaseHeaderCard::pickDate(bool due)
+{
+    const PurchaseFormState& s = m_form.state();
+    const std::optional<QDateTime> current = due ? s.dueDate : std::optional<QDateTime>(s.purchaseDate);
+    auto* picker = DatePickerDialog::launch(
+        current && current->isValid() ? current->date() : Clock::today(), {QDate(2020, 1, 1), QDate(2030, 1, 1)},
+        [this, due](QDate day) {
+            const QDateTime at(day, QTime(0, 0));
+            if (due)
+                m_form.setDueDate(at);
+            else
+                m_form.setPurchaseDate(at);
+        },
+        this);
+    picker->setWindowTitle(due ? QStringLiteral("Due Date") : QStringLiteral("Purchase Date"));
+}
+
+} // namespace kelvora

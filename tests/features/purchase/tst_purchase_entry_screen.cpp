@@ -1,0 +1,295 @@
+// The purchase entry page over the stand-in server, driven from the keyboard as a fast typist does:
+// a supplier picked by typing, thirty lines through the medicine search bar and Ctrl+N, each filled by
+// Tab, a credit amount above the total refused, Ctrl+S saving once (a second Ctrl+S before the page
+// closes sends nothing), and a supplier created from the form, twice. With KELVORA_GRAB_DIR set,
+// pictures of the page at two widths, of an opened line and of the supplier form are saved there.
+
+#include "features/inventory/services/inventory_service.h"
+#include "features/purchase/providers/purchase_form_provider.h"
+#include "features/purchase/screens/purchase_entry_screen.h"
+#include "features/purchase/widgets/add_supplier_form.h"
+#include "features/purchase/widgets/purchase_header_card.h"
+#include "features/purchase/widgets/purchase_lines_grid.h"
+#include "features/purchase/widgets/purchase_lines_model.h"
+#include "core/number_text.h"
+#include "core/widgets/app_notification.h"
+#include "services/master_data_service.h"
+#include "services/ocr_service.h"
+#include "services/purchase_service.h"
+#include "support/mock_clock.h"
+#include "support/settle.h"
+#include "support/signed_in_api.h"
+#include "support/widget_fit.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace kelvora;
+using namespace kelvora::testing;
+using namespace kelvora::purchase_grid;
+
+namespace {
+
+// The local store's answer for a typed name: one batch of the medicine of that name.
+localdb::CounterHits hitsFor(const QString& text)
+{
+    localdb::CounterHits hits;
+    hits.inventory.push_back({{QStringLiteral("id"), QStringLiteral("med-") + text.section(' ', -1)},
+                              {QStringLiteral("name"), text},
+                              {QStringLiteral("manufacturer"), QStringLiteral("Cipla")},
+                              {QStringLiteral("batchNumber"), QStringLiteral("B") + text.section(' ', -1)},
+                              {QStringLiteral("sellingPrice"), 0.0},
+                              {QStringLiteral("purchasePrice"), 0.0},
+                              {QStringLiteral("mrp"), 0.0},
+                              {QStringLiteral("stockQuantity"), 0.0},
+                              {QStringLiteral("unit"), QStringLiteral("Strip")}});
+    return hits;
+}
+
+void keys(QWidget* to, const QString& text)
+{
+    QTest::keyClicks(to, text);
+}
+
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+
+} // namespace
+
+class TestPurchaseEntryScreen : public QObject {
+    Q_OBJECT
+
+    TestServer server;
+    std::unique_ptr<SignedInApi> client;
+    std::unique_ptr<PurchaseRepository> purchases;
+    std::unique_ptr<MasterDataRepository> masterData;
+    std::unique_ptr<OcrRepository> ocr;
+    std::unique_ptr<InventoryService> inventory;
+
+    PurchaseFormNotifier::Sources sources()
+    {
+        PurchaseFormNotifier::Sources s = PurchaseFormNotifier::liveSources(
+            [this]() -> PurchaseRepository& { return *purchases; }, [this]() -> OcrRepository& { return *ocr; },
+            [this]() -> MasterDataRepository& { return *masterData; }, {}, [this]() -> InventoryService& { return *inventory; });
+        s.refreshInventory = []() -> QCoro::Task<void> { co_return; };
+        return s;
+    }
+
+    PurchaseEntryScreen::Deps deps(PurchaseFormNotifier& form)
+    {
+        return PurchaseEntryScreen::Deps{
+            form, [](QString text) -> QCoro::Task<std::optional<localdb::CounterHits>> { co_return hitsFor(text); },
+            [] { return std::vector<double>{0, 5, 12, 18}; }};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        client = std::make_unique<SignedInApi>(server);
+        purchases = std::make_unique<PurchaseRepository>(*client->api);
+        masterData = std::make_unique<MasterDataRepository>(*client->api);
+        ocr = std::make_unique<OcrRepository>(*client->api);
+        inventory = std::make_unique<InventoryService>(*client->api, [] { return nullptr; });
+    }
+    void init() { server.resetControls(); }
+
+    void aThirtyLineBillTypedFromTheKeyboard()
+    {
+        MockClock clock;
+        PurchaseFormNotifier form(sources());
+        QVERIFY(settleNetwork());
+        PurchaseEntryScreen screen(deps(form), std::nullopt);
+        screen.resize(1366, 900);
+        screen.show();
+        screen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        QVERIFY(!screen.saveButton()->isEnabled());
+
+        // The supplier by typing and Enter.
+        QLineEdit* supplier = screen.header()->supplierField();
+        supplier->setFocus();
+        keys(supplier, QStringLiteral("apex"));
+        QVERIFY(screen.header()->supplierCompleter()->popup()->isVisible());
+        QTest::keyClick(supplier, Qt::Key_Return);
+        QCOMPARE(form.state().supplier->name, QStringLiteral("Apex Pharma Agencies"));
+        QCOMPARE(supplier->text(), QStringLiteral("Apex Pharma Agencies"));
+        // The offscreen platform leaves the closed options list as the active window.
+        screen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+
+        // 25 lines through the search bar, 5 by Ctrl+N with a typed name.
+        QLineEdit* search = screen.searchBar()->field();
+        for (int i = 1; i <= 25; ++i) {
+            search->setFocus();
+            keys(search, QStringLiteral("Medicine %1").arg(i, 2, 10, QLatin1Char('0')));
+            settleEvents();
+            QTest::keyClick(search, Qt::Key_Down);
+            QTest::keyClick(search, Qt::Key_Return);
+        }
+        QVERIFY(settleNetwork()); // each line's completion from the server
+        for (int i = 26; i <= 30; ++i) {
+            QTest::keyClick(&screen, Qt::Key_N, Qt::ControlModifier);
+            screen.grid()->editCell(i - 1, Medicine);
+            QCOMPARE(focused()->parentWidget()->parentWidget(), screen.grid());
+            keys(focused(), QStringLiteral("Typed line %1").arg(i));
+        }
+        QCOMPARE(form.state().items.size(), std::size_t(30));
+        QCOMPARE(form.state().items.front()->itemName, QStringLiteral("Medicine 01"));
+
+        // Each line: QTY, FREE, COST, MRP (Enter), then SELL and GST, moving by Tab.
+        for (int i = 0; i < 30; ++i) {
+            screen.grid()->editCell(i, Qty);
+            keys(focused(), QStringLiteral("10"));
+
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            keys(focused(), QStringLiteral("1"));
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            keys(focused(), QStringLiteral("25.50"));
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            keys(focused(), QStringLiteral("40"));
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QTest::keyClick(focused(), Qt::Key_Tab); // to SELL, filled from the MRP
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            keys(focused(), QStringLiteral("12"));
+            QTest::keyClick(focused(), Qt::Key_Tab);
+        }
+        for (const PurchaseFormItemPtr& line : form.state().items) {
+            QCOMPARE(line->quantity, 10.0);
+            QCOMPARE(line->freeQuantity, 1.0);
+            QCOMPARE(line->unitCost, 25.5);
+            QCOMPARE(line->sellingPrice, 40.0);
+            QCOMPARE(line->gstPercent, 12.0);
+        }
+        QCOMPARE(form.state().validItemCount(), 30);
+        // 30 × (255.00 + 30.60 GST)
+        QCOMPARE(formatMoney2(form.state().grandTotal()), QStringLiteral("8568.00"));
+        saveGrab(&screen, QStringLiteral("purchase_entry_1366"));
+
+        // Credit with more paid than the total: Save refused; back to cash: allowed.
+        auto* mode = screen.findChild<QComboBox*>(QStringLiteral("paymentMode"));
+        mode->setFocus();
+        QTest::keyClick(mode, Qt::Key_Down);
+        QCOMPARE(form.state().paymentMode, QStringLiteral("Credit"));
+        QLineEdit* amount = screen.header()->amountField();
+        QCOMPARE(amount->text(), QStringLiteral("0"));
+        amount->setFocus();
+        amount->selectAll();
+        keys(amount, QStringLiteral("9000a"));
+        QCOMPARE(amount->text(), QStringLiteral("9000"));
+        QVERIFY(!screen.saveButton()->isEnabled());
+        mode->setFocus();
+        QTest::keyClick(mode, Qt::Key_Up);
+        QCOMPARE(form.state().paymentMode, QStringLiteral("Cash"));
+        QCOMPARE(amount->text(), QStringLiteral("8568.00"));
+        QVERIFY(screen.saveButton()->isEnabled());
+
+        // Ctrl+S saves once; a second Ctrl+S before the page closes sends nothing.
+        QSignalSpy finished(&screen, &PurchaseEntryScreen::finished);
+        QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(settleNetwork());
+        QCOMPARE(server.requestCount(QStringLiteral("/api/purchase"), QStringLiteral("POST")), 1);
+        QVERIFY(!screen.saveButton()->isEnabled());
+        clock.advance(std::chrono::milliseconds(1000));
+        QTest::keyClick(&screen, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(settleNetwork());
+        QCOMPARE(server.requestCount(QStringLiteral("/api/purchase"), QStringLiteral("POST")), 1);
+        QCOMPARE(finished.size(), 0);
+        clock.advance(std::chrono::milliseconds(500));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0), QVariant(true));
+
+        const auto bodies = server.requestBodies(QStringLiteral("/api/purchase"), QStringLiteral("POST"));
+        QVERIFY(bodies && bodies->size() == 1);
+        const json sent = json::parse(bodies->front().toStdString());
+        QCOMPARE(sent["items"].size(), std::size_t(30));
+        for (const json& item : sent["items"])
+            QCOMPARE(item.size(), std::size_t(26));
+        QCOMPARE(sent["items"][0]["itemName"].get<std::string>(), std::string("Medicine 01"));
+        QCOMPARE(sent["items"][29]["itemName"].get<std::string>(), std::string("Typed line 30"));
+        QCOMPARE(sent["items"][4]["sellingPrice"].get<double>(), 40.0);
+    }
+
+    void aSupplierCreatedFromTheForm()
+    {
+        PurchaseFormNotifier form(sources());
+        QVERIFY(settleNetwork());
+        PurchaseEntryScreen screen(deps(form), std::nullopt);
+        screen.resize(1000, 800);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            screen.findChild<QPushButton*>(QStringLiteral("addSupplier"))->click();
+            auto* dialog = screen.window()->findChild<AddSupplierForm*>();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->kind(), AddSupplierForm::Kind::Dialog);
+            dialog->field(QStringLiteral("name"))->setText(QStringLiteral("  Coastal Medico  "));
+            dialog->field(QStringLiteral("phone"))->setText(QStringLiteral("9820011111"));
+            if (attempt == 0)
+                saveGrab(dialog, QStringLiteral("purchase_add_supplier"));
+            dialog->createButton()->click();
+            QVERIFY(settleNetwork());
+            settleEvents();
+        }
+        // The first created and selected; the second refused by the server, the choice kept.
+        QCOMPARE(form.state().supplier->name, QStringLiteral("Coastal Medico"));
+        QCOMPARE(screen.header()->supplierField()->text(), QStringLiteral("Coastal Medico"));
+        QVERIFY(form.state().errorMessage);
+        QVERIFY2(form.state().errorMessage->startsWith(QStringLiteral("Failed to create supplier: ")),
+                 qPrintable(*form.state().errorMessage));
+        QStringList shown;
+        for (AppNotificationCard* card : AppNotification::active())
+            shown << card->message();
+        QVERIFY2(shown.contains(*form.state().errorMessage), qPrintable(shown.join('|')));
+        QVERIFY2(shown.contains(QStringLiteral("Supplier \"Coastal Medico\" created & selected")), qPrintable(shown.join('|')));
+    }
+
+    void pictures()
+    {
+        if (qEnvironmentVariableIsEmpty("KELVORA_GRAB_DIR"))
+            QSKIP("pictures only when KELVORA_GRAB_DIR is set");
+        PurchaseFormNotifier form(sources());
+        QVERIFY(settleNetwork());
+        PurchaseEntryScreen screen(deps(form), std::nullopt);
+        for (int i = 0; i < 30; ++i) {
+            if (i > 0)
+                form.addItem();
+            PurchaseFormItem& line = *form.state().items.back();
+            line.itemName = QStringLiteral("Medicine %1 500mg").arg(i + 1);
+            line.batchNumber = QStringLiteral("B%1").arg(1000 + i);
+            line.quantity = 10 + i;
+            line.unitCost = 20 + i;
+            line.mrpPrice = 45;
+            line.sellingPrice = i == 3 ? 2 : 40;
+            line.gstPercent = i % 3 ? 12 : 5;
+            line.expiryDate = QDateTime(QDate(2027, 1 + i % 12, 1), QTime(0, 0));
+            form.notifyItemChanged();
+        }
+        screen.grid()->lines().setExpanded(1, true);
+        for (int width : {1366, 600}) {
+            screen.resize(width, 900);
+            screen.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&screen));
+            QTest::qWait(50);
+            saveGrab(&screen, QStringLiteral("purchase_entry_30_lines_%1").arg(width));
+            QVERIFY(!screen.findChild<QScrollArea*>()->horizontalScrollBar()->isVisible()); // nothing wider than the page
+            QCOMPARE(screen.width(), width);
+        }
+    }
+};
+
+QTEST_MAIN(TestPurchaseEntryScreen)
+#include "tst_purchase_entry_screen.moc"
