@@ -5,6 +5,7 @@
 
 #include "core/calc_engine/item_calculator.h"
 #include "features/purchase/providers/purchase_form_provider.h"
+#include "support/purchase_sources.h"
 
 #include <QCoreApplication>
 
@@ -16,21 +17,6 @@ namespace {
 
 constexpr int kLines = 500;
 
-template <class T>
-QCoro::Task<T> answer(T value)
-{
-    co_return value;
-}
-
-PurchaseFormNotifier::Sources idleSources()
-{
-    PurchaseFormNotifier::Sources s;
-    s.suppliers = [] { return answer(Result<std::vector<Supplier>>(Success{std::vector<Supplier>{}})); };
-    s.categories = [] { return answer(Result<std::vector<CategoryItem>>(Success{std::vector<CategoryItem>{}})); };
-    s.manufacturers = [] { return answer(Result<std::vector<ManufacturerItem>>(Success{std::vector<ManufacturerItem>{}})); };
-    s.pendingOcrCount = [] { return answer(Result<int>(Success{0})); };
-    return s;
-}
 
 void fill(PurchaseFormItem& line, int i)
 {
@@ -59,7 +45,7 @@ Figures readAll(const PurchaseFormState& s)
 
 void BM_OneCellChanged(benchmark::State& state)
 {
-    PurchaseFormNotifier form(idleSources());
+    PurchaseFormNotifier form(bench::idlePurchaseSources());
     Supplier supplier;
     supplier.id = QStringLiteral("s1");
     form.setSupplier(supplier);

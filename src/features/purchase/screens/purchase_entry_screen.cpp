@@ -206,7 +206,13 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     setFocus(Qt::OtherFocusReason);
 }
 
-PurchaseEntryScreen::~PurchaseEntryScreen() = default;
+PurchaseEntryScreen::~PurchaseEntryScreen()
+{
+    // The body (grid, its open cell editor, header, search bar) goes while this page and its columns
+    // are whole: an editor closed by its deletion still writes its text into the line.
+    disconnect(&m_form, nullptr, this, nullptr);
+    delete m_body;
+}
 
 PurchaseEntryScreen* PurchaseEntryScreen::open(ProviderContainer& app, std::optional<QString> purchaseId, QWidget* opener,
                                                std::function<void(QVariant)> closed)
