@@ -92,6 +92,24 @@ private slots:
         QVERIFY(later.data().totalMedicines < all.data().totalMedicines);
     }
 
+    void thisMachineDecidesWhatMayBeBilled()
+    {
+        // The server says every batch may be billed; only a local row allowing it counts.
+        json items = json::array({{{"id", "a"}, {"allowBilling", true}},
+                                  {{"id", "b"}, {"allowBilling", true}},
+                                  {{"id", "c"}, {"allowBilling", false}},
+                                  {{"id", "d"}, {"allowBilling", 1}},
+                                  "not an object"});
+        const localdb::Rows settings{localdb::Row{{"id", "b"}, {"allowBilling", 0}}, localdb::Row{{"id", "c"}, {"allowBilling", 1}},
+                                     localdb::Row{{"id", "elsewhere"}, {"allowBilling", 1}}};
+        InventoryService::applyAllowBilling(items, settings);
+        QVERIFY(items[0]["allowBilling"] == json(false)); // no local row
+        QVERIFY(items[1]["allowBilling"] == json(false)); // a row of 0
+        QVERIFY(items[2]["allowBilling"] == json(true));
+        QVERIFY(items[3]["allowBilling"] == json(false));
+        QVERIFY(items[4] == json("not an object"));
+    }
+
     void unreadableRepliesAreFailures_data()
     {
         QTest::addColumn<QString>("path");

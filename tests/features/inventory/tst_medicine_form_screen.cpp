@@ -198,6 +198,34 @@ private slots:
         QCOMPARE(server.requestCount(QStringLiteral("/api/medicine/"), QStringLiteral("PUT")), 1);
     }
 
+    void storedValuesThePickersDoNotOffer()
+    {
+        const json medicine{{"name", "Herbal Balm"}, {"mrpPrice", 80.0}, {"purchasePrice", 50.0}, {"sellingPrice", 75.0},
+                            {"stockQuantity", 6.0}, {"minStockLevel", 2.0}, {"unit", "Jar"}, {"gstPercent", 7.5},
+                            {"categoryId", "category-gone"}};
+        const auto created = server.send("POST", QStringLiteral("/api/medicine"), QByteArray::fromStdString(medicine.dump()),
+                                         server.accessToken(TestServer::kAdminEmail));
+        const QString id = qs(created.json()["id"].get<std::string>());
+        auto* edit = new MedicineFormScreen(*container, id);
+        edit->resize(900, 1200);
+        edit->show();
+        QVERIFY(settleNetwork());
+        auto* unit = child<QComboBox>(edit, QStringLiteral("baseUnitPicker"));
+        QCOMPARE(unit->itemText(0), QStringLiteral("Jar"));
+        QCOMPARE(unit->currentText(), QStringLiteral("Jar"));
+        QCOMPARE(child<QComboBox>(edit, QStringLiteral("gstPicker"))->currentText(), QStringLiteral("7.5%"));
+        QCOMPARE(child<QComboBox>(edit, QStringLiteral("categoryPicker"))->currentIndex(), -1);
+
+        QTest::mouseClick(child<QPushButton>(edit, QStringLiteral("saveButton")), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        const auto bodies = server.requestBodies(QStringLiteral("/api/medicine/") + id, QStringLiteral("PUT"));
+        QVERIFY(bodies && bodies->size() == 1);
+        const json sent = json::parse(bodies->front().toStdString());
+        QVERIFY(sent["categoryId"] == json("category-gone"));
+        QVERIFY(sent["unit"] == json("Jar"));
+        QVERIFY(sent["gstPercent"] == json(7.5));
+    }
+
     void refusalsKeepThePageOpen()
     {
         auto* screen = new MedicineFormScreen(*container, QString());

@@ -4,6 +4,7 @@
 #include "services/master_data_service.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <stdexcept>
 
@@ -133,6 +134,28 @@ QString InventoryService::extractErrorMessage(const ApiResponse& reply, const QS
     return fallback;
 }
 
+void InventoryService::applyAllowBilling(json& items, const Rows& settings)
+{
+    if (!items.is_array())
+        return;
+    // Only the ids of this reply are looked up among the settings (thousands of rows on a large store).
+    QSet<QString> ids;
+    ids.reserve(qsizetype(items.size()));
+    for (const json& item : items)
+        if (item.is_object())
+            ids.insert(jsonText(item.value("id", json())));
+    QSet<QString> allowed;
+    const QString idKey = QStringLiteral("id"), allowKey = QStringLiteral("allowBilling");
+    for (const Row& row : settings) {
+        const QString id = row.value(idKey).toString();
+        if (ids.contains(id) && row.value(allowKey).toInt() == 1)
+            allowed.insert(id);
+    }
+    for (json& item : items)
+        if (item.is_object())
+            item["allowBilling"] = allowed.contains(jsonText(item.value("id", json())));
+}
+
 QCoro::Task<void> InventoryService::overlayAllowBilling(json& items)
 {
     // This machine's billing permission wins over the server's value; a missing row is "not allowed".
@@ -140,15 +163,8 @@ QCoro::Task<void> InventoryService::overlayAllowBilling(json& items)
         DatabaseService* db = m_database ? m_database() : nullptr;
         if (!db)
             co_return;
-        const Rows rows = co_await db->rawQuery(QStringLiteral("SELECT id, allowBilling FROM inventory_local_settings"));
-        QHash<QString, bool> allowed;
-        for (const Row& row : rows)
-            allowed.insert(row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("allowBilling")).toInt() == 1);
-        if (!items.is_array())
-            co_return;
-        for (json& item : items)
-            if (item.is_object())
-                item["allowBilling"] = allowed.value(jsonText(item.value("id", json())), false);
+        const Rows rows = co_await db->rawQuery(QStringLiteral("SELECT id, allowBilling FROM inventory_local_settings WHERE allowBilling = 1"));
+        applyAllowBilling(items, rows);
     } catch (...) {
         // the server's values stay
     }

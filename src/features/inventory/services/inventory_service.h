@@ -5,6 +5,7 @@
 #include "features/inventory/models/medicine_list_item_dto.h"
 #include "models/supplier.h"
 #include "services/api_client.h"
+#include "services/local_db/sqlite_connection.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -75,6 +76,9 @@ public:
     QCoro::Task<Result<json>> exportAllMasterDrugs();
 
     static QString extractErrorMessage(const ApiResponse& reply, const QString& fallback);
+    // Sets each item's allowBilling from this machine's settings rows (id, allowBilling); an item
+    // without a row is not allowed.
+    static void applyAllowBilling(json& items, const localdb::Rows& settings);
 
 private:
     QCoro::Task<void> overlayAllowBilling(json& items);
