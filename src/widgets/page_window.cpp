@@ -1,9 +1,39 @@
 #include "widgets/page_window.h"
 
+#include <QCoro/QCoroSignal>
 #include <QEvent>
+#include <QPointer>
+
+#include <memory>
 #include <QVBoxLayout>
 
 namespace kelvora {
+
+namespace {
+
+// Tells the code waiting on a page that it has gone.
+class PageEnd : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void reached();
+};
+
+} // namespace
+
+QCoro::Task<void> PageWindow::waitClosed(PageWindow* page)
+{
+    if (!page)
+        co_return;
+    PageEnd relay;
+    const auto ended = std::make_shared<bool>(false);
+    const auto end = [&relay, ended] {
+        if (!std::exchange(*ended, true))
+            QMetaObject::invokeMethod(&relay, [&relay] { Q_EMIT relay.reached(); }, Qt::QueuedConnection);
+    };
+    connect(page, &PageWindow::closed, &relay, end);
+    connect(page, &QObject::destroyed, &relay, end);
+    co_await qCoro(&relay, &PageEnd::reached);
+}
 
 PageWindow::PageWindow(QWidget* screen, const QString& title, QWidget* opener)
     : QDialog(opener ? opener->window() : nullptr), m_screen(screen)
@@ -48,3 +78,5 @@ void PageWindow::done(int result)
 }
 
 } // namespace kelvora
+
+#include "page_window.moc"

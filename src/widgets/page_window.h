@@ -4,6 +4,7 @@
 // say): a modal window over the whole main window that holds the screen and goes when the screen
 // closes itself (close()) or the user closes the window. The opener learns of it through `closed`.
 
+#include <QCoro/QCoroTask>
 #include <QDialog>
 
 namespace kelvora {
@@ -15,6 +16,10 @@ public:
     static PageWindow* open(QWidget* screen, const QString& title, QWidget* opener);
 
     QWidget* screen() const { return m_screen; }
+
+    // Ends once the page has closed, by the user or its screen, or has gone with its window; one turn of
+    // the event loop later, never from inside the page's own closing.
+    static QCoro::Task<void> waitClosed(PageWindow* page);
 
 Q_SIGNALS:
     void closed();

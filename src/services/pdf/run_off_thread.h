@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/background_jobs.h"
 #include "core/json_readers.h"
 #include "core/result.h"
 #include "services/pdf/pdf_error.h"
@@ -16,7 +17,7 @@
 
 namespace kelvora {
 
-// Runs a document builder on the worker pool and awaits its bytes. The fonts are registered on the
+// Runs a document builder on the application's worker pool (never Qt's global one, which paints) and awaits its bytes. The fonts are registered on the
 // calling thread first; a PdfError, a value of the wrong kind in the maps (JsonKindError) or any other
 // exception of the builder becomes a Failure.
 template <typename Build>
@@ -27,7 +28,7 @@ QCoro::Task<Result<QByteArray>> buildDocumentOffThread(Build build)
     } catch (const PdfError& e) {
         co_return Failure(e.message());
     }
-    QFuture<Result<QByteArray>> future = QtConcurrent::run([build = std::move(build)]() -> Result<QByteArray> {
+    QFuture<Result<QByteArray>> future = QtConcurrent::run(&backgroundPool(), [build = std::move(build)]() -> Result<QByteArray> {
         try {
             return Success<QByteArray>{build()};
         } catch (const PdfError& e) {

@@ -7,6 +7,9 @@
 #include "features/billing/logic/invoice_edit_session.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/ad_hoc_item_popup.h"
+#include "features/billing/widgets/plain_page.h"
+#include "features/invoices/screens/invoice_detail_screen.h"
+#include "widgets/page_window.h"
 #include "features/billing/widgets/credit_limit_dialog.h"
 #include "features/billing/widgets/discard_changes_dialog.h"
 #include "features/settings/providers/settings_provider.h"
@@ -18,6 +21,21 @@
 #include <stdexcept>
 
 namespace kelvora {
+
+std::function<QWidget*(json invoice)> BillingPage::invoiceDetail(ProviderContainer& scope)
+{
+    ProviderContainer* container = &scope;
+    return [container](json invoice) -> QWidget* { return new InvoiceDetailScreen(*container, std::move(invoice)); };
+}
+
+void BillingPage::openInvoiceDetail(const json& invoice, QWidget* over)
+{
+    if (!m_invoiceDetail) {
+        openPlainPage(QStringLiteral("Invoice Details"), over);
+        return;
+    }
+    PageWindow::open(m_invoiceDetail(invoice), QStringLiteral("Invoice Preview"), over);
+}
 
 std::function<bool()> BillingPage::masterDataSwitch(ProviderContainer& scope)
 {

@@ -55,6 +55,11 @@ public:
     // Runs `task` without waiting for it, its failure ignored (a refresh after a sale); nothing when empty.
     static void runInBackground(const std::function<QCoro::Task<void>()>& task);
 
+    // What "View Invoice" after a sale opens with the invoice that checkout returned: the invoice's
+    // detail over scope. A page made without a scope opens a titled page in its place.
+    void setInvoiceDetail(std::function<QWidget*(json invoice)> detail) { m_invoiceDetail = std::move(detail); }
+    static std::function<QWidget*(json invoice)> invoiceDetail(ProviderContainer& scope);
+
 Q_SIGNALS:
     // The page has closed itself: saved is true only after a saved edit, false when it was left by the
     // back arrow or "Discard".
@@ -84,6 +89,8 @@ protected:
 
     void handleBackFromEdit();
     void finish(bool saved);
+    // "View Invoice" of a finished sale, as a page over `over`.
+    void openInvoiceDetail(const json& invoice, QWidget* over);
     void snack(const QString& text, const QColor& background, std::chrono::milliseconds duration);
     void showCreditLimitDialog(const QString& name, double limit, double outstanding);
     void showAdHocItemPopup(const json& item);
@@ -97,6 +104,7 @@ private:
     void endEdit();
 
     BillingNotifier& m_billing;
+    std::function<QWidget*(json invoice)> m_invoiceDetail;
     QPointer<BillingNotifier> m_billingGuard; // to stop following it when the page goes
     std::unique_ptr<InvoiceEditSession> m_edit;
     Look m_look;

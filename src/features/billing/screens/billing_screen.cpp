@@ -44,11 +44,15 @@ BillingScreen::Deps depsFrom(ProviderContainer& scope)
 
 } // namespace
 
-BillingScreen::BillingScreen(ProviderContainer& scope, QWidget* parent) : BillingScreen(depsFrom(scope), parent) {}
+BillingScreen::BillingScreen(ProviderContainer& scope, QWidget* parent) : BillingScreen(depsFrom(scope), parent)
+{
+    setInvoiceDetail(invoiceDetail(scope));
+}
 
 BillingScreen::BillingScreen(ProviderContainer& scope, json invoice, QWidget* parent)
     : BillingScreen(depsFrom(scope), std::move(invoice), parent)
 {
+    setInvoiceDetail(invoiceDetail(scope));
 }
 
 BillingScreen::BillingScreen(Deps deps, QWidget* parent) : BillingScreen(parent, std::move(deps), std::nullopt) {}
@@ -165,7 +169,7 @@ void BillingScreen::build()
     m_summary = new BillingSummaryWidget(
         m_deps.billing,
         BillingSummaryWidget::Hooks{m_deps.storeDefaultDiscount, m_deps.refreshInventory,
-                                    [this](const json&) { openPlainPage(QStringLiteral("Invoice Details"), this); },
+                                    [this](const json& invoice) { openInvoiceDetail(invoice, this); },
                                     [this] {
                                         AppNotification::snackBar(parentWidget() ? parentWidget() : this,
                                                                   QStringLiteral("Invoice updated successfully!"),

@@ -65,6 +65,7 @@ QLabel* smallLabel(const QString& text, QWidget* parent)
 MobileBillingScreen::MobileBillingScreen(ProviderContainer& scope, json invoice, QWidget* parent)
     : MobileBillingScreen(depsFrom(scope), std::move(invoice), parent)
 {
+    setInvoiceDetail(invoiceDetail(scope));
 }
 
 MobileBillingScreen::MobileBillingScreen(Deps deps, json invoice, QWidget* parent)
@@ -339,9 +340,9 @@ void MobileBillingScreen::showCheckoutBottomSheet()
         BillingSummaryWidget::Hooks{
             m_deps.storeDefaultDiscount,
             [sync] { runInBackground(sync); }, // a new sale: refresh the local inventory
-            [self](const json&) {
+            [self](const json& invoice) {
                 if (self && self->m_sheet)
-                    openPlainPage(QStringLiteral("Invoice Details"), self->m_sheet);
+                    self->openInvoiceDetail(invoice, self->m_sheet);
             },
             [self] {
                 if (self)

@@ -8,7 +8,7 @@
 #include "core/widgets/busy_mark.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/screens/billing_screen.h"
-#include "features/billing/widgets/plain_page.h"
+#include "features/invoices/screens/invoice_detail_screen.h"
 #include "features/invoices/services/invoice_service.h"
 #include "features/invoices/widgets/invoice_list_header.h"
 #include "features/invoices/widgets/invoice_list_model.h"
@@ -23,7 +23,6 @@
 #include "widgets/progress_dialog.h"
 
 #include <QCoro/QCoroSignal>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
@@ -35,14 +34,6 @@
 namespace kelvora {
 
 namespace {
-
-// Tells the code waiting on a page that it has gone, one turn of the event loop later (never from
-// inside the page's own closing).
-class PageEnd : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void reached();
-};
 
 InvoiceListScreen::Deps depsFrom(ProviderContainer& scope)
 {
@@ -59,7 +50,8 @@ InvoiceListScreen::Deps depsFrom(ProviderContainer& scope)
             tab->read(navigationIndexProvider).setState(NavigationIndex::billing);
         },
         // A page above the whole window works on the application-wide counter, outside every tab.
-        [tab](json invoice) -> QWidget* { return new BillingScreen(tab->root(), std::move(invoice)); }};
+        [tab](json invoice) -> QWidget* { return new BillingScreen(tab->root(), std::move(invoice)); },
+        [tab](json invoice) -> QWidget* { return new InvoiceDetailScreen(*tab, std::move(invoice)); }};
 }
 
 } // namespace
@@ -291,18 +283,19 @@ void InvoiceListScreen::onPart(int row, CardPart part)
     }
 }
 
-void InvoiceListScreen::openView(const json& row)
+QCoro::Task<void> InvoiceListScreen::openView(json row)
 {
-    if (isSignalConnected(QMetaMethod::fromSignal(&InvoiceListScreen::viewRequested))) {
-        Q_EMIT viewRequested(row);
-        return;
-    }
-    // The invoice's own detail screen is not there yet: a titled page stands in for it.
-    QDialog* page = openPlainPage(QStringLiteral("Invoice Details"), this);
-    connect(page, &QDialog::finished, this, [this] {
-        Q_EMIT pageReturned();
-        reload();
-    });
+    Q_EMIT viewRequested(row);
+    QWidget* screen = m_deps.detailScreen ? m_deps.detailScreen(std::move(row)) : nullptr;
+    if (!screen)
+        co_return;
+    const Guarded<InvoiceListScreen> self(this);
+    co_await PageWindow::waitClosed(PageWindow::open(screen, QStringLiteral("Invoice Preview"), this));
+    // Whatever the detail did, the list is read again.
+    if (!self)
+        co_return;
+    Q_EMIT pageReturned();
+    reload();
 }
 
 QCoro::Task<void> InvoiceListScreen::openEdit(json row)
@@ -342,19 +335,8 @@ QCoro::Task<void> InvoiceListScreen::editInPage(json invoice)
     QWidget* screen = m_deps.editScreen ? m_deps.editScreen(std::move(invoice)) : nullptr;
     if (!screen)
         co_return;
-    PageWindow* page = PageWindow::open(screen, QStringLiteral("Edit Invoice"), this);
-    // Closed by the user or the screen, or gone with the window.
-    PageEnd relay;
-    const auto ended = std::make_shared<bool>(false);
-    const auto end = [&relay, ended] {
-        if (!std::exchange(*ended, true))
-            QMetaObject::invokeMethod(&relay, [&relay] { Q_EMIT relay.reached(); }, Qt::QueuedConnection);
-    };
-    connect(page, &PageWindow::closed, &relay, end);
-    connect(page, &QObject::destroyed, &relay, end);
-    co_await qCoro(&relay, &PageEnd::reached);
+    co_await PageWindow::waitClosed(PageWindow::open(screen, QStringLiteral("Edit Invoice"), this));
 }
 
 } // namespace kelvora
 
-#include "invoice_list_screen.moc"

@@ -9,8 +9,8 @@
 // The sync details, the manual sync, the cloud download and the PDF exports are asked for through the
 // signals below and run by InvoiceSyncActions and InvoicePdfExport (connectActions; the screen made over
 // a scope connects them itself), which tell the screen back (setSyncing, reload, clearSelection). While
-// nothing listens, the sync button (and the return of the connection) only reloads the list, and
-// "View" opens a titled page in place of the invoice's detail.
+// nothing listens, the sync button (and the return of the connection) only reloads the list. "View"
+// opens the invoice's detail as a page (Deps::detailScreen) and reads the list again when it closes.
 
 #include "features/invoices/models/invoice_row.h"
 #include "features/invoices/providers/invoice_list_state.h"
@@ -53,6 +53,7 @@ public:
         std::function<QCoro::Task<Result<json>>(QString id)> fetchInvoice; // the full invoice, for "Edit"
         std::function<void()> newInvoice;               // the tab's counter to a new invoice
         std::function<QWidget*(json invoice)> editScreen; // the counter editing that invoice, as a page
+        std::function<QWidget*(json row)> detailScreen;   // a row's "View": the invoice's detail, as a page
     };
 
     // Over the tab's scope: its services, the application-wide filter and navigation.
@@ -100,7 +101,7 @@ Q_SIGNALS:
     void pdfRequested(const kelvora::json& row);
     // The selection bar's PDF: the chosen rows in the list's order.
     void bulkPdfRequested(const std::vector<kelvora::json>& rows);
-    // A row's "View".
+    // A row's "View" (before its detail opens).
     void viewRequested(const kelvora::json& row);
     // A page opened from a row (the invoice being edited, its detail) has closed.
     void pageReturned();
@@ -112,7 +113,7 @@ private:
     void showSelection();
     void onPart(int row, CardPart part);
     void onLongPress(int row);
-    void openView(const json& row);
+    QCoro::Task<void> openView(json row);
     QCoro::Task<void> openEdit(json row);
     void requestSync();
 

@@ -28,6 +28,16 @@ const LineIconSet& icons()
         {"help", R"(<circle cx="12" cy="12" r="9"/><path d="M9.5 9.5a2.5 2.5 0 1 1 3.5 2.3c-.7.3-1 .9-1 1.6v.3M12 16.8v.1"/>)"},
         {"pdf", R"(<path d="M6 2h8l5 5v15H6z"/><path d="M14 2v5h5M9 13h1.5a1.5 1.5 0 0 1 0 3H9v-3zM9 16v2"/>)"},
         {"check", R"(<path d="M5 12.5l4.5 4.5L19 7.5"/>)"},
+        {"edit", R"(<path d="M4 20h4L19 9l-4-4L4 16z"/><path d="M13 7l4 4"/>)"},
+        {"delete", R"(<path d="M4 7h16M9 7V4h6v3M6 7l1 14h10l1-14M10 11v6M14 11v6"/>)"},
+        {"payment", R"(<path d="M3 6h18v12H3z"/><path d="M3 10h18M7 15h4"/>)"},
+        {"share", R"(<circle cx="18" cy="5" r="2.5"/><circle cx="6" cy="12" r="2.5"/><circle cx="18" cy="19" r="2.5"/><path d="M8.2 10.8l7.6-4.6M8.2 13.2l7.6 4.6"/>)"},
+        {"print", R"(<path d="M7 9V3h10v6M7 17H4v-8h16v8h-3"/><path d="M7 14h10v7H7z"/>)"},
+        {"zoomIn", R"(<circle cx="11" cy="11" r="6.5"/><path d="M16 16l4.5 4.5M8 11h6M11 8v6"/>)"},
+        {"zoomOut", R"(<circle cx="11" cy="11" r="6.5"/><path d="M16 16l4.5 4.5M8 11h6"/>)"},
+        {"fit", R"(<path d="M4 9V4h5M15 4h5v5M20 15v5h-5M9 20H4v-5"/>)"},
+        {"back", R"(<path d="M20 12H5M11 5l-7 7 7 7"/>)"},
+        {"qr", R"(<path d="M4 4h6v6H4zM14 4h6v6h-6zM4 14h6v6H4zM14 14h2v2h-2zM18 18h2v2h-2zM14 18h2v2h-2zM18 14h2v2h-2z"/>)"},
     });
     return set;
 }

@@ -9,7 +9,8 @@
 namespace kelvora {
 
 // `name`: "invoice", "cloudDone", "syncProblem", "more", "add", "search", "gstOff", "settings",
-// "verified", "cancel", "lorry", "error", "upload", "help", "pdf", "check".
+// "verified", "cancel", "lorry", "error", "upload", "help", "pdf", "check", "edit", "delete",
+// "payment", "share", "print", "zoomIn", "zoomOut", "fit", "back", "qr".
 QPixmap invoiceIcon(const QString& name, const QColor& color, int size);
 
 } // namespace kelvora

@@ -1,0 +1,135 @@
+#pragma once
+
+// One sales invoice as its printed document, with what can be done to it. Opened as a page over the
+// screen that asked (a row of the invoice list, the counter's "View Invoice" after a sale) with the map
+// that screen holds: a server invoice with or without its lines, or a local copy from the queue.
+//
+// The map is never changed; every action starts again from it. On start the whole invoice is loaded
+// (the server asked twice when the map lacks its lines) and the store's e-invoice switch is read; the
+// preview shows the invoice's PDF as page images that pan and zoom. Under the preview, the e-invoice
+// bar (when e-invoicing is on) and the action bar: Edit, Delete, Pay or Challan, Share, Print, in one
+// row from 500 pixels, in two below. A payment, a deletion or a saved edit closes the screen and tells
+// the opener through pageClosed(true); the back arrow closes it with pageClosed(false).
+
+#include "core/json_readers.h"
+#include "core/result.h"
+#include "features/invoices/services/invoice_detail_document.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QByteArray>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace kelvora {
+
+class DatabaseService;
+class EInvoiceBar;
+class GstComplianceService;
+class InvoicePreviewView;
+class InvoiceService;
+class ProviderContainer;
+class RawPrinter;
+class ShareSheet;
+struct ComplianceSettings;
+struct StoreSettingsResponse;
+
+class InvoiceDetailScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Deps {
+        InvoiceService& invoices;
+        GstComplianceService* gst = nullptr;           // none: no e-invoice bar
+        DatabaseService* database = nullptr;           // the offline queue, for Delete
+        RawPrinter* rawPrinter = nullptr;              // the dot-matrix road of Print
+        ShareSheet* shareSheet = nullptr;              // where Share hands its file
+        std::function<std::optional<StoreSettingsResponse>()> storeSettings; // none before the first load
+        std::function<QString()> printerType;          // "laser" (also when unset) or "dotmatrix"
+        std::function<QString()> printerName;          // the dot-matrix printer, "" for none
+        std::function<bool()> isOnline;                // the server reachable now; true when unset
+        // The counter editing the invoice, as a page (compact below 800 pixels); none: Edit does nothing.
+        std::function<QWidget*(json invoice, bool compact)> editScreen;
+        // A saved challan: the main window goes to the challans screen.
+        std::function<void()> showChallans;
+    };
+    static Deps depsFrom(ProviderContainer& scope);
+
+    InvoiceDetailScreen(ProviderContainer& scope, json invoice, QWidget* parent = nullptr);
+    InvoiceDetailScreen(Deps deps, json invoice, QWidget* parent = nullptr);
+    ~InvoiceDetailScreen() override;
+
+    const json& invoice() const { return m_given; }
+
+    // The given map completed with its lines (see invoice_detail::loadFullInvoice).
+    QCoro::Task<Result<json>> loadFullInvoice();
+    // The invoice's PDF as the preview shows it.
+    QCoro::Task<Result<QByteArray>> generatePdfBytes(json invoice);
+
+    // What the body shows: the spinner, the error text or the preview.
+    QWidget* shownBody() const;
+    QLabel* errorLabel() const { return m_error; }
+    QLabel* subtitle() const { return m_subtitle; }
+    InvoicePreviewView* preview() const { return m_preview; }
+    EInvoiceBar* einvoiceBar() const { return m_einvoice; }
+    QWidget* actionBar() const { return m_actions; }
+    // The action bar's rows as laid out now: 1 or 2.
+    int actionRows() const;
+    // The PDF on show in the preview (empty until built).
+    const QByteArray& previewPdf() const { return m_previewPdf; }
+
+Q_SIGNALS:
+    // The screen has closed: changed is true after a payment, a deletion or a saved edit.
+    void pageClosed(bool changed);
+    // The preview shows the pages of a newly built document.
+    void previewShown();
+    // "Challan": a new outgoing challan from this invoice (the server id, empty for a sale made offline).
+    void challanRequested(const QString& invoiceId);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class InvoiceDetailActions;
+    void build();
+    QWidget* buildAppBar();
+    QWidget* buildActionBar();
+    void layoutActions();
+    void showPreview(json invoice);
+    QCoro::Task<void> loadPreview();
+    QCoro::Task<void> buildPreview(json invoice);
+    void showPreviewError(const QString& error);
+    QCoro::Task<void> loadGstSettings();
+    // After an e-invoice action: the server's copy shown in the bar and the preview.
+    QCoro::Task<void> refreshGstStatus();
+    void finish(bool changed);
+
+    Deps m_deps;
+    const json m_given;
+    int m_previewGeneration = 0;
+    bool m_compactActions = false;
+    bool m_finished = false;
+    QByteArray m_previewPdf;
+
+    QLabel* m_subtitle = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_loading = nullptr;
+    QLabel* m_error = nullptr;
+    InvoicePreviewView* m_preview = nullptr;
+    EInvoiceBar* m_einvoice = nullptr;
+    QWidget* m_actions = nullptr;
+    QGridLayout* m_actionGrid = nullptr;
+    QList<QPushButton*> m_buttons;
+    class InvoiceDetailActions* m_run = nullptr;
+};
+
+} // namespace kelvora

@@ -1,0 +1,108 @@
+#include "modules/pdf/pdf_module.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <cmath>
+#include <type_traits>
+
+namespace {
+
+// The document read from a buffer that lives as long as it does.
+struct OpenDocument {
+    QByteArray bytes;
+    QBuffer buffer;
+    QPdfDocument document;
+
+    explicit OpenDocument(const QByteArray& pdf) : bytes(pdf), buffer(&bytes) {}
+
+    bool open(QString* error)
+    {
+        buffer.open(QIODevice::ReadOnly);
+        document.load(&buffer);
+        if (document.status() == QPdfDocument::Status::Ready && document.pageCount() > 0)
+            return true;
+        if (error)
+            *error = QStringLiteral("The document could not be read");
+        return false;
+    }
+};
+
+QImage renderPage(QPdfDocument& document, int page, double pixelsPerPoint)
+{
+    const QSizeF points = document.pagePointSize(page);
+    const QSize pixels(std::max(1, int(std::lround(points.width() * pixelsPerPoint))),
+                       std::max(1, int(std::lround(points.height() * pixelsPerPoint))));
+    QPdfDocumentRenderOptions options;
+    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    QImage image = document.render(page, pixels, options);
+    // The renderer leaves what the page does not paint transparent; a sheet is white.
+    QImage sheet(image.size(), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.drawImage(0, 0, image);
+    return sheet;
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT bool kelvoraRenderPdfPages(const QByteArray& pdf, double pixelsPerPoint, QList<QImage>* pages,
+                                                    QString* error)
+{
+    OpenDocument open(pdf);
+    if (!open.open(error))
+        return false;
+    pages->clear();
+    for (int i = 0; i < open.document.pageCount(); ++i)
+        pages->append(renderPage(open.document, i, pixelsPerPoint));
+    return true;
+}
+
+extern "C" Q_DECL_EXPORT int kelvoraPrintPdf(QWidget* parent, const QByteArray& pdf, const QString& jobName,
+                                             QString* error)
+{
+    OpenDocument open(pdf);
+    if (!open.open(error))
+        return -1;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    printer.setFullPage(true);
+    printer.setFromTo(1, open.document.pageCount());
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, open.document.pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    int first = 1;
+    int last = open.document.pageCount();
+    if (printer.printRange() == QPrinter::PageRange) {
+        first = std::max(1, printer.fromPage());
+        last = std::min(last, printer.toPage());
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = QStringLiteral("The printer could not be started");
+        return -1;
+    }
+    // The document keeps its own page size: each page is drawn at the printer's resolution and scaled
+    // into the paper without changing its shape.
+    const double pixelsPerPoint = printer.resolution() / 72.0;
+    for (int page = first - 1; page < last; ++page) {
+        if (page > first - 1)
+            printer.newPage();
+        const QImage image = renderPage(open.document, page, pixelsPerPoint);
+        const QRect paper = painter.viewport();
+        const QSize fitted = image.size().scaled(paper.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRect(QPoint(0, 0), fitted), image);
+    }
+    painter.end();
+    return 1;
+}
+
+// The types the client calls these through.
+static_assert(std::is_same_v<decltype(&kelvoraRenderPdfPages), kelvora::pdfmodule::Render>);
+static_assert(std::is_same_v<decltype(&kelvoraPrintPdf), kelvora::pdfmodule::Print>);

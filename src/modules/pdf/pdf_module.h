@@ -1,0 +1,30 @@
+#pragma once
+
+// The PDF module (Qt Pdf and Qt Print Support): what it exports, for services/pdf_raster. A PDF is
+// turned into page images only where a document is shown or printed, so the client starts without
+// these libraries.
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace kelvora::pdfmodule {
+
+inline constexpr char kModule[] = "kelvora_pdf";
+
+// Every page of `pdf` as an image of `pixelsPerPoint` pixels per PDF point (1/72 inch), white behind
+// the page. False, with `error` set, when the bytes are not a PDF that can be read. Safe on any thread:
+// each call reads its own copy of the document.
+inline constexpr char kRender[] = "kelvoraRenderPdfPages";
+using Render = bool (*)(const QByteArray& pdf, double pixelsPerPoint, QList<QImage>* pages, QString* error);
+
+// Opens the system print dialog over `parent` for a document called `jobName`; when the user prints,
+// paints each page of `pdf` at the printer's resolution. 1 printed, 0 turned down, -1 failed (`error`).
+// UI thread only.
+inline constexpr char kPrint[] = "kelvoraPrintPdf";
+using Print = int (*)(QWidget* parent, const QByteArray& pdf, const QString& jobName, QString* error);
+
+} // namespace kelvora::pdfmodule
