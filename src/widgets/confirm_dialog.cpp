@@ -76,6 +76,11 @@ QCoro::Task<bool> ConfirmDialog::ask(ConfirmText text, QWidget* parent)
 {
     if (const std::optional<bool> answer = takeNextAnswer())
         co_return *answer;
+    co_return co_await askDialog(new ConfirmDialog(text, parent));
+}
+
+QCoro::Task<bool> askDialog(QDialog* dialog)
+{
     ConfirmAnswer relay;
     auto answered = std::make_shared<bool>(false);
     const auto give = [&relay, answered](bool yes) {
@@ -84,13 +89,13 @@ QCoro::Task<bool> ConfirmDialog::ask(ConfirmText text, QWidget* parent)
         // Queued on the relay: dropped if the waiting coroutine has already gone.
         QMetaObject::invokeMethod(&relay, [&relay, yes] { emit relay.given(yes); }, Qt::QueuedConnection);
     };
-    auto* dialog = new ConfirmDialog(text, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, &relay, [give](int result) { give(result == QDialog::Accepted); });
+    QObject::connect(dialog, &QDialog::finished, &relay, [give](int result) { give(result == QDialog::Accepted); });
     // Closed with its parent (the page went away): that is a "no".
-    connect(dialog, &QObject::destroyed, &relay, [give] { give(false); });
+    QObject::connect(dialog, &QObject::destroyed, &relay, [give] { give(false); });
     dialog->open();
-    co_return co_await qCoro(&relay, &ConfirmAnswer::given);
+    const bool yes = co_await qCoro(&relay, &ConfirmAnswer::given);
+    co_return yes;
 }
 
 void ConfirmDialog::setNextAnswer(std::optional<bool> answer)

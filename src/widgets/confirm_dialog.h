@@ -51,6 +51,11 @@ private:
     QPushButton* m_confirm = nullptr;
 };
 
+// Opens `dialog` (modal over its parent, deleted when it closes) and awaits its answer: true when it was
+// accepted; rejected, closed in any other way or gone with its parent is false. The one way a flow waits
+// on a dialog of its own (a form that asks before an action).
+QCoro::Task<bool> askDialog(QDialog* dialog);
+
 // Carries a question's answer to `ask` once the dialog has gone (queued, so the waiting code never
 // runs inside the dialog's own closing or destruction).
 class ConfirmAnswer : public QObject {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/container/provider_container.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -27,5 +29,9 @@ public:
 
 // The spooler of this platform: winspool on Windows, CUPS elsewhere.
 std::unique_ptr<RawPrinter> makeSystemRawPrinter();
+
+// The spooler the screens print through (tests put a fake in its place).
+inline const Provider<RawPrinter> rawPrinterProvider{
+    QStringLiteral("rawPrinter"), [](Ref&) -> std::unique_ptr<RawPrinter> { return makeSystemRawPrinter(); }};
 
 } // namespace kelvora

@@ -16,6 +16,7 @@
 #include "services/connectivity_service.h"
 #include "services/database_service.h"
 #include "services/pdf_pages.h"
+#include "services/printing/raw_printer.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -82,6 +83,7 @@ InvoiceDetailScreen::Deps InvoiceDetailScreen::depsFrom(ProviderContainer& scope
         .invoices = scope.read(invoiceServiceProvider),
         .gst = &scope.read(gstComplianceServiceProvider),
         .database = &scope.read(databaseServiceProvider),
+        .rawPrinter = &scope.read(rawPrinterProvider),
         .storeSettings = [container]() -> std::optional<StoreSettingsResponse> {
             return container->read(storeSettingsProvider).state().settings;
         },
@@ -235,6 +237,11 @@ QWidget* InvoiceDetailScreen::buildActionBar()
         m_buttons.append(button);
     }
     layoutActions();
+    const auto on = [this](const char* name, auto action) {
+        if (QPushButton* button = m_actions->findChild<QPushButton*>(QString::fromLatin1(name)))
+            connect(button, &QPushButton::clicked, this, action);
+    };
+    on("invoicePrint", [this] { handlePrint(); });
     return m_actions;
 }
 

@@ -21,10 +21,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 class QBoxLayout;
+class QColor;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -99,7 +101,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend class InvoiceDetailActions;
     void build();
     QWidget* buildAppBar();
     QWidget* buildActionBar();
@@ -112,6 +113,11 @@ private:
     // After an e-invoice action: the server's copy shown in the bar and the preview.
     QCoro::Task<void> refreshGstStatus();
     void finish(bool changed);
+    void snack(const QString& text, const QColor& colour,
+               std::chrono::milliseconds duration = std::chrono::milliseconds(4000));
+
+    // The actions (invoice_detail_actions.cpp).
+    QCoro::Task<void> handlePrint();
 
     Deps m_deps;
     const json m_given;
@@ -129,7 +135,6 @@ private:
     QWidget* m_actions = nullptr;
     QGridLayout* m_actionGrid = nullptr;
     QList<QPushButton*> m_buttons;
-    class InvoiceDetailActions* m_run = nullptr;
 };
 
 } // namespace kelvora
