@@ -213,6 +213,7 @@ Response generateIrn(ServerContext& ctx, Request& request)
     invoice["ackNo"] = toStd(QString::number(QDateTime::currentMSecsSinceEpoch()));
     invoice["ackDate"] = toStd(now);
     invoice["einvoiceStatus"] = "Generated";
+    invoice["eInvoiceStatus"] = "Generated"; // the spelling the client reads
     ctx.store.put(request.tenantId(), kInvoices, request.param("id"), invoice);
     countCall(ctx, request.tenantId(), "generateIrn");
     return Response::ofJson(json{{"success", true}, {"irn", invoice["irn"]}, {"ackNo", invoice["ackNo"]},
@@ -229,6 +230,7 @@ Response cancelIrn(ServerContext& ctx, Request& request)
         return Response::error(400, QStringLiteral("A reason is required"));
     json invoice = std::get<json>(found);
     invoice["einvoiceStatus"] = "Cancelled";
+    invoice["eInvoiceStatus"] = "Cancelled";
     invoice["irnCancelReason"] = toStd(textField(*body, "reason"));
     ctx.store.put(request.tenantId(), kInvoices, request.param("id"), invoice);
     countCall(ctx, request.tenantId(), "cancelIrn");

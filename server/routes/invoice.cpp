@@ -416,6 +416,7 @@ void addDemoInvoices(ServerContext& ctx, const QString& tenant)
                 invoice["ackNo"] = toStd(QStringLiteral("1120%1").arg(i, 8, 10, QLatin1Char('0')));
                 invoice["ackDate"] = toStd(when);
                 invoice["einvoiceStatus"] = i % 12 == 11 ? "Cancelled" : "Generated";
+                invoice["eInvoiceStatus"] = invoice["einvoiceStatus"];
             }
             ctx.store.insert(tenant, kInvoices, invoice);
         }

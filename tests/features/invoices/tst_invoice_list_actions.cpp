@@ -82,7 +82,8 @@ struct WiredRig : SyncRig {
             QFAIL("no demo invoices");
         InvoiceListScreen::Deps deps{InvoiceListState::liveSources(*invoices, *db, *sync), filter, &navigation, nullptr,
                                      [this](QString id) { return invoices->getInvoiceById(std::move(id)); }, [] {},
-                                     [](json) -> QWidget* { return new QLabel(QStringLiteral("Edit Invoice")); }};
+                                     [](json) -> QWidget* { return new QLabel(QStringLiteral("Edit Invoice")); },
+                                     [](json) -> QWidget* { return new QLabel(QStringLiteral("Invoice Preview")); }};
         screen = std::make_unique<InvoiceListScreen>(std::move(deps));
         auto* syncActions = new InvoiceSyncActions(
             InvoiceSyncActions::Deps{*sync, *db, *invoices, screen->list(),

@@ -33,6 +33,7 @@ struct ScreenRig : SyncRig {
     NavigationIndexController navigation{NavigationIndex::invoices};
     ConnectivityNotifier* connectivity = nullptr;
     QList<json> edited;        // invoices the edit page was opened with
+    QList<json> viewed;        // rows the detail page was opened with
     int newInvoices = 0;
 
     ScreenRig(bool demo = true)
@@ -49,6 +50,10 @@ struct ScreenRig : SyncRig {
                                      [this](json invoice) -> QWidget* {
                                          edited << invoice;
                                          return new QLabel(QStringLiteral("Edit Invoice"));
+                                     },
+                                     [this](json row) -> QWidget* {
+                                         viewed << row;
+                                         return new QLabel(QStringLiteral("Invoice Preview"));
                                      }};
         auto screen = std::make_unique<InvoiceListScreen>(std::move(deps));
         screen->resize(width, height);
@@ -285,6 +290,27 @@ private Q_SLOTS:
 
         QTest::mouseClick(screen->header()->newButton(), Qt::LeftButton);
         QCOMPARE(rig.newInvoices, 1);
+    }
+
+    // "View" opens the row's detail as a page over the window; the list is read again when it closes.
+    void viewOpensTheDetail()
+    {
+        ScreenRig rig;
+        auto screen = rig.makeScreen();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->model()->visibleCount() >= 3, 15000);
+        const QString id = readString(screen->model()->row(2), "id");
+        QVERIFY(kelvora::testing::settleNetwork());
+        QVERIFY(rig.server.clearRequestCounts());
+        clickPart(*screen, 2, &InvoiceCardGeometry::view);
+        QCOMPARE(rig.viewed.size(), 1);
+        QCOMPARE(readString(rig.viewed[0], "id"), id);
+        QWidget* page = QApplication::activeModalWidget();
+        QVERIFY(page && page->objectName() == "pageWindow");
+        QSignalSpy returned(screen.get(), &InvoiceListScreen::pageReturned);
+        page->close();
+        QTRY_COMPARE(returned.count(), 1);
+        QVERIFY(kelvora::testing::settleNetwork());
+        QCOMPARE(rig.invoiceRequests(), 1);
     }
 
     // The list reloads when it is opened again, not when it is chosen while on show.

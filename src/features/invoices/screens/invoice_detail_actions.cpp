@@ -1,12 +1,30 @@
 // The actions of the invoice detail's action bar: Print (the dot-matrix printer's raw road or the system
-// print dialog).
+// print dialog), Share, Pay, Delete, Edit and Challan.
 
 #include "features/invoices/screens/invoice_detail_screen.h"
 
 #include "core/exception_text.h"
 #include "core/guarded.h"
 #include "core/widgets/app_notification.h"
+#include "core/background_jobs.h"
+#include "features/billing/widgets/plain_page.h"
+#include "features/invoices/services/invoice_pdf_inputs.h"
+#include "features/invoices/services/invoice_service.h"
 #include "features/invoices/widgets/raw_print_preview_dialog.h"
+#include "features/invoices/widgets/record_payment_dialog.h"
+#include "services/database_service.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/progress_dialog.h"
+#include "widgets/share_sheet.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <stdexcept>
 #include "features/settings/models/settings_models.h"
 #include "features/settings/providers/settings_provider.h"
 #include "models/invoice_document.h"
@@ -18,6 +36,17 @@
 namespace kelvora {
 
 namespace {
+
+// Writes the file whole or not at all, making its folder first; the error's text, or nothing.
+std::optional<QString> writeFile(const QString& path, const QByteArray& bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
 
 std::vector<json> linesOf(const json& invoice)
 {
@@ -80,6 +109,207 @@ QCoro::Task<void> InvoiceDetailScreen::handlePrint()
     const Result<SystemPrint> printed = printPdfWithDialog(this, pdf.data(), job);
     if (self && printed.isFailure())
         snack(QStringLiteral("Failed to print: ") + printed.failure().message, SnackColors::red);
+}
+
+QString InvoiceDetailScreen::sharedCopyFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Kelvora/SharedInvoices");
+}
+
+QCoro::Task<void> InvoiceDetailScreen::handleShare()
+{
+    const Guarded<InvoiceDetailScreen> self(this);
+    Result<json> loaded = co_await loadFullInvoice();
+    if (!self || loaded.isFailure())
+        co_return;
+    const json invoice = std::move(loaded.data());
+    const Result<QByteArray> pdf = co_await generatePdfBytes(invoice);
+    if (!self || pdf.isFailure())
+        co_return;
+    // The subject keeps the number as it is; the file's name is made safe.
+    const QString subject = QStringLiteral("Invoice ") + invoice_detail::invoiceLabel(invoice);
+    const QString path = sharedCopyFolder() + QLatin1Char('/') + invoice_pdf::invoiceFileName(invoice);
+    QFuture<std::optional<QString>> writing =
+        QtConcurrent::run(&backgroundPool(), [path, bytes = pdf.data()] { return writeFile(path, bytes); });
+    const std::optional<QString> failed = co_await writing;
+    if (!self)
+        co_return;
+    if (failed) {
+        snack(QStringLiteral("Failed to share invoice: ") + *failed, SnackColors::red);
+        co_return;
+    }
+    if (!m_deps.shareSheet)
+        co_return;
+    try {
+        const QString pdfType = QStringLiteral("application/pdf");
+        co_await m_deps.shareSheet->share(path, pdfType, subject, this);
+    } catch (...) {
+        const QString error = exceptionText(std::current_exception());
+        if (self)
+            snack(QStringLiteral("Failed to share invoice: ") + error, SnackColors::red);
+    }
+}
+
+QWidget* InvoiceDetailScreen::afterClosing()
+{
+    // The page this screen sits in goes with it: the outcome is told on the window below.
+    QWidget* page = window();
+    if (page != this && page->parentWidget())
+        return page->parentWidget()->window();
+    return this;
+}
+
+QCoro::Task<void> InvoiceDetailScreen::handleRecordPayment()
+{
+    const QString id = readAnyText(m_given, "id");
+    if (id.isEmpty() || id.startsWith(QLatin1String("local_inv_"))) {
+        snack(QStringLiteral("Cannot record payment for an offline invoice. Please wait for it to sync to the server first."),
+              SnackColors::dark);
+        co_return;
+    }
+    bool ok = false;
+    double balance = readAnyText(m_given, "amountRemaining").toDouble(&ok);
+    if (!ok || !std::isfinite(balance))
+        balance = 0;
+    const Guarded<InvoiceDetailScreen> self(this);
+    QPointer<RecordPaymentDialog> dialog = new RecordPaymentDialog(balance, this);
+    // Read when the answer comes, before the dialog is deleted.
+    double amount = balance;
+    QString mode = QStringLiteral("Cash");
+    connect(dialog, &QDialog::accepted, this, [dialog, &amount, &mode] {
+        amount = dialog->amount().value_or(0);
+        mode = dialog->mode();
+    });
+    const bool save = co_await askDialog(dialog);
+    if (!self || !save)
+        co_return;
+    QPointer<ProgressDialog> busy = ProgressDialog::open(QString(), this, ProgressDialog::Kind::Spinner);
+    InvoiceService& invoices = m_deps.invoices;
+    const Result<bool> recorded = co_await invoices.markInvoicePaid(id, mode, amount);
+    if (busy)
+        busy->finish();
+    if (!self)
+        co_return;
+    if (recorded.isFailure()) {
+        snack(QStringLiteral("Failed to record payment: ") + recorded.failure().message, SnackColors::red);
+        co_return;
+    }
+    AppNotification::snackBar(afterClosing(), QStringLiteral("Payment recorded successfully!"),
+                              {.background = SnackColors::green});
+    finish(true);
+}
+
+QCoro::Task<bool> InvoiceDetailScreen::deleteLocalCopy(QString localId, QString number)
+{
+    DatabaseService* db = m_deps.database;
+    if (!db)
+        co_return false;
+    if (!localId.isEmpty()) {
+        co_await db->deleteOfflineInvoice(localId);
+        co_return true;
+    }
+    if (!number.isEmpty()) {
+        co_await db->deleteOfflineInvoiceByNumber(number);
+        co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<void> InvoiceDetailScreen::handleDelete()
+{
+    const Guarded<InvoiceDetailScreen> self(this);
+    const ConfirmText question{
+        .title = QStringLiteral("Delete Invoice"),
+        .message = QStringLiteral("Are you sure you want to delete this invoice? This action cannot be undone."),
+        .confirmLabel = QStringLiteral("Delete"),
+        .confirmStyle = QStringLiteral("QPushButton { background: #EF4444; color: white; border: none;"
+                                       " border-radius: 8px; padding: 8px 16px; font-weight: 600; }"),
+        .objectName = QStringLiteral("deleteInvoice")};
+    const bool yes = co_await ConfirmDialog::ask(question, this);
+    if (!self || !yes)
+        co_return;
+    QPointer<ProgressDialog> busy = ProgressDialog::open(QString(), this, ProgressDialog::Kind::Spinner);
+    const auto done = [&busy] {
+        if (busy)
+            busy->finish();
+    };
+    const QString id = readAnyText(m_given, "id");
+    const QString localId = readAnyText(m_given, "localId");
+    const QString number = readAnyText(m_given, "invoiceNumber");
+    const bool online = m_deps.isOnline ? m_deps.isOnline() : true;
+    InvoiceService& invoices = m_deps.invoices;
+    try {
+        if (!id.isEmpty() && online) {
+            // The server first; the queued copy goes only once the server's has.
+            const Result<QString> deleted = co_await invoices.deleteInvoice(id);
+            if (!self) {
+                done();
+                co_return;
+            }
+            if (deleted.isFailure()) {
+                done();
+                snack(QStringLiteral("Failed to delete: ") + deleted.failure().message, SnackColors::red);
+                co_return;
+            }
+            co_await deleteLocalCopy(localId, number);
+            done();
+            if (!self)
+                co_return;
+            AppNotification::snackBar(afterClosing(), deleted.data(), {.background = SnackColors::green});
+            finish(true);
+            co_return;
+        }
+        if (!id.isEmpty()) {
+            // The server holds this invoice: removing only the copy here would show it deleted while it
+            // stays on the server (and could drop an edit still waiting in the queue).
+            done();
+            snack(QStringLiteral("This invoice is on the server: deleting it needs the connection. Please try again when online."),
+                  SnackColors::red);
+            co_return;
+        }
+        // A sale that never reached the server lives only in the queue.
+        const bool removed = co_await deleteLocalCopy(localId, number);
+        done();
+        if (!self || !removed)
+            co_return;
+        AppNotification::snackBar(afterClosing(), QStringLiteral("Invoice deleted."), {.background = SnackColors::green});
+        finish(true);
+    } catch (...) {
+        const QString error = exceptionText(std::current_exception());
+        done();
+        if (self)
+            snack(QStringLiteral("Error: ") + error, SnackColors::red);
+    }
+}
+
+QCoro::Task<void> InvoiceDetailScreen::handleEdit()
+{
+    const Guarded<InvoiceDetailScreen> self(this);
+    QPointer<ProgressDialog> busy = ProgressDialog::open(QString(), this, ProgressDialog::Kind::Spinner);
+    Result<json> loaded = co_await loadFullInvoice();
+    if (busy)
+        busy->finish();
+    if (!self)
+        co_return;
+    if (loaded.isFailure()) {
+        snack(QStringLiteral("Failed to load invoice for editing: ") + loaded.failure().message, SnackColors::red);
+        co_return;
+    }
+    if (!m_deps.editInvoice)
+        co_return;
+    // The compact counter on a narrow window.
+    const bool compact = window()->width() < 800;
+    const auto edit = m_deps.editInvoice;
+    const bool saved = co_await edit(std::move(loaded.data()), compact, this);
+    if (self && saved)
+        finish(true);
+}
+
+void InvoiceDetailScreen::handleChallan()
+{
+    Q_EMIT challanRequested(readAnyText(m_given, "id"));
+    // The challan form is not there yet: a titled page stands in for it.
+    openPlainPage(QStringLiteral("Delivery Challan"), this);
 }
 
 } // namespace kelvora

@@ -6,9 +6,12 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/busy_mark.h"
+#include "features/billing/screens/billing_screen.h"
+#include "features/billing/screens/mobile_billing_screen.h"
 #include "features/gst_compliance/services/gst_compliance_service.h"
 #include "features/gst_compliance/services/gst_compliance_service_provider.h"
 #include "features/invoices/services/invoice_service.h"
+#include "features/invoices/widgets/einvoice_bar.h"
 #include "features/invoices/widgets/invoice_icons.h"
 #include "features/invoices/widgets/invoice_preview_view.h"
 #include "features/settings/models/settings_models.h"
@@ -17,6 +20,8 @@
 #include "services/database_service.h"
 #include "services/pdf_pages.h"
 #include "services/printing/raw_printer.h"
+#include "widgets/page_window.h"
+#include "widgets/share_sheet.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -84,12 +89,22 @@ InvoiceDetailScreen::Deps InvoiceDetailScreen::depsFrom(ProviderContainer& scope
         .gst = &scope.read(gstComplianceServiceProvider),
         .database = &scope.read(databaseServiceProvider),
         .rawPrinter = &scope.read(rawPrinterProvider),
+        .shareSheet = &scope.read(shareSheetProvider),
         .storeSettings = [container]() -> std::optional<StoreSettingsResponse> {
             return container->read(storeSettingsProvider).state().settings;
         },
         .printerType = [container] { return container->read(printerTypeProvider).state(); },
         .printerName = [container] { return container->read(dotMatrixPrinterNameProvider).state(); },
         .isOnline = [container] { return container->read(connectivityProvider).state().isOnline; },
+        .editInvoice = [container](json invoice, bool compact, QWidget* over) -> QCoro::Task<bool> {
+            // The page above the whole window works on the application-wide counter.
+            BillingPage* screen = compact ? static_cast<BillingPage*>(new MobileBillingScreen(container->root(), std::move(invoice)))
+                                          : new BillingScreen(container->root(), std::move(invoice));
+            auto saved = std::make_shared<bool>(false);
+            QObject::connect(screen, &BillingPage::pageClosed, [saved](bool s) { *saved = s; });
+            co_await PageWindow::waitClosed(PageWindow::open(screen, QStringLiteral("Edit Invoice"), over));
+            co_return *saved;
+        },
     };
 }
 
@@ -140,6 +155,8 @@ void InvoiceDetailScreen::build()
     m_body->addWidget(m_preview);
     column->addWidget(m_body, 1);
 
+    buildEInvoiceBar();
+    column->addWidget(m_einvoice);
     column->addWidget(buildActionBar());
 }
 
@@ -242,6 +259,11 @@ QWidget* InvoiceDetailScreen::buildActionBar()
             connect(button, &QPushButton::clicked, this, action);
     };
     on("invoicePrint", [this] { handlePrint(); });
+    on("invoiceShare", [this] { handleShare(); });
+    on("invoicePay", [this] { handleRecordPayment(); });
+    on("invoiceDelete", [this] { handleDelete(); });
+    on("invoiceEdit", [this] { handleEdit(); });
+    on("invoiceChallan", [this] { handleChallan(); });
     return m_actions;
 }
 
@@ -356,21 +378,6 @@ void InvoiceDetailScreen::showPreviewError(const QString& error)
     m_error->setText(QStringLiteral("Could not show the invoice: ") + error);
     m_body->setCurrentWidget(m_error);
 }
-
-QCoro::Task<void> InvoiceDetailScreen::loadGstSettings()
-{
-    if (!m_deps.gst)
-        co_return;
-    const Guarded<InvoiceDetailScreen> self(this);
-    Result<ComplianceSettings> settings = co_await m_deps.gst->getEinvoiceSettings();
-    if (!self)
-        co_return;
-    // Only the boolean true switches the bar on (the reader takes nothing else as true).
-    const bool enabled = settings.isSuccess() && settings.data().enabled;
-    Q_UNUSED(enabled);
-}
-
-QCoro::Task<void> InvoiceDetailScreen::refreshGstStatus() { co_return; }
 
 void InvoiceDetailScreen::finish(bool changed)
 {

@@ -32,6 +32,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QUrl;
 
 namespace kelvora {
 
@@ -59,10 +60,11 @@ public:
         std::function<QString()> printerType;          // "laser" (also when unset) or "dotmatrix"
         std::function<QString()> printerName;          // the dot-matrix printer, "" for none
         std::function<bool()> isOnline;                // the server reachable now; true when unset
-        // The counter editing the invoice, as a page (compact below 800 pixels); none: Edit does nothing.
-        std::function<QWidget*(json invoice, bool compact)> editScreen;
-        // A saved challan: the main window goes to the challans screen.
-        std::function<void()> showChallans;
+        // The counter editing the invoice as a page over `over` (the compact one when asked); true once
+        // the edit was saved. None: Edit does nothing.
+        std::function<QCoro::Task<bool>(json invoice, bool compact, QWidget* over)> editInvoice;
+        // Opens a web address outside the client; the system's browser when unset.
+        std::function<void(const QUrl&)> openUrl;
     };
     static Deps depsFrom(ProviderContainer& scope);
 
@@ -86,6 +88,10 @@ public:
     QWidget* actionBar() const { return m_actions; }
     // The action bar's rows as laid out now: 1 or 2.
     int actionRows() const;
+    // Whether a text from the server is a web address the client may open (http or https with a host).
+    static bool opensAsLink(const QString& text);
+    // Where Share writes its copies: Kelvora/SharedInvoices in the user's documents folder.
+    static QString sharedCopyFolder();
     // The PDF on show in the preview (empty until built).
     const QByteArray& previewPdf() const { return m_previewPdf; }
 
@@ -118,12 +124,29 @@ private:
 
     // The actions (invoice_detail_actions.cpp).
     QCoro::Task<void> handlePrint();
+    QCoro::Task<void> handleShare();
+    QCoro::Task<void> handleRecordPayment();
+    QCoro::Task<void> handleDelete();
+    QCoro::Task<void> handleEdit();
+    void handleChallan();
+    QCoro::Task<bool> deleteLocalCopy(QString localId, QString number);
+
+    // The e-invoice bar (invoice_detail_einvoice.cpp).
+    void buildEInvoiceBar();
+    void showEInvoiceBar(bool enabled);
+    QCoro::Task<void> runEInvoiceRequest(QString waiting, QString done, std::function<QCoro::Task<Result<bool>>()> request);
+    QCoro::Task<void> handleGenerateIrn();
+    QCoro::Task<void> handleCancelIrn();
+    QCoro::Task<void> handleEInvoicePdf();
+    QCoro::Task<void> handleGenerateEwaybill();
+    QWidget* afterClosing();
 
     Deps m_deps;
     const json m_given;
     int m_previewGeneration = 0;
     bool m_compactActions = false;
     bool m_finished = false;
+    bool m_einvoiceShown = false;
     QByteArray m_previewPdf;
 
     QLabel* m_subtitle = nullptr;
