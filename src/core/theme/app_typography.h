@@ -42,5 +42,7 @@ QFont interFont(int pixelSize, QFont::Weight weight);
 
 // Sets only the widget's text colour.
 void setTextColour(QWidget* widget, const QColor& colour);
+// Fills the widget's background with one colour (its own, not left to its parent).
+void setBackgroundColour(QWidget* widget, const QColor& colour);
 
 } // namespace kelvora

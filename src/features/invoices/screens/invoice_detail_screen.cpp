@@ -126,10 +126,7 @@ InvoiceDetailScreen::~InvoiceDetailScreen() { endGuards(this); }
 
 void InvoiceDetailScreen::build()
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColors::pageBackground);
-    setPalette(palette);
+    setBackgroundColour(this, AppColors::pageBackground);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -164,10 +161,7 @@ QWidget* InvoiceDetailScreen::buildAppBar()
 {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("invoiceDetailAppBar"));
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, AppColors::white);
-    bar->setPalette(palette);
+    setBackgroundColour(bar, AppColors::white);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 12, 6);
     row->setSpacing(4);
@@ -220,10 +214,7 @@ QWidget* InvoiceDetailScreen::buildActionBar()
 {
     m_actions = new QWidget(this);
     m_actions->setObjectName(QStringLiteral("invoiceDetailActions"));
-    m_actions->setAutoFillBackground(true);
-    QPalette palette = m_actions->palette();
-    palette.setColor(QPalette::Window, AppColors::white);
-    m_actions->setPalette(palette);
+    setBackgroundColour(m_actions, AppColors::white);
     auto* shadow = new QGraphicsDropShadowEffect(m_actions);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, -2);

@@ -93,10 +93,7 @@ QWidget* InvoiceListScreen::shownBody() const { return m_body->currentWidget(); 
 
 void InvoiceListScreen::build()
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColors::pageBackground);
-    setPalette(palette);
+    setBackgroundColour(this, AppColors::pageBackground);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
