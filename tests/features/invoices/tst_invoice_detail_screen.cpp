@@ -321,6 +321,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("rows");
+        QTest::newRow("480") << 480 << 2;
         QTest::newRow("499") << 499 << 2;
         QTest::newRow("500") << 500 << 1;
         QTest::newRow("1280") << 1280 << 1;
@@ -343,7 +344,7 @@ private Q_SLOTS:
         // Every button fits inside the screen.
         for (QPushButton* b : screen.actionBar()->findChildren<QPushButton*>())
             QVERIFY2(b->geometry().right() < screen.width(), qPrintable(b->objectName()));
-        if (width != 500)
+        if (width == 480 || width == 1280)
             saveGrab(screen, QStringLiteral("invoice-detail-%1").arg(width));
     }
 };
