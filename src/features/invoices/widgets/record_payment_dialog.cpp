@@ -26,7 +26,7 @@ RecordPaymentDialog::RecordPaymentDialog(double balance, QWidget* parent) : QDia
     auto* title = new QLabel(windowTitle(), this);
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #111827;"));
     column->addWidget(title);
-    m_balance = new QLabel(QStringLiteral("Remaining Balance: ") + formatRupees(balance), this);
+    m_balance = new QLabel(QStringLiteral("Remaining Balance: ₹") + formatMoney2(balance), this);
     m_balance->setObjectName(QStringLiteral("recordPaymentBalance"));
     m_balance->setStyleSheet(QStringLiteral("font-weight: 700; color: #111827;"));
     column->addWidget(m_balance);
