@@ -2,13 +2,18 @@
 
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_logo.h"
+#include "core/background_jobs.h"
 #include "widgets/icons/auth_icons.h"
+#include "widgets/icons/line_icon.h"
 
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <iterator>
 
 namespace kelvora {
 
@@ -29,6 +34,26 @@ QPainterPath panelShape(const QRectF& r)
     path.lineTo(r.right(), r.bottom());
     path.closeSubpath();
     return path;
+}
+
+// The floating icons near the corners: which, how large, how opaque (in percent).
+struct FloatingIcon {
+    const char* name;
+    int size;
+    int opacityPercent;
+};
+constexpr FloatingIcon kFloatingIcons[] = {
+    {"medicalServices", 28, 12}, {"medication", 22, 8}, {"healthSafety", 24, 10}, {"science", 20, 7}, {"localPharmacy", 18, 6},
+};
+
+QList<QImage> drawFloatingIcons(qreal ratio)
+{
+    QList<QImage> images;
+    for (const FloatingIcon& icon : kFloatingIcons) {
+        const QColor colour(255, 255, 255, int(255 * icon.opacityPercent / 100.0));
+        images.push_back(authIconImage(QString::fromLatin1(icon.name), colour, icon.size, ratio));
+    }
+    return images;
 }
 
 QLabel* whiteLabel(const QString& text, const TextStyle& style, QWidget* parent)
@@ -85,6 +110,10 @@ BrandPanel::BrandPanel(QWidget* parent) : QWidget(parent)
     tagline->setWordWrap(true);
     column->addWidget(tagline);
     column->addStretch(1);
+
+    // The icons' SVG is read and drawn beside the rest of the screen's making instead of in its first paint.
+    m_iconRatio = screenPixelRatio();
+    m_icons = QtConcurrent::run(&backgroundPool(), [ratio = m_iconRatio] { return drawFloatingIcons(ratio); });
 }
 
 void BrandPanel::paintEvent(QPaintEvent*)
@@ -137,23 +166,15 @@ void BrandPanel::paintEvent(QPaintEvent*)
     p.drawEllipse(QPointF(30, 20), 40, 40);
 
     // Floating icons near the corners.
-    struct Floating {
-        const char* name;
-        int size;
-        int opacityPercent;
-        QPointF at;
-    };
-    const Floating icons[] = {
-        {"medicalServices", 28, 12, {w - 72, 40}},
-        {"medication", 22, 8, {w - 56, h - 86}},
-        {"healthSafety", 24, 10, {34, h - 70}},
-        {"science", 20, 7, {w - 130, 96}},
-        {"localPharmacy", 18, 6, {w * 0.55, h - 44}},
-    };
-    for (const Floating& icon : icons) {
-        const QColor colour(255, 255, 255, int(255 * icon.opacityPercent / 100.0));
-        p.drawPixmap(icon.at, authIconPixmap(QString::fromLatin1(icon.name), colour, icon.size));
+    if (m_iconRatio != screenPixelRatio()) {
+        m_iconRatio = screenPixelRatio();
+        m_icons = QtFuture::makeReadyFuture(drawFloatingIcons(m_iconRatio));
     }
+    const QList<QImage> images = m_icons.result();
+    // Where each of kFloatingIcons goes, in its order.
+    const QPointF places[] = {{w - 72, 40}, {w - 56, h - 86}, {34, h - 70}, {w - 130, 96}, {w * 0.55, h - 44}};
+    for (qsizetype i = 0; i < images.size() && i < qsizetype(std::size(places)); ++i)
+        p.drawImage(places[i], images[i]);
 }
 
 } // namespace kelvora

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFuture>
+#include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QWidget>
 
@@ -17,6 +20,10 @@ protected:
 
 private:
     QPixmap m_meshTile; // one cell of the mesh of dots
+    // The floating icons, drawn once off the UI thread while the screen is built, in the order of
+    // their places.
+    QFuture<QList<QImage>> m_icons;
+    qreal m_iconRatio = 0;
 };
 
 } // namespace kelvora

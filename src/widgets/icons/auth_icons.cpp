@@ -38,6 +38,11 @@ QPixmap authIconPixmap(const QString& name, const QColor& color, int size)
     return lineIconPixmap(shapes().value(name), color, size);
 }
 
+QImage authIconImage(const QString& name, const QColor& color, int size, qreal ratio)
+{
+    return lineIconImage(shapes().value(name), color, size, ratio);
+}
+
 QIcon authIcon(const QString& name, const QColor& color, int size)
 {
     return QIcon(authIconPixmap(name, color, size));

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -13,5 +14,7 @@ namespace kelvora {
 // "check", "medicalServices", "medication", "healthSafety", "science", "localPharmacy".
 QPixmap authIconPixmap(const QString& name, const QColor& color, int size);
 QIcon authIcon(const QString& name, const QColor& color, int size);
+// As an image at a given pixel ratio, for drawing on any thread (see lineIconImage).
+QImage authIconImage(const QString& name, const QColor& color, int size, qreal ratio);
 
 } // namespace kelvora

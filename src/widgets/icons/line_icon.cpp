@@ -6,23 +6,33 @@
 
 namespace kelvora {
 
-QPixmap lineIconPixmap(const QString& shapes, const QColor& color, int size)
+QImage lineIconImage(const QString& shapes, const QColor& color, int size, qreal ratio)
 {
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
+    // The format a pixmap with an alpha channel has on the raster platform: the same pixels either way.
+    QImage image(QSize(size, size) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
     if (shapes.isEmpty())
-        return pixmap;
+        return image;
     const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\""
                                        " stroke=\"%1\" stroke-width=\"1.8\" stroke-linecap=\"round\""
                                        " stroke-linejoin=\"round\">%2</svg>")
                             .arg(color.name(QColor::HexRgb), shapes);
     QSvgRenderer renderer(svg.toUtf8());
-    QPainter painter(&pixmap);
+    QPainter painter(&image);
     painter.setOpacity(color.alphaF());
     renderer.render(&painter, QRectF(0, 0, size, size));
-    return pixmap;
+    return image;
+}
+
+QPixmap lineIconPixmap(const QString& shapes, const QColor& color, int size)
+{
+    return QPixmap::fromImage(lineIconImage(shapes, color, size, screenPixelRatio()));
+}
+
+qreal screenPixelRatio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
 QPixmap LineIconSet::pixmap(const QString& name, const QColor& color, int size) const

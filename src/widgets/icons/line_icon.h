@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -13,6 +14,13 @@ namespace kelvora {
 
 // Transparent when `shapes` is empty.
 QPixmap lineIconPixmap(const QString& shapes, const QColor& color, int size);
+
+// The same icon as an image at the given pixel ratio: safe to draw on any thread, so icons a screen
+// paints can be drawn off the UI thread while it is built.
+QImage lineIconImage(const QString& shapes, const QColor& color, int size, qreal ratio);
+
+// The pixel ratio lineIconPixmap draws for.
+qreal screenPixelRatio();
 
 // A set of drawings by name, each drawn once per name, colour and size and kept. An unknown name draws
 // nothing.
