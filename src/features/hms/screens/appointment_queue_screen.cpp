@@ -5,12 +5,12 @@
 #include "core/guarded.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_notification.h"
-#include "core/widgets/busy_mark.h"
 #include "features/hms/screens/book_appointment_dialog.h"
 #include "features/hms/screens/hms_pages.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_texts.h"
 #include "widgets/progress_dialog.h"
+#include "widgets/load_state_stack.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace kelvora {
@@ -122,17 +121,8 @@ void AppointmentQueueScreen::build()
                              .arg(AppColors::text.name(), AppColors::border.name()));
     column->addWidget(title);
 
-    m_body = new QStackedWidget(this);
+    m_body = new LoadStateStack(QStringLiteral("queue"), this);
     column->addWidget(m_body, 1);
-    auto* loading = new QWidget(m_body);
-    (new QVBoxLayout(loading))->addWidget(new BusyMark(loading, 32), 0, Qt::AlignCenter);
-    m_body->addWidget(loading);
-    m_error = new QLabel(m_body);
-    m_error->setObjectName(QStringLiteral("queueError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(AppColors::error.name()));
-    m_body->addWidget(m_error);
 
     auto* boardPage = new QWidget(m_body);
     auto* boardColumn = new QVBoxLayout(boardPage);
@@ -194,7 +184,7 @@ void AppointmentQueueScreen::build()
     }
     m_boardScroll->setWidget(m_board);
     boardColumn->addWidget(m_boardScroll, 1);
-    m_body->addWidget(boardPage);
+    m_body->setContent(boardPage);
 
     m_walkIn = hmsPrimaryButton(QStringLiteral("＋  Book Walk-in"), QStringLiteral("queueWalkIn"), this);
     m_walkIn->setStyleSheet(m_walkIn->styleSheet() + QStringLiteral("QPushButton { border-radius: 22px; padding: 12px 22px; }"));
@@ -233,15 +223,14 @@ void AppointmentQueueScreen::showState()
     const HmsState& s = m_hms.state();
     const auto& today = s.todayAppointments;
     if (s.isLoading && today.empty()) {
-        m_body->setCurrentIndex(0);
+        m_body->showLoading();
         return;
     }
     if (s.error && today.empty()) {
-        m_error->setText(QStringLiteral("Error: ") + *s.error);
-        m_body->setCurrentIndex(1);
+        m_body->showError(QStringLiteral("Error: ") + *s.error);
         return;
     }
-    m_body->setCurrentIndex(2);
+    m_body->showContent();
     const Counts c = count(today);
     const int values[4] = {c.total, c.waiting, c.inConsultation, c.completed};
     for (int i = 0; i < 4; ++i)

@@ -17,10 +17,11 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace kelvora {
+
+class LoadStateStack;
 
 class ProviderContainer;
 class Timer;
@@ -69,8 +70,7 @@ private:
     bool m_firstShown = false;
     bool m_wide = true;
 
-    QStackedWidget* m_body = nullptr;
-    QLabel* m_error = nullptr;
+    LoadStateStack* m_body = nullptr;
     QGridLayout* m_counters = nullptr;
     QLabel* m_counterValues[4] = {};
     QWidget* m_counterCards[4] = {};

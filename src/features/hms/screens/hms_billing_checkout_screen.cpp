@@ -5,7 +5,6 @@
 #include "core/guarded.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_notification.h"
-#include "core/widgets/busy_mark.h"
 #include "features/hms/screens/hms_billing_dialogs.h"
 #include "features/hms/services/hms_receipt_pdf.h"
 #include "features/hms/services/hms_replies.h"
@@ -13,6 +12,7 @@
 #include "features/settings/providers/settings_provider.h"
 #include "providers/session_service_provider.h"
 #include "services/printing/raw_printer.h"
+#include "widgets/load_state_stack.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -113,17 +113,8 @@ void HmsBillingCheckoutScreen::build()
     column->addWidget(bar);
     connect(addCharge, &QPushButton::clicked, this, &HmsBillingCheckoutScreen::openAddItem);
 
-    m_body = new QStackedWidget(this);
+    m_body = new LoadStateStack(QStringLiteral("checkout"), this);
     column->addWidget(m_body, 1);
-    auto* loading = new QWidget(m_body);
-    (new QVBoxLayout(loading))->addWidget(new BusyMark(loading, 32), 0, Qt::AlignCenter);
-    m_body->addWidget(loading);
-    m_error = new QLabel(m_body);
-    m_error->setObjectName(QStringLiteral("checkoutError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::error.name()));
-    m_body->addWidget(m_error);
 
     auto* ready = new QWidget(m_body);
     auto* readyRow = new QHBoxLayout(ready);
@@ -230,7 +221,7 @@ void HmsBillingCheckoutScreen::build()
     m_checkout = hmsPrimaryButton(QStringLiteral("Checkout && Pay"), QStringLiteral("checkoutPay"), summary);
     sum->addWidget(m_checkout);
     readyRow->addWidget(summary, 3);
-    m_body->addWidget(ready);
+    m_body->setContent(ready);
 
     connect(m_discount, &QLineEdit::textEdited, this, [this](const QString&) {
         const double typed = typedAmount(m_discount);
@@ -251,7 +242,7 @@ void HmsBillingCheckoutScreen::build()
 QCoro::Task<void> HmsBillingCheckoutScreen::loadCatalogue()
 {
     m_loading = true;
-    m_body->setCurrentIndex(0);
+    m_body->showLoading();
     const Guarded<HmsBillingCheckoutScreen> self(this);
     QString failure;
     // One request after the other, each awaited on its own statement.
@@ -289,8 +280,7 @@ QCoro::Task<void> HmsBillingCheckoutScreen::loadCatalogue()
     }
     m_loading = false;
     if (!failure.isEmpty()) {
-        m_error->setText(QStringLiteral("Failed to load billing catalog: ") + failure);
-        m_body->setCurrentIndex(1);
+        m_body->showError(QStringLiteral("Failed to load billing catalog: ") + failure);
         co_return;
     }
     m_patients = patients.data();
@@ -306,7 +296,7 @@ QCoro::Task<void> HmsBillingCheckoutScreen::loadCatalogue()
         m_patientBox->setCurrentIndex(0);
     }
     m_bill.lines.push_back(consultationLine(m_tariff));
-    m_body->setCurrentIndex(2);
+    m_body->showContent();
     showBill();
 }
 

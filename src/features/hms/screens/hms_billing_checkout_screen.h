@@ -25,6 +25,8 @@ class QTableWidget;
 
 namespace kelvora {
 
+class LoadStateStack;
+
 class HmsPaymentDialog;
 class HmsReceiptDialog;
 class ProviderContainer;
@@ -71,8 +73,7 @@ private:
     std::optional<std::pair<HmsBill, PatientInvoiceDto>> m_unpaidInvoice;
     QString m_unpaidPatientId;
 
-    QStackedWidget* m_body = nullptr;
-    QLabel* m_error = nullptr;
+    LoadStateStack* m_body = nullptr;
     QComboBox* m_patientBox = nullptr;
     QLabel* m_itemsHeading = nullptr;
     QStackedWidget* m_itemsStack = nullptr;

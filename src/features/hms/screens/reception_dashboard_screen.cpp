@@ -4,13 +4,13 @@
 #include "core/guarded.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_notification.h"
-#include "core/widgets/busy_mark.h"
 #include "features/hms/screens/book_appointment_dialog.h"
 #include "features/hms/screens/hms_pages.h"
 #include "features/hms/screens/patient_registration_dialog.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_texts.h"
 #include "features/hms/widgets/reception_list.h"
+#include "widgets/load_state_stack.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QStackedWidget>
 
 namespace kelvora {
 
@@ -135,11 +134,7 @@ void ReceptionDashboardScreen::build()
     m_header->addLayout(buttons);
     content->addLayout(m_header);
 
-    m_body = new QStackedWidget(this);
-    auto* loading = new QWidget(m_body);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new BusyMark(loading, 32), 0, Qt::AlignCenter);
-    m_body->addWidget(loading);
+    m_body = new LoadStateStack(QStringLiteral("reception"), this);
 
     auto* card = new QFrame(m_body);
     card->setObjectName(QStringLiteral("receptionListCard"));
@@ -164,7 +159,7 @@ void ReceptionDashboardScreen::build()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
     cardColumn->addWidget(m_list, 1);
-    m_body->addWidget(card);
+    m_body->setContent(card);
     content->addWidget(m_body, 1);
 
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { openStatusSheet(index.row()); });
@@ -203,7 +198,10 @@ void ReceptionDashboardScreen::reload(bool patients)
 void ReceptionDashboardScreen::showState()
 {
     const HmsState& s = m_hms.state();
-    m_body->setCurrentIndex(s.isLoading ? 0 : 1);
+    if (s.isLoading)
+        m_body->showLoading();
+    else
+        m_body->showContent();
     const bool empty = s.patients.empty() && s.todayAppointments.empty();
     m_empty->setVisible(empty);
     m_list->setVisible(!empty);

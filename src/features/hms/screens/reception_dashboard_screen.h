@@ -13,9 +13,10 @@ class QBoxLayout;
 class QLabel;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 
 namespace kelvora {
+
+class LoadStateStack;
 
 class ProviderContainer;
 class ReceptionListModel;
@@ -50,7 +51,7 @@ private:
     HmsNotifier& m_hms;
     HmsService& m_service;
     QBoxLayout* m_header = nullptr;
-    QStackedWidget* m_body = nullptr;
+    LoadStateStack* m_body = nullptr;
     QLabel* m_empty = nullptr;
     QListView* m_list = nullptr;
     ReceptionListModel* m_model = nullptr;
