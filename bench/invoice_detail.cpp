@@ -7,7 +7,7 @@
 #include "features/invoices/services/invoice_detail_document.h"
 #include "features/invoices/services/invoice_service.h"
 #include "features/settings/models/settings_models.h"
-#include "features/invoices/widgets/invoice_preview_view.h"
+#include "widgets/page_images_view.h"
 #include "services/api_client.h"
 #include "services/pdf_pages.h"
 #include "support/invoice_data.h"

@@ -7,11 +7,11 @@
 #include "support/mock_clock.h"
 #include "support/settle.h"
 
-#include "features/invoices/models/preview_transform.h"
+#include "widgets/preview_transform.h"
 #include "features/invoices/screens/invoice_detail_screen.h"
 #include "features/invoices/services/invoice_detail_document.h"
 #include "features/invoices/services/invoice_pdf_inputs.h"
-#include "features/invoices/widgets/invoice_preview_view.h"
+#include "widgets/page_images_view.h"
 #include "features/settings/models/settings_models.h"
 
 #include <QLabel>

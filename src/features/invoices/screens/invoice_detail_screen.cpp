@@ -13,7 +13,7 @@
 #include "features/invoices/services/invoice_service.h"
 #include "features/invoices/widgets/einvoice_bar.h"
 #include "features/invoices/widgets/invoice_icons.h"
-#include "features/invoices/widgets/invoice_preview_view.h"
+#include "widgets/page_images_view.h"
 #include "features/settings/models/settings_models.h"
 #include "features/settings/providers/settings_provider.h"
 #include "services/connectivity_service.h"
@@ -146,7 +146,7 @@ void InvoiceDetailScreen::build()
     m_error->setContentsMargins(24, 24, 24, 24);
     m_error->setFont(interFont(14, QFont::Medium));
     setTextColour(m_error, AppColors::error);
-    m_preview = new InvoicePreviewView(m_body);
+    m_preview = new PageImagesView(m_body);
     m_body->addWidget(m_loading);
     m_body->addWidget(m_error);
     m_body->addWidget(m_preview);

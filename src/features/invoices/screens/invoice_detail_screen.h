@@ -39,7 +39,7 @@ namespace kelvora {
 class DatabaseService;
 class EInvoiceBar;
 class GstComplianceService;
-class InvoicePreviewView;
+class PageImagesView;
 class InvoiceService;
 class ProviderContainer;
 class RawPrinter;
@@ -83,7 +83,7 @@ public:
     QWidget* shownBody() const;
     QLabel* errorLabel() const { return m_error; }
     QLabel* subtitle() const { return m_subtitle; }
-    InvoicePreviewView* preview() const { return m_preview; }
+    PageImagesView* preview() const { return m_preview; }
     EInvoiceBar* einvoiceBar() const { return m_einvoice; }
     QWidget* actionBar() const { return m_actions; }
     // The action bar's rows as laid out now: 1 or 2.
@@ -153,7 +153,7 @@ private:
     QStackedWidget* m_body = nullptr;
     QWidget* m_loading = nullptr;
     QLabel* m_error = nullptr;
-    InvoicePreviewView* m_preview = nullptr;
+    PageImagesView* m_preview = nullptr;
     EInvoiceBar* m_einvoice = nullptr;
     QWidget* m_actions = nullptr;
     QGridLayout* m_actionGrid = nullptr;

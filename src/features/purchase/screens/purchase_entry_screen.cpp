@@ -1,11 +1,14 @@
 #include "features/purchase/screens/purchase_entry_screen.h"
 
+#include "core/background_jobs.h"
 #include "core/clock.h"
+#include "core/exception_text.h"
 #include "core/container/provider_container.h"
 #include "core/guarded.h"
 #include "core/number_text.h"
 #include "core/widgets/app_notification.h"
 #include "features/purchase/providers/purchase_form_provider.h"
+#include "features/purchase/screens/scan_verification_screen.h"
 #include "features/purchase/widgets/add_supplier_form.h"
 #include "features/purchase/widgets/purchase_header_card.h"
 #include "features/purchase/widgets/purchase_lines_grid.h"
@@ -17,8 +20,15 @@
 #include "widgets/page_window.h"
 #include "widgets/resizable_table.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -94,9 +104,41 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     m_pendingButton->hide();
     connect(m_pendingButton, &QPushButton::clicked, this, [this] { m_form.refreshPendingOcrCount(); });
     barRow->addWidget(m_pendingButton);
-    auto* today = new QLabel(Clock::now().toString(QStringLiteral("dd MMM yyyy")), bar);
-    today->setStyleSheet(QStringLiteral("color: #6B7280;"));
-    barRow->addWidget(today);
+    // The bill scan: a button while idle, the staged progress while the form reads a bill.
+    m_scanButton = new QPushButton(shellIcon(QStringLiteral("receipt"), QColor(0x0F, 0x76, 0x6E), 16),
+                                   QStringLiteral("Scan Invoice"), bar);
+    m_scanButton->setObjectName(QStringLiteral("scanInvoice"));
+    m_scanButton->setStyleSheet(QStringLiteral("QPushButton { background: #F0FDFA; color: #0F766E; border: 1px solid #99F6E4;"
+                                               " border-radius: 6px; padding: 6px 12px; }"));
+    connect(m_scanButton, &QPushButton::clicked, this, &PurchaseEntryScreen::pickAndScanInvoice);
+    barRow->addWidget(m_scanButton);
+    m_scanIcon = new QToolButton(bar);
+    m_scanIcon->setObjectName(QStringLiteral("scanInvoiceIcon"));
+    m_scanIcon->setToolTip(QStringLiteral("Scan Invoice"));
+    m_scanIcon->setIcon(shellIcon(QStringLiteral("receipt"), QColor(0x0F, 0x76, 0x6E), 20));
+    m_scanIcon->setAutoRaise(true);
+    connect(m_scanIcon, &QToolButton::clicked, this, &PurchaseEntryScreen::pickAndScanInvoice);
+    barRow->addWidget(m_scanIcon);
+    m_scanProgress = new QWidget(bar);
+    m_scanProgress->setObjectName(QStringLiteral("scanProgress"));
+    auto* progressRow = new QHBoxLayout(m_scanProgress);
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    progressRow->setSpacing(8);
+    m_scanBar = new QProgressBar(m_scanProgress);
+    m_scanBar->setRange(0, 1000);
+    m_scanBar->setTextVisible(false);
+    m_scanBar->setFixedHeight(4);
+    m_scanBar->setStyleSheet(QStringLiteral("QProgressBar { background: #E5E7EB; border: none; border-radius: 2px; }"
+                                            "QProgressBar::chunk { background: #0D9488; border-radius: 2px; }"));
+    progressRow->addWidget(m_scanBar, 0, Qt::AlignVCenter);
+    m_scanStage = new QLabel(m_scanProgress);
+    m_scanStage->setObjectName(QStringLiteral("scanStage"));
+    m_scanStage->setStyleSheet(QStringLiteral("color: #0F766E; font-size: 11px;"));
+    progressRow->addWidget(m_scanStage);
+    barRow->addWidget(m_scanProgress);
+    m_today = new QLabel(Clock::now().toString(QStringLiteral("dd MMM yyyy")), bar);
+    m_today->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    barRow->addWidget(m_today);
     page->addWidget(bar);
 
     // The scrolling body.
@@ -257,6 +299,91 @@ void PurchaseEntryScreen::showState(const PurchaseFormState& s)
     m_save->setIcon(s.isSubmitting ? QIcon() : shellIcon(QStringLiteral("save"), Qt::white, 16));
     m_pendingButton->setVisible(s.pendingOcrCount > 0);
     m_pendingButton->setText(QString::number(s.pendingOcrCount) + QStringLiteral(" Pending"));
+    showScan(s);
+}
+
+void PurchaseEntryScreen::showScan(const PurchaseFormState& s)
+{
+    // While a bill is read the button gives way to the progress, so no second scan can start here.
+    m_scanButton->setVisible(!s.isScanning && !m_compact);
+    m_scanIcon->setVisible(!s.isScanning && m_compact);
+    m_scanProgress->setVisible(s.isScanning);
+    m_today->setVisible(!m_compact);
+    m_scanBar->setFixedWidth(m_compact ? 50 : 120);
+    m_scanBar->setValue(int(std::lround(std::clamp(s.scanProgress, 0.0, 1.0) * 1000)));
+    const QString stage = s.scanStage.isEmpty() ? QStringLiteral("Scanning...") : s.scanStage;
+    if (m_compact) {
+        m_scanStage->setMaximumWidth(80);
+        m_scanStage->setText(m_scanStage->fontMetrics().elidedText(stage, Qt::ElideRight, 80));
+    } else {
+        m_scanStage->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_scanStage->setText(stage);
+    }
+    m_scanStage->setToolTip(stage);
+}
+
+void PurchaseEntryScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = width() < kCompactBelow;
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    showScan(m_form.state());
+}
+
+void PurchaseEntryScreen::pickAndScanInvoice()
+{
+    openFilePicker();
+}
+
+QCoro::Task<void> PurchaseEntryScreen::openFilePicker()
+{
+    const Guarded<PurchaseEntryScreen> self(this);
+    try {
+        const QString path = m_pickFile ? m_pickFile()
+                                        : QFileDialog::getOpenFileName(this, QStringLiteral("Select Invoice File"), QString(),
+                                                                       QStringLiteral("Invoice (*.pdf *.png *.jpg *.jpeg)"));
+        if (!self || path.isEmpty())
+            co_return;
+        if (!QFileInfo(path).isFile()) {
+            AppNotification::snackBar(this, QStringLiteral("File not found"), {.background = SnackColors::red});
+            co_return;
+        }
+        co_await processScannedFile(path);
+    } catch (...) {
+        const QString why = exceptionText(std::current_exception());
+        if (self)
+            AppNotification::snackBar(this, QStringLiteral("Error selecting file: ") + why, {.background = SnackColors::red});
+    }
+}
+
+QCoro::Task<void> PurchaseEntryScreen::processScannedFile(QString path)
+{
+    const Guarded<PurchaseEntryScreen> self(this);
+    // The bill is shown beside its lines as read from disk; read off the UI thread.
+    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(&backgroundPool(), [path]() -> std::optional<QByteArray> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    });
+    const std::optional<QByteArray> bytes = co_await reading;
+    if (!self)
+        co_return;
+    if (!bytes)
+        throw std::runtime_error("Cannot read " + QFileInfo(path).fileName().toStdString());
+
+    PurchaseFormNotifier* form = &m_form; // the holder outlives the page
+    const bool read = co_await form->scanInvoice(path);
+    if (!self || !read)
+        co_return;
+    const std::optional<OcrInvoiceData> bill = form->state().lastOcrResult;
+    if (!bill || bytes->isEmpty())
+        co_return;
+    const std::optional<PurchaseLines> lines = co_await ScanVerificationScreen::ask(*bill, *bytes, bill->supplierName, this);
+    if (self && lines && !lines->empty())
+        form->replaceItemsFromVerification(*lines);
 }
 
 QCoro::Task<bool> PurchaseEntryScreen::submit()

@@ -18,8 +18,10 @@
 #include <optional>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 
 namespace kelvora {
 
@@ -59,13 +61,31 @@ public:
     // Save, Ctrl+S: false when nothing was sent (not allowed now, or already saved).
     QCoro::Task<bool> submit();
 
+    // The bill scan: asks for a bill file (an image or a PDF) and, unless none was chosen, has the form
+    // read it, opens the verification page over this one and puts the verified lines in the form.
+    // Starts the work and returns at once.
+    void pickAndScanInvoice();
+    // What the scan asks for a file with (empty: none chosen); the platform's file dialog by default.
+    void setFilePicker(std::function<QString()> pick) { m_pickFile = std::move(pick); }
+    QPushButton* scanButton() const { return m_scanButton; }
+    QToolButton* compactScanButton() const { return m_scanIcon; }
+    QProgressBar* scanProgressBar() const { return m_scanBar; }
+    QLabel* scanStageLabel() const { return m_scanStage; }
+    // Below 600 pixels the page takes its compact layout.
+    bool isCompact() const { return m_compact; }
+    static constexpr int kCompactBelow = 600;
+
 Q_SIGNALS:
     void finished(const QVariant& result);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QCoro::Task<void> openFilePicker();
+    QCoro::Task<void> processScannedFile(QString path);
+    void showScan(const PurchaseFormState& state);
     void showState(const PurchaseFormState& state);
     void cancel();
     void finish(const QVariant& result);
@@ -96,6 +116,14 @@ private:
     QPushButton* m_save = nullptr;
     QLabel* m_pending = nullptr;
     QPushButton* m_pendingButton = nullptr;
+    QPushButton* m_scanButton = nullptr;
+    QToolButton* m_scanIcon = nullptr;
+    QWidget* m_scanProgress = nullptr;
+    QProgressBar* m_scanBar = nullptr;
+    QLabel* m_scanStage = nullptr;
+    QLabel* m_today = nullptr;
+    bool m_compact = false;
+    std::function<QString()> m_pickFile;
 };
 
 } // namespace kelvora

@@ -1,4 +1,4 @@
-#include "features/invoices/widgets/invoice_preview_view.h"
+#include "widgets/page_images_view.h"
 
 #include "core/theme/app_colors.h"
 
@@ -13,50 +13,62 @@
 
 namespace kelvora {
 
-namespace {
-
-constexpr double kGap = 10; // above and below each page
-
-} // namespace
-
-InvoicePreviewView::InvoicePreviewView(QWidget* parent) : QWidget(parent)
+PageImagesView::PageImagesView(Look look, QWidget* parent)
+    : QWidget(parent), m_look(look), m_transform(look.fit, look.limits)
 {
-    setObjectName(QStringLiteral("invoicePreviewView"));
+    setObjectName(QStringLiteral("pageImagesView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::OpenHandCursor);
 }
 
-void InvoicePreviewView::setPages(QList<QImage> pages)
+void PageImagesView::setPages(QList<QImage> pages)
 {
     m_pages = std::move(pages);
+    if (m_look.fitTo != Look::FitTo::Box) {
+        m_transform.setFitBox(QSizeF(m_look.pageWidth, m_look.fitTo == Look::FitTo::Column ? columnHeight() : 0));
+        if (m_transform.viewport()) {
+            fitToScreen();
+            return;
+        }
+    }
     update();
 }
 
-void InvoicePreviewView::zoomIn()
+double PageImagesView::columnHeight() const
+{
+    double height = 0;
+    for (const QImage& page : m_pages) {
+        if (page.width() > 0)
+            height += m_look.pageWidth * page.height() / page.width() + 2 * m_look.gap;
+    }
+    return height;
+}
+
+void PageImagesView::zoomIn()
 {
     m_transform.zoomBy(PreviewTransform::kZoomInStep);
     changed();
 }
 
-void InvoicePreviewView::zoomOut()
+void PageImagesView::zoomOut()
 {
     m_transform.zoomBy(PreviewTransform::kZoomOutStep);
     changed();
 }
 
-void InvoicePreviewView::fitToScreen()
+void PageImagesView::fitToScreen()
 {
     m_transform.fitToScreen();
     changed();
 }
 
-void InvoicePreviewView::changed()
+void PageImagesView::changed()
 {
     update();
     Q_EMIT transformChanged();
 }
 
-void InvoicePreviewView::takeLayout()
+void PageImagesView::takeLayout()
 {
     if (!isVisible() || width() <= 0 || height() <= 0)
         return;
@@ -65,19 +77,19 @@ void InvoicePreviewView::takeLayout()
         QTimer::singleShot(0, this, [this] { fitToScreen(); });
 }
 
-void InvoicePreviewView::resizeEvent(QResizeEvent* event)
+void PageImagesView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     takeLayout();
 }
 
-void InvoicePreviewView::showEvent(QShowEvent* event)
+void PageImagesView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     takeLayout();
 }
 
-void InvoicePreviewView::paintEvent(QPaintEvent*)
+void PageImagesView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), AppColors::greyBar);
@@ -88,21 +100,23 @@ void InvoicePreviewView::paintEvent(QPaintEvent*)
     for (const QImage& page : m_pages) {
         if (page.width() <= 0)
             continue;
-        const double height = PreviewTransform::kPageWidth * page.height() / page.width();
-        const QRectF card(0, y + kGap, PreviewTransform::kPageWidth, height);
-        // A soft shadow: a few widening, fading outlines under the card.
-        for (int i = 1; i <= 4; ++i) {
-            QPainterPath shadow;
-            shadow.addRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 2 + i, 2 + i);
-            painter.fillPath(shadow, QColor(0, 0, 0, 10));
+        const double height = m_look.pageWidth * page.height() / page.width();
+        const QRectF card(0, y + m_look.gap, m_look.pageWidth, height);
+        if (m_look.cards) {
+            // A soft shadow: a few widening, fading outlines under the card.
+            for (int i = 1; i <= 4; ++i) {
+                QPainterPath shadow;
+                shadow.addRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 2 + i, 2 + i);
+                painter.fillPath(shadow, QColor(0, 0, 0, 10));
+            }
+            painter.fillRect(card, Qt::white);
         }
-        painter.fillRect(card, Qt::white);
         painter.drawImage(card, page);
-        y += height + 2 * kGap;
+        y += height + 2 * m_look.gap;
     }
 }
 
-void InvoicePreviewView::mousePressEvent(QMouseEvent* event)
+void PageImagesView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
@@ -111,7 +125,7 @@ void InvoicePreviewView::mousePressEvent(QMouseEvent* event)
     setCursor(Qt::ClosedHandCursor);
 }
 
-void InvoicePreviewView::mouseMoveEvent(QMouseEvent* event)
+void PageImagesView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_dragging)
         return QWidget::mouseMoveEvent(event);
@@ -120,14 +134,14 @@ void InvoicePreviewView::mouseMoveEvent(QMouseEvent* event)
     changed();
 }
 
-void InvoicePreviewView::mouseReleaseEvent(QMouseEvent* event)
+void PageImagesView::mouseReleaseEvent(QMouseEvent* event)
 {
     m_dragging = false;
     setCursor(Qt::OpenHandCursor);
     QWidget::mouseReleaseEvent(event);
 }
 
-void InvoicePreviewView::wheelEvent(QWheelEvent* event)
+void PageImagesView::wheelEvent(QWheelEvent* event)
 {
     const QPoint steps = event->angleDelta();
     if (steps.y() == 0)
@@ -138,7 +152,7 @@ void InvoicePreviewView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-bool InvoicePreviewView::event(QEvent* event)
+bool PageImagesView::event(QEvent* event)
 {
     if (event->type() == QEvent::NativeGesture) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);

@@ -1,4 +1,4 @@
-#include "features/invoices/models/preview_transform.h"
+#include "widgets/preview_transform.h"
 
 #include <algorithm>
 
@@ -14,14 +14,18 @@ bool PreviewTransform::layout(QSizeF size)
 
 void PreviewTransform::fitToScreen()
 {
-    if (!m_viewport)
+    if (!m_viewport || m_fit.box.width() <= 0)
         return;
     const double w = m_viewport->width();
     const double h = m_viewport->height();
-    const double s = std::min(w * kFitMargin / kPageWidth, h * kFitMargin / kPageHeight);
-    const double tx = (w - kPageWidth * s) / 2;
-    const double ty = std::max((h - kPageHeight * s) / 2, kMinTop);
+    const QSizeF box = m_fit.box;
+    const bool widthOnly = box.height() <= 0;
+    const double s = widthOnly ? w * m_fit.margin / box.width()
+                               : std::min(w * m_fit.margin / box.width(), h * m_fit.margin / box.height());
+    const double tx = (w - box.width() * s) / 2;
+    const double ty = widthOnly ? m_fit.minTop : std::max((h - box.height() * s) / 2, m_fit.minTop);
     m_matrix = QTransform(s, 0, 0, s, tx, ty);
+    m_fitScale = s;
 }
 
 void PreviewTransform::zoomBy(double factor)
@@ -40,7 +44,8 @@ void PreviewTransform::gestureZoom(double factor, QPointF anchor)
     const double current = scale();
     if (current <= 0)
         return;
-    const double target = std::clamp(current * factor, kGestureMinScale, kGestureMaxScale);
+    const double base = m_limits.relativeToFit ? m_fitScale : 1.0;
+    const double target = std::clamp(current * factor, m_limits.min * base, m_limits.max * base);
     const double f = target / current;
     // The point under the anchor stays there.
     m_matrix = m_matrix * QTransform::fromTranslate(-anchor.x(), -anchor.y()) * QTransform::fromScale(f, f)
