@@ -1,0 +1,85 @@
+#pragma once
+
+// The state of the purchase price dashboard: one page of purchase lines asked of the server with its
+// filters (medicine name, supplier, dates), and a sort of the rows on screen. Kept while the user stays
+// signed in, so that the dashboard opens again on the same page, filters and sort.
+
+#include "core/container/provider_container.h"
+#include "core/container/state_notifier.h"
+#include "core/result.h"
+#include "services/price_history_service.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kelvora {
+
+struct PriceHistoryState {
+    bool isLoading = false;
+    std::optional<QString> error; // the last failed load's message, until the next load starts
+    std::vector<MedicinePriceHistoryDto> items;
+    int total = 0; // lines matching the filters, as the server counts them
+    int page = 1;
+    int pageSize = 20;
+    std::optional<int> sortColumnIndex;
+    bool isAscending = true;
+    std::optional<QString> searchQuery;
+    std::optional<QString> supplierId;
+    std::optional<QDateTime> startDate;
+    std::optional<QDateTime> endDate;
+
+    // The number of pages, at least 1.
+    int pageCount() const;
+    bool hasNextPage() const { return page < pageCount(); }
+};
+
+// The dashboard's sortable columns, by index.
+enum class PriceHistoryColumn { purchaseDate, itemName, supplierName, purchaseNumber, batch, unitCost, mrpPrice };
+
+// Whether `a` comes before `b` when sorted by `column` ascending. Texts go by character codes (capitals
+// before small letters); the batch column and unknown columns hold every pair equal.
+bool priceHistoryLess(int column, const MedicinePriceHistoryDto& a, const MedicinePriceHistoryDto& b);
+
+class PriceHistoryNotifier : public StateNotifier<PriceHistoryState> {
+    Q_OBJECT
+public:
+    using Fetch = std::function<QCoro::Task<Result<PriceHistoryPage>>(PriceHistoryQuery)>;
+
+    // Starts loading page 1 at once.
+    explicit PriceHistoryNotifier(Fetch fetch);
+
+    QCoro::Task<void> loadFirstPage();
+    // Nothing while a load is under way or at the last (first) page.
+    QCoro::Task<void> nextPage();
+    QCoro::Task<void> previousPage();
+    // Nothing when the size is the current one; otherwise page 1 of the new size.
+    QCoro::Task<void> setPageSize(int size);
+
+    // Each changes its filter and starts loading page 1 without waiting for it. An empty or absent text
+    // clears the filter; any other text is kept as typed.
+    void setSearchQuery(const std::optional<QString>& query);
+    void setSupplierId(const std::optional<QString>& supplierId);
+    void setDateRange(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
+
+    // Sorts the rows of the current page; the server is not asked. The next load shows its rows in the
+    // server's order while the column and direction stay.
+    void onSort(int columnIndex, bool ascending);
+
+private:
+    QCoro::Task<void> fetch();
+
+    Fetch m_fetch;
+    // Each load takes the next number; a reply to a load that a later one superseded changes nothing.
+    quint64 m_generation = 0;
+};
+
+std::unique_ptr<PriceHistoryNotifier> createPriceHistoryNotifier(Ref& ref);
+
+// Discarded at sign-in and sign-out, so that the next user starts from page 1 without the last one's data.
+inline const Provider<PriceHistoryNotifier> priceHistoryProvider{
+    QStringLiteral("priceHistory"), createPriceHistoryNotifier, Lifetime::signedIn | Lifetime::restart};
+
+} // namespace kelvora
