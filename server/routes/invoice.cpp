@@ -10,6 +10,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "routes/returns_shared.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -137,28 +138,6 @@ QString nextInvoiceNumber(ServerContext& ctx, const QString& tenant)
 }
 
 // Stock leaves with the sale: quantity and free quantity in the sale unit, converted to the base unit.
-void takeStock(ServerContext& ctx, const QString& tenant, const json& items, double sign)
-{
-    for (const json& item : items) {
-        const QString id = textField(item, "medicineId");
-        if (id.isEmpty())
-            continue;
-        auto medicine = ctx.store.get(tenant, kMedicines, id);
-        if (!medicine)
-            continue;
-        double conversion = 1.0;
-        const QString unit = textField(item, "saleUnit");
-        const json options = parseJson(textField(*medicine, "unitOptions")).value;
-        if (options.is_array())
-            for (const json& o : options)
-                if (o.is_object() && textField(o, "Unit") == unit && num(o, "ConversionToBase") > 0)
-                    conversion = num(o, "ConversionToBase");
-        const double taken = (num(item, "quantity") + num(item, "freeQuantity")) * conversion;
-        (*medicine)["stockQuantity"] = std::max(0.0, num(*medicine, "stockQuantity") - sign * taken);
-        ctx.store.put(tenant, kMedicines, id, *medicine);
-    }
-}
-
 std::optional<Response> checkSale(const json& body)
 {
     if (!body.contains("items") || !body["items"].is_array() || body["items"].empty())
@@ -201,7 +180,7 @@ Response createInvoice(ServerContext& ctx, Request& request)
         invoice["createdAt"] = toStd(now);
         fillCustomer(ctx, tenant, invoice);
         computeTotals(invoice);
-        takeStock(ctx, tenant, invoice["items"], 1.0);
+        moveSaleStock(ctx, tenant, invoice["items"], 1.0);
         return Response::ofJson(ctx.store.insert(tenant, kInvoices, invoice), 201);
     });
 }
@@ -219,7 +198,7 @@ Response updateInvoice(ServerContext& ctx, Request& request)
     if (auto refusal = checkSale(*body))
         return *refusal;
     return ctx.store.transaction([&]() -> Response {
-        takeStock(ctx, tenant, existing->value("items", json::array()), -1.0);
+        moveSaleStock(ctx, tenant, existing->value("items", json::array()), -1.0);
         json invoice = *existing;
         for (auto it = body->begin(); it != body->end(); ++it)
             if (it.key() != "id" && it.key() != "createdAt" && it.key() != "offlineId")
@@ -229,7 +208,7 @@ Response updateInvoice(ServerContext& ctx, Request& request)
         invoice.erase("amountPaid");
         fillCustomer(ctx, tenant, invoice);
         computeTotals(invoice);
-        takeStock(ctx, tenant, invoice["items"], 1.0);
+        moveSaleStock(ctx, tenant, invoice["items"], 1.0);
         invoice["updatedAt"] = toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
         return Response::ofJson(ctx.store.put(tenant, kInvoices, id, invoice));
     });
@@ -306,7 +285,15 @@ void registerInvoiceRoutes(ServerContext& ctx)
     });
     ctx.router.get(QStringLiteral("/api/invoice/{id}"), Access::Tenant, [&ctx](Request& request) {
         auto doc = ctx.store.get(request.tenantId(), kInvoices, request.param(QStringLiteral("id")));
-        return doc ? Response::ofJson(*doc) : Response::error(404, QStringLiteral("Invoice not found"));
+        if (!doc)
+            return Response::error(404, QStringLiteral("Invoice not found"));
+        // Every line says how much of it came back, 0 before any return.
+        if (doc->contains("items") && (*doc)["items"].is_array())
+            for (json& item : (*doc)["items"])
+                for (const char* key : {"returnedQuantity", "returnedFreeQuantity"})
+                    if (item.is_object() && (!item.contains(key) || !item[key].is_number()))
+                        item[key] = 0.0;
+        return Response::ofJson(*doc);
     });
     ctx.router.put(QStringLiteral("/api/invoice/{id}"), Access::Tenant,
                    [&ctx](Request& request) { return updateInvoice(ctx, request); });
@@ -317,7 +304,7 @@ void registerInvoiceRoutes(ServerContext& ctx)
         if (!existing)
             return Response::error(404, QStringLiteral("Invoice not found"));
         ctx.store.transaction([&] {
-            takeStock(ctx, tenant, existing->value("items", json::array()), -1.0);
+            moveSaleStock(ctx, tenant, existing->value("items", json::array()), -1.0);
             ctx.store.remove(tenant, kInvoices, id);
         });
         return Response::message(QStringLiteral("Invoice deleted successfully"));
@@ -394,7 +381,8 @@ void addDemoInvoices(ServerContext& ctx, const QString& tenant)
             json items = json::array();
             for (int l = 0; l <= i % 3; ++l) {
                 const Line& line = lines[(i + l * 3) % 7];
-                items.push_back({{"medicineName", line.name}, {"quantity", 1 + (i + l) % 4}, {"unitPrice", line.price},
+                items.push_back({{"medicineId", toStd(QStringLiteral("demo-line-%1").arg((i + l * 3) % 7))},
+                                 {"medicineName", line.name}, {"quantity", 1 + (i + l) % 4}, {"unitPrice", line.price},
                                  {"gstPercent", line.gst}, {"saleUnit", "Strip"}});
             }
             invoice["items"] = std::move(items);
@@ -433,6 +421,28 @@ void seedInvoiceDemo(ServerContext& ctx)
 }
 
 }  // namespace
+
+void moveSaleStock(ServerContext& ctx, const QString& tenant, const json& items, double sign)
+{
+    for (const json& item : items) {
+        const QString id = textField(item, "medicineId");
+        if (id.isEmpty())
+            continue;
+        auto medicine = ctx.store.get(tenant, kMedicines, id);
+        if (!medicine)
+            continue;
+        double conversion = 1.0;
+        const QString unit = textField(item, "saleUnit");
+        const json options = parseJson(textField(*medicine, "unitOptions")).value;
+        if (options.is_array())
+            for (const json& o : options)
+                if (o.is_object() && textField(o, "Unit") == unit && num(o, "ConversionToBase") > 0)
+                    conversion = num(o, "ConversionToBase");
+        const double taken = (num(item, "quantity") + num(item, "freeQuantity")) * conversion;
+        (*medicine)["stockQuantity"] = std::max(0.0, num(*medicine, "stockQuantity") - sign * taken);
+        ctx.store.put(tenant, kMedicines, id, *medicine);
+    }
+}
 
 KELVORA_ROUTE_FAMILY(invoice, registerInvoiceRoutes, seedInvoiceDemo)
 

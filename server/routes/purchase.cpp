@@ -11,7 +11,8 @@
 //   the status: "Delivery Challan" / "Converted to Challan" for challans, else "Paid" when nothing remains,
 //   "Overdue" after the due date, "Pending" otherwise.
 // - Every line adds its quantity and free quantity to the stock of its medicine (/api/medicine); a line
-//   without a known medicine creates one. An edit takes back what the purchase had added and adds its
+//   without a known medicine creates one. Each listed line carries an id (purchaseLineId) that debit
+//   notes name it by. An edit takes back what the purchase had added and adds its
 //   new lines; a delete takes it back only with deleteInventory=true. Taking back never goes below 0,
 //   and a medicine the purchase created goes when nothing of it is left.
 // - Refusals: 422 {"title", "errors"} for lines that do not fit, 400 {"message"} for the rest, 404 for an
@@ -21,6 +22,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "routes/returns_shared.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -107,8 +109,11 @@ json present(json doc, bool withItems = true)
         doc["totalItemsCount"] = doc["items"].size();
         doc.erase("items");
     } else {
-        for (json& line : doc["items"])
+        for (size_t i = 0; i < doc["items"].size(); ++i) {
+            json& line = doc["items"][i];
+            line["id"] = toStd(purchaseLineId(doc, i));
             line.erase("stockEntry");
+        }
     }
     doc.erase("payments");
     return doc;

@@ -1,0 +1,257 @@
+// Purchase returns: POST /api/debitnote (201 with the debit note), GET /api/debitnote (a bare list,
+// newest first, page and pageSize 50), GET /api/debitnote/{id} (the note with its lines and the purchase
+// as originalPurchase, with the supplier's GSTIN as supplierGst).
+//
+// Rules the client relies on:
+// - A request line names the purchase line by purchaseItemId (purchaseLineId), else by a medicineId
+//   that is not all zeros; quantities are numbers of 0 or more, not both 0, and at most what is left
+//   after earlier debit notes (400 {"message"} otherwise; 404 for an unknown purchase). Empty `items`
+//   returns everything still left on the purchase.
+// - A unit goes back at what the purchase line cost (discounts and GST included); the note's GST is the
+//   line's GST in the same share. The goods leave the stock (never below 0), the lines' returned
+//   quantities rise, and the purchase's debitNoteAmount grows by the note. Numbered DN-0001, ... per tenant.
+
+#include "core/document_store.h"
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+#include "routes/returns_shared.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <optional>
+#include <variant>
+#include <vector>
+#include <cmath>
+
+namespace kelvora::server {
+
+namespace {
+
+const QString kPurchases = QStringLiteral("purchases");
+const QString kSuppliers = QStringLiteral("suppliers");
+const QString kMedicines = QStringLiteral("medicines");
+const QString kDebitNotes = QStringLiteral("debitNotes");
+const QString kZeroId = QStringLiteral("00000000-0000-0000-0000-000000000000");
+
+double num(const json& doc, const char* key)
+{
+    auto it = doc.find(key);
+    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+double money(double v) { return std::round(v * 100.0) / 100.0; }
+
+int positive(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+double leftPaid(const json& line) { return std::max(0.0, num(line, "quantity") - num(line, "returnedQuantity")); }
+double leftFree(const json& line) { return std::max(0.0, num(line, "freeQuantity") - num(line, "returnedFreeQuantity")); }
+
+struct Take {
+    size_t index;
+    double qty, free;
+};
+
+// The lines and quantities a request takes, or the refusal.
+std::variant<std::vector<Take>, Response> takesOf(const json& purchase, const json& requested)
+{
+    const json& lines = purchase.at("items");
+    std::vector<Take> takes;
+    if (requested.empty()) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (leftPaid(lines[i]) > 0 || leftFree(lines[i]) > 0)
+                takes.push_back({i, leftPaid(lines[i]), leftFree(lines[i])});
+        if (takes.empty())
+            return Response::error(400, QStringLiteral("This purchase has already been fully returned"));
+        return takes;
+    }
+    for (const json& item : requested) {
+        if (!item.is_object())
+            return Response::error(400, QStringLiteral("Every item must be an object"));
+        for (const char* key : {"quantityToReturn", "freeQuantityToReturn"})
+            if (item.contains(key) && (!item[key].is_number() || item[key].get<double>() < 0))
+                return Response::error(400, QStringLiteral("%1 must be a number of 0 or more").arg(QLatin1String(key)));
+        const double qty = num(item, "quantityToReturn"), free = num(item, "freeQuantityToReturn");
+        if (qty <= 0 && free <= 0)
+            return Response::error(400, QStringLiteral("Every item needs a quantity to return"));
+        const QString lineId = textField(item, "purchaseItemId");
+        const QString medicineId = textField(item, "medicineId");
+        std::optional<size_t> found;
+        for (size_t i = 0; i < lines.size() && !found; ++i) {
+            if (!lineId.isEmpty() ? purchaseLineId(purchase, i) == lineId
+                                  : medicineId != kZeroId && !medicineId.isEmpty() &&
+                                        (textField(lines[i], "medicineId") == medicineId ||
+                                         textField(lines[i].value("stockEntry", json::object()), "medicineId") == medicineId))
+                found = i;
+        }
+        if (!found)
+            return Response::error(400, QStringLiteral("The purchase has no item %1").arg(lineId.isEmpty() ? medicineId : lineId));
+        double alreadyPaid = 0, alreadyFree = 0;
+        for (const Take& t : takes)
+            if (t.index == *found) {
+                alreadyPaid += t.qty;
+                alreadyFree += t.free;
+            }
+        const json& line = lines[*found];
+        const QString name = textField(line, "itemName");
+        if (qty + alreadyPaid > leftPaid(line) + 1e-9)
+            return Response::error(400, QStringLiteral("Only %1 of %2 can be returned").arg(QString::number(leftPaid(line), 'g', 10), name));
+        if (free + alreadyFree > leftFree(line) + 1e-9)
+            return Response::error(400, QStringLiteral("Only %1 free of %2 can be returned").arg(QString::number(leftFree(line), 'g', 10), name));
+        takes.push_back({*found, qty, free});
+    }
+    return takes;
+}
+
+void takeFromStock(ServerContext& ctx, const QString& tenant, const json& line, double units)
+{
+    QString id = textField(line.value("stockEntry", json::object()), "medicineId");
+    if (id.isEmpty())
+        id = textField(line, "medicineId");
+    auto medicine = ctx.store.get(tenant, kMedicines, id);
+    if (!medicine)
+        return;
+    (*medicine)["stockQuantity"] = std::max(0.0, num(*medicine, "stockQuantity") - units);
+    ctx.store.put(tenant, kMedicines, id, *medicine);
+}
+
+Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* body)
+{
+    if (!body)
+        return Response::error(400, QStringLiteral("A JSON object is required"));
+    auto purchase = ctx.store.get(tenant, kPurchases, textField(*body, "originalPurchaseId"));
+    if (!purchase)
+        return Response::error(404, QStringLiteral("Purchase not found"));
+    if (!purchase->contains("items") || !(*purchase)["items"].is_array())
+        return Response::error(400, QStringLiteral("The purchase has no items"));
+    const json requested = body->value("items", json::array());
+    if (!requested.is_array())
+        return Response::error(400, QStringLiteral("items must be a list"));
+    auto taken = takesOf(*purchase, requested);
+    if (auto* refusal = std::get_if<Response>(&taken))
+        return *refusal;
+    const std::vector<Take>& takes = std::get<std::vector<Take>>(taken);
+
+    return ctx.store.transaction([&]() -> Response {
+        json& lines = (*purchase)["items"];
+        json noteLines = json::array();
+        double debit = 0, gst = 0;
+        for (const Take& t : takes) {
+            json& line = lines[t.index];
+            const double bought = num(line, "quantity");
+            const double unitAmount = bought > 0 ? num(line, "totalAmount") / bought : num(line, "unitCost");
+            const double unitGst = bought > 0 ? num(line, "gstAmount") / bought : 0.0;
+            const double lineDebit = money(unitAmount * t.qty);
+            debit += lineDebit;
+            gst += money(unitGst * t.qty);
+            line["returnedQuantity"] = num(line, "returnedQuantity") + t.qty;
+            line["returnedFreeQuantity"] = num(line, "returnedFreeQuantity") + t.free;
+            takeFromStock(ctx, tenant, line, t.qty + t.free);
+            json noteLine{{"purchaseItemId", toStd(purchaseLineId(*purchase, t.index))},
+                          {"medicineName", line.value("itemName", json(""))},
+                          {"quantityReturned", t.qty},
+                          {"freeQuantityReturned", t.free},
+                          {"unitCost", num(line, "unitCost")},
+                          {"debitAmount", lineDebit},
+                          {"gstPercent", num(line, "gstPercent")},
+                          {"mrpPrice", num(line, "mrpPrice")}};
+            for (const char* key : {"medicineId", "hsnCode", "batchNumber", "expiryDate", "unit"})
+                if (line.contains(key) && line[key].is_string())
+                    noteLine[key] = line[key];
+            noteLines.push_back(std::move(noteLine));
+        }
+        bool full = true;
+        for (const json& line : lines)
+            full = full && leftPaid(line) <= 1e-9 && leftFree(line) <= 1e-9;
+        (*purchase)["debitNoteAmount"] = money(num(*purchase, "debitNoteAmount") + debit);
+        ctx.store.put(tenant, kPurchases, textField(*purchase, "id"), *purchase);
+        const QString seqKey = QStringLiteral("debit-note-seq:%1").arg(tenant);
+        const int n = ctx.store.meta(seqKey).toInt() + 1;
+        ctx.store.setMeta(seqKey, QString::number(n));
+        json note{{"debitNoteNumber", toStd(QStringLiteral("DN-%1").arg(n, 4, 10, QLatin1Char('0')))},
+                  {"originalPurchaseId", purchase->at("id")},
+                  {"originalPurchaseNumber", purchase->value("purchaseNumber", json(""))},
+                  {"supplierId", purchase->value("supplierId", json(""))},
+                  {"supplierName", purchase->value("supplierName", json(""))},
+                  {"reason", body->value("reason", json(nullptr))},
+                  {"debitAmount", money(debit)},
+                  {"gstDebit", money(gst)},
+                  {"isFullReturn", full},
+                  {"items", std::move(noteLines)},
+                  {"createdAt", toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
+        return Response::ofJson(ctx.store.insert(tenant, kDebitNotes, std::move(note)), 201);
+    });
+}
+
+void registerDebitNoteRoutes(ServerContext& ctx)
+{
+    ctx.router.post(QStringLiteral("/api/debitnote"), Access::Tenant, [&ctx](Request& request) {
+        const auto body = request.jsonObject();
+        return recordDebitNote(ctx, request.tenantId(), body ? &*body : nullptr);
+    });
+
+    ctx.router.get(QStringLiteral("/api/debitnote"), Access::Tenant, [&ctx](Request& request) {
+        const int page = positive(request.queryValue(QStringLiteral("page")), 1);
+        const int pageSize = std::min(positive(request.queryValue(QStringLiteral("pageSize")), 50), 500);
+        ListQuery query;
+        query.descending = true;
+        query.offset = qint64(page - 1) * pageSize;
+        query.limit = pageSize;
+        json list = json::array();
+        for (json& note : ctx.store.list(request.tenantId(), kDebitNotes, query).items) {
+            note.erase("items");
+            list.push_back(std::move(note));
+        }
+        return Response::ofJson(list);
+    });
+
+    ctx.router.get(QStringLiteral("/api/debitnote/{id}"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        auto note = ctx.store.get(tenant, kDebitNotes, request.param(QStringLiteral("id")));
+        if (!note)
+            return Response::error(404, QStringLiteral("Debit note not found"));
+        json original = nullptr;
+        if (auto purchase = ctx.store.get(tenant, kPurchases, textField(*note, "originalPurchaseId"))) {
+            original = json{{"id", purchase->at("id")},
+                            {"purchaseNumber", purchase->value("purchaseNumber", json(""))},
+                            {"paymentMode", purchase->value("paymentMode", json(""))},
+                            {"supplierGst", ""}};
+            if (auto supplier = ctx.store.get(tenant, kSuppliers, textField(*purchase, "supplierId")))
+                original["supplierGst"] = supplier->value("gstNumber", json(""));
+        }
+        (*note)["originalPurchase"] = std::move(original);
+        return Response::ofJson(*note);
+    });
+}
+
+// One debit note of the demo pharmacy: two strips of its oldest purchase's first line, damaged.
+void seedDebitNoteDemo(ServerContext& ctx)
+{
+    const QString tenant = QStringLiteral("greenlife");
+    if (ctx.store.list(tenant, kDebitNotes).total > 0)
+        return;
+    ListQuery oldest;
+    oldest.limit = 1;
+    const auto purchases = ctx.store.list(tenant, kPurchases, oldest).items;
+    if (purchases.empty() || !purchases[0].contains("items") || purchases[0]["items"].empty())
+        return;
+    const json body{{"originalPurchaseId", purchases[0].at("id")},
+                    {"reason", "Damaged Stock"},
+                    {"items", json::array({json{{"purchaseItemId", toStd(purchaseLineId(purchases[0], 0))},
+                                                {"quantityToReturn", 2.0},
+                                                {"freeQuantityToReturn", 0.0}}})}};
+    recordDebitNote(ctx, tenant, &body);
+}
+
+}  // namespace
+
+// Named to come after the purchases, whose demo data its own builds on.
+KELVORA_ROUTE_FAMILY(returns_debitnote, registerDebitNoteRoutes, seedDebitNoteDemo)
+
+}  // namespace kelvora::server

@@ -1,0 +1,211 @@
+// Sales returns: POST /api/return (201 with the credit note), GET /api/return (a bare list, newest
+// first, page and pageSize 50), GET /api/return/{id} (the credit note with its lines and the sold
+// invoice as originalInvoice).
+//
+// Rules the client relies on:
+// - A request line names the sold line by medicineId; quantityToReturn and freeQuantityToReturn are
+//   numbers of 0 or more, not both 0, and at most what is left of the line after earlier returns
+//   (400 {"message"} otherwise; 404 for an unknown invoice). Nothing changes on a refusal.
+// - Each paid unit refunds its share of the invoice total (the total spread over the lines in
+//   proportion to their value); free units refund nothing. The GST inside the refund is split out at
+//   the line's rate.
+// - The lines' returnedQuantity and returnedFreeQuantity rise, the goods go back into stock, and the
+//   invoice's returnedAmount and isFullyReturned follow. Credit notes are numbered CN-0001, ... per tenant.
+
+#include "core/document_store.h"
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+#include "routes/returns_shared.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvora::server {
+
+namespace {
+
+const QString kInvoices = QStringLiteral("invoices");
+const QString kCreditNotes = QStringLiteral("creditNotes");
+
+double num(const json& doc, const char* key)
+{
+    auto it = doc.find(key);
+    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+double money(double v) { return std::round(v * 100.0) / 100.0; }
+
+int positive(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+QString quantityText(double q)
+{
+    return QString::number(q, 'g', 10);
+}
+
+// Records the return that `body` asks for, or refuses it with nothing changed.
+Response recordReturn(ServerContext& ctx, const QString& tenant, const json* body)
+{
+    if (!body)
+        return Response::error(400, QStringLiteral("A JSON object is required"));
+    auto invoice = ctx.store.get(tenant, kInvoices, textField(*body, "originalInvoiceId"));
+    if (!invoice)
+        return Response::error(404, QStringLiteral("Invoice not found"));
+    const json requested = body->value("items", json());
+    if (!requested.is_array() || requested.empty())
+        return Response::error(400, QStringLiteral("Select at least one item to return"));
+    json& lines = (*invoice)["items"];
+    if (!lines.is_array())
+        return Response::error(400, QStringLiteral("The invoice has no items"));
+
+    double lineSum = 0;
+    for (const json& line : lines)
+        lineSum += num(line, "totalPrice");
+    const double ratio = lineSum > 0 ? num(*invoice, "totalAmount") / lineSum : 0.0;
+
+    json noteLines = json::array();
+    json back = json::array(); // what goes back into stock
+    double refund = 0, gst = 0;
+    for (const json& item : requested) {
+        if (!item.is_object())
+            return Response::error(400, QStringLiteral("Every item must be an object"));
+        for (const char* key : {"quantityToReturn", "freeQuantityToReturn"})
+            if (item.contains(key) && (!item[key].is_number() || item[key].get<double>() < 0))
+                return Response::error(400, QStringLiteral("%1 must be a number of 0 or more").arg(QLatin1String(key)));
+        const double qty = num(item, "quantityToReturn"), free = num(item, "freeQuantityToReturn");
+        if (qty <= 0 && free <= 0)
+            return Response::error(400, QStringLiteral("Every item needs a quantity to return"));
+        const QString medicineId = textField(item, "medicineId");
+        json* line = nullptr;
+        for (json& candidate : lines)
+            if (candidate.is_object() && textField(candidate, "medicineId") == medicineId) {
+                line = &candidate;
+                if (qty <= num(candidate, "quantity") - num(candidate, "returnedQuantity") + 1e-9 &&
+                    free <= num(candidate, "freeQuantity") - num(candidate, "returnedFreeQuantity") + 1e-9)
+                    break;
+            }
+        if (!line)
+            return Response::error(400, QStringLiteral("The invoice has no item %1").arg(medicineId));
+        const double leftPaid = num(*line, "quantity") - num(*line, "returnedQuantity");
+        const double leftFree = num(*line, "freeQuantity") - num(*line, "returnedFreeQuantity");
+        const QString name = textField(*line, "medicineName");
+        if (qty > leftPaid + 1e-9)
+            return Response::error(400, QStringLiteral("Only %1 of %2 can be returned").arg(quantityText(std::max(0.0, leftPaid)), name));
+        if (free > leftFree + 1e-9)
+            return Response::error(400, QStringLiteral("Only %1 free of %2 can be returned").arg(quantityText(std::max(0.0, leftFree)), name));
+        const double sold = num(*line, "quantity");
+        const double unitRefund = sold > 0 ? num(*line, "totalPrice") * ratio / sold : 0.0;
+        const double rate = num(*line, "gstPercent");
+        const double lineRefund = money(unitRefund * qty);
+        const double lineGst = rate > 0 ? money(lineRefund - lineRefund / (1 + rate / 100.0)) : 0.0;
+        refund += lineRefund;
+        gst += lineGst;
+        (*line)["returnedQuantity"] = num(*line, "returnedQuantity") + qty;
+        (*line)["returnedFreeQuantity"] = num(*line, "returnedFreeQuantity") + free;
+        json noteLine{{"medicineId", toStd(medicineId)}, {"medicineName", toStd(name)},
+                      {"quantityReturned", qty}, {"freeQuantityReturned", free},
+                      {"unitPrice", num(*line, "unitPrice")}, {"refundAmount", lineRefund},
+                      {"gstPercent", rate}, {"mrpPrice", num(*line, "mrpPrice")}};
+        for (const char* key : {"hsnCode", "batchNumber", "expiryDate", "saleUnit"})
+            if (line->contains(key) && (*line)[key].is_string())
+                noteLine[key] = (*line)[key];
+        noteLines.push_back(std::move(noteLine));
+        json moved = json{{"medicineId", toStd(medicineId)}, {"quantity", qty}, {"freeQuantity", free}};
+        if (line->contains("saleUnit"))
+            moved["saleUnit"] = (*line)["saleUnit"];
+        back.push_back(std::move(moved));
+    }
+
+    bool full = true;
+    for (const json& line : lines)
+        full = full && num(line, "returnedQuantity") + 1e-9 >= num(line, "quantity") &&
+               num(line, "returnedFreeQuantity") + 1e-9 >= num(line, "freeQuantity");
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    return ctx.store.transaction([&]() -> Response {
+        const int n = ctx.store.meta(QStringLiteral("credit-note-seq:%1").arg(tenant)).toInt() + 1;
+        ctx.store.setMeta(QStringLiteral("credit-note-seq:%1").arg(tenant), QString::number(n));
+        (*invoice)["returnedAmount"] = money(num(*invoice, "returnedAmount") + refund);
+        (*invoice)["isFullyReturned"] = full;
+        ctx.store.put(tenant, kInvoices, textField(*invoice, "id"), *invoice);
+        moveSaleStock(ctx, tenant, back, -1.0);
+        json note{{"creditNoteNumber", toStd(QStringLiteral("CN-%1").arg(n, 4, 10, QLatin1Char('0')))},
+                  {"originalInvoiceId", invoice->at("id")},
+                  {"originalInvoiceNumber", invoice->value("invoiceNumber", json(""))},
+                  {"customerName", invoice->value("customerName", json(""))},
+                  {"reason", body->value("reason", json(""))},
+                  {"refundAmount", money(refund)},
+                  {"gstRefund", money(gst)},
+                  {"isFullReturn", full},
+                  {"items", std::move(noteLines)},
+                  {"createdAt", toStd(now)}};
+        return Response::ofJson(ctx.store.insert(tenant, kCreditNotes, std::move(note)), 201);
+    });
+}
+
+void registerReturnRoutes(ServerContext& ctx)
+{
+    ctx.router.post(QStringLiteral("/api/return"), Access::Tenant, [&ctx](Request& request) {
+        const auto body = request.jsonObject();
+        return recordReturn(ctx, request.tenantId(), body ? &*body : nullptr);
+    });
+
+    ctx.router.get(QStringLiteral("/api/return"), Access::Tenant, [&ctx](Request& request) {
+        const int page = positive(request.queryValue(QStringLiteral("page")), 1);
+        const int pageSize = std::min(positive(request.queryValue(QStringLiteral("pageSize")), 50), 500);
+        ListQuery query;
+        query.descending = true;
+        query.offset = qint64(page - 1) * pageSize;
+        query.limit = pageSize;
+        json list = json::array();
+        for (json& note : ctx.store.list(request.tenantId(), kCreditNotes, query).items) {
+            note.erase("items");
+            list.push_back(std::move(note));
+        }
+        return Response::ofJson(list);
+    });
+
+    ctx.router.get(QStringLiteral("/api/return/{id}"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        auto note = ctx.store.get(tenant, kCreditNotes, request.param(QStringLiteral("id")));
+        if (!note)
+            return Response::error(404, QStringLiteral("Credit note not found"));
+        auto invoice = ctx.store.get(tenant, kInvoices, textField(*note, "originalInvoiceId"));
+        (*note)["originalInvoice"] = invoice ? *invoice : json(nullptr);
+        return Response::ofJson(*note);
+    });
+}
+
+// Two credit notes of the demo pharmacy: a strip back from two of its sales.
+void seedReturnDemo(ServerContext& ctx)
+{
+    const QString tenant = QStringLiteral("greenlife");
+    if (ctx.store.list(tenant, kCreditNotes).total > 0)
+        return;
+    const char* reasons[] = {"Damaged strip", "Wrong medicine"};
+    int made = 0;
+    for (const char* number : {"DEMO/0007", "DEMO/0020"}) {
+        auto invoice = ctx.store.findOne(tenant, kInvoices, QStringLiteral("invoiceNumber"), QString::fromLatin1(number));
+        if (!invoice || !invoice->contains("items") || (*invoice)["items"].empty())
+            continue;
+        const json& line = (*invoice)["items"][0];
+        const json body{{"originalInvoiceId", invoice->at("id")},
+                        {"reason", reasons[made++ % 2]},
+                        {"items", json::array({json{{"medicineId", line.value("medicineId", json(""))},
+                                                    {"quantityToReturn", 1.0},
+                                                    {"freeQuantityToReturn", 0.0}}})}};
+        recordReturn(ctx, tenant, &body);
+    }
+}
+
+}  // namespace
+
+KELVORA_ROUTE_FAMILY(returns, registerReturnRoutes, seedReturnDemo)
+
+}  // namespace kelvora::server

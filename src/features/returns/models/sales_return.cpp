@@ -1,0 +1,110 @@
+#include "features/returns/models/sales_return.h"
+
+#include "core/clock.h"
+
+#include <algorithm>
+
+namespace kelvora {
+
+namespace {
+
+QDateTime dateOrNow(const json& o, std::string_view key)
+{
+    return readDateTime(o, key).value_or(Clock::now());
+}
+
+} // namespace
+
+InvoiceSearchItem InvoiceSearchItem::fromJson(const json& o)
+{
+    InvoiceSearchItem i;
+    i.id = readAnyText(o, "id");
+    i.invoiceNumber = readAnyText(o, "invoiceNumber");
+    i.customerName = readAnyText(o, "customerName");
+    i.totalAmount = readDouble(o, "totalAmount");
+    i.createdAt = dateOrNow(o, "createdAt");
+    return i;
+}
+
+InvoiceItemDetail InvoiceItemDetail::fromJson(const json& o)
+{
+    if (!o.is_object())
+        throw JsonKindError("items", "a list of objects");
+    InvoiceItemDetail i;
+    i.medicineId = strictText(o, "medicineId");
+    i.medicineName = strictText(o, "medicineName");
+    i.quantity = strictNumber(o, "quantity");
+    i.unitPrice = strictNumber(o, "unitPrice");
+    i.totalPrice = strictNumber(o, "totalPrice");
+    i.cgstAmount = strictNumber(o, "cgstAmount");
+    i.sgstAmount = strictNumber(o, "sgstAmount");
+    i.freeQuantity = strictNumber(o, "freeQuantity");
+    i.returnedQuantity = strictNumber(o, "returnedQuantity");
+    i.returnedFreeQuantity = strictNumber(o, "returnedFreeQuantity");
+    i.gstPercent = strictNumber(o, "gstPercent");
+    return i;
+}
+
+InvoiceDetail InvoiceDetail::fromJson(const json& o)
+{
+    InvoiceDetail d;
+    d.id = readAnyText(o, "id");
+    d.invoiceNumber = readAnyText(o, "invoiceNumber");
+    d.customerName = readAnyText(o, "customerName");
+    d.totalAmount = readDouble(o, "totalAmount");
+    if (!jsonIsMissing(o, "items"))
+        for (const json& line : requiredList(o, "items"))
+            d.items.push_back(InvoiceItemDetail::fromJson(line));
+    return d;
+}
+
+CreditNoteResponse CreditNoteResponse::fromJson(const json& o)
+{
+    CreditNoteResponse c;
+    c.id = readAnyText(o, "id");
+    c.creditNoteNumber = readAnyText(o, "creditNoteNumber");
+    c.reason = readAnyText(o, "reason");
+    c.refundAmount = readDouble(o, "refundAmount");
+    c.gstRefund = readDouble(o, "gstRefund");
+    c.isFullReturn = readFlag(o, "isFullReturn");
+    c.originalInvoiceNumber = readAnyText(o, "originalInvoiceNumber");
+    c.createdAt = dateOrNow(o, "createdAt");
+    return c;
+}
+
+json CreateReturnRequest::toJson() const
+{
+    json lines = json::array();
+    for (const ReturnItemRequest& item : items)
+        lines.push_back(json{{"medicineId", ss(item.medicineId)},
+                             {"quantityToReturn", item.quantityToReturn},
+                             {"freeQuantityToReturn", item.freeQuantityToReturn}});
+    return json{{"originalInvoiceId", ss(originalInvoiceId)}, {"reason", ss(reason)}, {"items", std::move(lines)}};
+}
+
+double clampQuantity(double value, double max)
+{
+    return std::clamp(value, 0.0, std::max(max, 0.0));
+}
+
+std::vector<ReturnableItem> returnableItemsOf(const InvoiceDetail& invoice)
+{
+    double lineSum = 0;
+    for (const InvoiceItemDetail& line : invoice.items)
+        lineSum += line.totalPrice;
+    const double ratio = lineSum > 0 ? invoice.totalAmount / lineSum : 0.0;
+    std::vector<ReturnableItem> items;
+    for (const InvoiceItemDetail& line : invoice.items) {
+        ReturnableItem item;
+        item.medicineId = line.medicineId;
+        item.medicineName = line.medicineName;
+        item.maxQuantity = std::max(0.0, line.quantity - line.returnedQuantity);
+        item.maxFreeQuantity = std::max(0.0, line.freeQuantity - line.returnedFreeQuantity);
+        item.unitPrice = line.quantity > 0 ? line.totalPrice * ratio / line.quantity : line.unitPrice;
+        if (item.maxQuantity > 0 || item.maxFreeQuantity > 0)
+            items.push_back(std::move(item));
+    }
+    return items;
+}
+
+} // namespace kelvora
