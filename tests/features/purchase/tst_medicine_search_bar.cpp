@@ -7,6 +7,7 @@
 #include "features/purchase/widgets/medicine_search_bar.h"
 
 #include "features/billing/widgets/floating_results_list.h"
+#include "support/widget_fit.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -125,6 +126,8 @@ private slots:
         QCOMPARE(MedicineSearchBar::hitDetails(b.bar->hits()[0]),
                  QStringLiteral("Mfg: Acme | Sup: -\nBatch: B1 - Exp: 2027-03\nMRP: Rs.45.0 - Stock: 12.0 - Rack: - - Pack: -"));
         QCOMPARE(MedicineSearchBar::hitDetails(b.bar->hits()[2]), QStringLiteral("Zen | MRP: Rs.30.0"));
+        QTest::keyClick(b.bar->field(), Qt::Key_Down);
+        testing::saveGrab(&b.page, QStringLiteral("medicine_search_bar_hits"));
     }
 
     void keysOverTheHits()

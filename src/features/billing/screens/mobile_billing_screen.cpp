@@ -194,12 +194,11 @@ void MobileBillingScreen::showMedicineResults()
             FloatingResultsList::Row r{readString(row, "name"), {}, {}, mobile_pos::rowDetails(row)};
             if (mobile_pos::isMasterRow(row)) {
                 r.tag = QStringLiteral("Add to Inv");
-                r.tagStyle = QStringLiteral("background: #FFEDD5; color: #C2410C; border-radius: 4px; padding: 1px 6px; "
-                                            "font-size: 10px; font-weight: bold;");
+                r.tagLook = {.text = QColor(0xC2, 0x41, 0x0C), .ground = QColor(0xFF, 0xED, 0xD5), .bold = true, .pixelSize = 10};
             } else {
                 const json* price = jsonField(row, "sellingPrice");
                 r.tag = rupees(price ? jsonDouble(*price) : 0);
-                r.tagStyle = QStringLiteral("color: #16A34A; font-weight: bold;");
+                r.tagLook = {.text = QColor(0x16, 0xA3, 0x4A), .bold = true};
             }
             rows.push_back(r);
         }

@@ -3,24 +3,38 @@
 // A drop-down list that floats over a page under one of its fields: rows of a bold title (with an
 // optional tag at its right) over a grey detail text, a fixed row height, and a scroll to a row that
 // eases in and out. It shows no selection of its own; the keys of the field decide what is selected.
+// The rows are a model painted by a delegate, so a long list of hits costs no widgets.
 
-#include <QListWidget>
+#include "widgets/card_list_view.h"
+
+#include <QColor>
 
 namespace kelvora {
 
-class FloatingResultsList : public QListWidget {
+class FloatingResultsList : public CardListView {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 72;
+    static constexpr int kMessageHeight = 48;
+
+    // How the tag at the right of a title is drawn: its text colour, on a rounded ground when `ground`
+    // is given.
+    struct TagLook {
+        QColor text;
+        QColor ground;     // none when invalid
+        bool bold = false;
+        int pixelSize = 0; // 0: the title's size
+    };
 
     struct Row {
         QString title;
-        QString tag;          // at the right of the title; empty for none
-        QString tagStyle;     // style sheet of the tag
-        QString details;      // may hold a line break
+        QString tag; // at the right of the title; empty for none
+        TagLook tagLook;
+        QString details; // may hold line breaks
     };
 
     FloatingResultsList(const QString& objectName, QWidget* page);
+    ~FloatingResultsList() override;
 
     void setRows(const QList<Row>& rows);
     // One grey line instead of rows ("No results").
@@ -43,9 +57,15 @@ public:
 Q_SIGNALS:
     void rowClicked(int index);
 
+protected:
+    int partAt(int row, const QPoint& pos) const override;
+    bool isSpinnerRow(int) const override { return false; }
+    void setSpinnerAngle(int) override {}
+
 private:
-    QList<Row> m_rows;
-    int m_highlighted = -1;
+    class Model;
+    class Delegate;
+    Model* m_model;
 };
 
 } // namespace kelvora

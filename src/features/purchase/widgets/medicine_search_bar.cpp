@@ -178,8 +178,8 @@ void MedicineSearchBar::showHits()
         const bool master = readBool(hit, "isMasterData");
         rows.push_back(FloatingResultsList::Row{
             hitTitle(hit), master ? QStringLiteral("Master Data") : QStringLiteral("Inventory"),
-            master ? QStringLiteral("background: #FFEDD5; color: #C2410C; border-radius: 4px; padding: 1px 6px; font-size: 10px;")
-                   : QStringLiteral("background: #D1FAE5; color: #047857; border-radius: 4px; padding: 1px 6px; font-size: 10px;"),
+            master ? FloatingResultsList::TagLook{.text = QColor(0xC2, 0x41, 0x0C), .ground = QColor(0xFF, 0xED, 0xD5), .pixelSize = 10}
+                   : FloatingResultsList::TagLook{.text = QColor(0x04, 0x78, 0x57), .ground = QColor(0xD1, 0xFA, 0xE5), .pixelSize = 10},
             hitDetails(hit)});
     }
     m_list->setRows(rows);
