@@ -146,6 +146,8 @@ void registerBillingRoutes(ServerContext& ctx)
         for (json& doc : all(ctx, tenant, kPayments)) {
             if (auto invoice = ctx.store.get(tenant, kInvoices, textField(doc, "patientInvoiceId")))
                 doc["patientInvoice"] = *invoice;
+            if (auto patient = ctx.store.get(tenant, kPatients, textField(doc, "patientId")))
+                doc["patient"] = *patient;
             out.push_back(std::move(doc));
         }
         return Response::ofJson(out);

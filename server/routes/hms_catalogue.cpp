@@ -180,6 +180,11 @@ void registerLabAndTariff(ServerContext& ctx)
         return Response::ofJson(json(matching(ctx, request.tenantId(), QStringLiteral("hms_lab_orders"), "patientId",
                                               request.param(QStringLiteral("id")))));
     });
+    // A patient's prescriptions, for the profile (written by the doctor desk).
+    ctx.router.get(QStringLiteral("/api/hms/prescriptions/patient/{id}"), Access::Tenant, [&ctx](Request& request) {
+        return Response::ofJson(json(matching(ctx, request.tenantId(), QStringLiteral("hms_prescriptions"), "patientId",
+                                              request.param(QStringLiteral("id")))));
+    });
 
     CollectionOptions surgeries = plain(QStringLiteral("hms_surgeries"));
     surgeries.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
@@ -205,23 +210,47 @@ void registerInsuranceAndReports(ServerContext& ctx)
             return Response::error(400, QStringLiteral("Name and code are required"));
         return std::nullopt;
     };
+    // A company is never removed: DELETE marks it inactive, as claims and pre-authorisations still name it.
+    companies.allowDelete = false;
     addCollectionRoutes(ctx, QStringLiteral("/api/hms/insurance/companies"), companies);
+    ctx.router.del(QStringLiteral("/api/hms/insurance/companies/{id}"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        const QString id = request.param(QStringLiteral("id"));
+        auto doc = ctx.store.get(tenant, kInsuranceCompanies, id);
+        if (!doc)
+            return Response::error(404, QStringLiteral("Not found"));
+        (*doc)["isActive"] = false;
+        ctx.store.put(tenant, kInsuranceCompanies, id, *doc);
+        return Response::empty(204);
+    });
 
     CollectionOptions preAuths = plain(QStringLiteral("hms_pre_auths"));
-    preAuths.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
+    // New requests and claims carry their patient (a claim: its invoice with the patient, and its company)
+    // as they were when filed.
+    preAuths.validate = [&ctx](Request& request, json& doc, const json* existing) -> std::optional<Response> {
         if (!existing) {
             doc["status"] = "Pending";
             doc["requestedDate"] = toStd(nowText());
+            if (auto patient = ctx.store.get(request.tenantId(), kPatients, textField(doc, "patientId")))
+                doc["patient"] = *patient;
         }
         return std::nullopt;
     };
     addCollectionRoutes(ctx, QStringLiteral("/api/hms/insurance/pre-auth"), preAuths);
 
     CollectionOptions claims = plain(QStringLiteral("hms_claims"));
-    claims.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
+    claims.validate = [&ctx](Request& request, json& doc, const json* existing) -> std::optional<Response> {
         if (!existing) {
+            const QString tenant = request.tenantId();
             doc["status"] = "Submitted";
             doc["submittedDate"] = toStd(nowText());
+            if (auto invoice = ctx.store.get(tenant, kInvoices, textField(doc, "patientInvoiceId"))) {
+                if (auto patient = ctx.store.get(tenant, kPatients, textField(*invoice, "patientId")))
+                    (*invoice)["patient"] = *patient;
+                doc["patientInvoice"] = *invoice;
+            }
+            if (auto company = ctx.store.get(tenant, kInsuranceCompanies, textField(doc, "insuranceCompanyId")))
+                doc["insuranceCompany"] = *company;
         }
         return std::nullopt;
     };

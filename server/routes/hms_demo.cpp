@@ -145,6 +145,39 @@ void seedHmsDemo(ServerContext& ctx)
                               {"tpaCode", "MA-01"}, {"phone", "18004251234"}, {"isActive", true}});
         ctx.store.insert(kTenant, kInsuranceCompanies,
                          json{{"name", "Bharat Care Insurance"}, {"code", "BCI"}, {"isActive", true}});
+
+        // An invoice in each status, and a day of payments for the paid ones.
+        struct Invoice {
+            const char* number;
+            const char* patientId;
+            double total;
+            double coPay;
+            const char* status;
+        };
+        const Invoice invoices[] = {
+            {"HINV-000001", "pat-1", 1500.0, 1500.0, "Paid"},
+            {"HINV-000002", "pat-2", 12000.0, 2400.0, "Finalized"},
+            {"HINV-000003", "pat-3", 800.0, 800.0, "Draft"},
+            {"HINV-000004", "pat-4", 650.0, 650.0, "Cancelled"},
+            {"HINV-000005", "pat-6", 1200.0, 0.0, "Paid"},
+            {"HINV-000006", "pat-2", 300.0, 300.0, "Paid"},
+        };
+        const char* modes[] = {"Cash", "UPI", "Card"};
+        int paid = 0;
+        for (const Invoice& i : invoices) {
+            const json stored = ctx.store.insert(
+                kTenant, kInvoices,
+                json{{"patientId", i.patientId}, {"encounterId", ""}, {"invoiceNumber", i.number}, {"totalAmount", i.total},
+                     {"patientCoPay", i.coPay}, {"insuranceClaimAmount", i.total - i.coPay}, {"status", i.status},
+                     {"createdAt", todayAt(8, 15)}, {"lines", json::array()}});
+            if (std::string(i.status) != "Paid")
+                continue;
+            ++paid;
+            ctx.store.insert(kTenant, kPayments,
+                             json{{"patientInvoiceId", stored["id"]}, {"patientId", i.patientId}, {"amount", i.coPay > 0 ? i.coPay : i.total},
+                                  {"paymentMode", modes[paid - 1]}, {"transactionReference", nullptr},
+                                  {"receiptNumber", "RCPT-00000" + std::to_string(paid)}, {"paidAt", todayAt(9, paid * 10)}});
+        }
         return 0;
     });
 }

@@ -3,7 +3,7 @@
 #include "features/accounting/screens/accounting_shell_screen.h"
 #include "features/billing/screens/billing_tab.h"
 #include "features/customers/screens/customer_screen.h"
-#include "features/hms/screens/reception_dashboard_screen.h"
+#include "features/hms/screens/hms_shell_screen.h"
 #include "features/invoices/screens/invoice_list_screen.h"
 #include "features/settings/screens/settings_screen.h"
 #include "providers/navigation_provider.h"
@@ -51,7 +51,7 @@ const std::map<int, MainScreen>& table()
         {I::auditLogs, {"Audit Logs", placeholder("Audit Logs")}},
         {I::priceHistory, {"Price History", placeholder("Price History")}},
         {I::accounting, {"Accounting", screen<AccountingShellScreen>()}},
-        {I::hms, {"Reception / HMS", screen<ReceptionDashboardScreen>()}},
+        {I::hms, {"Reception / HMS", screen<HmsShellScreen>()}},
     };
     return screens;
 }

@@ -76,6 +76,18 @@ const QHash<QString, QString>& drawings()
         {"save", R"(<path S d="M5 3h11l4 4v14H5z"/><path d="M8 3v5h7V3M8 21v-7h8v7"/>)"},
         {"search", R"(<circle cx="11" cy="11" r="6.5"/><path d="M16 16l5 5"/>)"},
         {"back", R"(<path d="M20 12H5M11 5l-7 7 7 7"/>)"},
+        {"menu", R"(<path d="M3 6h18M3 12h18M3 18h18"/>)"},
+        {"menuOpen", R"(<path d="M3 6h13M3 12h10M3 18h13M21 8l-4 4 4 4"/>)"},
+        {"queue", R"(<rect S x="3" y="3" width="14" height="14" rx="2"/><path d="M7 21h14V7M7 8h6M7 12h6"/>)"},
+        {"bed", R"(<path S d="M3 11h18v6H3z"/><path d="M3 6v14M21 11v9M3 17h18"/><circle cx="7.5" cy="8.5" r="1.8"/>)"},
+        {"science", R"(<path S d="M9 3h6M10 3v6l-5.5 9.5A1.7 1.7 0 0 0 6 21h12a1.7 1.7 0 0 0 1.5-2.5L14 9V3"/><path d="M7.5 15h9"/>)"},
+        {"biotech", R"(<path d="M7 21h10M12 21v-3M9 18h6"/><path S d="M10 3h4v8h-4z"/><path d="M14 7a6 6 0 0 1 2 11"/>)"},
+        {"eventAvailable", R"(<rect S x="3" y="5" width="18" height="16" rx="2"/><path d="M3 10h18M8 3v4M16 3v4M8.5 15.5l2.5 2.5 4.5-4.5"/>)"},
+        {"healthSafety", R"(<path S d="M12 2l8 3v6c0 5-3.4 9.3-8 11-4.6-1.7-8-6-8-11V5z"/><path d="M12 8v7M8.5 11.5h7"/>)"},
+        {"payments", R"(<rect S x="2" y="5" width="16" height="11" rx="1.5"/><path d="M6 19h16V9"/><circle cx="10" cy="10.5" r="2.3"/>)"},
+        {"adminPanel", R"(<path S d="M12 2l8 3v6c0 5-3.4 9.3-8 11-4.6-1.7-8-6-8-11V5z"/><circle cx="12" cy="10" r="2.5"/><path d="M8 16.5c.8-1.8 2.2-2.7 4-2.7s3.2.9 4 2.7"/>)"},
+        {"eye", R"(<path S d="M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12z"/><circle cx="12" cy="12" r="3"/>)"},
+        {"upload", R"(<path d="M12 16V4M7 9l5-5 5 5M4 20h16"/>)"},
     };
     return table;
 }

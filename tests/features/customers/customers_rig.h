@@ -4,9 +4,9 @@
 // the demo pharmacy's admin, customers made on the server directly, and the toasts on show.
 
 #include "core/container/provider_container.h"
-#include "core/widgets/app_notification.h"
 #include "services/api_client.h"
 #include "support/test_server.h"
+#include "support/toasts.h"
 
 #include <QTest>
 
@@ -47,14 +47,5 @@ struct CustomersRig {
         return server.send("GET", QStringLiteral("/api/customer/") + id, {}, token).json();
     }
 };
-
-// The toasts on show, as "title: message" (no title: the message alone).
-inline QStringList toasts()
-{
-    QStringList shown;
-    for (AppNotificationCard* card : AppNotification::active())
-        shown << (card->title() ? *card->title() + QStringLiteral(": ") : QString()) + card->message();
-    return shown;
-}
 
 } // namespace kelvora::testing

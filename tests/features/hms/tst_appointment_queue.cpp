@@ -7,6 +7,7 @@
 #include "features/hms/screens/appointment_queue_screen.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
+#include "support/toasts.h"
 #include "support/signed_in_api.h"
 #include "widgets/page_window.h"
 #include "support/await.h"
@@ -22,14 +23,6 @@ using namespace kelvora::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-QStringList toastTexts()
-{
-    QStringList out;
-    for (AppNotificationCard* card : AppNotification::active())
-        out << card->title().value_or(QString()) + QStringLiteral(": ") + card->message();
-    return out;
-}
 
 // The doctor desk pages open, by the encounter id they were opened with.
 QStringList openDesks()
@@ -186,7 +179,7 @@ private slots:
         server.addFault(ServerFault::answer(QStringLiteral("/api/hms/clinical/encounters"), 200, R"({"id":42})", "POST", "application/json"));
         screen.findChild<QPushButton*>(QStringLiteral("queueStart_") + id)->click();
         QVERIFY(settleNetwork());
-        QVERIFY(toastTexts().contains(QStringLiteral("Consultation Error: The new encounter has no id")));
+        QVERIFY(toasts().contains(QStringLiteral("Consultation Error: The new encounter has no id")));
         QVERIFY(openDesks().isEmpty());
         QVERIFY(screen.findChild<QPushButton*>(QStringLiteral("queueStart_") + id)); // still waiting
 
@@ -194,7 +187,7 @@ private slots:
         QVERIFY(await(hms->updateAppointmentStatus(id, AppointmentStatus::inConsultation)));
         screen.findChild<QPushButton*>(QStringLiteral("queueResume_") + id)->click();
         QVERIFY(settleNetwork());
-        QVERIFY(toastTexts().contains(QStringLiteral("Not Found: Active encounter not found for this appointment.")));
+        QVERIFY(toasts().contains(QStringLiteral("Not Found: Active encounter not found for this appointment.")));
     }
 
     void anEmptyDayOrAFailedLoad()

@@ -8,6 +8,7 @@
 #include "features/hms/screens/hms_billing_checkout_screen.h"
 #include "features/hms/screens/hms_billing_dialogs.h"
 #include "support/settle.h"
+#include "support/toasts.h"
 #include "support/signed_in_api.h"
 
 #include <QApplication>
@@ -26,14 +27,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-QStringList toastTexts()
-{
-    QStringList out;
-    for (AppNotificationCard* card : AppNotification::active())
-        out << card->title().value_or(QString()) + QStringLiteral(": ") + card->message();
-    return out;
-}
 
 QString label(QWidget* root, const char* name) { return root->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
 
@@ -65,15 +58,17 @@ class TestHmsCheckout : public QObject {
     std::unique_ptr<HmsService> service;
     QList<QByteArray> printed;
     std::optional<QString> printFailure;
+    bool turnedDown = false;
 
     std::unique_ptr<HmsBillingCheckoutScreen> makeScreen()
     {
         auto screen = std::make_unique<HmsBillingCheckoutScreen>(
             *service, QStringLiteral("CareWell Hospital"),
-            [this](QByteArray pdf, QString) -> QCoro::Task<std::optional<QString>> {
+            [this](QWidget*, QByteArray pdf, QString) -> Result<SystemPrint> {
                 printed << pdf;
-                std::optional<QString> failure = printFailure;
-                co_return failure;
+                if (printFailure)
+                    return Failure(*printFailure);
+                return Success{turnedDown ? SystemPrint::TurnedDown : SystemPrint::Printed};
             });
         screen->resize(1280, 760);
         screen->show();
@@ -87,7 +82,7 @@ private slots:
         client = std::make_unique<SignedInApi>(server, TestServer::kHospitalAdminEmail);
         service = std::make_unique<HmsService>(*client->api);
     }
-    void init() { server.resetControls(); printed.clear(); printFailure.reset(); }
+    void init() { server.resetControls(); printed.clear(); printFailure.reset(); turnedDown = false; }
 
     void money_data()
     {
@@ -207,7 +202,7 @@ private slots:
         server.clearRequestCounts();
         QTest::keyClick(pay, Qt::Key_Return);
         QVERIFY(settleNetwork());
-        QVERIFY(toastTexts().contains(QStringLiteral("Payment Failed: Gateway down")));
+        QVERIFY(toasts().contains(QStringLiteral("Payment Failed: Gateway down")));
         QVERIFY(pay->isVisible());
 
         const QPointer<HmsPaymentDialog> paying(pay);
@@ -233,11 +228,19 @@ private slots:
         settleEvents();
         QCOMPARE(printed.size(), 1);
         QVERIFY(printed[0].startsWith("%PDF"));
-        QVERIFY(toastTexts().contains(QStringLiteral("Print Job Sent: Receipt sent to default hospital receipt printer.")));
+        QVERIFY(toasts().contains(QStringLiteral("Print Job Sent: Receipt sent to default hospital receipt printer.")));
         printFailure = QStringLiteral("The printer is offline");
         receipt->findChild<QPushButton*>(QStringLiteral("receiptPrint"))->click();
         settleEvents();
-        QVERIFY(toastTexts().contains(QStringLiteral("Print Failed: The printer is offline")));
+        QVERIFY(toasts().contains(QStringLiteral("Print Failed: The printer is offline")));
+        // The print dialog turned down: nothing printed, nothing said.
+        printFailure.reset();
+        turnedDown = true;
+        const int shownBefore = int(toasts().size());
+        receipt->findChild<QPushButton*>(QStringLiteral("receiptPrint"))->click();
+        settleEvents();
+        QCOMPARE(printed.size(), 3);
+        QCOMPARE(int(toasts().size()), shownBefore);
 
         // A new bill: no lines, no discount, the patient kept; a price with paise is paid as it is.
         QTest::keyClick(receipt, Qt::Key_Return);

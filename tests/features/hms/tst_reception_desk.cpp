@@ -9,6 +9,7 @@
 #include "features/hms/screens/reception_dashboard_screen.h"
 #include "features/hms/widgets/reception_list.h"
 #include "support/settle.h"
+#include "support/toasts.h"
 #include "support/signed_in_api.h"
 
 #include <QApplication>
@@ -35,14 +36,6 @@ T* openDialog(const QString& name)
     T* found = nullptr;
     [&] { QTRY_VERIFY((found = qobject_cast<T*>(QApplication::activeModalWidget())) && found->objectName() == name); }();
     return found;
-}
-
-QStringList toastTexts()
-{
-    QStringList out;
-    for (AppNotificationCard* card : AppNotification::active())
-        out << card->title().value_or(QString()) + QStringLiteral(": ") + card->message();
-    return out;
 }
 
 void typeInto(QWidget* field, const QString& text)
@@ -169,7 +162,7 @@ private slots:
         typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationPhone")), QStringLiteral("9000000002"));
         typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationEmergencyContact")), QStringLiteral("Vikram"));
         QTest::keyClick(dialog, Qt::Key_Return);
-        QVERIFY(toastTexts().contains(QStringLiteral("Invalid Date: Please enter a valid Date of Birth (YYYY-MM-DD)")));
+        QVERIFY(toasts().contains(QStringLiteral("Invalid Date: Please enter a valid Date of Birth (YYYY-MM-DD)")));
         QVERIFY(settleNetwork());
         QCOMPARE(server.requestCount(QStringLiteral("/api/hms/opd/patients"), QStringLiteral("POST")), 0);
         QVERIFY(dialog->isVisible());
@@ -196,10 +189,10 @@ private slots:
         QCOMPARE(qs(sent["dateOfBirth"].get<std::string>()), QStringLiteral("1990-05-04T00:00:00.000Z"));
         QVERIFY(!sent.contains("email") && !sent.contains("bloodGroup"));
         QCOMPARE(qs(sent["gender"].get<std::string>()), QStringLiteral("Male"));
-        const QStringList toasts = toastTexts();
-        QVERIFY2(std::any_of(toasts.begin(), toasts.end(), [](const QString& t) {
+        const QStringList shown = toasts();
+        QVERIFY2(std::any_of(shown.begin(), shown.end(), [](const QString& t) {
                      return t.startsWith(QStringLiteral("Patient Registered: Neha Joshi successfully registered (MRN: CW-"));
-                 }), qPrintable(toasts.join(QLatin1Char('\n'))));
+                 }), qPrintable(shown.join(QLatin1Char('\n'))));
         // The lists are loaded again: the new patient is a row.
         QVERIFY(settleNetwork());
         bool listed = false;
@@ -224,7 +217,7 @@ private slots:
 
         // Nothing chosen yet: the patient is asked for first.
         QTest::keyClick(dialog, Qt::Key_Return);
-        QVERIFY(toastTexts().contains(QStringLiteral("Patient Required: Please select a patient for this appointment")));
+        QVERIFY(toasts().contains(QStringLiteral("Patient Required: Please select a patient for this appointment")));
 
         auto* patientEdit = dialog->findChild<QLineEdit*>(QStringLiteral("bookingPatient"));
         typeInto(patientEdit, QStringLiteral("kavya"));
@@ -235,7 +228,7 @@ private slots:
         QCOMPARE(dialog->selectedPatient()->fullName, QStringLiteral("Kavya Reddy"));
 
         QTest::keyClick(dialog, Qt::Key_Return);
-        QVERIFY(toastTexts().contains(QStringLiteral("Date & Time Required: Please select an appointment date and time")));
+        QVERIFY(toasts().contains(QStringLiteral("Date & Time Required: Please select an appointment date and time")));
 
         dialog->findChild<QPushButton*>(QStringLiteral("bookingDateTime"))->setFocus();
         QTest::keyClick(dialog->findChild<QPushButton*>(QStringLiteral("bookingDateTime")), Qt::Key_Space);
@@ -261,7 +254,7 @@ private slots:
         });
         QVERIFY(found != today.end());
         const HmsAppointmentDto booked = *found;
-        QVERIFY(toastTexts().contains(QStringLiteral("Appointment Booked: Appointment booked successfully. Token Number: #%1").arg(booked.tokenNumber)));
+        QVERIFY(toasts().contains(QStringLiteral("Appointment Booked: Appointment booked successfully. Token Number: #%1").arg(booked.tokenNumber)));
     }
 
     void statusSheetOnlyOffersStatusesForAnAppointment()
@@ -295,13 +288,13 @@ private slots:
         QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("receptionStatusCheckedIn"))->click();
         QVERIFY(settleNetwork());
         QCOMPARE(server.requestCount(QStringLiteral("/api/hms/opd/appointments/%1/status").arg(*row.appointmentId), QStringLiteral("PUT")), 1);
-        QVERIFY(toastTexts().contains(QStringLiteral("Status Updated: Appointment status updated to CheckedIn for %1").arg(row.fullName)));
+        QVERIFY(toasts().contains(QStringLiteral("Status Updated: Appointment status updated to CheckedIn for %1").arg(row.fullName)));
 
         // A move the server refuses shows its reason.
         screen.openStatusSheet(withAppointment);
         QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("receptionStatusCompleted"))->click();
         QVERIFY(settleNetwork());
-        QVERIFY(toastTexts().contains(QStringLiteral("Update Failed: An appointment that is CheckedIn cannot become Completed")));
+        QVERIFY(toasts().contains(QStringLiteral("Update Failed: An appointment that is CheckedIn cannot become Completed")));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "features/accounting/screens/journal_entry_screen.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/key_catcher.h"
+#include "widgets/navigation_rail.h"
 #include "widgets/placeholder_page.h"
 
 #include <QApplication>
@@ -56,24 +57,14 @@ AccountingShellScreen::AccountingShellScreen(ProviderContainer& container, QWidg
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_rail = new QListWidget(this);
+    std::vector<NavigationRail::Destination> rail;
+    for (const Destination& d : destinations())
+        rail.push_back({d.label, d.icon});
+    auto* railView = new NavigationRail(std::move(rail), false, this);
+    railView->setObjectName(QStringLiteral("accountingRailView"));
+    m_rail = railView->list();
     m_rail->setObjectName(QStringLiteral("accountingRail"));
-    m_rail->setFixedWidth(220);
-    m_rail->setFrameShape(QFrame::NoFrame);
-    m_rail->setIconSize(QSize(20, 20));
-    m_rail->setStyleSheet(QStringLiteral(
-        "QListWidget { background: white; padding: 8px 6px; outline: none; }"
-        " QListWidget::item { color: %1; padding: 8px 10px; border-radius: 18px; }"
-        " QListWidget::item:selected { background: %2; color: %3; }")
-                              .arg(AppColors::textSecondary.name(), AppColors::highlight.name(), AppColors::primary.name()));
-    for (const Destination& d : destinations()) {
-        auto* item = new QListWidgetItem(d.label, m_rail);
-        QIcon icon;
-        icon.addPixmap(shellIconPixmap(d.icon, AppColors::textSecondary, 20), QIcon::Normal);
-        icon.addPixmap(shellIconPixmap(d.icon, AppColors::primary, 20), QIcon::Selected);
-        item->setIcon(icon);
-    }
-    row->addWidget(m_rail);
+    row->addWidget(railView);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::border.name()));

@@ -9,9 +9,7 @@
 #include "features/hms/services/hms_receipt_pdf.h"
 #include "features/hms/services/hms_replies.h"
 #include "features/hms/widgets/hms_form_parts.h"
-#include "features/settings/providers/settings_provider.h"
 #include "providers/session_service_provider.h"
-#include "services/printing/raw_printer.h"
 #include "widgets/load_state_stack.h"
 
 #include <QComboBox>
@@ -63,17 +61,7 @@ HmsBillingLineItem consultationLine(const std::vector<ServiceChargeMasterDto>& t
 } // namespace
 
 HmsBillingCheckoutScreen::HmsBillingCheckoutScreen(ProviderContainer& scope, QWidget* parent)
-    : HmsBillingCheckoutScreen(scope.read(hmsServiceProvider), scope.read(sessionServiceProvider).pharmacyName(),
-                               [&prefs = scope.read(sessionServiceProvider).preferences()](QByteArray pdf, QString job)
-                                   -> QCoro::Task<std::optional<QString>> {
-                                   // The printer chosen in the settings.
-                                   const QString printer = prefs.getString(QString::fromLatin1(DmpNameNotifier::kKey)).value_or(QString());
-                                   if (printer.isEmpty())
-                                       co_return QStringLiteral("No printer is chosen in Settings.");
-                                   std::unique_ptr<RawPrinter> raw = makeSystemRawPrinter();
-                                   std::optional<QString> failed = co_await raw->printRaw(printer, pdf, job);
-                                   co_return failed;
-                               },
+    : HmsBillingCheckoutScreen(scope.read(hmsServiceProvider), scope.read(sessionServiceProvider).pharmacyName(), printPdfWithDialog,
                                parent)
 {
 }
@@ -468,18 +456,20 @@ QCoro::Task<void> HmsBillingCheckoutScreen::executePayment(HmsPaymentDialog* dia
     receipt->open();
 }
 
-QCoro::Task<void> HmsBillingCheckoutScreen::printReceipt(QPointer<HmsReceiptDialog> receipt, HmsReceipt content)
+void HmsBillingCheckoutScreen::printReceipt(QPointer<HmsReceiptDialog> receipt, HmsReceipt content)
 {
     const Guarded<HmsBillingCheckoutScreen> self(this);
     content.printedAt = Clock::now();
     const QByteArray pdf = hmsReceiptPdf(content);
-    const std::optional<QString> failed = co_await m_print(pdf, QStringLiteral("Receipt ") + content.payment.receiptNumber);
+    QWidget* over = receipt ? static_cast<QWidget*>(receipt) : this;
+    // The system print dialog over the receipt's PDF pages, as every document is printed.
+    const Result<SystemPrint> printed = m_print(over, pdf, QStringLiteral("Receipt ") + content.payment.receiptNumber);
     if (!self)
-        co_return;
+        return;
     QWidget* context = receipt ? static_cast<QWidget*>(receipt) : this;
-    if (failed)
-        AppNotification::show(context, *failed, AppNotificationType::Error, {.title = QStringLiteral("Print Failed")});
-    else
+    if (printed.isFailure())
+        AppNotification::show(context, printed.failure().message, AppNotificationType::Error, {.title = QStringLiteral("Print Failed")});
+    else if (printed.data() == SystemPrint::Printed)
         AppNotification::show(context, QStringLiteral("Receipt sent to default hospital receipt printer."), AppNotificationType::Success,
                               {.title = QStringLiteral("Print Job Sent")});
 }

@@ -9,6 +9,8 @@
 #include "features/hms/services/hms_receipt_pdf.h"
 #include "features/hms/services/hms_service.h"
 
+#include "services/pdf_pages.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -34,8 +36,9 @@ class ProviderContainer;
 class HmsBillingCheckoutScreen : public QWidget {
     Q_OBJECT
 public:
-    // Prints a finished receipt; none on success, else the text to show.
-    using PrintReceipt = std::function<QCoro::Task<std::optional<QString>>(QByteArray pdf, QString jobName)>;
+    // Prints a finished receipt through the system print dialog over `over`: printed, turned down, or
+    // a Failure with the text to show.
+    using PrintReceipt = std::function<Result<SystemPrint>(QWidget* over, QByteArray pdf, QString jobName)>;
 
     explicit HmsBillingCheckoutScreen(ProviderContainer& scope, QWidget* parent = nullptr);
     // `hospitalName` heads the receipt (the tenant's name from its sign-in).
@@ -53,7 +56,7 @@ public:
 private:
     QCoro::Task<void> loadCatalogue();
     QCoro::Task<void> executePayment(HmsPaymentDialog* dialog);
-    QCoro::Task<void> printReceipt(QPointer<HmsReceiptDialog> receipt, HmsReceipt content);
+    void printReceipt(QPointer<HmsReceiptDialog> receipt, HmsReceipt content);
     void build();
     void showBill();
 

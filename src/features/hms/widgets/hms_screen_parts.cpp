@@ -1,0 +1,97 @@
+#include "features/hms/widgets/hms_screen_parts.h"
+
+#include "core/theme/app_colors.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kelvora {
+
+QFrame* hmsTitleBar(const QString& title, QWidget* parent, QHBoxLayout** row)
+{
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("hmsTitleBar"));
+    bar->setStyleSheet(QStringLiteral("#hmsTitleBar { background: white; border-bottom: 1px solid %1; }").arg(AppColors::border.name()));
+    auto* line = new QHBoxLayout(bar);
+    line->setContentsMargins(20, 10, 16, 10);
+    auto* label = new QLabel(title, bar);
+    label->setObjectName(QStringLiteral("hmsTitle"));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(AppColors::text.name()));
+    label->setMinimumHeight(28);
+    line->addWidget(label);
+    line->addStretch(1);
+    if (row)
+        *row = line;
+    return bar;
+}
+
+QFrame* hmsCard(QWidget* parent, const QString& name)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
+                             .arg(name, AppColors::border.name()));
+    return frame;
+}
+
+FilterChips::FilterChips(const QStringList& choices, const QString& current, const QString& name, QWidget* parent)
+    : QWidget(parent), m_current(current)
+{
+    setObjectName(name);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (const QString& choice : choices) {
+        auto* chip = new QPushButton(choice, this);
+        chip->setObjectName(name + QString(choice).remove(QLatin1Char(' ')));
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setAutoDefault(false);
+        row->addWidget(chip);
+        m_chips.emplace_back(choice, chip);
+        connect(chip, &QPushButton::clicked, this, [this, choice] {
+            // The chosen chip stays chosen when pressed again.
+            if (choice == m_current) {
+                restyle();
+                return;
+            }
+            setCurrent(choice);
+            Q_EMIT chosen(choice);
+        });
+    }
+    row->addStretch(1);
+    restyle();
+}
+
+void FilterChips::setCurrent(const QString& choice)
+{
+    m_current = choice;
+    restyle();
+}
+
+QPushButton* FilterChips::chip(const QString& choice) const
+{
+    for (const auto& [text, chip] : m_chips)
+        if (text == choice)
+            return chip;
+    return nullptr;
+}
+
+void FilterChips::restyle()
+{
+    for (const auto& [text, chip] : m_chips) {
+        const bool on = text == m_current;
+        chip->setChecked(on);
+        chip->setStyleSheet(QStringLiteral("QPushButton { border-radius: 15px; padding: 6px 14px; font-weight: 600;"
+                                           " border: 1px solid %1; background: %2; color: %3; }"
+                                           "QPushButton:focus { border: 2px solid %4; }")
+                                .arg(on ? AppColors::primary.name() : AppColors::border.name(),
+                                     on ? AppColors::highlight.name() : QStringLiteral("white"),
+                                     on ? AppColors::primaryDark.name() : AppColors::textSecondary.name(),
+                                     AppColors::primary.name()));
+    }
+}
+
+} // namespace kelvora

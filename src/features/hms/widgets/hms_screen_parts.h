@@ -1,0 +1,43 @@
+#pragma once
+
+// Parts of the hospital's screens: the white title bar at the top, a row of filter chips, a white card
+// and a table of texts in it.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+namespace kelvora {
+
+// The bar with the screen's title; what is added to `row` sits at its right.
+QFrame* hmsTitleBar(const QString& title, QWidget* parent, QHBoxLayout** row = nullptr);
+
+// A white card with rounded corners and a light border, named `name`.
+QFrame* hmsCard(QWidget* parent, const QString& name);
+
+// A row of choices, one of them chosen; choosing another reports it. Each chip is named `name` + its
+// text without blanks ("patientFilterThisWeek").
+class FilterChips : public QWidget {
+    Q_OBJECT
+public:
+    FilterChips(const QStringList& choices, const QString& current, const QString& name, QWidget* parent = nullptr);
+    QString current() const { return m_current; }
+    void setCurrent(const QString& choice);
+    QPushButton* chip(const QString& choice) const;
+
+Q_SIGNALS:
+    void chosen(const QString& choice);
+
+private:
+    void restyle();
+
+    QString m_current;
+    std::vector<std::pair<QString, QPushButton*>> m_chips;
+};
+
+} // namespace kelvora

@@ -1,0 +1,224 @@
+#include "widgets/text_table.h"
+
+#include "core/theme/app_colors.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+
+namespace kelvora {
+
+namespace {
+
+constexpr int kRowHeight = 40;
+constexpr int kButtonHeight = 26;
+
+TableCell cellOf(const QModelIndex& index) { return index.data(TextTableModel::cellRole).value<TableCell>(); }
+
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const TableCell cell = cellOf(index);
+        if (!cell.chip && cell.actions.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The cell's own background and lines first, without its text.
+        QStyleOptionViewItem bare = option;
+        initStyleOption(&bare, index);
+        bare.text.clear();
+        const QWidget* view = option.widget;
+        (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &bare, painter, view);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (cell.chip) {
+            QFont font = option.font;
+            font.setWeight(QFont::DemiBold);
+            font.setPointSizeF(font.pointSizeF() * 0.92);
+            painter->setFont(font);
+            const QFontMetrics fm(font);
+            const QColor colour = cell.colour.isValid() ? cell.colour : AppColors::textGrey;
+            const QRect tag(option.rect.left() + 8, option.rect.center().y() - 12, fm.horizontalAdvance(cell.text) + 20, 24);
+            QColor tint = colour;
+            tint.setAlphaF(0.12);
+            QPainterPath path;
+            path.addRoundedRect(tag, 12, 12);
+            painter->fillPath(path, tint);
+            painter->setPen(colour);
+            painter->drawPath(path);
+            painter->drawText(tag, Qt::AlignCenter, cell.text);
+        } else {
+            const std::vector<QRect> rects = TextTableView::actionRects(option.rect, option.font, cell.actions);
+            QFont font = option.font;
+            font.setWeight(QFont::DemiBold);
+            painter->setFont(font);
+            for (size_t i = 0; i < rects.size(); ++i) {
+                QPainterPath path;
+                path.addRoundedRect(rects[i], 6, 6);
+                painter->fillPath(path, AppColors::primaryTint);
+                painter->setPen(AppColors::primary);
+                painter->drawPath(path);
+                painter->drawText(rects[i], Qt::AlignCenter, cell.actions[int(i)]);
+            }
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
+
+TextTableModel::TextTableModel(QStringList headers, QObject* parent) : QAbstractTableModel(parent), m_headers(std::move(headers)) {}
+
+void TextTableModel::setRows(std::vector<TableRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+const TableCell& TextTableModel::cell(int row, int column) const
+{
+    static const TableCell none;
+    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= int(m_rows[size_t(row)].size()))
+        return none;
+    return m_rows[size_t(row)][size_t(column)];
+}
+
+int TextTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int TextTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_headers.size()); }
+
+QVariant TextTableModel::data(const QModelIndex& index, int role) const
+{
+    const TableCell& c = cell(index.row(), index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (c.chip || !c.actions.isEmpty())
+            return c.actions.isEmpty() ? QVariant() : QVariant(c.actions.join(QStringLiteral(" | ")));
+        return c.text;
+    case Qt::AccessibleTextRole:
+        return c.actions.isEmpty() ? c.text : c.actions.join(QStringLiteral(", "));
+    case Qt::ToolTipRole:
+        return c.toolTip.isEmpty() ? QVariant() : QVariant(c.toolTip);
+    case Qt::ForegroundRole:
+        return c.colour.isValid() && !c.chip ? QVariant(c.colour) : QVariant();
+    case Qt::FontRole:
+        if (c.bold) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        return {};
+    case cellRole:
+        return QVariant::fromValue(c);
+    default:
+        return {};
+    }
+}
+
+QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
+        return m_headers[section];
+    return {};
+}
+
+TextTableView::TextTableView(QWidget* parent) : QTableView(parent)
+{
+    setItemDelegate(new CellDelegate(this));
+    setMouseTracking(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setShowGrid(false);
+    setWordWrap(false);
+    setAlternatingRowColors(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    setStyleSheet(QStringLiteral("QTableView { background: white; border: none; selection-background-color: %1;"
+                                 " selection-color: %2; }"
+                                 "QTableView::item { padding: 0 8px; border-bottom: 1px solid %3; }"
+                                 "QHeaderView::section { background: %4; color: %5; font-weight: 600; border: none;"
+                                 " border-bottom: 1px solid %3; padding: 8px; }")
+                      .arg(AppColors::highlight.name(), AppColors::text.name(), AppColors::border.name(),
+                           AppColors::greyBar.name(), AppColors::textSecondary.name()));
+}
+
+std::vector<QRect> TextTableView::actionRects(const QRect& cell, const QFont& font, const QStringList& actions)
+{
+    QFont bold = font;
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetrics fm(bold);
+    std::vector<QRect> rects;
+    int x = cell.left() + 6;
+    for (const QString& action : actions) {
+        const int w = fm.horizontalAdvance(action) + 20;
+        rects.emplace_back(x, cell.center().y() - kButtonHeight / 2, w, kButtonHeight);
+        x += w + 6;
+    }
+    return rects;
+}
+
+void TextTableView::chooseAction(const QModelIndex& index, int action)
+{
+    const TableCell cell = cellOf(index);
+    if (action >= 0 && action < cell.actions.size())
+        Q_EMIT actionChosen(index, action);
+}
+
+void TextTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const TableCell cell = cellOf(index);
+    if (cell.actions.isEmpty())
+        return;
+    const std::vector<QRect> rects = actionRects(visualRect(index), font(), cell.actions);
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (rects[i].contains(event->position().toPoint())) {
+            chooseAction(index, int(i));
+            return;
+        }
+}
+
+void TextTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    QTableView::mouseMoveEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const TableCell cell = cellOf(index);
+    bool over = false;
+    for (const QRect& r : actionRects(visualRect(index), font(), cell.actions))
+        over = over || r.contains(event->position().toPoint());
+    viewport()->setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TextTableView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid() && model()) {
+        // The row's first action: the last column that has actions holds the row's buttons.
+        for (int column = model()->columnCount() - 1; column >= 0; --column) {
+            const QModelIndex index = model()->index(currentIndex().row(), column);
+            if (!cellOf(index).actions.isEmpty()) {
+                chooseAction(index, 0);
+                return;
+            }
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace kelvora

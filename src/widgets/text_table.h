@@ -1,0 +1,93 @@
+#pragma once
+
+// A table of texts: one model of rows of cells and a view that paints them (never a widget per row).
+// A cell is plain text, bold or coloured text, a chip (the text in a rounded tag of its colour), or a
+// row of action buttons painted in the cell. A click on an action, or Enter on a row (its first
+// action), reports the row's index and the action's position.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QStringList>
+#include <QTableView>
+
+#include <vector>
+
+namespace kelvora {
+
+struct TableCell {
+    QString text;
+    QColor colour;       // invalid: the table's text colour
+    bool bold = false;
+    bool chip = false;   // the text in a rounded tag: the colour on its own faint tint
+    QStringList actions; // buttons painted in the cell, in order
+    QString toolTip;
+
+    static TableCell plain(QString text) { return make(std::move(text), {}, false, false); }
+    static TableCell strong(QString text) { return make(std::move(text), {}, true, false); }
+    static TableCell coloured(QString text, QColor colour) { return make(std::move(text), colour, false, false); }
+    static TableCell tag(QString text, QColor colour) { return make(std::move(text), colour, false, true); }
+    static TableCell buttons(QStringList actions, QString toolTip = {})
+    {
+        TableCell c;
+        c.actions = std::move(actions);
+        c.toolTip = std::move(toolTip);
+        return c;
+    }
+
+private:
+    static TableCell make(QString text, QColor colour, bool bold, bool chip)
+    {
+        TableCell c;
+        c.text = std::move(text);
+        c.colour = colour;
+        c.bold = bold;
+        c.chip = chip;
+        return c;
+    }
+};
+using TableRow = std::vector<TableCell>;
+
+class TextTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int cellRole = Qt::UserRole + 1;
+
+    explicit TextTableModel(QStringList headers, QObject* parent = nullptr);
+
+    void setRows(std::vector<TableRow> rows);
+    const std::vector<TableRow>& rows() const { return m_rows; }
+    const TableCell& cell(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QStringList m_headers;
+    std::vector<TableRow> m_rows;
+};
+
+class TextTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit TextTableView(QWidget* parent = nullptr);
+
+    // Where each action of a cell is painted inside `cell`, in the view's font.
+    static std::vector<QRect> actionRects(const QRect& cell, const QFont& font, const QStringList& actions);
+    // Chooses the action as a click would (for the keyboard and for tests).
+    void chooseAction(const QModelIndex& index, int action);
+
+Q_SIGNALS:
+    // `index` is of the view's model (a proxy's, when the view shows one).
+    void actionChosen(const QModelIndex& index, int action);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+} // namespace kelvora
+
+Q_DECLARE_METATYPE(kelvora::TableCell)

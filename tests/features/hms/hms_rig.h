@@ -1,0 +1,64 @@
+#pragma once
+
+// The hospital screens' tests over the stand-in server: a container whose HTTP client is signed in as
+// the demo hospital's admin, and pictures saved for a person to look at.
+
+#include "core/container/provider_container.h"
+#include "providers/shared_preferences_provider.h"
+#include "services/api_client.h"
+#include "services/preferences.h"
+#include "services/secret_store.h"
+#include "support/test_server.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace kelvora::testing {
+
+struct HospitalRig {
+    TestServer server;
+    QString token;
+    QTemporaryDir folder;
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<ProviderContainer> container;
+
+    bool start()
+    {
+        if (!server.start())
+            return false;
+        token = server.accessToken(TestServer::kHospitalAdminEmail);
+        prefs = std::make_unique<Preferences>(folder.filePath(QStringLiteral("prefs.ini")), std::make_shared<MemorySecretStore>());
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            overrideSharedPreferences(*prefs),
+            overrideProvider(httpClientProvider, [this](Ref&) {
+                ApiClient::Options options;
+                options.baseUrl = server.baseUrl();
+                ApiClient::Session session;
+                session.accessToken = [this] { return token; };
+                return std::make_unique<ApiClient>(options, session);
+            })});
+        return !token.isEmpty();
+    }
+
+    nlohmann::ordered_json get(const QString& path) { return server.send("GET", path, {}, token).json(); }
+    nlohmann::ordered_json post(const QString& path, const nlohmann::ordered_json& body)
+    {
+        return server.sendJson("POST", path, body, token).json();
+    }
+};
+
+// With KELVORA_GRAB_DIR set, a picture of the widget saved there under `name`.
+inline void grabTo(QWidget& w, const QString& name)
+{
+    if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QTest::qWait(50);
+        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
+} // namespace kelvora::testing
