@@ -67,8 +67,20 @@ QString groupIndian(const QString& digits)
 
 namespace {
 
-// "1234.50" / "-1234" -> "₹1,234.50" / "-₹1,234"; a text that is all zeros loses its sign.
-QString rupeeText(QString plain)
+QString groupThousands(const QString& digits)
+{
+    QString out;
+    for (int i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += u',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// "1234.50" / "-1234" -> "₹1,234.50" / "-₹1,234"; a text that is all zeros loses its sign. The whole
+// digits grouped by `group`.
+QString rupeeText(QString plain, QString (*group)(const QString&) = groupIndian)
 {
     bool negative = plain.startsWith(u'-');
     if (negative)
@@ -78,7 +90,7 @@ QString rupeeText(QString plain)
     const QString fraction = dot < 0 ? QString() : plain.mid(dot);
     if (negative && !plain.contains(QRegularExpression(QStringLiteral("[1-9]"))))
         negative = false;
-    return (negative ? QStringLiteral("-₹") : QStringLiteral("₹")) + groupIndian(whole) + fraction;
+    return (negative ? QStringLiteral("-₹") : QStringLiteral("₹")) + group(whole) + fraction;
 }
 
 } // namespace
@@ -88,6 +100,13 @@ QString formatRupees(double x)
     if (!std::isfinite(x))
         return QStringLiteral("₹0.00");
     return rupeeText(formatMoney2(x));
+}
+
+QString formatRupeesThousands(double x)
+{
+    if (!std::isfinite(x))
+        return QStringLiteral("₹0.00");
+    return rupeeText(formatMoney2(x), groupThousands);
 }
 
 QString formatRupeesWhole(double x)

@@ -24,6 +24,11 @@ QString formatQuantity(double q);
 // rounds to zero carries no sign. Not a number or an infinity reads "₹0.00".
 QString formatRupees(double x);
 
+// Rupees grouped in thousands, as the purchase screens write them: "₹" straight before the number, commas
+// every three whole digits, two decimals (1234567.5 -> "₹1,234,567.50", -500 -> "-₹500.00"); rounding,
+// signs and non-finite amounts as formatRupees.
+QString formatRupeesThousands(double x);
+
 // The same in whole rupees, rounded half away from zero (123456.7 -> "₹1,23,457", -500 -> "-₹500").
 QString formatRupeesWhole(double x);
 

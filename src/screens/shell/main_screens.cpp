@@ -5,6 +5,7 @@
 #include "features/customers/screens/customer_screen.h"
 #include "features/hms/screens/hms_shell_screen.h"
 #include "features/invoices/screens/invoice_list_screen.h"
+#include "features/purchase/screens/purchase_dashboard_screen.h"
 #include "features/settings/screens/settings_screen.h"
 #include "providers/navigation_provider.h"
 #include "widgets/placeholder_page.h"
@@ -35,7 +36,7 @@ const std::map<int, MainScreen>& table()
         {I::dashboard, {"Dashboard", placeholder("Dashboard")}},
         {I::billing, {"POS Billing", screen<BillingTab>()}},
         {I::invoices, {"Invoices", screen<InvoiceListScreen>()}},
-        {I::purchases, {"Purchases", placeholder("Purchases")}},
+        {I::purchases, {"Purchases", screen<PurchaseDashboardScreen>()}},
         {I::challans, {"Challans", placeholder("Challans")}},
         {I::inventory, {"Inventory", placeholder("Inventory")}},
         {I::customers, {"Customers", screen<CustomerScreen>()}},

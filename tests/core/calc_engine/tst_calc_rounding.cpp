@@ -259,21 +259,23 @@ void CalcRounding::rupees_cases_data()
     QTest::addColumn<double>("input");
     QTest::addColumn<QString>("twoDecimals");
     QTest::addColumn<QString>("whole");
-    QTest::newRow("lakh") << 123456.5 << "₹1,23,456.50" << "₹1,23,457";
-    QTest::newRow("crore") << 12345678.9 << "₹1,23,45,678.90" << "₹1,23,45,679";
-    QTest::newRow("thousand") << 1000.0 << "₹1,000.00" << "₹1,000";
-    QTest::newRow("three digits") << 999.994 << "₹999.99" << "₹1,000";
-    QTest::newRow("thousands, fraction down") << 1234.4 << "₹1,234.40" << "₹1,234";
-    QTest::newRow("rounds up into a lakh") << 99999.99 << "₹99,999.99" << "₹1,00,000";
-    QTest::newRow("ten lakh") << 1234567.4 << "₹12,34,567.40" << "₹12,34,567";
-    QTest::newRow("zero") << 0.0 << "₹0.00" << "₹0";
-    QTest::newRow("negative") << -500.0 << "-₹500.00" << "-₹500";
-    QTest::newRow("negative lakh") << -123456.7 << "-₹1,23,456.70" << "-₹1,23,457";
-    QTest::newRow("rounds to zero") << -0.004 << "₹0.00" << "₹0";
-    QTest::newRow("negative zero") << -0.0 << "₹0.00" << "₹0";
-    QTest::newRow("half rupee") << 0.5 << "₹0.50" << "₹1";
-    QTest::newRow("paise rule") << 2.675 << "₹2.67" << "₹3";
-    QTest::newRow("not a number") << std::nan("") << "₹0.00" << "₹0";
+    QTest::addColumn<QString>("thousands");
+    QTest::newRow("lakh") << 123456.5 << "₹1,23,456.50" << "₹1,23,457" << "₹123,456.50";
+    QTest::newRow("crore") << 12345678.9 << "₹1,23,45,678.90" << "₹1,23,45,679" << "₹12,345,678.90";
+    QTest::newRow("thousand") << 1000.0 << "₹1,000.00" << "₹1,000" << "₹1,000.00";
+    QTest::newRow("three digits") << 999.994 << "₹999.99" << "₹1,000" << "₹999.99";
+    QTest::newRow("thousands, fraction down") << 1234.4 << "₹1,234.40" << "₹1,234" << "₹1,234.40";
+    QTest::newRow("rounds up into a lakh") << 99999.99 << "₹99,999.99" << "₹1,00,000" << "₹99,999.99";
+    QTest::newRow("ten lakh") << 1234567.4 << "₹12,34,567.40" << "₹12,34,567" << "₹1,234,567.40";
+    QTest::newRow("zero") << 0.0 << "₹0.00" << "₹0" << "₹0.00";
+    QTest::newRow("negative") << -500.0 << "-₹500.00" << "-₹500" << "-₹500.00";
+    QTest::newRow("negative lakh") << -123456.7 << "-₹1,23,456.70" << "-₹1,23,457" << "-₹123,456.70";
+    QTest::newRow("rounds to zero") << -0.004 << "₹0.00" << "₹0" << "₹0.00";
+    QTest::newRow("negative zero") << -0.0 << "₹0.00" << "₹0" << "₹0.00";
+    QTest::newRow("half rupee") << 0.5 << "₹0.50" << "₹1" << "₹0.50";
+    QTest::newRow("paise rule") << 2.675 << "₹2.67" << "₹3" << "₹2.67";
+    QTest::newRow("not a number") << std::nan("") << "₹0.00" << "₹0" << "₹0.00";
+    QTest::newRow("million, in thousands") << 1234567.5 << "₹12,34,567.50" << "₹12,34,568" << "₹1,234,567.50";
 }
 
 void CalcRounding::rupees_cases()
@@ -281,8 +283,10 @@ void CalcRounding::rupees_cases()
     QFETCH(double, input);
     QFETCH(QString, twoDecimals);
     QFETCH(QString, whole);
+    QFETCH(QString, thousands);
     QCOMPARE(kelvora::formatRupees(input), twoDecimals);
     QCOMPARE(kelvora::formatRupeesWhole(input), whole);
+    QCOMPARE(kelvora::formatRupeesThousands(input), thousands);
 }
 
 QTEST_GUILESS_MAIN(CalcRounding)

@@ -1,0 +1,124 @@
+#include "features/purchase/widgets/purchase_items_list.h"
+
+#include "core/number_text.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+
+#include <QPainter>
+
+namespace kelvora {
+
+void PurchaseItemsModel::show(const PurchaseLines& lines)
+{
+    beginResetModel();
+    m_lines = lines;
+    endResetModel();
+}
+
+int PurchaseItemsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+QVariant PurchaseItemsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::DisplayRole)
+        return line(index.row()).itemName;
+    return {};
+}
+
+QString PurchaseItemsModel::quantityLine(const PurchaseFormItem& line)
+{
+    QString text = QStringLiteral("Qty: ") + formatReal(line.quantity) + QStringLiteral("  •  ")
+                   + formatRupeesThousands(line.unitCost);
+    if (line.expiryDate && line.expiryDate->isValid())
+        text += QStringLiteral("  •  ") + line.expiryDate->toString(QStringLiteral("MMM yyyy"));
+    return text;
+}
+
+QString PurchaseItemsModel::extrasLine(const PurchaseFormItem& line)
+{
+    if (!(line.freeQuantity > 0 || line.saleDiscountPct > 0 || line.gstPercent > 0))
+        return QString();
+    return QStringLiteral("Free: ") + formatReal(line.freeQuantity) + QStringLiteral(" | Disc: ")
+           + formatReal(line.saleDiscountPct) + QStringLiteral("% | GST: ") + formatReal(line.gstPercent) + QStringLiteral("%");
+}
+
+QSize PurchaseItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const PurchaseItemsModel*>(index.model());
+    const bool extras = model && !PurchaseItemsModel::extrasLine(model->line(index.row())).isEmpty();
+    return {option.rect.width(), kRowHeight + (extras ? kExtrasHeight : 0)};
+}
+
+void PurchaseItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const PurchaseItemsModel*>(index.model());
+    if (!model)
+        return;
+    const PurchaseFormItem& line = model->line(index.row());
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect r = option.rect;
+    if (index.row() > 0) {
+        p->setPen(QPen(AppColors::border, 1));
+        p->drawLine(r.left(), r.top(), r.right(), r.top());
+    }
+    const QFont name = interFont(14, QFont::DemiBold);
+    const QFont caption = interFont(12, QFont::Normal);
+    const QFont total = interFont(14, QFont::Bold);
+
+    p->setFont(interFont(16, QFont::Bold));
+    p->setPen(AppColors::success);
+    p->drawText(QRect(r.left(), r.top() + 8, 24, 22), Qt::AlignCenter, QStringLiteral("✓"));
+
+    const QString totalText = formatRupeesThousands(line.totalCost());
+    const int totalWidth = QFontMetrics(total).horizontalAdvance(totalText);
+    p->setFont(total);
+    p->setPen(AppColors::text);
+    p->drawText(QRect(r.right() - totalWidth, r.top() + 8, totalWidth, 22), Qt::AlignRight | Qt::AlignVCenter, totalText);
+
+    const int left = r.left() + 32;
+    const int width = std::max(40, r.right() - totalWidth - 12 - left);
+    p->setFont(name);
+    p->drawText(QRect(left, r.top() + 8, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(name).elidedText(line.itemName, Qt::ElideRight, width));
+    p->setFont(caption);
+    p->setPen(AppColors::textGrey);
+    p->drawText(QRect(left, r.top() + 30, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(caption).elidedText(PurchaseItemsModel::quantityLine(line), Qt::ElideRight, width));
+    const QString extras = PurchaseItemsModel::extrasLine(line);
+    if (!extras.isEmpty())
+        p->drawText(QRect(left, r.top() + 48, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(caption).elidedText(extras, Qt::ElideRight, width));
+    p->restore();
+}
+
+PurchaseItemsList::PurchaseItemsList(PurchaseItemsModel* model, QWidget* parent) : QListView(parent)
+{
+    setObjectName(QStringLiteral("purchaseItems"));
+    setModel(model);
+    setItemDelegate(new PurchaseItemDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setUniformItemSizes(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
+}
+
+QSize PurchaseItemsList::sizeHint() const
+{
+    int height = 0;
+    const auto* items = qobject_cast<const PurchaseItemsModel*>(model());
+    for (int row = 0; items && row < items->rowCount(); ++row)
+        height += PurchaseItemDelegate::kRowHeight
+                  + (PurchaseItemsModel::extrasLine(items->line(row)).isEmpty() ? 0 : PurchaseItemDelegate::kExtrasHeight);
+    return {200, height};
+}
+
+} // namespace kelvora
