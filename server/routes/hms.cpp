@@ -112,7 +112,10 @@ void registerPatientRoutes(ServerContext& ctx)
                                {"type", "Encounter"},
                                {"appointmentId", e.value("appointmentId", "")},
                                {"date", e.value("startTime", "")},
-                               {"status", e.value("status", "")}});
+                               {"status", e.value("status", "")},
+                               {"encounterType", e.value("encounterType", "OPD")},
+                               {"startTime", e.value("startTime", "")},
+                               {"chiefComplaint", e.contains("chiefComplaint") ? e["chiefComplaint"] : json()}});
         return Response::ofJson(out);
     });
 

@@ -5,6 +5,7 @@
 #include "features/hms/screens/appointment_queue_screen.h"
 #include "features/hms/screens/hms_billing_checkout_screen.h"
 #include "features/hms/screens/invoice_list_screen.h"
+#include "features/hms/screens/patient_search_screen.h"
 #include "features/hms/screens/payment_history_screen.h"
 #include "features/hms/screens/reception_dashboard_screen.h"
 #include "widgets/placeholder_page.h"
@@ -74,6 +75,7 @@ QWidget* HmsShellScreen::buildContent(int index)
 {
     switch (index) {
     case reception: return new ReceptionDashboardScreen(m_scope, m_contentArea);
+    case patientSearch: return new PatientSearchScreen(m_scope, m_contentArea);
     case appointmentQueue: return new AppointmentQueueScreen(m_scope, m_contentArea);
     case billing: return new HmsBillingCheckoutScreen(m_scope, m_contentArea);
     case invoices: return new hms::InvoiceListScreen(m_scope, m_contentArea);

@@ -84,7 +84,7 @@ void FilterChips::restyle()
     for (const auto& [text, chip] : m_chips) {
         const bool on = text == m_current;
         chip->setChecked(on);
-        chip->setStyleSheet(QStringLiteral("QPushButton { border-radius: 15px; padding: 6px 14px; font-weight: 600;"
+        chip->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; padding: 5px 14px; font-weight: 600;"
                                            " border: 1px solid %1; background: %2; color: %3; }"
                                            "QPushButton:focus { border: 2px solid %4; }")
                                 .arg(on ? AppColors::primary.name() : AppColors::border.name(),
