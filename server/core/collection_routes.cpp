@@ -24,9 +24,9 @@ int positiveInt(const QString& text, int fallback)
     return ok && value > 0 ? value : fallback;
 }
 
-json presented(const CollectionOptions& options, const json& doc)
+json presented(const CollectionOptions& options, const Request& request, const json& doc)
 {
-    return options.present ? options.present(doc) : doc;
+    return options.present ? options.present(request, doc) : doc;
 }
 
 Response notFound()
@@ -77,14 +77,14 @@ void addCollectionRoutes(ServerContext& ctx, const QString& basePath, Collection
             ListResult found = store.list(request.tenantId(), options->collection, query);
             page.totalCount = found.total;
             for (const json& doc : found.items)
-                page.items.push_back(presented(*options, doc));
+                page.items.push_back(presented(*options, request, doc));
             return Response::ofJson(options->listReply(page));
         });
     }
     if (options->allowGet) {
         ctx.router.get(itemPath, Access::Tenant, [&store, options](Request& request) {
             const auto doc = store.get(request.tenantId(), options->collection, request.param(QStringLiteral("id")));
-            return doc ? Response::ofJson(presented(*options, *doc)) : notFound();
+            return doc ? Response::ofJson(presented(*options, request, *doc)) : notFound();
         });
     }
     if (options->allowCreate) {
@@ -105,12 +105,12 @@ void addCollectionRoutes(ServerContext& ctx, const QString& basePath, Collection
                 (*doc)["createdAt"] = now;
                 (*doc)["updatedAt"] = now;
                 const json stored = store.put(request.tenantId(), options->collection, id, std::move(*doc));
-                return Response::ofJson(presented(*options, stored), options->createStatus);
+                return Response::ofJson(presented(*options, request, stored), options->createStatus);
             });
         });
     }
-    if (options->allowUpdate) {
-        ctx.router.put(itemPath, Access::Tenant, [&store, options](Request& request) {
+    if (options->allowUpdate || options->allowPatch) {
+        const auto update = [&store, options](Request& request) {
             const auto changes = request.jsonObject();
             if (!changes)
                 return Response::error(400, QStringLiteral("Invalid request body"));
@@ -130,9 +130,13 @@ void addCollectionRoutes(ServerContext& ctx, const QString& basePath, Collection
                 }
                 doc["updatedAt"] = nowIso();
                 const json stored = store.put(request.tenantId(), options->collection, id, std::move(doc));
-                return Response::ofJson(presented(*options, stored));
+                return Response::ofJson(presented(*options, request, stored));
             });
-        });
+        };
+        if (options->allowUpdate)
+            ctx.router.put(itemPath, Access::Tenant, update);
+        if (options->allowPatch)
+            ctx.router.add(QStringLiteral("PATCH"), itemPath, Access::Tenant, update);
     }
     if (options->allowDelete) {
         ctx.router.del(itemPath, Access::Tenant, [&store, options](Request& request) {

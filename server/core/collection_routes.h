@@ -41,16 +41,19 @@ struct CollectionOptions {
     // Checks and completes a document before it is stored. existing is null on create. Return a Response
     // (usually 400) to refuse.
     std::function<std::optional<Response>(Request&, json& doc, const json* existing)> validate;
-    // What a stored document looks like on the wire (e.g. fields left out); identity when empty.
-    std::function<json(const json&)> present;
+    // What a stored document looks like on the wire (e.g. fields left out, figures counted from the
+    // request's tenant's other records); identity when empty.
+    std::function<json(const Request&, const json&)> present;
 
     int createStatus = 200;
     bool allowList = true, allowGet = true, allowCreate = true, allowUpdate = true, allowDelete = true;
+    // PATCH basePath/{id} as well, merging as PUT does.
+    bool allowPatch = false;
 };
 
 // Adds the usual routes of a collection of the caller's tenant below basePath:
-//   GET basePath (list), GET basePath/{id}, POST basePath, PUT basePath/{id}, DELETE basePath/{id}.
-// PUT merges the given top-level keys into the stored document. Created documents get an "id" (a UUID
+//   GET basePath (list), GET basePath/{id}, POST basePath, PUT basePath/{id}, DELETE basePath/{id}, and
+//   PATCH basePath/{id} when allowed. PUT and PATCH merge the given top-level keys into the stored document. Created documents get an "id" (a UUID
 // unless the body brings a text id that is not taken yet), "createdAt" and "updatedAt". All routes need a
 // bearer token and only ever see the token's tenant.
 void addCollectionRoutes(ServerContext& ctx, const QString& basePath, CollectionOptions options);

@@ -1,7 +1,10 @@
-// The purchase form's pick lists: suppliers (GET/POST /api/supplier, GET/PUT/DELETE /api/supplier/{id}),
+// The purchase form's pick lists: suppliers (GET/POST /api/supplier, GET/PUT/PATCH/DELETE /api/supplier/{id}),
 // manufacturers (/api/manufacturer) and categories (/api/category), with `page`, `pageSize` and `search`.
 // Suppliers answer a page object {"items", ...}; manufacturers and categories a bare list, as the
-// tenant's service does. A supplier needs a name, and no two suppliers of a tenant share one, whatever
+// tenant's service does. The supplier page also carries `total`, and every supplier sent carries the
+// figures counted from the tenant's purchases and medicines: `totalPurchased`, `totalPaid`,
+// `outstandingAmount` (what remains of each purchase) and `medicineCount` (medicines naming the supplier
+// by id or by name); they are never taken from a request. A supplier needs a name, and no two suppliers of a tenant share one, whatever
 // the letter case or surrounding blanks (409). Lists are in order of name.
 
 #include "core/collection_routes.h"
@@ -10,6 +13,8 @@
 #include "core/router.h"
 #include "core/server_context.h"
 
+#include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace kelvora::server {
@@ -43,6 +48,48 @@ decltype(CollectionOptions::validate) namedRecords(ServerContext& ctx, QString c
     };
 }
 
+double numberIn(const json& doc, const char* key)
+{
+    const auto it = doc.find(key);
+    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+double round2(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+json withSupplierFigures(ServerContext& ctx, const QString& tenant, json supplier)
+{
+    const QString id = textField(supplier, "id");
+    ListQuery bought;
+    bought.equals.emplace_back(QStringLiteral("supplierId"), id);
+    double purchased = 0, paid = 0, outstanding = 0;
+    for (const json& purchase : ctx.store.list(tenant, QStringLiteral("purchases"), bought).items) {
+        const double total = numberIn(purchase, "totalAmount");
+        const double given = numberIn(purchase, "amountPaid");
+        purchased += total;
+        paid += given;
+        outstanding += std::max(0.0, total - given);
+    }
+    ListQuery byId;
+    byId.equals.emplace_back(QStringLiteral("supplierId"), id);
+    byId.limit = 0;
+    qint64 medicines = ctx.store.list(tenant, QStringLiteral("medicines"), byId).total;
+    const QString name = textField(supplier, "name");
+    if (!name.isEmpty()) {
+        ListQuery byName;
+        byName.equals.emplace_back(QStringLiteral("supplierName"), name);
+        for (const json& medicine : ctx.store.list(tenant, QStringLiteral("medicines"), byName).items)
+            medicines += textField(medicine, "supplierId") != id ? 1 : 0;
+    }
+    supplier["totalPurchased"] = round2(purchased);
+    supplier["totalPaid"] = round2(paid);
+    supplier["outstandingAmount"] = round2(outstanding);
+    supplier["medicineCount"] = medicines;
+    return supplier;
+}
+
 void registerMasterDataRoutes(ServerContext& ctx)
 {
     CollectionOptions suppliers;
@@ -50,6 +97,15 @@ void registerMasterDataRoutes(ServerContext& ctx)
     suppliers.searchFields = {QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("gstNumber")};
     suppliers.sortField = QStringLiteral("name");
     suppliers.createStatus = 201;
+    suppliers.allowPatch = true;
+    suppliers.present = [&ctx](const Request& request, const json& doc) {
+        return withSupplierFigures(ctx, request.tenantId(), doc);
+    };
+    suppliers.listReply = [](const ListPage& page) {
+        json reply = pagedListReply(page);
+        reply["total"] = page.totalCount;
+        return reply;
+    };
     suppliers.validate = namedRecords(ctx, kSuppliers, QStringLiteral("Supplier"), true);
     addCollectionRoutes(ctx, QStringLiteral("/api/supplier"), suppliers);
 

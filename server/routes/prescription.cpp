@@ -89,7 +89,7 @@ void registerPrescriptionRoutes(ServerContext& ctx)
     list.searchFields = {QStringLiteral("fileName"), QStringLiteral("customerId")};
     list.sortField = QStringLiteral("createdAt");
     list.sortDescending = true;
-    list.present = present;
+    list.present = [](const Request&, const json& doc) { return present(doc); };
     list.allowCreate = false;
     list.allowUpdate = false;
     addCollectionRoutes(ctx, QStringLiteral("/api/prescription"), list);

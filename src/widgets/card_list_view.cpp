@@ -3,6 +3,7 @@
 #include "core/clock.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QVariantAnimation>
@@ -156,6 +157,46 @@ void CardListView::hideEvent(QHideEvent* event)
 {
     QListView::hideEvent(event);
     m_spin->stop();
+}
+
+} // namespace kelvora
+
+namespace kelvora {
+
+bool CardListView::cardKey(QKeyEvent* event, int cards, int checkboxPart, int menuPart)
+{
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    const bool onCard = row >= 0 && row < cards;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (onCard)
+            Q_EMIT cardClicked(row, cardPart);
+        return true;
+    case Qt::Key_Space:
+        if (onCard)
+            Q_EMIT cardClicked(row, checkboxPart);
+        return true;
+    case Qt::Key_Menu:
+        if (onCard)
+            Q_EMIT cardClicked(row, menuPart);
+        return true;
+    case Qt::Key_F10:
+        if (onCard && (event->modifiers() & Qt::ShiftModifier)) {
+            Q_EMIT cardClicked(row, menuPart);
+            return true;
+        }
+        return false;
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (!onCard && cards > 0) {
+            setCurrentIndex(model()->index(0, 0));
+            return true;
+        }
+        return event->key() == Qt::Key_Down && row + 1 >= cards; // not onto the spinner row
+    default:
+        return false;
+    }
 }
 
 } // namespace kelvora

@@ -44,6 +44,10 @@ protected:
     virtual void setSpinnerAngle(int degrees) = 0;
     // The model was reset: the held press ends and the spinner follows the rows.
     void rowsChanged();
+    // The keys of a list of `cards` cards (the spinner row after them): Enter clicks the current card,
+    // Space its `checkboxPart`, the menu key or Shift+F10 its `menuPart`; Up and Down move between the
+    // cards, starting at the first, never onto the spinner. True when the key was taken.
+    bool cardKey(QKeyEvent* event, int cards, int checkboxPart, int menuPart);
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

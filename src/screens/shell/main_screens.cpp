@@ -7,6 +7,7 @@
 #include "features/invoices/screens/invoice_list_screen.h"
 #include "features/purchase/screens/purchase_dashboard_screen.h"
 #include "features/settings/screens/settings_screen.h"
+#include "features/suppliers/screens/supplier_screen.h"
 #include "providers/navigation_provider.h"
 #include "widgets/placeholder_page.h"
 
@@ -40,7 +41,7 @@ const std::map<int, MainScreen>& table()
         {I::challans, {"Challans", placeholder("Challans")}},
         {I::inventory, {"Inventory", placeholder("Inventory")}},
         {I::customers, {"Customers", screen<CustomerScreen>()}},
-        {I::suppliers, {"Suppliers", placeholder("Suppliers")}},
+        {I::suppliers, {"Suppliers", screen<SupplierScreen>()}},
         {I::returns, {"Returns", placeholder("Returns")}},
         {I::reports, {"Reports", placeholder("Reports")}},
         {I::prescriptions, {"Prescriptions", placeholder("Prescriptions")}},

@@ -13,6 +13,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons/party_icons.h"
 #include "widgets/page_window.h"
+#include "widgets/party_list_parts.h"
 #include "widgets/placeholder_page.h"
 
 #include <QHBoxLayout>
@@ -27,47 +28,6 @@
 namespace kelvora {
 
 namespace {
-
-const QString kRedButton = QStringLiteral(
-    "QPushButton { background: #EF4444; color: white; border: none; border-radius: 8px; padding: 8px 16px;"
-    " font-weight: 600; } QPushButton:hover { background: #DC2626; }");
-
-// A pill of the header band: the primary one white with a teal label, the other translucent.
-QPushButton* headerButton(const char* icon, const QString& label, bool primary, QWidget* parent)
-{
-    auto* button = new QPushButton(label, parent);
-    button->setIcon(QIcon(partyIcon(QString::fromLatin1(icon), primary ? AppColors::primary : AppColors::white, 16)));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(primary ? QStringLiteral("QPushButton { background: white; color: #0D9488; border: none;"
-                                                   " border-radius: 16px; padding: 7px 14px; font-weight: 600; }")
-                                  : QStringLiteral("QPushButton { background: rgba(255,255,255,0.18); color: white;"
-                                                   " border: none; border-radius: 16px; padding: 7px 14px;"
-                                                   " font-weight: 600; }"
-                                                   "QPushButton:hover { background: rgba(255,255,255,0.28); }"));
-    return button;
-}
-
-QLabel* iconLabel(const char* icon, const QColor& colour, int size, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setPixmap(partyIcon(QString::fromLatin1(icon), colour, size));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-// A centred message of the list area: an icon, a line and what else is given.
-QWidget* centredState(const char* icon, const QColor& colour, QLabel* text, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(iconLabel(icon, colour, 56, page));
-    text->setParent(page);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    return page;
-}
 
 QString customerName(const Customer& c)
 {
@@ -94,7 +54,7 @@ CustomerScreen::CustomerScreen(ProviderContainer& scope, QWidget* parent) : QWid
     band->setSpacing(12);
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    auto* people = iconLabel("people", AppColors::white, 24, header);
+    auto* people = partyIconLabel("people", AppColors::white, 24, header);
     people->setFixedSize(44, 44);
     people->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.18); border-radius: 12px;"));
     top->addWidget(people);
@@ -109,9 +69,9 @@ CustomerScreen::CustomerScreen(ProviderContainer& scope, QWidget* parent) : QWid
     titles->addWidget(title);
     titles->addWidget(m_count);
     top->addLayout(titles, 1);
-    auto* refresh = headerButton("refresh", QStringLiteral("Refresh"), false, header);
+    auto* refresh = partyHeaderButton("refresh", QStringLiteral("Refresh"), false, header);
     refresh->setObjectName(QStringLiteral("customerRefresh"));
-    auto* add = headerButton("add", QStringLiteral("Add Customer"), true, header);
+    auto* add = partyHeaderButton("add", QStringLiteral("Add Customer"), true, header);
     add->setObjectName(QStringLiteral("customerAdd"));
     top->addWidget(refresh);
     top->addWidget(add);
@@ -137,7 +97,7 @@ CustomerScreen::CustomerScreen(ProviderContainer& scope, QWidget* parent) : QWid
     m_errorText = new QLabel;
     m_errorText->setObjectName(QStringLiteral("customerError"));
     m_errorText->setStyleSheet(QStringLiteral("color: #374151; font-size: 14px;"));
-    m_error = centredState("error", AppColors::error, m_errorText, area);
+    m_error = partyCentredState("error", AppColors::error, m_errorText, area);
     auto* retry = new QPushButton(QStringLiteral("Retry"), m_error);
     retry->setObjectName(QStringLiteral("customerRetry"));
     retry->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none;"
@@ -148,7 +108,7 @@ CustomerScreen::CustomerScreen(ProviderContainer& scope, QWidget* parent) : QWid
     auto* emptyTitle = new QLabel(QStringLiteral("No customers found"));
     emptyTitle->setObjectName(QStringLiteral("customerEmpty"));
     emptyTitle->setStyleSheet(QStringLiteral("color: #374151; font-size: 16px; font-weight: 600;"));
-    m_empty = centredState("people", AppColors::hint, emptyTitle, area);
+    m_empty = partyCentredState("people", AppColors::hint, emptyTitle, area);
     m_emptyHint = new QLabel(m_empty);
     m_emptyHint->setObjectName(QStringLiteral("customerEmptyHint"));
     m_emptyHint->setAlignment(Qt::AlignCenter);
@@ -181,7 +141,7 @@ CustomerScreen::CustomerScreen(ProviderContainer& scope, QWidget* parent) : QWid
     m_bulkDelete = new QPushButton(m_selectionBar);
     m_bulkDelete->setObjectName(QStringLiteral("customerBulkDelete"));
     m_bulkDelete->setIcon(QIcon(partyIcon(QStringLiteral("delete"), AppColors::white, 16)));
-    m_bulkDelete->setStyleSheet(kRedButton);
+    m_bulkDelete->setStyleSheet(kPartyDeleteButtonStyle);
     bar->addWidget(selectAll);
     bar->addWidget(cancel);
     bar->addWidget(m_bulkDelete);
@@ -341,7 +301,7 @@ QCoro::Task<void> CustomerScreen::confirmDelete(Customer customer)
     text.message = QStringLiteral("Are you sure you want to delete \"%1\"?\n\nThis action cannot be undone.")
                        .arg(customerName(customer));
     text.confirmLabel = QStringLiteral("Delete");
-    text.confirmStyle = kRedButton;
+    text.confirmStyle = kPartyDeleteButtonStyle;
     text.objectName = QStringLiteral("deleteCustomerDialog");
     const bool yes = co_await ConfirmDialog::ask(text, this);
     if (!self || !yes)
@@ -369,7 +329,7 @@ QCoro::Task<void> CustomerScreen::confirmBulkDelete()
     text.message = QStringLiteral("Are you sure you want to delete %1 customer(s)? This action cannot be undone.")
                        .arg(asked);
     text.confirmLabel = QStringLiteral("Delete %1").arg(asked);
-    text.confirmStyle = kRedButton;
+    text.confirmStyle = kPartyDeleteButtonStyle;
     text.objectName = QStringLiteral("deleteCustomersDialog");
     const bool yes = co_await ConfirmDialog::ask(text, this);
     if (!self || !yes)

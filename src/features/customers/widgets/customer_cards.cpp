@@ -4,6 +4,7 @@
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "widgets/card_painting.h"
 #include "widgets/icons/party_icons.h"
 
 #include <QKeyEvent>
@@ -17,35 +18,6 @@ namespace {
 
 const QColor kWholesale(0x7C, 0x3A, 0xED);
 const QColor kTeal(0x0D, 0x94, 0x88);
-
-// A small rounded label ("B2B", "Inactive") at x on the text line `line`; returns its right edge.
-int paintBadge(QPainter* p, int x, const QRect& line, const QString& text, const QColor& colour)
-{
-    p->setFont(interFont(10, QFont::Bold));
-    const int w = QFontMetrics(p->font()).horizontalAdvance(text) + 12;
-    const QRect pill(x, line.center().y() - 9, w, 18);
-    QColor fill = colour;
-    fill.setAlpha(30);
-    p->setPen(Qt::NoPen);
-    p->setBrush(fill);
-    p->drawRoundedRect(pill, 9, 9);
-    p->setPen(colour);
-    p->drawText(pill, Qt::AlignCenter, text);
-    return pill.right();
-}
-
-// An icon and a text on one line; returns where the text ended.
-int paintIconText(QPainter* p, int x, int y, int maxRight, const char* icon, const QString& text)
-{
-    p->drawPixmap(x, y + 1, partyIcon(QString::fromLatin1(icon), AppColors::textGrey, 14));
-    p->setFont(interFont(12, QFont::Normal));
-    p->setPen(AppColors::textSecondary);
-    const QFontMetrics fm(p->font());
-    const int left = x + 20;
-    const QString shown = fm.elidedText(text, Qt::ElideRight, std::max(0, maxRight - left));
-    p->drawText(QRect(left, y, maxRight - left, 16), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    return left + fm.horizontalAdvance(shown);
-}
 
 } // namespace
 
@@ -115,11 +87,7 @@ void CustomerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     if (m_model->isSpinner(index.row())) {
-        const QRect ring(option.rect.center().x() - 10, option.rect.center().y() - 10, 20, 20);
-        p->setPen(QPen(AppColors::border, 2.5));
-        p->drawEllipse(ring);
-        p->setPen(QPen(kTeal, 2.5, Qt::SolidLine, Qt::RoundCap));
-        p->drawArc(ring, -m_spinnerAngle * 16, 90 * 16);
+        paintCardSpinner(p, option.rect, m_spinnerAngle, kTeal);
     } else {
         const bool current = (option.state & QStyle::State_HasFocus) != 0;
         paintCard(p, option.rect, m_model->customer(index.row()), m_model->isSelected(index.row()), current);
@@ -135,16 +103,8 @@ void CustomerCardDelegate::paintCard(QPainter* p, const QRect& item, const Custo
     p->setBrush(selected ? AppColors::primaryTint : AppColors::white);
     p->drawRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 
-    if (!g.checkbox.isEmpty()) {
-        p->setPen(QPen(selected ? kTeal : AppColors::hint, 1.5));
-        p->setBrush(selected ? kTeal : AppColors::white);
-        p->drawRoundedRect(g.checkbox, 4, 4);
-        if (selected) {
-            p->setPen(QPen(AppColors::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            const QPointF o = g.checkbox.topLeft();
-            p->drawPolyline(QPolygonF{o + QPointF(5, 10.5), o + QPointF(8.5, 14), o + QPointF(15, 6.5)});
-        }
-    }
+    if (!g.checkbox.isEmpty())
+        paintCardCheckbox(p, g.checkbox, selected, kTeal);
 
     p->setPen(Qt::NoPen);
     p->setBrush(c.isWholesale ? kWholesale : kTeal);
@@ -181,17 +141,17 @@ void CustomerCardDelegate::paintCard(QPainter* p, const QRect& item, const Custo
     p->drawText(nameLine, Qt::AlignLeft | Qt::AlignVCenter, name);
     int x = left + nameMetrics.horizontalAdvance(name) + 8;
     if (c.isWholesale)
-        x = paintBadge(p, x, nameLine, QStringLiteral("B2B"), kWholesale) + 6;
+        x = paintCardBadge(p, x, nameLine, QStringLiteral("B2B"), kWholesale) + 6;
     if (!c.isActive)
-        paintBadge(p, x, nameLine, QStringLiteral("Inactive"), AppColors::error);
+        paintCardBadge(p, x, nameLine, QStringLiteral("Inactive"), AppColors::error);
 
     int y = nameLine.bottom() + 6;
-    int after = paintIconText(p, left, y, maxRight, "phone", c.phoneNumber.value_or(QString()));
+    int after = paintCardIconText(p, left, y, maxRight, "phone", c.phoneNumber.value_or(QString()));
     if (!c.email.isEmpty() && after + 40 < maxRight)
-        paintIconText(p, after + 16, y, maxRight, "email", c.email);
+        paintCardIconText(p, after + 16, y, maxRight, "email", c.email);
     y += 20;
     if (!c.businessName.value_or(QString()).isEmpty())
-        paintIconText(p, left, y, maxRight, "business", *c.businessName);
+        paintCardIconText(p, left, y, maxRight, "business", *c.businessName);
 
     const QPoint dots = g.menu.center() - QPoint(9, 9);
     p->drawPixmap(dots, partyIcon(QStringLiteral("more"), AppColors::textGrey, 18));
@@ -226,41 +186,8 @@ int CustomerListView::partAt(int row, const QPoint& pos) const
 
 void CustomerListView::keyPressEvent(QKeyEvent* event)
 {
-    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
-    const bool onCard = row >= 0 && row < m_model->customerCount();
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (onCard)
-            Q_EMIT partClicked(row, CustomerCardPart::Card);
-        return;
-    case Qt::Key_Space:
-        if (onCard)
-            Q_EMIT partClicked(row, CustomerCardPart::Checkbox);
-        return;
-    case Qt::Key_Menu:
-        if (onCard)
-            Q_EMIT partClicked(row, CustomerCardPart::Menu);
-        return;
-    case Qt::Key_F10:
-        if (onCard && (event->modifiers() & Qt::ShiftModifier)) {
-            Q_EMIT partClicked(row, CustomerCardPart::Menu);
-            return;
-        }
-        break;
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-        if (!onCard && m_model->customerCount() > 0) {
-            setCurrentIndex(m_model->index(0));
-            return;
-        }
-        if (event->key() == Qt::Key_Down && row + 1 >= m_model->customerCount())
-            return; // not onto the spinner row
-        break;
-    default:
-        break;
-    }
-    CardListView::keyPressEvent(event);
+    if (!cardKey(event, m_model->customerCount(), int(CustomerCardPart::Checkbox), int(CustomerCardPart::Menu)))
+        CardListView::keyPressEvent(event);
 }
 
 } // namespace kelvora

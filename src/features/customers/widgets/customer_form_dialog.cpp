@@ -6,12 +6,6 @@
 #include "services/api_client.h"
 #include "widgets/party_form/party_form.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace kelvora {
 
@@ -53,76 +47,21 @@ QString* textOf(AddCustomerRequest& r, const QString& field)
     return it == members.end() ? nullptr : &(r.*(it->second));
 }
 
-std::optional<QDateTime> atMidnight(std::optional<QDate> date)
-{
-    if (!date)
-        return std::nullopt;
-    return QDateTime(*date, QTime(0, 0));
-}
-
-std::optional<QDate> dateOf(const std::optional<QDateTime>& moment)
-{
-    if (!moment || !moment->isValid())
-        return std::nullopt;
-    return moment->date();
-}
-
 } // namespace
 
 CustomerFormDialog::CustomerFormDialog(ProviderContainer& scope, std::optional<Customer> customer, QWidget* parent)
-    : QDialog(parent), m_scope(&scope), m_holder(&scope.read(customerFormProvider))
+    : PartyFormDialog(QStringLiteral("customer"),
+                      customer ? QStringLiteral("Edit Customer") : QStringLiteral("Add Customer"), customer.has_value(),
+                      PartyFormOptions{.wholesaleLabel = QStringLiteral("B2B / Wholesale Customer")},
+                      scope.read(httpClientProvider), parent),
+      m_scope(&scope), m_holder(&scope.read(customerFormProvider))
 {
-    setObjectName(QStringLiteral("customerFormDialog"));
-    const bool editing = customer.has_value();
-    if (editing)
+    if (customer)
         m_customerId = customer->id.value_or(QString());
-    setWindowTitle(editing ? QStringLiteral("Edit Customer") : QStringLiteral("Add Customer"));
-    setModal(true);
-    setStyleSheet(QStringLiteral("QDialog#customerFormDialog { background: #F9FAFB; }"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
-    auto* title = new QLabel(windowTitle(), this);
-    title->setObjectName(QStringLiteral("customerFormTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: #111827;"));
-    layout->addWidget(title);
-
-    PartyFormOptions options;
-    options.wholesaleLabel = QStringLiteral("B2B / Wholesale Customer");
-    m_form = new PartyForm(options, scope.read(httpClientProvider));
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidget(m_form);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    layout->addWidget(m_scroll, 1);
-
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("customerFormCancel"));
-    cancel->setAutoDefault(false);
-    m_save = new QPushButton(editing ? QStringLiteral("Update") : QStringLiteral("Add"), this);
-    m_save->setObjectName(QStringLiteral("customerFormSave"));
-    m_save->setAutoDefault(false);
-    m_save->setMinimumWidth(110);
-    m_save->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #0D9488; color: white; border: none; border-radius: 8px; padding: 8px 18px;"
-        " font-weight: 600; } QPushButton:disabled { background: #99D6D0; }"));
-    actions->addWidget(cancel);
-    actions->addWidget(m_save);
-    layout->addLayout(actions);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_holder, &StateNotifierBase::changed, this, [this] { showBusy(m_holder->state().isLoading); });
     showBusy(m_holder->state().isLoading);
-
     if (customer)
         fill(*customer);
-    if (auto* name = m_form->findChild<QLineEdit*>(QStringLiteral("name")))
-        name->setFocus();
-    resize(760, 680);
 }
 
 CustomerFormDialog::~CustomerFormDialog() = default;
@@ -163,11 +102,11 @@ void CustomerFormDialog::fill(const Customer& c)
         {"creditLimit", c.creditLimit ? creditLimitText(*c.creditLimit) : QString()},
     };
     for (const auto& [field, value] : texts)
-        m_form->setText(QString::fromLatin1(field), value);
-    m_form->setWholesale(c.isWholesale);
-    m_form->setDate(QStringLiteral("drugLicenceExpiry1"), dateOf(c.drugLicenceExpiry1));
-    m_form->setDate(QStringLiteral("drugLicenceExpiry2"), dateOf(c.drugLicenceExpiry2));
-    m_form->setDate(QStringLiteral("foodLicenceExpiry"), dateOf(c.foodLicenceExpiry));
+        form().setText(QString::fromLatin1(field), value);
+    form().setWholesale(c.isWholesale);
+    form().setDate(QStringLiteral("drugLicenceExpiry1"), partyFormDay(c.drugLicenceExpiry1));
+    form().setDate(QStringLiteral("drugLicenceExpiry2"), partyFormDay(c.drugLicenceExpiry2));
+    form().setDate(QStringLiteral("foodLicenceExpiry"), partyFormDay(c.foodLicenceExpiry));
 }
 
 AddCustomerRequest CustomerFormDialog::request() const
@@ -176,34 +115,23 @@ AddCustomerRequest CustomerFormDialog::request() const
     for (const char* field : kTextFields) {
         const QString name = QString::fromLatin1(field);
         if (QString* member = textOf(r, name))
-            *member = m_form->text(name).trimmed();
+            *member = form().text(name).trimmed();
     }
-    r.isWholesale = m_form->isWholesale();
-    r.drugLicenceExpiry1 = atMidnight(m_form->date(QStringLiteral("drugLicenceExpiry1")));
-    r.drugLicenceExpiry2 = atMidnight(m_form->date(QStringLiteral("drugLicenceExpiry2")));
-    r.foodLicenceExpiry = atMidnight(m_form->date(QStringLiteral("foodLicenceExpiry")));
-    r.creditDays = m_form->creditDays();
-    r.creditLimit = m_form->creditLimit();
+    r.isWholesale = form().isWholesale();
+    r.drugLicenceExpiry1 = partyFormMoment(form().date(QStringLiteral("drugLicenceExpiry1")));
+    r.drugLicenceExpiry2 = partyFormMoment(form().date(QStringLiteral("drugLicenceExpiry2")));
+    r.foodLicenceExpiry = partyFormMoment(form().date(QStringLiteral("foodLicenceExpiry")));
+    r.creditDays = form().creditDays();
+    r.creditLimit = form().creditLimit();
     return r;
-}
-
-void CustomerFormDialog::showBusy(bool busy)
-{
-    m_save->setEnabled(!busy);
-    m_save->setText(busy ? QStringLiteral("…") : (isEditing() ? QStringLiteral("Update") : QStringLiteral("Add")));
 }
 
 QCoro::Task<void> CustomerFormDialog::save()
 {
     if (!m_holder || m_holder->state().isLoading)
         co_return;
-    if (!m_form->validate()) {
-        if (QWidget* failed = m_form->firstFailedField()) {
-            m_scroll->ensureWidgetVisible(failed, 20, 60);
-            failed->setFocus();
-        }
+    if (!checkForm())
         co_return;
-    }
     const Guarded<CustomerFormDialog> self(this);
     const Guarded<CustomerFormNotifier> holder(m_holder.data());
     bool saved = false;

@@ -1,0 +1,210 @@
+#include "features/suppliers/widgets/supplier_cards.h"
+
+#include "core/number_text.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "widgets/card_painting.h"
+#include "widgets/icons/party_icons.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace kelvora {
+
+namespace {
+
+const QColor kTeal(0x0D, 0x94, 0x88);
+const QColor kActive(0x16, 0xA3, 0x4A);
+
+// A small label over a value: one figure of the card's foot; returns its right edge.
+int paintFigure(QPainter* p, int x, int top, const QString& label, const QString& value, const QColor& colour)
+{
+    p->setFont(interFont(10, QFont::Normal));
+    p->setPen(AppColors::textGrey);
+    const int labelWidth = QFontMetrics(p->font()).horizontalAdvance(label);
+    p->drawText(QRect(x, top, labelWidth + 2, 14), Qt::AlignLeft | Qt::AlignVCenter, label);
+    p->setFont(interFont(13, QFont::DemiBold));
+    p->setPen(colour);
+    const int valueWidth = QFontMetrics(p->font()).horizontalAdvance(value);
+    p->drawText(QRect(x, top + 15, valueWidth + 2, 18), Qt::AlignLeft | Qt::AlignVCenter, value);
+    return x + std::max(labelWidth, valueWidth);
+}
+
+} // namespace
+
+SupplierCardPart SupplierCardGeometry::partAt(const QPoint& pos) const
+{
+    if (!card.contains(pos))
+        return SupplierCardPart::None;
+    if (!checkbox.isEmpty() && checkbox.adjusted(-6, -6, 6, 6).contains(pos))
+        return SupplierCardPart::Checkbox;
+    if (menu.contains(pos))
+        return SupplierCardPart::Menu;
+    return SupplierCardPart::Card;
+}
+
+// --- model
+
+void SupplierListModel::show(std::vector<SupplierResponse> suppliers, bool spinner, QSet<QString> selected,
+                             bool selectionMode)
+{
+    beginResetModel();
+    m_suppliers = std::move(suppliers);
+    m_spinner = spinner;
+    m_selected = std::move(selected);
+    m_selectionMode = selectionMode;
+    endResetModel();
+}
+
+int SupplierListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_suppliers.size()) + (m_spinner ? 1 : 0);
+}
+
+QVariant SupplierListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || isSpinner(index.row()) || role != Qt::DisplayRole)
+        return {};
+    return supplier(index.row()).name;
+}
+
+bool SupplierListModel::isSelected(int row) const
+{
+    return row >= 0 && row < supplierCount() && m_selected.contains(supplier(row).id);
+}
+
+// --- delegate
+
+SupplierCardGeometry SupplierCardDelegate::geometry(const QRect& item, bool selectionMode)
+{
+    SupplierCardGeometry g;
+    g.card = QRect(item.left() + 16, item.top() + 6, item.width() - 32, rowHeight - 12);
+    int x = g.card.left() + 14;
+    const int firstRow = g.card.top() + 14 + 22;
+    if (selectionMode) {
+        g.checkbox = QRect(x, firstRow - 10, 20, 20);
+        x = g.checkbox.right() + 12;
+    }
+    g.avatar = QRect(x, firstRow - 22, 44, 44);
+    g.menu = QRect(g.card.right() - 40, firstRow - 16, 32, 32);
+    return g;
+}
+
+QSize SupplierCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return {option.rect.width(), m_model->isSpinner(index.row()) ? spinnerRowHeight : rowHeight};
+}
+
+void SupplierCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (m_model->isSpinner(index.row())) {
+        paintCardSpinner(p, option.rect, m_spinnerAngle, kTeal);
+    } else {
+        const bool current = (option.state & QStyle::State_HasFocus) != 0;
+        paintCard(p, option.rect, m_model->supplier(index.row()), m_model->isSelected(index.row()), current);
+    }
+    p->restore();
+}
+
+void SupplierCardDelegate::paintCard(QPainter* p, const QRect& item, const SupplierResponse& s, bool selected,
+                                     bool current) const
+{
+    const SupplierCardGeometry g = geometry(item, m_model->selectionMode());
+    p->setPen(selected ? QPen(kTeal, 2) : QPen(current ? AppColors::primary : AppColors::border, 1));
+    p->setBrush(selected ? AppColors::primaryTint : AppColors::white);
+    p->drawRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    if (!g.checkbox.isEmpty())
+        paintCardCheckbox(p, g.checkbox, selected, kTeal);
+
+    p->setPen(Qt::NoPen);
+    p->setBrush(s.isActive ? kTeal : AppColors::hint);
+    p->drawEllipse(g.avatar);
+    p->setPen(AppColors::white);
+    p->setFont(interFont(17, QFont::Bold));
+    p->drawText(g.avatar, Qt::AlignCenter, s.name.isEmpty() ? QStringLiteral("S") : s.name.left(1).toUpper());
+
+    // The name, the contact person under it, the badge before the menu.
+    const int left = g.avatar.right() + 14;
+    const QString badge = s.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive");
+    p->setFont(interFont(10, QFont::Bold));
+    const int badgeWidth = QFontMetrics(p->font()).horizontalAdvance(badge) + 12;
+    const int badgeLeft = g.menu.left() - 8 - badgeWidth;
+    p->setFont(interFont(15, QFont::Bold));
+    p->setPen(AppColors::text);
+    const bool contact = !s.contactPerson.isEmpty();
+    const QRect nameLine(left, contact ? g.avatar.top() : g.avatar.center().y() - 11, std::max(0, badgeLeft - 8 - left), 22);
+    p->drawText(nameLine, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(p->font()).elidedText(s.name, Qt::ElideRight, nameLine.width()));
+    if (contact) {
+        p->setFont(interFont(12, QFont::Normal));
+        p->setPen(AppColors::textGrey);
+        p->drawText(QRect(left, nameLine.bottom() + 2, nameLine.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(p->font()).elidedText(s.contactPerson, Qt::ElideRight, nameLine.width()));
+    }
+    paintCardBadge(p, badgeLeft, QRect(badgeLeft, g.avatar.center().y() - 11, badgeWidth, 22), badge,
+                   s.isActive ? kActive : AppColors::textGrey);
+    p->drawPixmap(g.menu.center() - QPoint(9, 9), partyIcon(QStringLiteral("more"), AppColors::textGrey, 18));
+
+    // The divider, the contact line, the figures.
+    const int inner = g.card.left() + 14;
+    const int innerRight = g.card.right() - 14;
+    const int divider = g.avatar.bottom() + 10;
+    p->setPen(QPen(AppColors::border, 1));
+    p->drawLine(inner, divider, innerRight, divider);
+    int x = inner;
+    const int contactTop = divider + 8;
+    for (const auto& [icon, text] : {std::pair{"phone", s.phone}, {"email", s.email}, {"receipt", s.gstNumber}}) {
+        if (text.isEmpty() || x + 60 > innerRight)
+            continue;
+        x = paintCardIconText(p, x, contactTop, innerRight, icon, text) + 18;
+    }
+    const int figuresTop = contactTop + 24;
+    x = paintFigure(p, inner, figuresTop, QStringLiteral("Purchased"), formatRupeesWhole(s.totalPurchased),
+                    AppColors::text) + 28;
+    x = paintFigure(p, x, figuresTop, QStringLiteral("Paid"), formatRupeesWhole(s.totalPaid), AppColors::text) + 28;
+    paintFigure(p, x, figuresTop, QStringLiteral("Outstanding"), formatRupeesWhole(s.outstandingAmount),
+                s.outstandingAmount > 0 ? AppColors::error : AppColors::textGrey);
+    if (s.medicineCount > 0) {
+        p->setFont(interFont(12, QFont::DemiBold));
+        p->setPen(kTeal);
+        p->drawText(QRect(inner, figuresTop + 8, innerRight - inner, 20), Qt::AlignRight | Qt::AlignVCenter,
+                    QStringLiteral("%1 medicines").arg(s.medicineCount));
+    }
+}
+
+// --- view
+
+SupplierListView::SupplierListView(SupplierListModel* model, QWidget* parent)
+    : CardListView(parent), m_model(model), m_delegate(new SupplierCardDelegate(model, this))
+{
+    setObjectName(QStringLiteral("supplierList"));
+    setModel(model);
+    setItemDelegate(m_delegate);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &CardListView::cardClicked, this,
+            [this](int row, int part) { Q_EMIT partClicked(row, SupplierCardPart(part)); });
+}
+
+SupplierCardGeometry SupplierListView::cardGeometry(int row) const
+{
+    if (row < 0 || row >= m_model->supplierCount())
+        return {};
+    QRect item = visualRect(m_model->index(row));
+    item.setRight(viewport()->width() - 1);
+    return SupplierCardDelegate::geometry(item, m_model->selectionMode());
+}
+
+int SupplierListView::partAt(int row, const QPoint& pos) const
+{
+    return int(cardGeometry(row).partAt(pos));
+}
+
+void SupplierListView::keyPressEvent(QKeyEvent* event)
+{
+    if (!cardKey(event, m_model->supplierCount(), int(SupplierCardPart::Checkbox), int(SupplierCardPart::Menu)))
+        CardListView::keyPressEvent(event);
+}
+
+} // namespace kelvora
