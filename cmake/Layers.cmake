@@ -1,4 +1,5 @@
-# kelvora_add_layer(<target> <folder>... [EXCLUDE <file>...]): a static library of every .cpp/.h under the
+# kelvora_add_layer(<target> <folder>... [EXCLUDE <file>...]): a library (static, or shared with
+# KELVORA_SHARED_LAYERS) of every .cpp/.h under the
 # given folders of src/ (but the files after EXCLUDE, built elsewhere), checked before it compiles for
 # includes that reach a higher layer. Layers are declared bottom up; a folder's layer is the position of
 # its call.
@@ -23,7 +24,7 @@ function(kelvora_add_layer target)
   math(EXPR next "${index} + 1")
   set_property(GLOBAL PROPERTY KELVORA_LAYER_COUNT ${next})
 
-  add_library(${target} STATIC ${sources})
+  add_library(${target} ${KELVORA_LAYER_KIND} ${sources})
 
   # With Ninja, CMake 3.25 re-runs AUTOMOC only when a header it already knew changes, so a new Q_OBJECT
   # header in an existing build tree never got its moc file. When the list of sources changes (the glob
