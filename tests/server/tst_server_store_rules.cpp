@@ -45,7 +45,7 @@ private Q_SLOTS:
             kelvora::cart::AddCheck check;
             check.quantity = 1;
             check.ceiling = 1e9;
-            const auto line = kelvora::cart::makeLine(medicine, check, kelvora::cart::usableUnitOptions(kelvora::readOptAnyText(medicine, "unitOptions")), false);
+            const auto line = kelvora::cart::makeLine(kelvora::MedicineRow::fromJson(medicine), check, kelvora::cart::usableUnitOptions(kelvora::readOptAnyText(medicine, "unitOptions")), false);
             const kelvora::BillingState bill = kelvora::cart::addLine(kelvora::BillingState{}, line);
             const double mrp = medicine.value("mrpPrice", 0.0);
             QVERIFY2(bill.grandTotal > 0 && bill.grandTotal <= mrp,

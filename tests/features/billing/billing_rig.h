@@ -93,7 +93,7 @@ struct BillingRig : SyncRig {
         return c.query(QStringLiteral("SELECT * FROM offline_invoices ORDER BY rowid"));
     }
 
-    void add(const json& row) { await(notifier->addMedicineToCart(row)); }
+    void add(const json& row) { await(notifier->addMedicineToCart(MedicineRow::fromJson(row))); }
     std::optional<json> checkout() { return await(notifier->checkout()); }
 };
 

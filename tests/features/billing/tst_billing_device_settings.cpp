@@ -72,7 +72,7 @@ private Q_SLOTS:
         BillingNotifier& pos = root.read(tabScopesProvider).scopeFor(tabId).read(billingProvider);
         json row{{"id", "adhoc_1"}, {"name", "Syrup"}, {"stockQuantity", 3}, {"sellingPrice", 10},
                  {"unitOptions", R"([{"Unit":"Bottle","Price":10,"ConversionToBase":1}])"}};
-        await(pos.addMedicineToCart(row));
+        await(pos.addMedicineToCart(MedicineRow::fromJson(row)));
         QCOMPARE(pos.state().cart.size(), std::size_t(1));
 
         // Devices, as the user works it.
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString((*invoice)["invoiceNumber"].get<std::string>()), prefix + QStringLiteral("-INV-000001"));
 
         // And the next sale of the same tab follows on.
-        await(pos.addMedicineToCart(row));
+        await(pos.addMedicineToCart(MedicineRow::fromJson(row)));
         const std::optional<json> next = await(pos.checkout());
         QVERIFY(next);
         QCOMPARE(QString::fromStdString((*next)["invoiceNumber"].get<std::string>()), prefix + QStringLiteral("-INV-000002"));

@@ -23,7 +23,7 @@ private Q_SLOTS:
         storeDefault = 0;
         pos.storeDefaultDiscountChanged(5, 0);
         QCOMPARE(pos.state().discountPercent, 0.0);
-        await(pos.addMedicineToCart(medicineRow(QStringLiteral("adhoc_1"), QStringLiteral("Syrup"), 5, json(kStripBox))));
+        await(pos.addMedicineToCart(MedicineRow::fromJson(medicineRow(QStringLiteral("adhoc_1"), QStringLiteral("Syrup"), 5, json(kStripBox)))));
         pos.storeDefaultDiscountChanged(0, 7); // a cart with lines keeps its discount
         QCOMPARE(pos.state().discountPercent, 0.0);
         storeDefault = 150;
@@ -57,9 +57,9 @@ private Q_SLOTS:
         BillingNotifier& pos = *rig.notifier;
         const json waits = medicineRow(QStringLiteral("m-9"), QStringLiteral("Ativan"), 1); // no units: looked up
         const json atOnce = medicineRow(QStringLiteral("m-9"), QStringLiteral("Ativan"), 1, json(kStripBox));
-        auto first = pos.addMedicineToCart(waits);
+        auto first = pos.addMedicineToCart(MedicineRow::fromJson(waits));
         QVERIFY(pos.state().cart.empty());
-        await(pos.addMedicineToCart(atOnce));
+        await(pos.addMedicineToCart(MedicineRow::fromJson(atOnce)));
         QCOMPARE(pos.state().cart.size(), std::size_t(1));
         await(std::move(first));
         QCOMPARE(pos.state().cart.size(), std::size_t(1));

@@ -94,7 +94,7 @@ private:
     {
         json row{{"id", "adhoc_1"}, {"name", "Syrup"}, {"stockQuantity", 3}, {"sellingPrice", 10},
                  {"unitOptions", R"([{"Unit":"Bottle","Price":10,"ConversionToBase":1}])"}};
-        auto adding = pos.addMedicineToCart(row); // completes at once: the row brings its units
+        auto adding = pos.addMedicineToCart(MedicineRow::fromJson(row)); // completes at once: the row brings its units
         QCOMPARE(pos.state().cart.size(), std::size_t(1));
     }
 };

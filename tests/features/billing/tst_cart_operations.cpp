@@ -54,15 +54,16 @@ private Q_SLOTS:
         for (int i = 0; i < linesAlready; ++i)
             lines.push_back(stripLine(QStringLiteral("m1"), 1, 3));
         const BillingState state = stateWith(lines);
-        const json row = medicineRow(QStringLiteral("m1"), QStringLiteral("Para"), json::parse(stock.toStdString()),
-                                     json::parse(unitOptions.toStdString()), unit);
+        const MedicineRow row = MedicineRow::fromJson(medicineRow(QStringLiteral("m1"), QStringLiteral("Para"),
+                                                                  json::parse(stock.toStdString()),
+                                                                  json::parse(unitOptions.toStdString()), unit));
         const cart::AddCheck check = cart::checkAdd(state, row);
         QCOMPARE(check.error.value_or(QString()), error);
         if (!error.isEmpty())
             return;
         QCOMPARE(check.quantity, quantity);
         const BillingState next =
-            cart::addLine(state, cart::makeLine(row, check, cart::usableUnitOptions(readOptAnyText(row, "unitOptions")), false));
+            cart::addLine(state, cart::makeLine(row, check, cart::usableUnitOptions(row.unitOptions), false));
         const BillingItemDto& line = next.cart.front();
         QCOMPARE(next.focusedItemId, std::optional<QString>(line.id));
         QCOMPARE(line.availableUnits, units);
@@ -78,7 +79,7 @@ private Q_SLOTS:
         BillingItemDto loaded = stripLine(QStringLiteral("m1"), 1, 2);
         loaded.originalInvoiceQty = 2;
         const BillingState state = stateWith({loaded});
-        const cart::AddCheck check = cart::checkAdd(state, medicineRow(QStringLiteral("m1"), QStringLiteral("Para"), 0));
+        const cart::AddCheck check = cart::checkAdd(state, MedicineRow::fromJson(medicineRow(QStringLiteral("m1"), QStringLiteral("Para"), 0)));
         QVERIFY(!check.error);
         QCOMPARE(check.ceiling, 2.0);
         QCOMPARE(check.quantity, 1.0);

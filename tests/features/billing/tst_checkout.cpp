@@ -333,7 +333,7 @@ private Q_SLOTS:
         BillingRig rig;
         DatabaseService unusable{QString()}; // refuses to open any file
         BillingNotifier notifier(*rig.billing, unusable, rig.sessionLookup());
-        await(notifier.addMedicineToCart(medicineRow(QStringLiteral("m-x"), QStringLiteral("Syrup"), 10, json(kStripBox))));
+        await(notifier.addMedicineToCart(MedicineRow::fromJson(medicineRow(QStringLiteral("m-x"), QStringLiteral("Syrup"), 10, json(kStripBox)))));
         const auto invoice = await(notifier.checkout());
         QVERIFY(invoice);
         QVERIFY((*invoice)["id"].is_string());

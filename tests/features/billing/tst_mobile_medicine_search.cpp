@@ -66,8 +66,8 @@ struct Fixture {
 QStringList names(const MobileMedicineSearch& search)
 {
     QStringList out;
-    for (const json& row : search.state().results)
-        out << readString(row, "name") + (readBool(row, "isMasterData") ? QStringLiteral("*") : QString());
+    for (const MedicineRow& row : search.state().results)
+        out << row.name + (row.isMasterData ? QStringLiteral("*") : QString());
     return out;
 }
 
@@ -161,10 +161,10 @@ private Q_SLOTS:
         search->onSearchChanged(QStringLiteral("xx"));
         QTRY_VERIFY(!search->state().isSearching);
         QCOMPARE(search->state().results.size(), std::size_t(4));
-        const json first = search->state().results[0];
+        const json first = search->state().results[0].toJson();
         QCOMPARE(jsonDouble(first["stockQuantity"]), 6.0);
         QCOMPARE(jsonDouble(first["originalStock"]), 10.0);
-        QVERIFY(mobile_pos::rowDetails(first).startsWith(QStringLiteral("Stock: 6.0 • Batch: B1 • Exp: 01/28\n")));
+        QVERIFY(mobile_pos::rowDetails(search->state().results[0]).startsWith(QStringLiteral("Stock: 6.0 • Batch: B1 • Exp: 01/28\n")));
         // exactly the 20 keys, in order
         QStringList keys;
         for (auto it = first.begin(); it != first.end(); ++it)
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(search->handleKey(Qt::Key_Down), Key::Consumed); // on the last row: stays
         QCOMPARE(search->state().selectedIndex, 1);
         QCOMPARE(search->handleKey(Qt::Key_Return), Key::Act);
-        QCOMPARE(readString(*search->selectedRow(), "id"), QStringLiteral("m2"));
+        QCOMPARE(search->selectedRow()->id, QStringLiteral("m2"));
         QCOMPARE(search->handleKey(Qt::Key_Up), Key::Consumed);
         QCOMPARE(search->handleKey(Qt::Key_Up), Key::Consumed); // on the first row: stays
         QCOMPARE(search->state().selectedIndex, 0);
@@ -241,7 +241,7 @@ private Q_SLOTS:
             cart.push_back(stripLine(QStringLiteral("m1"), inCart, 100));
             cart.back().originalInvoiceQty = onInvoice;
         }
-        QCOMPARE(mobile_pos::canAddDirectly(row, cart), direct);
+        QCOMPARE(mobile_pos::canAddDirectly(MedicineRow::fromJson(row), cart), direct);
     }
 
     void rowTexts_data()
@@ -266,7 +266,7 @@ private Q_SLOTS:
     {
         QFETCH(json, row);
         QFETCH(QString, expected);
-        QCOMPARE(mobile_pos::rowDetails(row), expected);
+        QCOMPARE(mobile_pos::rowDetails(MedicineRow::fromJson(row)), expected);
     }
 
     void stockUpdateMedicineOfACartLine()

@@ -59,8 +59,8 @@ private Q_SLOTS:
         QCOMPARE(groups[0].manufacturer, QStringLiteral("Acme"));
         QCOMPARE(groups[0].totalStock, 12.5);
         QCOMPARE(groups[0].batches.size(), std::size_t(2));
-        JSON_COMPARE(groups[0].batches[1]["id"], json("2")); // the store's order
-        const json& row = groups[0].batches[0];
+        QCOMPARE(groups[0].batches[1].id, QStringLiteral("2")); // the store's order
+        const json row = groups[0].batches[0].toJson();
         QCOMPARE(row.size(), std::size_t(20));
         QVERIFY(!row.contains("supplierName") && !row.contains("allowBilling"));
         QCOMPARE(row["originalStock"].get<double>(), 5.0);
@@ -101,7 +101,7 @@ private Q_SLOTS:
         const auto rows = pos_search::batchRows({stored("7", "Dolo", stock, expiry, allowBilling ? 1 : 0)}, cart);
         QCOMPARE(rows.empty(), !listed);
         if (listed)
-            QCOMPARE(rows[0]["stockQuantity"].get<double>(), available);
+            QCOMPARE(rows[0].stockQuantity, available);
     }
 
     void masterItemsComeLastAndOnce()
@@ -113,7 +113,7 @@ private Q_SLOTS:
         auto groups = pos_search::buildResults(QStringLiteral("par"), inventory, masters, true, {});
         QCOMPARE(names(groups), (QStringList{"Paracip", "Parafen", "Amlopar", "DOLO 650", "Parazole", "Apar"}));
         QVERIFY(groups[4].isMasterData);
-        JSON_COMPARE((*groups[4].masterItem)["isMasterData"], json(true));
+        QVERIFY(groups[4].masterItem->isMasterData);
         QCOMPARE(groups[4].totalStock, 0.0);
         groups = pos_search::buildResults(QStringLiteral("par"), inventory, masters, false, {});
         QCOMPARE(groups.size(), std::size_t(4));
@@ -133,18 +133,18 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, row);
         QFETCH(QString, margin);
-        QCOMPARE(pos_search::calculateMargin(json::parse(row.toStdString())), margin);
+        QCOMPARE(pos_search::calculateMargin(MedicineRow::fromJson(json::parse(row.toStdString()))), margin);
     }
 
     void expiringSoonAndQuantityTexts()
     {
         const QDateTime now = QDateTime::currentDateTime();
-        auto iso = [](const QDateTime& t) { return json(ss(t.toString(Qt::ISODateWithMs))); };
+        auto iso = [](const QDateTime& t) { return std::optional<QString>(t.toString(Qt::ISODateWithMs)); };
         QVERIFY(pos_search::isExpiring(iso(now.addSecs(89 * 86400 + 23 * 3600)), now));
         QVERIFY(!pos_search::isExpiring(iso(now.addDays(90).addSecs(60)), now));
         QVERIFY(pos_search::isExpiring(iso(now.addDays(-3)), now));
-        QVERIFY(!pos_search::isExpiring(json(nullptr), now));
-        QVERIFY(!pos_search::isExpiring(json("soon"), now));
+        QVERIFY(!pos_search::isExpiring(std::nullopt, now));
+        QVERIFY(!pos_search::isExpiring(QStringLiteral("soon"), now));
         QCOMPARE(pos_search::totalText(12), QStringLiteral("12"));
         QCOMPARE(pos_search::totalText(2.5), QStringLiteral("2.5"));
         QCOMPARE(pos_search::totalText(1.0 / 3), QStringLiteral("0.33"));
@@ -160,12 +160,12 @@ private Q_SLOTS:
         std::vector<localdb::InventoryItem> items{item("1", "Paracip 500", "2030-01-01"), item("2", "Paracip 500", "2030-02-01"),
                                                   item("3", "Paracip 500", "2030-03-01"), item("4", "Parafen", "2030-01-01")};
         await(db.syncInventory(items));
-        std::vector<json> chosen;
-        std::vector<json> adHoc;
+        std::vector<MedicineRow> chosen;
+        std::vector<MedicineRow> adHoc;
         bool released = false;
         PremiumPosSearchController search(db, {[] { return BillingState{}; }, [] { return false; },
-                                               [&](const json& row) { chosen.push_back(row); },
-                                               [&](const json& item) { adHoc.push_back(item); },
+                                               [&](const MedicineRow& row) { chosen.push_back(row); },
+                                               [&](const MedicineRow& item) { adHoc.push_back(item); },
                                                [&] { released = true; }});
         QVERIFY(!search.handleKey(Qt::Key_Escape)); // nothing listed: left to the field
         await(search.onSearchChanged(QStringLiteral("p")));
@@ -179,14 +179,14 @@ private Q_SLOTS:
         QVERIFY(search.handleKey(Qt::Key_Up)); // back to the product's line, still expanded
         QCOMPARE(search.state().selectedBatchIndex, -1);
         QCOMPARE(search.state().expandedIndex, 0);
-        JSON_COMPARE((*search.selectedDetails())["id"], json("1"));
+        QCOMPARE(search.selectedDetails()->id, QStringLiteral("1"));
         QVERIFY(search.handleKey(Qt::Key_Return)); // collapses
         QCOMPARE(search.state().expandedIndex, -1);
 
         QVERIFY(search.handleKey(Qt::Key_Enter));
         QVERIFY(search.handleKey(Qt::Key_Down));
         QVERIFY(search.handleKey(Qt::Key_Down));
-        JSON_COMPARE((*search.selectedDetails())["id"], json("3"));
+        QCOMPARE(search.selectedDetails()->id, QStringLiteral("3"));
         QVERIFY(search.handleKey(Qt::Key_Down)); // past the last batch: the next product, collapsed
         QCOMPARE(search.state().selectedIndex, 1);
         QCOMPARE(search.state().expandedIndex, -1);
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
         QVERIFY(search.handleKey(Qt::Key_Return)); // one batch: handed over at once
         QCOMPARE(chosen.size(), std::size_t(1));
-        JSON_COMPARE(chosen[0]["id"], json("4"));
+        QCOMPARE(chosen[0].id, QStringLiteral("4"));
         QVERIFY(search.state().groupedResults.empty());
 
         await(search.onSearchChanged(QStringLiteral("   ")));
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(search.state().groupedResults.empty());
         search.addMissingItem();
         QCOMPARE(adHoc.size(), std::size_t(1));
-        QVERIFY(adHoc[0].empty());
+        QVERIFY(adHoc[0].id.isEmpty() && adHoc[0].name.isEmpty());
     }
 
     // Only the search whose text is still in the field shows its outcome.

@@ -142,13 +142,12 @@ double heldBaseQuantity(const BillingState& state, const QString& medicineId, co
     return held;
 }
 
-AddCheck checkAdd(const BillingState& state, const json& medicine)
+AddCheck checkAdd(const BillingState& state, const MedicineRow& medicine)
 {
     AddCheck check;
-    const QString id = readString(medicine, "id");
-    const QString name = readString(medicine, "name");
-    const double stock = jsonIsMissing(medicine, "originalStock") ? readOptDouble(medicine, "stockQuantity").value_or(0)
-                                                                  : readOptDouble(medicine, "originalStock").value_or(0);
+    const QString& id = medicine.id;
+    const QString& name = medicine.name;
+    const double stock = medicine.storedStock();
     double ceiling = stock;
     for (const auto& line : state.cart)
         if (line.medicineId == id)
@@ -167,42 +166,43 @@ AddCheck checkAdd(const BillingState& state, const json& medicine)
     return check;
 }
 
-BillingItemDto makeLine(const json& medicine, const AddCheck& check, const std::optional<QString>& unitOptions,
+BillingItemDto makeLine(const MedicineRow& medicine, const AddCheck& check, const std::optional<QString>& unitOptions,
                         bool isWholesale)
 {
     SaleUnits units = parseUnitOptions(usableUnitOptions(unitOptions));
     if (units.units.isEmpty())
         units.units << QStringLiteral("Strip");
-    QString selected = readString(medicine, "unit");
+    QString selected = medicine.unit.value_or(QString());
     if (selected.isEmpty())
         selected = units.units.first();
     if (!units.units.contains(selected))
         units.units.prepend(selected);
 
     BillingItemDto::Required r;
-    r.medicineId = readString(medicine, "id");
-    r.medicineName = readString(medicine, "name");
-    r.mrp = jsonIsMissing(medicine, "mrpPrice") ? readOptDouble(medicine, "mrp").value_or(0) : readOptDouble(medicine, "mrpPrice").value_or(0);
-    r.baseSellingPrice = readOptDouble(medicine, "sellingPrice").value_or(0);
-    r.basePurchasePrice = r.purchasePrice = readOptDouble(medicine, "purchasePrice").value_or(0);
-    r.gstPercent = readOptDouble(medicine, "gstPercent").value_or(0);
+    r.medicineId = medicine.id;
+    r.medicineName = medicine.name;
+    r.mrp = (medicine.mrpPrice.isMissing() ? medicine.mrp : medicine.mrpPrice).valueOr(0);
+    r.baseSellingPrice = medicine.sellingPrice.valueOr(0);
+    r.basePurchasePrice = r.purchasePrice = medicine.purchasePrice.valueOr(0);
+    r.gstPercent = medicine.gstPercent.valueOr(0);
     r.maxStock = check.ceiling;
-    r.batchNumber = readString(medicine, "batchNumber", QStringLiteral("N/A"));
-    r.expiryDate = readDateTime(medicine, "expiryDate").value_or(Clock::now());
+    r.batchNumber = medicine.batchNumber.value_or(QStringLiteral("N/A"));
+    const auto expiry = medicine.expiryDate ? parseIsoDateTime(*medicine.expiryDate) : std::nullopt;
+    r.expiryDate = expiry.value_or(Clock::now());
     r.quantity = check.quantity;
     r.selectedSaleUnit = selected;
     r.isWholesale = isWholesale;
     BillingItemDto line(r);
-    line.hsnCode = readOptString(medicine, "hsnCode");
+    line.hsnCode = medicine.hsnCode;
     line.baseUnit = selected;
     line.availableUnits = units.units;
     line.unitPrices = units.prices;
     line.unitConversions = units.conversions;
-    line.schedule = readString(medicine, "schedule", QStringLiteral("General"));
-    line.packSize = readOptString(medicine, "packSize");
-    line.rackNumber = readOptString(medicine, "rackNumber");
-    line.rackRow = readOptString(medicine, "rackRow");
-    line.rackColumn = readOptString(medicine, "rackColumn");
+    line.schedule = medicine.schedule.value_or(QStringLiteral("General"));
+    line.packSize = medicine.packSize;
+    line.rackNumber = medicine.rackNumber;
+    line.rackRow = medicine.rackRow;
+    line.rackColumn = medicine.rackColumn;
     return line;
 }
 

@@ -4,6 +4,7 @@
 // and gives the next one (with whether the change was applied). The state holder stores what they give.
 
 #include "features/billing/providers/billing_state.h"
+#include "models/medicine_row.h"
 
 #include <QHash>
 #include <QMap>
@@ -33,15 +34,15 @@ SaleUnits parseUnitOptions(const std::optional<QString>& text);
 // Line amounts and bill totals through the calculation engine.
 BillingState recalculateTotals(BillingState state);
 
-// What adding a medicine map would give on this cart: either an error text or the ceiling and quantity.
+// What adding a medicine row would give on this cart: either an error text or the ceiling and quantity.
 struct AddCheck {
     std::optional<QString> error;
     double ceiling = 0;
     double quantity = 0;
 };
-AddCheck checkAdd(const BillingState& state, const json& medicine);
-// The new line of a medicine map that passed checkAdd, priced with its units of sale.
-BillingItemDto makeLine(const json& medicine, const AddCheck& check, const std::optional<QString>& unitOptions,
+AddCheck checkAdd(const BillingState& state, const MedicineRow& medicine);
+// The new line of a medicine row that passed checkAdd, priced with its units of sale.
+BillingItemDto makeLine(const MedicineRow& medicine, const AddCheck& check, const std::optional<QString>& unitOptions,
                         bool isWholesale);
 // The line put in front of the cart, focused, error cleared, recalculated.
 BillingState addLine(const BillingState& state, BillingItemDto line);

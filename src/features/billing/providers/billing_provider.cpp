@@ -50,7 +50,7 @@ void BillingNotifier::setError(const QString& message)
 
 // ---- cart operations -------------------------------------------------------------------------------
 
-QCoro::Task<void> BillingNotifier::addMedicineToCart(json medicine)
+QCoro::Task<void> BillingNotifier::addMedicineToCart(MedicineRow medicine)
 {
     if (cartLocked())
         co_return;
@@ -59,8 +59,8 @@ QCoro::Task<void> BillingNotifier::addMedicineToCart(json medicine)
         setError(*before.error);
         co_return;
     }
-    std::optional<QString> unitOptions = cart::usableUnitOptions(readOptAnyText(medicine, "unitOptions"));
-    const QString id = readString(medicine, "id");
+    std::optional<QString> unitOptions = cart::usableUnitOptions(medicine.unitOptions);
+    const QString id = medicine.id;
     if (!unitOptions && !id.isEmpty() && !id.startsWith(QLatin1String("adhoc_"))) {
         Guarded<BillingNotifier> self(this);
         std::optional<QString> looked;

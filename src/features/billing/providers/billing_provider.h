@@ -7,6 +7,7 @@
 #include "core/container/provider_container.h"
 #include "core/container/state_notifier.h"
 #include "features/billing/providers/billing_state.h"
+#include "models/medicine_row.h"
 
 #include <QCoro/QCoroTask>
 
@@ -36,7 +37,7 @@ public:
                     ProviderContainer* container = nullptr, StoreDefaults store = {});
 
     // Cart operations. While a checkout runs the cart is locked: they change nothing (and give false).
-    QCoro::Task<void> addMedicineToCart(json medicine);
+    QCoro::Task<void> addMedicineToCart(MedicineRow medicine);
     bool updateItemQuantity(const QString& lineId, double quantity);
     bool updateItemUnit(const QString& lineId, const QString& unit);
     bool updateWholesaleFields(const QString& lineId, std::optional<double> tradeDiscountPercent = std::nullopt,

@@ -37,65 +37,44 @@ double heldByCart(const std::vector<BillingItemDto>& cart, const QString& medici
     return held;
 }
 
-json inventoryRow(const QVariantMap& stored, const std::vector<BillingItemDto>& cart)
+MedicineRow inventoryRow(const QVariantMap& stored, const std::vector<BillingItemDto>& cart)
 {
-    auto value = [&stored](const char* key) { return pos_search::toJsonValue(stored.value(QLatin1String(key))); };
-    const double stock = jsonDouble(value("stockQuantity"));
-    const double held = heldByCart(cart, stored.value(QStringLiteral("id")).toString());
-    json row;
-    row["isMasterData"] = false;
-    for (const char* key : {"id", "name", "manufacturer", "batchNumber", "expiryDate", "sellingPrice", "purchasePrice", "mrp"})
-        row[key] = value(key);
-    row["stockQuantity"] = stock - held;
-    row["originalStock"] = stock;
-    for (const char* key : {"gstPercent", "hsnCode", "schedule", "rackNumber", "rackRow", "rackColumn", "unit",
-                            "unitOptions", "packSize"})
-        row[key] = value(key);
-    return row;
+    return pos_search::batchRow(stored, heldByCart(cart, stored.value(QStringLiteral("id")).toString()));
 }
 
-bool isMasterRow(const json& row)
+bool canAddDirectly(const MedicineRow& row, const std::vector<BillingItemDto>& cart, const QDateTime& now)
 {
-    return readBool(row, "isMasterData");
-}
-
-bool canAddDirectly(const json& row, const std::vector<BillingItemDto>& cart, const QDateTime& now)
-{
-    const json* original = jsonField(row, "originalStock");
-    const json* stored = original && !original->is_null() ? original : jsonField(row, "stockQuantity");
-    const double stock = stored ? jsonDouble(*stored) : 0;
-    const double held = heldByCart(cart, readString(row, "id"));
-    const json* expiry = jsonField(row, "expiryDate");
-    const auto moment = expiry ? pos_search::expiryMoment(*expiry) : std::nullopt;
+    const double stock = row.storedStock();
+    const double held = heldByCart(cart, row.id);
+    const auto moment = pos_search::expiryMoment(row.expiryDate);
     const bool expired = moment && *moment < now;
     const double left = stock - held;
     const double step = (left > 0.0001 && left < 1) ? left : 1;
     return stock > 0 && held + step <= stock + 0.0001 && !expired;
 }
 
-QString rowDetails(const json& row)
+QString rowDetails(const MedicineRow& row)
 {
-    if (isMasterRow(row))
-        return nonEmpty(readOptString(row, "manufacturer")).value_or(QStringLiteral("Unknown")) + QStringLiteral(" • MRP: ₹") +
-               readOptString(row, "mrp").value_or(QStringLiteral("-"));
+    if (row.isMasterData)
+        return nonEmpty(row.manufacturer).value_or(QStringLiteral("Unknown")) + QStringLiteral(" • MRP: ₹") +
+               row.mrp.text().value_or(QStringLiteral("-"));
 
     QString expiry;
-    if (const auto text = nonEmpty(readOptString(row, "expiryDate"))) {
-        const auto moment = pos_search::expiryMoment(json(ss(*text)));
+    if (const auto text = nonEmpty(row.expiryDate)) {
+        const auto moment = pos_search::expiryMoment(text);
         expiry = QStringLiteral(" • Exp: ") + (moment ? moment->toString(QStringLiteral("MM/yy")) : *text);
     }
     QStringList rack;
-    if (const auto number = nonEmpty(readOptString(row, "rackNumber")))
+    if (const auto number = nonEmpty(row.rackNumber))
         rack << *number;
-    if (const auto r = nonEmpty(readOptString(row, "rackRow")))
+    if (const auto r = nonEmpty(row.rackRow))
         rack << QStringLiteral("Row ") + *r;
-    if (const auto c = nonEmpty(readOptString(row, "rackColumn")))
+    if (const auto c = nonEmpty(row.rackColumn))
         rack << QStringLiteral("Col ") + *c;
-    const json* stock = jsonField(row, "stockQuantity");
-    return QStringLiteral("Stock: ") + formatReal(stock ? jsonDouble(*stock) : 0) + QStringLiteral(" • Batch: ") +
-           readString(row, "batchNumber") + expiry + QLatin1Char('\n') + QStringLiteral("Rack: ") +
+    return QStringLiteral("Stock: ") + formatReal(row.stockQuantity) + QStringLiteral(" • Batch: ") +
+           row.batchNumber.value_or(QString()) + expiry + QLatin1Char('\n') + QStringLiteral("Rack: ") +
            (rack.isEmpty() ? QStringLiteral("-") : rack.join(QStringLiteral(" · "))) + QStringLiteral(" • Pack: ") +
-           nonEmpty(readOptString(row, "packSize")).value_or(QStringLiteral("-"));
+           nonEmpty(row.packSize).value_or(QStringLiteral("-"));
 }
 
 json stockUpdateMedicine(const QList<QVariantMap>& rows, const BillingItemDto& line)
@@ -105,7 +84,7 @@ json stockUpdateMedicine(const QList<QVariantMap>& rows, const BillingItemDto& l
             continue;
         json medicine;
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-            medicine[ss(it.key())] = pos_search::toJsonValue(it.value());
+            medicine[ss(it.key())] = jsonOfStored(it.value());
         return medicine;
     }
     return json{{"id", ss(line.medicineId)},
@@ -161,7 +140,7 @@ QCoro::Task<void> MobileMedicineSearch::onSearchChanged(QString text)
                 qDebug().noquote() << QStringLiteral("Master DB Search Error: ") + why;
             qDebug().noquote() << QStringLiteral("Inventory Local Search Error: ") + why;
         }
-        std::vector<json> results;
+        std::vector<MedicineRow> results;
         if (hits) {
             const std::vector<BillingItemDto> cart = sources.cart ? sources.cart() : std::vector<BillingItemDto>{};
             for (const QVariantMap& stored : hits->inventory)
@@ -203,7 +182,7 @@ MobileMedicineSearch::Key MobileMedicineSearch::handleKey(int key)
     }
 }
 
-std::optional<json> MobileMedicineSearch::selectedRow() const
+std::optional<MedicineRow> MobileMedicineSearch::selectedRow() const
 {
     const int index = state().selectedIndex;
     if (index < 0 || index >= int(state().results.size()))

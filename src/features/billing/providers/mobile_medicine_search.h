@@ -9,6 +9,7 @@
 #include "core/container/state_notifier.h"
 #include "core/json_readers.h"
 #include "features/billing/models/billing_item_dto.h"
+#include "models/medicine_row.h"
 #include "services/local_db/local_search.h"
 
 #include <QCoro/QCoroTask>
@@ -25,7 +26,7 @@ class BillingNotifier;
 class DatabaseService;
 
 struct MobileMedicineSearchState {
-    std::vector<json> results;
+    std::vector<MedicineRow> results;
     int selectedIndex = -1;
     bool isSearching = false;
 };
@@ -34,19 +35,18 @@ namespace mobile_pos {
 
 // Base units of medicineId that the cart holds beyond what the invoice being edited held.
 double heldByCart(const std::vector<BillingItemDto>& cart, const QString& medicineId);
-// One row of the local inventory search as the 20-key inventory row: originalStock the stored stock,
+// One row of the local inventory search as an inventory row: originalStock the stored stock,
 // stockQuantity what is left of it after the cart.
-json inventoryRow(const QVariantMap& stored, const std::vector<BillingItemDto>& cart);
-bool isMasterRow(const json& row);
+MedicineRow inventoryRow(const QVariantMap& stored, const std::vector<BillingItemDto>& cart);
 
 // A chosen row goes straight to the cart (true) or through the quick stock update first (false): no
 // stock, the cart already holds it all, or expired.
-bool canAddDirectly(const json& row, const std::vector<BillingItemDto>& cart,
+bool canAddDirectly(const MedicineRow& row, const std::vector<BillingItemDto>& cart,
                     const QDateTime& now = Clock::now());
 
 // The second text of a row in the drop-down: "Stock: 6.0 • Batch: B1 • Exp: 01/28\nRack: A1 · Row 2 • Pack: 10"
 // for a batch, "Acme • MRP: ₹12.0" for a master drug.
-QString rowDetails(const json& row);
+QString rowDetails(const MedicineRow& row);
 
 // The medicine map that the quick stock update of a cart line opens with: the row of the local search
 // (limit 50) with the line's medicine id, else one made from the line.
@@ -81,7 +81,7 @@ public:
     // A key-down of the field: arrows move the selection (and are always consumed); Enter asks to act on
     // the selected row (Act, see selectedRow) when there is one, else passes.
     Key handleKey(int key);
-    std::optional<json> selectedRow() const;
+    std::optional<MedicineRow> selectedRow() const;
     // The drop-down shows: rows, or "No results" while a search of a typed text runs.
     bool showsList() const;
 

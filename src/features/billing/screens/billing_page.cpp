@@ -144,11 +144,11 @@ void BillingPage::showCreditLimitDialog(const QString& name, double limit, doubl
                               this);
 }
 
-void BillingPage::showAdHocItemPopup(const json& item)
+void BillingPage::showAdHocItemPopup(const MedicineRow& item)
 {
     Guarded<BillingPage> self(this);
     AdHocItemPopup::launch(item,
-                           AdHocItemPopup::Hooks{[self](const json& row) {
+                           AdHocItemPopup::Hooks{[self](const MedicineRow& row) {
                                                      if (self)
                                                          self->addDrugToCart(row);
                                                  },

@@ -13,6 +13,7 @@
 // it shows in showState().
 
 #include "core/json_readers.h"
+#include "models/medicine_row.h"
 #include "features/billing/widgets/billing_cart_panel.h"
 #include "features/billing/widgets/billing_header.h"
 
@@ -85,7 +86,7 @@ protected:
     // What the screen shows of the state beyond the header and the cart (before the cart is shown).
     virtual void showState() {}
     // A row chosen from a search (or made in the popup) goes to the cart.
-    virtual void addDrugToCart(const json& row) = 0;
+    virtual void addDrugToCart(const MedicineRow& row) = 0;
 
     void handleBackFromEdit();
     void finish(bool saved);
@@ -93,7 +94,7 @@ protected:
     void openInvoiceDetail(const json& invoice, QWidget* over);
     void snack(const QString& text, const QColor& background, std::chrono::milliseconds duration);
     void showCreditLimitDialog(const QString& name, double limit, double outstanding);
-    void showAdHocItemPopup(const json& item);
+    void showAdHocItemPopup(const MedicineRow& item);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

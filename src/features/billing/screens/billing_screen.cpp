@@ -74,11 +74,11 @@ BillingScreen::BillingScreen(QWidget* parent, Deps deps, std::optional<json> inv
         PremiumPosSearchController::Hooks{
             [billing] { return billing->state(); },
             [self] { return self && self->m_deps.showMasterData && self->m_deps.showMasterData(); },
-            [self](const json& row) {
+            [self](const MedicineRow& row) {
                 if (self)
                     self->addDrugToCart(row);
             },
-            [self](const json& item) {
+            [self](const MedicineRow& item) {
                 if (self)
                     QTimer::singleShot(0, self, [self, item] { self->showAdHocItemPopup(item); });
             },
@@ -161,8 +161,7 @@ void BillingScreen::build()
     column->addWidget(makeCart(BillingCartPanel::Layout::Wide,
                                [this](const QString& id) {
                                    if (const BillingItemDto* l = m_deps.billing.state().line(id))
-                                       openStockUpdate(json{{"id", l->medicineId.toStdString()},
-                                                            {"name", l->medicineName.toStdString()}});
+                                       openStockUpdate(MedicineRow{.id = l->medicineId, .name = l->medicineName});
                                }),
                       1);
 
@@ -195,21 +194,21 @@ void BillingScreen::showEvent(QShowEvent* event)
     }
 }
 
-void BillingScreen::addDrugToCart(const json& row)
+void BillingScreen::addDrugToCart(const MedicineRow& row)
 {
-    const double available = readDouble(row, jsonIsMissing(row, "originalStock") ? "stockQuantity" : "originalStock");
-    const QString id = readString(row, "id");
+    const double available = row.storedStock();
+    const QString& id = row.id;
     double inCart = 0;
     for (const BillingItemDto& line : m_deps.billing.state().cart)
         if (line.medicineId == id)
             inCart += line.baseQuantityEquivalent() - line.originalInvoiceQty;
-    const std::optional<QDateTime> expiry = readDateTime(row, "expiryDate");
+    const std::optional<QDateTime> expiry = row.expiryDate ? parseIsoDateTime(*row.expiryDate) : std::nullopt;
     const bool expired = expiry && *expiry < Clock::now();
     const double left = available - inCart;
     const double step = (left > 0.0001 && left < 1) ? left : 1;
     if (available > 0 && inCart + step <= available + 0.0001 && !expired) {
         Guarded<BillingScreen> self(this);
-        [](BillingNotifier* billing, json r, Guarded<BillingScreen> screen) -> QCoro::Task<void> {
+        [](BillingNotifier* billing, MedicineRow r, Guarded<BillingScreen> screen) -> QCoro::Task<void> {
             co_await billing->addMedicineToCart(std::move(r));
             if (screen && !screen->m_deps.billing.state().focusedItemId)
                 screen->searchField()->setFocus(Qt::OtherFocusReason);
@@ -219,7 +218,7 @@ void BillingScreen::addDrugToCart(const json& row)
     openStockUpdate(row);
 }
 
-void BillingScreen::openStockUpdate(const json& medicine)
+void BillingScreen::openStockUpdate(const MedicineRow& medicine)
 {
     Q_UNUSED(medicine);
     openPlainPage(QStringLiteral("Quick Stock Update"), this);

@@ -57,8 +57,8 @@ protected:
 private:
     BillingScreen(QWidget* parent, Deps deps, std::optional<json> invoice);
     void build();
-    void addDrugToCart(const json& row) override;
-    void openStockUpdate(const json& medicine);
+    void addDrugToCart(const MedicineRow& row) override;
+    void openStockUpdate(const MedicineRow& medicine);
 
     Deps m_deps;
     std::unique_ptr<PremiumPosSearchController> m_search;

@@ -190,14 +190,13 @@ void MobileBillingScreen::showMedicineResults()
         m_medicineResults->setMessage(QStringLiteral("No results"));
     } else {
         QList<FloatingResultsList::Row> rows;
-        for (const json& row : s.results) {
-            FloatingResultsList::Row r{readString(row, "name"), {}, {}, mobile_pos::rowDetails(row)};
-            if (mobile_pos::isMasterRow(row)) {
+        for (const MedicineRow& row : s.results) {
+            FloatingResultsList::Row r{row.name, {}, {}, mobile_pos::rowDetails(row)};
+            if (row.isMasterData) {
                 r.tag = QStringLiteral("Add to Inv");
                 r.tagLook = {.text = QColor(0xC2, 0x41, 0x0C), .ground = QColor(0xFF, 0xED, 0xD5), .bold = true, .pixelSize = 10};
             } else {
-                const json* price = jsonField(row, "sellingPrice");
-                r.tag = rupees(price ? jsonDouble(*price) : 0);
+                r.tag = rupees(row.sellingPrice.valueOr(0));
                 r.tagLook = {.text = QColor(0x16, 0xA3, 0x4A), .bold = true};
             }
             rows.push_back(r);
@@ -230,18 +229,17 @@ bool MobileBillingScreen::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void MobileBillingScreen::actOnRow(const json& row)
+void MobileBillingScreen::actOnRow(const MedicineRow& row)
 {
-    if (mobile_pos::isMasterRow(row)) {
+    if (row.isMasterData) {
         Guarded<MobileBillingScreen> self(this);
         QTimer::singleShot(0, this, [self, row] {
             if (!self)
                 return;
             // A row without a name takes the typed text.
-            json item = row;
-            const auto name = readOptString(row, "name");
-            if (!name || name->isEmpty())
-                item["name"] = ss(self->m_searchField->text());
+            MedicineRow item = row;
+            if (item.name.isEmpty())
+                item.name = self->m_searchField->text();
             self->showAdHocItemPopup(item);
         });
         return;
@@ -249,21 +247,21 @@ void MobileBillingScreen::actOnRow(const json& row)
     addDrugToCart(row);
 }
 
-void MobileBillingScreen::addDrugToCart(const json& row)
+void MobileBillingScreen::addDrugToCart(const MedicineRow& row)
 {
     addChosenRow(row);
 }
 
-QCoro::Task<void> MobileBillingScreen::addChosenRow(json row)
+QCoro::Task<void> MobileBillingScreen::addChosenRow(MedicineRow row)
 {
     Guarded<MobileBillingScreen> self(this);
-    json chosen = std::move(row);
+    MedicineRow chosen = std::move(row);
     if (!mobile_pos::canAddDirectly(chosen, m_deps.billing.state().cart)) {
-        std::optional<json> saved = co_await quickStockUpdate(chosen);
+        const std::optional<json> saved = co_await quickStockUpdate(chosen.toJson());
         if (!self || !saved)
             co_return; // the field and the list stay as they were
-        (*saved)["originalStock"] = jsonField(*saved, "stockQuantity") ? (*saved)["stockQuantity"] : json(0);
-        chosen = std::move(*saved);
+        chosen = MedicineRow::fromJson(*saved);
+        chosen.originalStock = chosen.stockQuantity; // the stock as saved, none held yet
     }
     // Not awaited: the line shows when the cart has it.
     m_deps.billing.addMedicineToCart(chosen);

@@ -63,9 +63,9 @@ private:
     void showState() override;
     void showMedicineResults();
 
-    void actOnRow(const json& row);
-    void addDrugToCart(const json& row) override;
-    QCoro::Task<void> addChosenRow(json row);
+    void actOnRow(const MedicineRow& row);
+    void addDrugToCart(const MedicineRow& row) override;
+    QCoro::Task<void> addChosenRow(MedicineRow row);
     QCoro::Task<void> syncNow();
     QCoro::Task<void> updateLineStock(QString lineId);
     QCoro::Task<std::optional<json>> quickStockUpdate(json medicine);

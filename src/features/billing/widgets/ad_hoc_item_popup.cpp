@@ -11,16 +11,16 @@
 
 namespace kelvora {
 
-AdHocItemPopup::AdHocItemPopup(const json& item, Hooks hooks, QWidget* parent) : QDialog(parent), m_hooks(std::move(hooks))
+AdHocItemPopup::AdHocItemPopup(const MedicineRow& item, Hooks hooks, QWidget* parent) : QDialog(parent), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("adHocItemPopup"));
     setWindowTitle(QStringLiteral("Add Missing Item"));
     auto* form = new QFormLayout(this);
-    m_name = new QLineEdit(readString(item, "name"), this);
+    m_name = new QLineEdit(item.name, this);
     m_name->setObjectName(QStringLiteral("adHocName"));
     m_purchase = posNumberField(QStringLiteral("adHocPurchasePrice"), this);
     m_selling = posNumberField(QStringLiteral("adHocSellingPrice"), this);
-    m_selling->setText(readString(item, "mrp"));
+    m_selling->setText(item.mrp.text().value_or(QString()));
     m_gst = posNumberField(QStringLiteral("adHocGst"), this);
     m_gst->setText(QStringLiteral("12"));
     form->addRow(QStringLiteral("Item Name"), m_name);
@@ -55,7 +55,7 @@ AdHocItemPopup::AdHocItemPopup(const json& item, Hooks hooks, QWidget* parent) :
             hook(name);
     });
     connect(add, &QPushButton::clicked, this, [this] {
-        const json made = row(m_name->text(), m_purchase->text(), m_selling->text(), m_gst->text());
+        const MedicineRow made = row(m_name->text(), m_purchase->text(), m_selling->text(), m_gst->text());
         const auto hook = m_hooks.addToBill;
         accept();
         if (hook)
@@ -63,7 +63,7 @@ AdHocItemPopup::AdHocItemPopup(const json& item, Hooks hooks, QWidget* parent) :
     });
 }
 
-AdHocItemPopup* AdHocItemPopup::launch(const json& item, Hooks hooks, QWidget* parent)
+AdHocItemPopup* AdHocItemPopup::launch(const MedicineRow& item, Hooks hooks, QWidget* parent)
 {
     auto* popup = new AdHocItemPopup(item, std::move(hooks), parent);
     popup->setAttribute(Qt::WA_DeleteOnClose);
@@ -71,18 +71,20 @@ AdHocItemPopup* AdHocItemPopup::launch(const json& item, Hooks hooks, QWidget* p
     return popup;
 }
 
-json AdHocItemPopup::row(const QString& name, const QString& purchasePrice, const QString& sellingPrice,
-                         const QString& gstPercent)
+MedicineRow AdHocItemPopup::row(const QString& name, const QString& purchasePrice, const QString& sellingPrice,
+                                const QString& gstPercent)
 {
     const double sell = readNumber(sellingPrice).value_or(0);
-    return json{{"id", "adhoc_" + std::to_string(Clock::msecsSinceEpoch())},
-                {"name", name.isEmpty() ? std::string("Unknown Ad-hoc Item") : name.toStdString()},
-                {"sellingPrice", sell},
-                {"mrpPrice", sell},
-                {"purchasePrice", readNumber(purchasePrice).value_or(0)},
-                {"gstPercent", readNumber(gstPercent).value_or(0)},
-                {"stockQuantity", 9999},
-                {"batchNumber", "ADHOC"}};
+    MedicineRow made;
+    made.id = QStringLiteral("adhoc_") + QString::number(Clock::msecsSinceEpoch());
+    made.name = name.isEmpty() ? QStringLiteral("Unknown Ad-hoc Item") : name;
+    made.sellingPrice = StoredNumber(sell);
+    made.mrpPrice = StoredNumber(sell);
+    made.purchasePrice = StoredNumber(readNumber(purchasePrice).value_or(0));
+    made.gstPercent = StoredNumber(readNumber(gstPercent).value_or(0));
+    made.stockQuantity = 9999;
+    made.batchNumber = QStringLiteral("ADHOC");
+    return made;
 }
 
 } // namespace kelvora

@@ -3,7 +3,7 @@
 // One product of the grouped medicine search: the batches of one medicine name from the local
 // inventory, or one item of the master drug list.
 
-#include "core/json_readers.h"
+#include "models/medicine_row.h"
 
 #include <vector>
 
@@ -14,11 +14,8 @@ struct ProductGroup {
     QString manufacturer; // trimmed; "" when none
     bool isMasterData = false;
     double totalStock = 0; // available stock over the batches; 0 for a master item
-    std::vector<json> batches;       // batch rows in the store's order; empty for a master item
-    std::optional<json> masterItem;  // the master item of a master group
-
-    // The same as a string-keyed map: name, manufacturer, isMasterData, totalStock, batches, masterItem.
-    json toJson() const;
+    std::vector<MedicineRow> batches;       // batch rows in the store's order; empty for a master item
+    std::optional<MedicineRow> masterItem;  // the master item of a master group
 };
 
 } // namespace kelvora

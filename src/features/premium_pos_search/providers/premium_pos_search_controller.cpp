@@ -86,17 +86,17 @@ void PremiumPosSearchController::clearSearch()
     });
 }
 
-void PremiumPosSearchController::selectBatch(const json& batch)
+void PremiumPosSearchController::selectBatch(const MedicineRow& batch)
 {
-    const json chosen = batch;
+    const MedicineRow chosen = batch;
     if (m_hooks.onDrugSelected)
         m_hooks.onDrugSelected(chosen);
     clearSearch();
 }
 
-void PremiumPosSearchController::selectMaster(const json& item)
+void PremiumPosSearchController::selectMaster(const MedicineRow& item)
 {
-    const json chosen = item;
+    const MedicineRow chosen = item;
     if (m_hooks.onAdHocItem)
         m_hooks.onAdHocItem(chosen);
     clearSearch();
@@ -149,7 +149,7 @@ bool PremiumPosSearchController::handleKey(int key)
             return false;
         const ProductGroup& group = s.groupedResults[s.selectedIndex];
         if (group.isMasterData) {
-            selectMaster(group.masterItem.value_or(json::object()));
+            selectMaster(group.masterItem.value_or(MedicineRow{}));
         } else if (group.batches.size() == 1) {
             selectBatch(group.batches.front());
         } else if (!expanded) {
@@ -190,7 +190,7 @@ void PremiumPosSearchController::clickProduct(int index)
         return;
     const ProductGroup& group = state().groupedResults[index];
     if (group.isMasterData) {
-        selectMaster(group.masterItem.value_or(json::object()));
+        selectMaster(group.masterItem.value_or(MedicineRow{}));
         return;
     }
     if (group.batches.size() == 1) {
@@ -227,9 +227,9 @@ void PremiumPosSearchController::clickBatch(int batchIndex)
         selectBatch(batches[batchIndex]);
 }
 
-void PremiumPosSearchController::addMissingItem() { selectMaster(json::object()); }
+void PremiumPosSearchController::addMissingItem() { selectMaster(MedicineRow{}); }
 
-std::optional<json> PremiumPosSearchController::selectedDetails() const
+std::optional<MedicineRow> PremiumPosSearchController::selectedDetails() const
 {
     const auto& s = state();
     if (s.selectedIndex < 0 || s.selectedIndex >= int(s.groupedResults.size()))

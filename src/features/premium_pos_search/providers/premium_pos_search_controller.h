@@ -34,8 +34,8 @@ public:
     struct Hooks {
         std::function<BillingState()> cart;            // the tab's billing state, read at each search
         std::function<bool()> showMasterData;          // whether master items join the results
-        std::function<void(const json&)> onDrugSelected;
-        std::function<void(const json&)> onAdHocItem;
+        std::function<void(const MedicineRow&)> onDrugSelected;
+        std::function<void(const MedicineRow&)> onAdHocItem;
         std::function<void()> releaseFocus;            // Escape takes the focus off the field
     };
 
@@ -59,16 +59,16 @@ public:
     // "Add Missing Item (Ad-Hoc)": an empty item to the ad-hoc popup.
     void addMissingItem();
 
-    // The map for the details panel: the selected batch, a product's first batch, or a master item.
-    std::optional<json> selectedDetails() const;
+    // The row for the details panel: the selected batch, a product's first batch, or a master item.
+    std::optional<MedicineRow> selectedDetails() const;
     const QString& text() const { return m_text; }
 
     // Pixel offset of the selection within the list for scrolling: top and height.
     std::pair<int, int> selectionSpan(bool compact) const;
 
 private:
-    void selectBatch(const json& batch);
-    void selectMaster(const json& item);
+    void selectBatch(const MedicineRow& batch);
+    void selectMaster(const MedicineRow& item);
 
     DatabaseService& m_database;
     Hooks m_hooks;

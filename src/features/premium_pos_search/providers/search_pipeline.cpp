@@ -26,48 +26,20 @@ bool allowsBilling(const QVariant& value)
     return text == QLatin1String("1") || text == QLatin1String("true");
 }
 
-bool isMaster(const json& row)
+QString groupKey(const MedicineRow& row)
 {
-    const json* flag = jsonField(row, "isMasterData");
-    return flag && ((flag->is_boolean() && flag->get<bool>()) || (flag->is_number() && flag->get<double>() == 1));
-}
-
-QString groupKey(const json& row)
-{
-    if (isMaster(row))
-        return QStringLiteral("MASTER_") + readString(row, "id");
+    if (row.isMasterData)
+        return QStringLiteral("MASTER_") + row.id;
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QString name = jsonIsMissing(row, "name") ? QStringLiteral("UNKNOWN") : readString(row, "name");
+    QString name = row.name.isEmpty() ? QStringLiteral("UNKNOWN") : row.name;
     return name.remove(blanks).toUpper();
 }
 
 } // namespace
 
-json toJsonValue(const QVariant& value)
+std::optional<QDateTime> expiryMoment(const std::optional<QString>& value)
 {
-    if (value.isNull() || !value.isValid())
-        return nullptr;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
-    default:
-        return ss(value.toString());
-    }
-}
-
-std::optional<QDateTime> expiryMoment(const json& value)
-{
-    if (!value.is_string())
-        return std::nullopt;
-    const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+    const QString text = value.value_or(QString()).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     if (text.size() == 10) {
@@ -80,76 +52,79 @@ std::optional<QDateTime> expiryMoment(const json& value)
     return moment.isValid() ? std::optional<QDateTime>(moment) : std::nullopt;
 }
 
-std::vector<json> batchRows(const QList<QVariantMap>& inventoryRows, const BillingState& cart, const QDateTime& now)
+MedicineRow batchRow(const QVariantMap& stored, double held)
 {
-    std::vector<json> rows;
+    MedicineRow row = MedicineRow::fromStored(stored);
+    const double originalStock = numberFromText(stored.value(QStringLiteral("stockQuantity")));
+    row.isMasterData = false;
+    row.mrpPrice = {};
+    row.stockQuantity = originalStock - held;
+    row.originalStock = originalStock;
+    return row;
+}
+
+std::vector<MedicineRow> batchRows(const QList<QVariantMap>& inventoryRows, const BillingState& cart, const QDateTime& now)
+{
+    std::vector<MedicineRow> rows;
     rows.reserve(inventoryRows.size());
     for (const QVariantMap& stored : inventoryRows) {
         const QString id = stored.value(QStringLiteral("id")).toString();
-        const double originalStock = numberFromText(stored.value(QStringLiteral("stockQuantity")));
         double held = 0;
         for (const auto& line : cart.cart)
             if (line.medicineId == id)
                 held += line.baseQuantityEquivalent() - line.originalInvoiceQty;
-        const double available = originalStock - held;
-        const json expiry = toJsonValue(stored.value(QStringLiteral("expiryDate")));
-        const auto moment = expiryMoment(expiry);
+        MedicineRow row = batchRow(stored, held);
+        const auto moment = expiryMoment(row.expiryDate);
         const bool expired = moment && *moment < now;
-        if ((available <= 0 || expired) && !allowsBilling(stored.value(QStringLiteral("allowBilling"))))
+        if ((row.stockQuantity <= 0 || expired) && !allowsBilling(stored.value(QStringLiteral("allowBilling"))))
             continue;
-        json row;
-        row["isMasterData"] = false;
-        for (const char* key : {"id", "name", "manufacturer", "batchNumber", "expiryDate", "sellingPrice",
-                                "purchasePrice", "mrp"})
-            row[key] = toJsonValue(stored.value(QLatin1String(key)));
-        row["stockQuantity"] = available;
-        row["originalStock"] = originalStock;
-        for (const char* key : {"gstPercent", "hsnCode", "schedule", "rackNumber", "rackRow", "rackColumn", "unit",
-                                "unitOptions", "packSize"})
-            row[key] = toJsonValue(stored.value(QLatin1String(key)));
         rows.push_back(std::move(row));
     }
     return rows;
 }
 
-std::vector<json> withMasterItems(std::vector<json> rows, const QList<QVariantMap>& masterRows)
+bool listsMasterName(QSet<QString>& listed, const QString& name)
+{
+    const QString key = name.toLower();
+    if (listed.contains(key))
+        return false;
+    listed.insert(key);
+    return true;
+}
+
+std::vector<MedicineRow> withMasterItems(std::vector<MedicineRow> rows, const QList<QVariantMap>& masterRows)
 {
     QSet<QString> names;
-    for (const json& row : rows)
-        names.insert(readString(row, "name").toLower());
+    for (const MedicineRow& row : rows)
+        names.insert(row.name.toLower());
     for (const QVariantMap& master : masterRows) {
-        json item;
-        for (auto it = master.cbegin(); it != master.cend(); ++it)
-            item[ss(it.key())] = toJsonValue(it.value());
-        item["isMasterData"] = true;
-        const QString name = readString(item, "name").toLower();
-        if (names.contains(name))
-            continue;
-        names.insert(name);
-        rows.push_back(std::move(item));
+        MedicineRow item = MedicineRow::fromStored(master);
+        item.isMasterData = true;
+        if (listsMasterName(names, item.name))
+            rows.push_back(std::move(item));
     }
     return rows;
 }
 
-std::vector<ProductGroup> groupRows(const std::vector<json>& rows)
+std::vector<ProductGroup> groupRows(const std::vector<MedicineRow>& rows)
 {
     std::vector<ProductGroup> groups;
     std::unordered_map<QString, std::size_t> byKey;
-    for (const json& row : rows) {
+    for (const MedicineRow& row : rows) {
         const QString key = groupKey(row);
         auto [it, created] = byKey.try_emplace(key, groups.size());
         if (created) {
             ProductGroup group;
-            group.name = readString(row, "name");
-            group.manufacturer = readString(row, "manufacturer").trimmed();
-            group.isMasterData = isMaster(row);
+            group.name = row.name;
+            group.manufacturer = row.manufacturer.value_or(QString()).trimmed();
+            group.isMasterData = row.isMasterData;
             if (group.isMasterData)
                 group.masterItem = row;
             groups.push_back(std::move(group));
         }
         ProductGroup& group = groups[it->second];
-        if (!isMaster(row)) {
-            group.totalStock += jsonDouble(row["stockQuantity"]);
+        if (!row.isMasterData) {
+            group.totalStock += row.stockQuantity;
             group.batches.push_back(row);
         }
     }
@@ -188,7 +163,7 @@ std::vector<ProductGroup> buildResults(const QString& typed, const QList<QVarian
                                        const QList<QVariantMap>& masterRows, bool showMasterData,
                                        const BillingState& cart, const QDateTime& now)
 {
-    std::vector<json> rows = batchRows(inventoryRows, cart, now);
+    std::vector<MedicineRow> rows = batchRows(inventoryRows, cart, now);
     if (showMasterData)
         rows = withMasterItems(std::move(rows), masterRows);
     std::vector<ProductGroup> groups = groupRows(rows);
@@ -196,7 +171,7 @@ std::vector<ProductGroup> buildResults(const QString& typed, const QList<QVarian
     return groups;
 }
 
-bool isExpiring(const json& expiry, const QDateTime& now)
+bool isExpiring(const std::optional<QString>& expiry, const QDateTime& now)
 {
     const auto moment = expiryMoment(expiry);
     if (!moment)
@@ -205,11 +180,11 @@ bool isExpiring(const json& expiry, const QDateTime& now)
     return days < 90;
 }
 
-QString calculateMargin(const json& row)
+QString calculateMargin(const MedicineRow& row)
 {
     // An absent price counts 0, which shows no margin just as an unreadable one does.
-    const std::optional<double> base = readOptDouble(row, jsonIsMissing(row, "mrp") ? "sellingPrice" : "mrp");
-    const std::optional<double> cost = readOptDouble(row, "purchasePrice");
+    const std::optional<double> base = (row.mrp.isMissing() ? row.sellingPrice : row.mrp).value();
+    const std::optional<double> cost = row.purchasePrice.value();
     if (!base || !cost || !(*base > 0) || !(*cost > 0) || !(*base > *cost))
         return QStringLiteral("-");
     return QString::number((*base - *cost) / *base * 100, 'f', 1) + u'%';

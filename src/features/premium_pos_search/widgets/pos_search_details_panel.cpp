@@ -199,13 +199,13 @@ QWidget* PosSearchDetailsPanel::buildMaster()
     return page;
 }
 
-void PosSearchDetailsPanel::showDetails(const std::optional<json>& details)
+void PosSearchDetailsPanel::showDetails(const std::optional<MedicineRow>& details)
 {
-    if (!details || !details->is_object()) {
+    if (!details) {
         setCurrentIndex(0);
         return;
     }
-    if (readBool(*details, "isMasterData")) {
+    if (details->isMasterData) {
         showMaster(*details);
         setCurrentIndex(2);
         return;
@@ -214,25 +214,25 @@ void PosSearchDetailsPanel::showDetails(const std::optional<json>& details)
     setCurrentIndex(1);
 }
 
-void PosSearchDetailsPanel::showBatch(const json& batch)
+void PosSearchDetailsPanel::showBatch(const MedicineRow& batch)
 {
-    m_name->setText(shown(readString(batch, "name"), QStringLiteral("Unknown")));
-    m_batch->setText(shown(readString(batch, "batchNumber"), QStringLiteral("N/A")));
-    const auto expiry = readOptString(batch, "expiryDate");
-    const bool expiring = pos_search::isExpiring(batch.value("expiryDate", json()));
+    m_name->setText(shown(batch.name, QStringLiteral("Unknown")));
+    m_batch->setText(shown(batch.batchNumber.value_or(QString()), QStringLiteral("N/A")));
+    const auto& expiry = batch.expiryDate;
+    const bool expiring = pos_search::isExpiring(expiry);
     m_expiry->setText(expiry && !expiry->isEmpty() ? expiry->left(7) : QStringLiteral("N/A"));
     m_expiry->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(expiring ? QStringLiteral("#DC2626") : QStringLiteral("#111827")));
     m_expiryChip->setStyleSheet(QStringLiteral("QWidget#detailsExpiryChip { background: %1; border-radius: 6px; }")
                                     .arg(expiring ? QStringLiteral("#FEE2E2") : QStringLiteral("#F3F4F6")));
 
-    m_mrp->setText(QStringLiteral("₹") + shown(readString(batch, "mrp"), QStringLiteral("0")));
+    m_mrp->setText(QStringLiteral("₹") + shown(batch.mrp.shownText(), QStringLiteral("0")));
     m_sp->setText(QStringLiteral("₹")
-                  + shown(readString(batch, "sellingPrice"), shown(readString(batch, "mrp"), QStringLiteral("0"))));
-    m_ptr->setText(QStringLiteral("₹") + shown(readString(batch, "purchasePrice"), QStringLiteral("0")));
-    m_gst->setText(shown(readString(batch, "gstPercent"), QStringLiteral("0")) + QStringLiteral("%"));
+                  + shown(batch.sellingPrice.shownText(), shown(batch.mrp.shownText(), QStringLiteral("0"))));
+    m_ptr->setText(QStringLiteral("₹") + shown(batch.purchasePrice.shownText(), QStringLiteral("0")));
+    m_gst->setText(shown(batch.gstPercent.shownText(), QStringLiteral("0")) + QStringLiteral("%"));
     m_margin->setText(pos_search::calculateMargin(batch));
 
-    const double stock = jsonDouble(batch.value("stockQuantity", json()));
+    const double stock = batch.stockQuantity;
     const bool inStock = stock > 0;
     m_stock->setText(pos_search::stockBoxText(stock));
     const QString main = inStock ? QStringLiteral("#059669") : QStringLiteral("#DC2626");
@@ -241,19 +241,19 @@ void PosSearchDetailsPanel::showBatch(const json& batch)
         ->setStyleSheet(QStringLiteral("color: %1; font-size: 10px; font-weight: bold;").arg(main));
     m_stockBox->setStyleSheet(QStringLiteral("QWidget#detailsStockBox { background: %1; border-radius: 8px; }")
                                   .arg(inStock ? QStringLiteral("#ECFDF5") : QStringLiteral("#FEF2F2")));
-    m_pack->setText(shown(readString(batch, "packSize"), QStringLiteral("N/A")));
-    QString rack = shown(readString(batch, "rackNumber"), QStringLiteral("-"));
-    if (const QString row = readString(batch, "rackRow"); !row.isEmpty())
+    m_pack->setText(shown(batch.packSize.value_or(QString()), QStringLiteral("N/A")));
+    QString rack = shown(batch.rackNumber.value_or(QString()), QStringLiteral("-"));
+    if (const QString row = batch.rackRow.value_or(QString()); !row.isEmpty())
         rack += QStringLiteral(" (R") + row + QStringLiteral(")");
     m_rack->setText(rack);
-    m_manufacturer->setText(shown(readString(batch, "manufacturer"), QStringLiteral("Unknown Manufacturer")));
+    m_manufacturer->setText(shown(batch.manufacturer.value_or(QString()), QStringLiteral("Unknown Manufacturer")));
 }
 
-void PosSearchDetailsPanel::showMaster(const json& item)
+void PosSearchDetailsPanel::showMaster(const MedicineRow& item)
 {
-    m_masterName->setText(shown(readString(item, "name"), QStringLiteral("Unknown")));
-    m_masterManufacturer->setText(shown(readString(item, "manufacturer"), QStringLiteral("N/A")));
-    const QString mrp = readString(item, "mrp");
+    m_masterName->setText(shown(item.name, QStringLiteral("Unknown")));
+    m_masterManufacturer->setText(shown(item.manufacturer.value_or(QString()), QStringLiteral("N/A")));
+    const QString mrp = item.mrp.shownText();
     m_masterMrp->setText(mrp.isEmpty() ? QStringLiteral("N/A") : QStringLiteral("MRP: ₹") + mrp);
 }
 

@@ -3,7 +3,7 @@
 // The right part of the medicine search's result panel: the figures of the selected batch (prices,
 // margin, stock, pack, rack, maker), the master-list item, or a hint while nothing is selected.
 
-#include "core/json_readers.h"
+#include "models/medicine_row.h"
 
 #include <QStackedWidget>
 
@@ -20,7 +20,7 @@ public:
     explicit PosSearchDetailsPanel(QWidget* parent = nullptr);
 
     // A batch row, a master item (isMasterData true), or nothing.
-    void showDetails(const std::optional<json>& details);
+    void showDetails(const std::optional<MedicineRow>& details);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -29,8 +29,8 @@ private:
     QWidget* buildHint();
     QWidget* buildBatch();
     QWidget* buildMaster();
-    void showBatch(const json& batch);
-    void showMaster(const json& item);
+    void showBatch(const MedicineRow& batch);
+    void showMaster(const MedicineRow& item);
     void layPrices();
 
     QLabel* m_name = nullptr;

@@ -16,10 +16,10 @@ namespace {
 const QColor kExpiring(0xDC, 0x26, 0x26);
 
 // "MRP: ₹" + mrp, else the selling price, else 0, each as stored.
-QString priceText(const json& batch)
+QString priceText(const MedicineRow& batch)
 {
-    for (const char* key : {"mrp", "sellingPrice"})
-        if (const auto value = readOptString(batch, key); value && !value->isEmpty())
+    for (const StoredNumber* price : {&batch.mrp, &batch.sellingPrice})
+        if (const auto& value = price->text(); value && !value->isEmpty())
             return QStringLiteral("MRP: ₹") + *value;
     return QStringLiteral("MRP: ₹0");
 }
@@ -116,18 +116,18 @@ QVariant PosSearchResultsModel::data(const QModelIndex& index, int role) const
             return {};
         }
     }
-    const json& batch = group.batches[l.batch];
+    const MedicineRow& batch = group.batches[l.batch];
     switch (role) {
     case Qt::DisplayRole:
-        return QStringLiteral("Batch: ") + readString(batch, "batchNumber", QStringLiteral("N/A"));
+        return QStringLiteral("Batch: ") + batch.batchNumber.value_or(QStringLiteral("N/A"));
     case SubRole:
-        return QStringLiteral("Exp: ") + readString(batch, "expiryDate", QStringLiteral("N/A"));
+        return QStringLiteral("Exp: ") + batch.expiryDate.value_or(QStringLiteral("N/A"));
     case BadgeRole:
         return priceText(batch);
     case SubEndRole:
-        return QStringLiteral("Stock: ") + formatReal(jsonDouble(batch.value("stockQuantity", json())));
+        return QStringLiteral("Stock: ") + formatReal(batch.stockQuantity);
     case ExpiringRole:
-        return pos_search::isExpiring(batch.value("expiryDate", json()));
+        return pos_search::isExpiring(batch.expiryDate);
     default:
         return {};
     }

@@ -6,6 +6,7 @@
 #include "core/widgets/busy_mark.h"
 #include "features/billing/widgets/floating_results_list.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
+#include "models/medicine_row.h"
 #include "services/database_service.h"
 #include "services/local_db/db_worker.h"
 #include "widgets/icons/shell_icons.h"
@@ -125,14 +126,23 @@ QCoro::Task<void> MedicineSearchBar::onSearchChanged(QString text)
     m_searching = false;
     std::vector<json> hits;
     if (found) {
-        for (const QVariantMap& stored : found->inventory) {
+        auto rowOf = [](const QVariantMap& stored, bool master) {
             json row = json::object();
             for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-                row[ss(it.key())] = pos_search::toJsonValue(it.value());
-            row["isMasterData"] = false;
-            hits.push_back(std::move(row));
+                row[ss(it.key())] = jsonOfStored(it.value());
+            row["isMasterData"] = master;
+            return row;
+        };
+        QSet<QString> names;
+        for (const QVariantMap& stored : found->inventory) {
+            hits.push_back(rowOf(stored, false));
+            names.insert(readString(hits.back(), "name").toLower());
         }
-        hits = pos_search::withMasterItems(std::move(hits), found->drugs);
+        for (const QVariantMap& stored : found->drugs) {
+            json row = rowOf(stored, true);
+            if (pos_search::listsMasterName(names, readString(row, "name")))
+                hits.push_back(std::move(row));
+        }
     }
     m_hits = std::move(hits);
     showHits();
