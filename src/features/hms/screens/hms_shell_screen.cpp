@@ -4,6 +4,7 @@
 #include "core/theme/app_typography.h"
 #include "features/hms/screens/appointment_queue_screen.h"
 #include "features/hms/screens/hms_billing_checkout_screen.h"
+#include "features/hms/screens/insurance_master_screen.h"
 #include "features/hms/screens/invoice_list_screen.h"
 #include "features/hms/screens/patient_search_screen.h"
 #include "features/hms/screens/payment_history_screen.h"
@@ -78,6 +79,7 @@ QWidget* HmsShellScreen::buildContent(int index)
     case patientSearch: return new PatientSearchScreen(m_scope, m_contentArea);
     case appointmentQueue: return new AppointmentQueueScreen(m_scope, m_contentArea);
     case billing: return new HmsBillingCheckoutScreen(m_scope, m_contentArea);
+    case insurance: return new InsuranceMasterScreen(m_scope, m_contentArea);
     case invoices: return new hms::InvoiceListScreen(m_scope, m_contentArea);
     case payments: return new PaymentHistoryScreen(m_scope, m_contentArea);
     default:
