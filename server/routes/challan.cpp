@@ -1,0 +1,619 @@
+// Delivery challans.
+//
+// Outgoing: GET /api/challan (page, pageSize 25, search over number and recipient, status; a page object
+// {"items", ...}, newest first), GET /api/challan/{id} (incoming ones too), POST /api/challan (201),
+// PUT /api/challan/{id} (200), PATCH /api/challan/{id}/cancel (200, no body needed), DELETE (200).
+// Incoming: GET /api/challan/incoming (?status=Pending|Matched|Discrepancy; a bare list, newest first),
+// GET/PUT/DELETE /api/challan/incoming/{id}, POST .../{id}/reconcile and .../{id}/unreconcile.
+//
+// Rules the client relies on:
+// - An outgoing challan is numbered DC-0001, ... per tenant; the server computes every line's discount,
+//   taxable value, CGST, SGST and total and the challan's subTotal, gstAmount and totalValue; a new
+//   challan is "Active", a cancelled one "Cancelled". recipientName and at least one line with a name
+//   and a quantity above 0 are required (400 {"message"}).
+// - A purchase saved as a "Delivery Challan" is an incoming challan too (made the first time the incoming
+//   challans are read), linked to that purchase, which holds the stock it added.
+// - Updating an incoming challan moves the stock of its lines' medicines by the change (never below 0),
+//   writes the lines' batch and expiry onto those medicines, and rewrites the linked purchase's lines
+//   and totals. Deleting one takes its stock back and removes the linked purchase with it.
+// - Reconciling records the bill (number, total, date, payment mode, due date, lines), makes a final
+//   bill purchase PUR-nnnn, adds to the stock what the bill has beyond the challan's lines (matched by
+//   name), and sets "Matched" when the bill total is within 1 rupee of the challan's, else
+//   "Discrepancy". Undoing it removes that purchase (the stock stays) and sets "Pending" again.
+
+#include "core/document_store.h"
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvora::server {
+
+namespace {
+
+const QString kChallans = QStringLiteral("challans");
+const QString kPurchases = QStringLiteral("purchases");
+const QString kMedicines = QStringLiteral("medicines");
+const QString kSuppliers = QStringLiteral("suppliers");
+
+double num(const json& doc, const char* key)
+{
+    auto it = doc.find(key);
+    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+double money(double v) { return std::round(v * 100.0) / 100.0; }
+
+std::string nowIso() { return toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)); }
+
+int positive(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+bool isIncoming(const json& doc) { return textField(doc, "challanType") == QLatin1String("Incoming"); }
+
+int nextInSeries(ServerContext& ctx, const QString& key)
+{
+    const int next = ctx.store.meta(key).toInt() + 1;
+    ctx.store.setMeta(key, QString::number(next));
+    return next;
+}
+
+// A stored line with its money worked out: trade discount, then GST split into halves.
+json pricedLine(json line)
+{
+    const double gross = num(line, "unitPrice") * num(line, "quantity");
+    const double taxable = gross - gross * num(line, "tradeDiscountPct") / 100.0;
+    const double gst = taxable * num(line, "gstPercent") / 100.0;
+    line["cgstAmount"] = money(gst / 2);
+    line["sgstAmount"] = money(gst / 2);
+    line["totalPrice"] = money(taxable + gst);
+    line["taxableValue"] = money(taxable);
+    return line;
+}
+
+// Sets the challan's totals from its lines.
+void total(json& challan)
+{
+    double sub = 0, gst = 0;
+    for (const json& line : challan["items"]) {
+        sub += num(line, "taxableValue");
+        gst += num(line, "cgstAmount") + num(line, "sgstAmount");
+    }
+    challan["subTotal"] = money(sub);
+    challan["gstAmount"] = money(gst);
+    challan["totalValue"] = money(sub + gst);
+}
+
+std::optional<Response> checkLines(const json& items)
+{
+    if (!items.is_array() || items.empty())
+        return Response::error(400, QStringLiteral("At least one item is required"));
+    for (const json& line : items) {
+        if (!line.is_object() || textField(line, "medicineName").trimmed().isEmpty())
+            return Response::error(400, QStringLiteral("Every item needs a name"));
+        for (const char* key : {"quantity", "freeQuantity", "unitPrice", "gstPercent", "mrpPrice", "tradeDiscountPct"})
+            if (line.contains(key) && !line[key].is_number())
+                return Response::error(400, QStringLiteral("%1 must be a number").arg(QLatin1String(key)));
+        if (num(line, "quantity") <= 0)
+            return Response::error(400, QStringLiteral("Every item needs a quantity above 0"));
+    }
+    return std::nullopt;
+}
+
+// An outgoing challan from a create or update body over `doc` (the stored one on an update).
+std::optional<Response> fillOutgoing(json& doc, const json& body)
+{
+    if (textField(body, "recipientName").trimmed().isEmpty())
+        return Response::error(400, QStringLiteral("recipientName is required"));
+    if (auto refused = checkLines(body.value("items", json())))
+        return refused;
+    for (const char* key : {"recipientName", "recipientGstin", "recipientAddress", "recipientState", "recipientStateCode",
+                            "recipientPhone", "transportMode", "vehicleNumber", "transporterId", "transporterName",
+                            "reasonForTransport", "otherReason", "notes", "challanDate"})
+        doc[key] = body.value(key, json(nullptr));
+    if (!doc["reasonForTransport"].is_string())
+        doc["reasonForTransport"] = "Supply";
+    if (!doc["challanDate"].is_string())
+        doc["challanDate"] = nowIso();
+    json lines = json::array();
+    for (const json& line : body["items"]) {
+        json stored = line;
+        if (!stored.contains("unit") || !stored["unit"].is_string())
+            stored["unit"] = "Strip";
+        lines.push_back(pricedLine(std::move(stored)));
+    }
+    doc["items"] = std::move(lines);
+    total(doc);
+    doc["updatedAt"] = nowIso();
+    return std::nullopt;
+}
+
+// --- Incoming challans ---------------------------------------------------------------------------------
+
+// The challan line of a purchase line.
+json lineOfPurchase(const json& p)
+{
+    json line{{"medicineId", p.value("stockEntry", json::object()).value("medicineId", p.value("medicineId", json(nullptr)))},
+              {"medicineName", p.value("itemName", json(""))},
+              {"quantity", num(p, "quantity")},
+              {"freeQuantity", num(p, "freeQuantity")},
+              {"unit", p.value("unit", json("Strip"))},
+              {"unitPrice", num(p, "unitCost")},
+              {"gstPercent", num(p, "gstPercent")},
+              {"tradeDiscountPct", num(p, "tradeDiscountPct")},
+              {"mrpPrice", num(p, "mrpPrice")}};
+    for (const char* key : {"hsnCode", "batchNumber", "expiryDate", "packSize"})
+        line[key] = p.contains(key) && p[key].is_string() ? p[key] : json(nullptr);
+    return pricedLine(std::move(line));
+}
+
+// Every purchase saved as a delivery challan has its incoming challan.
+void adoptChallanPurchases(ServerContext& ctx, const QString& tenant)
+{
+    ListQuery query;
+    query.equals = {{QStringLiteral("documentType"), QStringLiteral("Delivery Challan")}};
+    for (const json& purchase : ctx.store.list(tenant, kPurchases, query).items) {
+        const QString purchaseId = textField(purchase, "id");
+        if (ctx.store.findOne(tenant, kChallans, QStringLiteral("challanPurchaseId"), purchaseId))
+            continue;
+        json challan{{"challanNumber", purchase.value("purchaseNumber", json(""))},
+                     {"challanDate", purchase.value("purchaseDate", json(nowIso()))},
+                     {"challanType", "Incoming"},
+                     {"supplierId", purchase.value("supplierId", json(nullptr))},
+                     {"supplierName", purchase.value("supplierName", json(""))},
+                     {"recipientName", purchase.value("supplierName", json(""))},
+                     {"notes", purchase.value("notes", json(nullptr))},
+                     {"status", "Active"},
+                     {"reconciliationStatus", "Pending"},
+                     {"stockAdded", true},
+                     {"challanPurchaseId", toStd(purchaseId)},
+                     {"linkedPurchaseId", toStd(purchaseId)},
+                     {"createdAt", purchase.value("createdAt", json(nowIso()))}};
+        json lines = json::array();
+        for (const json& p : purchase.value("items", json::array()))
+            lines.push_back(lineOfPurchase(p));
+        challan["items"] = std::move(lines);
+        total(challan);
+        ctx.store.insert(tenant, kChallans, std::move(challan));
+    }
+}
+
+std::optional<json> findIncoming(ServerContext& ctx, const QString& tenant, const QString& id)
+{
+    adoptChallanPurchases(ctx, tenant);
+    auto doc = ctx.store.get(tenant, kChallans, id);
+    if (doc && isIncoming(*doc))
+        return doc;
+    return std::nullopt;
+}
+
+// Moves a medicine's stock by `units` (never below 0).
+void moveStock(ServerContext& ctx, const QString& tenant, const QString& medicineId, double units, const json* line = nullptr)
+{
+    auto medicine = ctx.store.get(tenant, kMedicines, medicineId);
+    if (!medicine)
+        return;
+    (*medicine)["stockQuantity"] = std::max(0.0, num(*medicine, "stockQuantity") + units);
+    if (line)
+        for (const char* key : {"batchNumber", "expiryDate"})
+            if (line->contains(key) && (*line)[key].is_string())
+                (*medicine)[key] = (*line)[key];
+    (*medicine)["updatedAt"] = nowIso();
+    ctx.store.put(tenant, kMedicines, medicineId, *medicine);
+}
+
+double units(const json& line) { return num(line, "quantity") + num(line, "freeQuantity"); }
+
+// The stored line of an incoming update's line (batchNo, freeQty, rate, mrp, discountPct, gstPct).
+json lineOfIncomingBody(const json& b)
+{
+    json line{{"medicineId", b.value("medicineId", json(nullptr))},
+              {"medicineName", b.value("medicineName", json(""))},
+              {"hsnCode", b.value("hsnCode", json(nullptr))},
+              {"packSize", b.value("packSize", json(nullptr))},
+              {"batchNumber", b.value("batchNo", json(nullptr))},
+              {"expiryDate", b.value("expiryDate", json(nullptr))},
+              {"quantity", num(b, "quantity")},
+              {"freeQuantity", num(b, "freeQty")},
+              {"unit", b.value("unit", json("Strip"))},
+              {"unitPrice", num(b, "rate")},
+              {"gstPercent", num(b, "gstPct")},
+              {"tradeDiscountPct", num(b, "discountPct")},
+              {"mrpPrice", num(b, "mrp")}};
+    return pricedLine(std::move(line));
+}
+
+// The purchase line of a challan line, with the stock it stands for.
+json purchaseLineOf(const json& line)
+{
+    json p{{"medicineId", line.value("medicineId", json(nullptr))},
+           {"itemName", line.value("medicineName", json(""))},
+           {"quantity", num(line, "quantity")},
+           {"freeQuantity", num(line, "freeQuantity")},
+           {"unitCost", num(line, "unitPrice")},
+           {"gstPercent", num(line, "gstPercent")},
+           {"tradeDiscountPct", num(line, "tradeDiscountPct")},
+           {"mrpPrice", num(line, "mrpPrice")},
+           {"unit", line.value("unit", json("Strip"))},
+           {"taxableAmount", num(line, "taxableValue")},
+           {"gstAmount", num(line, "cgstAmount") + num(line, "sgstAmount")},
+           {"totalAmount", num(line, "totalPrice")},
+           {"stockEntry", json{{"medicineId", line.value("medicineId", json(nullptr))}, {"added", units(line)}, {"created", false}}}};
+    for (const char* key : {"hsnCode", "batchNumber", "expiryDate", "packSize"})
+        if (line.contains(key) && line[key].is_string())
+            p[key] = line[key];
+    return p;
+}
+
+Response updateIncoming(ServerContext& ctx, const QString& tenant, json challan, const json& body)
+{
+    for (const char* key : {"quantity", "freeQty", "rate", "mrp", "discountPct", "gstPct"})
+        for (const json& line : body.value("items", json::array()))
+            if (line.is_object() && line.contains(key) && !line[key].is_number())
+                return Response::error(400, QStringLiteral("%1 must be a number").arg(QLatin1String(key)));
+    json lines = json::array();
+    for (const json& given : body.value("items", json::array())) {
+        if (!given.is_object() || textField(given, "medicineName").trimmed().isEmpty() || num(given, "quantity") <= 0)
+            return Response::error(400, QStringLiteral("Every item needs a name and a quantity above 0"));
+        lines.push_back(lineOfIncomingBody(given));
+    }
+    if (lines.empty())
+        return Response::error(400, QStringLiteral("At least one item is required"));
+    if (textField(body, "supplierName").trimmed().isEmpty())
+        return Response::error(400, QStringLiteral("supplierName is required"));
+    return ctx.store.transaction([&]() -> Response {
+        for (const json& old : challan["items"])
+            moveStock(ctx, tenant, textField(old, "medicineId"), -units(old));
+        for (const json& line : lines)
+            moveStock(ctx, tenant, textField(line, "medicineId"), units(line), &line);
+        for (const char* key : {"supplierName", "supplierId", "challanDate", "notes", "transportMode", "vehicleNumber",
+                                "billNumber", "billTotal"})
+            if (body.contains(key))
+                challan[key] = body[key];
+        challan["items"] = lines;
+        total(challan);
+        challan["updatedAt"] = nowIso();
+        if (auto purchase = ctx.store.get(tenant, kPurchases, textField(challan, "challanPurchaseId"))) {
+            json purchaseLines = json::array();
+            for (const json& line : lines)
+                purchaseLines.push_back(purchaseLineOf(line));
+            (*purchase)["items"] = std::move(purchaseLines);
+            (*purchase)["supplierName"] = challan["supplierName"];
+            (*purchase)["subTotal"] = challan["subTotal"];
+            (*purchase)["totalGst"] = challan["gstAmount"];
+            (*purchase)["totalAmount"] = challan["totalValue"];
+            (*purchase)["updatedAt"] = nowIso();
+            ctx.store.put(tenant, kPurchases, textField(*purchase, "id"), *purchase);
+        }
+        return Response::ofJson(ctx.store.put(tenant, kChallans, textField(challan, "id"), challan));
+    });
+}
+
+Response deleteIncoming(ServerContext& ctx, const QString& tenant, const json& challan)
+{
+    return ctx.store.transaction([&]() -> Response {
+        for (const json& line : challan["items"])
+            moveStock(ctx, tenant, textField(line, "medicineId"), -units(line));
+        for (const char* key : {"challanPurchaseId", "linkedPurchaseId"})
+            ctx.store.remove(tenant, kPurchases, textField(challan, key));
+        ctx.store.remove(tenant, kChallans, textField(challan, "id"));
+        return Response::ofJson(json{{"message", "Challan deleted"}});
+    });
+}
+
+Response reconcile(ServerContext& ctx, const QString& tenant, json challan, const json& body)
+{
+    if (QLatin1String("pending") != textField(challan, "reconciliationStatus").toLower())
+        return Response::error(400, QStringLiteral("This challan is already reconciled"));
+    if (textField(body, "billNumber").trimmed().isEmpty() || !body.contains("billTotal") || !body["billTotal"].is_number())
+        return Response::error(400, QStringLiteral("billNumber and billTotal are required"));
+    const json bill = body.value("items", json::array());
+    if (!bill.is_array())
+        return Response::error(400, QStringLiteral("items must be a list"));
+    const double billTotal = num(body, "billTotal");
+    const double challanTotal = num(challan, "totalValue");
+    const bool match = std::abs(billTotal - challanTotal) <= 1.0;
+    return ctx.store.transaction([&]() -> Response {
+        json lines = json::array();
+        for (const json& b : bill) {
+            if (!b.is_object())
+                continue;
+            const QString name = textField(b, "itemName").trimmed();
+            double onChallan = 0;
+            QString medicineId;
+            for (const json& line : challan["items"])
+                if (textField(line, "medicineName").trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+                    onChallan += units(line);
+                    medicineId = textField(line, "medicineId");
+                }
+            const double extra = num(b, "quantity") + num(b, "freeQuantity") - onChallan;
+            if (extra > 0)
+                moveStock(ctx, tenant, medicineId, extra);
+            json p = b;
+            p["stockEntry"] = json{{"medicineId", toStd(medicineId)}, {"added", std::max(0.0, extra)}, {"created", false}};
+            lines.push_back(std::move(p));
+        }
+        const int n = nextInSeries(ctx, QStringLiteral("purchase-seq:%1").arg(tenant));
+        const QString number = QStringLiteral("PUR-%1").arg(n, 4, 10, QLatin1Char('0'));
+        const std::string now = nowIso();
+        json purchase{{"purchaseNumber", toStd(number)},
+                      {"documentType", "Final Bill"},
+                      {"supplierId", challan.value("supplierId", json(nullptr))},
+                      {"supplierName", challan.value("supplierName", json(""))},
+                      {"invoiceReference", body["billNumber"]},
+                      {"purchaseDate", body.value("billDate", json(now))},
+                      {"dueDate", body.value("dueDate", json(nullptr))},
+                      {"paymentMode", body.value("paymentMode", json("Cash"))},
+                      {"notes", toStd(QStringLiteral("Reconciled with challan %1").arg(textField(challan, "challanNumber")))},
+                      {"items", std::move(lines)},
+                      {"totalAmount", billTotal},
+                      {"amountPaid", textField(body, "paymentMode") == QLatin1String("Credit") ? 0.0 : billTotal},
+                      {"payments", json::array()},
+                      {"createdAt", now},
+                      {"updatedAt", now}};
+        const json stored = ctx.store.insert(tenant, kPurchases, std::move(purchase));
+        challan["reconciliationStatus"] = match ? "Matched" : "Discrepancy";
+        challan["billNumber"] = body["billNumber"];
+        challan["billTotal"] = billTotal;
+        challan["reconciledAt"] = now;
+        challan["reconciliation"] = body;
+        challan["linkedPurchaseId"] = stored.at("id");
+        ctx.store.put(tenant, kChallans, textField(challan, "id"), challan);
+        return Response::ofJson(json{{"isMatch", match},
+                                     {"challanTotal", challanTotal},
+                                     {"billTotal", billTotal},
+                                     {"difference", money(billTotal - challanTotal)},
+                                     {"status", challan["reconciliationStatus"]},
+                                     {"purchaseId", stored.at("id")},
+                                     {"purchaseNumber", toStd(number)}});
+    });
+}
+
+Response unreconcile(ServerContext& ctx, const QString& tenant, json challan)
+{
+    if (QLatin1String("pending") == textField(challan, "reconciliationStatus").toLower())
+        return Response::error(400, QStringLiteral("This challan is not reconciled"));
+    return ctx.store.transaction([&]() -> Response {
+        const QString billPurchase = textField(challan, "linkedPurchaseId");
+        if (billPurchase != textField(challan, "challanPurchaseId"))
+            ctx.store.remove(tenant, kPurchases, billPurchase);
+        challan["reconciliationStatus"] = "Pending";
+        challan["reconciledAt"] = nullptr;
+        challan["billNumber"] = nullptr;
+        challan["billTotal"] = nullptr;
+        challan.erase("reconciliation");
+        challan["linkedPurchaseId"] = challan.value("challanPurchaseId", json(nullptr));
+        return Response::ofJson(ctx.store.put(tenant, kChallans, textField(challan, "id"), challan));
+    });
+}
+
+json incomingRow(const json& doc)
+{
+    const auto date = QDateTime::fromString(textField(doc, "challanDate"), Qt::ISODateWithMs);
+    const bool pending = textField(doc, "reconciliationStatus").toLower() == QLatin1String("pending");
+    json row = json::object();
+    for (const char* key : {"id", "challanNumber", "challanDate", "supplierName", "totalValue", "reconciliationStatus",
+                            "billNumber", "billTotal", "reconciledAt"})
+        row[key] = doc.value(key, json(nullptr));
+    row["itemsCount"] = doc.value("items", json::array()).size();
+    row["stockAdded"] = doc.value("stockAdded", true);
+    row["daysPending"] = pending && date.isValid() ? std::max<qint64>(0, date.date().daysTo(QDate::currentDate())) : 0;
+    return row;
+}
+
+void registerChallanRoutes(ServerContext& ctx)
+{
+    Router& r = ctx.router;
+
+    r.get(QStringLiteral("/api/challan"), Access::Tenant, [&ctx](Request& request) {
+        const int page = positive(request.queryValue(QStringLiteral("page")), 1);
+        const int pageSize = std::min(positive(request.queryValue(QStringLiteral("pageSize")), 25), 500);
+        ListQuery query;
+        query.equals = {{QStringLiteral("challanType"), QStringLiteral("Outgoing")}};
+        const QString status = request.queryValue(QStringLiteral("status")).trimmed();
+        if (!status.isEmpty())
+            query.equals.emplace_back(QStringLiteral("status"), status);
+        query.search = request.queryValue(QStringLiteral("search"));
+        query.searchFields = {QStringLiteral("challanNumber"), QStringLiteral("recipientName")};
+        query.sortField = QStringLiteral("createdAt");
+        query.descending = true;
+        query.offset = qint64(page - 1) * pageSize;
+        query.limit = pageSize;
+        const ListResult found = ctx.store.list(request.tenantId(), kChallans, query);
+        json items = json::array();
+        for (json doc : found.items) {
+            doc["totalItemsCount"] = doc["items"].size();
+            doc.erase("items");
+            items.push_back(std::move(doc));
+        }
+        return Response::ofJson(json{{"items", std::move(items)}, {"totalCount", found.total}, {"page", page},
+                                     {"pageSize", pageSize}, {"totalPages", (found.total + pageSize - 1) / pageSize}});
+    });
+
+    r.post(QStringLiteral("/api/challan"), Access::Tenant, [&ctx](Request& request) {
+        const auto body = request.jsonObject();
+        if (!body)
+            return Response::error(400, QStringLiteral("A JSON object is required"));
+        const QString tenant = request.tenantId();
+        json doc{{"challanType", "Outgoing"}, {"status", "Active"}, {"createdAt", nowIso()}};
+        if (auto refused = fillOutgoing(doc, *body))
+            return *refused;
+        return ctx.store.transaction([&]() -> Response {
+            const int n = nextInSeries(ctx, QStringLiteral("challan-seq:%1").arg(tenant));
+            doc["challanNumber"] = toStd(QStringLiteral("DC-%1").arg(n, 4, 10, QLatin1Char('0')));
+            return Response::ofJson(ctx.store.insert(tenant, kChallans, std::move(doc)), 201);
+        });
+    });
+
+    r.get(QStringLiteral("/api/challan/{id}"), Access::Tenant, [&ctx](Request& request) {
+        adoptChallanPurchases(ctx, request.tenantId());
+        auto doc = ctx.store.get(request.tenantId(), kChallans, request.param(QStringLiteral("id")));
+        if (!doc)
+            return Response::error(404, QStringLiteral("Challan not found"));
+        return Response::ofJson(*doc);
+    });
+
+    r.put(QStringLiteral("/api/challan/{id}"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = ctx.store.get(request.tenantId(), kChallans, request.param(QStringLiteral("id")));
+        if (!doc || isIncoming(*doc))
+            return Response::error(404, QStringLiteral("Challan not found"));
+        if (textField(*doc, "status") != QLatin1String("Active"))
+            return Response::error(400, QStringLiteral("A cancelled challan cannot be edited"));
+        const auto body = request.jsonObject();
+        if (!body)
+            return Response::error(400, QStringLiteral("A JSON object is required"));
+        if (auto refused = fillOutgoing(*doc, *body))
+            return *refused;
+        return Response::ofJson(ctx.store.put(request.tenantId(), kChallans, textField(*doc, "id"), *doc));
+    });
+
+    r.add(QStringLiteral("PATCH"), QStringLiteral("/api/challan/{id}/cancel"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = ctx.store.get(request.tenantId(), kChallans, request.param(QStringLiteral("id")));
+        if (!doc || isIncoming(*doc))
+            return Response::error(404, QStringLiteral("Challan not found"));
+        (*doc)["status"] = "Cancelled";
+        (*doc)["updatedAt"] = nowIso();
+        return Response::ofJson(ctx.store.put(request.tenantId(), kChallans, textField(*doc, "id"), *doc));
+    });
+
+    r.del(QStringLiteral("/api/challan/{id}"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = ctx.store.get(request.tenantId(), kChallans, request.param(QStringLiteral("id")));
+        if (!doc || isIncoming(*doc))
+            return Response::error(404, QStringLiteral("Challan not found"));
+        ctx.store.remove(request.tenantId(), kChallans, textField(*doc, "id"));
+        return Response::ofJson(json{{"message", "Challan deleted"}});
+    });
+
+    r.get(QStringLiteral("/api/challan/incoming"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        adoptChallanPurchases(ctx, tenant);
+        ListQuery query;
+        query.equals = {{QStringLiteral("challanType"), QStringLiteral("Incoming")}};
+        query.sortField = QStringLiteral("challanDate");
+        query.descending = true;
+        const QString status = request.queryValue(QStringLiteral("status")).trimmed();
+        json rows = json::array();
+        for (const json& doc : ctx.store.list(tenant, kChallans, query).items)
+            if (status.isEmpty() || status.compare(textField(doc, "reconciliationStatus"), Qt::CaseInsensitive) == 0)
+                rows.push_back(incomingRow(doc));
+        return Response::ofJson(rows);
+    });
+
+    r.get(QStringLiteral("/api/challan/incoming/{id}"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = findIncoming(ctx, request.tenantId(), request.param(QStringLiteral("id")));
+        if (!doc)
+            return Response::error(404, QStringLiteral("Challan not found"));
+        return Response::ofJson(*doc);
+    });
+
+    r.put(QStringLiteral("/api/challan/incoming/{id}"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = findIncoming(ctx, request.tenantId(), request.param(QStringLiteral("id")));
+        if (!doc)
+            return Response::error(404, QStringLiteral("Challan not found"));
+        const auto body = request.jsonObject();
+        if (!body)
+            return Response::error(400, QStringLiteral("A JSON object is required"));
+        return updateIncoming(ctx, request.tenantId(), std::move(*doc), *body);
+    });
+
+    r.del(QStringLiteral("/api/challan/incoming/{id}"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = findIncoming(ctx, request.tenantId(), request.param(QStringLiteral("id")));
+        if (!doc)
+            return Response::error(404, QStringLiteral("Challan not found"));
+        return deleteIncoming(ctx, request.tenantId(), *doc);
+    });
+
+    r.post(QStringLiteral("/api/challan/incoming/{id}/reconcile"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = findIncoming(ctx, request.tenantId(), request.param(QStringLiteral("id")));
+        if (!doc)
+            return Response::error(404, QStringLiteral("Challan not found"));
+        const auto body = request.jsonObject();
+        if (!body)
+            return Response::error(400, QStringLiteral("A JSON object is required"));
+        return reconcile(ctx, request.tenantId(), std::move(*doc), *body);
+    });
+
+    r.post(QStringLiteral("/api/challan/incoming/{id}/unreconcile"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = findIncoming(ctx, request.tenantId(), request.param(QStringLiteral("id")));
+        if (!doc)
+            return Response::error(404, QStringLiteral("Challan not found"));
+        return unreconcile(ctx, request.tenantId(), std::move(*doc));
+    });
+}
+
+// Incoming challans of four suppliers (one of them not registered), two lines each, over the past weeks;
+// the third is reconciled. They add no stock of their own: the demo medicines already hold it.
+void seedChallanDemo(ServerContext& ctx)
+{
+    const QString tenant = QStringLiteral("greenlife");
+    if (ctx.store.list(tenant, kChallans).total > 0)
+        return;
+    std::vector<json> suppliers = ctx.store.list(tenant, kSuppliers).items;
+    suppliers.resize(std::min<size_t>(suppliers.size(), 3));
+    suppliers.push_back(json{{"id", nullptr}, {"name", "Metro Medical Traders"}});
+    ListQuery firstMedicines;
+    firstMedicines.limit = 8;
+    const std::vector<json> medicines = ctx.store.list(tenant, kMedicines, firstMedicines).items;
+    if (medicines.size() < 2)
+        return;
+    const QDate today = QDate::currentDate();
+    int n = 0;
+    for (size_t s = 0; s < suppliers.size(); ++s) {
+        for (int k = 0; k < 2; ++k, ++n) {
+            json lines = json::array();
+            for (size_t m = 0; m < 2; ++m) {
+                const json& medicine = medicines[(size_t(n) + m) % medicines.size()];
+                json line{{"medicineId", medicine.at("id")},
+                          {"medicineName", medicine.value("name", json(""))},
+                          {"hsnCode", medicine.value("hsnCode", json(nullptr))},
+                          {"packSize", medicine.value("packSize", json(nullptr))},
+                          {"batchNumber", medicine.value("batchNumber", json(nullptr))},
+                          {"expiryDate", medicine.value("expiryDate", json(nullptr))},
+                          {"quantity", double(10 * (k + 1))},
+                          {"freeQuantity", m == 0 ? 1.0 : 0.0},
+                          {"unit", "Strip"},
+                          {"unitPrice", std::max(1.0, num(medicine, "purchasePrice"))},
+                          {"gstPercent", num(medicine, "gstPercent")},
+                          {"tradeDiscountPct", 0.0},
+                          {"mrpPrice", num(medicine, "mrpPrice")}};
+                lines.push_back(pricedLine(std::move(line)));
+            }
+            const QDateTime day = QDateTime(today.addDays(-3 * n - 1), QTime(11, 0), Qt::UTC);
+            json challan{{"challanNumber", toStd(QStringLiteral("IC/%1/D%2").arg(today.year()).arg(n + 1))},
+                         {"challanDate", toStd(day.toString(Qt::ISODateWithMs))},
+                         {"challanType", "Incoming"},
+                         {"supplierId", suppliers[s].value("id", json(nullptr))},
+                         {"supplierName", suppliers[s].value("name", json(""))},
+                         {"recipientName", suppliers[s].value("name", json(""))},
+                         {"status", "Active"},
+                         {"reconciliationStatus", "Pending"},
+                         {"stockAdded", true},
+                         {"items", std::move(lines)},
+                         {"createdAt", toStd(day.toString(Qt::ISODateWithMs))}};
+            total(challan);
+            if (n == 2) {
+                challan["reconciliationStatus"] = "Matched";
+                challan["billNumber"] = "B-7741";
+                challan["billTotal"] = challan["totalValue"];
+                challan["reconciledAt"] = toStd(day.addDays(1).toString(Qt::ISODateWithMs));
+            }
+            ctx.store.insert(tenant, kChallans, std::move(challan));
+        }
+    }
+}
+
+}  // namespace
+
+// Seeded after the suppliers and medicines it draws on (families are seeded in the order of their names).
+KELVORA_ROUTE_FAMILY(supply_challans, registerChallanRoutes, seedChallanDemo)
+
+}  // namespace kelvora::server
