@@ -6,6 +6,7 @@
 #include "features/hms/screens/hms_shell_screen.h"
 #include "features/invoices/screens/invoice_list_screen.h"
 #include "features/purchase/screens/purchase_dashboard_screen.h"
+#include "features/returns/screens/returns_screen.h"
 #include "features/settings/screens/settings_screen.h"
 #include "features/suppliers/screens/supplier_screen.h"
 #include "providers/navigation_provider.h"
@@ -42,7 +43,7 @@ const std::map<int, MainScreen>& table()
         {I::inventory, {"Inventory", placeholder("Inventory")}},
         {I::customers, {"Customers", screen<CustomerScreen>()}},
         {I::suppliers, {"Suppliers", screen<SupplierScreen>()}},
-        {I::returns, {"Returns", placeholder("Returns")}},
+        {I::returns, {"Returns", screen<ReturnsScreen>()}},
         {I::reports, {"Reports", placeholder("Reports")}},
         {I::prescriptions, {"Prescriptions", placeholder("Prescriptions")}},
         {I::stockAdjustment, {"Stock Adjustment", placeholder("Stock Adjustment")}},

@@ -2,6 +2,7 @@
 // refunds, the lenient and strict readings, and the request bodies as the server receives them.
 
 #include "features/returns/models/debit_note.h"
+#include "features/returns/models/note_documents.h"
 #include "features/returns/models/sales_return.h"
 
 #include <QTest>
@@ -115,6 +116,58 @@ private slots:
         QVERIFY(!note.isFullReturn);
         QVERIFY(!note.reason);
         QCOMPARE(note.debitAmount, 590.0);
+    }
+
+    void creditNoteAsAnInvoice()
+    {
+        const json reply = json::parse(R"({"refundAmount":224,"gstRefund":24,
+            "originalInvoice":{"invoiceNumber":"INV-7","customerName":"Asha","paymentMode":"UPI","createdAt":"2026-12-01T10:00:00Z"},
+            "items":[{"medicineName":"A","quantityReturned":2,"unitPrice":112,"refundAmount":224,"gstPercent":12,"freeQuantity":1},
+                     {"medicineName":"B","unitPrice":50,"refundAmount":50,"gstPercent":0}]})");
+        const NoteDocument note = creditNoteDocument(reply, QStringLiteral("cn-id"));
+        QCOMPARE(note.number, QStringLiteral("cn-id")); // no number: the id
+        QVERIFY(note.document["invoiceNumber"] == "cn-id" && note.document["creditNoteNumber"] == "cn-id");
+        QVERIFY(note.document["customerName"] == "Asha" && note.document["paymentMode"] == "UPI");
+        QCOMPARE(note.document["totalAmount"].get<double>(), 224.0);
+        QCOMPARE(note.document["amountPaid"].get<double>(), 224.0);
+        QCOMPARE(note.document["cgstAmount"].get<double>(), 12.0);
+        const json& a = note.items[0];
+        QVERIFY(qAbs(a["unitPrice"].get<double>() - 100) < 1e-9);
+        QCOMPARE(a["totalPrice"].get<double>(), 224.0);
+        QVERIFY(qAbs(a["cgstAmount"].get<double>() - 12) < 1e-9);
+        QVERIFY(a["sgstAmount"] == a["cgstAmount"]);
+        QVERIFY(a["freeQuantity"] == 1 && a["saleUnit"] == "Strip");
+        QCOMPARE(note.items[1]["unitPrice"].get<double>(), 50.0);
+        QCOMPARE(note.items[1]["cgstAmount"].get<double>(), 0.0);
+
+        // A reply without the invoice, or with an amount of text, is no credit note.
+        QVERIFY_THROWS_EXCEPTION(JsonKindError, creditNoteDocument(json::parse(R"({"message":"Not found"})"), "x"));
+        QVERIFY_THROWS_EXCEPTION(JsonKindError,
+                                 creditNoteDocument(json::parse(R"({"originalInvoice":{},"refundAmount":"9","items":[]})"), "x"));
+    }
+
+    void debitNoteAsAnInvoice()
+    {
+        const json reply = json::parse(R"({"debitNoteNumber":"DN-4","supplierName":"Apex","debitAmount":590,"gstDebit":90,
+            "items":[{"medicineName":"A","quantityReturned":1,"unitCost":100,"debitAmount":112,"gstPercent":12}]})");
+        const NoteDocument note = debitNoteDocument(reply, QStringLiteral("dn-id"));
+        QCOMPARE(note.number, QStringLiteral("DN-4"));
+        QVERIFY(note.document["paymentMode"] == "Credit" && note.document["customerGstNumber"] == "");
+        QVERIFY(note.document["totalAmount"] == 590 && note.document["amountPaid"] == 590);
+        QCOMPARE(note.document["sgstAmount"].get<double>(), 45.0);
+        QCOMPARE(note.document["cgstAmount"].get<double>(), 45.0);
+        QVERIFY(note.document["createdAt"].is_null());
+        QCOMPARE(note.items[0]["totalPrice"].get<double>(), 112.0);
+        QVERIFY(qAbs(note.items[0]["cgstAmount"].get<double>() - 6) < 1e-9);
+        QVERIFY(qAbs(note.items[0]["sgstAmount"].get<double>() - 6) < 1e-9);
+
+        const NoteDocument withPurchase = debitNoteDocument(
+            json::parse(R"({"originalPurchase":{"paymentMode":"Cash","supplierGst":"27AAAAA0000A1Z5"},"items":null})"), "dn-id");
+        QCOMPARE(withPurchase.number, QStringLiteral("dn-id"));
+        QVERIFY(withPurchase.document["paymentMode"] == "Cash");
+        QVERIFY(withPurchase.document["customerGstNumber"] == "27AAAAA0000A1Z5");
+        QVERIFY(withPurchase.items.empty());
+        QVERIFY_THROWS_EXCEPTION(JsonKindError, debitNoteDocument(json::parse(R"({"originalPurchase":"x"})"), "x"));
     }
 };
 

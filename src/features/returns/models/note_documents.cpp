@@ -1,0 +1,143 @@
+#include "features/returns/models/note_documents.h"
+
+namespace kelvora {
+
+namespace {
+
+// The member as it was sent, or `fallback` when absent or null.
+json sentOr(const json& object, std::string_view key, json fallback)
+{
+    const json* value = jsonField(object, key);
+    return value && !value->is_null() ? *value : fallback;
+}
+
+// The tax inside `amount` at `rate` percent, halved.
+double halfTaxInside(double amount, double rate)
+{
+    if (rate <= 0)
+        return 0.0;
+    return (amount - amount / (1 + rate / 100.0)) / 2.0;
+}
+
+const json& objectOrThrow(const json& value, std::string_view key)
+{
+    if (!value.is_object())
+        throw JsonKindError(key, "an object");
+    return value;
+}
+
+} // namespace
+
+NoteDocument creditNoteDocument(const json& reply, const QString& id)
+{
+    objectOrThrow(reply, "credit note");
+    NoteDocument note;
+    const QString own = readAnyText(reply, "creditNoteNumber");
+    note.number = own.isEmpty() ? id : own;
+    const double refund = strictNumber(reply, "refundAmount");
+    const double gst = strictNumber(reply, "gstRefund");
+
+    const json* original = jsonField(reply, "originalInvoice");
+    if (!original || original->is_null())
+        throw JsonKindError("originalInvoice", "an object", true);
+    json document = objectOrThrow(*original, "originalInvoice");
+    document["invoiceNumber"] = ss(note.number);
+    document["creditNoteNumber"] = ss(note.number);
+    document["discountAmount"] = 0;
+    document["sgstAmount"] = gst / 2;
+    document["cgstAmount"] = gst / 2;
+    document["totalAmount"] = refund;
+    document["amountPaid"] = refund;
+    document["amountRemaining"] = 0;
+    note.document = std::move(document);
+
+    for (const json& line : requiredList(reply, "items")) {
+        objectOrThrow(line, "items");
+        const double rate = strictNumber(line, "gstPercent");
+        const double lineRefund = strictNumber(line, "refundAmount");
+        const double price = strictNumber(line, "unitPrice");
+        const double half = halfTaxInside(lineRefund, rate);
+        json item = json::object();
+        item["medicineName"] = sentOr(line, "medicineName", "");
+        item["hsnCode"] = sentOr(line, "hsnCode", "");
+        item["batchNumber"] = sentOr(line, "batchNumber", "");
+        item["expiryDate"] = sentOr(line, "expiryDate", "");
+        item["quantity"] = sentOr(line, "quantityReturned", 0);
+        item["freeQuantity"] = sentOr(line, "freeQuantityReturned", sentOr(line, "freeQuantity", 0));
+        item["unitPrice"] = rate > 0 ? price / (1 + rate / 100.0) : price;
+        item["totalPrice"] = lineRefund;
+        item["mrpPrice"] = sentOr(line, "mrpPrice", 0);
+        item["gstPercent"] = rate;
+        item["cgstAmount"] = half;
+        item["sgstAmount"] = half;
+        item["tradeDiscountPercent"] = 0;
+        item["schemeDiscountPercent"] = 0;
+        item["discountAmount"] = 0;
+        item["saleUnit"] = sentOr(line, "saleUnit", "Strip");
+        note.items.push_back(std::move(item));
+    }
+    return note;
+}
+
+NoteDocument debitNoteDocument(const json& reply, const QString& id)
+{
+    objectOrThrow(reply, "debit note");
+    NoteDocument note;
+    const QString own = readAnyText(reply, "debitNoteNumber");
+    note.number = own.isEmpty() ? id : own;
+    const json purchase = sentOr(reply, "originalPurchase", json());
+    if (!purchase.is_null())
+        objectOrThrow(purchase, "originalPurchase");
+    const QString paymentMode = purchase.is_null() ? QString() : readAnyText(purchase, "paymentMode");
+    const json total = sentOr(reply, "debitAmount", 0);
+    const double gst = readDouble(reply, "gstDebit");
+
+    json document = json::object();
+    document["invoiceNumber"] = ss(note.number);
+    document["debitNoteNumber"] = ss(note.number);
+    document["createdAt"] = sentOr(reply, "createdAt", json());
+    document["customerName"] = ss(readAnyText(reply, "supplierName"));
+    document["paymentMode"] = ss(paymentMode.isEmpty() ? QStringLiteral("Credit") : paymentMode);
+    document["totalAmount"] = total;
+    document["amountPaid"] = total;
+    document["amountRemaining"] = 0;
+    document["sgstAmount"] = gst / 2;
+    document["cgstAmount"] = gst / 2;
+    document["discountAmount"] = 0;
+    document["isWholesale"] = false;
+    document["excludeFromGst"] = false;
+    document["isZeroGst"] = false;
+    document["customerGstNumber"] = ss(purchase.is_null() ? QString() : readAnyText(purchase, "supplierGst"));
+    document["customerPhone"] = "";
+    note.document = std::move(document);
+
+    if (!jsonIsMissing(reply, "items")) {
+        for (const json& line : requiredList(reply, "items")) {
+            objectOrThrow(line, "items");
+            const double amount = readDouble(line, "debitAmount");
+            const double rate = readDouble(line, "gstPercent");
+            const double half = halfTaxInside(amount, rate);
+            json item = json::object();
+            item["medicineName"] = sentOr(line, "medicineName", "");
+            item["hsnCode"] = sentOr(line, "hsnCode", "");
+            item["batchNumber"] = sentOr(line, "batchNumber", "");
+            item["expiryDate"] = sentOr(line, "expiryDate", "");
+            item["quantity"] = sentOr(line, "quantityReturned", 0);
+            item["freeQuantity"] = sentOr(line, "freeQuantityReturned", 0);
+            item["unitPrice"] = readDouble(line, "unitCost");
+            item["totalPrice"] = amount;
+            item["mrpPrice"] = sentOr(line, "mrpPrice", 0);
+            item["gstPercent"] = rate;
+            item["cgstAmount"] = half;
+            item["sgstAmount"] = half;
+            item["tradeDiscountPercent"] = 0;
+            item["schemeDiscountPercent"] = 0;
+            item["discountAmount"] = 0;
+            item["saleUnit"] = sentOr(line, "unit", "Strip");
+            note.items.push_back(std::move(item));
+        }
+    }
+    return note;
+}
+
+} // namespace kelvora

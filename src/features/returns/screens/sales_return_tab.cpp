@@ -1,0 +1,485 @@
+#include "features/returns/screens/sales_return_tab.h"
+
+#include "core/container/holder_follower.h"
+#include "core/guarded.h"
+#include "core/number_text.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "core/widgets/busy_mark.h"
+#include "features/returns/providers/process_return_provider.h"
+#include "features/returns/widgets/quantity_dialog.h"
+#include "features/returns/widgets/quantity_stepper.h"
+#include "features/returns/widgets/return_confirm_dialog.h"
+#include "features/returns/widgets/return_line_card.h"
+#include "features/returns/widgets/returns_icons.h"
+#include "features/returns/widgets/returns_ui.h"
+#include "widgets/confirm_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+using namespace returns_ui;
+
+namespace {
+
+QLabel* text(const QString& value, int size, QFont::Weight weight, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(value, parent);
+    label->setFont(interFont(size, weight));
+    setTextColour(label, colour);
+    return label;
+}
+
+// A scrolling column inside `parent`, its content at most `maxWidth` wide and centred.
+QVBoxLayout* scrollingColumn(QWidget* parent, QVBoxLayout* into, QScrollArea** area = nullptr, int maxWidth = 900)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* holder = new QWidget(scroll);
+    auto* centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget(holder);
+    content->setMaximumWidth(maxWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    centre->addWidget(content);
+    scroll->setWidget(holder);
+    into->addWidget(scroll, 1);
+    if (area)
+        *area = scroll;
+    return column;
+}
+
+} // namespace
+
+SalesReturnTab::SalesReturnTab(ProviderContainer& scope, QWidget* parent) : QWidget(parent), m_scope(scope)
+{
+    setObjectName(QStringLiteral("salesReturnTab"));
+    m_pages = new QStackedLayout(this);
+    m_searchPage = buildSearchPage();
+    m_selectPage = buildSelectPage();
+    m_processingPage = buildProcessingPage();
+    m_successPage = buildSuccessPage();
+    for (QWidget* page : {m_searchPage, m_selectPage, m_processingPage, m_successPage})
+        m_pages->addWidget(page);
+    HolderFollower::follow(scope, processReturnProvider, [this](const ProcessReturnState& s) { render(s); }, this);
+}
+
+ProcessReturnNotifier& SalesReturnTab::flow() const
+{
+    return m_scope.read(processReturnProvider);
+}
+
+QWidget* SalesReturnTab::buildSearchPage()
+{
+    auto* page = new QWidget(this);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = scrollingColumn(page, outer);
+
+    auto* box = card(page, QStringLiteral("invoiceSearchCard"));
+    auto* inBox = new QVBoxLayout(box);
+    inBox->setContentsMargins(18, 16, 18, 16);
+    inBox->setSpacing(6);
+    inBox->addWidget(text(QStringLiteral("Find Invoice to Return"), 16, QFont::Bold, AppColors::text, box));
+    inBox->addWidget(text(QStringLiteral("Search by invoice number or customer name"), 13, QFont::Normal, AppColors::textGrey, box));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    m_search = new QLineEdit(box);
+    m_search->setObjectName(QStringLiteral("invoiceSearch"));
+    m_search->setPlaceholderText(QStringLiteral("e.g. INV-2026-27-00001 or customer name"));
+    m_search->addAction(QIcon(returnsIcon(QStringLiteral("receipt"), AppColors::textGrey, 18)), QLineEdit::LeadingPosition);
+    m_search->setMinimumHeight(40);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #E5E7EB; border-radius: 8px; padding: 0 8px;"
+                                           " background: white; } QLineEdit:focus { border-color: #0D9488; }"));
+    connect(m_search, &QLineEdit::returnPressed, this, &SalesReturnTab::doSearch);
+    m_searchButton = filledButton(QStringLiteral("Search"), AppColors::primary, box, QStringLiteral("search"));
+    m_searchButton->setObjectName(QStringLiteral("invoiceSearchButton"));
+    m_searchButton->setMinimumHeight(40);
+    connect(m_searchButton, &QPushButton::clicked, this, &SalesReturnTab::doSearch);
+    m_searchBusy = new BusyMark(box, 18);
+    m_searchBusy->setObjectName(QStringLiteral("invoiceSearchBusy"));
+    m_searchBusy->hide();
+    row->addWidget(m_search, 1);
+    row->addWidget(m_searchBusy);
+    row->addWidget(m_searchButton);
+    inBox->addLayout(row);
+    column->addWidget(box);
+
+    m_searchError = new ErrorBox(page, QStringLiteral("invoiceSearchError"));
+    column->addWidget(m_searchError);
+    m_hitCount = text(QString(), 13, QFont::DemiBold, AppColors::textSecondary, page);
+    m_hitCount->setObjectName(QStringLiteral("invoiceHitCount"));
+    column->addWidget(m_hitCount);
+    m_hits = new QWidget(page);
+    m_hitColumn = new QVBoxLayout(m_hits);
+    m_hitColumn->setContentsMargins(0, 0, 0, 0);
+    m_hitColumn->setSpacing(8);
+    column->addWidget(m_hits);
+    m_searchEmpty = centredMessage(QStringLiteral("return"), AppColors::hint,
+                                   new QLabel(QStringLiteral("Search for an invoice to begin")),
+                                   new QLabel(QStringLiteral("Enter invoice number or customer name above")), page);
+    m_searchEmpty->setObjectName(QStringLiteral("invoiceSearchEmpty"));
+    column->addWidget(m_searchEmpty);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* SalesReturnTab::buildSelectPage()
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QFrame(page);
+    header->setObjectName(QStringLiteral("returnInvoiceHeader"));
+    header->setStyleSheet(QStringLiteral("QFrame#returnInvoiceHeader { background: white; border-bottom: 1px solid #E5E7EB; }"));
+    auto* bar = new QHBoxLayout(header);
+    bar->setContentsMargins(12, 10, 16, 10);
+    bar->setSpacing(10);
+    auto* back = new QPushButton(header);
+    back->setObjectName(QStringLiteral("returnBack"));
+    back->setToolTip(QStringLiteral("Back to search"));
+    back->setIcon(QIcon(returnsIcon(QStringLiteral("back"), AppColors::text, 20)));
+    back->setFlat(true);
+    back->setFixedSize(36, 36);
+    connect(back, &QPushButton::clicked, this, [this] { flow().backToSearch(); });
+    bar->addWidget(back);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    m_invoiceNumber = text(QString(), 15, QFont::Bold, AppColors::text, header);
+    m_invoiceNumber->setObjectName(QStringLiteral("returnInvoiceNumber"));
+    m_invoiceLine = text(QString(), 12, QFont::Normal, AppColors::textGrey, header);
+    m_invoiceLine->setObjectName(QStringLiteral("returnInvoiceLine"));
+    titles->addWidget(m_invoiceNumber);
+    titles->addWidget(m_invoiceLine);
+    bar->addLayout(titles, 1);
+    m_headerRefundBox = new QFrame(header);
+    m_headerRefundBox->setObjectName(QStringLiteral("returnRefundBox"));
+    auto* refundColumn = new QVBoxLayout(m_headerRefundBox);
+    refundColumn->setContentsMargins(12, 4, 12, 4);
+    refundColumn->setSpacing(0);
+    refundColumn->addWidget(text(QStringLiteral("Refund"), 11, QFont::Medium, AppColors::textGrey, m_headerRefundBox), 0, Qt::AlignRight);
+    m_headerRefund = text(QString(), 15, QFont::Bold, AppColors::textGrey, m_headerRefundBox);
+    m_headerRefund->setObjectName(QStringLiteral("returnHeaderRefund"));
+    refundColumn->addWidget(m_headerRefund, 0, Qt::AlignRight);
+    bar->addWidget(m_headerRefundBox);
+    column->addWidget(header);
+
+    m_selectError = new ErrorBox(page, QStringLiteral("returnSelectError"));
+    auto* errorRow = new QHBoxLayout;
+    errorRow->setContentsMargins(16, 8, 16, 0);
+    errorRow->addWidget(m_selectError);
+    column->addLayout(errorRow);
+
+    m_fullyReturned = centredMessage(QStringLiteral("check"), kGreen, new QLabel(QStringLiteral("Fully Returned")),
+                                     new QLabel(QStringLiteral("This invoice has already been fully returned.")), page);
+    m_fullyReturned->setObjectName(QStringLiteral("returnFullyReturned"));
+    column->addWidget(m_fullyReturned, 1);
+    m_lineColumn = scrollingColumn(page, column, &m_lineScroll);
+
+    m_footer = new QFrame(page);
+    m_footer->setObjectName(QStringLiteral("returnFooter"));
+    m_footer->setStyleSheet(QStringLiteral("QFrame#returnFooter { background: white; border-top: 1px solid #E5E7EB; }"));
+    auto* foot = new QHBoxLayout(m_footer);
+    foot->setContentsMargins(16, 10, 16, 10);
+    auto* figures = new QVBoxLayout;
+    figures->setSpacing(2);
+    m_selectedCount = text(QString(), 13, QFont::DemiBold, AppColors::text, m_footer);
+    m_selectedCount->setObjectName(QStringLiteral("returnSelectedCount"));
+    m_footerRefund = text(QString(), 13, QFont::Bold, AppColors::textGrey, m_footer);
+    m_footerRefund->setObjectName(QStringLiteral("returnFooterRefund"));
+    figures->addWidget(m_selectedCount);
+    figures->addWidget(m_footerRefund);
+    foot->addLayout(figures, 1);
+    m_submit = filledButton(QStringLiteral("Submit Return"), AppColors::error, m_footer, QStringLiteral("return"));
+    m_submit->setObjectName(QStringLiteral("returnSubmit"));
+    connect(m_submit, &QPushButton::clicked, this, [this] { confirmReturn(); });
+    foot->addWidget(m_submit);
+    column->addWidget(m_footer);
+    return page;
+}
+
+QWidget* SalesReturnTab::buildProcessingPage()
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(new BusyMark(page, 36), 0, Qt::AlignCenter);
+    auto* label = text(QStringLiteral("Processing return..."), 14, QFont::Medium, AppColors::textSecondary, page);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* SalesReturnTab::buildSuccessPage()
+{
+    auto* page = new QWidget(this);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = scrollingColumn(page, outer, nullptr, 520);
+    auto* box = card(page, QStringLiteral("returnSuccessCard"));
+    auto* inBox = new QVBoxLayout(box);
+    inBox->setContentsMargins(24, 24, 24, 20);
+    inBox->setSpacing(8);
+    auto* check = iconLabel(QStringLiteral("check"), kGreen, 36, box);
+    check->setFixedSize(64, 64);
+    check->setStyleSheet(QStringLiteral("background: #DCFCE7; border-radius: 32px;"));
+    inBox->addWidget(check, 0, Qt::AlignHCenter);
+    auto* title = text(QStringLiteral("Return Processed!"), 20, QFont::Bold, kGreen, box);
+    title->setAlignment(Qt::AlignCenter);
+    inBox->addWidget(title);
+    auto* line = text(QStringLiteral("Stock has been reversed and a credit note has been generated."), 13, QFont::Normal,
+                      AppColors::textGrey, box);
+    line->setAlignment(Qt::AlignCenter);
+    line->setWordWrap(true);
+    inBox->addWidget(line);
+
+    auto* details = new QFrame(box);
+    details->setObjectName(QStringLiteral("returnSuccessDetails"));
+    details->setStyleSheet(QStringLiteral("QFrame#returnSuccessDetails { background: #F9FAFB; border-radius: 8px; }"));
+    auto* rows = new QVBoxLayout(details);
+    rows->setContentsMargins(14, 10, 14, 10);
+    rows->setSpacing(0);
+    m_noteNumber = addDetailRow(rows, QStringLiteral("Credit Note"), QString(), true);
+    m_noteNumber->setObjectName(QStringLiteral("creditNoteNumber"));
+    m_noteInvoice = addDetailRow(rows, QStringLiteral("Invoice"), QString());
+    m_noteType = addDetailRow(rows, QStringLiteral("Type"), QString());
+    m_noteType->setObjectName(QStringLiteral("creditNoteType"));
+    m_noteReason = addDetailRow(rows, QStringLiteral("Reason"), QString());
+    m_noteReasonRow = m_noteReason->parentWidget();
+    auto* divider = new QFrame(details);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    rows->addWidget(divider);
+    m_noteRefund = addDetailRow(rows, QStringLiteral("Refund Amount"), QString(), true, AppColors::error);
+    m_noteRefund->setObjectName(QStringLiteral("creditNoteRefund"));
+    m_noteGst = addDetailRow(rows, QStringLiteral("GST Refund"), QString());
+    inBox->addWidget(details);
+
+    auto* buttons = new QHBoxLayout;
+    auto* again = outlinedButton(QStringLiteral("New Return"), AppColors::primary, box, QStringLiteral("add"));
+    again->setObjectName(QStringLiteral("returnNew"));
+    auto* history = filledButton(QStringLiteral("View History"), AppColors::primary, box, QStringLiteral("history"));
+    history->setObjectName(QStringLiteral("returnViewHistory"));
+    buttons->addWidget(again, 1);
+    buttons->addWidget(history, 1);
+    inBox->addLayout(buttons);
+    connect(again, &QPushButton::clicked, this, [this] {
+        flow().reset();
+        m_search->clear();
+    });
+    connect(history, &QPushButton::clicked, this, &SalesReturnTab::historyRequested);
+    column->addWidget(box);
+    column->addStretch(1);
+    return page;
+}
+
+void SalesReturnTab::doSearch()
+{
+    const QString query = m_search->text().trimmed();
+    if (!query.isEmpty())
+        flow().searchInvoices(query);
+}
+
+void SalesReturnTab::render(const ProcessReturnState& state)
+{
+    switch (state.step) {
+    case ReturnFlowStep::search:
+        renderSearch(state);
+        m_pages->setCurrentWidget(m_searchPage);
+        break;
+    case ReturnFlowStep::selectItems:
+        renderSelect(state);
+        m_pages->setCurrentWidget(m_selectPage);
+        break;
+    case ReturnFlowStep::processing:
+        m_pages->setCurrentWidget(m_processingPage);
+        break;
+    case ReturnFlowStep::success:
+        renderSuccess(state);
+        m_pages->setCurrentWidget(m_successPage);
+        break;
+    }
+}
+
+void SalesReturnTab::renderSearch(const ProcessReturnState& state)
+{
+    m_cardsInvoice.clear(); // an invoice opened again gets fresh cards
+    m_searchButton->setEnabled(!state.isLoading);
+    m_searchBusy->setVisible(state.isLoading);
+    const bool hasHits = !state.searchResults.empty();
+    m_searchError->setMessage(state.errorMessage && !hasHits ? *state.errorMessage : QString());
+    m_hitCount->setVisible(hasHits);
+    m_hitCount->setText(QString::number(state.searchResults.size()) + QStringLiteral(" invoice(s) found"));
+    m_searchEmpty->setVisible(!hasHits && !state.isLoading && !state.errorMessage);
+
+    // Later: the card clicked may be the one asking for this change.
+    while (QLayoutItem* item = m_hitColumn->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (const InvoiceSearchItem& hit : state.searchResults) {
+        auto* row = new ClickableCard(m_hits);
+        row->setObjectName(QStringLiteral("invoiceHit"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(14, 10, 14, 10);
+        line->setSpacing(12);
+        line->addWidget(iconLabel(QStringLiteral("receipt"), AppColors::primary, 22, row));
+        auto* names = new QVBoxLayout;
+        names->setSpacing(2);
+        names->addWidget(text(hit.invoiceNumber, 14, QFont::Bold, AppColors::text, row));
+        names->addWidget(text(hit.customerName.isEmpty() ? QStringLiteral("Walk-in Customer") : hit.customerName, 12,
+                              QFont::Normal, AppColors::textGrey, row));
+        line->addLayout(names, 1);
+        auto* figures = new QVBoxLayout;
+        figures->setSpacing(2);
+        auto* total = text(formatRupees(hit.totalAmount), 14, QFont::Bold, AppColors::primary, row);
+        total->setAlignment(Qt::AlignRight);
+        auto* date = text(hit.createdAt.toLocalTime().toString(QStringLiteral("dd MMM yyyy")), 12, QFont::Normal,
+                          AppColors::textGrey, row);
+        date->setAlignment(Qt::AlignRight);
+        figures->addWidget(total);
+        figures->addWidget(date);
+        line->addLayout(figures);
+        line->addWidget(iconLabel(QStringLiteral("forward"), AppColors::hint, 18, row));
+        connect(row, &ClickableCard::clicked, this, [this, hit] { flow().selectInvoice(hit); });
+        m_hitColumn->addWidget(row);
+    }
+}
+
+void SalesReturnTab::renderSelect(const ProcessReturnState& state)
+{
+    if (!state.selectedInvoice)
+        return;
+    const InvoiceDetail& invoice = *state.selectedInvoice;
+    m_invoiceNumber->setText(invoice.invoiceNumber);
+    m_invoiceLine->setText(invoice.customerName + QStringLiteral(" · ") + formatRupees(invoice.totalAmount));
+    const double refund = state.totalRefund();
+    const bool refunding = refund > 0;
+    m_headerRefund->setText(formatRupees(refund));
+    // The box's own sheet restyles its labels, so the figure's colour goes into the same sheet.
+    m_headerRefundBox->setStyleSheet(QStringLiteral("QFrame#returnRefundBox { background: %1; border-radius: 8px; }"
+                                                    " QLabel#returnHeaderRefund { color: %2; }")
+                                         .arg(refunding ? QStringLiteral("#FEF2F2") : QStringLiteral("#F3F4F6"),
+                                              (refunding ? AppColors::error : AppColors::textGrey).name()));
+    m_selectError->setMessage(state.errorMessage.value_or(QString()));
+
+    const bool hasLines = !state.returnableItems.empty();
+    m_fullyReturned->setVisible(!hasLines);
+    m_lineScroll->setVisible(hasLines);
+    m_footer->setVisible(hasLines);
+
+    // The cards are made once per opened invoice and shown again after every change, so a change keeps
+    // the scroll position and the focus.
+    const bool sameCards = m_cardsInvoice == invoice.id && m_cards.size() == state.returnableItems.size();
+    if (!sameCards) {
+        for (ReturnLineCard* card : m_cards) {
+            card->hide();
+            card->deleteLater();
+        }
+        m_cards.clear();
+        while (QLayoutItem* item = m_lineColumn->takeAt(0))
+            delete item;
+        const bool wide = window()->width() >= ReturnLineCard::wideFrom;
+        for (size_t i = 0; i < state.returnableItems.size(); ++i) {
+            auto* card = new ReturnLineCard(state.returnableItems[i], m_lineScroll->widget());
+            card->setWide(wide);
+            const int index = int(i);
+            connect(card, &ReturnLineCard::quantityRequested, this, [this, index](double v) { flow().updateQuantity(index, v); });
+            connect(card, &ReturnLineCard::freeQuantityRequested, this,
+                    [this, index](double v) { flow().updateFreeQuantity(index, v); });
+            connect(card, &ReturnLineCard::quantityDialogAsked, this, [this, index](bool free) { askQuantity(index, free); });
+            m_lineColumn->addWidget(card);
+            m_cards.push_back(card);
+        }
+        m_lineColumn->addStretch(1);
+        m_cardsInvoice = invoice.id;
+    } else {
+        for (size_t i = 0; i < m_cards.size(); ++i)
+            m_cards[i]->show(state.returnableItems[i]);
+    }
+
+    const int count = state.selectedItemCount();
+    m_selectedCount->setText(QString::number(count) + QStringLiteral(" item(s) selected"));
+    m_footerRefund->setText(QStringLiteral("Refund: ") + formatRupees(refund));
+    setTextColour(m_footerRefund, refunding ? AppColors::error : AppColors::textGrey);
+    m_submit->setEnabled(count >= 1);
+}
+
+void SalesReturnTab::renderSuccess(const ProcessReturnState& state)
+{
+    m_cardsInvoice.clear();
+    if (!state.processedReturn)
+        return;
+    const CreditNoteResponse& note = *state.processedReturn;
+    m_noteNumber->setText(note.creditNoteNumber);
+    m_noteInvoice->setText(note.originalInvoiceNumber);
+    m_noteType->setText(note.isFullReturn ? QStringLiteral("Full Return") : QStringLiteral("Partial Return"));
+    m_noteReason->setText(note.reason);
+    m_noteReasonRow->setVisible(!note.reason.isEmpty());
+    m_noteRefund->setText(formatRupees(note.refundAmount));
+    m_noteGst->setText(formatRupees(note.gstRefund));
+}
+
+void SalesReturnTab::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = window()->width() >= ReturnLineCard::wideFrom;
+    for (ReturnLineCard* card : m_cards)
+        card->setWide(wide);
+}
+
+QCoro::Task<void> SalesReturnTab::askQuantity(int line, bool free)
+{
+    const ProcessReturnState& state = flow().state();
+    if (line < 0 || line >= int(state.returnableItems.size()))
+        co_return;
+    const ReturnableItem item = state.returnableItems[size_t(line)];
+    auto* dialog = new QuantityDialog(free ? QStringLiteral("Free Return Qty") : QStringLiteral("Return Quantity"),
+                                      free ? item.freeQuantityToReturn : item.quantityToReturn,
+                                      free ? item.maxFreeQuantity : item.maxQuantity, this);
+    auto chosen = std::make_shared<double>(0);
+    connect(dialog, &QDialog::accepted, this, [dialog, chosen] { *chosen = dialog->value(); });
+    const Guarded<SalesReturnTab> self(this);
+    const bool saved = co_await askDialog(dialog);
+    if (!self || !saved)
+        co_return;
+    if (free)
+        flow().updateFreeQuantity(line, *chosen);
+    else
+        flow().updateQuantity(line, *chosen);
+}
+
+QCoro::Task<void> SalesReturnTab::confirmReturn()
+{
+    const ProcessReturnState& state = flow().state();
+    if (!state.selectedInvoice || state.selectedItemCount() < 1)
+        co_return;
+    auto* dialog = new ReturnConfirmDialog(state.selectedInvoice->invoiceNumber, state.selectedItemCount(),
+                                           state.totalRefund(), this);
+    auto reason = std::make_shared<QString>();
+    connect(dialog, &QDialog::accepted, this, [dialog, reason] { *reason = dialog->reason(); });
+    const Guarded<SalesReturnTab> self(this);
+    const bool yes = co_await askDialog(dialog);
+    if (!self || !yes)
+        co_return;
+    flow().processReturn(*reason);
+}
+
+} // namespace kelvora

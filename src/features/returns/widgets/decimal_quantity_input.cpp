@@ -1,0 +1,56 @@
+#include "features/returns/widgets/decimal_quantity_input.h"
+
+#include "core/number_text.h"
+#include "features/returns/models/sales_return.h"
+
+#include <QRegularExpressionValidator>
+
+namespace kelvora {
+
+DecimalQuantityInput::DecimalQuantityInput(double value, double maximum, QWidget* parent)
+    : QLineEdit(formatQuantity(value), parent), m_maximum(maximum), m_lastText(text())
+{
+    setAlignment(Qt::AlignCenter);
+    // Digits and one point: no sign.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*\\.?[0-9]*$")), this));
+    setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #E5E7EB; border-radius: 6px; padding: 2px 4px;"
+                                 " background: white; } QLineEdit:focus { border-color: #0D9488; }"));
+    connect(this, &QLineEdit::textEdited, this, &DecimalQuantityInput::onEdited);
+}
+
+void DecimalQuantityInput::setValue(double value, double maximum)
+{
+    m_maximum = maximum;
+    bool ok = false;
+    const double shown = text().toDouble(&ok);
+    if (ok && shown == value)
+        return;
+    const QString wanted = formatQuantity(value);
+    if (text() != wanted)
+        setText(wanted);
+    m_lastText = wanted;
+}
+
+void DecimalQuantityInput::onEdited(const QString& typed)
+{
+    if (typed == m_lastText)
+        return;
+    m_lastText = typed;
+    if (typed.isEmpty() || typed == QLatin1String("."))
+        return;
+    bool ok = false;
+    const double number = typed.toDouble(&ok);
+    if (!ok)
+        return;
+    const double clamped = clampQuantity(number, m_maximum);
+    if (clamped != number) {
+        const QString corrected = formatQuantity(clamped);
+        setText(corrected);
+        m_lastText = corrected;
+        setCursorPosition(int(corrected.size()));
+    }
+    Q_EMIT quantityEdited(clamped);
+}
+
+} // namespace kelvora

@@ -1,0 +1,168 @@
+#include "features/returns/widgets/returns_ui.h"
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "features/returns/widgets/returns_icons.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvora::returns_ui {
+
+QLabel* iconLabel(const QString& icon, const QColor& colour, int size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(returnsIcon(icon, colour, size));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+ErrorBox::ErrorBox(QWidget* parent, const QString& objectName) : QFrame(parent)
+{
+    setObjectName(objectName);
+    setStyleSheet(QStringLiteral("QFrame#%1 { background: #FEF2F2; border: 1px solid #FECACA; border-radius: 8px; }")
+                      .arg(objectName));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    row->addWidget(iconLabel(QStringLiteral("error"), AppColors::error, 18, this), 0, Qt::AlignTop);
+    m_text = new QLabel(this);
+    m_text->setObjectName(objectName + QStringLiteral("Text"));
+    m_text->setWordWrap(true);
+    setTextColour(m_text, AppColors::error);
+    row->addWidget(m_text, 1);
+    hide();
+}
+
+void ErrorBox::setMessage(const QString& message)
+{
+    m_text->setText(message);
+    setVisible(!message.isEmpty());
+}
+
+QString ErrorBox::message() const
+{
+    return isVisible() ? m_text->text() : QString();
+}
+
+QLabel* addDetailRow(QBoxLayout* column, const QString& label, const QString& value, bool bold, const QColor& valueColour)
+{
+    auto* rowWidget = new QWidget(column->parentWidget());
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 3, 0, 3);
+    row->setSpacing(12);
+    auto* name = new QLabel(label, rowWidget);
+    name->setFont(interFont(13, bold ? QFont::Bold : QFont::Normal));
+    setTextColour(name, bold ? AppColors::text : AppColors::textGrey);
+    auto* shown = new QLabel(value, rowWidget);
+    shown->setFont(interFont(13, bold ? QFont::Bold : QFont::Medium));
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    shown->setWordWrap(true);
+    setTextColour(shown, valueColour.isValid() ? valueColour : AppColors::text);
+    row->addWidget(name, 0, Qt::AlignTop);
+    row->addWidget(shown, 1);
+    column->addWidget(rowWidget);
+    return shown;
+}
+
+ClickableCard::ClickableCard(QWidget* parent) : QFrame(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("returnsCard", true);
+    setStyleSheet(QStringLiteral("QFrame[returnsCard=\"true\"] { background: white; border: 1px solid #E5E7EB;"
+                                 " border-radius: 10px; } QFrame[returnsCard=\"true\"]:focus,"
+                                 " QFrame[returnsCard=\"true\"]:hover { border-color: #0D9488; }"));
+}
+
+void ClickableCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void ClickableCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        Q_EMIT clicked();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+namespace {
+
+QPushButton* button(const QString& text, const QString& sheet, const QColor& iconColour, QWidget* parent, const QString& icon)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(38);
+    b->setStyleSheet(sheet);
+    if (!icon.isEmpty()) {
+        QIcon drawn;
+        drawn.addPixmap(returnsIcon(icon, iconColour, 16), QIcon::Normal);
+        drawn.addPixmap(returnsIcon(icon, AppColors::white, 16), QIcon::Disabled);
+        b->setIcon(drawn);
+    }
+    return b;
+}
+
+} // namespace
+
+QPushButton* filledButton(const QString& text, const QColor& colour, QWidget* parent, const QString& icon)
+{
+    return button(text,
+                  QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
+                                 " padding: 0 16px; font-weight: 600; } QPushButton:disabled { background: #D1D5DB; }")
+                      .arg(colour.name()),
+                  AppColors::white, parent, icon);
+}
+
+QPushButton* outlinedButton(const QString& text, const QColor& colour, QWidget* parent, const QString& icon)
+{
+    return button(text,
+                  QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; border-radius: 8px;"
+                                 " padding: 0 16px; font-weight: 600; } QPushButton:disabled { color: #9CA3AF;"
+                                 " border-color: #E5E7EB; }")
+                      .arg(colour.name()),
+                  colour, parent, icon);
+}
+
+QFrame* card(QWidget* parent, const QString& objectName)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(objectName);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
+                             .arg(objectName));
+    return frame;
+}
+
+QWidget* centredMessage(const QString& icon, const QColor& iconColour, QLabel* title, QLabel* line, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(iconLabel(icon, iconColour, 56, page));
+    for (QLabel* label : {title, line}) {
+        if (!label)
+            continue;
+        label->setParent(page);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        column->addWidget(label);
+    }
+    title->setFont(interFont(16, QFont::DemiBold));
+    setTextColour(title, AppColors::textSecondary);
+    if (line)
+        setTextColour(line, AppColors::textGrey);
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace kelvora::returns_ui

@@ -1,0 +1,36 @@
+#pragma once
+
+// The system print dialog for a finished PDF under a job name, behind a small interface so that tests
+// take the job and the bytes without a dialog.
+
+#include "core/container/provider_container.h"
+#include "core/result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace kelvora {
+
+class PdfPrintFacility {
+public:
+    virtual ~PdfPrintFacility() = default;
+    // Shows the print dialog over `parent` and returns when it has closed; a Failure when the document
+    // or the printer failed (turning the dialog down is no failure).
+    virtual Result<void> print(const QByteArray& pdf, const QString& jobName, QWidget* parent) = 0;
+};
+
+// printPdfWithDialog (the PDF module).
+class SystemPdfPrintFacility : public PdfPrintFacility {
+public:
+    Result<void> print(const QByteArray& pdf, const QString& jobName, QWidget* parent) override;
+};
+
+inline const Provider<PdfPrintFacility> pdfPrintFacilityProvider{
+    QStringLiteral("pdfPrintFacility"),
+    [](Ref&) -> std::unique_ptr<PdfPrintFacility> { return std::make_unique<SystemPdfPrintFacility>(); }};
+
+} // namespace kelvora

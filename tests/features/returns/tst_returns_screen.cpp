@@ -1,0 +1,358 @@
+// The returns screen over the stand-in server, driven as a person would: a sales return found by its
+// number and sent with quantities chosen by steps and by the dialog; a purchase returned whole; both
+// notes printed; failures that keep the user's work; two workspace tabs with two unfinished returns;
+// and the layouts at their breakpoints (pictures with KELVORA_GRAB_DIR).
+
+#include "core/widgets/app_notification.h"
+#include "features/returns/providers/note_list_provider.h"
+#include "features/returns/providers/process_debit_note_provider.h"
+#include "features/returns/providers/process_return_provider.h"
+#include "features/returns/screens/credit_note_history_tab.h"
+#include "features/returns/screens/debit_note_tab.h"
+#include "features/returns/screens/returns_screen.h"
+#include "features/returns/screens/sales_return_tab.h"
+#include "features/returns/widgets/debit_confirm_dialog.h"
+#include "features/returns/widgets/note_history_list.h"
+#include "features/returns/widgets/quantity_dialog.h"
+#include "features/returns/widgets/quantity_stepper.h"
+#include "features/returns/widgets/return_confirm_dialog.h"
+#include "features/returns/widgets/return_line_card.h"
+#include "services/api_client.h"
+#include "support/settle.h"
+#include "support/shown.h"
+#include "support/test_server.h"
+#include "widgets/pdf_print_facility.h"
+#include "../../services/pdf/pdf_text.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kelvora;
+using namespace kelvora::testing;
+
+namespace {
+
+struct PrintedJob {
+    QString name;
+    QByteArray pdf;
+};
+
+class FakePrintFacility : public PdfPrintFacility {
+public:
+    explicit FakePrintFacility(std::vector<PrintedJob>* jobs) : m_jobs(jobs) {}
+    Result<void> print(const QByteArray& pdf, const QString& jobName, QWidget*) override
+    {
+        m_jobs->push_back({jobName, pdf});
+        return Success<void>{};
+    }
+
+private:
+    std::vector<PrintedJob>* m_jobs;
+};
+
+template <class T = QWidget>
+T* named(QWidget* root, const char* name)
+{
+    return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+// The visible one of several children of that name.
+template <class T = QWidget>
+QList<T*> shown(QWidget* root, const char* name)
+{
+    QList<T*> found;
+    for (T* w : root->findChildren<T*>(QString::fromLatin1(name)))
+        if (w->isVisible())
+            found << w;
+    return found;
+}
+
+} // namespace
+
+class TestReturnsScreen : public QObject {
+    Q_OBJECT
+
+    TestServer server;
+    QString token;
+    std::vector<PrintedJob> jobs;
+    std::unique_ptr<ProviderContainer> root;
+    std::unique_ptr<ProviderContainer> tab;
+
+    // A sale of two medicines: 3 strips of the first with 1 free, 2 of the second; its number.
+    QString makeSale()
+    {
+        const auto medicines = server.send("GET", QStringLiteral("/api/medicine?pageSize=2"), {}, token).json()["items"];
+        const nlohmann::ordered_json body{
+            {"paymentMode", "Cash"},
+            {"items", nlohmann::ordered_json::array(
+                          {{{"medicineId", medicines[0]["id"]}, {"medicineName", "Returnable Tablet"}, {"quantity", 3},
+                            {"freeQuantity", 1}, {"unitPrice", 10.0}, {"gstPercent", 12.0}, {"saleUnit", "Strip"}},
+                           {{"medicineId", medicines[1]["id"]}, {"medicineName", "Second Syrup"}, {"quantity", 2},
+                            {"unitPrice", 50.0}, {"gstPercent", 5.0}, {"saleUnit", "Strip"}}})}};
+        const auto reply = server.sendJson("POST", QStringLiteral("/api/invoice"), body, token);
+        return QString::fromStdString(reply.json()["invoiceNumber"].get<std::string>());
+    }
+
+    void grab(QWidget& w, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(50);
+        QVERIFY(w.grab().save(dir + QStringLiteral("/returns-%1.png").arg(name)));
+    }
+
+    // Finds `number` on the first tab and opens it by the keyboard.
+    void openInvoice(ReturnsScreen& screen, const QString& number)
+    {
+        SalesReturnTab* sales = screen.salesTab();
+        sales->searchField()->setFocus();
+        sales->searchField()->clear();
+        QTest::keyClicks(sales->searchField(), number);
+        QTest::keyClick(sales->searchField(), Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        const auto hits = shown(sales, "invoiceHit");
+        QCOMPARE(hits.size(), 1);
+        hits[0]->setFocus();
+        QTest::keyClick(hits[0], Qt::Key_Return);
+        QVERIFY(settleNetwork());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        token = server.accessToken(TestServer::kAdminEmail);
+        root = std::make_unique<ProviderContainer>(std::vector<Override>{
+            overrideProvider(httpClientProvider,
+                             [this](Ref&) {
+                                 ApiClient::Options options;
+                                 options.baseUrl = server.baseUrl();
+                                 ApiClient::Session session;
+                                 session.accessToken = [this] { return token; };
+                                 return std::make_unique<ApiClient>(options, session);
+                             }),
+            overrideProvider(pdfPrintFacilityProvider,
+                             [this](Ref&) -> std::unique_ptr<PdfPrintFacility> { return std::make_unique<FakePrintFacility>(&jobs); })});
+        tab = std::make_unique<ProviderContainer>(std::vector<Override>{}, root.get(), Lifetime::perTab);
+    }
+    void init()
+    {
+        QVERIFY(server.resetControls());
+        jobs.clear();
+    }
+
+    void salesReturnByKeyboardAndItsCreditNote()
+    {
+        const QString number = makeSale();
+        ReturnsScreen screen(*tab);
+        screen.resize(1000, 720);
+        QVERIFY(showActive(screen));
+        openInvoice(screen, number);
+        SalesReturnTab* sales = screen.salesTab();
+        const auto cards = shown<ReturnLineCard>(sales, "returnLineCard");
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(named<QLabel>(cards[0], "returnLineSold")->text(), QStringLiteral("Sold: 3.0 units + 1.0 free"));
+        QVERIFY(!named<QPushButton>(sales, "returnSubmit")->isEnabled());
+
+        // Two steps up, one down; then 4 typed into the dialog of a line of 3 is refused, 3 is taken.
+        QTest::mouseClick(cards[0]->paid()->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(cards[0]->paid()->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(cards[0]->paid()->minusButton(), Qt::LeftButton);
+        QCOMPARE(tab->read(processReturnProvider).state().returnableItems[0].quantityToReturn, 1.0);
+        QTest::mouseClick(cards[0]->paid()->figure(), Qt::LeftButton);
+        settleEvents();
+        auto* dialog = shownTopLevel<QuantityDialog>(QStringLiteral("quantityDialog"));
+        QVERIFY(dialog);
+        dialog->field()->setText(QStringLiteral("4"));
+        QTest::mouseClick(named<QPushButton>(dialog, "quantityDialogSave"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        dialog->field()->setText(QStringLiteral("3"));
+        QTest::mouseClick(named<QPushButton>(dialog, "quantityDialogSave"), Qt::LeftButton);
+        settleEvents();
+        QCOMPARE(tab->read(processReturnProvider).state().returnableItems[0].quantityToReturn, 3.0);
+        QVERIFY(!cards[0]->paid()->plusButton()->isEnabled());
+        QVERIFY(!cards[0]->paid()->allButton()->isEnabled());
+        QTest::mouseClick(cards[0]->free()->allButton(), Qt::LeftButton);
+        QTest::mouseClick(cards[1]->paid()->allButton(), Qt::LeftButton);
+        QCOMPARE(named<QLabel>(sales, "returnSelectedCount")->text(), QStringLiteral("2 item(s) selected"));
+        grab(screen, QStringLiteral("select-items-1000"));
+
+        // A failed send keeps everything chosen and says why on the same step.
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/return"), 500,
+                                                    R"({"message":"Stock is locked"})", QStringLiteral("POST"))));
+        QTest::mouseClick(named<QPushButton>(sales, "returnSubmit"), Qt::LeftButton);
+        settleEvents();
+        auto* confirm = shownTopLevel<ReturnConfirmDialog>(QStringLiteral("returnConfirmDialog"));
+        QVERIFY(confirm);
+        QTest::mouseClick(named<QPushButton>(confirm, "returnConfirmProcess"), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QCOMPARE(tab->read(processReturnProvider).state().step, ReturnFlowStep::selectItems);
+        QCOMPARE(named<QLabel>(sales, "returnSelectErrorText")->text(), QStringLiteral("Stock is locked"));
+        QCOMPARE(tab->read(processReturnProvider).state().returnableItems[0].quantityToReturn, 3.0);
+
+        QTest::mouseClick(named<QPushButton>(sales, "returnSubmit"), Qt::LeftButton);
+        settleEvents();
+        confirm = shownTopLevel<ReturnConfirmDialog>(QStringLiteral("returnConfirmDialog"));
+        QVERIFY(confirm);
+        QTest::keyClicks(confirm->reasonField(), QStringLiteral(" Damaged box"));
+        QTest::mouseClick(named<QPushButton>(confirm, "returnConfirmProcess"), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        const auto& done = tab->read(processReturnProvider).state();
+        QCOMPARE(done.step, ReturnFlowStep::success);
+        QCOMPARE(done.processedReturn->reason, QStringLiteral(" Damaged box"));
+        QCOMPARE(named<QLabel>(sales, "creditNoteType")->text(), QStringLiteral("Full Return"));
+        const QString noteNumber = named<QLabel>(sales, "creditNoteNumber")->text();
+        QVERIFY(noteNumber.startsWith(QLatin1String("CN-")));
+
+        // "View History" lists it at the top.
+        QTest::mouseClick(named<QPushButton>(sales, "returnViewHistory"), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QCOMPARE(screen.tabBar()->currentIndex(), 1);
+        NoteListView* list = screen.creditTab()->listView();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->noteModel()->note(0).number, noteNumber);
+
+        // Its PDF reaches the print facility as a credit note.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->pdfChipOf(0).center());
+        QVERIFY(settleNetwork());
+        QCOMPARE(jobs.size(), size_t(1));
+        QCOMPARE(jobs[0].name, QStringLiteral("CreditNote_") + noteNumber);
+        const QString text = flat(pdfPages(jobs[0].pdf).join(QLatin1Char(' ')));
+        QVERIFY2(text.contains(QStringLiteral("Credit Note No:")) && text.contains(noteNumber), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Returnable Tablet")), qPrintable(text));
+
+        // The same invoice again has nothing left.
+        screen.setCurrentTab(0);
+        QTest::mouseClick(named<QPushButton>(sales, "returnNew"), Qt::LeftButton);
+        QVERIFY(sales->searchField()->text().isEmpty());
+        openInvoice(screen, number);
+        QVERIFY(named<QWidget>(sales, "returnFullyReturned")->isVisible());
+        QVERIFY(!named<QWidget>(sales, "returnFooter")->isVisible());
+    }
+
+    void purchaseReturnedWholeAndItsDebitNote()
+    {
+        ReturnsScreen screen(*tab);
+        screen.resize(1000, 720);
+        QVERIFY(showActive(screen));
+        screen.setCurrentTab(2);
+        QVERIFY(settleNetwork());
+        DebitNoteTab* debit = screen.debitTab();
+        const int notesBefore = debit->historyView()->noteModel()->noteCount();
+        QVERIFY(notesBefore >= 1); // the demo's
+
+        QTest::keyClicks(debit->searchField(), QStringLiteral("PUR-0002"));
+        QVERIFY(settleNetwork());
+        const auto hits = shown(debit, "purchaseHit");
+        QCOMPARE(hits.size(), 1);
+        QTest::mouseClick(hits[0], Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QVERIFY(!named<QPushButton>(debit, "debitConfirm")->isEnabled());
+        QTest::mouseClick(named<QPushButton>(debit, "debitReturnAll"), Qt::LeftButton);
+        QCOMPARE(named<QLabel>(debit, "debitSummaryCount")->text(), QStringLiteral("2 item(s) selected for return"));
+        QTest::mouseClick(named<QPushButton>(debit, "debitConfirm"), Qt::LeftButton);
+        settleEvents();
+        auto* confirm = shownTopLevel<DebitConfirmDialog>(QStringLiteral("debitConfirmDialog"));
+        QVERIFY(confirm);
+        QCOMPARE(confirm->reason(), QStringLiteral("Damaged Stock"));
+        confirm->reasonList()->setCurrentIndex(1);
+        QTest::mouseClick(named<QPushButton>(confirm, "debitConfirmCreate"), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        const auto bodies = server.requestBodies(QStringLiteral("/api/debitnote"), QStringLiteral("POST"));
+        QVERIFY(bodies && !bodies->isEmpty());
+        const auto sent = nlohmann::ordered_json::parse(bodies->last().toStdString());
+        QVERIFY(sent["items"] == nlohmann::ordered_json::array());
+        QVERIFY(sent["reason"] == "Expired Medicines");
+        const QString noteNumber = named<QLabel>(debit, "debitNoteNumber")->text();
+        QVERIFY(noteNumber.startsWith(QLatin1String("DN-")));
+
+        // "New Debit Note" starts afresh and lists the new note first.
+        const int listCalls = server.requestCount(QStringLiteral("/api/debitnote"), QStringLiteral("GET"));
+        QTest::mouseClick(named<QPushButton>(debit, "debitNew"), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QCOMPARE(server.requestCount(QStringLiteral("/api/debitnote"), QStringLiteral("GET")), listCalls + 1);
+        QCOMPARE(debit->historyView()->noteModel()->noteCount(), notesBefore + 1);
+        QCOMPARE(debit->historyView()->noteModel()->note(0).number, noteNumber);
+        QCOMPARE(tab->read(processDebitNoteProvider).state().step, DebitNoteFlowStep::search);
+
+        // Its PDF reaches the print facility as a debit note.
+        NoteListView* list = debit->historyView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->pdfChipOf(0).center());
+        QVERIFY(settleNetwork());
+        QCOMPARE(jobs.size(), size_t(1));
+        QCOMPARE(jobs[0].name, QStringLiteral("DebitNote_") + noteNumber);
+        const QString text = flat(pdfPages(jobs[0].pdf).join(QLatin1Char(' ')));
+        QVERIFY2(text.contains(QStringLiteral("Debit Note No:")) && text.contains(QStringLiteral("Pan 40 Tablet")), qPrintable(text));
+
+        // A note the server no longer has prints nothing and says why.
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/debitnote/"), 404,
+                                                    R"({"message":"Debit note not found"})", QStringLiteral("GET"))));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->pdfChipOf(0).center());
+        QVERIFY(settleNetwork());
+        QCOMPARE(jobs.size(), size_t(1));
+        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Failed to generate PDF: Debit note not found"));
+    }
+
+    void twoWorkspaceTabsKeepTwoReturns()
+    {
+        const QString number = makeSale();
+        ProviderContainer other(std::vector<Override>{}, root.get(), Lifetime::perTab);
+        ReturnsScreen first(*tab);
+        ReturnsScreen second(other);
+        first.resize(900, 700);
+        QVERIFY(showActive(first));
+        tab->read(processReturnProvider).reset();
+        openInvoice(first, number);
+        QCOMPARE(tab->read(processReturnProvider).state().step, ReturnFlowStep::selectItems);
+        QCOMPARE(other.read(processReturnProvider).state().step, ReturnFlowStep::search);
+        QVERIFY(&tab->read(creditNoteListProvider) == &other.read(creditNoteListProvider));
+    }
+
+    void layoutsAtTheirBreakpoints_data()
+    {
+        QTest::addColumn<int>("tabIndex");
+        QTest::addColumn<int>("width");
+        for (int index : {0, 1, 2})
+            for (int width : {799, 800})
+                QTest::addRow("tab%d-%d", index, width) << index << width;
+    }
+    void layoutsAtTheirBreakpoints()
+    {
+        QFETCH(int, tabIndex);
+        QFETCH(int, width);
+        ReturnsScreen screen(*tab);
+        screen.resize(width, 700);
+        QVERIFY(showActive(screen));
+        screen.setCurrentTab(tabIndex);
+        QVERIFY(settleNetwork());
+        QCOMPARE(screen.isCompact(), width < 800);
+        grab(screen, QStringLiteral("tab%1-%2").arg(tabIndex).arg(width));
+    }
+
+    void lineCardsStackBelow600()
+    {
+        const QString number = makeSale();
+        tab->read(processReturnProvider).reset();
+        for (int width : {599, 600}) {
+            ReturnsScreen screen(*tab);
+            screen.resize(width, 700);
+            QVERIFY(showActive(screen));
+            if (width == 599)
+                openInvoice(screen, number);
+            const auto cards = shown<ReturnLineCard>(screen.salesTab(), "returnLineCard");
+            QVERIFY(!cards.isEmpty());
+            QCOMPARE(cards[0]->isWide(), width >= 600);
+            grab(screen, QStringLiteral("select-items-%1").arg(width));
+        }
+    }
+};
+
+QTEST_MAIN(TestReturnsScreen)
+#include "tst_returns_screen.moc"
