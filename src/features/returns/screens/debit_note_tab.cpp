@@ -30,14 +30,6 @@ using namespace returns_ui;
 
 namespace {
 
-QLabel* text(const QString& value, int size, QFont::Weight weight, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(value, parent);
-    label->setFont(interFont(size, weight));
-    setTextColour(label, colour);
-    return label;
-}
-
 // "Paid" green, "Partial" amber, anything else "Unpaid" red, whatever the letter case.
 std::pair<QString, QColor> paymentBadge(const QString& status)
 {
@@ -105,7 +97,7 @@ DebitNoteTab::DebitNoteTab(ProviderContainer& scope, QWidget* parent) : QWidget(
     m_column->addWidget(divider);
     auto* headerRow = new QHBoxLayout;
     headerRow->addWidget(iconLabel(QStringLiteral("history"), AppColors::textSecondary, 20, content));
-    headerRow->addWidget(text(QStringLiteral("Debit Note History"), 16, QFont::Bold, AppColors::text, content), 1);
+    headerRow->addWidget(textLabel(QStringLiteral("Debit Note History"), 16, QFont::Bold, AppColors::text, content), 1);
     auto* refresh = outlinedButton(QStringLiteral("Refresh"), AppColors::primary, content, QStringLiteral("refresh"));
     refresh->setObjectName(QStringLiteral("debitHistoryRefresh"));
     connect(refresh, &QPushButton::clicked, this, [this] { m_scope.read(debitNoteListProvider).loadFirstPage(); });
@@ -133,8 +125,8 @@ void DebitNoteTab::buildSearchPage()
 {
     m_searchPage = page(m_column->parentWidget());
     auto* column = static_cast<QVBoxLayout*>(m_searchPage->layout());
-    column->addWidget(text(QStringLiteral("Create Debit Note"), 18, QFont::Bold, AppColors::text, m_searchPage));
-    column->addWidget(text(QStringLiteral("Search for a purchase to return goods to supplier."), 13, QFont::Normal,
+    column->addWidget(textLabel(QStringLiteral("Create Debit Note"), 18, QFont::Bold, AppColors::text, m_searchPage));
+    column->addWidget(textLabel(QStringLiteral("Search for a purchase to return goods to supplier."), 13, QFont::Normal,
                            AppColors::textGrey, m_searchPage));
     m_search = new QLineEdit(m_searchPage);
     m_search->setObjectName(QStringLiteral("purchaseSearch"));
@@ -174,9 +166,9 @@ void DebitNoteTab::buildItemsPage()
     header->addWidget(back);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_purchaseTitle = text(QString(), 16, QFont::Bold, AppColors::text, m_itemsPage);
+    m_purchaseTitle = textLabel(QString(), 16, QFont::Bold, AppColors::text, m_itemsPage);
     m_purchaseTitle->setObjectName(QStringLiteral("debitPurchaseTitle"));
-    m_purchaseLine = text(QString(), 12, QFont::Normal, AppColors::textGrey, m_itemsPage);
+    m_purchaseLine = textLabel(QString(), 12, QFont::Normal, AppColors::textGrey, m_itemsPage);
     titles->addWidget(m_purchaseTitle);
     titles->addWidget(m_purchaseLine);
     header->addLayout(titles, 1);
@@ -199,9 +191,9 @@ void DebitNoteTab::buildItemsPage()
     auto* summaryRow = new QHBoxLayout(m_summary);
     summaryRow->setContentsMargins(14, 10, 14, 10);
     auto* figures = new QVBoxLayout;
-    m_summaryCount = text(QString(), 13, QFont::DemiBold, AppColors::text, m_summary);
+    m_summaryCount = textLabel(QString(), 13, QFont::DemiBold, AppColors::text, m_summary);
     m_summaryCount->setObjectName(QStringLiteral("debitSummaryCount"));
-    m_summaryTotal = text(QString(), 14, QFont::Bold, AppColors::primary, m_summary);
+    m_summaryTotal = textLabel(QString(), 14, QFont::Bold, AppColors::primary, m_summary);
     m_summaryTotal->setObjectName(QStringLiteral("debitSummaryTotal"));
     figures->addWidget(m_summaryCount);
     figures->addWidget(m_summaryTotal);
@@ -219,7 +211,7 @@ void DebitNoteTab::buildProcessingPage()
     auto* column = static_cast<QVBoxLayout*>(m_processingPage->layout());
     column->addSpacing(40);
     column->addWidget(new BusyMark(m_processingPage, 36), 0, Qt::AlignCenter);
-    auto* label = text(QStringLiteral("Processing debit note..."), 14, QFont::Medium, AppColors::textSecondary, m_processingPage);
+    auto* label = textLabel(QStringLiteral("Processing debit note..."), 14, QFont::Medium, AppColors::textSecondary, m_processingPage);
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
     column->addSpacing(40);
@@ -237,10 +229,10 @@ void DebitNoteTab::buildResultPage()
     check->setFixedSize(60, 60);
     check->setStyleSheet(QStringLiteral("background: #DCFCE7; border-radius: 30px;"));
     inBox->addWidget(check, 0, Qt::AlignHCenter);
-    auto* title = text(QStringLiteral("Debit Note Created!"), 19, QFont::Bold, AppColors::text, box);
+    auto* title = textLabel(QStringLiteral("Debit Note Created!"), 19, QFont::Bold, AppColors::text, box);
     title->setAlignment(Qt::AlignCenter);
     inBox->addWidget(title);
-    m_resultNumber = text(QString(), 15, QFont::Bold, AppColors::primary, box);
+    m_resultNumber = textLabel(QString(), 15, QFont::Bold, AppColors::primary, box);
     m_resultNumber->setObjectName(QStringLiteral("debitNoteNumber"));
     m_resultNumber->setAlignment(Qt::AlignCenter);
     inBox->addWidget(m_resultNumber);
@@ -363,7 +355,7 @@ void DebitNoteTab::renderSearch(const ProcessDebitNoteState& state)
         middle->setSpacing(3);
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
-        top->addWidget(text(hit.purchaseNumber, 14, QFont::Bold, AppColors::text, row));
+        top->addWidget(textLabel(hit.purchaseNumber, 14, QFont::Bold, AppColors::text, row));
         const auto [badge, colour] = paymentBadge(hit.status);
         QLabel* badgeLabel = pill(badge, colour, row);
         badgeLabel->setObjectName(QStringLiteral("purchaseHitBadge"));
@@ -375,11 +367,11 @@ void DebitNoteTab::renderSearch(const ProcessDebitNoteState& state)
         QString under = hit.supplierName + QStringLiteral("  •  ") + formatRupees(hit.totalAmount);
         if (hit.amountRemaining > 0)
             under += QStringLiteral("  •  Due: ") + formatRupees(hit.amountRemaining);
-        auto* underLabel = text(under, 12, QFont::Normal, AppColors::textGrey, row);
+        auto* underLabel = textLabel(under, 12, QFont::Normal, AppColors::textGrey, row);
         underLabel->setObjectName(QStringLiteral("purchaseHitLine"));
         middle->addWidget(underLabel);
         line->addLayout(middle, 1);
-        line->addWidget(text(hit.purchaseDate.toLocalTime().toString(QStringLiteral("dd MMM yyyy")), 12, QFont::Normal,
+        line->addWidget(textLabel(hit.purchaseDate.toLocalTime().toString(QStringLiteral("dd MMM yyyy")), 12, QFont::Normal,
                              AppColors::textGrey, row));
         const QString id = hit.id;
         connect(row, &ClickableCard::clicked, this, [this, id] { flow().selectPurchase(id); });

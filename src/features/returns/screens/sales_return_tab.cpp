@@ -29,14 +29,6 @@ using namespace returns_ui;
 
 namespace {
 
-QLabel* text(const QString& value, int size, QFont::Weight weight, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(value, parent);
-    label->setFont(interFont(size, weight));
-    setTextColour(label, colour);
-    return label;
-}
-
 // A scrolling column inside `parent`, its content at most `maxWidth` wide and centred.
 QVBoxLayout* scrollingColumn(QWidget* parent, QVBoxLayout* into, QScrollArea** area = nullptr, int maxWidth = 900)
 {
@@ -91,8 +83,8 @@ QWidget* SalesReturnTab::buildSearchPage()
     auto* inBox = new QVBoxLayout(box);
     inBox->setContentsMargins(18, 16, 18, 16);
     inBox->setSpacing(6);
-    inBox->addWidget(text(QStringLiteral("Find Invoice to Return"), 16, QFont::Bold, AppColors::text, box));
-    inBox->addWidget(text(QStringLiteral("Search by invoice number or customer name"), 13, QFont::Normal, AppColors::textGrey, box));
+    inBox->addWidget(textLabel(QStringLiteral("Find Invoice to Return"), 16, QFont::Bold, AppColors::text, box));
+    inBox->addWidget(textLabel(QStringLiteral("Search by invoice number or customer name"), 13, QFont::Normal, AppColors::textGrey, box));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     m_search = new QLineEdit(box);
@@ -118,7 +110,7 @@ QWidget* SalesReturnTab::buildSearchPage()
 
     m_searchError = new ErrorBox(page, QStringLiteral("invoiceSearchError"));
     column->addWidget(m_searchError);
-    m_hitCount = text(QString(), 13, QFont::DemiBold, AppColors::textSecondary, page);
+    m_hitCount = textLabel(QString(), 13, QFont::DemiBold, AppColors::textSecondary, page);
     m_hitCount->setObjectName(QStringLiteral("invoiceHitCount"));
     column->addWidget(m_hitCount);
     m_hits = new QWidget(page);
@@ -158,9 +150,9 @@ QWidget* SalesReturnTab::buildSelectPage()
     bar->addWidget(back);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_invoiceNumber = text(QString(), 15, QFont::Bold, AppColors::text, header);
+    m_invoiceNumber = textLabel(QString(), 15, QFont::Bold, AppColors::text, header);
     m_invoiceNumber->setObjectName(QStringLiteral("returnInvoiceNumber"));
-    m_invoiceLine = text(QString(), 12, QFont::Normal, AppColors::textGrey, header);
+    m_invoiceLine = textLabel(QString(), 12, QFont::Normal, AppColors::textGrey, header);
     m_invoiceLine->setObjectName(QStringLiteral("returnInvoiceLine"));
     titles->addWidget(m_invoiceNumber);
     titles->addWidget(m_invoiceLine);
@@ -170,8 +162,8 @@ QWidget* SalesReturnTab::buildSelectPage()
     auto* refundColumn = new QVBoxLayout(m_headerRefundBox);
     refundColumn->setContentsMargins(12, 4, 12, 4);
     refundColumn->setSpacing(0);
-    refundColumn->addWidget(text(QStringLiteral("Refund"), 11, QFont::Medium, AppColors::textGrey, m_headerRefundBox), 0, Qt::AlignRight);
-    m_headerRefund = text(QString(), 15, QFont::Bold, AppColors::textGrey, m_headerRefundBox);
+    refundColumn->addWidget(textLabel(QStringLiteral("Refund"), 11, QFont::Medium, AppColors::textGrey, m_headerRefundBox), 0, Qt::AlignRight);
+    m_headerRefund = textLabel(QString(), 15, QFont::Bold, AppColors::textGrey, m_headerRefundBox);
     m_headerRefund->setObjectName(QStringLiteral("returnHeaderRefund"));
     refundColumn->addWidget(m_headerRefund, 0, Qt::AlignRight);
     bar->addWidget(m_headerRefundBox);
@@ -196,9 +188,9 @@ QWidget* SalesReturnTab::buildSelectPage()
     foot->setContentsMargins(16, 10, 16, 10);
     auto* figures = new QVBoxLayout;
     figures->setSpacing(2);
-    m_selectedCount = text(QString(), 13, QFont::DemiBold, AppColors::text, m_footer);
+    m_selectedCount = textLabel(QString(), 13, QFont::DemiBold, AppColors::text, m_footer);
     m_selectedCount->setObjectName(QStringLiteral("returnSelectedCount"));
-    m_footerRefund = text(QString(), 13, QFont::Bold, AppColors::textGrey, m_footer);
+    m_footerRefund = textLabel(QString(), 13, QFont::Bold, AppColors::textGrey, m_footer);
     m_footerRefund->setObjectName(QStringLiteral("returnFooterRefund"));
     figures->addWidget(m_selectedCount);
     figures->addWidget(m_footerRefund);
@@ -217,7 +209,7 @@ QWidget* SalesReturnTab::buildProcessingPage()
     auto* column = new QVBoxLayout(page);
     column->addStretch(1);
     column->addWidget(new BusyMark(page, 36), 0, Qt::AlignCenter);
-    auto* label = text(QStringLiteral("Processing return..."), 14, QFont::Medium, AppColors::textSecondary, page);
+    auto* label = textLabel(QStringLiteral("Processing return..."), 14, QFont::Medium, AppColors::textSecondary, page);
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
     column->addStretch(1);
@@ -238,10 +230,10 @@ QWidget* SalesReturnTab::buildSuccessPage()
     check->setFixedSize(64, 64);
     check->setStyleSheet(QStringLiteral("background: #DCFCE7; border-radius: 32px;"));
     inBox->addWidget(check, 0, Qt::AlignHCenter);
-    auto* title = text(QStringLiteral("Return Processed!"), 20, QFont::Bold, kGreen, box);
+    auto* title = textLabel(QStringLiteral("Return Processed!"), 20, QFont::Bold, kGreen, box);
     title->setAlignment(Qt::AlignCenter);
     inBox->addWidget(title);
-    auto* line = text(QStringLiteral("Stock has been reversed and a credit note has been generated."), 13, QFont::Normal,
+    auto* line = textLabel(QStringLiteral("Stock has been reversed and a credit note has been generated."), 13, QFont::Normal,
                       AppColors::textGrey, box);
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
@@ -343,15 +335,15 @@ void SalesReturnTab::renderSearch(const ProcessReturnState& state)
         line->addWidget(iconLabel(QStringLiteral("receipt"), AppColors::primary, 22, row));
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
-        names->addWidget(text(hit.invoiceNumber, 14, QFont::Bold, AppColors::text, row));
-        names->addWidget(text(hit.customerName.isEmpty() ? QStringLiteral("Walk-in Customer") : hit.customerName, 12,
+        names->addWidget(textLabel(hit.invoiceNumber, 14, QFont::Bold, AppColors::text, row));
+        names->addWidget(textLabel(hit.customerName.isEmpty() ? QStringLiteral("Walk-in Customer") : hit.customerName, 12,
                               QFont::Normal, AppColors::textGrey, row));
         line->addLayout(names, 1);
         auto* figures = new QVBoxLayout;
         figures->setSpacing(2);
-        auto* total = text(formatRupees(hit.totalAmount), 14, QFont::Bold, AppColors::primary, row);
+        auto* total = textLabel(formatRupees(hit.totalAmount), 14, QFont::Bold, AppColors::primary, row);
         total->setAlignment(Qt::AlignRight);
-        auto* date = text(hit.createdAt.toLocalTime().toString(QStringLiteral("dd MMM yyyy")), 12, QFont::Normal,
+        auto* date = textLabel(hit.createdAt.toLocalTime().toString(QStringLiteral("dd MMM yyyy")), 12, QFont::Normal,
                           AppColors::textGrey, row);
         date->setAlignment(Qt::AlignRight);
         figures->addWidget(total);

@@ -21,6 +21,14 @@ QLabel* iconLabel(const QString& icon, const QColor& colour, int size, QWidget* 
     return label;
 }
 
+QLabel* textLabel(const QString& value, int size, QFont::Weight weight, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(value, parent);
+    label->setFont(interFont(size, weight));
+    setTextColour(label, colour);
+    return label;
+}
+
 ErrorBox::ErrorBox(QWidget* parent, const QString& objectName) : QFrame(parent)
 {
     setObjectName(objectName);

@@ -5,6 +5,7 @@
 // view.
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QString>
 
@@ -21,6 +22,8 @@ inline const QColor kAmber{0xD9, 0x77, 0x06};
 inline const QColor kGreen{0x16, 0xA3, 0x4A};
 
 QLabel* iconLabel(const QString& icon, const QColor& colour, int size, QWidget* parent);
+// A text in Inter at `size` pixels, of that weight and colour.
+QLabel* textLabel(const QString& value, int size, QFont::Weight weight, const QColor& colour, QWidget* parent);
 
 // An error icon and the message in red on light red; hidden while the message is empty.
 class ErrorBox : public QFrame {
