@@ -11,6 +11,8 @@
 #include "features/purchase/screens/scan_verification_screen.h"
 #include "features/purchase/widgets/add_supplier_form.h"
 #include "features/purchase/widgets/purchase_header_card.h"
+#include "features/purchase/widgets/purchase_line_cards.h"
+#include "features/purchase/widgets/purchase_line_sheet.h"
 #include "features/purchase/widgets/purchase_lines_grid.h"
 #include "features/purchase/widgets/purchase_totals_panel.h"
 #include "providers/gst_rates_provider.h"
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QtConcurrent/QtConcurrentRun>
@@ -41,6 +44,8 @@ namespace {
 
 constexpr auto kCloseAfterSave = std::chrono::milliseconds(1500);
 const QString kConverted = QStringLiteral("converted_to_challan");
+const QString kSearchHint = QStringLiteral("Type medicine name or scan barcode to add to purchase...");
+const QString kCompactSearchHint = QStringLiteral("Search medicine to add...");
 
 PurchaseEntryScreen::Deps depsFrom(ProviderContainer& app)
 {
@@ -95,10 +100,11 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     auto* receipt = new QLabel(bar);
     receipt->setPixmap(shellIconPixmap(QStringLiteral("receipt"), QColor(0x0D, 0x94, 0x88), 22));
     barRow->addWidget(receipt);
-    auto* title = new QLabel(m_purchaseId ? QStringLiteral("Edit Purchase") : QStringLiteral("Purchase Entry"), bar);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
-    barRow->addWidget(title, 1);
+    m_title = new QLabel(m_purchaseId ? QStringLiteral("Edit Purchase") : QStringLiteral("Purchase Entry"), bar);
+    m_title->setObjectName(QStringLiteral("screenTitle"));
+    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    m_title->setMinimumWidth(40);
+    barRow->addWidget(m_title, 1);
     m_pendingButton = new QPushButton(shellIcon(QStringLiteral("sync"), QColor(0xF5, 0x9E, 0x0B), 16), QString(), bar);
     m_pendingButton->setObjectName(QStringLiteral("pendingScans"));
     m_pendingButton->hide();
@@ -164,14 +170,13 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     m_itemsTitle->setObjectName(QStringLiteral("itemsTitle"));
     m_itemsTitle->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
     titleRow->addWidget(m_itemsTitle, 1);
-    auto* addRow = new QPushButton(shellIcon(QStringLiteral("add"), QColor(0x0D, 0x94, 0x88), 16),
-                                   QStringLiteral("Add Row (Ctrl+N)"), m_items);
-    addRow->setObjectName(QStringLiteral("addRow"));
-    connect(addRow, &QPushButton::clicked, this, [this] { m_form.addItem(); });
-    titleRow->addWidget(addRow);
+    m_addRow = new QPushButton(shellIcon(QStringLiteral("add"), QColor(0x0D, 0x94, 0x88), 16),
+                               QStringLiteral("Add Row (Ctrl+N)"), m_items);
+    m_addRow->setObjectName(QStringLiteral("addRow"));
+    connect(m_addRow, &QPushButton::clicked, this, [this] { m_form.addItem(); });
+    titleRow->addWidget(m_addRow);
     items->addLayout(titleRow);
-    m_search = new MedicineSearchBar(std::move(deps.search),
-                                     QStringLiteral("Type medicine name or scan barcode to add to purchase..."), m_items);
+    m_search = new MedicineSearchBar(std::move(deps.search), kSearchHint, m_items);
     connect(m_search, &MedicineSearchBar::selected, this,
             [this](const MedicineListItemDto& medicine) { m_form.addPrefilledItem(medicine); });
     items->addWidget(m_search);
@@ -181,6 +186,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     // The section decides the grid's width and the columns follow it, not the other way round.
     m_gridHeader->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     items->addWidget(m_gridHeader);
+    m_gstRates = deps.gstRates;
     m_grid = new PurchaseLinesGrid([this] { m_form.notifyItemChanged(); }, [this](int line) { m_form.removeItem(line); },
                                    std::move(deps.gstRates), m_items);
     m_grid->setColumns(m_columns->controller());
@@ -189,6 +195,12 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
         m_body->ensureVisible(at.x(), at.y(), rect.width() / 2 + 8, rect.height() / 2 + 8);
     });
     items->addWidget(m_grid);
+    m_cardsModel = new PurchaseLineCardsModel(this);
+    m_cards = new PurchaseLineCards(m_cardsModel, m_items);
+    m_cards->hide();
+    connect(m_cards, &PurchaseLineCards::removeRequested, this, [this](int line) { m_form.removeItem(line); });
+    connect(m_cards, &PurchaseLineCards::openRequested, this, [this](int line) { openLineSheet(line); });
+    items->addWidget(m_cards);
     column->addWidget(m_items);
     m_items->installEventFilter(this);
 
@@ -212,11 +224,15 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     m_validChip->setObjectName(QStringLiteral("validItems"));
     m_validChip->setStyleSheet(QStringLiteral("background: #F0FDFA; color: #0F766E; border-radius: 12px; padding: 4px 10px;"));
     bottomRow->addWidget(m_validChip, 0, Qt::AlignVCenter);
-    bottomRow->addStretch(1);
+    m_stretchBeforeTotal = new QSpacerItem(1, 0, QSizePolicy::Expanding);
+    bottomRow->addSpacerItem(m_stretchBeforeTotal);
     m_grandTotal = new QLabel(bottom);
     m_grandTotal->setObjectName(QStringLiteral("bottomGrandTotal"));
     m_grandTotal->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
     bottomRow->addWidget(m_grandTotal);
+    m_stretchAfterTotal = new QSpacerItem(0, 0, QSizePolicy::Fixed);
+    bottomRow->addSpacerItem(m_stretchAfterTotal);
+    m_bottomRow = bottomRow;
     m_cancel = new QPushButton(QStringLiteral("Cancel"), bottom);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     connect(m_cancel, &QPushButton::clicked, this, &PurchaseEntryScreen::cancel);
@@ -286,16 +302,23 @@ void PurchaseEntryScreen::showState(const PurchaseFormState& s)
 
     m_header->show(s);
     m_grid->setLines(s.items);
+    if (m_compact)
+        m_cardsModel->show(s.items);
     m_grid->setPickLists(s.categories, s.manufacturers);
     m_itemsTitle->setText(QStringLiteral("Items (%1)").arg(s.items.size()));
     m_totals->show(s);
     const double grand = s.grandTotal();
-    m_grandTotal->setText(QStringLiteral("Grand Total: Rs.") + formatMoney2(grand));
-    m_validChip->setText(QString::number(s.validItemCount()) + QStringLiteral(" valid items"));
+    const QString valid = QString::number(s.validItemCount()) + QStringLiteral(" valid items");
+    // Compact: the total over the count, at the left.
+    m_grandTotal->setText(m_compact ? QStringLiteral("Rs.") + formatMoney2(grand) + QLatin1Char('\n') + valid
+                                    : QStringLiteral("Grand Total: Rs.") + formatMoney2(grand));
+    m_validChip->setText(valid);
+    m_validChip->setVisible(!m_compact);
     m_canSubmit = s.canSubmit();
     m_cancel->setEnabled(!s.isSubmitting);
     m_save->setEnabled(m_canSubmit && !m_saved);
-    m_save->setText(s.isSubmitting ? QStringLiteral("Saving...") : QStringLiteral("Save (Ctrl+S)"));
+    m_save->setText(s.isSubmitting ? QStringLiteral("Saving...")
+                                   : (m_compact ? QStringLiteral("Save") : QStringLiteral("Save (Ctrl+S)")));
     m_save->setIcon(s.isSubmitting ? QIcon() : shellIcon(QStringLiteral("save"), Qt::white, 16));
     m_pendingButton->setVisible(s.pendingOcrCount > 0);
     m_pendingButton->setText(QString::number(s.pendingOcrCount) + QStringLiteral(" Pending"));
@@ -329,7 +352,42 @@ void PurchaseEntryScreen::resizeEvent(QResizeEvent* event)
     if (compact == m_compact)
         return;
     m_compact = compact;
+    showLayout();
     showScan(m_form.state());
+}
+
+void PurchaseEntryScreen::showLayout()
+{
+    // Below 600 pixels the lines are cards under a shorter search hint, and the totals stack.
+    m_gridHeader->setVisible(!m_compact);
+    m_grid->setVisible(!m_compact);
+    m_cards->setVisible(m_compact);
+    if (m_compact)
+        m_cardsModel->show(m_form.state().items);
+    m_search->field()->setPlaceholderText(m_compact ? kCompactSearchHint : kSearchHint);
+    m_addRow->setText(m_compact ? QString() : QStringLiteral("Add Row (Ctrl+N)"));
+    m_addRow->setToolTip(QStringLiteral("Add Row (Ctrl+N)"));
+    m_totals->setCompact(m_compact);
+    m_header->setCompact(m_compact);
+    if (!m_purchaseId)
+        m_title->setText(m_compact ? QStringLiteral("New Purchase") : QStringLiteral("Purchase Entry"));
+    m_stretchBeforeTotal->changeSize(m_compact ? 0 : 1, 0, m_compact ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    m_stretchAfterTotal->changeSize(m_compact ? 1 : 0, 0, m_compact ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    m_bottomRow->invalidate();
+    showState(m_form.state());
+    const int margin = m_compact ? 8 : 16;
+    m_body->widget()->layout()->setContentsMargins(margin, margin, margin, 0);
+}
+
+PurchaseLineSheet* PurchaseEntryScreen::openLineSheet(int line)
+{
+    const PurchaseFormState& s = m_form.state();
+    if (line < 0 || line >= int(s.items.size()))
+        return nullptr;
+    PurchaseFormNotifier* form = &m_form; // the holder outlives the page
+    return PurchaseLineSheet::launch(s.items[size_t(line)], line,
+                                     {s.categories, s.manufacturers, m_gstRates ? m_gstRates() : std::vector<double>{}},
+                                     [form] { form->notifyItemChanged(); }, this);
 }
 
 void PurchaseEntryScreen::pickAndScanInvoice()

@@ -20,7 +20,9 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QHBoxLayout;
 class QScrollArea;
+class QSpacerItem;
 class QToolButton;
 
 namespace kelvora {
@@ -29,6 +31,9 @@ class ProviderContainer;
 class PurchaseFormNotifier;
 class PurchaseGridColumns;
 class PurchaseHeaderCard;
+class PurchaseLineCards;
+class PurchaseLineCardsModel;
+class PurchaseLineSheet;
 class PurchaseLinesGrid;
 class PurchaseTotalsPanel;
 class ResizableTableHeader;
@@ -57,6 +62,9 @@ public:
     MedicineSearchBar* searchBar() const { return m_search; }
     PurchaseHeaderCard* header() const { return m_header; }
     QPushButton* saveButton() const { return m_save; }
+    // Below 600 pixels the lines are cards, each opening its sheet.
+    PurchaseLineCards* lineCards() const { return m_cards; }
+    PurchaseLineSheet* openLineSheet(int line);
 
     // Save, Ctrl+S: false when nothing was sent (not allowed now, or already saved).
     QCoro::Task<bool> submit();
@@ -86,6 +94,7 @@ private:
     QCoro::Task<void> openFilePicker();
     QCoro::Task<void> processScannedFile(QString path);
     void showScan(const PurchaseFormState& state);
+    void showLayout();
     void showState(const PurchaseFormState& state);
     void cancel();
     void finish(const QVariant& result);
@@ -109,6 +118,10 @@ private:
     std::unique_ptr<PurchaseGridColumns> m_columns;
     ResizableTableHeader* m_gridHeader = nullptr;
     PurchaseLinesGrid* m_grid = nullptr;
+    PurchaseLineCardsModel* m_cardsModel = nullptr;
+    PurchaseLineCards* m_cards = nullptr;
+    QPushButton* m_addRow = nullptr;
+    std::function<std::vector<double>()> m_gstRates;
     PurchaseTotalsPanel* m_totals = nullptr;
     QLabel* m_validChip = nullptr;
     QLabel* m_grandTotal = nullptr;
@@ -122,6 +135,10 @@ private:
     QProgressBar* m_scanBar = nullptr;
     QLabel* m_scanStage = nullptr;
     QLabel* m_today = nullptr;
+    QLabel* m_title = nullptr;
+    QHBoxLayout* m_bottomRow = nullptr;
+    QSpacerItem* m_stretchBeforeTotal = nullptr;
+    QSpacerItem* m_stretchAfterTotal = nullptr;
     bool m_compact = false;
     std::function<QString()> m_pickFile;
 };

@@ -70,8 +70,8 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
     card->addWidget(title);
 
     // Document type, supplier, reference: 2, 3 and 2 parts of the row.
-    auto* first = new QHBoxLayout;
-    first->setSpacing(12);
+    m_first = new QHBoxLayout;
+    m_first->setSpacing(12);
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("documentType"));
     m_type->addItems({kFinalBill, kDeliveryChallan});
@@ -85,7 +85,7 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
     m_conversionNote->setStyleSheet(QStringLiteral("color: #0891B2; font-size: 11px;"));
     m_conversionNote->hide();
     typeBox->layout()->addWidget(m_conversionNote);
-    first->addWidget(typeBox, 2, Qt::AlignTop);
+    m_boxes.push_back(typeBox);
     connect(m_type, &QComboBox::activated, this, [this](int index) { m_form.setDocumentType(m_type->itemText(index)); });
 
     auto* supplierRow = new QWidget(this);
@@ -130,18 +130,18 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
     addSupplier->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #99F6E4; border-radius: 6px; background: #F0FDFA; }"));
     connect(addSupplier, &QPushButton::clicked, this, &PurchaseHeaderCard::addSupplierRequested);
     supplierLine->addWidget(addSupplier);
-    first->addWidget(labelled(QStringLiteral("Supplier *"), supplierRow, this), 3, Qt::AlignTop);
+    m_boxes.push_back(labelled(QStringLiteral("Supplier *"), supplierRow, this));
 
     m_reference = new QLineEdit(this);
     m_reference->setObjectName(QStringLiteral("invoiceReference"));
     m_reference->setPlaceholderText(QStringLiteral("Supplier bill #"));
     connect(m_reference, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.setInvoiceReference(text); });
-    first->addWidget(labelled(QStringLiteral("Invoice Reference"), m_reference, this), 2, Qt::AlignTop);
-    card->addLayout(first);
+    m_boxes.push_back(labelled(QStringLiteral("Invoice Reference"), m_reference, this));
+    card->addLayout(m_first);
 
     // Dates, payment mode, amount paid: four equal parts.
-    auto* second = new QHBoxLayout;
-    second->setSpacing(12);
+    m_second = new QHBoxLayout;
+    m_second->setSpacing(12);
     m_purchaseDate = new QPushButton(this);
     m_purchaseDate->setObjectName(QStringLiteral("dateField"));
     m_purchaseDate->setAccessibleName(QStringLiteral("Purchase Date"));
@@ -173,16 +173,58 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(m_amount, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_form.setAmountPaid(purchase_lines::cellNumber(text)); });
-    second->addWidget(labelled(QStringLiteral("Purchase Date"), m_purchaseDate, this), 1);
-    second->addWidget(labelled(QStringLiteral("Due Date"), m_dueDate, this), 1);
-    second->addWidget(labelled(QStringLiteral("Payment Mode"), m_mode, this), 1);
-    second->addWidget(labelled(QStringLiteral("Amount Paid (Rs.)"), m_amount, this), 1);
-    card->addLayout(second);
+    m_boxes.push_back(labelled(QStringLiteral("Purchase Date"), m_purchaseDate, this));
+    m_boxes.push_back(labelled(QStringLiteral("Due Date"), m_dueDate, this));
+    m_boxes.push_back(labelled(QStringLiteral("Payment Mode"), m_mode, this));
+    m_boxes.push_back(labelled(QStringLiteral("Amount Paid (Rs.)"), m_amount, this));
+    card->addLayout(m_second);
+    m_compactGrid = new QGridLayout;
+    m_compactGrid->setHorizontalSpacing(10);
+    m_compactGrid->setVerticalSpacing(10);
+    card->addLayout(m_compactGrid);
+    layOutFields();
 
     m_notes = new QLineEdit(this);
     m_notes->setObjectName(QStringLiteral("notes"));
     connect(m_notes, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.setNotes(text); });
     card->addWidget(labelled(QStringLiteral("Notes (optional)"), m_notes, this));
+}
+
+void PurchaseHeaderCard::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    layOutFields();
+}
+
+void PurchaseHeaderCard::layOutFields()
+{
+    for (QWidget* box : m_boxes) {
+        m_first->removeWidget(box);
+        m_second->removeWidget(box);
+        m_compactGrid->removeWidget(box);
+    }
+    // The boxes: type, supplier, reference, purchase date, due date, mode, amount.
+    if (!m_compact) {
+        // Type, supplier and reference in 2, 3 and 2 parts of a row; dates, mode and amount in four.
+        m_first->addWidget(m_boxes[0], 2, Qt::AlignTop);
+        m_first->addWidget(m_boxes[1], 3, Qt::AlignTop);
+        m_first->addWidget(m_boxes[2], 2, Qt::AlignTop);
+        for (size_t i = 3; i < m_boxes.size(); ++i)
+            m_second->addWidget(m_boxes[i], 1);
+        return;
+    }
+    // Type, supplier and reference stacked; then the two dates, then mode and amount, side by side.
+    m_compactGrid->addWidget(m_boxes[0], 0, 0, 1, 2);
+    m_compactGrid->addWidget(m_boxes[1], 1, 0, 1, 2);
+    m_compactGrid->addWidget(m_boxes[2], 2, 0, 1, 2);
+    m_compactGrid->addWidget(m_boxes[3], 3, 0);
+    m_compactGrid->addWidget(m_boxes[4], 3, 1);
+    m_compactGrid->addWidget(m_boxes[5], 4, 0);
+    m_compactGrid->addWidget(m_boxes[6], 4, 1);
+    m_compactGrid->setColumnStretch(0, 1);
+    m_compactGrid->setColumnStretch(1, 1);
 }
 
 void PurchaseHeaderCard::show(const PurchaseFormState& s)

@@ -12,6 +12,8 @@
 
 class QComboBox;
 class QCompleter;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +34,8 @@ public:
     PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, QWidget* parent = nullptr);
 
     void show(const PurchaseFormState& state);
+    // Below 600 pixels type, supplier and reference are stacked, the dates and then mode and amount paired.
+    void setCompact(bool compact);
     // A reference set elsewhere (loading, a read bill) replaces what the field shows.
     void setReferenceText(const QString& text);
     QString referenceText() const;
@@ -51,7 +55,14 @@ private:
     void fitSupplierText();
     void pickDate(bool due);
 
+    void layOutFields();
+
     PurchaseFormNotifier& m_form;
+    bool m_compact = false;
+    QHBoxLayout* m_first = nullptr;
+    QHBoxLayout* m_second = nullptr;
+    QGridLayout* m_compactGrid = nullptr;
+    std::vector<QWidget*> m_boxes;
     bool m_isEdit;
     QComboBox* m_type = nullptr;
     QLabel* m_conversionNote = nullptr;
