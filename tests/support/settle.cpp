@@ -34,12 +34,17 @@ bool settleNetwork(std::chrono::milliseconds cap)
     const QDeadlineTimer deadline(cap);
     int quietRounds = 0;
     while (quietRounds < 2) {
+        const quint64 posted = localdb::DbWorker::instance().postedCount();
         settleEvents();
-        if (networkQuiet()) {
+        // A chain of database calls longer than one settling is still going while it posts jobs.
+        const bool databaseQuiet = localdb::DbWorker::instance().postedCount() == posted;
+        if (networkQuiet() && databaseQuiet) {
             ++quietRounds; // and once more: what the last round handed on may start another call
             continue;
         }
         quietRounds = 0;
+        if (!databaseQuiet && !deadline.hasExpired())
+            continue;
         if (deadline.hasExpired()) {
             qWarning().noquote() << QStringLiteral("settleNetwork: still busy after %1 ms: %2 call(s) in flight [%3], "
                                                    "%4 background job(s) running")

@@ -9,6 +9,16 @@ class QApplication;
 
 namespace kelvora {
 
+// The drop-down button and arrow of a QComboBox, for a widget whose own style sheet restyles its
+// drop-downs (a style sheet of its own that sets their borders or padding would otherwise leave the
+// arrow out). The same rules as the application's.
+inline constexpr char kComboArrowRules[] =
+    "QComboBox { padding-right: 30px; }"
+    "QComboBox::drop-down { subcontrol-origin: border; subcontrol-position: center right; width: 28px;"
+    " border: none; background: transparent; }"
+    "QComboBox::down-arrow { image: url(:/assets/icons/chevron_down.svg); width: 12px; height: 12px; }"
+    "QComboBox::down-arrow:disabled { image: none; }";
+
 // The light look of the whole application: a palette, the default font and one style sheet.
 struct AppTheme {
     QPalette palette;

@@ -4,6 +4,7 @@
 #include "features/billing/screens/billing_tab.h"
 #include "features/customers/screens/customer_screen.h"
 #include "features/hms/screens/hms_shell_screen.h"
+#include "features/inventory/screens/inventory_screen.h"
 #include "features/invoices/screens/invoice_list_screen.h"
 #include "features/purchase/screens/purchase_dashboard_screen.h"
 #include "features/returns/screens/returns_screen.h"
@@ -40,7 +41,7 @@ const std::map<int, MainScreen>& table()
         {I::invoices, {"Invoices", screen<InvoiceListScreen>()}},
         {I::purchases, {"Purchases", screen<PurchaseDashboardScreen>()}},
         {I::challans, {"Challans", placeholder("Challans")}},
-        {I::inventory, {"Inventory", placeholder("Inventory")}},
+        {I::inventory, {"Inventory", screen<InventoryScreen>()}},
         {I::customers, {"Customers", screen<CustomerScreen>()}},
         {I::suppliers, {"Suppliers", screen<SupplierScreen>()}},
         {I::returns, {"Returns", screen<ReturnsScreen>()}},

@@ -27,6 +27,7 @@ void DbWorker::post(std::function<void()> job)
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
     }
+    ++m_posted;
     m_cv.notify_one();
 }
 

@@ -34,6 +34,8 @@ public:
 
     // Waits (blocking the caller) until every job posted so far has run. For tests and shutdown.
     void drain();
+    // How many jobs have been posted so far: a test tells by it whether a chain of jobs is still going.
+    quint64 postedCount() const { return m_posted.load(); }
 
     template <class T>
     class Awaiter;
@@ -55,6 +57,7 @@ private:
     std::deque<std::function<void()>> m_jobs;
     bool m_busy = false;
     bool m_stop = false;
+    std::atomic<quint64> m_posted{0};
     std::thread m_thread;
 };
 

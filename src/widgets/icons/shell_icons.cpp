@@ -88,6 +88,13 @@ const QHash<QString, QString>& drawings()
         {"adminPanel", R"(<path S d="M12 2l8 3v6c0 5-3.4 9.3-8 11-4.6-1.7-8-6-8-11V5z"/><circle cx="12" cy="10" r="2.5"/><path d="M8 16.5c.8-1.8 2.2-2.7 4-2.7s3.2.9 4 2.7"/>)"},
         {"eye", R"(<path S d="M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12z"/><circle cx="12" cy="12" r="3"/>)"},
         {"upload", R"(<path d="M12 16V4M7 9l5-5 5 5M4 20h16"/>)"},
+        {"shelf", R"(<path d="M3 4h18M3 12h18M3 20h18M5 4v16M19 4v16"/><path S d="M8 7h3v5H8zM13 15h4v5h-4z"/>)"},
+        {"warning", R"(<path S d="M12 3L2 21h20z"/><path d="M12 10v5M12 18v.5"/>)"},
+        {"checkCircle", R"(<circle S cx="12" cy="12" r="9"/><path d="M8 12.5l2.7 2.7L16 9.8"/>)"},
+        {"playlistAdd", R"(<path d="M3 6h12M3 11h12M3 16h8M18 13v7M14.5 16.5h7"/>)"},
+        {"inventory", R"(<path S d="M3 4h18v4H3z"/><path d="M5 8v12h14V8M10 12h4"/>)"},
+        {"arrowUp", R"(<path d="M12 19V5M6 11l6-6 6 6"/>)"},
+        {"arrowDown", R"(<path d="M12 5v14M6 13l6 6 6-6"/>)"},
     };
     return table;
 }

@@ -64,6 +64,7 @@ json medicineRecord(const QString& id)
 }
 
 struct FakeSources {
+    std::function<void(json&)> changeRecord; // applied to the record the edit reads
     std::vector<json> created;
     std::vector<std::pair<QString, json>> updated;
     std::vector<json> storedLocally;
@@ -101,7 +102,10 @@ struct FakeSources {
                 --failMedicineReads;
                 co_return Failure(QStringLiteral("Failed to load medicine details"), 500);
             }
-            co_return Success{MedicineListItemDto::fromJson(medicineRecord(id))};
+            json record = medicineRecord(id);
+            if (changeRecord)
+                changeRecord(record);
+            co_return Success{MedicineListItemDto::fromJson(record)};
         };
         s.createMedicine = [this](json body) -> QCoro::Task<Result<json>> {
             if (!saveRefusal.isEmpty())
@@ -334,6 +338,34 @@ private slots:
         QVERIFY(!fake.updated[0].second.contains("id"));
         QVERIFY(fake.updated[0].second["expiryDate"] == json("2027-03-01T00:00:00.000Z"));
         QVERIFY(fake.storedLocally.empty()); // an update answered without its record
+    }
+
+    // The rate an edit shows: the stored one, even 0; the form's usual 12 when the record names none.
+    void editShowsTheStoredGstRate_data()
+    {
+        QTest::addColumn<QString>("stored"); // the JSON of gstPercent; empty: the key is left out
+        QTest::addColumn<double>("shown");
+        QTest::newRow("five") << "5" << 5.0;
+        QTest::newRow("zero") << "0" << 0.0;
+        QTest::newRow("absent") << "" << 12.0;
+        QTest::newRow("null") << "null" << 12.0;
+    }
+
+    void editShowsTheStoredGstRate()
+    {
+        QFETCH(QString, stored);
+        QFETCH(double, shown);
+        FakeSources fake;
+        fake.changeRecord = [&](json& record) {
+            if (stored.isEmpty())
+                record.erase("gstPercent");
+            else
+                record["gstPercent"] = json::parse(stored.toStdString());
+        };
+        MedicineFormNotifier form(fake.sources(), QStringLiteral("m-7"));
+        settleEvents();
+        QVERIFY(form.state().isRecordReady);
+        QCOMPARE(form.state().selectedGst, shown);
     }
 
     void quickAdd()

@@ -27,7 +27,9 @@ MedicineListItemDto MedicineListItemDto::fromJson(const json& o)
         m.sellingPrice = *selling;
     else
         m.sellingPrice = strictOptNumber(o, "price").value_or(0.0);
-    m.gstPercent = strictOptNumber(o, "gstPercent").value_or(0.0);
+    const std::optional<double> gst = strictOptNumber(o, "gstPercent");
+    m.gstPercent = gst.value_or(0.0);
+    m.hasGstPercent = gst.has_value();
     m.stockQuantity = requiredNumber(o, "stockQuantity");
     m.minStockLevel = requiredNumber(o, "minStockLevel");
     m.unit = strictOptText(o, "unit");

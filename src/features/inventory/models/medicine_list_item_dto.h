@@ -24,6 +24,7 @@ struct MedicineListItemDto {
     double purchasePrice = 0;
     double sellingPrice = 0;
     double gstPercent = 0;
+    bool hasGstPercent = false; // the record names a rate (gstPercent is 0 when it does not)
     double stockQuantity = 0;
     double minStockLevel = 0;
     std::optional<QString> unit;

@@ -179,7 +179,8 @@ QCoro::Task<void> MedicineFormNotifier::loadForEdit()
         if (m.supplierId)
             s.selectedSupplierId = m.supplierId;
         s.selectedBaseUnit = baseUnit;
-        s.selectedGst = m.gstPercent;
+        // A record without a rate shows the form's usual rate rather than 0 %.
+        s.selectedGst = m.hasGstPercent ? m.gstPercent : MedicineFormState{}.selectedGst;
         s.selectedSchedule = m.schedule.value_or(QStringLiteral("General"));
         s.unitOptions = units;
         s.isRecordReady = true;

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/container/provider_container.h"
 #include "core/guarded.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "features/inventory/providers/medicine_form_provider.h"
@@ -42,7 +43,6 @@ const QStringList& baseUnitChoices()
 
 const char* kFieldStyle = "QLineEdit, QComboBox, QPushButton#expiryButton { border: 1px solid #D1D5DB; border-radius: 8px;"
                           " padding: 0 10px; background: white; min-height: 38px; color: #111827; }"
-                          "QComboBox::drop-down { border: none; width: 26px; }"
                           "QLineEdit:focus, QComboBox:focus { border-color: #0D9488; }"
                           "QLineEdit:disabled { background: #F3F4F6; color: #6B7280; }";
 
@@ -150,7 +150,7 @@ MedicineFormScreen::MedicineFormScreen(ProviderContainer& container, QString med
       m_form(container.read(medicineFormProvider(m_medicineId)))
 {
     setObjectName(QStringLiteral("medicineFormScreen"));
-    setStyleSheet(QString::fromLatin1(kFieldStyle));
+    setStyleSheet(QString::fromLatin1(kFieldStyle) + QString::fromLatin1(kComboArrowRules));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
