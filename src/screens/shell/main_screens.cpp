@@ -5,6 +5,7 @@
 #include "features/customers/screens/customer_screen.h"
 #include "features/hms/screens/hms_shell_screen.h"
 #include "features/inventory/screens/inventory_screen.h"
+#include "features/inventory/screens/stock_adjustment_screen.h"
 #include "features/invoices/screens/invoice_list_screen.h"
 #include "features/purchase/screens/purchase_dashboard_screen.h"
 #include "features/returns/screens/returns_screen.h"
@@ -47,7 +48,7 @@ const std::map<int, MainScreen>& table()
         {I::returns, {"Returns", screen<ReturnsScreen>()}},
         {I::reports, {"Reports", placeholder("Reports")}},
         {I::prescriptions, {"Prescriptions", placeholder("Prescriptions")}},
-        {I::stockAdjustment, {"Stock Adjustment", placeholder("Stock Adjustment")}},
+        {I::stockAdjustment, {"Stock Adjustment", screen<StockAdjustmentScreen>()}},
         {I::gstCompliance, {"GST Compliance", placeholder("GST Compliance")}},
         {I::settings, {"Settings", screen<SettingsScreen>()}},
         {I::catalogs, {"Catalog", placeholder("Catalog")}},

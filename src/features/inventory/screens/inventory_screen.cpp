@@ -10,12 +10,14 @@
 #include "core/widgets/busy_mark.h"
 #include "features/inventory/providers/inventory_provider.h"
 #include "features/inventory/screens/medicine_form_screen.h"
+#include "features/inventory/screens/stock_adjustment_screen.h"
 #include "features/inventory/widgets/advanced_filters_dialog.h"
 #include "features/inventory/widgets/inventory_alerts_drawer.h"
 #include "features/inventory/widgets/medicine_cards.h"
 #include "services/database_service.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons/shell_icons.h"
+#include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
 #include "widgets/placeholder_page.h"
 #include "widgets/progress_dialog.h"
@@ -72,10 +74,10 @@ QString chipStyle(const ChipSpec& c, bool selected)
 {
     if (selected)
         return QStringLiteral("QPushButton { background: %1; color: white; font-weight: 600; border: none;"
-                              " border-radius: 14px; padding: 6px 14px; font-size: 13px; }")
+                              " border-radius: 12px; padding: 6px 14px; font-size: 13px; }")
             .arg(QLatin1String(c.selected));
     return QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 500; border: 1px solid #E5E7EB;"
-                          " border-radius: 14px; padding: 6px 14px; font-size: 13px; }")
+                          " border-radius: 12px; padding: 6px 14px; font-size: 13px; }")
         .arg(QLatin1String(c.background), QLatin1String(c.text));
 }
 
@@ -262,7 +264,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
     m_schedule = new QComboBox(chipsRow);
     m_schedule->setObjectName(QStringLiteral("inventorySchedule"));
     m_schedule->setStyleSheet(QStringLiteral("QComboBox { background: #DBEAFE; color: #1E40AF; border: none;"
-                                             " border-radius: 14px; padding: 6px 12px; font-weight: 600; }") +
+                                             " border-radius: 12px; padding: 6px 12px; font-weight: 600; }") +
                               QString::fromLatin1(kComboArrowRules));
     for (const char* value : {"All Schedules", "General", "H", "H1", "X"})
         m_schedule->addItem(QString::fromLatin1(value), QString::fromLatin1(value));
@@ -293,27 +295,22 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
     }
     column->addLayout(stats);
 
-    // The list area in its states.
-    auto* area = new QWidget(this);
-    m_body = new QStackedLayout(area);
-    m_busy = new QWidget(area);
-    auto* busyColumn = new QVBoxLayout(m_busy);
-    busyColumn->addWidget(new BusyMark(m_busy, 32), 0, Qt::AlignCenter);
-    m_error = centredText(QString(), "#EF4444", area);
-    m_error->setObjectName(QStringLiteral("inventoryError"));
-    m_empty = centredText(QStringLiteral("No medicines found."), "#6B7280", area);
+    // The list area in its states: loading, the failure, or the list (or its empty text).
+    m_body = new LoadStateStack(QStringLiteral("inventory"), this);
+    auto* content = new QWidget(m_body);
+    m_listStates = new QStackedLayout(content);
+    m_empty = centredText(QStringLiteral("No medicines found."), "#6B7280", content);
     m_empty->setObjectName(QStringLiteral("inventoryEmpty"));
-    m_listArea = new QWidget(area);
+    m_listArea = new QWidget(content);
     auto* listColumn = new QVBoxLayout(m_listArea);
     listColumn->setContentsMargins(0, 0, 0, 0);
     m_model = new MedicineListModel(this);
     m_list = new MedicineListView(m_model, m_listArea);
     listColumn->addWidget(m_list);
-    m_body->addWidget(m_busy);
-    m_body->addWidget(m_error);
-    m_body->addWidget(m_empty);
-    m_body->addWidget(m_listArea);
-    column->addWidget(area, 1);
+    m_listStates->addWidget(m_empty);
+    m_listStates->addWidget(m_listArea);
+    m_body->setContent(content);
+    column->addWidget(m_body, 1);
 
     // The pager.
     auto* pager = new QFrame(this);
@@ -376,7 +373,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
     connect(m_alerts, &QToolButton::clicked, this, &InventoryScreen::openAlerts);
     connect(m_filters, &QToolButton::clicked, this, &InventoryScreen::openFilters);
     connect(adjust, &QPushButton::clicked, this, [this] {
-        openPage(new PlaceholderPage(QStringLiteral("Stock Adjustments")), QStringLiteral("Stock Adjustments"));
+        openPage(new StockAdjustmentScreen(m_scope), QStringLiteral("Stock Adjustments"));
     });
     connect(bulkEdit, &QPushButton::clicked, this, [this] {
         openPage(new PlaceholderPage(QStringLiteral("Bulk Edit")), QStringLiteral("Bulk Edit"));
@@ -438,14 +435,12 @@ void InventoryScreen::render(const InventoryState& s)
         m_statCounts[i]->setText(QString::number(counts[i]));
 
     if (medicines.empty() && s.isLoading) {
-        m_body->setCurrentWidget(m_busy);
+        m_body->showLoading();
     } else if (s.errorMessage) {
-        m_error->setText(*s.errorMessage);
-        m_body->setCurrentWidget(m_error);
-    } else if (medicines.empty()) {
-        m_body->setCurrentWidget(m_empty);
+        m_body->showError(*s.errorMessage);
     } else {
-        m_body->setCurrentWidget(m_listArea);
+        m_listStates->setCurrentWidget(medicines.empty() ? static_cast<QWidget*>(m_empty) : m_listArea);
+        m_body->showContent();
     }
     const QSet<QString> selected(s.selectedIds.begin(), s.selectedIds.end());
     const bool sameRows = m_model->medicineCount() == int(medicines.size()) && m_model->medicineCount() > 0 &&

@@ -24,6 +24,7 @@ namespace kelvora {
 class BusyMark;
 class HolderFollower;
 class InventoryAlertsDrawer;
+class LoadStateStack;
 class MedicineListModel;
 class MedicineListView;
 class ProviderContainer;
@@ -77,9 +78,8 @@ private:
     QList<QPushButton*> m_chips;
     QComboBox* m_schedule = nullptr;
     QList<QLabel*> m_statCounts;
-    QStackedLayout* m_body = nullptr;
-    QWidget* m_busy = nullptr;
-    QLabel* m_error = nullptr;
+    LoadStateStack* m_body = nullptr;
+    QStackedLayout* m_listStates = nullptr;
     QLabel* m_empty = nullptr;
     QWidget* m_listArea = nullptr;
     MedicineListModel* m_model = nullptr;

@@ -1,0 +1,200 @@
+#include "features/inventory/screens/stock_adjustment_screen.h"
+
+#include "core/container/holder_follower.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "features/inventory/providers/stock_adjustment_provider.h"
+#include "features/inventory/widgets/add_adjustment_sheet.h"
+#include "features/inventory/widgets/stock_adjustment_list.h"
+#include "widgets/icons/shell_icons.h"
+#include "widgets/load_state_stack.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+const char* kViewsProperty = "kelvoraStockAdjustmentViews";
+
+QString chipStyle(bool selected)
+{
+    return selected ? QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 12px;"
+                                     " padding: 6px 14px; font-weight: 600; }")
+                    : QStringLiteral("QPushButton { background: white; color: #374151; border: 1px solid #E5E7EB;"
+                                     " border-radius: 12px; padding: 6px 14px; font-weight: 500; }");
+}
+
+} // namespace
+
+StockAdjustmentViews::StockAdjustmentViews(ProviderContainer& container)
+    : m_owner(&container.ownerOf(stockAdjustmentProvider))
+{
+    m_owner->setProperty(kViewsProperty, m_owner->property(kViewsProperty).toInt() + 1);
+}
+
+StockAdjustmentViews::~StockAdjustmentViews()
+{
+    if (!m_owner)
+        return;
+    const int left = m_owner->property(kViewsProperty).toInt() - 1;
+    m_owner->setProperty(kViewsProperty, left);
+    if (left <= 0)
+        m_owner->invalidate(stockAdjustmentProvider);
+}
+
+StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* parent)
+    : QWidget(parent), m_scope(scope), m_views(scope)
+{
+    setObjectName(QStringLiteral("stockAdjustmentScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#stockAdjustmentScreen { background: #F5F7FA; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("stockAdjustmentBar"));
+    bar->setStyleSheet(QStringLiteral("QFrame#stockAdjustmentBar { background: #0D9488; }"));
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(20, 12, 20, 12);
+    auto* title = new QLabel(QStringLiteral("Stock Adjustments"), bar);
+    title->setFont(interFont(19, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    auto* add = new QPushButton(QStringLiteral("New Adjustment"), bar);
+    add->setObjectName(QStringLiteral("newAdjustment"));
+    add->setIcon(shellIcon(QStringLiteral("add"), AppColors::primary, 16));
+    add->setCursor(Qt::PointingHandCursor);
+    add->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #0D9488; border: none; border-radius: 8px;"
+                                      " padding: 7px 14px; font-weight: 600; }"));
+    barRow->addWidget(title, 1);
+    barRow->addWidget(add);
+    column->addWidget(bar);
+
+    auto* chips = new QHBoxLayout;
+    chips->setContentsMargins(16, 10, 16, 10);
+    chips->setSpacing(8);
+    const std::pair<const char*, std::optional<StockAdjustmentType>> chipSpecs[] = {
+        {"All", std::nullopt},
+        {"Purchase", StockAdjustmentType::purchase},
+        {"Return", StockAdjustmentType::returnType},
+        {"Damage", StockAdjustmentType::damage},
+        {"Correction", StockAdjustmentType::manualCorrection}};
+    for (const auto& [label, type] : chipSpecs) {
+        auto* chip = new QPushButton(QString::fromLatin1(label), this);
+        chip->setObjectName(QStringLiteral("adjustmentChip") + QString::fromLatin1(label));
+        chip->setCursor(Qt::PointingHandCursor);
+        const std::optional<StockAdjustmentType> filter = type;
+        connect(chip, &QPushButton::clicked, this,
+                [this, filter] { m_scope.read(stockAdjustmentProvider).setFilter(filter); });
+        chips->addWidget(chip);
+        m_chips << chip;
+    }
+    chips->addStretch(1);
+    column->addLayout(chips);
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: #E5E7EB;"));
+    column->addWidget(divider);
+
+    m_body = new LoadStateStack(QStringLiteral("stockAdjustments"), this);
+    m_body->setRetry([this] { m_scope.read(stockAdjustmentProvider).loadAdjustments(true); });
+    auto* content = new QWidget(m_body);
+    m_states = new QStackedLayout(content);
+    m_empty = new QWidget(content);
+    auto* emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->addStretch(1);
+    auto* icon = new QLabel(m_empty);
+    icon->setPixmap(shellIconPixmap(QStringLiteral("inventory"), AppColors::hint, 56));
+    icon->setAlignment(Qt::AlignCenter);
+    m_emptyText = new QLabel(m_empty);
+    m_emptyText->setObjectName(QStringLiteral("stockAdjustmentsEmpty"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setStyleSheet(QStringLiteral("color: #374151; font-size: 15px; font-weight: 600;"));
+    auto* first = new QPushButton(QStringLiteral("Create First Adjustment"), m_empty);
+    first->setObjectName(QStringLiteral("createFirstAdjustment"));
+    first->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 8px;"
+                                        " padding: 8px 18px; font-weight: 600; }"));
+    emptyColumn->addWidget(icon);
+    emptyColumn->addWidget(m_emptyText);
+    emptyColumn->addWidget(first, 0, Qt::AlignCenter);
+    emptyColumn->addStretch(1);
+    m_model = new StockAdjustmentListModel(this);
+    m_list = new StockAdjustmentList(m_model, content);
+    m_states->addWidget(m_empty);
+    m_states->addWidget(m_list);
+    m_body->setContent(content);
+    column->addWidget(m_body, 1);
+
+    connect(add, &QPushButton::clicked, this, [this] { showAddAdjustmentSheet(); });
+    connect(first, &QPushButton::clicked, this, [this] { showAddAdjustmentSheet(); });
+    connect(m_list, &CardListView::scrolled, this, [this] { askNextPageWhenLoaderShows(); });
+
+    m_follower = HolderFollower::follow(
+        m_scope, stockAdjustmentProvider, [this](const StockAdjustmentState& s) { render(s); }, this,
+        [this] { return isVisible(); });
+}
+
+StockAdjustmentScreen::~StockAdjustmentScreen() = default;
+
+void StockAdjustmentScreen::render(const StockAdjustmentState& s)
+{
+    const std::optional<StockAdjustmentType> chipTypes[] = {std::nullopt, StockAdjustmentType::purchase,
+                                                            StockAdjustmentType::returnType, StockAdjustmentType::damage,
+                                                            StockAdjustmentType::manualCorrection};
+    for (int i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setStyleSheet(chipStyle(s.activeFilter == chipTypes[i]));
+
+    if (s.isLoading && s.adjustments.empty()) {
+        m_body->showLoading();
+        return;
+    }
+    if (s.errorMessage && s.adjustments.empty()) {
+        m_body->showError(*s.errorMessage);
+        return;
+    }
+    std::vector<StockAdjustment> shown = s.filteredAdjustments();
+    if (shown.empty()) {
+        m_emptyText->setText(s.activeFilter ? QStringLiteral("No %1 adjustments").arg(StockAdjustmentTypes::label(*s.activeFilter))
+                                            : QStringLiteral("No stock adjustments yet"));
+        m_model->show({}, false);
+        m_states->setCurrentWidget(m_empty);
+    } else {
+        const int scroll = m_list->verticalScrollBar()->value();
+        m_model->show(std::move(shown), s.hasMore());
+        m_list->doItemsLayout();
+        m_list->verticalScrollBar()->setValue(scroll);
+        m_states->setCurrentWidget(m_list);
+    }
+    m_body->showContent();
+    // The loader row asks for the next page right after the frame that shows it.
+    if (!m_nextAsked) {
+        m_nextAsked = true;
+        QTimer::singleShot(0, this, [this] {
+            m_nextAsked = false;
+            askNextPageWhenLoaderShows();
+        });
+    }
+}
+
+void StockAdjustmentScreen::askNextPageWhenLoaderShows()
+{
+    if (m_states->currentWidget() == m_list && m_list->isVisible() && m_list->loaderShown())
+        m_scope.read(stockAdjustmentProvider).loadAdjustments(false);
+}
+
+AddAdjustmentSheet* StockAdjustmentScreen::showAddAdjustmentSheet()
+{
+    auto* sheet = new AddAdjustmentSheet(m_scope, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+    return sheet;
+}
+
+} // namespace kelvora

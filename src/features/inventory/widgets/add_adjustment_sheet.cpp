@@ -1,0 +1,359 @@
+#include "features/inventory/widgets/add_adjustment_sheet.h"
+
+#include "core/clock.h"
+#include "core/container/holder_follower.h"
+#include "core/guarded.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "core/widgets/app_notification.h"
+#include "core/widgets/busy_mark.h"
+#include "features/inventory/providers/stock_adjustment_provider.h"
+#include "services/medicine_service.h"
+#include "widgets/icons/shell_icons.h"
+#include "widgets/key_catcher.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kelvora {
+
+namespace {
+
+const char* kField = "QLineEdit, QPlainTextEdit { border: 1px solid #D1D5DB; border-radius: 8px; padding: 6px 10px;"
+                     " background: white; color: #111827; font-size: 14px; }"
+                     "QLineEdit:focus, QPlainTextEdit:focus { border-color: #0D9488; }";
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(interFont(13, QFont::DemiBold));
+    label->setStyleSheet(QStringLiteral("color: #374151;"));
+    return label;
+}
+
+QLabel* errorLine(const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setStyleSheet(QStringLiteral("color: #DC2626; font-size: 12px;"));
+    label->hide();
+    return label;
+}
+
+void showError(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+QString typeStyle(StockAdjustmentType type, bool chosen)
+{
+    const QColor c = StockAdjustmentTypes::colour(type);
+    if (chosen)
+        return QStringLiteral("QPushButton { border: 2px solid %1; color: %1; background: %2; border-radius: 10px;"
+                              " padding: 8px 12px; font-weight: 700; }")
+            .arg(c.name(), QColor(c.red(), c.green(), c.blue(), 28).name(QColor::HexArgb));
+    return QStringLiteral("QPushButton { border: 1px solid #D1D5DB; color: #374151; background: white;"
+                          " border-radius: 10px; padding: 9px 13px; font-weight: 500; }");
+}
+
+} // namespace
+
+AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* parent)
+    : QDialog(parent), m_scope(scope), m_views(scope), m_searchTimer(new Timer(this))
+{
+    setObjectName(QStringLiteral("newAdjustmentSheet"));
+    setWindowTitle(QStringLiteral("New Stock Adjustment"));
+    setModal(true);
+    setMinimumWidth(480);
+    setStyleSheet(QStringLiteral("QDialog#newAdjustmentSheet { background: white; }") + QString::fromLatin1(kField));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 12, 24, 20);
+    column->setSpacing(8);
+    auto* handle = new QFrame(this);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    auto* title = new QLabel(QStringLiteral("New Stock Adjustment"), this);
+    title->setFont(interFont(18, QFont::Bold));
+    column->addWidget(title);
+
+    column->addWidget(caption(QStringLiteral("Medicine *"), this));
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("adjustmentMedicineSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search medicine by name..."));
+    m_search->addAction(shellIcon(QStringLiteral("search"), AppColors::textGrey, 18), QLineEdit::LeadingPosition);
+    column->addWidget(m_search);
+    m_hits = new QListWidget(this);
+    m_hits->setObjectName(QStringLiteral("adjustmentMedicineHits"));
+    m_hits->setMaximumHeight(200);
+    m_hits->setStyleSheet(QStringLiteral("QListWidget { border: 1px solid #E5E7EB; border-radius: 8px; }"
+                                         "QListWidget::item { padding: 6px 8px; }"));
+    m_hits->hide();
+    column->addWidget(m_hits);
+    m_chip = new QFrame(this);
+    m_chip->setObjectName(QStringLiteral("adjustmentChosenMedicine"));
+    m_chip->setStyleSheet(QStringLiteral("QFrame#adjustmentChosenMedicine { background: #F0FDFA; border: 1px solid #99F6E4;"
+                                         " border-radius: 14px; }"));
+    auto* chipRow = new QHBoxLayout(m_chip);
+    chipRow->setContentsMargins(10, 4, 4, 4);
+    auto* pill = new QLabel(m_chip);
+    pill->setPixmap(shellIconPixmap(QStringLiteral("medication"), AppColors::primary, 16));
+    m_chipName = new QLabel(m_chip);
+    m_chipName->setStyleSheet(QStringLiteral("color: #0F766E; font-weight: 600;"));
+    auto* forget = new QPushButton(m_chip);
+    forget->setObjectName(QStringLiteral("adjustmentForgetMedicine"));
+    forget->setIcon(shellIcon(QStringLiteral("close"), AppColors::primaryDark, 14));
+    forget->setFlat(true);
+    forget->setAutoDefault(false);
+    forget->setFixedSize(24, 24);
+    forget->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
+    chipRow->addWidget(pill);
+    chipRow->addWidget(m_chipName, 1);
+    chipRow->addWidget(forget);
+    m_chip->hide();
+    column->addWidget(m_chip, 0, Qt::AlignLeft);
+    m_medicineError = errorLine(QStringLiteral("adjustmentMedicineError"), this);
+    column->addWidget(m_medicineError);
+
+    column->addWidget(caption(QStringLiteral("Adjustment Type *"), this));
+    auto* types = new QHBoxLayout;
+    types->setSpacing(8);
+    for (StockAdjustmentType type : {StockAdjustmentType::purchase, StockAdjustmentType::returnType,
+                                     StockAdjustmentType::damage, StockAdjustmentType::manualCorrection}) {
+        auto* button = new QPushButton(StockAdjustmentTypes::label(type), this);
+        button->setObjectName(QStringLiteral("adjustmentType") + StockAdjustmentTypes::apiName(type));
+        button->setIcon(shellIcon(StockAdjustmentTypes::isIncoming(type) ? QStringLiteral("arrowUp") : QStringLiteral("arrowDown"),
+                                  StockAdjustmentTypes::colour(type), 16));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, type] { chooseType(type); });
+        types->addWidget(button);
+        m_typeButtons << button;
+    }
+    types->addStretch(1);
+    column->addLayout(types);
+
+    auto* figures = new QHBoxLayout;
+    figures->setSpacing(12);
+    auto* quantityColumn = new QVBoxLayout;
+    quantityColumn->addWidget(caption(QStringLiteral("Quantity *"), this));
+    m_quantity = new QLineEdit(this);
+    m_quantity->setObjectName(QStringLiteral("adjustmentQuantity"));
+    m_quantity->setPlaceholderText(QStringLiteral("0"));
+    m_quantity->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), m_quantity));
+    m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    quantityColumn->addWidget(m_quantity);
+    m_quantityError = errorLine(QStringLiteral("adjustmentQuantityError"), this);
+    quantityColumn->addWidget(m_quantityError);
+    auto* referenceColumn = new QVBoxLayout;
+    referenceColumn->addWidget(caption(QStringLiteral("Reference No."), this));
+    m_reference = new QLineEdit(this);
+    m_reference->setObjectName(QStringLiteral("adjustmentReference"));
+    m_reference->setPlaceholderText(QStringLiteral("Optional"));
+    referenceColumn->addWidget(m_reference);
+    referenceColumn->addStretch(1);
+    figures->addLayout(quantityColumn, 1);
+    figures->addLayout(referenceColumn, 1);
+    column->addLayout(figures);
+
+    column->addWidget(caption(QStringLiteral("Reason *"), this));
+    m_reason = new QPlainTextEdit(this);
+    m_reason->setObjectName(QStringLiteral("adjustmentReason"));
+    m_reason->setPlaceholderText(QStringLiteral("e.g. Physical count mismatch"));
+    m_reason->setTabChangesFocus(true);
+    m_reason->setFixedHeight(QFontMetrics(m_reason->font()).lineSpacing() * 2 + 20);
+    column->addWidget(m_reason);
+    auto* reasonFoot = new QHBoxLayout;
+    m_reasonError = errorLine(QStringLiteral("adjustmentReasonError"), this);
+    m_reasonCount = new QLabel(QStringLiteral("0/%1").arg(reasonLimit), this);
+    m_reasonCount->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 11px;"));
+    reasonFoot->addWidget(m_reasonError, 1);
+    reasonFoot->addWidget(m_reasonCount, 0, Qt::AlignRight);
+    column->addLayout(reasonFoot);
+
+    m_submit = new QPushButton(QStringLiteral("Submit Adjustment"), this);
+    m_submit->setObjectName(QStringLiteral("adjustmentSubmit"));
+    m_submit->setMinimumHeight(44);
+    m_submit->setDefault(true);
+    m_submit->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 10px;"
+                                           " font-weight: 600; font-size: 14px; } QPushButton:disabled { background: #99D5CF; }"));
+    m_submitting = new BusyMark(m_submit, 20, AppColors::white, BusyMark::Shape::Arc);
+    m_submitting->hide();
+    column->addWidget(m_submit);
+
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(searchDelay);
+    connect(m_search, &QLineEdit::textEdited, this, &AddAdjustmentSheet::onSearchChanged);
+    // Down from the field goes into the hits; Enter there chooses one.
+    catchKeys(this, [this](const QKeyEvent& key, QWidget* target, bool act) {
+        if (target != m_search || key.key() != Qt::Key_Down || !m_hits->isVisible() || m_hits->count() == 0)
+            return false;
+        if (act) {
+            m_hits->setFocus();
+            m_hits->setCurrentRow(0);
+        }
+        return true;
+    });
+    connect(m_searchTimer, &Timer::timeout, this, [this] { search(m_search->text()); });
+    connect(m_hits, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = m_hits->row(item);
+        if (row >= 0 && row < m_found.size())
+            chooseMedicine(m_found.at(row));
+    });
+    connect(m_hits, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const int row = m_hits->row(item);
+        if (row >= 0 && row < m_found.size())
+            chooseMedicine(m_found.at(row));
+    });
+    connect(forget, &QPushButton::clicked, this, [this] {
+        m_medicine.reset();
+        m_search->clear();
+        showChoice();
+    });
+    connect(m_reason, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_reason->toPlainText();
+        if (text.size() > reasonLimit) {
+            m_reason->setPlainText(text.left(reasonLimit));
+            m_reason->moveCursor(QTextCursor::End);
+            return;
+        }
+        m_reasonCount->setText(QStringLiteral("%1/%2").arg(text.size()).arg(reasonLimit));
+    });
+    connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
+
+    m_follower = HolderFollower::follow(
+        m_scope, stockAdjustmentProvider,
+        [this](const StockAdjustmentState& s) {
+            m_submit->setEnabled(!s.isSubmitting);
+            m_submit->setText(s.isSubmitting ? QString() : QStringLiteral("Submit Adjustment"));
+            m_submitting->move((m_submit->width() - 20) / 2, (m_submit->height() - 20) / 2);
+            m_submitting->setVisible(s.isSubmitting);
+        },
+        this);
+    showChoice();
+}
+
+void AddAdjustmentSheet::onSearchChanged(const QString& text)
+{
+    m_searchTimer->stop();
+    if (text.size() < 2) {
+        m_found.clear();
+        m_hits->clear();
+        m_hits->hide();
+        return;
+    }
+    m_searchTimer->start();
+}
+
+QCoro::Task<void> AddAdjustmentSheet::search(QString text)
+{
+    const Guarded<AddAdjustmentSheet> self(this);
+    Result<QList<Medicine>> reply = Failure(QString());
+    try {
+        reply = co_await m_scope.read(medicineRepositoryProvider).search(text);
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return;
+    if (reply.isFailure()) {
+        m_hits->hide();
+        co_return;
+    }
+    showHits(reply.data());
+}
+
+void AddAdjustmentSheet::showHits(const QList<Medicine>& hits)
+{
+    m_found = hits;
+    m_hits->clear();
+    for (const Medicine& m : hits) {
+        QString text = m.name;
+        if (m.genericName && !m.genericName->isEmpty())
+            text += QLatin1Char('\n') + *m.genericName;
+        auto* item = new QListWidgetItem(text, m_hits);
+        item->setData(Qt::ToolTipRole, m.name);
+        auto* minimum = new QLabel(QStringLiteral("Min: %1").arg(QString::number(std::round(m.minStockLevel), 'f', 0)));
+        minimum->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px; padding-right: 8px;"));
+        minimum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_hits->setItemWidget(item, minimum);
+    }
+    m_hits->setVisible(!hits.isEmpty());
+}
+
+void AddAdjustmentSheet::chooseMedicine(const Medicine& medicine)
+{
+    m_medicine = medicine;
+    m_search->setText(medicine.name);
+    m_hits->hide();
+    showChoice();
+}
+
+void AddAdjustmentSheet::chooseType(StockAdjustmentType type)
+{
+    m_type = type;
+    showChoice();
+}
+
+void AddAdjustmentSheet::showChoice()
+{
+    m_chip->setVisible(m_medicine.has_value());
+    m_chipName->setText(m_medicine ? m_medicine->name : QString());
+    const StockAdjustmentType order[] = {StockAdjustmentType::purchase, StockAdjustmentType::returnType,
+                                         StockAdjustmentType::damage, StockAdjustmentType::manualCorrection};
+    for (int i = 0; i < m_typeButtons.size(); ++i)
+        m_typeButtons[i]->setStyleSheet(typeStyle(order[i], order[i] == m_type));
+}
+
+bool AddAdjustmentSheet::validate()
+{
+    showError(m_medicineError, m_medicine ? QString() : QStringLiteral("Please select a medicine"));
+    const QString quantity = m_quantity->text().trimmed();
+    bool ok = false;
+    const double q = quantity.toDouble(&ok);
+    if (quantity.isEmpty())
+        showError(m_quantityError, QStringLiteral("Required"));
+    else if (!ok || !std::isfinite(q) || q <= 0)
+        showError(m_quantityError, QStringLiteral("Must be > 0"));
+    else
+        showError(m_quantityError, QString());
+    showError(m_reasonError, m_reason->toPlainText().trimmed().isEmpty() ? QStringLiteral("Reason is required") : QString());
+    return !m_medicineError->isVisibleTo(this) && !m_quantityError->isVisibleTo(this) && !m_reasonError->isVisibleTo(this);
+}
+
+QCoro::Task<void> AddAdjustmentSheet::submit()
+{
+    if (!validate() || !m_submit->isEnabled())
+        co_return;
+    const Guarded<AddAdjustmentSheet> self(this);
+    AddStockAdjustmentRequest request;
+    request.medicineId = m_medicine->id;
+    request.type = m_type;
+    request.quantity = m_quantity->text().trimmed().toDouble();
+    request.reason = m_reason->toPlainText().trimmed();
+    request.referenceNumber = m_reference->text().trimmed();
+    const Guarded<StockAdjustmentNotifier> holder(&m_scope.read(stockAdjustmentProvider));
+    const bool added = co_await holder->addAdjustment(request);
+    if (!self)
+        co_return;
+    if (added) {
+        AppNotification::show(parentWidget() ? parentWidget() : this, QStringLiteral("Stock adjustment recorded"),
+                              AppNotificationType::Success);
+        accept();
+        co_return;
+    }
+    // With rows listed the screen shows no error view, so the refusal is told here.
+    if (holder && holder->state().errorMessage)
+        AppNotification::show(this, *holder->state().errorMessage, AppNotificationType::Error);
+}
+
+} // namespace kelvora

@@ -1,0 +1,179 @@
+// The stock adjustments screen over the stand-in server: empty at first with its way to the sheet; the
+// sheet used by keyboard (its messages, the medicine found by name, the type, quantity and reason) until
+// "Stock adjustment recorded" and the medicine's stock moved on the server; a refusal told as a toast
+// while rows are listed; the chips; and the holder gone once screen and sheet have gone. With
+// KELVORA_GRAB_DIR set, the sheet with its messages and the listed adjustments are pictured there.
+
+#include "inventory_rig.h"
+
+#include "features/inventory/providers/stock_adjustment_provider.h"
+#include "features/inventory/screens/stock_adjustment_screen.h"
+#include "features/inventory/widgets/add_adjustment_sheet.h"
+#include "features/inventory/widgets/stock_adjustment_list.h"
+#include "support/mock_clock.h"
+#include "support/settle.h"
+#include "support/shown.h"
+#include "support/widget_fit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kelvora;
+using namespace kelvora::testing;
+using namespace std::chrono_literals;
+
+class TestStockAdjustmentScreen : public QObject {
+    Q_OBJECT
+
+    InventoryRig rig;
+    std::unique_ptr<MockClock> clock;
+
+    template <class T = QWidget>
+    static T* in(QWidget* root, const QString& name)
+    {
+        return root->findChild<T*>(name);
+    }
+
+    static QString message(QWidget* sheet, const QString& name)
+    {
+        auto* label = in<QLabel>(sheet, name);
+        return label && label->isVisible() ? label->text() : QString();
+    }
+
+    std::unique_ptr<StockAdjustmentScreen> showScreen()
+    {
+        auto screen = std::make_unique<StockAdjustmentScreen>(*rig.container);
+        screen->resize(900, 700);
+        screen->show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(screen.get())); }();
+        [&] { QVERIFY(settleNetwork()); }();
+        return screen;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(rig.start(), qPrintable(rig.server.log()));
+        QVERIFY(rig.generateMedicines(60));
+        clock = std::make_unique<MockClock>();
+        rig.makeContainer();
+    }
+
+    void emptyThenRecordedByKeyboard()
+    {
+        auto screen = showScreen();
+        QVERIFY(in<QLabel>(screen.get(), QStringLiteral("stockAdjustmentsEmpty"))->isVisible());
+        QCOMPARE(in<QLabel>(screen.get(), QStringLiteral("stockAdjustmentsEmpty"))->text(),
+                 QStringLiteral("No stock adjustments yet"));
+        QTest::mouseClick(in<QPushButton>(screen.get(), QStringLiteral("createFirstAdjustment")), Qt::LeftButton);
+        auto* sheet = shownTopLevel<AddAdjustmentSheet>(QStringLiteral("newAdjustmentSheet"));
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QCOMPARE(sheet->chosenType(), StockAdjustmentType::manualCorrection);
+
+        // Submitted empty: a message under each field, nothing sent.
+        auto* search = in<QLineEdit>(sheet, QStringLiteral("adjustmentMedicineSearch"));
+        search->setFocus();
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        QCOMPARE(message(sheet, QStringLiteral("adjustmentMedicineError")), QStringLiteral("Please select a medicine"));
+        QCOMPARE(message(sheet, QStringLiteral("adjustmentQuantityError")), QStringLiteral("Required"));
+        QCOMPARE(message(sheet, QStringLiteral("adjustmentReasonError")), QStringLiteral("Reason is required"));
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/stockadjustment"), QStringLiteral("POST")), 0);
+
+        auto* quantity = in<QLineEdit>(sheet, QStringLiteral("adjustmentQuantity"));
+        auto* reason = in<QPlainTextEdit>(sheet, QStringLiteral("adjustmentReason"));
+        for (const QString& typed : {QStringLiteral("0"), QStringLiteral("0.00"), QStringLiteral(".")}) {
+            quantity->clear();
+            QTest::keyClicks(quantity, typed);
+            QTest::keyClick(quantity, Qt::Key_Return);
+            QCOMPARE(message(sheet, QStringLiteral("adjustmentQuantityError")), QStringLiteral("Must be > 0"));
+        }
+        QTest::keyClicks(reason, QStringLiteral("   "));
+        QTest::keyClick(quantity, Qt::Key_Return);
+        QCOMPARE(message(sheet, QStringLiteral("adjustmentReasonError")), QStringLiteral("Reason is required"));
+        saveGrab(sheet, QStringLiteral("stock_adjustment_sheet_errors"));
+
+        // One letter hides the hits at once; two search 300 ms after the last key.
+        const QString name = QString::fromStdString(rig.get(QStringLiteral("/api/medicine?page=1&pageSize=1"))["items"][0]["name"]);
+        search->setFocus();
+        QTest::keyClicks(search, name.left(1));
+        QVERIFY(!sheet->hitList()->isVisible());
+        QTest::keyClicks(search, name.mid(1, 3));
+        clock->advance(299ms);
+        QVERIFY(settleNetwork());
+        QVERIFY(!sheet->hitList()->isVisible());
+        clock->advance(1ms);
+        QVERIFY(settleNetwork());
+        QVERIFY(sheet->hitList()->isVisible());
+        QTest::keyClick(search, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), sheet->hitList());
+        QTest::keyClick(sheet->hitList(), Qt::Key_Return);
+        QVERIFY(sheet->chosenMedicine());
+        const QString medicineId = sheet->chosenMedicine()->id;
+        QVERIFY(!sheet->hitList()->isVisible());
+        QCOMPARE(search->text(), sheet->chosenMedicine()->name);
+
+        auto* damage = in<QPushButton>(sheet, QStringLiteral("adjustmentTypeDamage"));
+        damage->setFocus();
+        QTest::keyClick(damage, Qt::Key_Space);
+        QCOMPARE(sheet->chosenType(), StockAdjustmentType::damage);
+        quantity->clear();
+        QTest::keyClicks(quantity, QStringLiteral("2.5"));
+        reason->clear();
+        QTest::keyClicks(reason, QStringLiteral("Broken in transit"));
+        const double before = rig.get(QStringLiteral("/api/medicine/") + medicineId)["stockQuantity"].get<double>();
+        QTest::keyClick(quantity, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        QVERIFY(toastMessages().contains(QStringLiteral("Stock adjustment recorded")));
+        QVERIFY(!shownTopLevel<AddAdjustmentSheet>(QStringLiteral("newAdjustmentSheet")));
+        QCOMPARE(rig.get(QStringLiteral("/api/medicine/") + medicineId)["stockQuantity"].get<double>(), before - 2.5);
+        const auto bodies = rig.server.requestBodies(QStringLiteral("/api/stockadjustment"), QStringLiteral("POST"));
+        QVERIFY(bodies && bodies->size() == 1);
+        QCOMPARE(QString::fromUtf8(bodies->front()),
+                 QStringLiteral(R"({"medicineId":"%1","type":2,"quantity":2.5,"reason":"Broken in transit","referenceNumber":""})")
+                     .arg(medicineId));
+
+        // The list shows it; the chips narrow it.
+        QCOMPARE(screen->listModel()->adjustmentCount(), 1);
+        QCOMPARE(signedQuantity(screen->listModel()->adjustment(0)), QStringLiteral("-2.5"));
+        QCOMPARE(screen->listModel()->adjustment(0).previousStock, before);
+        QTest::mouseClick(in<QPushButton>(screen.get(), QStringLiteral("adjustmentChipCorrection")), Qt::LeftButton);
+        QCOMPARE(in<QLabel>(screen.get(), QStringLiteral("stockAdjustmentsEmpty"))->text(), QStringLiteral("No Correction adjustments"));
+        QTest::mouseClick(in<QPushButton>(screen.get(), QStringLiteral("adjustmentChipAll")), Qt::LeftButton);
+        QCOMPARE(screen->listModel()->adjustmentCount(), 1);
+        saveGrab(screen.get(), QStringLiteral("stock_adjustments"));
+
+        // A refusal while rows are listed is told by a toast, and the sheet keeps what was typed.
+        AddAdjustmentSheet* again = screen->showAddAdjustmentSheet();
+        QVERIFY(QTest::qWaitForWindowExposed(again));
+        Medicine chosen;
+        chosen.id = medicineId;
+        chosen.name = QStringLiteral("Chosen");
+        again->chooseMedicine(chosen);
+        QTest::keyClicks(in<QLineEdit>(again, QStringLiteral("adjustmentQuantity")), QStringLiteral("3"));
+        QTest::keyClicks(in<QPlainTextEdit>(again, QStringLiteral("adjustmentReason")), QStringLiteral("Count"));
+        QVERIFY(rig.server.addFault(ServerFault::answer(QStringLiteral("/api/stockadjustment"), 400,
+                                                        R"({"message":"Stock cannot go below zero"})", QStringLiteral("POST"))));
+        again->submit();
+        QVERIFY(settleNetwork());
+        QVERIFY(toastMessages().contains(QStringLiteral("Failed to add adjustment")));
+        QVERIFY(again->isVisible());
+        QCOMPARE(in<QLineEdit>(again, QStringLiteral("adjustmentQuantity"))->text(), QStringLiteral("3"));
+        QVERIFY(in<QPushButton>(again, QStringLiteral("adjustmentSubmit"))->isEnabled());
+
+        // The holder stays while the sheet is open after the screen has gone, and goes with the sheet.
+        again->setParent(nullptr, Qt::Dialog);
+        screen.reset();
+        QVERIFY(rig.container->exists(stockAdjustmentProvider));
+        delete again;
+        QVERIFY(!rig.container->exists(stockAdjustmentProvider));
+    }
+};
+
+QTEST_MAIN(TestStockAdjustmentScreen)
+#include "tst_stock_adjustment_screen.moc"
