@@ -33,7 +33,7 @@ void HolderFollower::attach()
         // A container without what the holder needs (a bare test container): nothing to follow.
         return;
     }
-    if (holder == m_holder)
+    if (!holder || holder == m_holder)
         return;
     disconnect(m_connection);
     m_holder = holder;

@@ -29,7 +29,10 @@ public:
     {
         return new HolderFollower(
             container.ownerOf(provider), provider.name(),
-            [&container, &provider]() -> StateNotifierBase* { return &container.read(provider); },
+            // A tab's scope may go before the view that follows through it: nothing is read from it then.
+            [scope = QPointer<ProviderContainer>(&container), &provider]() -> StateNotifierBase* {
+                return scope ? &scope->read(provider) : nullptr;
+            },
             [onChange = std::move(onChange)](StateNotifierBase& holder) { onChange(static_cast<T&>(holder).state()); },
             std::move(active), parent);
     }

@@ -6,6 +6,7 @@
 #include "providers/tab_scopes.h"
 #include "providers/tabs_provider.h"
 #include "features/hms/screens/reception_dashboard_screen.h"
+#include "features/inventory/screens/inventory_screen.h"
 #include "screens/main_shell_screen.h"
 #include "screens/shell/main_screens.h"
 #include "widgets/placeholder_page.h"
@@ -232,7 +233,10 @@ private Q_SLOTS:
         QCOMPARE(root->read(navigationIndexProvider).state(), screen);
         QCOMPARE(root->read(tabsProvider).state().activeTab().navIndex, screen);
         QCOMPARE(root->read(tabsProvider).state().activeTab().title, navigationTitle(screen));
-        QCOMPARE(shownTitle(*shell), navigationTitle(screen));
+        if (screen == NavigationIndex::inventory)
+            QVERIFY(shell->workspace()->currentWidget()->findChild<InventoryScreen*>());
+        else
+            QCOMPARE(shownTitle(*shell), navigationTitle(screen));
     }
 
     void windowButtons()
