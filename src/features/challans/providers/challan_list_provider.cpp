@@ -1,0 +1,255 @@
+#include "features/challans/providers/challan_list_provider.h"
+
+#include "core/exception_text.h"
+#include "core/guarded.h"
+#include "features/challans/services/challan_service.h"
+
+namespace kelvora {
+
+namespace {
+
+// A call's result, with what it throws as its failure, so every path ends the holder's loading.
+template <class T>
+QCoro::Task<Result<T>> settled(QCoro::Task<Result<T>> task)
+{
+    try {
+        co_return co_await std::move(task);
+    } catch (...) {
+        co_return Failure(exceptionText(std::current_exception()));
+    }
+}
+
+bool isActiveStatus(const QString& status)
+{
+    return status.compare(QLatin1String("active"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// --- Outgoing list -------------------------------------------------------------------------------------
+
+std::unique_ptr<ChallanListNotifier> createChallanListNotifier(Ref& ref)
+{
+    ProviderHandle<ChallanRepository> repository = ref.read(challanRepositoryProvider);
+    return std::make_unique<ChallanListNotifier>([repository](int page, QString search, QString status) {
+        return repository->getChallans(page, std::move(search), std::move(status));
+    });
+}
+
+ChallanListNotifier::ChallanListNotifier(Fetch fetch) : m_fetch(std::move(fetch))
+{
+    load(true);
+}
+
+QCoro::Task<void> ChallanListNotifier::refresh()
+{
+    co_await load(true);
+}
+
+QCoro::Task<void> ChallanListNotifier::loadMore()
+{
+    if (m_gate.running() || !state().hasMore)
+        co_return;
+    co_await load(false);
+}
+
+QCoro::Task<void> ChallanListNotifier::setFilter(QString filter)
+{
+    if (filter == state().selectedFilter)
+        co_return;
+    update([&](ChallanListState& s) { s.selectedFilter = filter; });
+    co_await load(true);
+}
+
+QCoro::Task<void> ChallanListNotifier::setSearchQuery(QString query)
+{
+    update([&](ChallanListState& s) { s.searchQuery = query; });
+    co_await load(true);
+}
+
+QCoro::Task<void> ChallanListNotifier::load(bool fromStart)
+{
+    if (!m_gate.start())
+        co_return;
+    const Guarded<ChallanListNotifier> self(this);
+    update([](ChallanListState& s) { s.isLoading = true; });
+    for (;;) {
+        const int page = fromStart ? 1 : state().currentPage + 1;
+        Result<std::vector<ChallanListItem>> reply =
+            co_await settled(m_fetch(page, state().searchQuery, state().selectedFilter));
+        if (!self)
+            co_return;
+        if (m_gate.finish()) {
+            // Asked for again meanwhile: these rows may be of an older search or filter.
+            fromStart = true;
+            continue;
+        }
+        if (reply.isFailure()) {
+            update([](ChallanListState& s) { s.isLoading = false; });
+            co_return;
+        }
+        std::vector<ChallanListItem>& rows = reply.data();
+        update([&](ChallanListState& s) {
+            s.hasMore = !rows.empty();
+            if (fromStart)
+                s.challans.clear();
+            s.challans.insert(s.challans.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+            s.totalChallans = 0;
+            s.totalValue = 0;
+            for (const ChallanListItem& row : s.challans)
+                if (isActiveStatus(row.status)) {
+                    ++s.totalChallans;
+                    s.totalValue += row.totalValue;
+                }
+            s.currentPage = page;
+            s.isLoading = false;
+        });
+        co_return;
+    }
+}
+
+// --- Incoming list -------------------------------------------------------------------------------------
+
+IncomingChallanNotifier::Sources IncomingChallanNotifier::liveSources(std::function<ChallanRepository&()> repository)
+{
+    Sources s;
+    s.list = [repository](QString status) { return repository().getIncomingChallans(std::move(status)); };
+    s.update = [repository](QString id, json body) { return repository().updateIncomingChallan(std::move(id), std::move(body)); };
+    s.remove = [repository](QString id) { return repository().deleteIncomingChallan(std::move(id)); };
+    s.unreconcile = [repository](QString id) { return repository().unreconcileIncomingChallan(std::move(id)); };
+    return s;
+}
+
+std::unique_ptr<IncomingChallanNotifier> createIncomingChallanNotifier(Ref& ref)
+{
+    ProviderHandle<ChallanRepository> repository = ref.read(challanRepositoryProvider);
+    return std::make_unique<IncomingChallanNotifier>(
+        IncomingChallanNotifier::liveSources([repository]() -> ChallanRepository& { return *repository; }));
+}
+
+IncomingChallanNotifier::IncomingChallanNotifier(Sources sources) : m_sources(std::move(sources))
+{
+    load();
+}
+
+QCoro::Task<void> IncomingChallanNotifier::refresh()
+{
+    co_await load();
+}
+
+QCoro::Task<void> IncomingChallanNotifier::setFilter(QString filter)
+{
+    if (filter == state().selectedFilter)
+        co_return;
+    update([&](IncomingChallanState& s) { s.selectedFilter = filter; });
+    co_await load();
+}
+
+QCoro::Task<Result<ChallanDetail>> IncomingChallanNotifier::updateIncomingChallan(QString id, json body)
+{
+    const Guarded<IncomingChallanNotifier> self(this);
+    Result<ChallanDetail> result = co_await settled(m_sources.update(std::move(id), std::move(body)));
+    if (self && result.isSuccess())
+        load();
+    co_return result;
+}
+
+QCoro::Task<Result<bool>> IncomingChallanNotifier::deleteIncomingChallan(QString id)
+{
+    const Guarded<IncomingChallanNotifier> self(this);
+    Result<bool> result = co_await settled(m_sources.remove(std::move(id)));
+    if (self && result.isSuccess())
+        load();
+    co_return result;
+}
+
+QCoro::Task<Result<bool>> IncomingChallanNotifier::unreconcileIncomingChallan(QString id)
+{
+    const Guarded<IncomingChallanNotifier> self(this);
+    Result<bool> result = co_await settled(m_sources.unreconcile(std::move(id)));
+    if (self && result.isSuccess())
+        load();
+    co_return result;
+}
+
+QCoro::Task<void> IncomingChallanNotifier::load()
+{
+    if (!m_gate.start())
+        co_return;
+    const Guarded<IncomingChallanNotifier> self(this);
+    update([](IncomingChallanState& s) { s.isLoading = true; });
+    for (;;) {
+        Result<std::vector<IncomingChallanListItem>> reply = co_await settled(m_sources.list(state().selectedFilter));
+        if (!self)
+            co_return;
+        if (m_gate.finish())
+            continue; // asked for again meanwhile: the rows may be from before a change
+        if (reply.isFailure()) {
+            update([](IncomingChallanState& s) { s.isLoading = false; });
+            co_return;
+        }
+        std::vector<IncomingChallanListItem>& rows = reply.data();
+        update([&](IncomingChallanState& s) {
+            s.pendingCount = 0;
+            s.totalValue = 0;
+            for (const IncomingChallanListItem& row : rows) {
+                s.pendingCount += row.reconciliationStatus == ReconciliationStatus::pending ? 1 : 0;
+                s.totalValue += row.totalValue;
+            }
+            s.challans = std::move(rows);
+            s.isLoading = false;
+        });
+        co_return;
+    }
+}
+
+// --- Outgoing detail -----------------------------------------------------------------------------------
+
+std::unique_ptr<ChallanDetailNotifier> createChallanDetailNotifier(Ref& ref, const QString& id)
+{
+    ProviderHandle<ChallanRepository> repository = ref.read(challanRepositoryProvider);
+    return std::make_unique<ChallanDetailNotifier>(id, [repository]() -> ChallanRepository& { return *repository; });
+}
+
+ChallanDetailNotifier::ChallanDetailNotifier(QString id, std::function<ChallanRepository&()> repository)
+    : m_id(std::move(id)), m_repository(std::move(repository))
+{
+    loadChallan();
+}
+
+QCoro::Task<void> ChallanDetailNotifier::loadChallan()
+{
+    const Guarded<ChallanDetailNotifier> self(this);
+    const quint64 load = ++m_loads;
+    update([](ChallanDetailState& s) {
+        s.isLoading = true;
+        s.errorMessage.reset();
+    });
+    Result<ChallanDetail> reply = co_await settled(m_repository().getChallanById(m_id));
+    if (!self || load != m_loads)
+        co_return;
+    update([&](ChallanDetailState& s) {
+        s.isLoading = false;
+        if (reply.isSuccess())
+            s.challan = std::move(reply.data());
+        else
+            s.errorMessage = reply.failure().message;
+    });
+}
+
+QCoro::Task<Result<bool>> ChallanDetailNotifier::cancelChallan()
+{
+    const Guarded<ChallanDetailNotifier> self(this);
+    Result<bool> result = co_await settled(m_repository().cancelChallan(m_id));
+    if (self && result.isSuccess())
+        loadChallan();
+    co_return result;
+}
+
+QCoro::Task<Result<bool>> ChallanDetailNotifier::deleteChallan()
+{
+    Result<bool> result = co_await settled(m_repository().deleteChallan(m_id));
+    co_return result;
+}
+
+} // namespace kelvora

@@ -1,0 +1,163 @@
+#pragma once
+
+// The holders behind the challan lists and the outgoing challan's detail, one of each for the whole
+// application (a detail per challan id), kept for the run.
+//
+// A list runs one load at a time. A load asked for while one runs (a new search or filter, a refresh
+// after a change) is not lost: the running load's rows are set aside and the list loads once more with
+// what is current when it ends, so the rows shown always belong to the latest search and filter.
+
+#include "core/container/provider_container.h"
+#include "core/container/state_notifier.h"
+#include "core/result.h"
+#include "features/challans/models/challan_models.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kelvora {
+
+class ChallanRepository;
+
+// One load at a time; asked for again while one runs, it runs once more when that one ends.
+class ReloadGate {
+public:
+    // False when a load runs: the ask is noted instead.
+    bool start()
+    {
+        if (m_running) {
+            m_again = true;
+            return false;
+        }
+        m_running = true;
+        return true;
+    }
+    // Whether a load was asked for while this one ran (its reply is then stale).
+    bool superseded() const { return m_again; }
+    // Ends the running load; true when it must run once more (the gate stays taken).
+    bool finish()
+    {
+        if (m_again) {
+            m_again = false;
+            return true;
+        }
+        m_running = false;
+        return false;
+    }
+    bool running() const { return m_running; }
+
+private:
+    bool m_running = false;
+    bool m_again = false;
+};
+
+struct ChallanListState {
+    std::vector<ChallanListItem> challans;
+    bool isLoading = false;
+    QString searchQuery;
+    int currentPage = 1;
+    bool hasMore = true;
+    QString selectedFilter = QStringLiteral("All"); // "All", "Active", "Cancelled"
+    int totalChallans = 0;                          // loaded rows that are active
+    double totalValue = 0;                          // their value
+};
+
+class ChallanListNotifier : public StateNotifier<ChallanListState> {
+    Q_OBJECT
+public:
+    using Fetch = std::function<QCoro::Task<Result<std::vector<ChallanListItem>>>(int page, QString search, QString status)>;
+
+    // Starts loading page 1.
+    explicit ChallanListNotifier(Fetch fetch);
+
+    QCoro::Task<void> refresh();
+    // The next page, appended; nothing while a load runs or after the last page.
+    QCoro::Task<void> loadMore();
+    // Nothing when the filter is the one set.
+    QCoro::Task<void> setFilter(QString filter);
+    // Loads page 1 even when the text has not changed.
+    QCoro::Task<void> setSearchQuery(QString query);
+
+private:
+    QCoro::Task<void> load(bool fromStart);
+
+    Fetch m_fetch;
+    ReloadGate m_gate;
+};
+
+struct IncomingChallanState {
+    std::vector<IncomingChallanListItem> challans;
+    bool isLoading = false;
+    QString selectedFilter = QStringLiteral("All"); // "All", "Pending", "Matched"
+    double totalValue = 0;                          // of every loaded row
+    int pendingCount = 0;
+};
+
+class IncomingChallanNotifier : public StateNotifier<IncomingChallanState> {
+    Q_OBJECT
+public:
+    struct Sources {
+        std::function<QCoro::Task<Result<std::vector<IncomingChallanListItem>>>(QString status)> list;
+        std::function<QCoro::Task<Result<ChallanDetail>>(QString id, json body)> update;
+        std::function<QCoro::Task<Result<bool>>(QString id)> remove;
+        std::function<QCoro::Task<Result<bool>>(QString id)> unreconcile;
+    };
+    static Sources liveSources(std::function<ChallanRepository&()> repository);
+
+    // Starts a load.
+    explicit IncomingChallanNotifier(Sources sources);
+
+    QCoro::Task<void> refresh();
+    QCoro::Task<void> setFilter(QString filter);
+    // Each passes the call on and, when it succeeds, starts a reload without waiting for it.
+    QCoro::Task<Result<ChallanDetail>> updateIncomingChallan(QString id, json body);
+    QCoro::Task<Result<bool>> deleteIncomingChallan(QString id);
+    QCoro::Task<Result<bool>> unreconcileIncomingChallan(QString id);
+
+private:
+    QCoro::Task<void> load();
+
+    Sources m_sources;
+    ReloadGate m_gate;
+};
+
+struct ChallanDetailState {
+    std::optional<ChallanDetail> challan; // kept while a new load runs or after one failed
+    bool isLoading = false;
+    std::optional<QString> errorMessage;  // of the last failed load
+};
+
+class ChallanDetailNotifier : public StateNotifier<ChallanDetailState> {
+    Q_OBJECT
+public:
+    // Starts loadChallan.
+    ChallanDetailNotifier(QString id, std::function<ChallanRepository&()> repository);
+
+    const QString& id() const { return m_id; }
+    QCoro::Task<void> loadChallan();
+    // The service's result, so the screen can show why it failed; the state is left as it was. A
+    // cancelled challan is read again.
+    QCoro::Task<Result<bool>> cancelChallan();
+    QCoro::Task<Result<bool>> deleteChallan();
+
+private:
+    QString m_id;
+    std::function<ChallanRepository&()> m_repository;
+    quint64 m_loads = 0; // the newest load is the one that sets the state
+};
+
+std::unique_ptr<ChallanListNotifier> createChallanListNotifier(Ref& ref);
+std::unique_ptr<IncomingChallanNotifier> createIncomingChallanNotifier(Ref& ref);
+std::unique_ptr<ChallanDetailNotifier> createChallanDetailNotifier(Ref& ref, const QString& id);
+
+inline const Provider<ChallanListNotifier> challanListProvider{
+    QStringLiteral("challanList"), createChallanListNotifier, Lifetime::signedIn | Lifetime::restart};
+inline const Provider<IncomingChallanNotifier> incomingChallanProvider{
+    QStringLiteral("incomingChallans"), createIncomingChallanNotifier, Lifetime::signedIn | Lifetime::restart};
+inline const ProviderFamily<ChallanDetailNotifier, QString> challanDetailProvider{
+    QStringLiteral("challanDetail"), createChallanDetailNotifier, Lifetime::signedIn | Lifetime::restart};
+
+} // namespace kelvora
