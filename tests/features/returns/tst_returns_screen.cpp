@@ -300,6 +300,37 @@ private slots:
         QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Failed to generate PDF: Debit note not found"));
     }
 
+    void noStoreSettingsNoPrint()
+    {
+        // A fresh session whose store settings cannot be had: the note is not printed under a made-up name.
+        ProviderContainer session(std::vector<Override>{
+            overrideProvider(httpClientProvider,
+                             [this](Ref&) {
+                                 ApiClient::Options options;
+                                 options.baseUrl = server.baseUrl();
+                                 ApiClient::Session s;
+                                 s.accessToken = [this] { return token; };
+                                 return std::make_unique<ApiClient>(options, s);
+                             }),
+            overrideProvider(pdfPrintFacilityProvider,
+                             [this](Ref&) -> std::unique_ptr<PdfPrintFacility> { return std::make_unique<FakePrintFacility>(&jobs); })});
+        ServerFault down = ServerFault::answer(QStringLiteral("/api/store-settings"), 503, R"({"message":"Settings are away"})");
+        down.count = -1;
+        QVERIFY(server.addFault(down));
+        ReturnsScreen screen(session);
+        screen.resize(900, 700);
+        QVERIFY(showActive(screen));
+        screen.setCurrentTab(2);
+        QVERIFY(settleNetwork());
+        NoteListView* list = screen.debitTab()->historyView();
+        QVERIFY(list->noteModel()->noteCount() > 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->pdfChipOf(0).center());
+        QVERIFY(settleNetwork());
+        QVERIFY(jobs.empty());
+        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Failed to generate PDF: Settings are away"));
+        QVERIFY(server.clearFaults());
+    }
+
     void twoWorkspaceTabsKeepTwoReturns()
     {
         const QString number = makeSale();

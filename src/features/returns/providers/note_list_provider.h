@@ -14,17 +14,48 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace kelvora {
 
+// The notes loaded so far, page after page. Pages are shared, never changed, between the states that
+// hold them: a copy of the list (every state change makes one) costs a pointer per page, not a copy of
+// every note, and a new page is added without copying the notes before it.
+template <class Note>
+class NotePages {
+public:
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const Note& operator[](size_t index) const
+    {
+        const size_t page = size_t(std::upper_bound(m_starts.begin(), m_starts.end(), index) - m_starts.begin()) - 1;
+        return (*m_pages[page])[index - m_starts[page]];
+    }
+    void append(std::vector<Note> page)
+    {
+        if (page.empty())
+            return;
+        m_starts.push_back(m_size);
+        m_size += page.size();
+        m_pages.push_back(std::make_shared<const std::vector<Note>>(std::move(page)));
+    }
+    void clear() { *this = NotePages(); }
+
+private:
+    std::vector<std::shared_ptr<const std::vector<Note>>> m_pages;
+    std::vector<size_t> m_starts; // the index of each page's first note
+    size_t m_size = 0;
+};
+
 template <class Note>
 struct NoteListState {
     bool isLoading = false;
     std::optional<QString> errorMessage;
-    std::vector<Note> items;
+    NotePages<Note> items;
     int currentPage = 0; // the last page loaded; 0 none
     bool hasMore = true;
 };
@@ -83,9 +114,10 @@ private:
             co_return;
         }
         std::vector<Note>& notes = reply.data();
+        const bool full = int(notes.size()) >= pageSize;
         this->update([&](State& s) {
-            s.hasMore = int(notes.size()) >= pageSize;
-            s.items.insert(s.items.end(), std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
+            s.hasMore = full;
+            s.items.append(std::move(notes));
             s.currentPage = page;
             s.isLoading = false;
         });

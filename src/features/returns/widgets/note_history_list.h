@@ -43,10 +43,11 @@ class NoteListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // Shows `notes`, with a spinner row after them when `spinner`. When they begin with the notes shown
-    // already, only the rest are made into rows and inserted.
-    template <class Note>
-    void show(const std::vector<Note>& notes, bool spinner);
+    // Shows `notes` (any list with size() and [i]), with a spinner row after them when `spinner`. When
+    // they begin with the notes shown already (the same first and last of those), only the rest are made
+    // into rows and inserted.
+    template <class Notes>
+    void show(const Notes& notes, bool spinner);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -100,18 +101,18 @@ private:
     NoteCardDelegate* m_delegate;
 };
 
-template <class Note>
-void NoteListModel::show(const std::vector<Note>& notes, bool spinner)
+template <class Notes>
+void NoteListModel::show(const Notes& notes, bool spinner)
 {
-    bool continues = notes.size() >= m_rows.size();
-    for (size_t i = 0; continues && i < m_rows.size(); ++i)
-        continues = m_rows[i].id == notes[i].id;
+    const size_t shown = m_rows.size();
+    const bool continues = notes.size() >= shown &&
+                           (shown == 0 || (m_rows.front().id == notes[0].id && m_rows.back().id == notes[shown - 1].id));
     if (!continues) {
         beginResetModel();
         m_rows.clear();
         m_rows.reserve(notes.size());
-        for (const Note& note : notes)
-            m_rows.push_back(NoteRow::of(note));
+        for (size_t i = 0; i < notes.size(); ++i)
+            m_rows.push_back(NoteRow::of(notes[i]));
         m_spinner = spinner;
         endResetModel();
         return;
