@@ -8,6 +8,7 @@
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/ad_hoc_item_popup.h"
 #include "features/billing/widgets/plain_page.h"
+#include "features/inventory/widgets/quick_inventory_update_dialog.h"
 #include "features/invoices/screens/invoice_detail_screen.h"
 #include "widgets/page_window.h"
 #include "features/billing/widgets/credit_limit_dialog.h"
@@ -26,6 +27,16 @@ std::function<QWidget*(json invoice)> BillingPage::invoiceDetail(ProviderContain
 {
     ProviderContainer* container = &scope;
     return [container](json invoice) -> QWidget* { return new InvoiceDetailScreen(*container, std::move(invoice)); };
+}
+
+BillingPage::QuickStockUpdate BillingPage::quickStockUpdate(ProviderContainer& scope)
+{
+    QPointer<ProviderContainer> container(&scope);
+    return [container](QWidget* parent, json medicine) -> QCoro::Task<std::optional<json>> {
+        if (!container)
+            co_return std::nullopt;
+        co_return co_await QuickInventoryUpdateDialog::ask(*container, std::move(medicine), parent);
+    };
 }
 
 void BillingPage::openInvoiceDetail(const json& invoice, QWidget* over)

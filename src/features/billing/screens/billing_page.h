@@ -60,6 +60,10 @@ public:
     // detail over scope. A page made without a scope opens a titled page in its place.
     void setInvoiceDetail(std::function<QWidget*(json invoice)> detail) { m_invoiceDetail = std::move(detail); }
     static std::function<QWidget*(json invoice)> invoiceDetail(ProviderContainer& scope);
+    // The quick stock update of a medicine map over scope: the medicine as saved, or nothing when the
+    // dialog was cancelled.
+    using QuickStockUpdate = std::function<QCoro::Task<std::optional<json>>(QWidget* parent, json medicine)>;
+    static QuickStockUpdate quickStockUpdate(ProviderContainer& scope);
 
 Q_SIGNALS:
     // The page has closed itself: saved is true only after a saved edit, false when it was left by the

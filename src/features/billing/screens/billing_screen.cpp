@@ -5,6 +5,7 @@
 #include "core/container/provider_container.h"
 #include "core/widgets/app_notification.h"
 #include "features/billing/providers/billing_provider.h"
+#include "features/billing/providers/mobile_medicine_search.h"
 #include "features/billing/services/billing_service.h"
 #include "features/billing/widgets/billing_customer_area.h"
 #include "features/billing/widgets/billing_summary_widget.h"
@@ -15,6 +16,7 @@
 #include "services/database_service.h"
 
 #include <QApplication>
+#include <QCoro/QCoroSignal>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -39,7 +41,8 @@ BillingScreen::Deps depsFrom(ProviderContainer& scope)
                                [sync] { BillingPage::runInBackground(sync); }, // after a sale
                                std::nullopt,
                                BillingPage::masterDataSwitch(scope),
-                               sync};
+                               sync,
+                               BillingPage::quickStockUpdate(scope)};
 }
 
 } // namespace
@@ -160,8 +163,7 @@ void BillingScreen::build()
     // Cart
     column->addWidget(makeCart(BillingCartPanel::Layout::Wide,
                                [this](const QString& id) {
-                                   if (const BillingItemDto* l = m_deps.billing.state().line(id))
-                                       openStockUpdate(MedicineRow{.id = l->medicineId, .name = l->medicineName});
+                                   updateLineStock(id);
                                }),
                       1);
 
@@ -215,13 +217,50 @@ void BillingScreen::addDrugToCart(const MedicineRow& row)
         }(&m_deps.billing, row, self);
         return;
     }
-    openStockUpdate(row);
+    updateStockThenAdd(row);
 }
 
-void BillingScreen::openStockUpdate(const MedicineRow& medicine)
+QCoro::Task<std::optional<json>> BillingScreen::quickStockUpdate(json medicine)
 {
-    Q_UNUSED(medicine);
-    openPlainPage(QStringLiteral("Quick Stock Update"), this);
+    if (m_deps.quickStockUpdate)
+        co_return co_await m_deps.quickStockUpdate(this, std::move(medicine));
+    QDialog* page = openPlainPage(QStringLiteral("Quick Stock Update"), this);
+    co_await qCoro(page, &QDialog::finished);
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> BillingScreen::updateStockThenAdd(MedicineRow medicine)
+{
+    Guarded<BillingScreen> self(this);
+    const std::optional<json> saved = co_await quickStockUpdate(medicine.toJson());
+    if (!self || !saved)
+        co_return;
+    MedicineRow chosen = MedicineRow::fromJson(*saved);
+    chosen.originalStock = chosen.stockQuantity; // the stock as saved, none held yet
+    co_await m_deps.billing.addMedicineToCart(std::move(chosen));
+}
+
+QCoro::Task<void> BillingScreen::updateLineStock(QString lineId)
+{
+    const BillingItemDto* line = m_deps.billing.state().line(lineId);
+    if (!line)
+        co_return;
+    const BillingItemDto copy = *line;
+    Guarded<BillingScreen> self(this);
+    QList<QVariantMap> rows;
+    try {
+        rows = co_await m_deps.database.searchInventory(copy.medicineName, 50);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    const std::optional<json> saved = co_await quickStockUpdate(mobile_pos::stockUpdateMedicine(rows, copy));
+    if (!self || !saved)
+        co_return;
+    if (const BillingItemDto* now = m_deps.billing.state().line(lineId)) {
+        const json* stock = jsonField(*saved, "stockQuantity");
+        m_deps.billing.updateItemMaxStock(now->medicineId, stock ? jsonDouble(*stock) : 0);
+    }
 }
 
 void BillingScreen::keyPressEvent(QKeyEvent* event)

@@ -32,6 +32,9 @@ public:
         std::optional<double> storeDefaultDiscount;
         std::function<bool()> showMasterData;             // "Show Master Data in Billing"; off when unset
         std::function<QCoro::Task<void>()> syncInventory; // the search's "Sync Inventory Now"; throws on failure
+        // The quick stock update of a medicine map: the saved medicine, or nothing when closed without
+        // saving. Empty: a plain "Quick Stock Update" page that saves nothing.
+        QuickStockUpdate quickStockUpdate;
     };
 
     // The billing tab: the tab's own state holder from scope.
@@ -58,7 +61,11 @@ private:
     BillingScreen(QWidget* parent, Deps deps, std::optional<json> invoice);
     void build();
     void addDrugToCart(const MedicineRow& row) override;
-    void openStockUpdate(const MedicineRow& medicine);
+    // A medicine the cart refused: once its stock or expiry is saved, it goes into the cart.
+    QCoro::Task<void> updateStockThenAdd(MedicineRow medicine);
+    // A cart line: its stock limit becomes the saved stock.
+    QCoro::Task<void> updateLineStock(QString lineId);
+    QCoro::Task<std::optional<json>> quickStockUpdate(json medicine);
 
     Deps m_deps;
     std::unique_ptr<PremiumPosSearchController> m_search;

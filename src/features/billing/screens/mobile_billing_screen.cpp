@@ -45,7 +45,7 @@ MobileBillingScreen::Deps depsFrom(ProviderContainer& scope)
                                      BillingPage::masterDataSwitch(scope),
                                      BillingPage::inventorySync(scope),
                                      storeDefault,
-                                     {},
+                                     BillingPage::quickStockUpdate(scope),
                                      {}};
 }
 

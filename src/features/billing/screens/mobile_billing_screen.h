@@ -37,7 +37,7 @@ public:
         std::optional<double> storeDefaultDiscount;
         // The quick stock update of a medicine map: the saved medicine, or nothing when closed without
         // saving. Empty: a plain "Quick Stock Update" page that saves nothing.
-        std::function<QCoro::Task<std::optional<json>>(QWidget* parent, json medicine)> quickStockUpdate;
+        QuickStockUpdate quickStockUpdate;
         // One image file's path, or empty when cancelled. Empty: the platform's file chooser.
         std::function<QString(QWidget* parent)> pickImageFile;
     };

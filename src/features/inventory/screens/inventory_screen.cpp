@@ -14,6 +14,7 @@
 #include "features/inventory/widgets/advanced_filters_dialog.h"
 #include "features/inventory/widgets/inventory_alerts_drawer.h"
 #include "features/inventory/widgets/medicine_cards.h"
+#include "features/inventory/widgets/medicine_price_history_dialog.h"
 #include "services/database_service.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons/shell_icons.h"
@@ -306,6 +307,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
     listColumn->setContentsMargins(0, 0, 0, 0);
     m_model = new MedicineListModel(this);
     m_list = new MedicineListView(m_model, m_listArea);
+    m_list->delegate()->setWithHistory(true);
     listColumn->addWidget(m_list);
     m_listStates->addWidget(m_empty);
     m_listStates->addWidget(m_listArea);
@@ -545,7 +547,7 @@ void InventoryScreen::openMedicineForm(const QString& medicineId)
 
 void InventoryScreen::openPriceHistory(const MedicineListItemDto& medicine)
 {
-    Q_UNUSED(medicine);
+    MedicinePriceHistoryDialog::open(m_scope, medicine.id, medicine.name, this);
 }
 
 void InventoryScreen::openAlerts()

@@ -6,6 +6,9 @@
 #include "features/billing/widgets/billing_cart_item_widget.h"
 #include "features/billing/widgets/billing_summary_widget.h"
 #include "features/billing/widgets/pos_fields.h"
+#include "features/inventory/widgets/quick_inventory_update_dialog.h"
+#include "support/settle.h"
+#include "widgets/confirm_dialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -69,6 +72,55 @@ class BillingScreenTest : public QObject {
     static QDialog* successDialog() { return shownTopLevel<QDialog>(QStringLiteral("checkoutSuccessDialog")); }
 
 private Q_SLOTS:
+    // A line at its stock opens the quick stock update; saved with the server answering 204, the line's
+    // limit becomes the typed stock and the local copy holds it.
+    void aLineAtItsLimitTakesTheQuickUpdate()
+    {
+        BillingRig rig;
+        const json amoxy = rig.addMedicine(QStringLiteral("Amoxyclav 625"), 1);
+        const QString id = QString::fromStdString(amoxy["id"].get<std::string>());
+        BillingScreen::Deps deps{*rig.notifier, *rig.billing, *rig.db, {}, std::nullopt};
+        QPointer<QuickInventoryUpdateDialog> opened;
+        deps.quickStockUpdate = [&](QWidget* parent, json medicine) -> QCoro::Task<std::optional<json>> {
+            QuickInventoryUpdateDialog::Sources sources{
+                [&rig](QString medicineId, json body) { return rig.inventory->patchMedicine(medicineId, body); },
+                [&rig](json saved) { return rig.db->upsertInventoryItem(saved); }};
+            auto* dialog = new QuickInventoryUpdateDialog(std::move(medicine), sources, parent);
+            opened = dialog;
+            std::optional<json> saved;
+            connect(dialog, &QDialog::accepted, dialog, [dialog, &saved] { saved = dialog->saved(); });
+            co_await askDialog(dialog);
+            co_return saved;
+        };
+        auto screen = std::make_unique<BillingScreen>(deps);
+        screen->resize(1280, 800);
+        QVERIFY(showActive(*screen));
+        MedicineRow row = MedicineRow::fromJson(amoxy);
+        await(rig.notifier->addMedicineToCart(row));
+        QCOMPARE(rig.notifier->state().cart.size(), size_t(1));
+        const QString lineId = rig.notifier->state().cart.front().id;
+        QTRY_VERIFY(screen->findChild<QWidget*>(QStringLiteral("cartLine_") + lineId));
+        QTest::mouseClick(screen->findChild<QWidget*>(QStringLiteral("cartLine_") + lineId)
+                              ->findChild<QPushButton*>(QStringLiteral("linePlus")),
+                          Qt::LeftButton);
+        QVERIFY(kelvora::testing::settleNetwork());
+        QVERIFY(opened && opened->isVisible());
+        QCOMPARE(opened->windowTitle(), QStringLiteral("Quick Update: Amoxyclav 625"));
+        grab(opened, QStringLiteral("quick_update_from_cart"));
+
+        QVERIFY(rig.server.addFault(kelvora::testing::ServerFault::answer(QStringLiteral("/api/medicine/") + id, 204, {}, QStringLiteral("PATCH"))));
+        auto* stock = opened->findChild<QLineEdit*>(QStringLiteral("quickUpdateStock"));
+        stock->selectAll();
+        QTest::keyClicks(stock, QStringLiteral("25"));
+        QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("quickUpdateSave")), Qt::LeftButton);
+        QVERIFY(kelvora::testing::settleNetwork());
+        QVERIFY(!opened);
+        QCOMPARE(rig.notifier->state().cart.front().maxStock, 25.0);
+        const auto rows = await(rig.db->searchInventory(QStringLiteral("Amoxyclav"), 10));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.front().value(QStringLiteral("stockQuantity")).toDouble(), 25.0);
+    }
+
     void sellWithTheKeyboardOnly()
     {
         BillingRig rig;
