@@ -1,5 +1,6 @@
 // The purchase form's pick lists: suppliers (GET/POST /api/supplier, GET/PUT/PATCH/DELETE /api/supplier/{id}),
-// manufacturers (/api/manufacturer) and categories (/api/category), with `page`, `pageSize` and `search`.
+// manufacturers (/api/manufacturer) and categories (/api/category), with `page`, `pageSize` and `search`;
+// the master data screen's manufacturers and categories (/api/Manufacturer, /api/Category: pages of 25).
 // Suppliers answer a page object {"items", ...}; manufacturers and categories a bare list, as the
 // tenant's service does. The supplier page also carries `total`, and every supplier sent carries the
 // figures counted from the tenant's purchases and medicines: `totalPurchased`, `totalPaid`,
@@ -109,9 +110,12 @@ void registerMasterDataRoutes(ServerContext& ctx)
     suppliers.validate = namedRecords(ctx, kSuppliers, QStringLiteral("Supplier"), true);
     addCollectionRoutes(ctx, QStringLiteral("/api/supplier"), suppliers);
 
-    for (const auto& [collection, path, what] :
-         {std::tuple{kManufacturers, QStringLiteral("/api/manufacturer"), QStringLiteral("Manufacturer")},
-          std::tuple{kCategories, QStringLiteral("/api/category"), QStringLiteral("Category")}}) {
+    // The pickers' bare lists (lower case), and the master data screen's pages (capitalised) over the
+    // same collections: a page object with `total`, PATCH, and each entry's medicine count.
+    for (const auto& [collection, path, what, field] :
+         {std::tuple{kManufacturers, QStringLiteral("manufacturer"), QStringLiteral("Manufacturer"),
+                     QStringLiteral("manufacturerId")},
+          std::tuple{kCategories, QStringLiteral("category"), QStringLiteral("Category"), QStringLiteral("categoryId")}}) {
         CollectionOptions options;
         options.collection = collection;
         options.searchFields = {QStringLiteral("name")};
@@ -119,7 +123,26 @@ void registerMasterDataRoutes(ServerContext& ctx)
         options.listReply = plainListReply;
         options.createStatus = 201;
         options.validate = namedRecords(ctx, collection, what, true);
-        addCollectionRoutes(ctx, path, options);
+        addCollectionRoutes(ctx, QStringLiteral("/api/") + path, options);
+
+        options.listReply = [](const ListPage& page) {
+            json reply = pagedListReply(page);
+            reply["total"] = page.totalCount;
+            return reply;
+        };
+        options.defaultPageSize = 25;
+        options.allowPatch = true;
+        options.present = [&ctx, field](const Request& request, const json& doc) {
+            ListQuery carrying;
+            carrying.equals.emplace_back(field, textField(doc, "id"));
+            carrying.limit = 0;
+            json shown = doc;
+            if (!shown.contains("isActive"))
+                shown["isActive"] = true;
+            shown["medicineCount"] = ctx.store.list(request.tenantId(), QStringLiteral("medicines"), carrying).total;
+            return shown;
+        };
+        addCollectionRoutes(ctx, QStringLiteral("/api/") + what, options);
     }
 }
 

@@ -2,7 +2,8 @@
 
 // A party master's list as its screen shows it: pages loaded one after another for endless scrolling, a
 // server-side search after a pause in typing, and a selection for bulk actions. `Page` is a reply with
-// `items`, `page` and `totalPages`; `Item` has a text `id`.
+// `items`, `page` and `totalPages`; an `Item` is selected by the text `selectionIdOf(item)` gives, a
+// function beside the item's type.
 //
 //   class SupplierListNotifier : public PagedSelectionList<SupplierResponse, SupplierListResponse> { ... };
 
@@ -105,7 +106,7 @@ public:
         this->update([](State& s) {
             s.selectedIds.clear();
             for (const Item& item : s.items)
-                s.selectedIds.insert(item.id);
+                s.selectedIds.insert(selectionIdOf(item));
             s.isSelectionMode = true;
         });
     }

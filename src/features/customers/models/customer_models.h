@@ -14,6 +14,12 @@
 
 namespace kelvora {
 
+// What selects a customer in a list ("" for one the server sent without an id).
+inline QString selectionIdOf(const Customer& customer)
+{
+    return customer.id.value_or(QString());
+}
+
 // One page of the customer list. Every member is read leniently (absent or null gives 0 or no items);
 // throws std::runtime_error when the reply is no object or `items` is no list.
 struct CustomerListResponse {

@@ -9,6 +9,7 @@
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "features/customers/models/customer_models.h"
+#include "providers/paged_selection_list.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -21,50 +22,12 @@ namespace kelvora {
 
 class CustomerService;
 
-struct CustomerListState {
-    std::vector<Customer> items; // loaded so far, page after page
-    bool isLoading = false;      // a page request is under way
-    std::optional<QString> errorMessage;
-    int currentPage = 1; // the last page loaded
-    bool hasMore = true;
-    QString searchQuery; // the search in force, as typed
-    QSet<QString> selectedIds;
-    bool isSelectionMode = false;
-};
+using CustomerListState = PagedSelectionState<Customer>;
 
-class CustomerListNotifier : public StateNotifier<CustomerListState> {
-    Q_OBJECT
+// Pages of the customer service's size, searched by name or phone.
+class CustomerListNotifier : public PagedSelectionList<Customer, CustomerListResponse> {
 public:
-    using Fetch = std::function<QCoro::Task<Result<CustomerListResponse>>(int page, QString search)>;
-    static constexpr std::chrono::milliseconds searchDelay{300};
-
-    // Starts loading page 1 at once.
-    explicit CustomerListNotifier(Fetch fetch);
-
-    // Page 1 again with the search in force; what is listed stays until the reply replaces it. A failure
-    // lands in errorMessage. Any load still under way is superseded: its reply is dropped.
-    QCoro::Task<void> loadFirstPage();
-    // The page after the last one loaded, unless a load is under way or there is no further page. A failed
-    // page is asked for again by the next call.
-    QCoro::Task<void> loadNextPage();
-    // Loads page 1 with `query` (untrimmed) once no further call has come for 300 ms.
-    void search(const QString& query);
-
-    void toggleSelection(const QString& id);
-    void toggleSelectionMode();
-    // Every customer loaded so far (not those of pages not yet loaded).
-    void selectAll();
-    void clearSelection();
-
-private:
-    QCoro::Task<void> load(int page);
-
-    Fetch m_fetch;
-    Timer m_debounce;
-    QString m_pendingQuery;
-    // Each load takes the next number; only the reply of the newest one changes the list, so a late
-    // reply of a search the user has moved on from never replaces what was asked for after it.
-    quint64 m_generation = 0;
+    using PagedSelectionList::PagedSelectionList;
 };
 
 struct CustomerFormState {

@@ -20,7 +20,8 @@ class CustomerListView;
 class HolderFollower;
 class ProviderContainer;
 struct Customer;
-struct CustomerListState;
+template <class Item>
+struct PagedSelectionState;
 enum class CustomerCardPart;
 
 class CustomerScreen : public QWidget {
@@ -43,7 +44,7 @@ public:
     QCoro::Task<void> confirmBulkDelete();
 
 private:
-    void render(const CustomerListState& state);
+    void render(const PagedSelectionState<Customer>& state);
     void onPart(int row, CustomerCardPart part);
     void onLongPress(int row);
     void showMenu(int row);

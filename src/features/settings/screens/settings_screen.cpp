@@ -1,5 +1,7 @@
 #include "features/settings/screens/settings_screen.h"
 
+#include "features/master_data/screens/master_data_screen.h"
+
 #include "core/app_info.h"
 #include "core/container/provider_container.h"
 #include "features/devices/screens/device_management_screen.h"
@@ -132,7 +134,7 @@ QWidget* SettingsScreen::tabContent(int index)
                 content = new DeviceManagementScreen(m_scope, m_pages);
                 break;
             case kMasterData:
-                content = new PlaceholderPage(QStringLiteral("Master Data"), m_pages);
+                content = new MasterDataScreen(m_scope, m_pages);
                 break;
             default:
                 content = new PlaceholderPage(QStringLiteral("Bulk Import"), m_pages);

@@ -54,6 +54,12 @@ struct SupplierResponse {
     SupplierFields fields() const;
 };
 
+// What selects a supplier in a list.
+inline QString selectionIdOf(const SupplierResponse& supplier)
+{
+    return supplier.id;
+}
+
 // Throws std::runtime_error when the reply is no object, `items` is no list or holds something other
 // than objects.
 struct SupplierListResponse {

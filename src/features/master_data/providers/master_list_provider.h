@@ -1,0 +1,220 @@
+#pragma once
+
+// The manufacturer and category lists of the master data screen: one page each (pages of 25), the search
+// text in force, and the create, update and delete of an entry. One template serves both twins. Every
+// failure's text lands in errorMessage; any later change of the state clears it.
+
+#include "core/container/provider_container.h"
+#include "core/container/state_notifier.h"
+#include "core/exception_text.h"
+#include "core/guarded.h"
+#include "core/result.h"
+#include "features/master_data/models/master_data_models.h"
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kelvora {
+
+template <class Entry>
+struct MasterListState {
+    std::vector<Entry> items; // the page last loaded
+    bool isLoading = false;
+    std::optional<QString> errorMessage;
+    QString searchQuery; // sent with every load, untrimmed
+    int currentPage = 1;
+    int totalPages = 0;
+    int total = 0;
+    bool isSaving = false; // a create, update or delete is under way
+};
+
+template <class Entry, class Add, class Update>
+class MasterListNotifier : public StateNotifier<MasterListState<Entry>> {
+public:
+    using State = MasterListState<Entry>;
+    struct Sources {
+        std::function<QCoro::Task<Result<PaginatedResult<Entry>>>(int page, QString search)> list;
+        std::function<QCoro::Task<Result<Entry>>(Add)> create;
+        std::function<QCoro::Task<Result<Entry>>(QString, Update)> update;
+        std::function<QCoro::Task<Result<void>>(QString)> remove;
+    };
+
+    // Starts loading page 1 at once.
+    explicit MasterListNotifier(Sources sources) : m_sources(std::move(sources)) { load(1); }
+
+    // Loads `page` with the search in force. A load that a later one superseded changes nothing when
+    // its reply comes.
+    QCoro::Task<void> load(int page)
+    {
+        const quint64 generation = ++m_generation;
+        const Guarded<StateNotifierBase> self(this);
+        this->update([](State& s) {
+            s.isLoading = true;
+            s.errorMessage.reset();
+        });
+        const QString search = this->state().searchQuery;
+        Result<PaginatedResult<Entry>> reply = Failure(QString());
+        try {
+            reply = co_await m_sources.list(page, search);
+        } catch (...) {
+            reply = Failure(exceptionText(std::current_exception()));
+        }
+        if (!self || generation != m_generation)
+            co_return;
+        if (reply.isFailure()) {
+            const QString message = reply.failure().message;
+            this->update([&](State& s) {
+                s.isLoading = false;
+                s.errorMessage = message;
+            });
+            co_return;
+        }
+        PaginatedResult<Entry>& data = reply.data();
+        this->update([&](State& s) {
+            s.items = std::move(data.items);
+            s.currentPage = int(data.page);
+            s.totalPages = int(data.totalPages);
+            s.total = int(data.total);
+            s.isLoading = false;
+            s.errorMessage.reset();
+        });
+    }
+
+    // Stores the text and loads page 1 at once, without waiting.
+    void setSearchQuery(const QString& text)
+    {
+        this->update([&](State& s) {
+            s.searchQuery = text;
+            s.errorMessage.reset();
+        });
+        load(1);
+    }
+
+    // On success page 1 is loaded again.
+    QCoro::Task<bool> create(Add request)
+    {
+        const Guarded<StateNotifierBase> self(this);
+        startSaving();
+        Result<Entry> reply = Failure(QString());
+        try {
+            reply = co_await m_sources.create(std::move(request));
+        } catch (...) {
+            reply = Failure(exceptionText(std::current_exception()));
+        }
+        if (!self)
+            co_return false;
+        if (!endSaving(reply))
+            co_return false;
+        load(1);
+        co_return true;
+    }
+
+    // On success the page shown when the reply comes is loaded again.
+    QCoro::Task<bool> change(QString id, Update request)
+    {
+        const Guarded<StateNotifierBase> self(this);
+        startSaving();
+        Result<Entry> reply = Failure(QString());
+        try {
+            reply = co_await m_sources.update(std::move(id), std::move(request));
+        } catch (...) {
+            reply = Failure(exceptionText(std::current_exception()));
+        }
+        if (!self)
+            co_return false;
+        if (!endSaving(reply))
+            co_return false;
+        load(this->state().currentPage);
+        co_return true;
+    }
+
+    // On success the entry leaves the page and the total falls by one (not below 0); nothing is loaded.
+    QCoro::Task<bool> remove(QString id)
+    {
+        const Guarded<StateNotifierBase> self(this);
+        startSaving();
+        Result<void> reply = Failure(QString());
+        try {
+            reply = co_await m_sources.remove(id);
+        } catch (...) {
+            reply = Failure(exceptionText(std::current_exception()));
+        }
+        if (!self)
+            co_return false;
+        if (reply.isFailure()) {
+            const QString message = reply.failure().message;
+            this->update([&](State& s) {
+                s.isSaving = false;
+                s.errorMessage = message;
+            });
+            co_return false;
+        }
+        this->update([&](State& s) {
+            std::erase_if(s.items, [&](const Entry& e) { return e.id == id; });
+            s.total = std::max(0, s.total - 1);
+            s.isSaving = false;
+            s.errorMessage.reset();
+        });
+        co_return true;
+    }
+
+private:
+    void startSaving()
+    {
+        this->update([](State& s) {
+            s.isSaving = true;
+            s.errorMessage.reset();
+        });
+    }
+    // Ends a save; false (with the message stored) when it failed.
+    bool endSaving(const Result<Entry>& reply)
+    {
+        const std::optional<QString> message =
+            reply.isFailure() ? std::optional(reply.failure().message) : std::nullopt;
+        this->update([&](State& s) {
+            s.isSaving = false;
+            s.errorMessage = message;
+        });
+        return !message;
+    }
+
+    Sources m_sources;
+    quint64 m_generation = 0;
+};
+
+using ManufacturerListState = MasterListState<ManufacturerResponse>;
+using CategoryListState = MasterListState<CategoryResponse>;
+
+class ManufacturerListNotifier
+    : public MasterListNotifier<ManufacturerResponse, AddManufacturerRequest, UpdateManufacturerRequest> {
+public:
+    using MasterListNotifier::MasterListNotifier;
+    QCoro::Task<void> loadManufacturers(int page = 1) { return load(page); }
+    QCoro::Task<bool> createManufacturer(AddManufacturerRequest r) { return create(std::move(r)); }
+    QCoro::Task<bool> updateManufacturer(QString id, UpdateManufacturerRequest r) { return change(std::move(id), std::move(r)); }
+    QCoro::Task<bool> deleteManufacturer(QString id) { return remove(std::move(id)); }
+};
+
+class CategoryListNotifier : public MasterListNotifier<CategoryResponse, AddCategoryRequest, UpdateCategoryRequest> {
+public:
+    using MasterListNotifier::MasterListNotifier;
+    QCoro::Task<void> loadCategories(int page = 1) { return load(page); }
+    QCoro::Task<bool> createCategory(AddCategoryRequest r) { return create(std::move(r)); }
+    QCoro::Task<bool> updateCategory(QString id, UpdateCategoryRequest r) { return change(std::move(id), std::move(r)); }
+    QCoro::Task<bool> deleteCategory(QString id) { return remove(std::move(id)); }
+};
+
+std::unique_ptr<ManufacturerListNotifier> createManufacturerListNotifier(Ref& ref);
+std::unique_ptr<CategoryListNotifier> createCategoryListNotifier(Ref& ref);
+
+// The signed-in user's masters, kept for the whole session.
+inline const Provider<ManufacturerListNotifier> manufacturerListProvider{
+    QStringLiteral("manufacturerList"), createManufacturerListNotifier, Lifetime::signedIn | Lifetime::restart};
+inline const Provider<CategoryListNotifier> categoryListProvider{
+    QStringLiteral("categoryList"), createCategoryListNotifier, Lifetime::signedIn | Lifetime::restart};
+
+} // namespace kelvora
