@@ -8,6 +8,7 @@
 #include "features/inventory/screens/stock_adjustment_screen.h"
 #include "features/invoices/screens/invoice_list_screen.h"
 #include "features/purchase/screens/purchase_dashboard_screen.h"
+#include "features/price_history/screens/price_history_dashboard_screen.h"
 #include "features/returns/screens/returns_screen.h"
 #include "features/settings/screens/settings_screen.h"
 #include "features/suppliers/screens/supplier_screen.h"
@@ -54,7 +55,7 @@ const std::map<int, MainScreen>& table()
         {I::catalogs, {"Catalog", placeholder("Catalog")}},
         {I::orders, {"Orders", placeholder("Orders")}},
         {I::auditLogs, {"Audit Logs", placeholder("Audit Logs")}},
-        {I::priceHistory, {"Price History", placeholder("Price History")}},
+        {I::priceHistory, {"Price History", screen<PriceHistoryDashboardScreen>()}},
         {I::accounting, {"Accounting", screen<AccountingShellScreen>()}},
         {I::hms, {"Reception / HMS", screen<HmsShellScreen>()}},
     };

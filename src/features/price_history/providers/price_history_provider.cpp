@@ -121,6 +121,17 @@ void PriceHistoryNotifier::setDateRange(const std::optional<QDateTime>& start, c
     loadFirstPage();
 }
 
+void PriceHistoryNotifier::clearFilters()
+{
+    update([](PriceHistoryState& s) {
+        s.searchQuery.reset();
+        s.supplierId.reset();
+        s.startDate.reset();
+        s.endDate.reset();
+    });
+    loadFirstPage();
+}
+
 void PriceHistoryNotifier::onSort(int columnIndex, bool ascending)
 {
     update([&](PriceHistoryState& s) {

@@ -64,6 +64,9 @@ public:
     void setSupplierId(const std::optional<QString>& supplierId);
     void setDateRange(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
 
+    // Removes the medicine, supplier and date filters and loads page 1 once.
+    void clearFilters();
+
     // Sorts the rows of the current page; the server is not asked. The next load shows its rows in the
     // server's order while the column and direction stay.
     void onSort(int columnIndex, bool ascending);
