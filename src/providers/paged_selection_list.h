@@ -9,7 +9,7 @@
 
 #include "core/clock.h"
 #include "core/container/state_notifier.h"
-#include "core/exception_text.h"
+#include "core/settled_result.h"
 #include "core/guarded.h"
 #include "core/result.h"
 
@@ -126,12 +126,7 @@ private:
         const quint64 generation = ++m_generation;
         const Guarded<StateNotifierBase> self(this);
         const QString search = this->state().searchQuery;
-        Result<Page> reply = Failure(QString());
-        try {
-            reply = co_await m_fetch(page, search);
-        } catch (...) {
-            reply = Failure(exceptionText(std::current_exception()));
-        }
+        Result<Page> reply = co_await settled(m_fetch(page, search));
         if (!self || generation != m_generation)
             co_return;
         if (reply.isFailure()) {

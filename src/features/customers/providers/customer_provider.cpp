@@ -1,6 +1,6 @@
 #include "features/customers/providers/customer_provider.h"
 
-#include "core/exception_text.h"
+#include "core/settled_result.h"
 #include "core/guarded.h"
 #include "features/customers/services/customer_service.h"
 
@@ -57,15 +57,12 @@ QCoro::Task<bool> CustomerFormNotifier::save(std::optional<QString> id, AddCusto
         s.successMessage.reset();
     });
     const bool editing = id.has_value();
+    // One co_await per branch: GCC 12 miscompiles a conditional expression of two tasks under co_await.
     Result<Customer> reply = Failure(QString());
-    try {
-        if (editing)
-            reply = co_await m_sources.update(*id, std::move(request));
-        else
-            reply = co_await m_sources.add(std::move(request));
-    } catch (...) {
-        reply = Failure(exceptionText(std::current_exception()));
-    }
+    if (editing)
+        reply = co_await settled(m_sources.update(*id, std::move(request)));
+    else
+        reply = co_await settled(m_sources.add(std::move(request)));
     if (!self)
         co_return false;
     if (reply.isFailure()) {
@@ -94,12 +91,7 @@ QCoro::Task<bool> CustomerFormNotifier::deleteCustomer(QString id)
         s.isLoading = true;
         s.errorMessage.reset();
     });
-    Result<void> reply = Failure(QString());
-    try {
-        reply = co_await m_sources.remove(id);
-    } catch (...) {
-        reply = Failure(exceptionText(std::current_exception()));
-    }
+    Result<void> reply = co_await settled(m_sources.remove(id));
     if (!self)
         co_return false;
     update([&](CustomerFormState& s) {
@@ -119,12 +111,7 @@ QCoro::Task<void> CustomerHistoryNotifier::loadHistory(QString id)
     const quint64 generation = ++m_generation;
     const Guarded<CustomerHistoryNotifier> self(this);
     setState(CustomerHistoryState{std::nullopt, true, std::nullopt});
-    Result<CustomerHistoryResponse> reply = Failure(QString());
-    try {
-        reply = co_await m_fetch(id);
-    } catch (...) {
-        reply = Failure(exceptionText(std::current_exception()));
-    }
+    Result<CustomerHistoryResponse> reply = co_await settled(m_fetch(id));
     if (!self || generation != m_generation)
         co_return;
     if (reply.isFailure())

@@ -6,7 +6,7 @@
 
 #include "core/container/provider_container.h"
 #include "core/container/state_notifier.h"
-#include "core/exception_text.h"
+#include "core/settled_result.h"
 #include "core/guarded.h"
 #include "core/result.h"
 #include "features/master_data/models/master_data_models.h"
@@ -57,12 +57,7 @@ public:
             s.errorMessage.reset();
         });
         const QString search = this->state().searchQuery;
-        Result<PaginatedResult<Entry>> reply = Failure(QString());
-        try {
-            reply = co_await m_sources.list(page, search);
-        } catch (...) {
-            reply = Failure(exceptionText(std::current_exception()));
-        }
+        Result<PaginatedResult<Entry>> reply = co_await settled(m_sources.list(page, search));
         if (!self || generation != m_generation)
             co_return;
         if (reply.isFailure()) {
@@ -97,39 +92,15 @@ public:
     // On success page 1 is loaded again.
     QCoro::Task<bool> create(Add request)
     {
-        const Guarded<StateNotifierBase> self(this);
         startSaving();
-        Result<Entry> reply = Failure(QString());
-        try {
-            reply = co_await m_sources.create(std::move(request));
-        } catch (...) {
-            reply = Failure(exceptionText(std::current_exception()));
-        }
-        if (!self)
-            co_return false;
-        if (!endSaving(reply))
-            co_return false;
-        load(1);
-        co_return true;
+        return saved(m_sources.create(std::move(request)), 1);
     }
 
     // On success the page shown when the reply comes is loaded again.
     QCoro::Task<bool> change(QString id, Update request)
     {
-        const Guarded<StateNotifierBase> self(this);
         startSaving();
-        Result<Entry> reply = Failure(QString());
-        try {
-            reply = co_await m_sources.update(std::move(id), std::move(request));
-        } catch (...) {
-            reply = Failure(exceptionText(std::current_exception()));
-        }
-        if (!self)
-            co_return false;
-        if (!endSaving(reply))
-            co_return false;
-        load(this->state().currentPage);
-        co_return true;
+        return saved(m_sources.update(std::move(id), std::move(request)), std::nullopt);
     }
 
     // On success the entry leaves the page and the total falls by one (not below 0); nothing is loaded.
@@ -137,12 +108,7 @@ public:
     {
         const Guarded<StateNotifierBase> self(this);
         startSaving();
-        Result<void> reply = Failure(QString());
-        try {
-            reply = co_await m_sources.remove(id);
-        } catch (...) {
-            reply = Failure(exceptionText(std::current_exception()));
-        }
+        Result<void> reply = co_await settled(m_sources.remove(id));
         if (!self)
             co_return false;
         if (reply.isFailure()) {
@@ -163,6 +129,17 @@ public:
     }
 
 private:
+    // Ends a create or an update: on success `reload` (the page shown when none) is loaded again.
+    QCoro::Task<bool> saved(QCoro::Task<Result<Entry>> call, std::optional<int> reload)
+    {
+        const Guarded<StateNotifierBase> self(this);
+        Result<Entry> reply = co_await settled(std::move(call));
+        if (!self || !endSaving(reply))
+            co_return false;
+        load(reload.value_or(this->state().currentPage));
+        co_return true;
+    }
+
     void startSaving()
     {
         this->update([](State& s) {

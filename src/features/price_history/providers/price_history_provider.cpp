@@ -1,6 +1,6 @@
 #include "features/price_history/providers/price_history_provider.h"
 
-#include "core/exception_text.h"
+#include "core/settled_result.h"
 #include "core/guarded.h"
 
 #include <algorithm>
@@ -157,12 +157,7 @@ QCoro::Task<void> PriceHistoryNotifier::fetch()
     query.supplierId = state().supplierId;
     query.startDate = state().startDate;
     query.endDate = state().endDate;
-    Result<PriceHistoryPage> reply = Failure(QString());
-    try {
-        reply = co_await m_fetch(std::move(query));
-    } catch (...) {
-        reply = Failure(exceptionText(std::current_exception()));
-    }
+    Result<PriceHistoryPage> reply = co_await settled(m_fetch(std::move(query)));
     if (!self || generation != m_generation)
         co_return;
     if (reply.isFailure()) {

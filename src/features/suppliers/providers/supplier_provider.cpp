@@ -1,6 +1,6 @@
 #include "features/suppliers/providers/supplier_provider.h"
 
-#include "core/exception_text.h"
+#include "core/settled_result.h"
 #include "core/guarded.h"
 #include "features/suppliers/services/supplier_service.h"
 
@@ -51,15 +51,12 @@ QCoro::Task<bool> SupplierFormNotifier::save(std::optional<QString> id, AddSuppl
         s.errorMessage.reset();
         s.successMessage.reset();
     });
+    // One co_await per branch: GCC 12 miscompiles a conditional expression of two tasks under co_await.
     Result<SupplierResponse> reply = Failure(QString());
-    try {
-        if (id)
-            reply = co_await m_sources.update(*id, std::move(change));
-        else
-            reply = co_await m_sources.add(std::move(add));
-    } catch (...) {
-        reply = Failure(exceptionText(std::current_exception()));
-    }
+    if (id)
+        reply = co_await settled(m_sources.update(*id, std::move(change)));
+    else
+        reply = co_await settled(m_sources.add(std::move(add)));
     if (!self)
         co_return false;
     if (reply.isFailure()) {
@@ -89,12 +86,7 @@ QCoro::Task<bool> SupplierFormNotifier::deleteSupplier(QString id)
         s.errorMessage.reset();
         s.successMessage.reset();
     });
-    Result<void> reply = Failure(QString());
-    try {
-        reply = co_await m_sources.remove(id);
-    } catch (...) {
-        reply = Failure(exceptionText(std::current_exception()));
-    }
+    Result<void> reply = co_await settled(m_sources.remove(id));
     if (!self)
         co_return false;
     update([&](SupplierFormState& s) {
