@@ -13,6 +13,7 @@
 #include "core/json_parse.h"
 #include "features/hms/services/hms_replies.h"
 #include "features/hms/widgets/reception_list.h"
+#include "support/timings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,20 +75,7 @@ std::string appointmentsText()
     return list.dump();
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
-}
-
-void report(benchmark::State& state, const std::vector<double>& ms)
-{
-    state.counters["p50_ms"] = percentile(ms, 0.50);
-    state.counters["p99_ms"] = percentile(ms, 0.99);
-    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
-}
+using bench::reportTimes;
 
 const std::string& patientsReply()
 {
@@ -116,7 +104,7 @@ void read_5000_patients_1000_appointments(benchmark::State& state)
         read = p.size() + a.size();
     }
     state.counters["records"] = double(read);
-    report(state, ms);
+    reportTimes(state, ms);
 }
 
 void bare_parse_only(benchmark::State& state)
@@ -130,7 +118,7 @@ void bare_parse_only(benchmark::State& state)
         benchmark::DoNotOptimize(patients.size() + appointments.size());
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    report(state, ms);
+    reportTimes(state, ms);
 }
 
 void reception_layout_5000(benchmark::State& state)
@@ -156,7 +144,7 @@ void reception_layout_5000(benchmark::State& state)
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     state.counters["rows"] = model.rowCount();
-    report(state, ms);
+    reportTimes(state, ms);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "core/theme/app_colors.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,20 +22,15 @@ class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // Every cell is painted here, without the style's item drawing (a style sheet's is slow on long lists).
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const TableCell cell = cellOf(index);
-        if (!cell.chip && cell.actions.isEmpty()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        // The cell's own background and lines first, without its text.
-        QStyleOptionViewItem bare = option;
-        initStyleOption(&bare, index);
-        bare.text.clear();
-        const QWidget* view = option.widget;
-        (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &bare, painter, view);
         painter->save();
+        const QRect r = option.rect;
+        painter->fillRect(r, option.state & QStyle::State_Selected ? AppColors::highlight : AppColors::white);
+        painter->setPen(AppColors::border);
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
         painter->setRenderHint(QPainter::Antialiasing);
         if (cell.chip) {
             QFont font = option.font;
@@ -45,7 +39,7 @@ public:
             painter->setFont(font);
             const QFontMetrics fm(font);
             const QColor colour = cell.colour.isValid() ? cell.colour : AppColors::textGrey;
-            const QRect tag(option.rect.left() + 8, option.rect.center().y() - 12, fm.horizontalAdvance(cell.text) + 20, 24);
+            const QRect tag(r.left() + 8, r.center().y() - 12, fm.horizontalAdvance(cell.text) + 20, 24);
             QColor tint = colour;
             tint.setAlphaF(0.12);
             QPainterPath path;
@@ -54,8 +48,8 @@ public:
             painter->setPen(colour);
             painter->drawPath(path);
             painter->drawText(tag, Qt::AlignCenter, cell.text);
-        } else {
-            const std::vector<QRect> rects = TextTableView::actionRects(option.rect, option.font, cell.actions);
+        } else if (!cell.actions.isEmpty()) {
+            const std::vector<QRect> rects = TextTableView::actionRects(r, option.font, cell.actions);
             QFont font = option.font;
             font.setWeight(QFont::DemiBold);
             painter->setFont(font);
@@ -67,6 +61,13 @@ public:
                 painter->drawPath(path);
                 painter->drawText(rects[i], Qt::AlignCenter, cell.actions[int(i)]);
             }
+        } else {
+            QFont font = option.font;
+            font.setBold(cell.bold);
+            painter->setFont(font);
+            painter->setPen(cell.colour.isValid() ? cell.colour : AppColors::text);
+            const QRect text = r.adjusted(10, 0, -8, 0);
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(cell.text, Qt::ElideRight, text.width()));
         }
         painter->restore();
     }
@@ -147,13 +148,14 @@ TextTableView::TextTableView(QWidget* parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
-    setStyleSheet(QStringLiteral("QTableView { background: white; border: none; selection-background-color: %1;"
-                                 " selection-color: %2; }"
-                                 "QTableView::item { padding: 0 8px; border-bottom: 1px solid %3; }"
-                                 "QHeaderView::section { background: %4; color: %5; font-weight: 600; border: none;"
-                                 " border-bottom: 1px solid %3; padding: 8px; }")
-                      .arg(AppColors::highlight.name(), AppColors::text.name(), AppColors::border.name(),
-                           AppColors::greyBar.name(), AppColors::textSecondary.name()));
+    setFrameShape(QFrame::NoFrame);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, AppColors::white);
+    setPalette(pal);
+    // The header alone takes a style sheet; the cells are painted by the delegate.
+    horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; font-weight: 600; border: none;"
+                                                     " border-bottom: 1px solid %3; padding: 8px; }")
+                                          .arg(AppColors::greyBar.name(), AppColors::textSecondary.name(), AppColors::border.name()));
 }
 
 std::vector<QRect> TextTableView::actionRects(const QRect& cell, const QFont& font, const QStringList& actions)

@@ -175,10 +175,10 @@ void PatientSearchScreen::showCount() { m_count->setText(QStringLiteral("Total R
 
 const HmsPatientDto* PatientSearchScreen::patientAt(int filteredRow) const
 {
-    const QModelIndex source = m_filter->mapToSource(m_filter->index(filteredRow, 0));
-    if (!source.isValid() || source.row() >= int(m_patients.size()))
+    const int row = m_filter->sourceRow(filteredRow);
+    if (row < 0 || row >= int(m_patients.size()))
         return nullptr;
-    return &m_patients[size_t(source.row())];
+    return &m_patients[size_t(row)];
 }
 
 QDialog* PatientSearchScreen::openDetails(int filteredRow)
