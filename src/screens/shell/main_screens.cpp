@@ -2,6 +2,7 @@
 
 #include "features/accounting/screens/accounting_shell_screen.h"
 #include "features/billing/screens/billing_tab.h"
+#include "features/challans/screens/challan_shell_screen.h"
 #include "features/customers/screens/customer_screen.h"
 #include "features/hms/screens/hms_shell_screen.h"
 #include "features/inventory/screens/inventory_screen.h"
@@ -42,7 +43,7 @@ const std::map<int, MainScreen>& table()
         {I::billing, {"POS Billing", screen<BillingTab>()}},
         {I::invoices, {"Invoices", screen<InvoiceListScreen>()}},
         {I::purchases, {"Purchases", screen<PurchaseDashboardScreen>()}},
-        {I::challans, {"Challans", placeholder("Challans")}},
+        {I::challans, {"Challans", screen<ChallanShellScreen>()}},
         {I::inventory, {"Inventory", screen<InventoryScreen>()}},
         {I::customers, {"Customers", screen<CustomerScreen>()}},
         {I::suppliers, {"Suppliers", screen<SupplierScreen>()}},

@@ -1,0 +1,64 @@
+#include "features/challans/screens/challan_shell_screen.h"
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "features/challans/screens/outgoing_challan_list_screen.h"
+#include "widgets/placeholder_page.h"
+
+#include <QFrame>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+ChallanShellScreen::ChallanShellScreen(ProviderContainer& scope, QWidget* parent) : QWidget(parent), m_scope(scope)
+{
+    setObjectName(QStringLiteral("challanShell"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* strip = new QWidget(this);
+    setBackgroundColour(strip, AppColors::white);
+    auto* stripLayout = new QVBoxLayout(strip);
+    stripLayout->setContentsMargins(12, 0, 12, 0);
+    m_tabs = new QTabBar(strip);
+    m_tabs->setObjectName(QStringLiteral("challanTabs"));
+    m_tabs->addTab(QStringLiteral("Outgoing"));
+    m_tabs->addTab(QStringLiteral("Incoming"));
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    m_tabs->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { padding: 10px 22px; color: #6B7280; border: none; border-bottom: 3px solid transparent; }"
+        "QTabBar::tab:selected { color: #0D9488; border-bottom: 3px solid #0D9488; }"));
+    stripLayout->addWidget(m_tabs);
+    column->addWidget(strip);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    setTextColour(divider, AppColors::border);
+    column->addWidget(divider);
+    m_pages = new QStackedWidget(this);
+    column->addWidget(m_pages, 1);
+    connect(m_tabs, &QTabBar::currentChanged, this, &ChallanShellScreen::showTab);
+    showTab(0);
+}
+
+QWidget* ChallanShellScreen::currentList() const
+{
+    return m_pages->currentWidget();
+}
+
+void ChallanShellScreen::showTab(int index)
+{
+    // Each list is made anew when its tab is shown; its rows live in its holder.
+    if (QWidget* old = m_pages->currentWidget()) {
+        m_pages->removeWidget(old);
+        old->deleteLater();
+    }
+    QWidget* page = index == 0 ? static_cast<QWidget*>(new OutgoingChallanListScreen(m_scope, m_pages))
+                               : new PlaceholderPage(QStringLiteral("Incoming Challans"), m_pages);
+    m_pages->addWidget(page);
+    m_pages->setCurrentWidget(page);
+}
+
+} // namespace kelvora
