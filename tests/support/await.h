@@ -25,7 +25,10 @@ class QEventLoop;
 
 namespace kelvora::testing {
 
-inline constexpr std::chrono::milliseconds kAwaitLimit = std::chrono::seconds(60);
+// Long enough for the slowest task under the sanitizers on a machine busy with other builds (reading a
+// 12,000-medicine snapshot took over a minute there); a task that hangs still fails well before CTest's
+// own limit of ten minutes.
+inline constexpr std::chrono::milliseconds kAwaitLimit = std::chrono::seconds(180);
 
 // How a task ended: its value, or the text of what it threw, or neither when it did not finish in time.
 template <class T>
