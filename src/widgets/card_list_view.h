@@ -26,6 +26,8 @@ public:
 
     // The distance in pixels from what is shown to the end of the list.
     int pixelsToEnd() const;
+    // Room under the last card (for a bar laid over the foot of the list).
+    void setViewportBottomMargin(int pixels) { setViewportMargins(0, 0, 0, pixels); }
 
 Q_SIGNALS:
     void cardClicked(int row, int part);

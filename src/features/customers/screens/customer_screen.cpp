@@ -3,9 +3,7 @@
 #include "core/container/holder_follower.h"
 #include "core/guarded.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
-#include "core/widgets/busy_mark.h"
 #include "features/customers/providers/customer_provider.h"
 #include "features/customers/widgets/customer_cards.h"
 #include "features/customers/widgets/customer_form_dialog.h"
@@ -13,16 +11,15 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons/party_icons.h"
 #include "widgets/page_window.h"
+#include "widgets/party_list_frame.h"
 #include "widgets/party_list_parts.h"
 #include "widgets/placeholder_page.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace kelvora {
@@ -41,126 +38,29 @@ CustomerScreen::CustomerScreen(ProviderContainer& scope, QWidget* parent) : QWid
     setObjectName(QStringLiteral("customerScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#customerScreen { background: #F5F7FA; }"));
+    m_model = new CustomerListModel(this);
+    m_list = new CustomerListView(m_model);
+    PartyListTexts texts;
+    texts.party = QStringLiteral("customer");
+    texts.icon = "people";
+    texts.title = QStringLiteral("Customers");
+    texts.searchHint = QStringLiteral("Search by name or phone number...");
+    texts.addLabel = QStringLiteral("Add Customer");
+    texts.refresh = true;
+    texts.emptyTitle = QStringLiteral("No customers found");
+    m_frame = new PartyListFrame(texts, m_list, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    // The header band.
-    auto* header = new QFrame(this);
-    header->setObjectName(QStringLiteral("customerHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#customerHeader { background: #0D9488; }"));
-    auto* band = new QVBoxLayout(header);
-    band->setContentsMargins(20, 16, 20, 16);
-    band->setSpacing(12);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(12);
-    auto* people = partyIconLabel("people", AppColors::white, 24, header);
-    people->setFixedSize(44, 44);
-    people->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.18); border-radius: 12px;"));
-    top->addWidget(people);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    auto* title = new QLabel(QStringLiteral("Customers"), header);
-    title->setFont(interFont(20, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    m_count = new QLabel(header);
-    m_count->setObjectName(QStringLiteral("customerCount"));
-    m_count->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85);"));
-    titles->addWidget(title);
-    titles->addWidget(m_count);
-    top->addLayout(titles, 1);
-    auto* refresh = partyHeaderButton("refresh", QStringLiteral("Refresh"), false, header);
-    refresh->setObjectName(QStringLiteral("customerRefresh"));
-    auto* add = partyHeaderButton("add", QStringLiteral("Add Customer"), true, header);
-    add->setObjectName(QStringLiteral("customerAdd"));
-    top->addWidget(refresh);
-    top->addWidget(add);
-    band->addLayout(top);
-    m_search = new QLineEdit(header);
-    m_search->setObjectName(QStringLiteral("customerSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search by name or phone number..."));
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(QIcon(partyIcon(QStringLiteral("search"), AppColors::textGrey, 18)), QLineEdit::LeadingPosition);
-    m_search->setMinimumHeight(40);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none; border-radius: 10px;"
-                                           " padding: 0 10px; font-size: 14px; color: #111827; }"));
-    band->addWidget(m_search);
-    column->addWidget(header);
-
-    // The list area in its states.
-    auto* area = new QWidget(this);
-    m_body = new QStackedLayout(area);
-    m_busy = new QWidget(area);
-    auto* busyColumn = new QVBoxLayout(m_busy);
-    busyColumn->addWidget(new BusyMark(m_busy, 32), 0, Qt::AlignCenter);
-
-    m_errorText = new QLabel;
-    m_errorText->setObjectName(QStringLiteral("customerError"));
-    m_errorText->setStyleSheet(QStringLiteral("color: #374151; font-size: 14px;"));
-    m_error = partyCentredState("error", AppColors::error, m_errorText, area);
-    auto* retry = new QPushButton(QStringLiteral("Retry"), m_error);
-    retry->setObjectName(QStringLiteral("customerRetry"));
-    retry->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none;"
-                                        " border-radius: 8px; padding: 8px 20px; font-weight: 600; }"));
-    static_cast<QVBoxLayout*>(m_error->layout())->addWidget(retry, 0, Qt::AlignCenter);
-    static_cast<QVBoxLayout*>(m_error->layout())->addStretch(1);
-
-    auto* emptyTitle = new QLabel(QStringLiteral("No customers found"));
-    emptyTitle->setObjectName(QStringLiteral("customerEmpty"));
-    emptyTitle->setStyleSheet(QStringLiteral("color: #374151; font-size: 16px; font-weight: 600;"));
-    m_empty = partyCentredState("people", AppColors::hint, emptyTitle, area);
-    m_emptyHint = new QLabel(m_empty);
-    m_emptyHint->setObjectName(QStringLiteral("customerEmptyHint"));
-    m_emptyHint->setAlignment(Qt::AlignCenter);
-    m_emptyHint->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 13px;"));
-    static_cast<QVBoxLayout*>(m_empty->layout())->addWidget(m_emptyHint);
-    static_cast<QVBoxLayout*>(m_empty->layout())->addStretch(1);
-
-    m_listArea = new QWidget(area);
-    auto* listColumn = new QVBoxLayout(m_listArea);
-    listColumn->setContentsMargins(0, 8, 0, 0);
-    m_model = new CustomerListModel(this);
-    m_list = new CustomerListView(m_model, m_listArea);
-    listColumn->addWidget(m_list);
-
-    // The selection bar, laid over the foot of the list.
-    m_selectionBar = new QFrame(m_listArea);
-    m_selectionBar->setObjectName(QStringLiteral("customerSelectionBar"));
-    m_selectionBar->setStyleSheet(QStringLiteral("QFrame#customerSelectionBar { background: white;"
-                                                 " border: 1px solid #E5E7EB; border-radius: 12px; }"));
-    auto* bar = new QHBoxLayout(m_selectionBar);
-    bar->setContentsMargins(16, 8, 12, 8);
-    m_selectedCount = new QLabel(m_selectionBar);
-    m_selectedCount->setObjectName(QStringLiteral("customerSelectedCount"));
-    m_selectedCount->setStyleSheet(QStringLiteral("font-weight: 600; color: #111827; border: none;"));
-    bar->addWidget(m_selectedCount, 1);
-    auto* selectAll = new QPushButton(QStringLiteral("Select All"), m_selectionBar);
-    selectAll->setObjectName(QStringLiteral("customerSelectAll"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_selectionBar);
-    cancel->setObjectName(QStringLiteral("customerSelectionCancel"));
-    m_bulkDelete = new QPushButton(m_selectionBar);
-    m_bulkDelete->setObjectName(QStringLiteral("customerBulkDelete"));
-    m_bulkDelete->setIcon(QIcon(partyIcon(QStringLiteral("delete"), AppColors::white, 16)));
-    m_bulkDelete->setStyleSheet(kPartyDeleteButtonStyle);
-    bar->addWidget(selectAll);
-    bar->addWidget(cancel);
-    bar->addWidget(m_bulkDelete);
-    m_selectionBar->hide();
-
-    m_body->addWidget(m_busy);
-    m_body->addWidget(m_error);
-    m_body->addWidget(m_empty);
-    m_body->addWidget(m_listArea);
-    column->addWidget(area, 1);
+    column->addWidget(m_frame);
 
     const auto list = [this]() -> CustomerListNotifier& { return m_scope.read(customerListProvider); };
-    connect(refresh, &QPushButton::clicked, this, [list] { list().loadFirstPage(); });
-    connect(retry, &QPushButton::clicked, this, [list] { list().loadFirstPage(); });
-    connect(add, &QPushButton::clicked, this, [this] { showCustomerForm(nullptr); });
-    connect(m_search, &QLineEdit::textChanged, this, [list](const QString& text) { list().search(text); });
-    connect(selectAll, &QPushButton::clicked, this, [list] { list().selectAll(); });
-    connect(cancel, &QPushButton::clicked, this, [list] { list().clearSelection(); });
-    connect(m_bulkDelete, &QPushButton::clicked, this, [this] { confirmBulkDelete(); });
+    connect(m_frame->refreshButton(), &QPushButton::clicked, this, [list] { list().loadFirstPage(); });
+    connect(m_frame->retryButton(), &QPushButton::clicked, this, [list] { list().loadFirstPage(); });
+    connect(m_frame->addButton(), &QPushButton::clicked, this, [this] { showCustomerForm(nullptr); });
+    connect(m_frame->searchField(), &QLineEdit::textChanged, this, [list](const QString& text) { list().search(text); });
+    connect(m_frame->selectAllButton(), &QPushButton::clicked, this, [list] { list().selectAll(); });
+    connect(m_frame->cancelSelectionButton(), &QPushButton::clicked, this, [list] { list().clearSelection(); });
+    connect(m_frame->bulkDeleteButton(), &QPushButton::clicked, this, [this] { confirmBulkDelete(); });
     connect(m_list, &CustomerListView::partClicked, this, &CustomerScreen::onPart);
     connect(m_list, &CardListView::longPressed, this, &CustomerScreen::onLongPress);
     connect(m_list, &CardListView::scrolled, this, [this, list](int pixelsToEnd) {
@@ -173,21 +73,29 @@ CustomerScreen::CustomerScreen(ProviderContainer& scope, QWidget* parent) : QWid
         m_scope, customerListProvider, [this](const CustomerListState& s) { render(s); }, this);
 }
 
+QLineEdit* CustomerScreen::searchField() const
+{
+    return m_frame->searchField();
+}
+
+QLabel* CustomerScreen::countLabel() const
+{
+    return m_frame->countLabel();
+}
+
 void CustomerScreen::render(const CustomerListState& s)
 {
-    m_count->setText(QStringLiteral("%1 customers loaded").arg(s.items.size()));
+    m_frame->countLabel()->setText(QStringLiteral("%1 customers loaded").arg(s.items.size()));
     const bool none = s.items.empty();
     if (none)
         m_model->show({}, false, {}, s.isSelectionMode);
-    if (none && s.isLoading)
-        m_body->setCurrentWidget(m_busy);
-    else if (none && s.errorMessage) {
-        m_errorText->setText(*s.errorMessage);
-        m_body->setCurrentWidget(m_error);
+    if (none && s.isLoading) {
+        m_frame->showBusy();
+    } else if (none && s.errorMessage) {
+        m_frame->showError(*s.errorMessage);
     } else if (none) {
-        m_emptyHint->setText(s.searchQuery.isEmpty() ? QStringLiteral("Add your first customer to get started")
-                                                     : QStringLiteral("Try a different search term"));
-        m_body->setCurrentWidget(m_empty);
+        m_frame->showEmpty(s.searchQuery.isEmpty() ? QStringLiteral("Add your first customer to get started")
+                                                   : QStringLiteral("Try a different search term"));
     } else {
         const int scroll = m_list->verticalScrollBar()->value();
         const QModelIndex current = m_list->currentIndex();
@@ -197,31 +105,9 @@ void CustomerScreen::render(const CustomerListState& s)
         if (current.isValid() && current.row() < m_model->customerCount())
             m_list->setCurrentIndex(m_model->index(current.row()));
         m_list->verticalScrollBar()->setValue(scroll);
-        m_body->setCurrentWidget(m_listArea);
+        m_frame->showList();
     }
-    m_list->setBottomMargin(s.isSelectionMode ? 80 : 16);
-    const bool barShown = s.isSelectionMode && !s.selectedIds.isEmpty();
-    m_selectedCount->setText(QStringLiteral("%1 selected").arg(s.selectedIds.size()));
-    m_bulkDelete->setText(QStringLiteral("Delete (%1)").arg(s.selectedIds.size()));
-    m_selectionBar->setVisible(barShown);
-    if (barShown) {
-        placeSelectionBar();
-        m_selectionBar->raise();
-    }
-}
-
-void CustomerScreen::placeSelectionBar()
-{
-    const QRect area = m_listArea->rect();
-    const int height = m_selectionBar->sizeHint().height();
-    m_selectionBar->setGeometry(16, area.height() - height - 12, area.width() - 32, height);
-}
-
-void CustomerScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (m_selectionBar->isVisible())
-        placeSelectionBar();
+    m_frame->showSelection(s.isSelectionMode, int(s.selectedIds.size()));
 }
 
 void CustomerScreen::onPart(int row, CustomerCardPart part)

@@ -10,14 +10,13 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QStackedLayout;
 
 namespace kelvora {
 
 class CustomerListModel;
 class CustomerListView;
 class HolderFollower;
+class PartyListFrame;
 class ProviderContainer;
 struct Customer;
 template <class Item>
@@ -32,9 +31,9 @@ public:
 
     CustomerScreen(ProviderContainer& scope, QWidget* parent = nullptr);
 
-    QLineEdit* searchField() const { return m_search; }
+    QLineEdit* searchField() const;
     CustomerListView* listView() const { return m_list; }
-    QLabel* countLabel() const { return m_count; }
+    QLabel* countLabel() const;
 
     // The flows behind a card's menu, for the keyboard and the tests as for the mouse.
     void showCustomerHistory(const Customer& customer);
@@ -48,25 +47,12 @@ private:
     void onPart(int row, CustomerCardPart part);
     void onLongPress(int row);
     void showMenu(int row);
-    void placeSelectionBar();
-    void resizeEvent(QResizeEvent* event) override;
 
     ProviderContainer& m_scope;
     HolderFollower* m_follower = nullptr;
-    QLabel* m_count = nullptr;
-    QLineEdit* m_search = nullptr;
-    QStackedLayout* m_body = nullptr;
-    QWidget* m_busy = nullptr;
-    QWidget* m_error = nullptr;
-    QLabel* m_errorText = nullptr;
-    QWidget* m_empty = nullptr;
-    QLabel* m_emptyHint = nullptr;
-    QWidget* m_listArea = nullptr;
+    PartyListFrame* m_frame = nullptr;
     CustomerListModel* m_model = nullptr;
     CustomerListView* m_list = nullptr;
-    QWidget* m_selectionBar = nullptr;
-    QLabel* m_selectedCount = nullptr;
-    QPushButton* m_bulkDelete = nullptr;
 };
 
 } // namespace kelvora

@@ -85,8 +85,6 @@ public:
 
     CustomerCardGeometry cardGeometry(int row) const;
     CustomerListModel* customers() const { return m_model; }
-    // Room under the last card (for a bar laid over the foot of the list).
-    void setBottomMargin(int pixels) { setViewportMargins(0, 0, 0, pixels); }
 
 Q_SIGNALS:
     void partClicked(int row, kelvora::CustomerCardPart part);

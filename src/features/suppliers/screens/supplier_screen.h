@@ -10,12 +10,11 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QStackedLayout;
 
 namespace kelvora {
 
 class HolderFollower;
+class PartyListFrame;
 class ProviderContainer;
 class SupplierListModel;
 class SupplierListView;
@@ -32,9 +31,9 @@ public:
 
     SupplierScreen(ProviderContainer& scope, QWidget* parent = nullptr);
 
-    QLineEdit* searchField() const { return m_search; }
+    QLineEdit* searchField() const;
     SupplierListView* listView() const { return m_list; }
-    QLabel* countLabel() const { return m_count; }
+    QLabel* countLabel() const;
 
     // The flows behind a card's menu, for the keyboard and the tests as for the mouse.
     void showAddEditDialog(const SupplierResponse* supplier);
@@ -49,24 +48,12 @@ private:
     void onLongPress(int row);
     void showMenu(int row);
     void showFormMessages();
-    void placeSelectionBar();
-    void resizeEvent(QResizeEvent* event) override;
 
     ProviderContainer& m_scope;
     HolderFollower* m_follower = nullptr;
-    QLabel* m_count = nullptr;
-    QLineEdit* m_search = nullptr;
-    QStackedLayout* m_body = nullptr;
-    QWidget* m_busy = nullptr;
-    QWidget* m_error = nullptr;
-    QLabel* m_errorText = nullptr;
-    QWidget* m_empty = nullptr;
-    QWidget* m_listArea = nullptr;
+    PartyListFrame* m_frame = nullptr;
     SupplierListModel* m_model = nullptr;
     SupplierListView* m_list = nullptr;
-    QWidget* m_selectionBar = nullptr;
-    QLabel* m_selectedCount = nullptr;
-    QPushButton* m_bulkDelete = nullptr;
 };
 
 } // namespace kelvora

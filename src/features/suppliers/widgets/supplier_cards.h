@@ -86,7 +86,6 @@ public:
 
     SupplierCardGeometry cardGeometry(int row) const;
     SupplierListModel* suppliers() const { return m_model; }
-    void setBottomMargin(int pixels) { setViewportMargins(0, 0, 0, pixels); }
 
 Q_SIGNALS:
     void partClicked(int row, kelvora::SupplierCardPart part);
