@@ -215,7 +215,6 @@ ApiClient::ApiClient(Options options, Session session, QObject* parent)
 {
     if (!m_options.acceptStatus)
         m_options.acceptStatus = [](int status) { return status > 0 && status < 500; };
-    m_nam.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 ApiClient::~ApiClient()
@@ -387,17 +386,17 @@ QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString t
     QNetworkReply* raw = nullptr;
     if (request.multipart) {
         QHttpMultiPart* multi = buildMultipart(request.multipart(), nullptr);
-        raw = m_nam.sendCustomRequest(netRequest, request.method, multi);
+        raw = m_nam.get().sendCustomRequest(netRequest, request.method, multi);
         multi->setParent(raw);
     } else if (!request.body && request.method == "GET") {
-        raw = m_nam.get(netRequest);
+        raw = m_nam.get().get(netRequest);
     } else if (!request.body && request.method == "HEAD") {
-        raw = m_nam.head(netRequest);
+        raw = m_nam.get().head(netRequest);
     } else {
         QByteArray data;
         if (request.body)
             data = QByteArray::fromStdString(request.body->dump());
-        raw = m_nam.sendCustomRequest(netRequest, request.method, data);
+        raw = m_nam.get().sendCustomRequest(netRequest, request.method, data);
     }
     Guarded<QNetworkReply> reply(raw);
     const ReplyLimits limits{m_options.connectTimeout, request.sendTimeout.value_or(m_options.sendTimeout),

@@ -65,6 +65,7 @@
 // which is what tests wait on before they look at what the calls changed.
 
 #include "core/container/provider_container.h"
+#include "core/network_on_demand.h"
 #include "services/api_error.h"
 #include "services/api_multipart.h"
 #include "services/api_path.h"
@@ -174,7 +175,7 @@ private:
 
     Options m_options;
     Session m_session;
-    QNetworkAccessManager m_nam;
+    NetworkOnDemand m_nam{QNetworkRequest::SameOriginRedirectPolicy};
     QSet<QObject*> m_inflight; // what each waiting call waits on
     std::shared_ptr<RefreshFlight> m_refresh;
     // The access token of a sign-in whose renewal the server refused; its late 401s ask no more.

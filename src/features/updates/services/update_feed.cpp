@@ -73,7 +73,7 @@ QCoro::Task<UpdateFeed::Fetched> UpdateFeed::fetch(QUrl url)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(int(m_options.requestTimeout.count()));
-    QNetworkReply* const sent = m_network.get(request);
+    QNetworkReply* const sent = m_network.get().get(request);
     m_inflight.append(sent);
     const Guarded<QNetworkReply> reply(sent);
     const Guarded<UpdateFeed> alive(this);

@@ -8,6 +8,7 @@
 // which lies on a download host named at run time rather than on the server's API. Every failure is
 // logged with the tag "[Velopack]" and answered with the fallback or with nothing.
 
+#include "core/network_on_demand.h"
 #include "features/updates/services/package_checksum.h"
 
 #include <QCoro/QCoroTask>
@@ -67,7 +68,7 @@ private:
     SessionService& m_session;
     Options m_options;
     std::unique_ptr<ApiClient> m_server;
-    QNetworkAccessManager m_network;
+    NetworkOnDemand m_network;
     QList<QPointer<QNetworkReply>> m_inflight;
     std::optional<QString> m_cachedLocation;
 };

@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/guarded.h"
+#include "core/network_on_demand.h"
 #include "features/updates/services/installer_tool.h"
 #include "features/updates/services/package_checksum.h"
 #include "features/updates/services/update_download.h"
@@ -116,7 +117,7 @@ private:
 
     Options m_options;
     std::unique_ptr<updates::UpdateFeed> m_feed;
-    QNetworkAccessManager m_network;
+    NetworkOnDemand m_network;
     QList<QPointer<updates::PackageTransfer>> m_transfers;
 
     Timer* m_periodicTimer = nullptr;
