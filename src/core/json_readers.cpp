@@ -134,15 +134,31 @@ bool jsonIsMissing(const json& object, std::string_view key)
     return !v || v->is_null();
 }
 
-namespace {
-
-const json* presentField(const json& object, std::string_view key)
+const json* jsonGiven(const json& object, std::string_view key)
 {
     const json* v = jsonField(object, key);
     return v && !v->is_null() ? v : nullptr;
 }
 
-} // namespace
+const json* jsonFirstGiven(const json& object, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys)
+        if (const json* v = jsonGiven(object, key))
+            return v;
+    return nullptr;
+}
+
+bool hasText(const json& object, std::string_view key)
+{
+    const json* v = jsonField(object, key);
+    return v && v->is_string() && !v->get_ref<const std::string&>().empty();
+}
+
+const json* readOptList(const json& object, std::string_view key)
+{
+    const json* v = jsonField(object, key);
+    return v && v->is_array() ? v : nullptr;
+}
 
 JsonKindError::JsonKindError(std::string_view key, const char* kind, bool missing)
     : std::runtime_error(std::string(key) + (missing ? std::string(" is missing") : " is not " + std::string(kind))),
@@ -152,7 +168,7 @@ JsonKindError::JsonKindError(std::string_view key, const char* kind, bool missin
 
 std::optional<qint64> strictOptInt(const json& object, std::string_view key)
 {
-    const json* v = presentField(object, key);
+    const json* v = jsonGiven(object, key);
     if (!v)
         return std::nullopt;
     if (!v->is_number_integer())
@@ -169,7 +185,7 @@ double requiredNumber(const json& object, std::string_view key)
 
 const json& requiredList(const json& object, std::string_view key)
 {
-    const json* v = presentField(object, key);
+    const json* v = jsonGiven(object, key);
     if (!v)
         throw JsonKindError(key, "a list", true);
     if (!v->is_array())
@@ -184,9 +200,50 @@ QString requiredText(const json& object, std::string_view key)
     throw JsonKindError(key, "a text", true);
 }
 
+bool requiredFlag(const json& object, std::string_view key)
+{
+    if (auto v = strictOptFlag(object, key))
+        return *v;
+    throw JsonKindError(key, "true or false", true);
+}
+
+QDateTime requiredDateTime(const json& object, std::string_view key)
+{
+    const QString text = requiredText(object, key);
+    if (auto moment = parseIsoDateTime(text))
+        return *moment;
+    throw std::runtime_error(std::string(key) + " is not a date");
+}
+
+const json* strictOptObject(const json& object, std::string_view key)
+{
+    const json* v = jsonGiven(object, key);
+    if (v && !v->is_object())
+        throw JsonKindError(key, "an object");
+    return v;
+}
+
+const json* strictOptList(const json& object, std::string_view key)
+{
+    const json* v = jsonGiven(object, key);
+    if (v && !v->is_array())
+        throw JsonKindError(key, "a list");
+    return v;
+}
+
+std::optional<QDateTime> strictOptDateTime(const json& object, std::string_view key)
+{
+    const std::optional<QString> text = strictOptText(object, key);
+    if (!text)
+        return std::nullopt;
+    if (auto moment = parseIsoDateTime(*text))
+        return moment;
+    throw std::runtime_error(std::string(key) + " is not a date");
+}
+
 std::optional<double> strictOptNumber(const json& object, std::string_view key)
 {
-    const json* v = presentField(object, key);
+    const json* v = jsonGiven(object, key);
     if (!v)
         return std::nullopt;
     if (!v->is_number())
@@ -196,7 +253,7 @@ std::optional<double> strictOptNumber(const json& object, std::string_view key)
 
 std::optional<QString> strictOptNumberText(const json& object, std::string_view key)
 {
-    const json* v = presentField(object, key);
+    const json* v = jsonGiven(object, key);
     if (!v)
         return std::nullopt;
     if (!v->is_number())
@@ -206,7 +263,7 @@ std::optional<QString> strictOptNumberText(const json& object, std::string_view 
 
 std::optional<QString> strictOptText(const json& object, std::string_view key)
 {
-    const json* v = presentField(object, key);
+    const json* v = jsonGiven(object, key);
     if (!v)
         return std::nullopt;
     if (!v->is_string())
@@ -216,7 +273,7 @@ std::optional<QString> strictOptText(const json& object, std::string_view key)
 
 std::optional<bool> strictOptFlag(const json& object, std::string_view key)
 {
-    const json* v = presentField(object, key);
+    const json* v = jsonGiven(object, key);
     if (!v)
         return std::nullopt;
     if (!v->is_boolean())
@@ -307,6 +364,12 @@ std::optional<QString> readOptAnyText(const json& object, std::string_view key)
 QString readAnyText(const json& object, std::string_view key)
 {
     return readOptAnyText(object, key).value_or(QString());
+}
+
+QString readAnyTextOr(const json& object, std::string_view key, const QString& fallback)
+{
+    const QString text = readAnyText(object, key);
+    return text.isEmpty() ? fallback : text;
 }
 
 std::optional<QString> readOptString(const json& object, std::string_view key)
@@ -405,6 +468,11 @@ std::optional<QDateTime> parseIsoDateTime(const QString& raw)
     if (!dt.isValid())
         return std::nullopt;
     return dt;
+}
+
+json jsonTextOrNull(const std::optional<QString>& text)
+{
+    return text ? json(ss(*text)) : json(nullptr);
 }
 
 } // namespace kelvora

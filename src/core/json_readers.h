@@ -41,6 +41,15 @@ const json* jsonField(const json& object, std::string_view key);
 
 // The member is absent or null.
 bool jsonIsMissing(const json& object, std::string_view key);
+// The member `key` when it is there and not null, else nullptr.
+const json* jsonGiven(const json& object, std::string_view key);
+// The first of the keys that is there and not null (a capitalised spelling before its lower-camel one),
+// else nullptr.
+const json* jsonFirstGiven(const json& object, std::initializer_list<std::string_view> keys);
+// The member is a text that is not empty (no other kind counts).
+bool hasText(const json& object, std::string_view key);
+// The member when it is a list, else nullptr (anything else counts as no list).
+const json* readOptList(const json& object, std::string_view key);
 
 // Readers of one member of an object, for the `fromJson` of every record. An absent member, a null and a
 // value of no fitting kind give the fallback (or nullopt for the optional readers).
@@ -67,6 +76,8 @@ std::optional<QString> readOptString(const json& object, std::string_view key);
 // nullopt (readAnyText: "").
 std::optional<QString> readOptAnyText(const json& object, std::string_view key);
 QString readAnyText(const json& object, std::string_view key);
+// As readOptAnyText, with `fallback` for absent, null and an empty text.
+QString readAnyTextOr(const json& object, std::string_view key, const QString& fallback);
 // The text of the first of the keys that readOptString reads; the fallback when none does.
 QString readFirstString(const json& object, std::initializer_list<std::string_view> keys,
                         const QString& fallback = {});
@@ -112,9 +123,17 @@ std::optional<QString> strictOptText(const json& object, std::string_view key);
 std::optional<bool> strictOptFlag(const json& object, std::string_view key);
 // Integers only ("an integer"): a real such as 3.0 throws too.
 std::optional<qint64> strictOptInt(const json& object, std::string_view key);
+// An object or a list member ("an object", "a list"); absent or null nullptr.
+const json* strictOptObject(const json& object, std::string_view key);
+const json* strictOptList(const json& object, std::string_view key);
+// A text holding an ISO 8601 date or date-time (parseIsoDateTime); a text that is no date throws
+// std::runtime_error ("dueDate is not a date"), another kind JsonKindError.
+std::optional<QDateTime> strictOptDateTime(const json& object, std::string_view key);
 // Members that must be there: as the strict readers, and absent or null throws JsonKindError too.
 double requiredNumber(const json& object, std::string_view key);
 QString requiredText(const json& object, std::string_view key);
+bool requiredFlag(const json& object, std::string_view key);
+QDateTime requiredDateTime(const json& object, std::string_view key);
 // A list member that must be there ("items is missing", "items is not a list").
 const json& requiredList(const json& object, std::string_view key);
 // The same with a fallback for absent and null.
@@ -124,6 +143,9 @@ bool strictFlag(const json& object, std::string_view key, bool fallback = false)
 // A number member as text (jsonText: 2 -> "2", 2.0 -> "2.0"); absent or null nullopt; another kind
 // throws JsonKindError.
 std::optional<QString> strictOptNumberText(const json& object, std::string_view key);
+
+// A text member to write: the text, or null for none.
+json jsonTextOrNull(const std::optional<QString>& text);
 
 // Conversions between wire text (UTF-8) and QString.
 inline QString qs(const std::string& s) { return QString::fromStdString(s); }

@@ -2,12 +2,6 @@
 
 namespace kelvora {
 
-namespace {
-
-json textJson(const std::optional<QString>& text) { return text ? json(ss(*text)) : json(nullptr); }
-
-} // namespace
-
 json jsonOfStored(const QVariant& value)
 {
     if (value.isNull() || !value.isValid())
@@ -119,23 +113,23 @@ json MedicineRow::toJson() const
     row["isMasterData"] = isMasterData;
     row["id"] = ss(id);
     row["name"] = ss(name);
-    row["manufacturer"] = textJson(manufacturer);
-    row["batchNumber"] = textJson(batchNumber);
-    row["expiryDate"] = textJson(expiryDate);
+    row["manufacturer"] = jsonTextOrNull(manufacturer);
+    row["batchNumber"] = jsonTextOrNull(batchNumber);
+    row["expiryDate"] = jsonTextOrNull(expiryDate);
     row["sellingPrice"] = sellingPrice.toJson();
     row["purchasePrice"] = purchasePrice.toJson();
     row["mrp"] = mrp.toJson();
     row["stockQuantity"] = stockQuantity;
     row["originalStock"] = originalStock ? json(*originalStock) : json(nullptr);
     row["gstPercent"] = gstPercent.toJson();
-    row["hsnCode"] = textJson(hsnCode);
-    row["schedule"] = textJson(schedule);
-    row["rackNumber"] = textJson(rackNumber);
-    row["rackRow"] = textJson(rackRow);
-    row["rackColumn"] = textJson(rackColumn);
-    row["unit"] = textJson(unit);
-    row["unitOptions"] = textJson(unitOptions);
-    row["packSize"] = textJson(packSize);
+    row["hsnCode"] = jsonTextOrNull(hsnCode);
+    row["schedule"] = jsonTextOrNull(schedule);
+    row["rackNumber"] = jsonTextOrNull(rackNumber);
+    row["rackRow"] = jsonTextOrNull(rackRow);
+    row["rackColumn"] = jsonTextOrNull(rackColumn);
+    row["unit"] = jsonTextOrNull(unit);
+    row["unitOptions"] = jsonTextOrNull(unitOptions);
+    row["packSize"] = jsonTextOrNull(packSize);
     if (!mrpPrice.isMissing())
         row["mrpPrice"] = mrpPrice.toJson();
     return row;

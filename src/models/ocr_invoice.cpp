@@ -6,28 +6,6 @@ namespace kelvora {
 
 namespace {
 
-// An object member that must be an object or null.
-const json* strictOptObject(const json& object, std::string_view key)
-{
-    const json* v = jsonField(object, key);
-    if (!v || v->is_null())
-        return nullptr;
-    if (!v->is_object())
-        throw JsonKindError(key, "an object");
-    return v;
-}
-
-// A list member that must be a list or null.
-const json* strictOptList(const json& object, std::string_view key)
-{
-    const json* v = jsonField(object, key);
-    if (!v || v->is_null())
-        return nullptr;
-    if (!v->is_array())
-        throw JsonKindError(key, "a list");
-    return v;
-}
-
 // Members that are checked for their kind but not kept.
 void checkTexts(const json& object, std::initializer_list<std::string_view> keys)
 {

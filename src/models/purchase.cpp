@@ -14,11 +14,6 @@ namespace kelvora {
 
 namespace {
 
-json textOrNull(const std::optional<QString>& text)
-{
-    return text ? json(ss(*text)) : json(nullptr);
-}
-
 bool sameBits(double a, double b)
 {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
@@ -151,7 +146,7 @@ QString PurchaseFormItem::expiryDisplay() const
 json PurchaseFormItem::toRequestJson() const
 {
     json j = json::object();
-    j["medicineId"] = textOrNull(medicineId);
+    j["medicineId"] = jsonTextOrNull(medicineId);
     j["itemName"] = ss(itemName);
     j["unit"] = ss(unit);
     j["quantity"] = quantity;
@@ -160,23 +155,23 @@ json PurchaseFormItem::toRequestJson() const
     j["gstPercent"] = gstPercent;
     j["tradeDiscountPct"] = tradeDiscountPct;
     j["saleDiscountPct"] = saleDiscountPct;
-    j["batchNumber"] = textOrNull(batchNumber);
+    j["batchNumber"] = jsonTextOrNull(batchNumber);
     j["expiryDate"] = expiryDate && expiryDate->isValid() ? json(ss(isoUtcText(*expiryDate))) : json(nullptr);
     j["mrpPrice"] = mrpPrice;
-    j["hsnCode"] = textOrNull(hsnCode);
-    j["packSize"] = textOrNull(packSize);
+    j["hsnCode"] = jsonTextOrNull(hsnCode);
+    j["packSize"] = jsonTextOrNull(packSize);
     j["sellingPrice"] = sellingPrice;
     j["unitOptions"] = unitOptions.empty() ? json(nullptr) : json(ss(unitOptionsText(unitOptions)));
-    j["genericName"] = textOrNull(genericName);
-    j["barcode"] = textOrNull(barcode);
-    j["schedule"] = textOrNull(schedule);
+    j["genericName"] = jsonTextOrNull(genericName);
+    j["barcode"] = jsonTextOrNull(barcode);
+    j["schedule"] = jsonTextOrNull(schedule);
     j["minStockLevel"] = minStockLevel;
     j["expiryAlertDays"] = expiryAlertDays;
-    j["categoryId"] = textOrNull(categoryId);
-    j["manufacturerId"] = textOrNull(manufacturerId);
-    j["rackNumber"] = textOrNull(rackNumber);
-    j["rackRow"] = textOrNull(rackRow);
-    j["rackColumn"] = textOrNull(rackColumn);
+    j["categoryId"] = jsonTextOrNull(categoryId);
+    j["manufacturerId"] = jsonTextOrNull(manufacturerId);
+    j["rackNumber"] = jsonTextOrNull(rackNumber);
+    j["rackRow"] = jsonTextOrNull(rackRow);
+    j["rackColumn"] = jsonTextOrNull(rackColumn);
     return j;
 }
 

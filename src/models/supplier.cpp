@@ -2,15 +2,6 @@
 
 namespace kelvora {
 
-namespace {
-
-json textOrNull(const std::optional<QString>& text)
-{
-    return text ? json(ss(*text)) : json(nullptr);
-}
-
-} // namespace
-
 Supplier Supplier::fromJson(const json& o)
 {
     Supplier s;
@@ -30,12 +21,12 @@ json Supplier::toJson() const
     json j = json::object();
     j["id"] = ss(id);
     j["name"] = ss(name);
-    j["phone"] = textOrNull(phone);
-    j["email"] = textOrNull(email);
-    j["gstNumber"] = textOrNull(gstNumber);
-    j["address"] = textOrNull(address);
-    j["city"] = textOrNull(city);
-    j["state"] = textOrNull(state);
+    j["phone"] = jsonTextOrNull(phone);
+    j["email"] = jsonTextOrNull(email);
+    j["gstNumber"] = jsonTextOrNull(gstNumber);
+    j["address"] = jsonTextOrNull(address);
+    j["city"] = jsonTextOrNull(city);
+    j["state"] = jsonTextOrNull(state);
     return j;
 }
 

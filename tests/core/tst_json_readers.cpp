@@ -179,6 +179,10 @@ private Q_SLOTS:
         QTest::newRow("list absent") << "items" << "items is missing" << true;
         QTest::newRow("object where a list belongs") << "object" << "object is not a list" << false;
         QTest::newRow("required number null") << "note" << "note is missing" << true;
+        QTest::newRow("text where an object belongs") << "name" << "name is not an object" << false;
+        QTest::newRow("object where an optional list belongs") << "object" << "object is not a list" << false;
+        QTest::newRow("required flag absent") << "flag" << "flag is missing" << true;
+        QTest::newRow("number where a date belongs") << "rate" << "rate is not a text" << false;
     }
     void strictReadersNameTheMember()
     {
@@ -186,13 +190,22 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, missing);
         const auto record = json::parse(R"({"price": "45.50", "rate": 18.0, "yes": "true", "real": 3.0,
-                                            "object": {}, "note": null})");
+                                            "object": {}, "note": null, "name": "Crocin"})");
         const std::string k = key.toStdString();
+        const QByteArray row = QTest::currentDataTag();
         try {
             if (k == "price" || k == "note")
                 requiredNumber(record, k);
+            else if (row == "number where a date belongs")
+                strictOptDateTime(record, k);
+            else if (row == "object where an optional list belongs")
+                strictOptList(record, k);
             else if (k == "rate")
                 strictOptText(record, k);
+            else if (k == "name")
+                strictOptObject(record, k);
+            else if (k == "flag")
+                requiredFlag(record, k);
             else if (k == "yes")
                 strictOptFlag(record, k);
             else if (k == "real")
@@ -209,6 +222,38 @@ private Q_SLOTS:
         QCOMPARE(strictNumber(record, "missing", 7.0), 7.0);
         QCOMPARE(strictText(record, "note", QStringLiteral("x")), QStringLiteral("x"));
         QCOMPARE(strictOptInt(json::parse(R"({"n": 4})"), "n"), std::optional<qint64>(4));
+    }
+
+    // Members looked up as they are given, and dates that must read.
+    void givenMembersAndDates()
+    {
+        const auto entry = json::parse(R"({"Price": null, "price": 6, "Unit": "Box", "irn": "", "ewbNo": "E1",
+                                          "items": {"a": 1}, "lines": [], "when": " 2026-03-05T10:00:00Z ",
+                                          "bad": "soon", "name": ""})");
+        QVERIFY(!jsonGiven(entry, "Price"));
+        QCOMPARE(jsonGiven(entry, "Unit")->get<std::string>(), std::string("Box"));
+        // A null capitalised spelling gives way to the lower-camel one; none given is nullptr.
+        QCOMPARE(jsonFirstGiven(entry, {"Price", "price"})->get<int>(), 6);
+        QVERIFY(!jsonFirstGiven(entry, {"Conversion", "conversion"}));
+        QVERIFY(!hasText(entry, "irn") && hasText(entry, "ewbNo") && !hasText(entry, "price"));
+        QVERIFY(!readOptList(entry, "items") && readOptList(entry, "lines"));
+        QCOMPARE(readAnyTextOr(entry, "name", QStringLiteral("Unknown")), QStringLiteral("Unknown"));
+        QCOMPARE(readAnyTextOr(entry, "price", QStringLiteral("-")), QStringLiteral("6"));
+        QVERIFY(jsonTextOrNull(std::nullopt) == json(nullptr));
+        QVERIFY(jsonTextOrNull(QStringLiteral("A1")) == json("A1"));
+
+        QCOMPARE(strictOptDateTime(entry, "when"), std::optional<QDateTime>(QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC)));
+        QVERIFY(!strictOptDateTime(entry, "missing"));
+        QCOMPARE(requiredDateTime(entry, "when"), *strictOptDateTime(entry, "when"));
+        for (const char* key : {"bad", "name"}) {
+            try {
+                strictOptDateTime(entry, key);
+                QFAIL("no error");
+            } catch (const std::runtime_error& e) {
+                QCOMPARE(QString::fromUtf8(e.what()), QString::fromUtf8(key) + QStringLiteral(" is not a date"));
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(JsonKindError, requiredDateTime(entry, "missing"));
     }
 
     void wireJsonKeepsOrderAndRealForm()

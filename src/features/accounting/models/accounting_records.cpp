@@ -6,21 +6,6 @@
 namespace kelvora {
 namespace {
 
-bool requiredFlag(const json& j, std::string_view key)
-{
-    if (auto v = strictOptFlag(j, key))
-        return *v;
-    throw JsonKindError(key, "true or false", true);
-}
-
-QDateTime requiredDateTime(const json& j, std::string_view key)
-{
-    const QString text = requiredText(j, key);
-    if (auto moment = parseIsoDateTime(text))
-        return *moment;
-    throw std::runtime_error(std::string(key) + " is not a date");
-}
-
 // The elements of a list member, each read by `read`; absent or null gives an empty list.
 template <class T, class Read>
 std::vector<T> readList(const json& j, std::string_view key, Read read, bool required = false)
@@ -47,11 +32,6 @@ std::vector<T> readList(const json& j, std::string_view key, Read read, bool req
 void checkOptText(const json& j, std::string_view key)
 {
     (void)strictOptText(j, key);
-}
-
-json optText(const std::optional<QString>& text)
-{
-    return text ? json(ss(*text)) : json(nullptr);
 }
 
 void requireObject(const json& j)
@@ -100,7 +80,7 @@ json AccountDto::toJson() const
     }
     return json{{"id", ss(id)},
                 {"accountGroupId", ss(accountGroupId)},
-                {"parentAccountId", optText(parentAccountId)},
+                {"parentAccountId", jsonTextOrNull(parentAccountId)},
                 {"code", ss(code)},
                 {"name", ss(name)},
                 {"accountType", ss(accountType)},
@@ -266,7 +246,7 @@ json CreateJournalEntryRequest::toJson() const
 json CreateAccountRequest::toJson() const
 {
     return json{{"accountGroupId", ss(accountGroupId)},
-                {"parentAccountId", optText(parentAccountId)},
+                {"parentAccountId", jsonTextOrNull(parentAccountId)},
                 {"code", ss(code)},
                 {"name", ss(name)},
                 {"accountType", ss(accountType)}};

@@ -16,11 +16,6 @@ std::optional<QString> orNull(const QString& text)
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
-json textOrNull(const std::optional<QString>& text)
-{
-    return text ? json(ss(*text)) : json(nullptr);
-}
-
 } // namespace
 
 MedicineFormDto MedicineFormDto::of(const MedicineFormFields& f, const MedicineFormChoices& c)
@@ -67,7 +62,7 @@ json MedicineFormDto::toJson() const
     j["hsnCode"] = ss(hsnCode);
     j["unit"] = ss(unit);
     j["packSize"] = ss(packSize);
-    j["unitOptions"] = textOrNull(unitOptions);
+    j["unitOptions"] = jsonTextOrNull(unitOptions);
     j["schedule"] = ss(schedule);
     j["mrpPrice"] = mrpPrice;
     j["purchasePrice"] = purchasePrice;
@@ -77,12 +72,12 @@ json MedicineFormDto::toJson() const
     j["minStockLevel"] = minStockLevel;
     j["expiryDate"] = ss(expiryDate);
     j["expiryAlertDays"] = expiryAlertDays;
-    j["categoryId"] = textOrNull(categoryId);
-    j["manufacturerId"] = textOrNull(manufacturerId);
-    j["supplierId"] = textOrNull(supplierId);
-    j["rackNumber"] = textOrNull(rackNumber);
-    j["rackRow"] = textOrNull(rackRow);
-    j["rackColumn"] = textOrNull(rackColumn);
+    j["categoryId"] = jsonTextOrNull(categoryId);
+    j["manufacturerId"] = jsonTextOrNull(manufacturerId);
+    j["supplierId"] = jsonTextOrNull(supplierId);
+    j["rackNumber"] = jsonTextOrNull(rackNumber);
+    j["rackRow"] = jsonTextOrNull(rackRow);
+    j["rackColumn"] = jsonTextOrNull(rackColumn);
     return j;
 }
 

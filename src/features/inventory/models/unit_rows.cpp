@@ -90,25 +90,6 @@ UnitRows autoPricedRows(const UnitRows& rows, const QString& baseUnit, const QSt
 
 namespace {
 
-// The first of the keys that is present (not null), or null.
-json firstOf(const json& object, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys)
-        if (const json* v = jsonField(object, key); v && !v->is_null())
-            return *v;
-    return json();
-}
-
-// A number, or a number written as text.
-std::optional<double> numberOf(const json& value)
-{
-    if (value.is_number())
-        return value.get<double>();
-    if (value.is_null())
-        return std::nullopt;
-    return realOfText(jsonText(value));
-}
-
 QString wholeText(double v)
 {
     return QString::number(qint64(std::round(v)));
@@ -151,14 +132,15 @@ UnitRows parseAndApplyUnitOptions(const QString& sellingPrice, const QString& ba
 
     for (const PurchaseUnitOption& option : entries) {
         const json& e = option.entry;
-        const json unitValue = firstOf(e, {"Unit", "unit"});
-        const QString name = (unitValue.is_null() ? QString() : jsonText(unitValue)).trimmed();
+        const json* unitValue = jsonFirstGiven(e, {"Unit", "unit"});
+        const QString name = (unitValue ? jsonText(*unitValue) : QString()).trimmed();
         if (name.isEmpty())
             continue;
-        const std::optional<double> price = numberOf(firstOf(e, {"Price", "price"}));
+        const json* priceValue = jsonFirstGiven(e, {"Price", "price"});
+        const std::optional<double> price = priceValue ? jsonNumber(*priceValue) : std::nullopt;
         const QString price2 = price && *price > 0 ? priceText(*price) : QString();
-        const json conversionValue = firstOf(e, {"ConversionToBase", "conversionToBase", "Conversion", "conversion"});
-        const double conversion = conversionValue.is_null() ? 1.0 : numberOf(conversionValue).value_or(1.0);
+        const json* conversionValue = jsonFirstGiven(e, {"ConversionToBase", "conversionToBase", "Conversion", "conversion"});
+        const double conversion = conversionValue ? jsonNumber(*conversionValue).value_or(1.0) : 1.0;
 
         QString qty = QStringLiteral("1");
         if (!AppConstants::isLargerUnit(name, baseUnit) && conversion > 0 && conversion < 1)

@@ -7,22 +7,6 @@ namespace kelvora {
 
 namespace invoice_rows {
 
-namespace {
-
-const json* itemsOf(const json& row)
-{
-    const json* items = jsonField(row, "items");
-    return items && items->is_array() ? items : nullptr;
-}
-
-bool nonEmptyText(const json& row, std::string_view key)
-{
-    const json* v = jsonField(row, key);
-    return v && v->is_string() && !v->get_ref<const std::string&>().empty();
-}
-
-} // namespace
-
 QString paymentStatus(const json& row)
 {
     return jsonIsMissing(row, "paymentStatus") ? QStringLiteral("paid") : readAnyText(row, "paymentStatus").toLower();
@@ -66,7 +50,7 @@ double amount(const json& row)
     const std::optional<double> total = readOptNumber(row, "totalAmount");
     if (total && *total > 0)
         return *total;
-    if (const json* items = itemsOf(row); items && !items->empty()) {
+    if (const json* items = readOptList(row, "items"); items && !items->empty()) {
         double sum = 0;
         for (const json& item : *items)
             sum += item.is_object() ? readDouble(item, "totalPrice") : 0.0;
@@ -79,7 +63,7 @@ QString amountText(const json& row) { return QStringLiteral("₹") + formatMoney
 
 int lineCount(const json& row)
 {
-    if (const json* items = itemsOf(row))
+    if (const json* items = readOptList(row, "items"))
         return int(items->size());
     if (const std::optional<qint64> count = readOptInt(row, "totalItemsCount"))
         return int(*count);
@@ -104,11 +88,11 @@ std::vector<Badge> badges(const json& row)
         out.push_back(Badge::GstExcluded);
     if (readBool(row, "isZeroGst"))
         out.push_back(Badge::ZeroGst);
-    if (nonEmptyText(row, "irn") && !cancelled)
+    if (hasText(row, "irn") && !cancelled)
         out.push_back(Badge::EInvoice);
     if (cancelled)
         out.push_back(Badge::IrnCancelled);
-    if (nonEmptyText(row, "ewbNo"))
+    if (hasText(row, "ewbNo"))
         out.push_back(Badge::EWaybill);
     return out;
 }

@@ -8,35 +8,15 @@ namespace kelvora::purchase_lines {
 
 namespace {
 
-const json* member(const json& entry, const char* key)
-{
-    const json* v = jsonField(entry, key);
-    return v && !v->is_null() ? v : nullptr;
-}
-
-// The first of the two spellings that the option holds.
-const json* eitherMember(const json& entry, const char* canonical, const char* lowerCamel)
-{
-    const json* v = member(entry, canonical);
-    return v ? v : member(entry, lowerCamel);
-}
-
-// A stored value read as a decimal number from its text form.
-std::optional<double> numberOf(const json* value)
-{
-    if (!value)
-        return std::nullopt;
-    return realFromText(plainNumberText(*value).toStdString());
-}
-
 double conversionOf(const json& entry)
 {
-    return numberOf(eitherMember(entry, "ConversionToBase", "conversionToBase")).value_or(1.0);
+    const json* conversion = jsonFirstGiven(entry, {"ConversionToBase", "conversionToBase"});
+    return (conversion ? jsonNumber(*conversion) : std::nullopt).value_or(1.0);
 }
 
 bool isUnit(const json& entry, const char* key, const QString& unit)
 {
-    const json* v = member(entry, key);
+    const json* v = jsonGiven(entry, key);
     return v && v->is_string() && qs(v->get<std::string>()) == unit;
 }
 
@@ -193,11 +173,11 @@ UnitChip unitChip(const PurchaseFormItem& line, const QString& unit)
         chip.quantityText = formatQuantity(1.0 / c);
     else if (!entry)
         chip.quantityText = QStringLiteral("1");
-    else if (const json* stored = eitherMember(*entry, "ConversionToBase", "conversionToBase"))
+    else if (const json* stored = jsonFirstGiven(*entry, {"ConversionToBase", "conversionToBase"}))
         chip.quantityText = plainNumberText(*stored);
     else
         chip.quantityText = QStringLiteral("1");
-    const json* price = entry ? eitherMember(*entry, "Price", "price") : nullptr;
+    const json* price = entry ? jsonFirstGiven(*entry, {"Price", "price"}) : nullptr;
     chip.priceText = price ? plainNumberText(*price) : QStringLiteral("0");
     return chip;
 }
@@ -227,7 +207,7 @@ bool setUnitQuantity(PurchaseFormItem& line, const QString& unit, const QString&
     if (at < 0)
         return false;
     json& old = line.unitOptions[size_t(at)].entry;
-    const json* price = eitherMember(old, "Price", "price");
+    const json* price = jsonFirstGiven(old, {"Price", "price"});
     old = optionEntry(unit, price ? *price : json(0), number);
     recalculateUnitPrices(line);
     return true;
@@ -239,7 +219,7 @@ bool setUnitPrice(PurchaseFormItem& line, const QString& unit, const QString& te
     if (at < 0)
         return false;
     json& old = line.unitOptions[size_t(at)].entry;
-    const json* conversion = eitherMember(old, "ConversionToBase", "conversionToBase");
+    const json* conversion = jsonFirstGiven(old, {"ConversionToBase", "conversionToBase"});
     old = optionEntry(unit, realFromText(text.toStdString()).value_or(0.0), conversion ? *conversion : json(1));
     return true;
 }

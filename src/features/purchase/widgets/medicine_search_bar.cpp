@@ -23,35 +23,9 @@ namespace kelvora {
 
 namespace {
 
-// A value turned to text and read as a decimal number; 0 when absent or not a number.
-double numberOf(const json& row, const char* key)
-{
-    const json* v = jsonField(row, key);
-    if (!v || v->is_null())
-        return 0;
-    if (v->is_number())
-        return jsonDouble(*v);
-    return v->is_string() ? realFromText(v->get<std::string>()).value_or(0.0) : 0.0;
-}
-
-bool present(const json& row, const char* key)
-{
-    const json* v = jsonField(row, key);
-    return v && !v->is_null();
-}
-
 double mrpOf(const json& row)
 {
-    return numberOf(row, present(row, "mrp") ? "mrp" : "mrpPrice");
-}
-
-QString textOr(const json& row, const char* key, const QString& fallback)
-{
-    const json* v = jsonField(row, key);
-    if (!v || v->is_null())
-        return fallback;
-    const QString text = jsonText(*v);
-    return text.isEmpty() ? fallback : text;
+    return readDouble(row, jsonIsMissing(row, "mrp") ? "mrpPrice" : "mrp");
 }
 
 } // namespace
@@ -150,21 +124,21 @@ QCoro::Task<void> MedicineSearchBar::onSearchChanged(QString text)
 
 QString MedicineSearchBar::hitTitle(const json& row)
 {
-    return textOr(row, "name", QStringLiteral("Unknown"));
+    return readAnyTextOr(row, "name", QStringLiteral("Unknown"));
 }
 
 QString MedicineSearchBar::hitDetails(const json& row)
 {
     const QString mrp = formatReal(mrpOf(row));
     if (readBool(row, "isMasterData"))
-        return textOr(row, "manufacturer", QStringLiteral("N/A")) + QStringLiteral(" | MRP: Rs.") + mrp;
-    const QString expiry = textOr(row, "expiryDate", QString());
+        return readAnyTextOr(row, "manufacturer", QStringLiteral("N/A")) + QStringLiteral(" | MRP: Rs.") + mrp;
+    const QString expiry = readAnyTextOr(row, "expiryDate", QString());
     const json* stock = jsonField(row, "stockQuantity");
     return QStringLiteral("Mfg: %1 | Sup: %2\nBatch: %3 - Exp: %4\nMRP: Rs.%5 - Stock: %6 - Rack: %7 - Pack: %8")
-        .arg(textOr(row, "manufacturer", QStringLiteral("-")), textOr(row, "supplierName", QStringLiteral("-")),
-             textOr(row, "batchNumber", QStringLiteral("N/A")), expiry.isEmpty() ? QStringLiteral("N/A") : expiry.left(7), mrp,
-             stock && !stock->is_null() ? jsonText(*stock) : QStringLiteral("0"), textOr(row, "rackNumber", QStringLiteral("-")),
-             textOr(row, "packSize", QStringLiteral("-")));
+        .arg(readAnyTextOr(row, "manufacturer", QStringLiteral("-")), readAnyTextOr(row, "supplierName", QStringLiteral("-")),
+             readAnyTextOr(row, "batchNumber", QStringLiteral("N/A")), expiry.isEmpty() ? QStringLiteral("N/A") : expiry.left(7), mrp,
+             stock && !stock->is_null() ? jsonText(*stock) : QStringLiteral("0"), readAnyTextOr(row, "rackNumber", QStringLiteral("-")),
+             readAnyTextOr(row, "packSize", QStringLiteral("-")));
 }
 
 void MedicineSearchBar::showHits()
@@ -237,18 +211,18 @@ MedicineListItemDto MedicineSearchBar::medicineFromHit(const json& hit)
 {
     json row = hit;
     row["mrpPrice"] = mrpOf(hit);
-    row["price"] = numberOf(hit, present(hit, "sellingPrice") ? "sellingPrice" : "price");
+    row["price"] = readDouble(hit, !jsonIsMissing(hit, "sellingPrice") ? "sellingPrice" : "price");
     for (const char* key : {"purchasePrice", "stockQuantity", "gstPercent"})
-        row[key] = numberOf(hit, key);
+        row[key] = readDouble(hit, key);
     if (!row.contains("id"))
-        row["id"] = present(hit, "medicineId") ? hit["medicineId"] : json("");
+        row["id"] = !jsonIsMissing(hit, "medicineId") ? hit["medicineId"] : json("");
     if (!row.contains("name"))
         row["name"] = "";
     const std::pair<const char*, json> defaults[] = {{"minStockLevel", 0.0},  {"expiryAlertDays", 30},
                                                      {"isLowStock", false},   {"isExpiringSoon", false},
                                                      {"isExpired", false},    {"isActive", true}};
     for (const auto& [key, value] : defaults) {
-        if (!present(row, key))
+        if (jsonIsMissing(row, key))
             row[key] = value;
     }
     return MedicineListItemDto::fromJson(row);
