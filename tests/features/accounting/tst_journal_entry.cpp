@@ -14,6 +14,7 @@
 #include "providers/auth_provider.h"
 #include "providers/navigation_provider.h"
 #include "services/client_fixture.h"
+#include "support/await.h"
 #include "support/settle.h"
 #include "widgets/date_picker_dialog.h"
 
@@ -86,8 +87,8 @@ private Q_SLOTS:
     {
         f = std::make_unique<ClientFixture>();
         QVERIFY2(f->start(), qPrintable(f->server.log()));
-        QVERIFY(QCoro::waitFor(f->container->read(authProvider)
-                                   .login(LoginRequestDto{TestServer::kAdminEmail, TestServer::kDemoPassword, {}})));
+        QVERIFY(testing::await(f->container->read(authProvider)
+                          .login(LoginRequestDto{TestServer::kAdminEmail, TestServer::kDemoPassword, {}})));
         window = std::make_unique<QWidget>();
         window->resize(1366, 768);
         shell = new AccountingShellScreen(*f->container, window.get());
@@ -159,9 +160,9 @@ private Q_SLOTS:
         QCOMPARE(lastSnack(), QStringLiteral("Error: Voucher is not balanced. Difference: 0.0"));
 
         // The books balance.
-        const auto lines = QCoro::waitFor(f->container->read(accountingServiceProvider)
-                                              .getTrialBalance(QDateTime(QDate(2025, 3, 1), QTime()),
-                                                               QDateTime(QDate(2025, 3, 31), QTime())));
+        const auto lines = testing::await(f->container->read(accountingServiceProvider)
+                                     .getTrialBalance(QDateTime(QDate(2025, 3, 1), QTime()),
+                                                      QDateTime(QDate(2025, 3, 31), QTime())));
         QVERIFY(lines.isSuccess() && !lines.data().empty());
         double debits = 0, credits = 0;
         for (const auto& line : lines.data()) {

@@ -7,6 +7,7 @@
 #include "core/widgets/app_notification.h"
 #include "features/hms/screens/hms_billing_checkout_screen.h"
 #include "features/hms/screens/hms_billing_dialogs.h"
+#include "support/await.h"
 #include "support/settle.h"
 #include "support/toasts.h"
 #include "support/signed_in_api.h"
@@ -163,7 +164,7 @@ private slots:
         auto screen = makeScreen();
         QVERIFY(settleNetwork());
         const HmsPatientDto patient = *screen->selectedPatient();
-        const auto before = QCoro::waitFor(service->getInvoices(std::nullopt, patient.id));
+        const auto before = await(service->getInvoices(std::nullopt, patient.id));
 
         // A lab test from its tab.
         screen->findChild<QPushButton*>(QStringLiteral("checkoutAddItem"))->click();
@@ -210,7 +211,7 @@ private slots:
         QVERIFY(settleNetwork());
         QTRY_VERIFY(!paying || !paying->isVisible());
         QCOMPARE(server.requestCount(QStringLiteral("/api/hms/billing/generate-invoice"), QStringLiteral("POST")), 1);
-        const auto after = QCoro::waitFor(service->getInvoices(std::nullopt, patient.id));
+        const auto after = await(service->getInvoices(std::nullopt, patient.id));
         QCOMPARE(after.data().size(), before.data().size() + 1);
         const auto bodies = server.requestBodies(QStringLiteral("/api/hms/payments"), QStringLiteral("POST"));
         const json sent = json::parse(bodies->last().toStdString());
