@@ -43,13 +43,6 @@ double num(const json& doc, const char* key)
 
 double money(double v) { return std::round(v * 100.0) / 100.0; }
 
-int positive(const QString& text, int fallback)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    return ok && v > 0 ? v : fallback;
-}
-
 double leftPaid(const json& line) { return std::max(0.0, num(line, "quantity") - num(line, "returnedQuantity")); }
 double leftFree(const json& line) { return std::max(0.0, num(line, "freeQuantity") - num(line, "returnedFreeQuantity")); }
 
@@ -196,20 +189,8 @@ void registerDebitNoteRoutes(ServerContext& ctx)
         return recordDebitNote(ctx, request.tenantId(), body ? &*body : nullptr);
     });
 
-    ctx.router.get(QStringLiteral("/api/debitnote"), Access::Tenant, [&ctx](Request& request) {
-        const int page = positive(request.queryValue(QStringLiteral("page")), 1);
-        const int pageSize = std::min(positive(request.queryValue(QStringLiteral("pageSize")), 50), 500);
-        ListQuery query;
-        query.descending = true;
-        query.offset = qint64(page - 1) * pageSize;
-        query.limit = pageSize;
-        json list = json::array();
-        for (json& note : ctx.store.list(request.tenantId(), kDebitNotes, query).items) {
-            note.erase("items");
-            list.push_back(std::move(note));
-        }
-        return Response::ofJson(list);
-    });
+    ctx.router.get(QStringLiteral("/api/debitnote"), Access::Tenant,
+                   [&ctx](Request& request) { return listNotes(ctx, request, kDebitNotes); });
 
     ctx.router.get(QStringLiteral("/api/debitnote/{id}"), Access::Tenant, [&ctx](Request& request) {
         const QString tenant = request.tenantId();

@@ -156,20 +156,8 @@ void registerReturnRoutes(ServerContext& ctx)
         return recordReturn(ctx, request.tenantId(), body ? &*body : nullptr);
     });
 
-    ctx.router.get(QStringLiteral("/api/return"), Access::Tenant, [&ctx](Request& request) {
-        const int page = positive(request.queryValue(QStringLiteral("page")), 1);
-        const int pageSize = std::min(positive(request.queryValue(QStringLiteral("pageSize")), 50), 500);
-        ListQuery query;
-        query.descending = true;
-        query.offset = qint64(page - 1) * pageSize;
-        query.limit = pageSize;
-        json list = json::array();
-        for (json& note : ctx.store.list(request.tenantId(), kCreditNotes, query).items) {
-            note.erase("items");
-            list.push_back(std::move(note));
-        }
-        return Response::ofJson(list);
-    });
+    ctx.router.get(QStringLiteral("/api/return"), Access::Tenant,
+                   [&ctx](Request& request) { return listNotes(ctx, request, kCreditNotes); });
 
     ctx.router.get(QStringLiteral("/api/return/{id}"), Access::Tenant, [&ctx](Request& request) {
         const QString tenant = request.tenantId();
@@ -205,6 +193,22 @@ void seedReturnDemo(ServerContext& ctx)
 }
 
 }  // namespace
+
+Response listNotes(ServerContext& ctx, Request& request, const QString& collection)
+{
+    const int page = positive(request.queryValue(QStringLiteral("page")), 1);
+    const int pageSize = std::min(positive(request.queryValue(QStringLiteral("pageSize")), 50), 500);
+    ListQuery query;
+    query.descending = true;
+    query.offset = qint64(page - 1) * pageSize;
+    query.limit = pageSize;
+    json list = json::array();
+    for (json& note : ctx.store.list(request.tenantId(), collection, query).items) {
+        note.erase("items");
+        list.push_back(std::move(note));
+    }
+    return Response::ofJson(list);
+}
 
 KELVORA_ROUTE_FAMILY(returns, registerReturnRoutes, seedReturnDemo)
 

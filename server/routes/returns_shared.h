@@ -12,6 +12,10 @@ struct ServerContext;
 // quantity in its sale unit; lines of unknown medicines are passed over. Defined with the invoices.
 void moveSaleStock(ServerContext& ctx, const QString& tenant, const json& items, double sign);
 
+// A page of a tenant's notes (credit or debit), newest first, as a bare list without their lines:
+// ?page= (1) and ?pageSize= (50, at most 500). Defined with the sales returns.
+Response listNotes(ServerContext& ctx, Request& request, const QString& collection);
+
 // The id of a purchase's line: its own when it has one, else the purchase's id and the line's place.
 inline QString purchaseLineId(const json& purchase, size_t index)
 {

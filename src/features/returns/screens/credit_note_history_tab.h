@@ -5,9 +5,6 @@
 
 #include <QWidget>
 
-class QLabel;
-class QStackedLayout;
-
 namespace kelvora {
 
 class NoteListModel;
@@ -25,11 +22,6 @@ public:
 
 private:
     ProviderContainer& m_scope;
-    QStackedLayout* m_states;
-    QWidget* m_busy;
-    QWidget* m_error;
-    QLabel* m_errorText;
-    QWidget* m_empty;
     NoteListModel* m_model;
     NoteListView* m_list;
 };

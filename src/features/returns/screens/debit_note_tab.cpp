@@ -256,31 +256,11 @@ void DebitNoteTab::buildResultPage()
 
 QWidget* DebitNoteTab::buildHistory()
 {
-    auto* area = new QWidget(m_column->parentWidget());
-    m_historyStates = new QStackedLayout(area);
-    m_historyBusy = new QWidget(area);
-    auto* busyColumn = new QVBoxLayout(m_historyBusy);
-    busyColumn->addWidget(new BusyMark(m_historyBusy, 28), 0, Qt::AlignCenter);
-    m_historyBusy->setMinimumHeight(120);
-
-    m_historyErrorText = new QLabel;
-    m_historyErrorText->setObjectName(QStringLiteral("debitHistoryError"));
-    m_historyError = centredMessage(QStringLiteral("error"), AppColors::error, m_historyErrorText, nullptr, area);
-    setTextColour(m_historyErrorText, AppColors::error);
-    auto* retry = filledButton(QStringLiteral("Retry"), AppColors::primary, m_historyError, QStringLiteral("refresh"));
-    retry->setObjectName(QStringLiteral("debitHistoryRetry"));
-    static_cast<QVBoxLayout*>(m_historyError->layout())->insertWidget(3, retry, 0, Qt::AlignHCenter);
-    connect(retry, &QPushButton::clicked, this, [this] { m_scope.read(debitNoteListProvider).loadFirstPage(); });
-
-    m_historyEmpty = centredMessage(QStringLiteral("note"), AppColors::hint, new QLabel(QStringLiteral("No debit notes yet")),
-                                    new QLabel(QStringLiteral("Create your first debit note by searching for a purchase above.")), area);
-    m_historyEmpty->setObjectName(QStringLiteral("debitHistoryEmpty"));
-
-    m_historyListArea = new QWidget(area);
-    auto* listColumn = new QVBoxLayout(m_historyListArea);
+    auto* listArea = new QWidget;
+    auto* listColumn = new QVBoxLayout(listArea);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    m_historyModel = new NoteListModel(m_historyListArea);
-    m_history = new NoteListView(m_historyModel, m_historyListArea);
+    m_historyModel = new NoteListModel(listArea);
+    m_history = new NoteListView(m_historyModel, listArea);
     m_history->setObjectName(QStringLiteral("debitNoteList"));
     // The list is as tall as its cards: the tab's column scrolls.
     m_history->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -288,19 +268,22 @@ QWidget* DebitNoteTab::buildHistory()
     connect(m_history, &NoteListView::pdfClicked, this,
             [this](const QString& id) { printNote(m_scope, NoteKind::debit, id, this); });
     listColumn->addWidget(m_history);
-    m_loadMore = outlinedButton(QStringLiteral("Load More"), AppColors::primary, m_historyListArea);
+    m_loadMore = outlinedButton(QStringLiteral("Load More"), AppColors::primary, listArea);
     m_loadMore->setObjectName(QStringLiteral("debitLoadMore"));
-    auto* loadMoreBusy = new BusyMark(m_loadMore, 18);
-    loadMoreBusy->setObjectName(QStringLiteral("debitLoadMoreBusy"));
+    m_loadMoreBusy = new BusyMark(m_loadMore, 18);
+    m_loadMoreBusy->setObjectName(QStringLiteral("debitLoadMoreBusy"));
     auto* busyRow = new QHBoxLayout(m_loadMore);
-    busyRow->addWidget(loadMoreBusy, 0, Qt::AlignCenter);
-    loadMoreBusy->hide();
+    busyRow->addWidget(m_loadMoreBusy, 0, Qt::AlignCenter);
+    m_loadMoreBusy->hide();
     connect(m_loadMore, &QPushButton::clicked, this, [this] { m_scope.read(debitNoteListProvider).loadNextPage(); });
     listColumn->addWidget(m_loadMore, 0, Qt::AlignHCenter);
 
-    for (QWidget* w : {m_historyBusy, m_historyError, m_historyEmpty, m_historyListArea})
-        m_historyStates->addWidget(w);
-    return area;
+    m_historyFaces = new HistoryFaces(QStringLiteral("debitHistory"), QStringLiteral("note"), QStringLiteral("No debit notes yet"),
+                                      QStringLiteral("Create your first debit note by searching for a purchase above."),
+                                      listArea, m_column->parentWidget());
+    connect(m_historyFaces->retryButton(), &QPushButton::clicked, this,
+            [this] { m_scope.read(debitNoteListProvider).loadFirstPage(); });
+    return m_historyFaces;
 }
 
 void DebitNoteTab::showPage(QWidget* shown)
@@ -336,14 +319,7 @@ void DebitNoteTab::renderSearch(const ProcessDebitNoteState& state)
     m_searchBusy->setVisible(state.isSearching);
     m_search->setClearButtonEnabled(!state.isSearching);
     m_searchError->setMessage(state.errorMessage.value_or(QString()));
-    // Later: the card clicked may be the one asking for this change.
-    while (QLayoutItem* item = m_hitColumn->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLater(m_hitColumn); // the card clicked may be the one asking for this change
     for (const PurchaseSearchItem& hit : state.searchResults) {
         auto* row = new ClickableCard(m_searchPage);
         row->setObjectName(QStringLiteral("purchaseHit"));
@@ -425,13 +401,7 @@ void DebitNoteTab::renderResult(const ProcessDebitNoteState& state)
         return;
     const DebitNoteResponse& note = *state.result;
     m_resultNumber->setText(note.debitNoteNumber);
-    while (QLayoutItem* item = m_resultColumn->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLater(m_resultColumn);
     const auto row = [this](const QString& label, const QString& value) {
         addDetailRow(m_resultColumn, label, value)->setFont(interFont(13, QFont::Bold));
     };
@@ -448,19 +418,12 @@ void DebitNoteTab::renderHistory(const DebitNoteListState& state)
 {
     m_historyModel->show(state.items, false);
     m_history->setFixedHeight(std::max(1, m_historyModel->rowCount()) * NoteCardDelegate::rowHeight + 4);
+    // While a page comes the button turns its label into a spinner and takes no click.
     m_loadMore->setVisible(state.hasMore);
     m_loadMore->setEnabled(!state.isLoading);
     m_loadMore->setText(state.isLoading ? QString() : QStringLiteral("Load More"));
-    m_loadMore->findChild<BusyMark*>()->setVisible(state.isLoading);
-    if (state.isLoading && state.items.empty())
-        m_historyStates->setCurrentWidget(m_historyBusy);
-    else if (state.errorMessage && state.items.empty()) {
-        m_historyErrorText->setText(*state.errorMessage);
-        m_historyStates->setCurrentWidget(m_historyError);
-    } else if (state.items.empty())
-        m_historyStates->setCurrentWidget(m_historyEmpty);
-    else
-        m_historyStates->setCurrentWidget(m_historyListArea);
+    m_loadMoreBusy->setVisible(state.isLoading);
+    m_historyFaces->show(state.isLoading, state.errorMessage, state.items.empty());
 }
 
 QCoro::Task<void> DebitNoteTab::confirmDebitNote()
@@ -470,13 +433,10 @@ QCoro::Task<void> DebitNoteTab::confirmDebitNote()
         co_return;
     auto* dialog = new DebitConfirmDialog(state.selectedPurchase->purchaseNumber, state.itemsWithReturn(),
                                           state.returnTotal(), this);
-    auto reason = std::make_shared<QString>();
-    connect(dialog, &QDialog::accepted, this, [dialog, reason] { *reason = dialog->reason(); });
     const Guarded<DebitNoteTab> self(this);
-    const bool yes = co_await askDialog(dialog);
-    if (!self || !yes)
-        co_return;
-    flow().submitDebitNote(*reason);
+    const std::optional<QString> reason = co_await askForReason(dialog);
+    if (self && reason)
+        flow().submitDebitNote(*reason);
 }
 
 } // namespace kelvora

@@ -29,6 +29,7 @@ struct NoteListState;
 struct ProcessDebitNoteState;
 namespace returns_ui {
 class ErrorBox;
+class HistoryFaces;
 }
 
 class DebitNoteTab : public QWidget {
@@ -84,15 +85,11 @@ private:
     QWidget* m_resultRows = nullptr;
     QVBoxLayout* m_resultColumn = nullptr;
 
-    QStackedLayout* m_historyStates = nullptr;
-    QWidget* m_historyBusy = nullptr;
-    QWidget* m_historyError = nullptr;
-    QLabel* m_historyErrorText = nullptr;
-    QWidget* m_historyEmpty = nullptr;
-    QWidget* m_historyListArea = nullptr;
+    returns_ui::HistoryFaces* m_historyFaces = nullptr;
     NoteListModel* m_historyModel = nullptr;
     NoteListView* m_history = nullptr;
     QPushButton* m_loadMore = nullptr;
+    BusyMark* m_loadMoreBusy = nullptr;
 };
 
 } // namespace kelvora

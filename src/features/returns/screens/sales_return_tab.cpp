@@ -318,14 +318,7 @@ void SalesReturnTab::renderSearch(const ProcessReturnState& state)
     m_hitCount->setText(QString::number(state.searchResults.size()) + QStringLiteral(" invoice(s) found"));
     m_searchEmpty->setVisible(!hasHits && !state.isLoading && !state.errorMessage);
 
-    // Later: the card clicked may be the one asking for this change.
-    while (QLayoutItem* item = m_hitColumn->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLater(m_hitColumn); // the card clicked may be the one asking for this change
     for (const InvoiceSearchItem& hit : state.searchResults) {
         auto* row = new ClickableCard(m_hits);
         row->setObjectName(QStringLiteral("invoiceHit"));
@@ -465,13 +458,10 @@ QCoro::Task<void> SalesReturnTab::confirmReturn()
         co_return;
     auto* dialog = new ReturnConfirmDialog(state.selectedInvoice->invoiceNumber, state.selectedItemCount(),
                                            state.totalRefund(), this);
-    auto reason = std::make_shared<QString>();
-    connect(dialog, &QDialog::accepted, this, [dialog, reason] { *reason = dialog->reason(); });
     const Guarded<SalesReturnTab> self(this);
-    const bool yes = co_await askDialog(dialog);
-    if (!self || !yes)
-        co_return;
-    flow().processReturn(*reason);
+    const std::optional<QString> reason = co_await askForReason(dialog);
+    if (self && reason)
+        flow().processReturn(*reason);
 }
 
 } // namespace kelvora

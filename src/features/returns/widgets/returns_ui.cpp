@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/widgets/busy_mark.h"
 #include "features/returns/widgets/returns_icons.h"
 
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace kelvora::returns_ui {
@@ -171,6 +173,61 @@ QWidget* centredMessage(const QString& icon, const QColor& iconColour, QLabel* t
         setTextColour(line, AppColors::textGrey);
     column->addStretch(1);
     return page;
+}
+
+void clearLater(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+HistoryFaces::HistoryFaces(const QString& prefix, const QString& emptyIcon, const QString& emptyTitle,
+                           const QString& emptyLine, QWidget* list, QWidget* parent)
+    : QWidget(parent), m_list(list)
+{
+    m_faces = new QStackedLayout(this);
+    m_busy = new QWidget(this);
+    m_busy->setMinimumHeight(120);
+    auto* busyColumn = new QVBoxLayout(m_busy);
+    busyColumn->addWidget(new BusyMark(m_busy, 30), 0, Qt::AlignCenter);
+
+    m_errorText = new QLabel;
+    m_errorText->setObjectName(prefix + QStringLiteral("Error"));
+    m_error = centredMessage(QStringLiteral("error"), AppColors::error, m_errorText, nullptr, this);
+    setTextColour(m_errorText, AppColors::textGrey);
+    m_retry = filledButton(QStringLiteral("Retry"), AppColors::primary, m_error, QStringLiteral("refresh"));
+    m_retry->setObjectName(prefix + QStringLiteral("Retry"));
+    static_cast<QVBoxLayout*>(m_error->layout())->insertWidget(3, m_retry, 0, Qt::AlignHCenter);
+
+    m_empty = centredMessage(emptyIcon, AppColors::hint, new QLabel(emptyTitle), new QLabel(emptyLine), this);
+    m_empty->setObjectName(prefix + QStringLiteral("Empty"));
+
+    list->setParent(this);
+    for (QWidget* w : {m_busy, m_error, m_empty, list})
+        m_faces->addWidget(w);
+}
+
+QBoxLayout* HistoryFaces::emptyColumn() const
+{
+    return static_cast<QBoxLayout*>(m_empty->layout());
+}
+
+void HistoryFaces::show(bool loading, const std::optional<QString>& error, bool empty)
+{
+    if (loading && empty)
+        m_faces->setCurrentWidget(m_busy);
+    else if (error && empty) {
+        m_errorText->setText(*error);
+        m_faces->setCurrentWidget(m_error);
+    } else if (empty)
+        m_faces->setCurrentWidget(m_empty);
+    else
+        m_faces->setCurrentWidget(m_list);
 }
 
 } // namespace kelvora::returns_ui

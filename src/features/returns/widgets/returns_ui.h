@@ -4,12 +4,22 @@
 // rows, clickable cards, buttons in the screen's colours, and the centred message of an empty or failed
 // view.
 
+#include "widgets/confirm_dialog.h"
+
 #include <QColor>
+#include <QCoro/QCoroTask>
+#include <QDialog>
 #include <QFont>
 #include <QFrame>
 #include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
 
 class QBoxLayout;
+class QLayout;
+class QStackedLayout;
 class QLabel;
 class QPushButton;
 
@@ -66,6 +76,45 @@ QFrame* card(QWidget* parent, const QString& objectName);
 
 // A centred column: an icon, a title, a line under it.
 QWidget* centredMessage(const QString& icon, const QColor& iconColour, QLabel* title, QLabel* line, QWidget* parent);
+
+// Opens a dialog that asks for a reason (one with `reason()`) and gives the reason when it was accepted,
+// none when it was turned down.
+template <class Dialog>
+QCoro::Task<std::optional<QString>> askForReason(Dialog* dialog)
+{
+    auto reason = std::make_shared<QString>();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, reason] { *reason = dialog->reason(); });
+    const bool yes = co_await askDialog(dialog);
+    if (!yes)
+        co_return std::nullopt;
+    co_return *reason;
+}
+
+// Empties `layout`; its widgets are hidden and deleted after the event being handled (the widget that
+// asked for the change may be one of them).
+void clearLater(QLayout* layout);
+
+// The faces of a note history: a spinner while the first page comes, the failure with "Retry", the
+// empty message, or the list itself. Children are named `prefix` + "Error", "Retry", "Empty".
+class HistoryFaces : public QWidget {
+    Q_OBJECT
+public:
+    HistoryFaces(const QString& prefix, const QString& emptyIcon, const QString& emptyTitle, const QString& emptyLine,
+                 QWidget* list, QWidget* parent);
+    void show(bool loading, const std::optional<QString>& error, bool empty);
+    QPushButton* retryButton() const { return m_retry; }
+    // The empty face's column, for a button under its lines.
+    QBoxLayout* emptyColumn() const;
+
+private:
+    QStackedLayout* m_faces;
+    QWidget* m_busy;
+    QWidget* m_error;
+    QLabel* m_errorText;
+    QPushButton* m_retry;
+    QWidget* m_empty;
+    QWidget* m_list;
+};
 
 } // namespace returns_ui
 
