@@ -7,7 +7,7 @@
 //   shown through the model as the screen does, then the viewport repainted. The 5,000 are loaded
 //   again, untimed, before each page.
 // - page_parts_after_5000: the same page in its pieces (the holder's state changes alone; the model's
-//   insert of the new rows; the repaint).
+//   insert of the new rows; the repaint), and the same repaint once more with nothing changed.
 // - bare_append_after_5000: the bare reference: 50 texts appended to a QStringListModel of 5,000 and a
 //   plain QListView repainted.
 //
@@ -113,7 +113,7 @@ void page_after_5000(benchmark::State& state)
 
 void page_parts_after_5000(benchmark::State& state)
 {
-    std::vector<double> holderMs, modelMs, paintMs;
+    std::vector<double> holderMs, modelMs, paintMs, againMs;
     for (auto _ : state) {
         state.PauseTiming();
         History h;
@@ -130,8 +130,12 @@ void page_parts_after_5000(benchmark::State& state)
         t.restart();
         h.view.viewport()->repaint();
         paintMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        h.view.viewport()->repaint();
+        againMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     report(state, holderMs, "holder_");
+    report(state, againMs, "repaint_again_");
     report(state, modelMs, "model_");
     report(state, paintMs, "paint_");
 }

@@ -8,7 +8,6 @@
 #include "features/returns/widgets/returns_icons.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace kelvora {
 
@@ -156,17 +155,17 @@ void NoteCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     const NoteRow& r = model->note(index.row());
     const Fonts& f = fonts();
     const QRect card = cardOf(item);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p->fillPath(box, AppColors::white);
     p->setPen(QPen(AppColors::border, 1));
-    p->drawPath(box);
+    p->setBrush(AppColors::white);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p->setBrush(Qt::NoBrush);
 
     // The tile.
     const QRect tile(card.left() + 14, card.top() + 14, 40, 40);
-    QPainterPath tilePath;
-    tilePath.addRoundedRect(QRectF(tile), 10, 10);
-    p->fillPath(tilePath, faint(r.tileColour, 26));
+    p->setPen(Qt::NoPen);
+    p->setBrush(faint(r.tileColour, 26));
+    p->drawRoundedRect(QRectF(tile), 10, 10);
+    p->setBrush(Qt::NoBrush);
     p->drawPixmap(tile.center().x() - 11, tile.center().y() - 11, returnsIcon(r.icon, r.tileColour, 22));
 
     // The amount column.
@@ -190,9 +189,10 @@ void NoteCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     p->drawText(numberBox, Qt::AlignLeft | Qt::AlignVCenter, number);
     const QFontMetrics badgeMetrics(f.badge);
     const QRect badge(numberBox.right() + 8, numberBox.top() + 2, badgeMetrics.horizontalAdvance(r.badge) + 14, 16);
-    QPainterPath badgePath;
-    badgePath.addRoundedRect(QRectF(badge), 8, 8);
-    p->fillPath(badgePath, faint(r.badgeColour, 26));
+    p->setPen(Qt::NoPen);
+    p->setBrush(faint(r.badgeColour, 26));
+    p->drawRoundedRect(QRectF(badge), 8, 8);
+    p->setBrush(Qt::NoBrush);
     p->setFont(f.badge);
     p->setPen(r.badgeColour);
     p->drawText(badge, Qt::AlignCenter, r.badge);
@@ -214,11 +214,10 @@ void NoteCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     p->setFont(f.small);
     p->setPen(AppColors::textGrey);
     p->drawText(QRect(chip.left() - 170, chip.top(), 160, chip.height()), Qt::AlignRight | Qt::AlignVCenter, r.date);
-    QPainterPath chipPath;
-    chipPath.addRoundedRect(QRectF(chip), 13, 13);
-    p->fillPath(chipPath, AppColors::primaryTint);
     p->setPen(QPen(faint(AppColors::primary, 90), 1));
-    p->drawPath(chipPath);
+    p->setBrush(AppColors::primaryTint);
+    p->drawRoundedRect(QRectF(chip), 13, 13);
+    p->setBrush(Qt::NoBrush);
     p->drawPixmap(chip.left() + 9, chip.center().y() - 7, returnsIcon(QStringLiteral("download"), AppColors::primary, 14));
     p->setFont(f.badge);
     p->setPen(AppColors::primary);
@@ -233,7 +232,9 @@ NoteListView::NoteListView(NoteListModel* model, QWidget* parent)
     setModel(model);
     setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // The page shows through between the cards (a palette, not a style sheet, which would slow each paint).
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
     connect(this, &CardListView::cardClicked, this, [this](int row, int part) {
         if (part == NoteCardDelegate::pdfPart && row >= 0 && row < m_model->noteCount())
             Q_EMIT pdfClicked(m_model->note(row).id);
