@@ -8,9 +8,9 @@
 #include "core/container/state_notifier.h"
 #include "core/guarded.h"
 #include "core/result.h"
+#include "core/settled_result.h"
 #include "features/returns/models/debit_note.h"
 #include "features/returns/models/sales_return.h"
-#include "features/returns/services/reply_reading.h"
 
 #include <QCoro/QCoroTask>
 
@@ -102,7 +102,7 @@ private:
     QCoro::Task<void> load(int page)
     {
         const Guarded<StateNotifierBase> self(this);
-        Result<std::vector<Note>> reply = co_await returns_replies::settled(m_fetch(page));
+        Result<std::vector<Note>> reply = co_await settled(m_fetch(page));
         if (!self)
             co_return;
         if (reply.isFailure()) {

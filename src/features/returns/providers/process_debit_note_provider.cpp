@@ -1,13 +1,11 @@
 #include "features/returns/providers/process_debit_note_provider.h"
 
 #include "core/guarded.h"
-#include "features/returns/services/reply_reading.h"
+#include "core/settled_result.h"
 #include "features/returns/models/sales_return.h"
 #include "features/returns/services/debit_note_service.h"
 
 namespace kelvora {
-
-using returns_replies::settled;
 
 double ProcessDebitNoteState::returnTotal() const
 {

@@ -1,12 +1,10 @@
 #include "features/returns/providers/process_return_provider.h"
 
 #include "core/guarded.h"
-#include "features/returns/services/reply_reading.h"
+#include "core/settled_result.h"
 #include "features/returns/services/return_service.h"
 
 namespace kelvora {
-
-using returns_replies::settled;
 
 int ProcessReturnState::selectedItemCount() const
 {

@@ -2,7 +2,6 @@
 
 // How the returns services turn a reply or a transport error into a Failure, one rule for both.
 
-#include "core/exception_text.h"
 #include "core/result.h"
 #include "services/api_client.h"
 
@@ -68,17 +67,6 @@ std::vector<Record> readRecords(const json& list, std::string_view key)
         records.push_back(Record::fromJson(element));
     }
     return records;
-}
-
-// Awaits a holder's call; what it throws becomes a Failure, so every path ends the holder's loading.
-template <class T>
-QCoro::Task<Result<T>> settled(QCoro::Task<Result<T>> task)
-{
-    try {
-        co_return co_await std::move(task);
-    } catch (...) {
-        co_return Failure(exceptionText(std::current_exception()));
-    }
 }
 
 } // namespace kelvora::returns_replies
