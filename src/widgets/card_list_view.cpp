@@ -1,10 +1,12 @@
 #include "widgets/card_list_view.h"
 
 #include "core/clock.h"
+#include "core/theme/app_colors.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVariantAnimation>
 
@@ -78,6 +80,17 @@ void CardListView::updateSpinner()
         m_spin->start();
     else
         m_spin->stop();
+}
+
+void CardListView::paintSpinner(QPainter* p, const QRect& item, int degrees)
+{
+    const QRectF ring(item.center().x() - 11, item.center().y() - 11, 22, 22);
+    QColor faint = AppColors::primary;
+    faint.setAlpha(50);
+    p->setPen(QPen(faint, 2.5));
+    p->drawEllipse(ring);
+    p->setPen(QPen(AppColors::primary, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p->drawArc(ring, (90 - degrees) * 16, -100 * 16);
 }
 
 int CardListView::pixelsToEnd() const

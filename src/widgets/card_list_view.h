@@ -8,6 +8,7 @@
 
 #include <QListView>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace kelvora {
@@ -28,6 +29,10 @@ public:
     int pixelsToEnd() const;
     // Room under the last card (for a bar laid over the foot of the list).
     void setViewportBottomMargin(int pixels) { setViewportMargins(0, 0, 0, pixels); }
+
+    // The end-of-list spinner as the lists' delegates paint it: a faint ring and an arc turned by
+    // `degrees`, centred in `item`.
+    static void paintSpinner(QPainter* painter, const QRect& item, int degrees);
 
 Q_SIGNALS:
     void cardClicked(int row, int part);

@@ -5,21 +5,16 @@
 // A low-confidence reading still opens the verification page, and cancelling it keeps the form as it
 // was. With KELVORA_GRAB_DIR set, the verification page is pictured at 1400 and 900 pixels.
 
-#include "features/inventory/services/inventory_service.h"
-#include "features/purchase/providers/purchase_form_provider.h"
+#include "features/purchase/purchase_server_rig.h"
 #include "features/purchase/screens/purchase_entry_screen.h"
 #include "features/purchase/screens/scan_verification_screen.h"
 #include "features/purchase/widgets/purchase_header_card.h"
 #include "features/purchase/widgets/scan_verify_model.h"
 #include "features/purchase/widgets/verify_column_picker.h"
 #include "core/widgets/app_notification.h"
-#include "services/master_data_service.h"
-#include "services/ocr_service.h"
-#include "services/purchase_service.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/shown.h"
-#include "support/signed_in_api.h"
 #include "support/widget_fit.h"
 #include "widgets/page_images_view.h"
 
@@ -82,29 +77,11 @@ void clickCell(QTableView* grid, int row, int column)
 class TestPurchaseBillScan : public QObject {
     Q_OBJECT
 
-    TestServer server;
-    std::unique_ptr<SignedInApi> client;
-    std::unique_ptr<PurchaseRepository> purchases;
-    std::unique_ptr<MasterDataRepository> masterData;
-    std::unique_ptr<OcrRepository> ocr;
-    std::unique_ptr<InventoryService> inventory;
+    test::PurchaseServerRig rig;
     QTemporaryDir files;
 
-    PurchaseFormNotifier::Sources sources()
-    {
-        PurchaseFormNotifier::Sources s = PurchaseFormNotifier::liveSources(
-            [this]() -> PurchaseRepository& { return *purchases; }, [this]() -> OcrRepository& { return *ocr; },
-            [this]() -> MasterDataRepository& { return *masterData; }, {}, [this]() -> InventoryService& { return *inventory; });
-        s.refreshInventory = []() -> QCoro::Task<void> { co_return; };
-        return s;
-    }
-
-    PurchaseEntryScreen::Deps deps(PurchaseFormNotifier& form)
-    {
-        return PurchaseEntryScreen::Deps{
-            form, [](QString) -> QCoro::Task<std::optional<localdb::CounterHits>> { co_return localdb::CounterHits{}; },
-            [] { return std::vector<double>{0, 5, 12, 18}; }};
-    }
+    PurchaseFormNotifier::Sources sources() { return rig.formSources(); }
+    static PurchaseEntryScreen::Deps deps(PurchaseFormNotifier& form) { return test::entryDeps(form); }
 
     // Three typed lines and a reference, as a user has them before scanning.
     static void typeThreeLines(PurchaseFormNotifier& form)
@@ -144,14 +121,9 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(files.isValid());
-        QVERIFY2(server.start(), qPrintable(server.log()));
-        client = std::make_unique<SignedInApi>(server);
-        purchases = std::make_unique<PurchaseRepository>(*client->api);
-        masterData = std::make_unique<MasterDataRepository>(*client->api);
-        ocr = std::make_unique<OcrRepository>(*client->api);
-        inventory = std::make_unique<InventoryService>(*client->api, [] { return nullptr; });
+        QVERIFY2(rig.start(), qPrintable(rig.server.log()));
     }
-    void init() { server.resetControls(); }
+    void init() { rig.server.resetControls(); }
 
     void twoPagePdfVerifiedAndApplied()
     {
@@ -312,7 +284,7 @@ private slots:
         PurchaseEntryScreen screen(deps(form), std::nullopt);
         screen.resize(1000, 800);
         QVERIFY(showActive(screen));
-        const int scansBefore = server.requestCount(QStringLiteral("/api/ocr/scan"));
+        const int scansBefore = rig.server.requestCount(QStringLiteral("/api/ocr/scan"));
 
         screen.setFilePicker([] { return QString(); });
         screen.pickAndScanInvoice();
@@ -326,7 +298,7 @@ private slots:
         QCOMPARE(AppNotification::shownSnackBars().size(), snacks + 1);
         QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("File not found"));
         QVERIFY(!form.state().isScanning);
-        QCOMPARE(server.requestCount(QStringLiteral("/api/ocr/scan")), scansBefore);
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/ocr/scan")), scansBefore);
     }
 };
 

@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(cards->model()->rowCount(), 2);
         QCOMPARE(cards->height(), 2 * (PurchaseLineCardDelegate::kCardHeight + PurchaseLineCardDelegate::kGap));
         QCOMPARE(cards->model()->index(0, 0).data().toString(), QStringLiteral("Unnamed Medicine"));
-        QCOMPARE(PurchaseLineCardsModel::figuresLine(*form.state().items[0]),
+        QCOMPARE(PurchaseLineCardDelegate::figuresLine(*form.state().items[0]),
                  QStringLiteral("Qty: 0.0 · MRP: ₹0.00 · Total: ₹0.00"));
         saveGrab(&screen, QStringLiteral("purchase-entry-480"));
 
@@ -138,7 +138,7 @@ private slots:
         retype(sheet->field(QStringLiteral("TD %")), QStringLiteral("20"));
         retype(sheet->field(QStringLiteral("SD %")), QStringLiteral("10"));
         // The card behind the sheet follows.
-        QCOMPARE(PurchaseLineCardsModel::figuresLine(*form.state().items[0]),
+        QCOMPARE(PurchaseLineCardDelegate::figuresLine(*form.state().items[0]),
                  QStringLiteral("Qty: 10.0 · MRP: ₹0.00 · Total: ₹720.00"));
         QCOMPARE(sheet->summaryValue(QStringLiteral("Base Amount"))->text(), QStringLiteral("₹1000.00"));
         // The discount row is the trade discount alone; the total takes both.

@@ -6,6 +6,7 @@
 
 #include "features/inventory/services/inventory_service.h"
 #include "features/purchase/providers/purchase_form_provider.h"
+#include "features/purchase/purchase_server_rig.h"
 #include "features/purchase/screens/purchase_entry_screen.h"
 #include "features/purchase/widgets/add_supplier_form.h"
 #include "features/purchase/widgets/purchase_header_card.h"
@@ -70,39 +71,23 @@ QWidget* focused()
 class TestPurchaseEntryScreen : public QObject {
     Q_OBJECT
 
-    TestServer server;
-    std::unique_ptr<SignedInApi> client;
-    std::unique_ptr<PurchaseRepository> purchases;
-    std::unique_ptr<MasterDataRepository> masterData;
-    std::unique_ptr<OcrRepository> ocr;
-    std::unique_ptr<InventoryService> inventory;
+    test::PurchaseServerRig rig;
+    TestServer& server = rig.server;
 
-    PurchaseFormNotifier::Sources sources()
-    {
-        PurchaseFormNotifier::Sources s = PurchaseFormNotifier::liveSources(
-            [this]() -> PurchaseRepository& { return *purchases; }, [this]() -> OcrRepository& { return *ocr; },
-            [this]() -> MasterDataRepository& { return *masterData; }, {}, [this]() -> InventoryService& { return *inventory; });
-        s.refreshInventory = []() -> QCoro::Task<void> { co_return; };
-        return s;
-    }
+    PurchaseFormNotifier::Sources sources() { return rig.formSources(); }
 
-    PurchaseEntryScreen::Deps deps(PurchaseFormNotifier& form)
+    static PurchaseEntryScreen::Deps deps(PurchaseFormNotifier& form)
     {
-        return PurchaseEntryScreen::Deps{
-            form, [](QString text) -> QCoro::Task<std::optional<localdb::CounterHits>> { co_return hitsFor(text); },
-            [] { return std::vector<double>{0, 5, 12, 18}; }};
+        return test::entryDeps(form, [](QString text) -> QCoro::Task<std::optional<localdb::CounterHits>> {
+            co_return hitsFor(text);
+        });
     }
 
 private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        QVERIFY2(server.start(), qPrintable(server.log()));
-        client = std::make_unique<SignedInApi>(server);
-        purchases = std::make_unique<PurchaseRepository>(*client->api);
-        masterData = std::make_unique<MasterDataRepository>(*client->api);
-        ocr = std::make_unique<OcrRepository>(*client->api);
-        inventory = std::make_unique<InventoryService>(*client->api, [] { return nullptr; });
+        QVERIFY2(rig.start(), qPrintable(server.log()));
     }
     void init() { server.resetControls(); }
 

@@ -8,8 +8,8 @@
 
 #include "core/number_text.h"
 #include "core/widgets/app_notification.h"
-#include "features/inventory/services/inventory_service.h"
 #include "features/purchase/logic/purchase_status.h"
+#include "features/purchase/purchase_server_rig.h"
 #include "features/purchase/providers/purchase_form_provider.h"
 #include "features/purchase/screens/purchase_dashboard_screen.h"
 #include "features/purchase/screens/purchase_entry_screen.h"
@@ -20,13 +20,10 @@
 #include "features/purchase/widgets/purchase_overview_dialogs.h"
 #include "providers/purchase_dashboard_provider.h"
 #include "providers/purchase_detail_provider.h"
-#include "services/master_data_service.h"
-#include "services/ocr_service.h"
 #include "services/purchase_service.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/shown.h"
-#include "support/signed_in_api.h"
 #include "support/widget_fit.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
@@ -72,12 +69,8 @@ T* shownChild()
 class TestPurchaseListScreens : public QObject {
     Q_OBJECT
 
-    TestServer server;
-    std::unique_ptr<SignedInApi> client;
-    std::unique_ptr<PurchaseRepository> purchases;
-    std::unique_ptr<MasterDataRepository> masterData;
-    std::unique_ptr<OcrRepository> ocr;
-    std::unique_ptr<InventoryService> inventory;
+    test::PurchaseServerRig rig;
+    TestServer& server = rig.server;
     QList<ListCall> listCalls;
     QList<QPair<QString, bool>> deletes;
     std::string supplierId;
@@ -85,7 +78,7 @@ class TestPurchaseListScreens : public QObject {
     std::unique_ptr<PurchaseDashboardNotifier> makeList()
     {
         PurchaseDashboardNotifier::Sources live =
-            PurchaseDashboardNotifier::liveSources([this]() -> PurchaseRepository& { return *purchases; });
+            PurchaseDashboardNotifier::liveSources([this]() -> PurchaseRepository& { return *rig.purchases; });
         PurchaseDashboardNotifier::Sources s;
         s.purchases = [this, live](int page, QString search, QString status) {
             listCalls << ListCall{page, search, status};
@@ -98,15 +91,6 @@ class TestPurchaseListScreens : public QObject {
         return std::make_unique<PurchaseDashboardNotifier>(s);
     }
 
-    PurchaseFormNotifier::Sources formSources()
-    {
-        PurchaseFormNotifier::Sources s = PurchaseFormNotifier::liveSources(
-            [this]() -> PurchaseRepository& { return *purchases; }, [this]() -> OcrRepository& { return *ocr; },
-            [this]() -> MasterDataRepository& { return *masterData; }, {}, [this]() -> InventoryService& { return *inventory; });
-        s.refreshInventory = []() -> QCoro::Task<void> { co_return; };
-        return s;
-    }
-
     // The overview of `id`, its edits opening the entry page over `form`.
     PurchaseOverviewScreen::Deps overviewDeps(PurchaseDetailNotifier& detail, PurchaseDashboardNotifier& list,
                                               PurchaseFormNotifier* form = nullptr)
@@ -114,16 +98,10 @@ class TestPurchaseListScreens : public QObject {
         return PurchaseOverviewScreen::Deps{
             detail, list,
             [this](QString id, QString mode, QString notes, double amount) {
-                return purchases->recordPayment(std::move(id), std::move(mode), std::move(notes), amount);
+                return rig.purchases->recordPayment(std::move(id), std::move(mode), std::move(notes), amount);
             },
             [form](QString id, QWidget* over, std::function<void(QVariant)> closed) {
-                auto* screen = new PurchaseEntryScreen(
-                    PurchaseEntryScreen::Deps{*form,
-                                              [](QString) -> QCoro::Task<std::optional<localdb::CounterHits>> {
-                                                  co_return localdb::CounterHits{};
-                                              },
-                                              [] { return std::vector<double>{0, 5, 12, 18}; }},
-                    id);
+                auto* screen = new PurchaseEntryScreen(test::entryDeps(*form), id);
                 PageWindow* page = PageWindow::open(screen, QStringLiteral("Purchase Entry"), over);
                 auto result = std::make_shared<QVariant>();
                 QObject::connect(screen, &PurchaseEntryScreen::finished, page, [result](const QVariant& r) { *result = r; });
@@ -134,7 +112,7 @@ class TestPurchaseListScreens : public QObject {
     std::unique_ptr<PurchaseDetailNotifier> makeDetail(const QString& id)
     {
         return std::make_unique<PurchaseDetailNotifier>(
-            id, [this](QString purchase) { return purchases->getPurchaseById(std::move(purchase)); });
+            id, [this](QString purchase) { return rig.purchases->getPurchaseById(std::move(purchase)); });
     }
 
     void addPurchase(int n)
@@ -151,7 +129,7 @@ class TestPurchaseListScreens : public QObject {
             {"documentType", "Final Bill"},
             {"items", nlohmann::ordered_json::array({{{"itemName", "Bulk item"}, {"quantity", 10}, {"unitCost", 100.0 + n},
                                                       {"gstPercent", 12}}})}};
-        const TestServer::Reply reply = server.sendJson("POST", QStringLiteral("/api/purchase"), body, client->token);
+        const TestServer::Reply reply = server.sendJson("POST", QStringLiteral("/api/purchase"), body, rig.client->token);
         QCOMPARE(reply.status, 201);
     }
 
@@ -167,13 +145,8 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        QVERIFY2(server.start(), qPrintable(server.log()));
-        client = std::make_unique<SignedInApi>(server);
-        purchases = std::make_unique<PurchaseRepository>(*client->api);
-        masterData = std::make_unique<MasterDataRepository>(*client->api);
-        ocr = std::make_unique<OcrRepository>(*client->api);
-        inventory = std::make_unique<InventoryService>(*client->api, [] { return nullptr; });
-        const TestServer::Reply suppliers = server.send("GET", QStringLiteral("/api/supplier?page=1&pageSize=5"), {}, client->token);
+        QVERIFY2(rig.start(), qPrintable(server.log()));
+        const TestServer::Reply suppliers = server.send("GET", QStringLiteral("/api/supplier?page=1&pageSize=5"), {}, rig.client->token);
         QCOMPARE(suppliers.status, 200);
         nlohmann::ordered_json list = suppliers.json();
         if (list.is_object())
@@ -229,13 +202,13 @@ private slots:
         line.quantity = 10;
         line.unitCost = 1234.5;
         line.tradeDiscountPct = 5; // not shown
-        QCOMPARE(PurchaseItemsModel::quantityLine(line), QStringLiteral("Qty: 10.0  •  ₹1,234.50"));
-        QCOMPARE(PurchaseItemsModel::extrasLine(line), QString());
+        QCOMPARE(PurchaseItemDelegate::quantityLine(line), QStringLiteral("Qty: 10.0  •  ₹1,234.50"));
+        QCOMPARE(PurchaseItemDelegate::extrasLine(line), QString());
         line.gstPercent = 12;
         line.freeQuantity = 2.5;
         line.expiryDate = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
-        QCOMPARE(PurchaseItemsModel::quantityLine(line), QStringLiteral("Qty: 10.0  •  ₹1,234.50  •  Dec 2026"));
-        QCOMPARE(PurchaseItemsModel::extrasLine(line), QStringLiteral("Free: 2.5 | Disc: 0.0% | GST: 12.0%"));
+        QCOMPARE(PurchaseItemDelegate::quantityLine(line), QStringLiteral("Qty: 10.0  •  ₹1,234.50  •  Dec 2026"));
+        QCOMPARE(PurchaseItemDelegate::extrasLine(line), QStringLiteral("Free: 2.5 | Disc: 0.0% | GST: 12.0%"));
     }
 
     void listPagesChipsAndTotals()
@@ -410,7 +383,7 @@ private slots:
         QVERIFY(settleNetwork());
         const QString id = firstIdWithStatus(*list, QStringLiteral("Pending"));
         auto detail = makeDetail(id);
-        PurchaseFormNotifier form(formSources());
+        PurchaseFormNotifier form(rig.formSources());
         QVERIFY(settleNetwork());
         auto* screen = new PurchaseOverviewScreen(overviewDeps(*detail, *list, &form));
         PageWindow* page = PageWindow::open(screen, QStringLiteral("Purchase"), nullptr);

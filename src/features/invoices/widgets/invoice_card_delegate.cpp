@@ -4,6 +4,7 @@
 #include "core/theme/app_typography.h"
 #include "features/invoices/widgets/invoice_icons.h"
 #include "features/invoices/widgets/invoice_list_model.h"
+#include "widgets/card_list_view.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -264,11 +265,7 @@ void InvoiceCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
 
 void InvoiceCardDelegate::paintSpinner(QPainter* p, const QRect& item) const
 {
-    const QRectF ring(item.center().x() - 11, item.center().y() - 11, 22, 22);
-    p->setPen(QPen(faint(AppColors::primary, 50), 2.5));
-    p->drawEllipse(ring);
-    p->setPen(QPen(AppColors::primary, 2.5, Qt::SolidLine, Qt::RoundCap));
-    p->drawArc(ring, (90 - m_spinnerAngle) * 16, -100 * 16);
+    CardListView::paintSpinner(p, item, m_spinnerAngle);
 }
 
 void InvoiceCardDelegate::paintCard(QPainter* p, const QRect& item, const InvoiceRowView& v, bool selectionMode,

@@ -13,6 +13,7 @@
 #include "features/purchase/widgets/purchase_header_card.h"
 #include "features/purchase/widgets/purchase_line_cards.h"
 #include "features/purchase/widgets/purchase_line_sheet.h"
+#include "features/purchase/widgets/purchase_page_bar.h"
 #include "features/purchase/widgets/purchase_lines_grid.h"
 #include "features/purchase/widgets/purchase_totals_panel.h"
 #include "providers/gst_rates_provider.h"
@@ -76,27 +77,12 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
 {
     setObjectName(QStringLiteral("purchaseEntryScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("#purchaseEntryScreen { background: #F5F7FA; }"));
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    QVBoxLayout* page = purchasePageColumn(this);
 
     // App bar.
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("purchaseAppBar"));
-    bar->setFixedHeight(56);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#purchaseAppBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 16, 0);
-    auto* back = new QPushButton(bar);
-    back->setObjectName(QStringLiteral("back"));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setIcon(shellIcon(QStringLiteral("back"), QColor(0x11, 0x18, 0x27), 20));
-    back->setFlat(true);
-    back->setFixedSize(40, 40);
-    connect(back, &QPushButton::clicked, this, [this] { finish({}); });
-    barRow->addWidget(back);
+    const PurchasePageBar appBar = purchasePageBar(this, QStringLiteral("purchaseAppBar"), [this] { finish({}); });
+    QWidget* bar = appBar.bar;
+    QHBoxLayout* barRow = appBar.row;
     auto* receipt = new QLabel(bar);
     receipt->setPixmap(shellIconPixmap(QStringLiteral("receipt"), QColor(0x0D, 0x94, 0x88), 22));
     barRow->addWidget(receipt);
@@ -195,7 +181,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
         m_body->ensureVisible(at.x(), at.y(), rect.width() / 2 + 8, rect.height() / 2 + 8);
     });
     items->addWidget(m_grid);
-    m_cardsModel = new PurchaseLineCardsModel(this);
+    m_cardsModel = new PurchaseLinesListModel(this);
     m_cards = new PurchaseLineCards(m_cardsModel, m_items);
     m_cards->hide();
     connect(m_cards, &PurchaseLineCards::removeRequested, this, [this](int line) { m_form.removeItem(line); });

@@ -32,7 +32,7 @@ class PurchaseFormNotifier;
 class PurchaseGridColumns;
 class PurchaseHeaderCard;
 class PurchaseLineCards;
-class PurchaseLineCardsModel;
+class PurchaseLinesListModel;
 class PurchaseLineSheet;
 class PurchaseLinesGrid;
 class PurchaseTotalsPanel;
@@ -118,7 +118,7 @@ private:
     std::unique_ptr<PurchaseGridColumns> m_columns;
     ResizableTableHeader* m_gridHeader = nullptr;
     PurchaseLinesGrid* m_grid = nullptr;
-    PurchaseLineCardsModel* m_cardsModel = nullptr;
+    PurchaseLinesListModel* m_cardsModel = nullptr;
     PurchaseLineCards* m_cards = nullptr;
     QPushButton* m_addRow = nullptr;
     std::function<std::vector<double>()> m_gstRates;

@@ -253,7 +253,7 @@ QWidget* PurchaseOverviewScreen::buildContent()
     auto* heading = new QLabel(QStringLiteral("Items"), itemsCard);
     heading->setFont(interFont(15, QFont::DemiBold));
     itemsColumn->addWidget(heading);
-    m_itemsModel = new PurchaseItemsModel(this);
+    m_itemsModel = new PurchaseLinesListModel(this);
     m_items = new PurchaseItemsList(m_itemsModel, itemsCard);
     itemsColumn->addWidget(m_items);
     column->addWidget(itemsCard);

@@ -27,7 +27,7 @@ class LoadStateStack;
 class ProviderContainer;
 class PurchaseDashboardNotifier;
 class PurchaseDetailNotifier;
-class PurchaseItemsModel;
+class PurchaseLinesListModel;
 
 class PurchaseOverviewScreen : public QWidget {
     Q_OBJECT
@@ -65,7 +65,7 @@ public:
     QPushButton* challanButton() const { return m_challan; }
     QPushButton* deleteButton() const { return m_delete; }
     QListView* itemsList() const { return m_items; }
-    PurchaseItemsModel* itemsModel() const { return m_itemsModel; }
+    PurchaseLinesListModel* itemsModel() const { return m_itemsModel; }
     bool isCompact() const { return m_compact; }
 
 protected:
@@ -96,7 +96,7 @@ private:
     QPushButton* m_challan = nullptr;
     QPushButton* m_delete = nullptr;
     QListView* m_items = nullptr;
-    PurchaseItemsModel* m_itemsModel = nullptr;
+    PurchaseLinesListModel* m_itemsModel = nullptr;
 };
 
 } // namespace kelvora

@@ -2,6 +2,7 @@
 
 #include "core/guarded.h"
 #include "core/widgets/busy_mark.h"
+#include "features/purchase/widgets/purchase_page_bar.h"
 #include "features/purchase/widgets/scan_verify_model.h"
 #include "features/purchase/widgets/verify_column_picker.h"
 #include "services/pdf_pages.h"
@@ -88,26 +89,10 @@ ScanVerificationScreen::ScanVerificationScreen(const OcrInvoiceData& bill, QByte
 {
     setObjectName(QStringLiteral("scanVerificationScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#scanVerificationScreen { background: #F5F7FA; }"));
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("verifyAppBar"));
-    bar->setFixedHeight(56);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#verifyAppBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 16, 0);
-    auto* back = new QPushButton(bar);
-    back->setObjectName(QStringLiteral("back"));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setIcon(shellIcon(QStringLiteral("back"), QColor(0x11, 0x18, 0x27), 20));
-    back->setFlat(true);
-    back->setFixedSize(40, 40);
-    connect(back, &QPushButton::clicked, this, &ScanVerificationScreen::cancel);
-    barRow->addWidget(back);
+    QVBoxLayout* page = purchasePageColumn(this);
+    const PurchasePageBar appBar = purchasePageBar(this, QStringLiteral("verifyAppBar"), [this] { cancel(); });
+    QWidget* bar = appBar.bar;
+    QHBoxLayout* barRow = appBar.row;
     m_title = new QLabel(screenTitle(bill, supplierName), bar);
     m_title->setObjectName(QStringLiteral("screenTitle"));
     m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));

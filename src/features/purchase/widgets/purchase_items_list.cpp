@@ -8,28 +8,7 @@
 
 namespace kelvora {
 
-void PurchaseItemsModel::show(const PurchaseLines& lines)
-{
-    beginResetModel();
-    m_lines = lines;
-    endResetModel();
-}
-
-int PurchaseItemsModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_lines.size());
-}
-
-QVariant PurchaseItemsModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    if (role == Qt::DisplayRole)
-        return line(index.row()).itemName;
-    return {};
-}
-
-QString PurchaseItemsModel::quantityLine(const PurchaseFormItem& line)
+QString PurchaseItemDelegate::quantityLine(const PurchaseFormItem& line)
 {
     QString text = QStringLiteral("Qty: ") + formatReal(line.quantity) + QStringLiteral("  •  ")
                    + formatRupeesThousands(line.unitCost);
@@ -38,7 +17,7 @@ QString PurchaseItemsModel::quantityLine(const PurchaseFormItem& line)
     return text;
 }
 
-QString PurchaseItemsModel::extrasLine(const PurchaseFormItem& line)
+QString PurchaseItemDelegate::extrasLine(const PurchaseFormItem& line)
 {
     if (!(line.freeQuantity > 0 || line.saleDiscountPct > 0 || line.gstPercent > 0))
         return QString();
@@ -48,14 +27,14 @@ QString PurchaseItemsModel::extrasLine(const PurchaseFormItem& line)
 
 QSize PurchaseItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto* model = qobject_cast<const PurchaseItemsModel*>(index.model());
-    const bool extras = model && !PurchaseItemsModel::extrasLine(model->line(index.row())).isEmpty();
+    const auto* model = qobject_cast<const PurchaseLinesListModel*>(index.model());
+    const bool extras = model && !PurchaseItemDelegate::extrasLine(model->line(index.row())).isEmpty();
     return {option.rect.width(), kRowHeight + (extras ? kExtrasHeight : 0)};
 }
 
 void PurchaseItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto* model = qobject_cast<const PurchaseItemsModel*>(index.model());
+    const auto* model = qobject_cast<const PurchaseLinesListModel*>(index.model());
     if (!model)
         return;
     const PurchaseFormItem& line = model->line(index.row());
@@ -88,15 +67,15 @@ void PurchaseItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->setFont(caption);
     p->setPen(AppColors::textGrey);
     p->drawText(QRect(left, r.top() + 30, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(caption).elidedText(PurchaseItemsModel::quantityLine(line), Qt::ElideRight, width));
-    const QString extras = PurchaseItemsModel::extrasLine(line);
+                QFontMetrics(caption).elidedText(PurchaseItemDelegate::quantityLine(line), Qt::ElideRight, width));
+    const QString extras = PurchaseItemDelegate::extrasLine(line);
     if (!extras.isEmpty())
         p->drawText(QRect(left, r.top() + 48, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(caption).elidedText(extras, Qt::ElideRight, width));
     p->restore();
 }
 
-PurchaseItemsList::PurchaseItemsList(PurchaseItemsModel* model, QWidget* parent) : QListView(parent)
+PurchaseItemsList::PurchaseItemsList(PurchaseLinesListModel* model, QWidget* parent) : QListView(parent)
 {
     setObjectName(QStringLiteral("purchaseItems"));
     setModel(model);
@@ -114,10 +93,10 @@ PurchaseItemsList::PurchaseItemsList(PurchaseItemsModel* model, QWidget* parent)
 QSize PurchaseItemsList::sizeHint() const
 {
     int height = 0;
-    const auto* items = qobject_cast<const PurchaseItemsModel*>(model());
+    const auto* items = qobject_cast<const PurchaseLinesListModel*>(model());
     for (int row = 0; items && row < items->rowCount(); ++row)
         height += PurchaseItemDelegate::kRowHeight
-                  + (PurchaseItemsModel::extrasLine(items->line(row)).isEmpty() ? 0 : PurchaseItemDelegate::kExtrasHeight);
+                  + (PurchaseItemDelegate::extrasLine(items->line(row)).isEmpty() ? 0 : PurchaseItemDelegate::kExtrasHeight);
     return {200, height};
 }
 

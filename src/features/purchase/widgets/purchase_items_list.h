@@ -5,33 +5,12 @@
 // any of them is above 0, and the line's total at the right. The list is as tall as its rows: the page
 // around it scrolls.
 
-#include "models/purchase.h"
+#include "features/purchase/widgets/purchase_lines_list_model.h"
 
-#include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
 
 namespace kelvora {
-
-class PurchaseItemsModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    void show(const PurchaseLines& lines);
-    const PurchaseFormItem& line(int row) const { return *m_lines[size_t(row)]; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-    // "Qty: 10.0  •  ₹24.50  •  Dec 2026".
-    static QString quantityLine(const PurchaseFormItem& line);
-    // "Free: 2.0 | Disc: 0.0% | GST: 12.0%", or empty when free quantity, sale discount and GST are all 0.
-    static QString extrasLine(const PurchaseFormItem& line);
-
-private:
-    PurchaseLines m_lines;
-};
 
 class PurchaseItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -40,6 +19,11 @@ public:
     static constexpr int kRowHeight = 56;
     static constexpr int kExtrasHeight = 18;
 
+    // "Qty: 10.0  •  ₹24.50  •  Dec 2026".
+    static QString quantityLine(const PurchaseFormItem& line);
+    // "Free: 2.0 | Disc: 0.0% | GST: 12.0%", or empty when free quantity, sale discount and GST are all 0.
+    static QString extrasLine(const PurchaseFormItem& line);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
@@ -47,7 +31,7 @@ public:
 class PurchaseItemsList : public QListView {
     Q_OBJECT
 public:
-    explicit PurchaseItemsList(PurchaseItemsModel* model, QWidget* parent = nullptr);
+    explicit PurchaseItemsList(PurchaseLinesListModel* model, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 };

@@ -10,27 +10,7 @@
 
 namespace kelvora {
 
-void PurchaseLineCardsModel::show(const PurchaseLines& lines)
-{
-    beginResetModel();
-    m_lines = lines;
-    endResetModel();
-}
-
-int PurchaseLineCardsModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_lines.size());
-}
-
-QVariant PurchaseLineCardsModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
-        return {};
-    const QString& name = line(index.row()).itemName;
-    return name.isEmpty() ? QStringLiteral("Unnamed Medicine") : name;
-}
-
-QString PurchaseLineCardsModel::figuresLine(const PurchaseFormItem& line)
+QString PurchaseLineCardDelegate::figuresLine(const PurchaseFormItem& line)
 {
     return QStringLiteral("Qty: ") + formatReal(line.quantity) + QStringLiteral(" · MRP: ₹") + formatMoney2(line.mrpPrice)
            + QStringLiteral(" · Total: ₹") + formatMoney2(line.totalCost());
@@ -48,7 +28,7 @@ QSize PurchaseLineCardDelegate::sizeHint(const QStyleOptionViewItem& option, con
 
 void PurchaseLineCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto* model = qobject_cast<const PurchaseLineCardsModel*>(index.model());
+    const auto* model = qobject_cast<const PurchaseLinesListModel*>(index.model());
     if (!model)
         return;
     const PurchaseFormItem& line = model->line(index.row());
@@ -83,7 +63,7 @@ void PurchaseLineCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     p->setFont(caption);
     p->setPen(AppColors::textGrey);
     p->drawText(QRect(left, card.top() + 33, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(caption).elidedText(PurchaseLineCardsModel::figuresLine(line), Qt::ElideRight, width));
+                QFontMetrics(caption).elidedText(PurchaseLineCardDelegate::figuresLine(line), Qt::ElideRight, width));
 
     p->drawPixmap(bin.adjusted(7, 7, -7, -7), shellIconPixmap(QStringLiteral("delete"), AppColors::error, 18));
     p->drawPixmap(QRect(card.right() - 12 - 20, card.center().y() - 10, 20, 20),
@@ -91,7 +71,7 @@ void PurchaseLineCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     p->restore();
 }
 
-PurchaseLineCards::PurchaseLineCards(PurchaseLineCardsModel* model, QWidget* parent) : CardListView(parent), m_model(model)
+PurchaseLineCards::PurchaseLineCards(PurchaseLinesListModel* model, QWidget* parent) : CardListView(parent), m_model(model)
 {
     setObjectName(QStringLiteral("lineCards"));
     setModel(model);

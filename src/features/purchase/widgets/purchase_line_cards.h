@@ -5,37 +5,21 @@
 // chevron. Painted rows in one list as tall as its cards (the page around it scrolls). The bin asks for
 // the line's removal, anywhere else on a card for its editor.
 
-#include "models/purchase.h"
+#include "features/purchase/widgets/purchase_lines_list_model.h"
 #include "widgets/card_list_view.h"
 
-#include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
 namespace kelvora {
-
-class PurchaseLineCardsModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    void show(const PurchaseLines& lines);
-    const PurchaseFormItem& line(int row) const { return *m_lines[size_t(row)]; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-    // "Qty: 10.0 · MRP: ₹33.60 · Total: ₹224.00".
-    static QString figuresLine(const PurchaseFormItem& line);
-
-private:
-    PurchaseLines m_lines;
-};
 
 class PurchaseLineCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     static constexpr int kCardHeight = 64;
+
+    // "Qty: 10.0 · MRP: ₹33.60 · Total: ₹224.00".
+    static QString figuresLine(const PurchaseFormItem& line);
     static constexpr int kGap = 8;
 
     // Where the bin of a card drawn in `card` stands.
@@ -50,7 +34,7 @@ class PurchaseLineCards : public CardListView {
 public:
     static constexpr int binPart = 2;
 
-    explicit PurchaseLineCards(PurchaseLineCardsModel* model, QWidget* parent = nullptr);
+    explicit PurchaseLineCards(PurchaseLinesListModel* model, QWidget* parent = nullptr);
 
     QRect cardRect(int row) const;
     QSize sizeHint() const override;
@@ -67,7 +51,7 @@ protected:
     void setSpinnerAngle(int) override {}
 
 private:
-    PurchaseLineCardsModel* m_model;
+    PurchaseLinesListModel* m_model;
 };
 
 } // namespace kelvora

@@ -27,6 +27,35 @@ std::optional<QString> orNone(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+// Pick lists of records with an id and a name (categories, manufacturers).
+template <class Item>
+QStringList namesOf(const std::vector<Item>& items)
+{
+    QStringList names;
+    for (const Item& item : items)
+        names << item.name;
+    return names;
+}
+
+template <class Item>
+std::optional<QString> nameWithId(const std::vector<Item>& items, const std::optional<QString>& id)
+{
+    for (const Item& item : items)
+        if (id && item.id == *id)
+            return item.name;
+    return std::nullopt;
+}
+
+// The id of the first record of that name.
+template <class Item>
+std::optional<QString> idNamed(const std::vector<Item>& items, const QString& name)
+{
+    for (const Item& item : items)
+        if (item.name == name)
+            return item.id;
+    return std::nullopt;
+}
+
 QLabel* sectionLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -204,39 +233,18 @@ PurchaseLineSheet::PurchaseLineSheet(PurchaseFormItemPtr line, int index, Lists 
                           announce();
                       })->parentWidget(),
           1}});
-    QStringList categoryNames;
-    std::optional<QString> category;
-    for (const CategoryItem& c : m_lists.categories) {
-        categoryNames << c.name;
-        if (l.categoryId && c.id == *l.categoryId && !category)
-            category = c.name;
-    }
-    QStringList manufacturerNames;
-    std::optional<QString> manufacturer;
-    for (const ManufacturerItem& m : m_lists.manufacturers) {
-        manufacturerNames << m.name;
-        if (l.manufacturerId && m.id == *l.manufacturerId && !manufacturer)
-            manufacturer = m.name;
-    }
-    row({{addDropdown(QStringLiteral("Category"), categoryNames, category,
+    row({{addDropdown(QStringLiteral("Category"), namesOf(m_lists.categories), nameWithId(m_lists.categories, l.categoryId),
                       [this](const QString& name) {
-                          for (const CategoryItem& c : m_lists.categories) {
-                              if (c.name == name) {
-                                  m_line->categoryId = c.id;
-                                  break;
-                              }
-                          }
+                          if (auto id = idNamed(m_lists.categories, name))
+                              m_line->categoryId = id;
                           announce();
                       })->parentWidget(),
           1},
-         {addDropdown(QStringLiteral("Manufacturer"), manufacturerNames, manufacturer,
+         {addDropdown(QStringLiteral("Manufacturer"), namesOf(m_lists.manufacturers),
+                      nameWithId(m_lists.manufacturers, l.manufacturerId),
                       [this](const QString& name) {
-                          for (const ManufacturerItem& m : m_lists.manufacturers) {
-                              if (m.name == name) {
-                                  m_line->manufacturerId = m.id;
-                                  break;
-                              }
-                          }
+                          if (auto id = idNamed(m_lists.manufacturers, name))
+                              m_line->manufacturerId = id;
                           announce();
                       })->parentWidget(),
           1}});

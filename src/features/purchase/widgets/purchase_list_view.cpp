@@ -92,13 +92,7 @@ void PurchaseCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
         item.setRight(view->viewport()->width() - 1);
     if (model->isSpinner(index.row())) {
-        const QRectF ring(item.center().x() - 11, item.center().y() - 11, 22, 22);
-        QColor faint = AppColors::primary;
-        faint.setAlpha(50);
-        p->setPen(QPen(faint, 2.5));
-        p->drawEllipse(ring);
-        p->setPen(QPen(AppColors::primary, 2.5, Qt::SolidLine, Qt::RoundCap));
-        p->drawArc(ring, (90 - m_spinnerAngle) * 16, -100 * 16);
+        CardListView::paintSpinner(p, item, m_spinnerAngle);
     } else {
         paintCard(p, item.adjusted(0, 0, 0, -kGap), model->row(index.row()));
     }
