@@ -56,6 +56,21 @@ std::optional<QString> idNamed(const std::vector<Item>& items, const QString& na
     return std::nullopt;
 }
 
+// A small grey caption over `input`, both in a holder made in `parent` (the input's parent after it).
+QWidget* captioned(const QString& label, QWidget* input, QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* caption = new QLabel(label, holder);
+    caption->setFont(interFont(11, QFont::Medium));
+    setTextColour(caption, AppColors::textGrey);
+    column->addWidget(caption);
+    column->addWidget(input);
+    return holder;
+}
+
 QLabel* sectionLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -320,19 +335,11 @@ PurchaseLineSheet* PurchaseLineSheet::launch(PurchaseFormItemPtr line, int index
 QLineEdit* PurchaseLineSheet::addField(const QString& label, const QString& text, bool numeric,
                                        std::function<void(const QString&)> write)
 {
-    auto* holder = new QWidget(this);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto* caption = new QLabel(label, holder);
-    caption->setFont(interFont(11, QFont::Medium));
-    setTextColour(caption, AppColors::textGrey);
-    auto* field = new QLineEdit(text, holder);
+    auto* field = new QLineEdit(text);
     field->setObjectName(QStringLiteral("sheet_") + label);
     if (numeric)
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    column->addWidget(caption);
-    column->addWidget(field);
+    captioned(label, field, this);
     // Written with every keystroke, as typed; the field keeps its text whatever the line took.
     connect(field, &QLineEdit::textEdited, this, [write = std::move(write)](const QString& typed) { write(typed); });
     m_fields[label] = field;
@@ -342,22 +349,14 @@ QLineEdit* PurchaseLineSheet::addField(const QString& label, const QString& text
 QComboBox* PurchaseLineSheet::addDropdown(const QString& label, const QStringList& options, const std::optional<QString>& current,
                                           std::function<void(const QString&)> write)
 {
-    auto* holder = new QWidget(this);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto* caption = new QLabel(label, holder);
-    caption->setFont(interFont(11, QFont::Medium));
-    setTextColour(caption, AppColors::textGrey);
-    auto* box = new QComboBox(holder);
+    auto* box = new QComboBox;
     box->setObjectName(QStringLiteral("sheet_") + label);
     box->setPlaceholderText(QStringLiteral("Select"));
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(6);
     box->addItems(options);
     box->setCurrentIndex(current ? int(options.indexOf(*current)) : -1);
-    column->addWidget(caption);
-    column->addWidget(box);
+    captioned(label, box, this);
     // Only the user's choice writes: a line whose value the list lacks keeps it until another is chosen.
     connect(box, &QComboBox::activated, this, [box, write = std::move(write)](int at) {
         if (at >= 0)
