@@ -6,6 +6,8 @@
 #include "features/billing/logic/checkout_steps.h"
 #include "features/billing/logic/invoice_edit_session.h"
 #include "features/billing/providers/billing_provider.h"
+#include "features/billing/providers/mobile_medicine_search.h"
+#include "services/database_service.h"
 #include "features/billing/widgets/ad_hoc_item_popup.h"
 #include "features/billing/widgets/plain_page.h"
 #include "features/inventory/widgets/quick_inventory_update_dialog.h"
@@ -16,6 +18,7 @@
 #include "features/settings/providers/settings_provider.h"
 #include "features/sync/services/sync_service.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCloseEvent>
 #include <QTimer>
 
@@ -37,6 +40,38 @@ BillingPage::QuickStockUpdate BillingPage::quickStockUpdate(ProviderContainer& s
             co_return std::nullopt;
         co_return co_await QuickInventoryUpdateDialog::ask(*container, std::move(medicine), parent);
     };
+}
+
+QCoro::Task<std::optional<json>> BillingPage::askStockUpdate(json medicine)
+{
+    if (m_quickStockUpdate)
+        co_return co_await m_quickStockUpdate(this, std::move(medicine));
+    QDialog* page = openPlainPage(QStringLiteral("Quick Stock Update"), this);
+    co_await qCoro(page, &QDialog::finished);
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> BillingPage::updateLineStock(QString lineId)
+{
+    const BillingItemDto* line = m_billing.state().line(lineId);
+    if (!line)
+        co_return;
+    const BillingItemDto copy = *line;
+    Guarded<BillingPage> self(this);
+    QList<QVariantMap> rows;
+    try {
+        rows = co_await m_database.searchInventory(copy.medicineName, 50);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    const std::optional<json> saved = co_await askStockUpdate(mobile_pos::stockUpdateMedicine(rows, copy));
+    if (!self || !saved)
+        co_return;
+    if (const BillingItemDto* now = m_billing.state().line(lineId)) {
+        const json* stock = jsonField(*saved, "stockQuantity");
+        m_billing.updateItemMaxStock(now->medicineId, stock ? jsonDouble(*stock) : 0);
+    }
 }
 
 void BillingPage::openInvoiceDetail(const json& invoice, QWidget* over)
@@ -77,7 +112,8 @@ void BillingPage::runInBackground(const std::function<QCoro::Task<void>()>& task
 }
 
 BillingPage::BillingPage(const Services& services, std::optional<json> invoice, Look look, QWidget* parent)
-    : QWidget(parent), m_billing(services.billing), m_billingGuard(&services.billing), m_look(look)
+    : QWidget(parent), m_billing(services.billing), m_database(services.database), m_billingGuard(&services.billing),
+      m_look(look)
 {
     if (invoice)
         m_edit = std::make_unique<InvoiceEditSession>(services.billing, services.database, std::move(*invoice));

@@ -98,6 +98,12 @@ protected:
     void openInvoiceDetail(const json& invoice, QWidget* over);
     void snack(const QString& text, const QColor& background, std::chrono::milliseconds duration);
     void showCreditLimitDialog(const QString& name, double limit, double outstanding);
+    // The quick stock update the page opens (none: a titled page that saves nothing).
+    void setQuickStockUpdate(QuickStockUpdate update) { m_quickStockUpdate = std::move(update); }
+    // The medicine as saved through the quick stock update, or nothing when it was closed without saving.
+    QCoro::Task<std::optional<json>> askStockUpdate(json medicine);
+    // A cart line's quick stock update: the line's stock limit becomes the saved stock.
+    QCoro::Task<void> updateLineStock(QString lineId);
     void showAdHocItemPopup(const MedicineRow& item);
 
     void showEvent(QShowEvent* event) override;
@@ -109,6 +115,8 @@ private:
     void endEdit();
 
     BillingNotifier& m_billing;
+    DatabaseService& m_database;
+    QuickStockUpdate m_quickStockUpdate;
     std::function<QWidget*(json invoice)> m_invoiceDetail;
     QPointer<BillingNotifier> m_billingGuard; // to stop following it when the page goes
     std::unique_ptr<InvoiceEditSession> m_edit;

@@ -5,7 +5,6 @@
 #include "core/container/provider_container.h"
 #include "core/widgets/app_notification.h"
 #include "features/billing/providers/billing_provider.h"
-#include "features/billing/providers/mobile_medicine_search.h"
 #include "features/billing/services/billing_service.h"
 #include "features/billing/widgets/billing_customer_area.h"
 #include "features/billing/widgets/billing_summary_widget.h"
@@ -16,7 +15,6 @@
 #include "services/database_service.h"
 
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -69,6 +67,7 @@ BillingScreen::BillingScreen(QWidget* parent, Deps deps, std::optional<json> inv
     : BillingPage(deps, std::move(invoice), Look{}, parent), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("billingScreen"));
+    setQuickStockUpdate(m_deps.quickStockUpdate);
     setFocusPolicy(Qt::StrongFocus);
     BillingNotifier* billing = &m_deps.billing;
     Guarded<BillingScreen> self(this);
@@ -220,19 +219,10 @@ void BillingScreen::addDrugToCart(const MedicineRow& row)
     updateStockThenAdd(row);
 }
 
-QCoro::Task<std::optional<json>> BillingScreen::quickStockUpdate(json medicine)
-{
-    if (m_deps.quickStockUpdate)
-        co_return co_await m_deps.quickStockUpdate(this, std::move(medicine));
-    QDialog* page = openPlainPage(QStringLiteral("Quick Stock Update"), this);
-    co_await qCoro(page, &QDialog::finished);
-    co_return std::nullopt;
-}
-
 QCoro::Task<void> BillingScreen::updateStockThenAdd(MedicineRow medicine)
 {
     Guarded<BillingScreen> self(this);
-    const std::optional<json> saved = co_await quickStockUpdate(medicine.toJson());
+    const std::optional<json> saved = co_await askStockUpdate(medicine.toJson());
     if (!self || !saved)
         co_return;
     MedicineRow chosen = MedicineRow::fromJson(*saved);
@@ -240,28 +230,6 @@ QCoro::Task<void> BillingScreen::updateStockThenAdd(MedicineRow medicine)
     co_await m_deps.billing.addMedicineToCart(std::move(chosen));
 }
 
-QCoro::Task<void> BillingScreen::updateLineStock(QString lineId)
-{
-    const BillingItemDto* line = m_deps.billing.state().line(lineId);
-    if (!line)
-        co_return;
-    const BillingItemDto copy = *line;
-    Guarded<BillingScreen> self(this);
-    QList<QVariantMap> rows;
-    try {
-        rows = co_await m_deps.database.searchInventory(copy.medicineName, 50);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    const std::optional<json> saved = co_await quickStockUpdate(mobile_pos::stockUpdateMedicine(rows, copy));
-    if (!self || !saved)
-        co_return;
-    if (const BillingItemDto* now = m_deps.billing.state().line(lineId)) {
-        const json* stock = jsonField(*saved, "stockQuantity");
-        m_deps.billing.updateItemMaxStock(now->medicineId, stock ? jsonDouble(*stock) : 0);
-    }
-}
 
 void BillingScreen::keyPressEvent(QKeyEvent* event)
 {

@@ -63,9 +63,7 @@ private:
     void addDrugToCart(const MedicineRow& row) override;
     // A medicine the cart refused: once its stock or expiry is saved, it goes into the cart.
     QCoro::Task<void> updateStockThenAdd(MedicineRow medicine);
-    // A cart line: its stock limit becomes the saved stock.
-    QCoro::Task<void> updateLineStock(QString lineId);
-    QCoro::Task<std::optional<json>> quickStockUpdate(json medicine);
+
 
     Deps m_deps;
     std::unique_ptr<PremiumPosSearchController> m_search;

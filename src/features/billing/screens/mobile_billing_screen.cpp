@@ -73,6 +73,7 @@ MobileBillingScreen::MobileBillingScreen(Deps deps, json invoice, QWidget* paren
       m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("mobileBillingScreen"));
+    setQuickStockUpdate(m_deps.quickStockUpdate);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#mobileBillingScreen { background: #F3F4F6; }"));
@@ -257,7 +258,7 @@ QCoro::Task<void> MobileBillingScreen::addChosenRow(MedicineRow row)
     Guarded<MobileBillingScreen> self(this);
     MedicineRow chosen = std::move(row);
     if (!mobile_pos::canAddDirectly(chosen, m_deps.billing.state().cart)) {
-        const std::optional<json> saved = co_await quickStockUpdate(chosen.toJson());
+        const std::optional<json> saved = co_await askStockUpdate(chosen.toJson());
         if (!self || !saved)
             co_return; // the field and the list stay as they were
         chosen = MedicineRow::fromJson(*saved);
@@ -272,37 +273,6 @@ QCoro::Task<void> MobileBillingScreen::addChosenRow(MedicineRow row)
     m_searchField->clearFocus();
 }
 
-QCoro::Task<std::optional<json>> MobileBillingScreen::quickStockUpdate(json medicine)
-{
-    if (m_deps.quickStockUpdate)
-        co_return co_await m_deps.quickStockUpdate(this, std::move(medicine));
-    QDialog* page = openPlainPage(QStringLiteral("Quick Stock Update"), this);
-    co_await qCoro(page, &QDialog::finished);
-    co_return std::nullopt;
-}
-
-QCoro::Task<void> MobileBillingScreen::updateLineStock(QString lineId)
-{
-    const BillingItemDto* line = m_deps.billing.state().line(lineId);
-    if (!line)
-        co_return;
-    const BillingItemDto copy = *line;
-    Guarded<MobileBillingScreen> self(this);
-    QList<QVariantMap> rows;
-    try {
-        rows = co_await m_deps.database.searchInventory(copy.medicineName, 50);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    const std::optional<json> saved = co_await quickStockUpdate(mobile_pos::stockUpdateMedicine(rows, copy));
-    if (!self || !saved)
-        co_return;
-    if (const BillingItemDto* now = m_deps.billing.state().line(lineId)) {
-        const json* stock = jsonField(*saved, "stockQuantity");
-        m_deps.billing.updateItemMaxStock(now->medicineId, stock ? jsonDouble(*stock) : 0);
-    }
-}
 
 QCoro::Task<void> MobileBillingScreen::syncNow()
 {

@@ -67,8 +67,6 @@ private:
     void addDrugToCart(const MedicineRow& row) override;
     QCoro::Task<void> addChosenRow(MedicineRow row);
     QCoro::Task<void> syncNow();
-    QCoro::Task<void> updateLineStock(QString lineId);
-    QCoro::Task<std::optional<json>> quickStockUpdate(json medicine);
     void showCheckoutBottomSheet();
 
     Deps m_deps;
