@@ -1,23 +1,12 @@
 #include "features/challans/providers/challan_list_provider.h"
 
-#include "core/exception_text.h"
 #include "core/guarded.h"
+#include "core/settled_result.h"
 #include "features/challans/services/challan_service.h"
 
 namespace kelvora {
 
 namespace {
-
-// A call's result, with what it throws as its failure, so every path ends the holder's loading.
-template <class T>
-QCoro::Task<Result<T>> settled(QCoro::Task<Result<T>> task)
-{
-    try {
-        co_return co_await std::move(task);
-    } catch (...) {
-        co_return Failure(exceptionText(std::current_exception()));
-    }
-}
 
 bool isActiveStatus(const QString& status)
 {
