@@ -1,6 +1,5 @@
 #include "widgets/date_picker_dialog.h"
 
-#include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,9 +11,7 @@ DatePickerDialog::DatePickerDialog(QDate current, Bounds bounds, std::function<v
 {
     setWindowTitle(QStringLiteral("Select Date"));
     auto* column = new QVBoxLayout(this);
-    m_calendar = new QCalendarWidget(this);
-    m_calendar->setDateRange(bounds.first, bounds.last);
-    m_calendar->setSelectedDate(current); // clamped into the range
+    m_calendar = new DayGrid(bounds, current, this);
     column->addWidget(m_calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     column->addWidget(buttons);

@@ -3,36 +3,32 @@
 // Picking one day between two bounds, starting at a given day (clamped into the bounds). Only a
 // confirmed day (OK, Enter or a double click on a day) is handed on; cancelling changes nothing.
 
-#include <QDate>
+#include "widgets/day_grid.h"
+
 #include <QDialog>
 
 #include <functional>
-
-class QCalendarWidget;
 
 namespace kelvora {
 
 class DatePickerDialog : public QDialog {
     Q_OBJECT
 public:
-    struct Bounds {
-        QDate first;
-        QDate last;
-    };
+    using Bounds = DaySpan;
 
     DatePickerDialog(QDate current, Bounds bounds, std::function<void(QDate)> picked, QWidget* parent = nullptr);
 
     // Opens a picker that deletes itself when closed.
     static DatePickerDialog* launch(QDate current, Bounds bounds, std::function<void(QDate)> picked, QWidget* parent);
 
-    QCalendarWidget* calendar() const { return m_calendar; }
+    DayGrid* calendar() const { return m_calendar; }
 
 protected:
     // Names the calendar and the two buttons with `prefix` ("Calendar", "Ok", "Cancel" appended).
     void nameParts(const QString& prefix);
 
 private:
-    QCalendarWidget* m_calendar = nullptr;
+    DayGrid* m_calendar = nullptr;
 };
 
 } // namespace kelvora
