@@ -7,6 +7,8 @@
 #include "features/accounting/screens/accounting_shell_screen.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/customers/providers/customer_provider.h"
+#include "features/notifications/providers/notification_provider.h"
+#include "features/notifications/screens/notification_screen.h"
 #include "features/settings/providers/settings_provider.h"
 #include "features/updates/providers/velopack_update_provider.h"
 #include "features/updates/widgets/update_window_hooks.h"
@@ -27,6 +29,7 @@
 #include "widgets/app_sidebar.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/offline_banner.h"
+#include "widgets/page_window.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -36,6 +39,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvora {
 
@@ -138,6 +143,13 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
         [this](const StoreSettingsState& state) {
             m_sidebar->setStoreLogo(state.settings ? state.settings->storeLogo.value_or(QString()) : QString());
         },
+        this, [&container] { return container.read(apiConfigProvider).state().hasToken(); });
+
+    // The notification list is made with the shell and loads its first page at once, so that the
+    // sidebar's tile shows the unread count before the centre is ever opened.
+    HolderFollower::follow(
+        container, notificationProvider,
+        [this](const NotificationState& state) { m_sidebar->setUnreadCount(int(std::min<qint64>(state.unreadCount, 100000))); },
         this, [&container] { return container.read(apiConfigProvider).state().hasToken(); });
 }
 
@@ -314,6 +326,14 @@ void MainShellScreen::confirmSignOut()
 
 void MainShellScreen::openNotifications()
 {
+    if (m_notifications) {
+        m_notifications->raise();
+        m_notifications->activateWindow();
+        return;
+    }
+    auto* screen = new NotificationScreen(m_container);
+    m_notifications = PageWindow::open(screen, QStringLiteral("Notifications"), this);
+    connect(screen, &NotificationScreen::backRequested, m_notifications, &QWidget::close);
 }
 
 void MainShellScreen::closeWindow()

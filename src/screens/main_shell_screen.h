@@ -4,6 +4,8 @@
 // over the workspace. Holds no state of its own beyond its access to the container: a new shell (after
 // the restart or a sign-in) finds the tabs and every tab's forms where the old one left them.
 
+#include "widgets/page_window.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +16,7 @@ class CommandPalette;
 }
 
 class AppSidebar;
+
 class ProviderContainer;
 class ShellTabStrip;
 class ShellTitleBar;
@@ -37,6 +40,8 @@ public:
     accounting::CommandPalette* openAccountingPalette(bool commandKeyLabels = false);
     // Discards the application-wide holders the restart renews, then rebuilds the signed-in view.
     void performRestart();
+    // The notification centre over the window, or null when it is closed.
+    PageWindow* notificationsPage() const { return m_notifications; }
 
 Q_SIGNALS:
     // After the first frame: the heartbeat and the background start-up work have been started.
@@ -62,6 +67,7 @@ private:
     ShellTabStrip* m_tabStrip = nullptr;
     ShellWorkspace* m_workspace = nullptr;
     UpdateStateFollower* m_updates = nullptr;
+    QPointer<PageWindow> m_notifications; // the notification centre while it is open
     bool m_started = false;
     bool m_wasOnline = true;
     int m_shownIndex = -1; // the navigation index last shown
