@@ -198,9 +198,9 @@ void NotificationScreen::show(const NotificationState& s)
         const bool on = filter == s.activeFilter;
         chip->setIcon(shellIcon(chip->property("icon-name").toString(), on ? Qt::white : AppColors::textGrey, 16));
         chip->setStyleSheet(on ? QStringLiteral("QPushButton { background: #0D9488; color: white; font-weight: 700;"
-                                                " border: 1px solid #0D9488; border-radius: 16px; padding: 6px 14px; }")
+                                                " border: 1px solid #0D9488; border-radius: 14px; padding: 5px 14px; }")
                                : QStringLiteral("QPushButton { background: #F3F4F6; color: #111827;"
-                                                " border: 1px solid #D1D5DB; border-radius: 16px; padding: 6px 14px; }"));
+                                                " border: 1px solid #D1D5DB; border-radius: 14px; padding: 5px 14px; }"));
     }
     using End = NotificationListModel::EndRow;
     const End end = !s.hasMore() ? End::None : s.nextPageFailed() ? End::Retry : End::Spinner;
