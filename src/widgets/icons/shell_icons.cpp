@@ -75,6 +75,8 @@ const QHash<QString, QString>& drawings()
         {"personAdd", R"(<circle S cx="9" cy="8" r="3.5"/><path S d="M2 20c0-3.6 3.1-6 7-6s7 2.4 7 6z"/><path d="M19 8v6M16 11h6"/>)"},
         {"save", R"(<path S d="M5 3h11l4 4v14H5z"/><path d="M8 3v5h7V3M8 21v-7h8v7"/>)"},
         {"search", R"(<circle cx="11" cy="11" r="6.5"/><path d="M16 16l5 5"/>)"},
+        {"print", R"(<path d="M7 8V3h10v5"/><rect S x="3" y="8" width="18" height="9" rx="2"/><path d="M7 14h10v7H7z"/>)"},
+        {"block", R"(<circle cx="12" cy="12" r="9"/><path d="M5.6 5.6l12.8 12.8"/>)"},
         {"back", R"(<path d="M20 12H5M11 5l-7 7 7 7"/>)"},
         {"menu", R"(<path d="M3 6h18M3 12h18M3 18h18"/>)"},
         {"menuOpen", R"(<path d="M3 6h13M3 12h10M3 18h13M21 8l-4 4 4 4"/>)"},

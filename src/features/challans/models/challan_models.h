@@ -162,6 +162,8 @@ struct ChallanFormItem {
 
     // The request form of the line: twelve keys, no totals (the server computes them).
     json toJson() const;
+
+    bool operator==(const ChallanFormItem&) const = default;
 };
 
 } // namespace kelvora

@@ -9,6 +9,7 @@
 #include "features/challans/providers/challan_list_provider.h"
 #include "features/challans/services/challan_printing.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
 #include "widgets/text_table.h"
@@ -100,20 +101,20 @@ ChallanDetailScreen::ChallanDetailScreen(ProviderContainer& scope, QString chall
     titleFont.setBold(true);
     title->setFont(titleFont);
     bar->addWidget(title, 1);
-    auto button = [&](const QString& text, const QString& name, const QColor& colour) {
+    auto button = [&](const QString& text, const QString& name, const QString& icon, const QColor& colour) {
         auto* b = new QToolButton(this);
-        b->setText(text);
+        b->setIcon(shellIcon(icon, colour, 20));
         b->setToolTip(text);
+        b->setAccessibleName(text);
         b->setObjectName(name);
-        if (colour.isValid())
-            setTextColour(b, colour);
+        b->setAutoRaise(true);
         bar->addWidget(b);
         return b;
     };
-    m_editButton = button(QStringLiteral("Edit"), QStringLiteral("challanEdit"), {});
-    m_printButton = button(QStringLiteral("Print"), QStringLiteral("challanPrint"), AppColors::primary);
-    m_cancelButton = button(QStringLiteral("Cancel"), QStringLiteral("challanCancel"), kAmber);
-    m_deleteButton = button(QStringLiteral("Delete"), QStringLiteral("challanDelete"), AppColors::error);
+    m_editButton = button(QStringLiteral("Edit"), QStringLiteral("challanEdit"), QStringLiteral("edit"), AppColors::text);
+    m_printButton = button(QStringLiteral("Print"), QStringLiteral("challanPrint"), QStringLiteral("print"), AppColors::primary);
+    m_cancelButton = button(QStringLiteral("Cancel"), QStringLiteral("challanCancel"), QStringLiteral("block"), kAmber);
+    m_deleteButton = button(QStringLiteral("Delete"), QStringLiteral("challanDelete"), QStringLiteral("delete"), AppColors::error);
     column->addLayout(bar);
 
     m_body = new LoadStateStack(QStringLiteral("challanDetail"), this);
@@ -130,8 +131,8 @@ ChallanDetailScreen::ChallanDetailScreen(ProviderContainer& scope, QString chall
     column->addWidget(m_body, 1);
 
     connect(m_editButton, &QToolButton::clicked, this, [this] {
-        if (m_edit)
-            m_edit(m_id, [guard = Guarded<ChallanDetailScreen>(this)] {
+        if (m_edit && m_detail.state().challan)
+            m_edit(*m_detail.state().challan, this, [guard = Guarded<ChallanDetailScreen>(this)] {
                 if (guard)
                     guard->m_detail.loadChallan();
             });

@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace kelvora {
 
 class ChallanDetailNotifier;
+struct ChallanDetail;
 class LoadStateStack;
 class ProviderContainer;
 class TextTableModel;
@@ -22,8 +23,9 @@ class TextTableModel;
 class ChallanDetailScreen : public QWidget {
     Q_OBJECT
 public:
-    // `edit` opens the challan's form and ends when it has closed; without one there is no Edit.
-    using EditOpener = std::function<void(const QString& challanId, std::function<void()> closed)>;
+    // `edit` opens the challan's form over `over` and runs `closed` when it has gone; without one there is
+    // no Edit.
+    using EditOpener = std::function<void(const ChallanDetail& challan, QWidget* over, std::function<void()> closed)>;
 
     ChallanDetailScreen(ProviderContainer& scope, QString challanId, QWidget* parent = nullptr, EditOpener edit = {});
 

@@ -9,8 +9,10 @@
 #include "core/widgets/busy_mark.h"
 #include "features/challans/providers/challan_list_provider.h"
 #include "features/challans/screens/challan_detail_screen.h"
+#include "features/challans/screens/challan_form_screen.h"
 #include "providers/navigation_provider.h"
 #include "widgets/card_painting.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -155,9 +157,16 @@ OutgoingChallanListScreen::OutgoingChallanListScreen(ProviderContainer& scope, Q
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(10);
 
+    auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Delivery Challans"), this);
     title->setFont(interFont(20, QFont::Bold));
-    column->addWidget(title);
+    header->addWidget(title, 1);
+    auto* add = new QPushButton(shellIcon(QStringLiteral("add"), AppColors::white, 16), QStringLiteral("New"), this);
+    add->setObjectName(QStringLiteral("newChallan"));
+    add->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 8px; padding: 7px 16px; font-weight: 600; }"));
+    connect(add, &QPushButton::clicked, this, &OutgoingChallanListScreen::openNew);
+    header->addWidget(add);
+    column->addLayout(header);
 
     auto* summary = new QHBoxLayout;
     summary->addWidget(summaryCard(QStringLiteral("Total Challans"), QStringLiteral("delivery challans"), &m_count, AppColors::text, this), 1);
@@ -242,7 +251,20 @@ void OutgoingChallanListScreen::showState(const ChallanListState& s)
 void OutgoingChallanListScreen::openDetail(int row)
 {
     const QString id = m_model->row(row).id;
+    ProviderContainer* scope = &m_scope;
+    const auto edit = [scope](const ChallanDetail& challan, QWidget* over, std::function<void()> closed) {
+        ChallanFormScreen::open(*scope, challan.id, std::nullopt, over, [closed = std::move(closed)](bool) { closed(); });
+    };
     ChallanDetailScreen::open(m_scope, id, this, [guard = Guarded<OutgoingChallanListScreen>(this)] {
+        if (guard)
+            guard->m_holder.refresh();
+    }, edit);
+}
+
+void OutgoingChallanListScreen::openNew()
+{
+    // The list is read again whatever the form's outcome.
+    ChallanFormScreen::open(m_scope, std::nullopt, std::nullopt, this, [guard = Guarded<OutgoingChallanListScreen>(this)](bool) {
         if (guard)
             guard->m_holder.refresh();
     });

@@ -73,6 +73,7 @@ public:
 private:
     void showState(const ChallanListState& s);
     void openDetail(int row);
+    void openNew();
 
     ProviderContainer& m_scope;
     ChallanListNotifier& m_holder;

@@ -7,7 +7,6 @@
 #include "core/guarded.h"
 #include "core/widgets/app_notification.h"
 #include "core/background_jobs.h"
-#include "features/billing/widgets/plain_page.h"
 #include "features/invoices/services/invoice_pdf_inputs.h"
 #include "features/invoices/services/invoice_service.h"
 #include "features/invoices/widgets/raw_print_preview_dialog.h"
@@ -305,11 +304,18 @@ QCoro::Task<void> InvoiceDetailScreen::handleEdit()
         finish(true);
 }
 
-void InvoiceDetailScreen::handleChallan()
+QCoro::Task<void> InvoiceDetailScreen::handleChallan()
 {
-    Q_EMIT challanRequested(readAnyText(m_given, "id"));
-    // The challan form is not there yet: a titled page stands in for it.
-    openPlainPage(QStringLiteral("Delivery Challan"), this);
+    const QString id = readAnyText(m_given, "id");
+    Q_EMIT challanRequested(id);
+    if (!m_deps.makeChallan)
+        co_return;
+    const Guarded<InvoiceDetailScreen> self(this);
+    const auto make = m_deps.makeChallan;
+    const bool saved = co_await make(id, this);
+    // Back to the main window, where the challans screen now shows the new challan.
+    if (self && saved)
+        finish(false);
 }
 
 } // namespace kelvora

@@ -8,6 +8,7 @@
 #include "core/widgets/busy_mark.h"
 #include "features/billing/screens/billing_screen.h"
 #include "features/billing/screens/mobile_billing_screen.h"
+#include "features/challans/screens/challan_form_screen.h"
 #include "features/gst_compliance/services/gst_compliance_service.h"
 #include "features/gst_compliance/services/gst_compliance_service_provider.h"
 #include "features/invoices/services/invoice_service.h"
@@ -16,6 +17,7 @@
 #include "widgets/page_images_view.h"
 #include "features/settings/models/settings_models.h"
 #include "features/settings/providers/settings_provider.h"
+#include "providers/navigation_provider.h"
 #include "services/connectivity_service.h"
 #include "services/database_service.h"
 #include "services/pdf_pages.h"
@@ -103,6 +105,15 @@ InvoiceDetailScreen::Deps InvoiceDetailScreen::depsFrom(ProviderContainer& scope
             auto saved = std::make_shared<bool>(false);
             QObject::connect(screen, &BillingPage::pageClosed, [saved](bool s) { *saved = s; });
             co_await PageWindow::waitClosed(PageWindow::open(screen, QStringLiteral("Edit Invoice"), over));
+            co_return *saved;
+        },
+        .makeChallan = [container](QString invoiceId, QWidget* over) -> QCoro::Task<bool> {
+            auto saved = std::make_shared<bool>(false);
+            PageWindow* page = ChallanFormScreen::open(*container, std::nullopt, std::move(invoiceId), over,
+                                                       [saved](bool s) { *saved = s; });
+            co_await PageWindow::waitClosed(page);
+            if (*saved)
+                container->read(navigationIndexProvider).setState(NavigationIndex::challans);
             co_return *saved;
         },
     };

@@ -63,6 +63,9 @@ public:
         // The counter editing the invoice as a page over `over` (the compact one when asked); true once
         // the edit was saved. None: Edit does nothing.
         std::function<QCoro::Task<bool>(json invoice, bool compact, QWidget* over)> editInvoice;
+        // The challan form filled from this invoice, as a page over `over`; true once a challan was saved.
+        // None: "Challan" does nothing.
+        std::function<QCoro::Task<bool>(QString invoiceId, QWidget* over)> makeChallan;
         // Opens a web address outside the client; the system's browser when unset.
         std::function<void(const QUrl&)> openUrl;
     };
@@ -128,7 +131,7 @@ private:
     QCoro::Task<void> handleRecordPayment();
     QCoro::Task<void> handleDelete();
     QCoro::Task<void> handleEdit();
-    void handleChallan();
+    QCoro::Task<void> handleChallan();
     QCoro::Task<bool> deleteLocalCopy(QString localId, QString number);
 
     // The e-invoice bar (invoice_detail_einvoice.cpp).
