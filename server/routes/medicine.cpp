@@ -1,5 +1,6 @@
 // Medicines of a tenant (one document per batch): GET /api/medicine with paging, search and the list
-// filters, GET/PUT/PATCH/DELETE /api/medicine/{id}, POST /api/medicine, POST /api/medicine/bulk-delete;
+// filters, GET/PUT/PATCH/DELETE /api/medicine/{id}, POST /api/medicine (answers 201 with the stored
+// document; a repeated name and batch gets 400 with the batch's error), POST /api/medicine/bulk-delete;
 // the inventory's counters GET /api/dashboard (hideZeroAndExpiredBefore honoured); and the master drug
 // list GET /api/master-drugs/export (generated, the same for every tenant).
 // With the test controls on, POST /__test/medicine/generate?tenant=&count= fills a tenant quickly.
@@ -162,6 +163,21 @@ std::optional<Response> checkMedicine(const json& doc)
     return std::nullopt;
 }
 
+// A new medicine repeats a stored one's name (letter case and blanks aside) and batch.
+bool hasBatchOfName(ServerContext& ctx, const QString& tenant, const json& doc)
+{
+    const QString batch = textField(doc, "batchNumber").trimmed();
+    if (batch.isEmpty())
+        return false;
+    ListQuery query;
+    query.equals.emplace_back(QStringLiteral("batchNumber"), batch);
+    const QString name = textField(doc, "name").trimmed();
+    for (const json& stored : ctx.store.list(tenant, kMedicines, query).items)
+        if (textField(stored, "name").trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // Fills what a stored medicine always has.
 json completeMedicine(json doc)
 {
@@ -290,6 +306,8 @@ void registerMedicineRoutes(ServerContext& ctx)
             return Response::error(400, QStringLiteral("A JSON object is required"));
         if (auto refusal = checkMedicine(*body))
             return *refusal;
+        if (hasBatchOfName(ctx, request.tenantId(), *body))
+            return Response::ofJson({{"errors", {{"batchNumber", json::array({"Batch already exists"})}}}}, 400);
         body->erase("id");
         json stored = ctx.store.insert(request.tenantId(), kMedicines, completeMedicine(*body));
         return Response::ofJson(present(stored), 201);

@@ -5,6 +5,8 @@
 
 #include "core/exception_text.h"
 #include "core/guarded.h"
+#include "features/inventory/logic/bulk_row_rules.h"
+#include "features/inventory/providers/local_medicine_search.h"
 
 #include <QDebug>
 #include <QSet>
@@ -12,8 +14,6 @@
 namespace kelvora {
 
 namespace {
-
-constexpr int kHitsPerSource = 20;
 
 QString moneyOrEmpty(std::optional<double> v)
 {
@@ -29,18 +29,6 @@ std::optional<QString> idNamed(const std::vector<T>& records, const std::optiona
         if (r.name.compare(*name, Qt::CaseInsensitive) == 0)
             return r.id;
     return std::nullopt;
-}
-
-// The base unit a master drug's pack text names ("10ML BOTTLE": Bottle); Strip when it names none.
-QString unitOfPack(const std::optional<QString>& pack)
-{
-    const QString text = pack.value_or(QString()).toLower();
-    const std::pair<const char*, const char*> words[] = {
-        {"bottle", "Bottle"}, {"tube", "Tube"}, {"vial", "Vial"}, {"sachet", "Sachet"}, {"box", "Box"}};
-    for (const auto& [word, unit] : words)
-        if (text.contains(QLatin1String(word)))
-            return QString::fromLatin1(unit);
-    return QStringLiteral("Strip");
 }
 
 } // namespace
@@ -64,35 +52,8 @@ QCoro::Task<void> MedicineFormNotifier::runSearch(QString text)
 {
     const Guarded<MedicineFormNotifier> self(this);
     update([](MedicineFormState& s) { s.isMasterSearching = true; });
-    std::vector<MasterDrugSearchResult> hits;
-    try {
-        const localdb::Rows rows = co_await m_sources.searchInventory(text);
-        for (const localdb::Row& row : rows)
-            hits.push_back(MasterDrugSearchResult::fromInventory(row));
-    } catch (...) {
-        qDebug().noquote() << QStringLiteral("Inventory Search Error: ") + exceptionText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    try {
-        QSet<QString> names;
-        for (const MasterDrugSearchResult& hit : hits)
-            names.insert(hit.name.toLower());
-        const localdb::Rows rows = co_await m_sources.searchDrugs(text);
-        int taken = 0;
-        for (const localdb::Row& row : rows) {
-            if (taken == kHitsPerSource)
-                break;
-            ++taken;
-            const QString lower = row.value(QStringLiteral("name")).toString().toLower();
-            if (names.contains(lower))
-                continue;
-            names.insert(lower);
-            hits.push_back(MasterDrugSearchResult::fromMaster(row));
-        }
-    } catch (...) {
-        qDebug().noquote() << QStringLiteral("Master DB Search Error: ") + exceptionText(std::current_exception());
-    }
+    std::vector<MasterDrugSearchResult> hits =
+        co_await searchLocalMedicines({m_sources.searchInventory, m_sources.searchDrugs}, text, QString());
     if (!self)
         co_return;
     // Hits of a text the user has since changed or cleared would reopen the list over the form.
@@ -206,7 +167,7 @@ QCoro::Task<void> MedicineFormNotifier::completeFromServer(QString id)
 void MedicineFormNotifier::prefillFromMaster(const MasterDrugSearchResult& hit)
 {
     using F = MedicineField;
-    const QString baseUnit = unitOfPack(hit.packSize);
+    const QString baseUnit = bulk_rows::unitOfPack(hit.packSize);
     update([&](MedicineFormState& s) { s.selectedBaseUnit = baseUnit; });
     setText(F::sellingPrice, moneyOrEmpty(hit.mrp));
     const std::optional<QString> manufacturerId = idNamed(state().manufacturers, hit.manufacturer);

@@ -5,6 +5,7 @@
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "features/inventory/providers/medicine_form_provider.h"
+#include "core/container/state_notifier.h"
 
 #include <QCoro/QCoroTask>
 
@@ -28,15 +29,16 @@ QString whole(double v)
     return QString::number(v, 'f', 0);
 }
 
-QString detailOf(const MasterDrugSearchResult& hit)
+QString detailOf(const MasterDrugSearchResult& hit, bool withGeneric)
 {
+    const bool generic = withGeneric && hit.genericName && !hit.genericName->isEmpty();
     if (hit.isFromMaster) {
-        QString line = hit.manufacturer.value_or(QStringLiteral("N/A")) + QStringLiteral(" · MRP ₹") + whole(hit.mrp);
+        QString line = (generic ? *hit.genericName + QStringLiteral(" · ") : QString()) + hit.manufacturer.value_or(QStringLiteral("N/A")) + QStringLiteral(" · MRP ₹") + whole(hit.mrp);
         if (hit.packSize && !hit.packSize->isEmpty())
             line += QStringLiteral(" · ") + *hit.packSize;
         return line;
     }
-    QString line = QStringLiteral("Mfg: ") + hit.manufacturer.value_or(QStringLiteral("-")) + QStringLiteral(" | MRP: ₹")
+    QString line = (generic ? *hit.genericName + QStringLiteral(" | ") : QString()) + QStringLiteral("Mfg: ") + hit.manufacturer.value_or(QStringLiteral("-")) + QStringLiteral(" | MRP: ₹")
                    + whole(hit.mrp) + QStringLiteral(" | Stock: ")
                    + (hit.stockQuantity ? whole(*hit.stockQuantity) : QStringLiteral("0"));
     if (hit.batchNumber && !hit.batchNumber->isEmpty())
@@ -128,20 +130,58 @@ public:
     }
 };
 
+// The medicine form as a feed: its holder keeps the text and the hits.
+class FormSearchFeed : public MasterSearchFeed {
+public:
+    FormSearchFeed(MedicineFormNotifier& form, QObject* parent) : MasterSearchFeed(parent), m_form(form)
+    {
+        connect(&form, &StateNotifierBase::changed, this, &MasterSearchFeed::changed);
+        connect(&form, &MedicineFormNotifier::fieldChanged, this, [this](MedicineField f) {
+            if (f == MedicineField::masterSearch)
+                Q_EMIT textReset();
+        });
+    }
+    const std::vector<MasterDrugSearchResult>& hits() const override { return m_form.state().masterSuggestions; }
+    bool isSearching() const override { return m_form.state().isMasterSearching; }
+    QString text() const override { return m_form.field(MedicineField::masterSearch); }
+    void setText(const QString& text) override
+    {
+        m_form.onMasterSearchChanged(text);
+    }
+    QCoro::Task<QString> choose(MasterDrugSearchResult hit) override
+    {
+        const Guarded<MedicineFormNotifier> formAlive(&m_form);
+        const QString name = hit.name;
+        const bool fromMaster = hit.isFromMaster;
+        co_await m_form.selectMasterDrug(std::move(hit));
+        if (!formAlive)
+            co_return QString();
+        co_return (fromMaster ? QStringLiteral("Auto-filled from Master Database: ")
+                              : QStringLiteral("Mapped from existing Inventory: "))
+            + name;
+    }
+
+private:
+    MedicineFormNotifier& m_form;
+};
+
 } // namespace
 
 // ---- model ------------------------------------------------------------------------------------------
 
-MasterHitsModel::MasterHitsModel(MedicineFormNotifier& form, QObject* parent) : QAbstractListModel(parent), m_form(form) {}
+MasterHitsModel::MasterHitsModel(MasterSearchFeed& feed, bool genericInDetails, QObject* parent)
+    : QAbstractListModel(parent), m_feed(feed), m_genericInDetails(genericInDetails)
+{
+}
 
 int MasterHitsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_form.state().masterSuggestions.size());
+    return parent.isValid() ? 0 : int(m_feed.hits().size());
 }
 
 QVariant MasterHitsModel::data(const QModelIndex& index, int role) const
 {
-    const auto& hits = m_form.state().masterSuggestions;
+    const auto& hits = m_feed.hits();
     if (!index.isValid() || index.row() >= int(hits.size()))
         return {};
     const MasterDrugSearchResult& hit = hits[size_t(index.row())];
@@ -153,7 +193,7 @@ QVariant MasterHitsModel::data(const QModelIndex& index, int role) const
     case FromMasterRole:
         return hit.isFromMaster;
     case DetailRole:
-        return detailOf(hit);
+        return detailOf(hit, m_genericInDetails);
     case BadgeRole:
         return hit.isFromMaster ? QStringLiteral("Master Data") : QStringLiteral("Inventory");
     default:
@@ -178,7 +218,14 @@ void MasterHitsModel::setHighlight(std::optional<int> row)
 
 // ---- card -------------------------------------------------------------------------------------------
 
-MasterSearchCard::MasterSearchCard(MedicineFormNotifier& form, QWidget* parent) : QFrame(parent), m_form(form)
+MasterSearchCard::MasterSearchCard(MedicineFormNotifier& form, QWidget* parent)
+    : MasterSearchCard(*new FormSearchFeed(form, nullptr), Look{}, parent)
+{
+    m_feed.setParent(this);
+}
+
+MasterSearchCard::MasterSearchCard(MasterSearchFeed& feed, Look look, QWidget* parent)
+    : QFrame(parent), m_feed(feed), m_look(std::move(look))
 {
     setObjectName(QStringLiteral("masterSearchCard"));
     setStyleSheet(QStringLiteral("#masterSearchCard { background: #F0FDFA; border: 1px solid #99F6E4; border-radius: 10px; }"));
@@ -189,14 +236,14 @@ MasterSearchCard::MasterSearchCard(MedicineFormNotifier& form, QWidget* parent) 
     auto* heading = new QLabel(QStringLiteral("SEARCH INVENTORY & MASTER DATABASE"), this);
     heading->setStyleSheet(QStringLiteral("color: #0F766E; font-weight: 700; font-size: 13px; letter-spacing: 0.5px;"));
     column->addWidget(heading);
-    auto* line = new QLabel(QStringLiteral("Search existing inventory or 2.5 Lakh+ master medicines to auto-fill & map details"), this);
+    auto* line = new QLabel(m_look.line, this);
     line->setWordWrap(true);
     line->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
     column->addWidget(line);
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("masterSearchField"));
-    m_field->setPlaceholderText(QStringLiteral("Type medicine name, salt name, or scan barcode..."));
+    m_field->setPlaceholderText(m_look.hint);
     m_field->setMinimumHeight(40);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #D1D5DB; border-radius: 8px; padding: 0 10px; }"
                                           "QLineEdit:focus { border-color: #0D9488; }"));
@@ -217,7 +264,7 @@ MasterSearchCard::MasterSearchCard(MedicineFormNotifier& form, QWidget* parent) 
     m_busy->hide();
     column->addWidget(m_busy, 0, Qt::AlignHCenter);
 
-    m_model = new MasterHitsModel(form, this);
+    m_model = new MasterHitsModel(feed, m_look.genericInDetails, this);
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("masterHitList"));
     m_list->setModel(m_model);
@@ -232,8 +279,8 @@ MasterSearchCard::MasterSearchCard(MedicineFormNotifier& form, QWidget* parent) 
 
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_clear->setVisible(!text.isEmpty());
-        if (text != m_form.field(MedicineField::masterSearch))
-            m_form.onMasterSearchChanged(text);
+        if (text != m_feed.text())
+            m_feed.setText(text);
     });
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
         if (m_model->rowCount() > 0)
@@ -242,27 +289,30 @@ MasterSearchCard::MasterSearchCard(MedicineFormNotifier& form, QWidget* parent) 
     connect(m_clear, &QToolButton::clicked, this, [this] {
         m_model->setHighlight(std::nullopt);
         m_field->clear();
-        m_form.onMasterSearchChanged(QString());
+        m_feed.setText(QString());
     });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
-    connect(&form, &MedicineFormNotifier::fieldChanged, this, [this](MedicineField f) {
-        if (f == MedicineField::masterSearch && m_field->text() != m_form.field(f))
-            m_field->setText(m_form.field(f));
+    connect(&feed, &MasterSearchFeed::textReset, this, [this] {
+        if (m_field->text() != m_feed.text())
+            m_field->setText(m_feed.text());
     });
-    connect(&form, &StateNotifierBase::changed, this, &MasterSearchCard::stateChanged);
+    connect(&feed, &MasterSearchFeed::changed, this, &MasterSearchCard::stateChanged);
     stateChanged();
 }
 
 void MasterSearchCard::stateChanged()
 {
-    const MedicineFormState& s = m_form.state();
-    m_busy->setVisible(s.isMasterSearching);
+    m_busy->setVisible(m_feed.isSearching());
     QStringList shown;
-    for (const MasterDrugSearchResult& hit : s.masterSuggestions)
+    for (const MasterDrugSearchResult& hit : m_feed.hits())
         shown << hit.id + QLatin1Char('\x1f') + hit.name;
     if (shown != m_shown) {
         m_shown = shown;
         m_model->reload(); // a highlight past the end of the new list goes
+        if (m_look.highlightFirst)
+            m_model->setHighlight(shown.isEmpty() ? std::nullopt : std::optional(0));
+        if (m_look.highlightFirst || shown.isEmpty())
+            m_list->verticalScrollBar()->setValue(0);
     }
     const int rows = m_model->rowCount();
     m_list->setVisible(rows > 0);
@@ -323,24 +373,17 @@ void MasterSearchCard::scrollToSelected()
 
 void MasterSearchCard::choose(int row)
 {
-    const auto& hits = m_form.state().masterSuggestions;
+    const auto& hits = m_feed.hits();
     if (row < 0 || row >= int(hits.size()))
         return;
     MasterDrugSearchResult hit = hits[size_t(row)];
     m_model->setHighlight(std::nullopt);
-    [](Guarded<MasterSearchCard> self, MedicineFormNotifier* form, MasterDrugSearchResult hit) -> QCoro::Task<void> {
-        const Guarded<MedicineFormNotifier> formAlive(form);
-        const QString name = hit.name;
-        const bool fromMaster = hit.isFromMaster;
-        co_await form->selectMasterDrug(std::move(hit));
-        if (!self || !formAlive)
+    [](Guarded<MasterSearchCard> self, MasterSearchFeed* feed, MasterDrugSearchResult hit) -> QCoro::Task<void> {
+        const QString toast = co_await feed->choose(std::move(hit));
+        if (!self || toast.isEmpty())
             co_return;
-        AppNotification::show(self.get(),
-                              (fromMaster ? QStringLiteral("Auto-filled from Master Database: ")
-                                          : QStringLiteral("Mapped from existing Inventory: "))
-                                  + name,
-                              AppNotificationType::Info);
-    }(Guarded<MasterSearchCard>(this), &m_form, std::move(hit));
+        AppNotification::show(self.get(), toast, AppNotificationType::Info);
+    }(Guarded<MasterSearchCard>(this), &m_feed, std::move(hit));
 }
 
 } // namespace kelvora

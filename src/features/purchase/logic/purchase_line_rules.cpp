@@ -21,11 +21,11 @@ bool isUnit(const json& entry, const char* key, const QString& unit)
 }
 
 // Where the unit's option stands: the first whose `Unit` is the unit, else the first whose `unit` is.
-int optionIndex(const PurchaseFormItem& line, const QString& unit)
+int optionIndex(const PurchaseUnitOptions& options, const QString& unit)
 {
     for (const char* key : {"Unit", "unit"}) {
-        for (size_t i = 0; i < line.unitOptions.size(); ++i) {
-            if (isUnit(line.unitOptions[i].entry, key, unit))
+        for (size_t i = 0; i < options.size(); ++i) {
+            if (isUnit(options[i].entry, key, unit))
                 return int(i);
         }
     }
@@ -151,24 +151,34 @@ bool takeMrpAsSellingPrice(PurchaseFormItem& line)
 
 void recalculateUnitPrices(PurchaseFormItem& line)
 {
-    if (!(line.sellingPrice > 0))
+    recalculateUnitPrices(line.unitOptions, line.sellingPrice);
+}
+
+void recalculateUnitPrices(PurchaseUnitOptions& options, double sellingPrice)
+{
+    if (!(sellingPrice > 0))
         return;
-    for (PurchaseUnitOption& option : line.unitOptions) {
+    for (PurchaseUnitOption& option : options) {
         const double conversion = conversionOf(option.entry);
         if (conversion > 0)
-            option.setPrice(conversion * line.sellingPrice);
+            option.setPrice(conversion * sellingPrice);
     }
 }
 
 UnitChip unitChip(const PurchaseFormItem& line, const QString& unit)
 {
+    return unitChip(line.unitOptions, line.unit, unit);
+}
+
+UnitChip unitChip(const PurchaseUnitOptions& options, const QString& baseUnit, const QString& unit)
+{
     UnitChip chip;
     chip.unit = unit;
-    const int at = optionIndex(line, unit);
+    const int at = optionIndex(options, unit);
     chip.selected = at >= 0;
-    const json* entry = chip.selected ? &line.unitOptions[size_t(at)].entry : nullptr;
+    const json* entry = chip.selected ? &options[size_t(at)].entry : nullptr;
     const double c = entry ? conversionOf(*entry) : 1.0;
-    const bool larger = AppConstants::isLargerUnit(unit, line.unit);
+    const bool larger = AppConstants::isLargerUnit(unit, baseUnit);
     if (!larger && c > 0 && c < 1)
         chip.quantityText = formatQuantity(1.0 / c);
     else if (!entry)
@@ -184,41 +194,57 @@ UnitChip unitChip(const PurchaseFormItem& line, const QString& unit)
 
 void setUnitOffered(PurchaseFormItem& line, const QString& unit, bool offered)
 {
-    PurchaseUnitOptions options;
+    setUnitOffered(line.unitOptions, line.sellingPrice, unit, offered);
+}
+
+void setUnitOffered(PurchaseUnitOptions& options, double sellingPrice, const QString& unit, bool offered)
+{
+    PurchaseUnitOptions kept;
     if (offered) {
-        options = line.unitOptions;
-        options.push_back(PurchaseUnitOption{optionEntry(unit, 0.0, 1.0)});
+        kept = options;
+        kept.push_back(PurchaseUnitOption{optionEntry(unit, 0.0, 1.0)});
     } else {
-        for (const PurchaseUnitOption& option : line.unitOptions) {
+        for (const PurchaseUnitOption& option : options) {
             if (!isUnit(option.entry, "Unit", unit) && !isUnit(option.entry, "unit", unit))
-                options.push_back(option);
+                kept.push_back(option);
         }
     }
-    line.unitOptions = std::move(options);
-    recalculateUnitPrices(line);
+    options = std::move(kept);
+    recalculateUnitPrices(options, sellingPrice);
 }
 
 bool setUnitQuantity(PurchaseFormItem& line, const QString& unit, const QString& text)
 {
+    return setUnitQuantity(line.unitOptions, line.unit, line.sellingPrice, unit, text);
+}
+
+bool setUnitQuantity(PurchaseUnitOptions& options, const QString& baseUnit, double sellingPrice, const QString& unit,
+                     const QString& text)
+{
     double number = realFromText(text.toStdString()).value_or(1.0);
-    if (!AppConstants::isLargerUnit(unit, line.unit) && number > 0)
+    if (!AppConstants::isLargerUnit(unit, baseUnit) && number > 0)
         number = 1.0 / number;
-    const int at = optionIndex(line, unit);
+    const int at = optionIndex(options, unit);
     if (at < 0)
         return false;
-    json& old = line.unitOptions[size_t(at)].entry;
+    json& old = options[size_t(at)].entry;
     const json* price = jsonFirstGiven(old, {"Price", "price"});
     old = optionEntry(unit, price ? *price : json(0), number);
-    recalculateUnitPrices(line);
+    recalculateUnitPrices(options, sellingPrice);
     return true;
 }
 
 bool setUnitPrice(PurchaseFormItem& line, const QString& unit, const QString& text)
 {
-    const int at = optionIndex(line, unit);
+    return setUnitPrice(line.unitOptions, unit, text);
+}
+
+bool setUnitPrice(PurchaseUnitOptions& options, const QString& unit, const QString& text)
+{
+    const int at = optionIndex(options, unit);
     if (at < 0)
         return false;
-    json& old = line.unitOptions[size_t(at)].entry;
+    json& old = options[size_t(at)].entry;
     const json* conversion = jsonFirstGiven(old, {"ConversionToBase", "conversionToBase"});
     old = optionEntry(unit, realFromText(text.toStdString()).value_or(0.0), conversion ? *conversion : json(1));
     return true;

@@ -2,7 +2,9 @@
 
 // How the purchase grid and the line editors turn typed text into a line's fields and back: the number
 // cells, the expiry entry, the alert levels, the selling price taken from the MRP, and the units of sale
-// with their prices. Pure functions over one line, shared by every editor of purchase lines.
+// with their prices. Pure functions over one line, shared by every editor of purchase lines; the
+// units-of-sale rules also take a bare list with its base unit and selling price, for the editors of
+// other rows that carry one (the bulk add grid).
 
 #include "models/purchase.h"
 
@@ -56,6 +58,7 @@ bool takeMrpAsSellingPrice(PurchaseFormItem& line);
 // conversion is read from `ConversionToBase`, else `conversionToBase`, else 1; an option whose
 // conversion is 0 or below keeps its price. Nothing changes while the selling price is not above 0.
 void recalculateUnitPrices(PurchaseFormItem& line);
+void recalculateUnitPrices(PurchaseUnitOptions& options, double sellingPrice);
 
 // One unit's chip in the units-of-sale editor, as the line holds it now.
 struct UnitChip {
@@ -65,16 +68,21 @@ struct UnitChip {
     QString priceText;    // what the "Price" field shows
 };
 UnitChip unitChip(const PurchaseFormItem& line, const QString& unit);
+UnitChip unitChip(const PurchaseUnitOptions& options, const QString& baseUnit, const QString& unit);
 
 // Ticking adds {unit, price 0, conversion 1}; unticking removes every option of the unit, whichever
 // spelling its key has. The prices are then recalculated.
 void setUnitOffered(PurchaseFormItem& line, const QString& unit, bool offered);
+void setUnitOffered(PurchaseUnitOptions& options, double sellingPrice, const QString& unit, bool offered);
 // "Qty" typed for a unit: for a unit larger than the line's, base units in one of it; for any other,
 // how many of it make one base unit (stored as its reciprocal). Unreadable text counts as 1. Nothing
 // happens for a unit that is not offered. The prices are then recalculated. True when it changed.
 bool setUnitQuantity(PurchaseFormItem& line, const QString& unit, const QString& text);
+bool setUnitQuantity(PurchaseUnitOptions& options, const QString& baseUnit, double sellingPrice, const QString& unit,
+                     const QString& text);
 // "Price" typed for a unit (unreadable: 0); not recalculated. True when it changed.
 bool setUnitPrice(PurchaseFormItem& line, const QString& unit, const QString& text);
+bool setUnitPrice(PurchaseUnitOptions& options, const QString& unit, const QString& text);
 
 // The texts of a number as a plain reader of a stored value would write it: 10 stored whole shows 10,
 // 10.0 stored as a real shows 10.0.
