@@ -1,7 +1,7 @@
 // Medicines of a tenant (one document per batch): GET /api/medicine with paging, search and the list
 // filters, GET/PUT/PATCH/DELETE /api/medicine/{id}, POST /api/medicine (answers 201 with the stored
 // document; a repeated name and batch gets 400 with the batch's error), POST /api/medicine/bulk-delete;
-// the inventory's counters GET /api/dashboard (hideZeroAndExpiredBefore honoured); and the master drug
+// the inventory's counters of GET /api/dashboard (routes/dashboard.cpp); and the master drug
 // list GET /api/master-drugs/export (generated, the same for every tenant).
 // With the test controls on, POST /__test/medicine/generate?tenant=&count= fills a tenant quickly.
 
@@ -10,6 +10,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "routes/medicine_counts.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -119,9 +120,9 @@ Response listMedicines(ServerContext& ctx, Request& request)
     return Response::ofJson(pagedReply(std::move(pageItems), total, page, pageSize));
 }
 
-// The inventory's counters over the tenant's active medicines; with a cut-off, the expired and empty
-// batches created before it are left out, as the list leaves them out.
-Response dashboard(ServerContext& ctx, Request& request)
+}  // namespace
+
+json medicineCounters(ServerContext& ctx, const Request& request)
 {
     ListQuery query;
     query.equals.emplace_back(QStringLiteral("isActive"), QStringLiteral("true"));
@@ -148,10 +149,12 @@ Response dashboard(ServerContext& ctx, Request& request)
         h1 += schedule == QLatin1String("H1") ? 1 : 0;
         x += schedule == QLatin1String("X") ? 1 : 0;
     }
-    return Response::ofJson(json{{"totalMedicines", total},    {"lowStockCount", low},     {"zeroStockCount", zero},
-                                 {"expiringSoonCount", expiring}, {"expiredCount", expired}, {"generalScheduleCount", general},
-                                 {"scheduleHCount", h},        {"scheduleH1Count", h1},   {"scheduleXCount", x}});
+    return json{{"totalMedicines", total},    {"lowStockCount", low},     {"zeroStockCount", zero},
+                {"expiringSoonCount", expiring}, {"expiredCount", expired}, {"generalScheduleCount", general},
+                {"scheduleHCount", h},        {"scheduleH1Count", h1},   {"scheduleXCount", x}};
 }
+
+namespace {
 
 std::optional<Response> checkMedicine(const json& doc)
 {
@@ -350,9 +353,6 @@ void registerMedicineRoutes(ServerContext& ctx)
         });
         return Response::ofJson(json{{"deleted", removed}});
     });
-
-    ctx.router.get(QStringLiteral("/api/dashboard"), Access::Tenant,
-                   [&ctx](Request& request) { return dashboard(ctx, request); });
 
     ctx.router.get(QStringLiteral("/api/master-drugs/export"), Access::Tenant,
                    [](Request&) { return Response::ofJson(masterDrugs()); });

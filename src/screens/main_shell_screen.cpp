@@ -7,6 +7,7 @@
 #include "features/accounting/screens/accounting_shell_screen.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/customers/providers/customer_provider.h"
+#include "features/dashboard/providers/dashboard_provider.h"
 #include "features/notifications/providers/notification_provider.h"
 #include "features/notifications/screens/notification_screen.h"
 #include "features/settings/providers/settings_provider.h"
@@ -92,6 +93,7 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
         if (online && !m_wasOnline) {
             qDebug().noquote() << QStringLiteral("🔄 [Shell] Online restored — refreshing data");
             reloadCustomers();
+            refreshDashboard();
             Q_EMIT onlineRestored();
         }
         m_wasOnline = online;
@@ -124,6 +126,8 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
         // Customers opened (by the sidebar, a shortcut or the palette): the list is fetched anew.
         if (navigation.state() == NavigationIndex::customers && m_shownIndex != NavigationIndex::customers)
             reloadCustomers();
+        if (navigation.state() == NavigationIndex::dashboard && m_shownIndex != NavigationIndex::dashboard)
+            refreshDashboard();
         m_shownIndex = navigation.state();
     });
 
@@ -220,6 +224,16 @@ void MainShellScreen::reloadCustomers()
         m_container.read(customerListProvider).loadFirstPage();
 }
 
+void MainShellScreen::refreshDashboard()
+{
+    // A holder not made yet loads when it is first read; one loading already is left to finish.
+    if (!m_container.exists(dashboard::dashboardProvider))
+        return;
+    auto& holder = m_container.read(dashboard::dashboardProvider);
+    if (!holder.state().isLoading)
+        holder.refresh();
+}
+
 accounting::CommandPalette* MainShellScreen::openAccountingPalette(bool commandKeyLabels)
 {
     const QString mod = commandKeyLabels ? QStringLiteral("Cmd+") : QStringLiteral("Ctrl+");
@@ -272,6 +286,9 @@ void MainShellScreen::onDestinationSelected(int navIndex)
                 billing.resetToNewInvoice();
         }
     }
+    // Choosing the dashboard while it is on show fetches its figures again too.
+    if (navIndex == NavigationIndex::dashboard && m_container.read(navigationIndexProvider).state() == navIndex)
+        refreshDashboard();
     m_container.read(navigationIndexProvider).setState(navIndex);
 }
 

@@ -56,6 +56,8 @@ protected:
 private:
     // Page 1 of the customer list again, when the list exists.
     void reloadCustomers();
+    // The dashboard's figures again, when its holder exists.
+    void refreshDashboard();
     void startBackgroundWork();
     void confirmSignOut();
     void openNotifications();

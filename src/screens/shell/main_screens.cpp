@@ -4,6 +4,7 @@
 #include "features/billing/screens/billing_tab.h"
 #include "features/challans/screens/challan_shell_screen.h"
 #include "features/customers/screens/customer_screen.h"
+#include "features/dashboard/screens/dashboard_screen.h"
 #include "features/hms/screens/hms_shell_screen.h"
 #include "features/inventory/screens/inventory_screen.h"
 #include "features/inventory/screens/stock_adjustment_screen.h"
@@ -39,7 +40,7 @@ const std::map<int, MainScreen>& table()
 {
     using I = NavigationIndex;
     static const std::map<int, MainScreen> screens{
-        {I::dashboard, {"Dashboard", placeholder("Dashboard")}},
+        {I::dashboard, {"Dashboard", screen<dashboard::DashboardScreen>()}},
         {I::billing, {"POS Billing", screen<BillingTab>()}},
         {I::invoices, {"Invoices", screen<InvoiceListScreen>()}},
         {I::purchases, {"Purchases", screen<PurchaseDashboardScreen>()}},

@@ -1,4 +1,5 @@
 #include "features/inventory/providers/inventory_provider.h"
+#include "features/dashboard/providers/dashboard_provider.h"
 
 #include "core/guarded.h"
 #include "providers/shared_preferences_provider.h"
@@ -90,6 +91,7 @@ InventoryNotifier::Sources InventoryNotifier::liveSources(Ref& ref)
     };
     s.stats = [inventory](std::optional<QDateTime> cutOff) { return inventory->getDashboardStats(cutOff); };
     s.deleteMedicine = [inventory](QString id) { return inventory->deleteMedicine(std::move(id)); };
+    s.figuresChanged = [container] { container->invalidate(dashboard::dashboardProvider); };
     s.preferences = [container]() -> Preferences* {
         try {
             return &container->read(sharedPreferencesProvider);
@@ -480,8 +482,11 @@ QCoro::Task<bool> InventoryNotifier::deleteMedicine(QString id)
     const Result<bool> reply = co_await m_sources.deleteMedicine(std::move(id));
     if (reply.isFailure())
         co_return false;
-    if (self)
+    if (self) {
+        if (m_sources.figuresChanged)
+            m_sources.figuresChanged();
         refresh();
+    }
     co_return true;
 }
 

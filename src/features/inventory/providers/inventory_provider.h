@@ -76,6 +76,8 @@ public:
         std::function<QCoro::Task<Result<PaginatedMedicinesDto>>(int page, int pageSize, MedicineFilters)> medicines;
         std::function<QCoro::Task<Result<DashboardStatsDto>>(std::optional<QDateTime>)> stats;
         std::function<QCoro::Task<Result<bool>>(QString)> deleteMedicine;
+        // After a deletion: figures shown elsewhere (the dashboard) are stale. May be empty.
+        std::function<void()> figuresChanged;
         // The store of the cut-off; may give null (then it is kept for this run only).
         std::function<Preferences*()> preferences;
     };

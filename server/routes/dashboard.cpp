@@ -1,0 +1,139 @@
+// GET /api/dashboard: the home screen's figures of the day and the month, computed from the tenant's
+// stored sales, medicines and customers at each request. Estimates are no sales and count nowhere.
+// The inventory's counters (with its hideZeroAndExpiredBefore) come from routes/medicine.cpp.
+
+#include "core/document_store.h"
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+#include "routes/medicine_counts.h"
+#include "routes/sales_figures.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace kelvora::server {
+
+namespace {
+
+double num(const json& doc, const char* key)
+{
+    auto it = doc.find(key);
+    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+double money(double v) { return std::round(v * 100.0) / 100.0; }
+
+Response dashboard(ServerContext& ctx, Request& request)
+{
+    const QString tenant = request.tenantId();
+    json reply = medicineCounters(ctx, request);
+    const QDate today = QDate::currentDate();
+    const std::vector<Sale> sales = storedSales(ctx, tenant);
+
+    double todayRevenue = 0, monthRevenue = 0, creditDue = 0;
+    qint64 todayCount = 0, monthCount = 0, cash = 0, upi = 0, card = 0, creditCount = 0;
+    std::map<QDate, std::pair<double, qint64>> days;
+    struct Seller {
+        double quantity = 0, revenue = 0;
+    };
+    std::map<QString, Seller> sellers;
+    for (const Sale& sale : sales) {
+        const json& doc = sale.doc;
+        const double total = num(doc, "totalAmount");
+        const double remaining = num(doc, "amountRemaining");
+        if (remaining > 0.005) {
+            creditDue += remaining;
+            ++creditCount;
+        }
+        const QDate day = sale.when.date();
+        if (day > today.addDays(-7) && day <= today) {
+            days[day].first += total;
+            days[day].second += 1;
+        }
+        if (day.year() != today.year() || day.month() != today.month())
+            continue;
+        monthRevenue += total;
+        ++monthCount;
+        for (const json& item : doc.value("items", json::array())) {
+            Seller& seller = sellers[textField(item, "medicineName")];
+            seller.quantity += num(item, "quantity");
+            seller.revenue += num(item, "totalPrice");
+        }
+        if (day != today)
+            continue;
+        todayRevenue += total;
+        ++todayCount;
+        const QString mode = textField(doc, "paymentMode").toLower();
+        cash += mode == QLatin1String("cash") ? 1 : 0;
+        upi += mode == QLatin1String("upi") ? 1 : 0;
+        card += mode == QLatin1String("card") ? 1 : 0;
+    }
+
+    json trend = json::array();
+    for (int back = 6; back >= 0; --back) {
+        const QDate day = today.addDays(-back);
+        const auto it = days.find(day);
+        trend.push_back({{"date", toStd(QLocale::c().toString(day, QStringLiteral("ddd")))},
+                         {"fullDate", toStd(QLocale::c().toString(day, QStringLiteral("ddd, dd MMM")))},
+                         {"revenue", money(it != days.end() ? it->second.first : 0.0)},
+                         {"invoiceCount", it != days.end() ? it->second.second : 0}});
+    }
+    std::vector<std::pair<QString, Seller>> ranked(sellers.begin(), sellers.end());
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second.revenue > b.second.revenue; });
+    json top = json::array();
+    for (size_t i = 0; i < ranked.size() && i < 10; ++i)
+        top.push_back({{"name", toStd(ranked[i].first)},
+                       {"quantitySold", ranked[i].second.quantity},
+                       {"revenue", money(ranked[i].second.revenue)}});
+    json recent = json::array();
+    for (auto it = sales.rbegin(); it != sales.rend() && recent.size() < 10; ++it)
+        recent.push_back({{"id", it->doc.value("id", json())},
+                          {"invoiceNumber", it->doc.value("invoiceNumber", json())},
+                          {"customerName", it->doc.value("customerName", json())},
+                          {"totalAmount", num(it->doc, "totalAmount")},
+                          {"paymentMode", it->doc.value("paymentMode", json())},
+                          {"createdAt", it->doc.value("createdAt", json())}});
+
+    qint64 customers = 0, newCustomers = 0;
+    for (const json& customer : ctx.store.list(tenant, QStringLiteral("customers")).items) {
+        ++customers;
+        const QDate created = parseStoredTime(textField(customer, "createdAt")).date();
+        newCustomers += created.year() == today.year() && created.month() == today.month() ? 1 : 0;
+    }
+
+    reply["todayRevenue"] = money(todayRevenue);
+    reply["todayInvoiceCount"] = todayCount;
+    reply["todayAverageOrderValue"] = todayCount ? money(todayRevenue / double(todayCount)) : 0.0;
+    reply["monthRevenue"] = money(monthRevenue);
+    reply["monthInvoiceCount"] = monthCount;
+    reply["totalCustomers"] = customers;
+    reply["newCustomersThisMonth"] = newCustomers;
+    reply["salesTrend"] = std::move(trend);
+    reply["topMedicines"] = std::move(top);
+    reply["recentInvoices"] = std::move(recent);
+    reply["cashCount"] = cash;
+    reply["upiCount"] = upi;
+    reply["cardCount"] = card;
+    reply["totalCreditDue"] = money(creditDue);
+    reply["creditInvoiceCount"] = creditCount;
+    reply["isEmailVerified"] = true;
+    return Response::ofJson(reply);
+}
+
+void registerDashboardRoutes(ServerContext& ctx)
+{
+    ctx.router.get(QStringLiteral("/api/dashboard"), Access::Tenant,
+                   [&ctx](Request& request) { return dashboard(ctx, request); });
+}
+
+}  // namespace
+
+KELVORA_ROUTE_FAMILY(dashboard, registerDashboardRoutes, nullptr)
+
+}  // namespace kelvora::server

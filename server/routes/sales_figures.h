@@ -1,0 +1,26 @@
+#pragma once
+
+// The tenant's stored sales as the figures of the dashboard and the reports read them.
+
+#include "core/http.h"
+
+#include <QDateTime>
+
+#include <vector>
+
+namespace kelvora::server {
+
+struct ServerContext;
+
+struct Sale {
+    json doc;
+    QDateTime when; // local time of the sale (its createdAt, else its invoiceDate)
+};
+
+// A stored date or date-time text as local time; invalid when it does not read.
+QDateTime parseStoredTime(const QString& text);
+
+// Every invoice of the tenant that is a sale (no estimates), oldest first.
+std::vector<Sale> storedSales(ServerContext& ctx, const QString& tenant);
+
+}  // namespace kelvora::server
