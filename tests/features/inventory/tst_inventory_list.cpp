@@ -4,6 +4,7 @@
 
 #include "features/inventory/providers/inventory_provider.h"
 #include "services/preferences.h"
+#include "support/await.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 
@@ -183,6 +184,27 @@ private slots:
         list.previousPage();
         QCOMPARE(server.requests.size(), before);
         QVERIFY(!list.state().isLoading);
+    }
+
+    void onlyADeletionThatWorkedMakesTheFiguresStale()
+    {
+        FakeServer server;
+        int stale = 0;
+        InventoryNotifier::Sources sources = server.sources();
+        sources.figuresChanged = [&stale] { ++stale; };
+        bool deleted = true;
+        sources.deleteMedicine = [&deleted](QString) -> QCoro::Task<Result<bool>> {
+            if (deleted)
+                co_return Success{true};
+            co_return Failure(QStringLiteral("Medicine not found"));
+        };
+        InventoryNotifier list(std::move(sources));
+        settleEvents();
+        QVERIFY(await(list.deleteMedicine(QStringLiteral("m-1"))));
+        QCOMPARE(stale, 1);
+        deleted = false;
+        QVERIFY(!await(list.deleteMedicine(QStringLiteral("m-2"))));
+        QCOMPARE(stale, 1);
     }
 
     void emptyResultHasNoPages()

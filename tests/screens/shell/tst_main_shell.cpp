@@ -1,10 +1,13 @@
 // The signed-in window as a user drives it: sidebar, tab strip, workspace, and what survives a rebuilt
 // view or a restart.
 
+#include "features/dashboard/providers/dashboard_provider.h"
+#include "features/dashboard/screens/dashboard_screen.h"
 #include "providers/api_config_provider.h"
 #include "providers/navigation_provider.h"
 #include "providers/tab_scopes.h"
 #include "providers/tabs_provider.h"
+#include "support/settle.h"
 #include "features/hms/screens/reception_dashboard_screen.h"
 #include "features/inventory/screens/inventory_screen.h"
 #include "screens/main_shell_screen.h"
@@ -35,10 +38,8 @@ struct DraftForm {
 const Provider<DraftForm> draftFormProvider{"draftForm", [](Ref&) { return std::make_unique<DraftForm>(); },
                                             Lifetime::perTab};
 
-// Stand-ins for application-wide holders: two that the restart renews, one that it keeps.
+// Stand-ins for application-wide holders: one that the restart renews, one that it keeps.
 struct Holder {};
-const Provider<Holder> dashboardStandIn{"dashboard", [](Ref&) { return std::make_unique<Holder>(); },
-                                        Lifetime::restart | Lifetime::signedIn};
 const Provider<Holder> customerListStandIn{"customerList", [](Ref&) { return std::make_unique<Holder>(); },
                                            Lifetime::restart};
 const Provider<Holder> keptStandIn{"gstRates", [](Ref&) { return std::make_unique<Holder>(); }};
@@ -66,6 +67,8 @@ std::unique_ptr<MainShellScreen> showShell(ProviderContainer& root)
 QString shownTitle(MainShellScreen& shell)
 {
     auto* page = shell.workspace()->currentWidget();
+    if (page && page->findChild<dashboard::DashboardScreen*>())
+        return QStringLiteral("Dashboard");
     auto* placeholder = page ? page->findChild<PlaceholderPage*>() : nullptr;
     return placeholder ? placeholder->title() : QString();
 }
@@ -184,7 +187,7 @@ private Q_SLOTS:
         root->read(navigationIndexProvider).setState(NavigationIndex::inventory);
         formOf(*root, 0).text = QStringLiteral("sale");
         formOf(*root, 1).text = QStringLiteral("count");
-        root->read(dashboardStandIn);
+        root->read(dashboard::dashboardProvider);
         root->read(customerListStandIn);
         root->read(keptStandIn);
         const TabsState before = tabs.state();
@@ -201,7 +204,7 @@ private Q_SLOTS:
         clock.advance(std::chrono::seconds(1));
         QCOMPARE(restarted.count(), 1);
 
-        QVERIFY(!root->exists(dashboardStandIn));
+        QVERIFY(!root->exists(dashboard::dashboardProvider));
         QVERIFY(!root->exists(customerListStandIn));
         QVERIFY(root->exists(keptStandIn));
         QCOMPARE(tabs.state(), before);
@@ -237,6 +240,25 @@ private Q_SLOTS:
             QVERIFY(shell->workspace()->currentWidget()->findChild<InventoryScreen*>());
         else
             QCOMPARE(shownTitle(*shell), navigationTitle(screen));
+    }
+
+    void choosingTheDashboardFetchesItsFiguresAgain()
+    {
+        auto root = makeRoot();
+        auto shell = showShell(*root);
+        QVERIFY(shell);
+        QVERIFY(testing::settleNetwork());
+        auto& holder = root->read(dashboard::dashboardProvider);
+        QVERIFY(!holder.state().isLoading);
+        shell->onDestinationSelected(NavigationIndex::billing);
+        QVERIFY(!holder.state().isLoading);
+        shell->onDestinationSelected(NavigationIndex::dashboard);
+        QVERIFY(holder.state().isLoading);
+        QVERIFY(testing::settleNetwork());
+        // Chosen again while on show: fetched again too.
+        shell->onDestinationSelected(NavigationIndex::dashboard);
+        QVERIFY(holder.state().isLoading);
+        QVERIFY(testing::settleNetwork());
     }
 
     void windowButtons()
