@@ -18,6 +18,8 @@
 // Contra vouchers, expenses and the advanced routes (budgets, fixed assets, aging) live in families of
 // their own.
 
+#include "routes/accounting_postings.h"
+
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
@@ -71,11 +73,9 @@ std::optional<QDateTime> parseMoment(const QString& text)
     return moment;
 }
 
-// The local day a date text names; an invalid date when it names none.
 QDate localDay(const QString& text)
 {
-    auto moment = parseMoment(text);
-    return moment ? moment->toLocalTime().date() : QDate();
+    return bookDay(text);
 }
 
 QString nextVoucherNumber(ServerContext& ctx, const QString& tenant, const VoucherKind& kind)
@@ -268,23 +268,6 @@ Response reverseEntry(ServerContext& ctx, Request& request)
     return Response::ofJson(present(reversal), 201);
 }
 
-// The postings of the vouchers whose local day lies in [from, to] (an invalid bound is open), summed per
-// account in paise, debit-positive.
-std::map<std::string, qint64> balances(ServerContext& ctx, const QString& tenant, QDate from, QDate to)
-{
-    std::map<std::string, qint64> out;
-    for (const json& entry : entriesOf(ctx, tenant)) {
-        const QDate day = localDay(textField(entry, "voucherDate"));
-        if ((from.isValid() && day < from) || (to.isValid() && day > to))
-            continue;
-        for (const json& line : entry["lines"]) {
-            const qint64 p = paise(line.value("amount", 0.0));
-            out[line.value("accountId", "")] += line.value("entryType", "") == "Dr" ? p : -p;
-        }
-    }
-    return out;
-}
-
 bool debitSide(const json& account)
 {
     const std::string type = account.value("accountType", "");
@@ -307,7 +290,7 @@ Response trialBalance(ServerContext& ctx, Request& request)
 {
     const QString tenant = request.tenantId();
     const auto [from, to] = period(request);
-    const auto sums = balances(ctx, tenant, from, to);
+    const auto sums = postedBalances(ctx, tenant, from, to);
     json rows = json::array();
     for (const json& account : accountsOf(ctx, tenant)) {
         const auto it = sums.find(account.value("id", ""));
@@ -327,7 +310,7 @@ Response profitLoss(ServerContext& ctx, Request& request)
 {
     const QString tenant = request.tenantId();
     const auto [from, to] = period(request);
-    const auto sums = balances(ctx, tenant, from, to);
+    const auto sums = postedBalances(ctx, tenant, from, to);
     json income = json::array(), expenses = json::array();
     qint64 totalIncome = 0, totalExpenses = 0;
     for (const json& account : accountsOf(ctx, tenant)) {
@@ -352,7 +335,7 @@ Response profitLoss(ServerContext& ctx, Request& request)
 Response balanceSheet(ServerContext& ctx, Request& request)
 {
     const QString tenant = request.tenantId();
-    const auto sums = balances(ctx, tenant, QDate(), localDay(request.queryValue("asOfDate")));
+    const auto sums = postedBalances(ctx, tenant, QDate(), localDay(request.queryValue("asOfDate")));
     json assets = json::array(), liabilities = json::array(), equity = json::array();
     qint64 totalAssets = 0, totalLiabilities = 0, totalEquity = 0, retained = 0;
     for (const json& account : accountsOf(ctx, tenant)) {
@@ -528,6 +511,34 @@ void seedAccountingDemo(ServerContext& ctx)
 }
 
 }  // namespace
+
+QDate bookDay(const QString& text)
+{
+    auto moment = parseMoment(text);
+    return moment ? moment->toLocalTime().date() : QDate();
+}
+
+// The postings of the vouchers whose local day lies in [from, to] (an invalid bound is open), summed per
+// account in paise, debit-positive.
+std::map<std::string, qint64> postedBalances(ServerContext& ctx, const QString& tenant, QDate from, QDate to)
+{
+    std::map<std::string, qint64> out;
+    for (const json& entry : entriesOf(ctx, tenant)) {
+        const QDate day = localDay(textField(entry, "voucherDate"));
+        if ((from.isValid() && day < from) || (to.isValid() && day > to))
+            continue;
+        for (const json& line : entry["lines"]) {
+            const qint64 p = paise(line.value("amount", 0.0));
+            out[line.value("accountId", "")] += line.value("entryType", "") == "Dr" ? p : -p;
+        }
+    }
+    return out;
+}
+
+std::vector<json> chartOfAccounts(ServerContext& ctx, const QString& tenant)
+{
+    return accountsOf(ctx, tenant);
+}
 
 KELVORA_ROUTE_FAMILY(accounting, registerAccountingRoutes, seedAccountingDemo)
 

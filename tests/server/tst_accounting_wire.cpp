@@ -219,6 +219,19 @@ private Q_SLOTS:
                                          << "Voucher is not balanced";
         QTest::newRow("voucher reply unreadable") << post << 201 << QByteArray(R"({"id":"e1"})")
                                                   << "voucherNumber is missing";
+        // Budgets, assets and aging: a refusal is a failure, never empty buckets or a posted depreciation.
+        const Call aging = [](AccountingService& s) { return outcome(s.getAgingPayable()); };
+        const Call depreciate = [](AccountingService& s) { return outcome(s.depreciateAsset("f1")); };
+        const Call assets = [=](AccountingService& s) { return count(s.getFixedAssets()); };
+        const Call budgets = [=](AccountingService& s) { return count(s.getBudgets()); };
+        QTest::newRow("aging refused") << aging << 400 << QByteArray(R"({"message":"Unknown tenant"})") << "Unknown tenant";
+        QTest::newRow("aging total as text") << aging << 200 << QByteArray(R"({"current":{"total":"120"}})")
+                                             << "total is not a number";
+        QTest::newRow("depreciation refused") << depreciate << 409
+                                              << QByteArray(R"({"message":"Only an active asset can be depreciated"})")
+                                              << "Only an active asset can be depreciated";
+        QTest::newRow("asset without id") << assets << 200 << QByteArray(R"([{"purchaseCost":1}])") << "id is missing";
+        QTest::newRow("budgets not a list") << budgets << 200 << QByteArray(R"({"data":[]})") << "ok 0";
         QTest::newRow("server error") << post << 500 << QByteArray(R"({"message":"Database down"})")
                                       << "Database down";
     }

@@ -202,20 +202,23 @@ QCoro::Task<Result<GeneralLedgerDto>> AccountingService::getGeneralLedger(QStrin
     co_return readObject<GeneralLedgerDto>(reply);
 }
 
-QCoro::Task<Result<std::vector<json>>> AccountingService::getBudgets()
+QCoro::Task<Result<std::vector<Budget>>> AccountingService::getBudgets()
 {
-    co_return co_await objectList("/api/v1/accounting/advanced/budgets");
+    const Result<json> reply = co_await call("GET", "/api/v1/accounting/advanced/budgets", {}, std::nullopt);
+    co_return readArray<Budget>(reply);
 }
 
-QCoro::Task<Result<json>> AccountingService::getBudgetVsActuals(QString id)
+QCoro::Task<Result<BudgetComparison>> AccountingService::getBudgetVsActuals(QString id)
 {
     ApiPath path = ApiPath("/api/v1/accounting/advanced/budgets") / id / "vs-actuals";
-    co_return co_await object("GET", std::move(path), {}, std::nullopt);
+    const Result<json> reply = co_await object("GET", std::move(path), {}, std::nullopt);
+    co_return readObject<BudgetComparison>(reply);
 }
 
-QCoro::Task<Result<std::vector<json>>> AccountingService::getFixedAssets()
+QCoro::Task<Result<std::vector<FixedAsset>>> AccountingService::getFixedAssets()
 {
-    co_return co_await objectList("/api/v1/accounting/advanced/fixed-assets");
+    const Result<json> reply = co_await call("GET", "/api/v1/accounting/advanced/fixed-assets", {}, std::nullopt);
+    co_return readArray<FixedAsset>(reply);
 }
 
 QCoro::Task<Result<json>> AccountingService::createFixedAsset(json body)
@@ -229,14 +232,17 @@ QCoro::Task<Result<json>> AccountingService::depreciateAsset(QString id)
     co_return co_await object("POST", std::move(path), {}, std::nullopt);
 }
 
-QCoro::Task<Result<json>> AccountingService::getAgingReceivable()
+QCoro::Task<Result<AgingReport>> AccountingService::getAgingReceivable()
 {
-    co_return co_await object("GET", "/api/v1/accounting/advanced/aging/receivable", {}, std::nullopt);
+    const Result<json> reply =
+        co_await object("GET", "/api/v1/accounting/advanced/aging/receivable", {}, std::nullopt);
+    co_return readObject<AgingReport>(reply);
 }
 
-QCoro::Task<Result<json>> AccountingService::getAgingPayable()
+QCoro::Task<Result<AgingReport>> AccountingService::getAgingPayable()
 {
-    co_return co_await object("GET", "/api/v1/accounting/advanced/aging/payable", {}, std::nullopt);
+    const Result<json> reply = co_await object("GET", "/api/v1/accounting/advanced/aging/payable", {}, std::nullopt);
+    co_return readObject<AgingReport>(reply);
 }
 
 } // namespace kelvora

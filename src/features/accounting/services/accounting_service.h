@@ -13,6 +13,7 @@
 #include "core/json_readers.h"
 #include "core/result.h"
 #include "features/accounting/models/accounting_records.h"
+#include "features/accounting/models/advanced_records.h"
 
 #include <QCoro/QCoroTask>
 
@@ -57,13 +58,14 @@ public:
                                                           std::optional<QDateTime> endDate);
 
     // Budgets, fixed assets and aging.
-    QCoro::Task<Result<std::vector<json>>> getBudgets();
-    QCoro::Task<Result<json>> getBudgetVsActuals(QString id);
-    QCoro::Task<Result<std::vector<json>>> getFixedAssets();
+    QCoro::Task<Result<std::vector<Budget>>> getBudgets();
+    QCoro::Task<Result<BudgetComparison>> getBudgetVsActuals(QString id);
+    QCoro::Task<Result<std::vector<FixedAsset>>> getFixedAssets();
+    // Body: newAssetBody's.
     QCoro::Task<Result<json>> createFixedAsset(json body);
     QCoro::Task<Result<json>> depreciateAsset(QString id);
-    QCoro::Task<Result<json>> getAgingReceivable();
-    QCoro::Task<Result<json>> getAgingPayable();
+    QCoro::Task<Result<AgingReport>> getAgingReceivable();
+    QCoro::Task<Result<AgingReport>> getAgingPayable();
 
 private:
     // The reply body of a 2xx answer, or the failure.

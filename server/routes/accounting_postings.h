@@ -1,0 +1,27 @@
+#pragma once
+
+// What the books' other route families read of the posted vouchers (routes/accounting.cpp).
+
+#include "core/http.h"
+#include "core/server_context.h"
+
+#include <QDate>
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kelvora::server {
+
+// The local day a date text names; an invalid date when it names none.
+QDate bookDay(const QString& text);
+
+// The postings of the vouchers whose local day lies in [from, to] (an invalid bound is open), summed per
+// account id in paise, debit-positive.
+std::map<std::string, qint64> postedBalances(ServerContext& ctx, const QString& tenant, QDate from, QDate to);
+
+// The tenant's chart of accounts, by code.
+std::vector<json> chartOfAccounts(ServerContext& ctx, const QString& tenant);
+
+}  // namespace kelvora::server
