@@ -2,6 +2,11 @@
 
 #include "core/guarded.h"
 #include "core/theme/app_colors.h"
+#include "features/accounting/screens/accounting_dashboard_screen.h"
+#include "features/accounting/screens/aging_analysis_screen.h"
+#include "features/accounting/screens/bank_reconciliation_screen.h"
+#include "features/accounting/screens/budget_screen.h"
+#include "features/accounting/screens/fixed_asset_screen.h"
 #include "features/accounting/screens/journal_entry_screen.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/key_catcher.h"
@@ -112,6 +117,16 @@ QWidget* AccountingShellScreen::buildContent(int index)
 {
     if (index == journalEntry)
         return new JournalEntryScreen(m_container, m_contentArea);
+    if (index == overview)
+        return new AccountingDashboardScreen([this](int to) { navigateTo(to); }, m_contentArea);
+    if (index == agingAnalysis)
+        return new AgingAnalysisScreen(m_container, m_contentArea);
+    if (index == bankReconciliation)
+        return new BankReconciliationScreen(m_contentArea);
+    if (index == budgets)
+        return new BudgetScreen(m_container, m_contentArea);
+    if (index == fixedAssets)
+        return new FixedAssetScreen(m_container, m_contentArea);
     // The other destinations arrive with their own screens.
     return new PlaceholderPage(destinations()[index].label, m_contentArea);
 }

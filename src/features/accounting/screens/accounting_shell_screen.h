@@ -36,7 +36,11 @@ public:
     static constexpr int paymentVoucher = 4;
     static constexpr int receiptVoucher = 5;
     static constexpr int profitAndLoss = 10;
+    static constexpr int overview = 0;
+    static constexpr int agingAnalysis = 12;
     static constexpr int bankReconciliation = 13;
+    static constexpr int budgets = 15;
+    static constexpr int fixedAssets = 16;
 
     explicit AccountingShellScreen(ProviderContainer& container, QWidget* parent = nullptr);
 

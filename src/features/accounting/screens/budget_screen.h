@@ -1,0 +1,87 @@
+#pragma once
+
+// The tenant's budgets: a grid of cards (financial year, name, end date, active or closed), and for a
+// chosen budget its accounts beside what was actually posted, with each line's use of its budget as a
+// bar. Every figure is the server's: an empty list says so, and a list or comparison that cannot be had
+// shows the server's text with "Retry". The back arrow returns to the list without asking again. Budgets
+// cannot be created from here yet: the "New Budget" form says so.
+
+#include "features/accounting/models/advanced_records.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace kelvora {
+
+class LoadStateStack;
+class ProviderContainer;
+class TextTableModel;
+class TextTableView;
+
+// The use of a budget line: a bar 8 px high and the percentage, 150 px together.
+class UtilisationDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    std::vector<Utilisation> rows;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+class BudgetScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit BudgetScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    LoadStateStack* body() const { return m_body; }
+    QLabel* title() const { return m_title; }
+    QPushButton* backButton() const { return m_back; }
+    QPushButton* newBudgetButton() const { return m_new; }
+    // The budgets' cards in list order; the empty list's text.
+    QList<QWidget*> cards() const;
+    QLabel* emptyText() const { return m_empty; }
+    bool detailsShown() const;
+    // The details: the three figures and the lines' table.
+    QLabel* figure(int i) const { return m_figures[i]; }
+    TextTableModel* lines() const { return m_lines; }
+    const std::vector<Utilisation>& utilisations() const { return m_use->rows; }
+
+    void select(const Budget& budget);
+    void showList();
+    void showCreateDialog();
+
+private:
+    QCoro::Task<void> loadBudgets();
+    QCoro::Task<void> loadComparison();
+    void fillList();
+    void fillDetails(const BudgetComparison& comparison);
+
+    ProviderContainer& m_container;
+    QLabel* m_title = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_new = nullptr;
+    LoadStateStack* m_body = nullptr;
+    QStackedWidget* m_views = nullptr;
+    QWidget* m_cardsArea = nullptr;
+    QWidget* m_grid = nullptr;
+    QGridLayout* m_gridLayout = nullptr;
+    QLabel* m_empty = nullptr;
+    QLabel* m_figures[3] = {};
+    TextTableModel* m_lines = nullptr;
+    TextTableView* m_table = nullptr;
+    UtilisationDelegate* m_use = nullptr;
+    std::vector<Budget> m_budgets;
+    std::optional<Budget> m_selected;
+    int m_generation = 0; // a reply of a superseded request changes nothing
+};
+
+} // namespace kelvora

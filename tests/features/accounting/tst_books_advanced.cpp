@@ -1,0 +1,353 @@
+// The aging, budget, fixed-asset, overview and bank reconciliation pages of the accounting workspace over
+// the stand-in server: what the server works out is what they show, a refusal is shown as one with
+// "Retry" (never as empty figures), one click posts one depreciation, and the pages whose figures are
+// examples say so and record nothing. With KELVORA_GRAB_DIR set, pictures are saved there.
+
+#include "core/number_text.h"
+#include "core/widgets/app_notification.h"
+#include "features/accounting/screens/accounting_dashboard_screen.h"
+#include "features/accounting/screens/accounting_shell_screen.h"
+#include "features/accounting/screens/aging_analysis_screen.h"
+#include "features/accounting/screens/bank_reconciliation_screen.h"
+#include "features/accounting/screens/budget_screen.h"
+#include "features/accounting/screens/fixed_asset_screen.h"
+#include "features/accounting/widgets/books_card.h"
+#include "features/accounting/widgets/command_palette.h"
+#include "providers/auth_provider.h"
+#include "services/client_fixture.h"
+#include "support/await.h"
+#include "support/settle.h"
+#include "support/shown.h"
+#include "support/widget_fit.h"
+#include "widgets/load_state_stack.h"
+#include "widgets/text_table.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+using namespace kelvora;
+using kelvora::testing::FaultMode;
+using kelvora::testing::ServerFault;
+using kelvora::testing::settleNetwork;
+using kelvora::testing::TestServer;
+
+namespace {
+
+const QString kAdvanced = QStringLiteral("/api/v1/accounting/advanced");
+
+QString lastSnack()
+{
+    return AppNotification::shownSnackBars().isEmpty() ? QString() : AppNotification::shownSnackBars().last();
+}
+
+QStringList column(const TextTableModel& model, int c)
+{
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r)
+        out << model.cell(r, c).text;
+    return out;
+}
+
+} // namespace
+
+class BooksAdvanced : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ClientFixture> f;
+    std::unique_ptr<QWidget> window;
+    AccountingShellScreen* shell = nullptr;
+    QString token;
+
+    template <class T>
+    T* page()
+    {
+        return qobject_cast<T*>(shell->content());
+    }
+
+    template <class T>
+    T* open(int index)
+    {
+        shell->navigateTo(index);
+        [&] { QVERIFY(settleNetwork()); }();
+        return page<T>();
+    }
+
+    testing::TestServer::Reply get(const QString& path)
+    {
+        return f->server.send("GET", path, {}, token);
+    }
+
+    void saveGrab(QWidget* w, const QString& name)
+    {
+        testing::saveGrab(w, QStringLiteral("books-") + name);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<ClientFixture>();
+        QVERIFY2(f->start(), qPrintable(f->server.log()));
+        QVERIFY(testing::await(f->container->read(authProvider)
+                                   .login(LoginRequestDto{TestServer::kAdminEmail, TestServer::kDemoPassword, {}})));
+        token = f->server.accessToken(TestServer::kAdminEmail);
+        window = std::make_unique<QWidget>();
+        window->resize(1366, 768);
+        shell = new AccountingShellScreen(*f->container, window.get());
+        shell->setGeometry(0, 0, 1366, 768);
+        QVERIFY(testing::showActive(*window));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        QVERIFY(settleNetwork());
+        f.reset();
+    }
+
+    // Ctrl+K "bud" Enter reaches the budgets, whose comparison is the server's: the rent posted by the
+    // demo books against the year's rent budget. The back arrow returns without asking again; "New Budget"
+    // says it is not available and sends nothing.
+    void budgetsFromThePalette()
+    {
+        QTRY_COMPARE(QApplication::focusWidget(), shell);
+        QTest::keyClick(shell, Qt::Key_K, Qt::ControlModifier);
+        auto* palette = window->findChild<accounting::CommandPalette*>();
+        QTRY_VERIFY(palette && palette->searchField()->hasFocus());
+        QTest::keyClicks(palette->searchField(), QStringLiteral("bud"));
+        QTest::keyClick(palette->searchField(), Qt::Key_Return);
+        QCOMPARE(shell->selectedIndex(), AccountingShellScreen::budgets);
+        QCOMPARE(shell->rail()->currentItem()->text(), QStringLiteral("Budgets"));
+        QVERIFY(settleNetwork());
+        BudgetScreen* budgets = page<BudgetScreen>();
+        QVERIFY(budgets);
+        QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Content);
+        QCOMPARE(budgets->cards().size(), 2);
+        QVERIFY(budgets->emptyText()->isHidden());
+
+        const int asked = f->server.requestCount(kAdvanced + "/budgets", "GET");
+        QTest::mouseClick(budgets->cards().first(), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QVERIFY(budgets->detailsShown());
+        QCOMPARE(budgets->title()->text(), QStringLiteral("Budget: Operating Budget"));
+        QCOMPARE(budgets->figure(0)->text(), QStringLiteral("₹7,32,000"));
+        QCOMPARE(budgets->figure(1)->text(), QStringLiteral("₹18,000"));
+        QCOMPARE(budgets->figure(2)->text(), QStringLiteral("₹7,14,000"));
+        QCOMPARE(column(*budgets->lines(), 0), (QStringList{"Rent", "Salaries", "Electricity"}));
+        QCOMPARE(column(*budgets->lines(), 2), (QStringList{"₹18,000", "₹0", "₹0"}));
+        QCOMPARE(column(*budgets->lines(), 4), (QStringList{"8.3%", "0.0%", "0.0%"}));
+        QVERIFY(budgets->newBudgetButton()->isHidden());
+        saveGrab(window.get(), "budget-details");
+
+        budgets->backButton()->click();
+        QVERIFY(!budgets->detailsShown());
+        QCOMPARE(budgets->title()->text(), QStringLiteral("Financial Budgets"));
+        QCOMPARE(budgets->cards().size(), 2);
+        QVERIFY(settleNetwork());
+        QCOMPARE(f->server.requestCount(kAdvanced + "/budgets", "GET"), asked + 1); // the one comparison
+
+        budgets->newBudgetButton()->click();
+        auto* dialog = testing::shownTopLevel<QDialog>(QStringLiteral("createBudgetDialog"));
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>(QStringLiteral("budgetCreate"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(lastSnack(), QStringLiteral("Creating budgets is not available yet"));
+        QCOMPARE(f->server.requestCount(kAdvanced + "/budgets", "POST"), 0);
+        QCOMPARE(f->server.requestCount(kAdvanced + "/budgets", "GET"), asked + 1);
+    }
+
+    // A list, a comparison or an aging that cannot be had shows the server's text and "Retry", which
+    // asks again; an empty list says there are none.
+    void refusalsAreShownWithRetry()
+    {
+        QVERIFY(f->server.addFault(ServerFault::answer(kAdvanced + "/budgets", 403, R"({"message":"Budgets are off"})")));
+        auto* budgets = open<BudgetScreen>(AccountingShellScreen::budgets);
+        QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Error);
+        QCOMPARE(budgets->body()->errorLabel()->text(), QStringLiteral("Budgets are off"));
+        QVERIFY(f->server.addFault(ServerFault::answer(kAdvanced + "/budgets", 200, "[]")));
+        budgets->findChild<QPushButton*>(QStringLiteral("budgetsRetry"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Content);
+        QVERIFY(budgets->cards().isEmpty());
+        QVERIFY(budgets->emptyText()->isVisibleTo(budgets));
+        QCOMPARE(budgets->emptyText()->text(), QStringLiteral("No budgets found. Create one to get started."));
+
+        // A budget the server no longer knows: its refusal, not sample lines.
+        budgets->findChild<QPushButton*>(QStringLiteral("budgetsRetry"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(budgets->cards().size(), 2);
+        QVERIFY(f->server.addFault(ServerFault::answer(kAdvanced + "/budgets/", 404, R"({"message":"Budget not found"})")));
+        QTest::mouseClick(budgets->cards().last(), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Error);
+        QCOMPARE(budgets->body()->errorLabel()->text(), QStringLiteral("Budget not found"));
+        QCOMPARE(budgets->lines()->rowCount(), 0);
+        budgets->findChild<QPushButton*>(QStringLiteral("budgetsRetry"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Content);
+        QCOMPARE(column(*budgets->lines(), 0), QStringList{"Rent"});
+
+        // An aging refused: no buckets of ₹0, the text and "Retry".
+        QVERIFY(f->server.addFault(ServerFault::answer(kAdvanced + "/aging/payable", 400,
+                                                       R"({"message":"Aging needs a closed period"})")));
+        auto* aging = open<AgingAnalysisScreen>(AccountingShellScreen::agingAnalysis);
+        QCOMPARE(aging->body()->page(), LoadStateStack::Page::Error);
+        QCOMPARE(aging->body()->errorLabel()->text(), QStringLiteral("Aging needs a closed period"));
+        QVERIFY(aging->cards(0).isEmpty());
+        aging->findChild<QPushButton*>(QStringLiteral("agingRetry"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(aging->body()->page(), LoadStateStack::Page::Content);
+        QCOMPARE(aging->cards(0).size(), 5);
+    }
+
+    // The receivable tab shows the server's buckets of the demo's unpaid sales; the payable tab the demo
+    // bills: one 40 days past due, one not yet due (the paid one is not owed).
+    void agingOfWhatIsOwed()
+    {
+        QCOMPARE(f->server.send("POST", "/__test/invoice/demo?tenant=greenlife").status, 200);
+        auto* aging = open<AgingAnalysisScreen>(AccountingShellScreen::agingAnalysis);
+        QCOMPARE(aging->body()->page(), LoadStateStack::Page::Content);
+        QCOMPARE(aging->tabs()->currentIndex(), 0);
+        const json receivable = get(kAdvanced + "/aging/receivable").json();
+        qint64 owedSales = 0;
+        const QList<AgingBucketCard*> sales = aging->cards(0);
+        QCOMPARE(sales.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            const json& bucket = receivable[AgingReport::bucketKinds()[size_t(i)].key];
+            QCOMPARE(sales[i]->countText(), QStringLiteral("Count: %1").arg(bucket["count"].get<qint64>()));
+            QCOMPARE(sales[i]->totalText(), formatRupeesWhole(bucket["total"].get<double>()));
+            owedSales += bucket["count"].get<qint64>();
+        }
+        QVERIFY(owedSales > 0);
+
+        const int asked = f->server.requestCount(kAdvanced + "/aging");
+        aging->tabs()->setCurrentIndex(1);
+        const QList<AgingBucketCard*> bills = aging->cards(1);
+        QStringList counts;
+        for (AgingBucketCard* card : bills)
+            counts << card->countText();
+        QCOMPARE(counts, (QStringList{"Count: 1", "Count: 0", "Count: 1", "Count: 0", "Count: 0"}));
+        QVERIFY(bills[0]->isVisibleTo(aging));
+        QVERIFY(!bills[2]->isExpanded());
+        QTest::mouseClick(bills[2], Qt::LeftButton);
+        QVERIFY(bills[2]->isExpanded());
+        QTest::mouseClick(bills[2], Qt::LeftButton);
+        QVERIFY(!bills[2]->isExpanded());
+        QCOMPARE(f->server.requestCount(kAdvanced + "/aging"), asked); // switching tabs asks nothing
+        saveGrab(window.get(), "aging-payable");
+    }
+
+    // An asset saved with the form's defaults, then "Depreciate" clicked twice while the server is slow:
+    // one request, and the register shows the lower book value.
+    void assetsAndOneDepreciationPerClick()
+    {
+        auto* assets = open<FixedAssetScreen>(AccountingShellScreen::fixedAssets);
+        QCOMPARE(assets->body()->page(), LoadStateStack::Page::Content);
+        QCOMPARE(column(*assets->table(), 1), (QStringList{"Medicine Refrigerator", "Billing Counter"}));
+        QCOMPARE(column(*assets->table(), 4), (QStringList{"₹85000.00", "₹42000.00"}));
+        saveGrab(window.get(), "fixed-assets");
+
+        FixedAssetDialog* dialog = assets->showAddDialog();
+        QCOMPARE(dialog->field(2)->text(), QStringLiteral("Equipment"));
+        dialog->field(0)->setText("FA-010");
+        dialog->field(1)->setText("Label Printer");
+        dialog->saveButton()->click(); // no cost yet
+        QCOMPARE(lastSnack(), QStringLiteral("Error: Purchase Cost (₹) is not a number"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(f->server.requestCount(kAdvanced + "/fixed-assets", "POST"), 0);
+        dialog->field(3)->setText("12000");
+        dialog->saveButton()->click();
+        QVERIFY(settleNetwork());
+        QVERIFY(!testing::shownTopLevel<QDialog>(QStringLiteral("fixedAssetDialog")));
+        const auto sent = f->server.requestBodies(kAdvanced + "/fixed-assets", "POST");
+        QVERIFY(sent && sent->size() == 1);
+        const json body = json::parse(sent->first().toStdString());
+        QCOMPARE(body["salvageValue"].dump(), std::string("0.0"));
+        QCOMPARE(body["usefulLifeYears"].dump(), std::string("5"));
+        QCOMPARE(body["category"].dump(), std::string(R"("Equipment")"));
+        QCOMPARE(body["depreciationMethod"].dump(), std::string(R"("StraightLine")"));
+        QCOMPARE(column(*assets->table(), 6).last(), QStringLiteral("₹12000.00"));
+
+        const int row = assets->table()->rowCount() - 1;
+        const QModelIndex action = assets->table()->index(row, FixedAssetScreen::actionsColumn);
+        ServerFault slow;
+        slow.path = kAdvanced + "/fixed-assets/";
+        slow.method = "POST";
+        slow.mode = FaultMode::Delay;
+        slow.delayMs = 300;
+        QVERIFY(f->server.addFault(slow));
+        assets->tableView()->chooseAction(action, 0);
+        assets->tableView()->chooseAction(action, 0);
+        QCOMPARE(assets->table()->cell(row, FixedAssetScreen::actionsColumn).text, QStringLiteral("Depreciating…"));
+        QVERIFY(settleNetwork());
+        QCOMPARE(f->server.requestCount(kAdvanced + "/fixed-assets/", "POST"), 1);
+        QCOMPARE(lastSnack(), QStringLiteral("Depreciation posted successfully"));
+        // 12000 over five years, one month: 200.
+        QCOMPARE(assets->table()->cell(row, 5).text, QStringLiteral("₹200.00"));
+        QCOMPARE(assets->table()->cell(row, 6).text, QStringLiteral("₹11800.00"));
+        QCOMPARE(assets->table()->cell(row, FixedAssetScreen::actionsColumn).actions, QStringList{"Depreciate"});
+
+        // A refusal is an error, whatever its body.
+        QVERIFY(f->server.addFault(ServerFault::answer(kAdvanced + "/fixed-assets/", 409,
+                                                       R"({"message":"Only an active asset can be depreciated"})")));
+        assets->tableView()->chooseAction(action, 0);
+        QVERIFY(settleNetwork());
+        QCOMPARE(lastSnack(), QStringLiteral("Error: Only an active asset can be depreciated"));
+        QCOMPARE(assets->table()->cell(row, 6).text, QStringLiteral("₹11800.00"));
+    }
+
+    // The overview's example figures are marked as such; its quick actions open their pages. The bank
+    // page's "Match" needs one row of each side, records nothing and says so.
+    void overviewAndBankReconciliation()
+    {
+        auto* overview = page<AccountingDashboardScreen>();
+        QVERIFY(overview);
+        QVERIFY(overview->findChild<QLabel*>(QStringLiteral("sampleFigures"))->isVisible());
+        QStringList amounts;
+        for (QLabel* l : overview->findChildren<QLabel*>(QStringLiteral("metricAmount")))
+            amounts << l->text();
+        QCOMPARE(amounts, (QStringList{"₹45,230", "₹12,400", "₹8,500", "₹32,830"}));
+        for (int width : {1366, 1024}) {
+            window->resize(width, 768);
+            shell->setGeometry(0, 0, width, 768);
+            testing::settleEvents(); // the layout follows the new width
+            QVERIFY(overview->quickAction("Bank Rec")->isVisible());
+            QCOMPARE(overview->activityBeside(), width == 1366);
+            QCOMPARE(testing::clippedTexts(overview), QStringList());
+            auto* wholePage = overview->findChild<QWidget*>(QStringLiteral("accountingDashboardPage"));
+            QVERIFY(wholePage->width() <= wholePage->parentWidget()->width());
+            saveGrab(window.get(), QStringLiteral("overview-%1").arg(width));
+        }
+
+        overview->quickAction("New Journal")->click();
+        QCOMPARE(shell->selectedIndex(), AccountingShellScreen::journalEntry);
+        shell->navigateTo(AccountingShellScreen::overview);
+        page<AccountingDashboardScreen>()->quickAction("Bank Rec")->click();
+        QCOMPARE(shell->selectedIndex(), AccountingShellScreen::bankReconciliation);
+        QCOMPARE(shell->rail()->currentRow(), AccountingShellScreen::bankReconciliation);
+        auto* bank = page<BankReconciliationScreen>();
+        QVERIFY(bank);
+        QCOMPARE(bank->statementList()->count(), 3);
+        QVERIFY(!bank->matchButton()->isEnabled());
+        bank->statementList()->setCurrentRow(0);
+        QVERIFY(!bank->matchButton()->isEnabled());
+        bank->ledgerList()->setCurrentRow(0);
+        QVERIFY(bank->matchButton()->isEnabled());
+        bank->statementList()->setCurrentRow(1);
+        QCOMPARE(bank->statementList()->selectedItems().size(), 1);
+        QCOMPARE(bank->statementList()->currentRow(), 1);
+        saveGrab(window.get(), "bank-reconciliation");
+        bank->matchButton()->click();
+        QCOMPARE(lastSnack(), QStringLiteral("Matching is not available yet: nothing was recorded"));
+        QVERIFY(!bank->matchButton()->isEnabled());
+        QCOMPARE(bank->statementList()->selectedItems().size(), 0);
+        QCOMPARE(bank->ledgerList()->currentRow(), -1);
+        QCOMPARE(bank->statementList()->count(), 3); // the rows stay
+    }
+};
+
+QTEST_MAIN(BooksAdvanced)
+#include "tst_books_advanced.moc"
