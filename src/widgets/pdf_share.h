@@ -24,7 +24,7 @@ public:
     virtual QCoro::Task<bool> share(QByteArray bytes, QString fileName, QWidget* parent) = 0;
 };
 
-// The save dialog; the file is written off the UI thread, completely or not at all.
+// The save dialog (SystemSaveFileDialog); the file is written off the UI thread, completely or not at all.
 class SaveDialogPdfShare : public PdfShare {
 public:
     QCoro::Task<bool> share(QByteArray bytes, QString fileName, QWidget* parent) override;

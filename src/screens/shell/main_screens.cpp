@@ -5,6 +5,7 @@
 #include "features/challans/screens/challan_shell_screen.h"
 #include "features/customers/screens/customer_screen.h"
 #include "features/dashboard/screens/dashboard_screen.h"
+#include "features/gst_compliance/screens/gst_compliance_screen.h"
 #include "features/hms/screens/hms_shell_screen.h"
 #include "features/inventory/screens/inventory_screen.h"
 #include "features/inventory/screens/stock_adjustment_screen.h"
@@ -52,7 +53,7 @@ const std::map<int, MainScreen>& table()
         {I::reports, {"Reports", placeholder("Reports")}},
         {I::prescriptions, {"Prescriptions", placeholder("Prescriptions")}},
         {I::stockAdjustment, {"Stock Adjustment", screen<StockAdjustmentScreen>()}},
-        {I::gstCompliance, {"GST Compliance", placeholder("GST Compliance")}},
+        {I::gstCompliance, {"GST Compliance", screen<GstComplianceScreen>()}},
         {I::settings, {"Settings", screen<SettingsScreen>()}},
         {I::catalogs, {"Catalog", placeholder("Catalog")}},
         {I::orders, {"Orders", placeholder("Orders")}},

@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <QTest>
 
+#include <tuple>
+
 using namespace kelvora;
 using namespace kelvora::testing;
 
@@ -149,6 +151,25 @@ private slots:
         }));
         QCOMPARE(exported.data(), QStringLiteral("Downloaded"));
         QVERIFY(file.contains("\"fp\":\"112026\""));
+
+        // An error page is no GSTR-1 file: nothing reaches the sink, and the failure says why.
+        for (const auto& [status, body, text] :
+             {std::tuple{404, QByteArray(R"({"error":"no such period"})"), QStringLiteral("Download failed")},
+              std::tuple{403, QByteArray(R"({"message":"GSTIN not set"})"), QStringLiteral("GSTIN not set")}}) {
+            QVERIFY(server.addFault(ServerFault::answer("/api/gst/gstr1/export", status, body)));
+            bool sunk = false;
+            const auto refused = await(admin.gst->exportGstr1Json(month, [&](const QByteArray&) { return sunk = true; }));
+            QVERIFY(!sunk);
+            QVERIFY(refused.isFailure());
+            QCOMPARE(refused.failure().message, text);
+            QCOMPARE(refused.failure().statusCode.value_or(0), status);
+        }
+        // A page that is not JSON at all fails as well, and names its status.
+        QVERIFY(server.addFault(ServerFault::answer("/api/gst/gstr1/export", 404, "<html>Not Found</html>")));
+        bool sunk = false;
+        const auto page = await(admin.gst->exportGstr1Json(month, [&](const QByteArray&) { return sunk = true; }));
+        QVERIFY(!sunk && page.isFailure());
+        QVERIFY2(page.failure().message.contains(QStringLiteral("404")), qPrintable(page.failure().message));
 
         // The usage map keeps the reply's order.
         QVERIFY(server.addFault(ServerFault::answer("/api/gst/usage", 200,

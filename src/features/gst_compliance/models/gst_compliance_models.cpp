@@ -24,6 +24,8 @@ ComplianceSettings ComplianceSettings::fromJson(const json& j)
     s.username = readAnyText(j, "username");
     s.password = readAnyText(j, "password");
     s.sandbox = readFlag(j, "sandbox", true);
+    if (const json* sandbox = jsonField(j, "sandbox"); sandbox && sandbox->is_boolean())
+        s.storedSandbox = sandbox->get<bool>();
     s.defaultDistanceKm = readAnyText(j, "defaultDistanceKm");
     if (const json* mode = jsonField(j, "defaultTransportMode"); mode && mode->is_string())
         s.defaultTransportMode = qs(mode->get<std::string>());

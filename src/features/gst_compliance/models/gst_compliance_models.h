@@ -41,6 +41,7 @@ struct ComplianceSettings {
     QString username;
     QString password;
     bool sandbox = true;                                       // e-invoice only
+    std::optional<bool> storedSandbox;                         // the flag only when stored as true or false
     QString defaultDistanceKm;                                 // e-way bill only
     QString defaultTransportMode = QStringLiteral("Road");     // e-way bill only
 

@@ -1,5 +1,6 @@
 #include "features/gst_compliance/services/gst_compliance_service.h"
 
+#include "core/json_parse.h"
 #include "services/api_client.h"
 
 namespace kelvora {
@@ -82,6 +83,11 @@ QCoro::Task<Result<QString>> GstComplianceService::exportGstr1Json(QDate month, 
     query.add(QStringLiteral("gstin"), QString());
     try {
         const ApiResponse r = co_await m_api.download("/api/gst/gstr1/export", std::move(query));
+        // Only the file itself is kept: an error page answered with another status is no GSTR-1 file.
+        if (r.statusCode != 200) {
+            const json page = parseJson(r.body).value;
+            co_return Failure(readOptAnyText(page, "message").value_or(failed), r.statusCode);
+        }
         if (sink && !sink(r.body))
             co_return Failure(failed);
         co_return Success{QStringLiteral("Downloaded")};

@@ -31,7 +31,8 @@ public:
 
     // `month` names the month (its day is ignored).
     QCoro::Task<Result<Gstr1PreviewResponse>> previewGstr1(QDate month);
-    // Fetches the month's GSTR-1 JSON file and hands it to `sink`; "Downloaded" when that is done.
+    // Fetches the month's GSTR-1 JSON file and hands it to `sink`; "Downloaded" when that is done. A reply
+    // other than 200 never reaches the sink: it fails with the server's message, else "Download failed".
     QCoro::Task<Result<QString>> exportGstr1Json(QDate month, FileSink sink);
     QCoro::Task<Result<ApiUsageResponse>> getUsage(QDate month);
 
