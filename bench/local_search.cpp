@@ -5,9 +5,10 @@
 //   timed twice: through the database worker, awaited from the UI thread (worker_*), and as the search
 //   work alone on this thread through a connection of its own (alone_*); ratio_p99 compares the two.
 //   A second thread keeps a CPU busy meanwhile.
-// - no_word_search: text that begins no indexed word (a hyphen or a blank inside: "calcitomol-7",
-//   "para-500"), which only the name search answers; the same two timings, under the same load.
-// - inside_word_search: text inside a word ("cetam"), answered by a scan of the names.
+// - no_word_search: text that is no single indexed word, a hyphen inside ("calcitomol-7", "para-500"):
+//   the word index answers it as the phrase of its parts. The same two timings, under the same load.
+// - inside_word_search: text that begins inside a word ("cetam", "xacin 5"), answered by the name
+//   search (narrowed by the words around it where it can be).
 // - hand_off_only: an empty job through the worker, under the same load: what the hand-off costs.
 // - first_keystroke_after_open: the first search of a file just opened (the slowest of three).
 // - snapshot_20000: the inventory snapshot of 20,000 items, with a 1 ms timer on the UI thread; the
@@ -165,15 +166,16 @@ void per_keystroke_search(benchmark::State& state)
 void no_word_search(benchmark::State& state)
 {
     workerAndAlone(state, {QStringLiteral("Calcitomol-7"), QStringLiteral("para-500"), QStringLiteral("para-5"),
-                           QStringLiteral("amoxi-1"), QStringLiteral("xacin 5"), QStringLiteral("statin 4"),
-                           QStringLiteral("-12"), QStringLiteral("tron 2"), QStringLiteral("ofloxa-"),
-                           QStringLiteral("mycin-9 5")});
+                           QStringLiteral("amoxi-1"), QStringLiteral("Ofloxaex-5"), QStringLiteral("zincoplex-1 5"),
+                           QStringLiteral("-12"), QStringLiteral("Calcitomol-75 0.1"), QStringLiteral("ofloxa-"),
+                           QStringLiteral("Cetirizine-9 5")});
 }
 
 void inside_word_search(benchmark::State& state)
 {
     workerAndAlone(state, {QStringLiteral("cetam"), QStringLiteral("olmg"), QStringLiteral("zzzz"),
-                           QStringLiteral("itomo"), QStringLiteral("floxa")});
+                           QStringLiteral("itomo"), QStringLiteral("floxa"), QStringLiteral("xacin 5"),
+                           QStringLiteral("statin 4"), QStringLiteral("tron 2"), QStringLiteral("mycin-9 5")});
 }
 
 // The first keystroke after the file opens (sign-in, restart): the search must not wait for the

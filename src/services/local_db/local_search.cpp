@@ -198,11 +198,21 @@ QString withoutControls(const QString& query)
 
 QStringList ftsWords(const QString& query)
 {
-    QString cleaned = withoutControls(query).trimmed();
-    static const QRegularExpression removed(QStringLiteral("[\"*()\\-+^]"));
-    cleaned.remove(removed);
+    QString cleaned = withoutControls(query);
+    // A double quote would end the quoted word; a star is the wildcard a user may type, and every word
+    // is a prefix already.
+    cleaned.remove(QLatin1Char('"'));
+    cleaned.remove(QLatin1Char('*'));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return cleaned.split(blanks, Qt::SkipEmptyParts);
+    QStringList words = cleaned.split(blanks, Qt::SkipEmptyParts);
+    // The tokenizer keeps letters, digits and private-use characters; a word of none is no token.
+    words.removeIf([](const QString& word) {
+        const QList<uint> points = word.toUcs4();
+        return std::none_of(points.begin(), points.end(), [](uint c) {
+            return QChar::isLetterOrNumber(c) || QChar::category(c) == QChar::Other_PrivateUse;
+        });
+    });
+    return words;
 }
 
 QString ftsExpression(const QString& query)

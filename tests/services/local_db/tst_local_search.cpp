@@ -81,9 +81,15 @@ private Q_SLOTS:
         QTest::newRow("para 500") << "para 500" << QStringList{QStringLiteral("dash1"), QStringLiteral("dash2"), QStringLiteral("p500")};
         QTest::newRow("maker word") << "cipla 650" << QStringList{QStringLiteral("p650")};
         QTest::newRow("case") << "PARACETAMOL 5" << QStringList{QStringLiteral("p500")};
-        // The hyphen is dropped from the full-text word; the name search keeps it, names that begin
-        // with the query first, whatever their expiry.
-        QTest::newRow("para-500") << "para-500" << QStringList{QStringLiteral("dash2"), QStringLiteral("dash1")};
+        // A hyphen splits the typed word where it split the names: "para-500" is para followed by a
+        // word beginning 500, found by the words and ordered by expiry like any other match.
+        QTest::newRow("para-500") << "para-500" << QStringList{QStringLiteral("dash1"), QStringLiteral("dash2")};
+        QTest::newRow("hyphen, last part a prefix") << "para-5" << QStringList{QStringLiteral("dash1"), QStringLiteral("dash2")};
+        QTest::newRow("hyphen typed for a blank") << "fevaro-para" << QStringList{QStringLiteral("dash1")};
+        QTest::newRow("hyphen first") << "-500" << QStringList{QStringLiteral("dash1"), QStringLiteral("dash2"), QStringLiteral("p500")};
+        QTest::newRow("parts not next to each other") << "para-650" << QStringList{};
+        QTest::newRow("bracket") << "zincovit(" << QStringList{QStringLiteral("b-month"), QStringLiteral("b-year"), QStringLiteral("b-none"),
+                                                             QStringLiteral("b-past"), QStringLiteral("b-older")};
         QTest::newRow("only removed characters") << "--" << QStringList{};
         QTest::newRow("blank") << "   " << QStringList{};
         // Query syntax in the text is plain words.
@@ -107,7 +113,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
         QStringList got = ids(await(m_db->searchInventory(query)));
-        if (QByteArray(QTest::currentDataTag()) != "para-500") { // that case checks the order itself
+        if (!QByteArray(QTest::currentDataTag()).startsWith("para-5")) { // those cases check the order itself
             got.sort();
             expected.sort();
         }
@@ -163,11 +169,26 @@ private Q_SLOTS:
         QCOMPARE(await(std::move(third))->inventory.size(), 5);
     }
 
+    // Each typed word is one quoted prefix; what separates the parts inside a word is left to the
+    // tokenizer, which splits it as it split the names.
+    void ftsExpressionIsQuotedWords_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("blank") << "para 500" << "\"para\"* AND \"500\"*";
+        QTest::newRow("hyphen") << "Calcitomol-7" << "\"Calcitomol-7\"*";
+        QTest::newRow("hyphen at the ends") << "-para- 500" << "\"-para-\"* AND \"500\"*";
+        QTest::newRow("quote and star") << "\"para* 5\"00" << "\"para\"* AND \"500\"*";
+        QTest::newRow("word of punctuation") << "para - 500" << "\"para\"* AND \"500\"*";
+        QTest::newRow("nothing but punctuation") << " \"*()-+^ " << "";
+        QTest::newRow("letters outside ASCII") << "ağrı-k" << "\"ağrı-k\"*";
+        QTest::newRow("symbol alone") << "₹ 50" << "\"50\"*";
+    }
     void ftsExpressionIsQuotedWords()
     {
-        QCOMPARE(localdb::ftsExpression(QStringLiteral("para 500")), QStringLiteral("\"para\"* AND \"500\"*"));
-        QCOMPARE(localdb::ftsExpression(QStringLiteral("para-500")), QStringLiteral("\"para500\"*"));
-        QCOMPARE(localdb::ftsExpression(QStringLiteral(" \"*()-+^ ")), QString());
+        QFETCH(QString, typed);
+        QFETCH(QString, expression);
+        QCOMPARE(localdb::ftsExpression(typed), expression);
     }
 
     // A control character in the typed text (pasted, or sent by a scanner) is dropped: the search finds
@@ -199,7 +220,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("generic name") << "paracet" << QStringList{QStringLiteral("Crocin Advance"), QStringLiteral("Dolo 650")};
         QTest::newRow("two words") << "dolo 65" << QStringList{QStringLiteral("Dolo 650")};
-        QTest::newRow("hyphenated name through the fallback") << "azee-5" << QStringList{QStringLiteral("Azee-500")};
+        QTest::newRow("hyphenated name by its words") << "azee-5" << QStringList{QStringLiteral("Azee-500")};
         QTest::newRow("inside a word through the fallback") << "urobi" << QStringList{QStringLiteral("Neurobion Forte")};
         QTest::newRow("OR is a word") << "dolo OR crocin" << QStringList{};
         QTest::newRow("unbalanced quote") << "\"crocin" << QStringList{QStringLiteral("Crocin Advance")};
@@ -265,7 +286,8 @@ private Q_SLOTS:
         QCOMPARE(got.mid(leading), rest);
     }
 
-    void fallbackPutsPrefixFirstForDrugs()
+    // Typed with its hyphen, a hyphenated name comes before the names that only hold it.
+    void hyphenatedNameThatBeginsWithTheTextFirst()
     {
         await(m_db->syncMasterDrugs({drug(QStringLiteral("a"), QStringLiteral("Xeno-cal"), {}, {}),
                                         drug(QStringLiteral("b"), QStringLiteral("Alpha Zeno-cal"), {}, {}),

@@ -53,7 +53,9 @@ QStringList queries()
                   "1.5", "1%", "2.5m", "d3", "60k", "mg/5", "mg/5 m", "20 mg/5 ml", "x-ray", "xray", "b-comp",
                   "t.b", "t.b. rifa", "625 duo", "0.1 0.1", "0.1 0.1 tw", "1 1", "1 1 6", "dolo 1 1", "zz", "9",
                   "agri", "ağrı", "naive", "naïve", "cetirizine 10", "oflox 1", "oflox-1", "amoxicillin-4 5",
-                  "azithromycin 500mg t", "ex 1", "tablet", "syrup 1", "5mg", "500mg tab"};
+                  "azithromycin 500mg t", "ex 1", "tablet", "syrup 1", "5mg", "500mg tab", "paracetmol-1",
+                  "-12", "mycin-9 5", "x-r", "b-complex-f", "t.b.-rifa", "reddy's-c", "mg/5-ml", "zinc(20",
+                  "rosuvastatin+5", "0.1-lotion", "ex-", "-", "cetirizine - 10"};
     // Every prefix of a few generated names, as typed.
     for (const QString& name : generatedNames(6).mid(0, 6))
         for (int n = 1; n <= name.size(); ++n)
@@ -129,7 +131,7 @@ private Q_SLOTS:
         bool ascii = true;
         for (QChar c : query)
             ascii = ascii && c.unicode() < 0x80;
-        QCOMPARE(got.has_value(), ascii); // every ASCII query here is answered in memory
+        QCOMPARE(got.has_value(), ascii && !words.isEmpty()); // every ASCII query with a word is answered in memory
         if (!got)
             return;
         const std::vector<qint64> expected = ftsRowids(*m_db, query);
