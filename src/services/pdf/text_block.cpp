@@ -6,6 +6,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -83,6 +84,17 @@ struct ShapedRun {
     }
     double advance(qsizetype from, qsizetype to) const { return from < to ? x(to) - x(from) : 0.0; }
 
+    // The glyphs of the characters [from, to). Those of the whole run are taken from the line once
+    // and kept: a text repeated on every page, or in many cells, is drawn from them each time.
+    QList<QGlyphRun> glyphs(qsizetype from, qsizetype to) const
+    {
+        if (from != 0 || to != size)
+            return line.glyphRuns(int(from), int(to - from));
+        if (!m_whole)
+            m_whole = line.glyphRuns(0, int(size));
+        return *m_whole;
+    }
+
 private:
     // Line breaks are placed by the text block: on the shaped line they are plain spaces, so that the
     // whole run stays on one line with every character where it is in the text.
@@ -94,6 +106,8 @@ private:
         flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
         return flat;
     }
+
+    mutable std::optional<QList<QGlyphRun>> m_whole;
 };
 using ShapedRunPtr = std::shared_ptr<const ShapedRun>;
 
@@ -372,7 +386,8 @@ void Text::paint(QPainter& painter, const QRectF& rect) const
             // The shaped line has its baseline at its own ascent and the piece where its first
             // character is on it.
             const QPointF offset(x + piece.x - run.x(piece.from), y + line.ascent - run.line.ascent());
-            for (const QGlyphRun& glyphs : run.line.glyphRuns(int(piece.from), int(piece.to - piece.from)))
+            const QList<QGlyphRun> glyphRuns = run.glyphs(piece.from, piece.to);
+            for (const QGlyphRun& glyphs : glyphRuns)
                 painter.drawGlyphRun(offset, glyphs);
         }
         y += line.height;
