@@ -7,6 +7,11 @@
 //   GET  daybook?date=                 the vouchers of that local day, with their two totals
 //   GET  trial-balance?startDate=&endDate=, profit-loss?startDate=&endDate=, balance-sheet?asOfDate=
 //   GET  accounts/{id}/ledger[?startDate=][&endDate=]
+//   POST contra                        a "Contra" voucher (201): Dr toAccountId, Cr fromAccountId
+//   GET  expense-categories            the categories, each with the code of its mapped account
+//   POST expense-categories            a category (201)
+//   POST expenses                      an expense (201): an EXP- voucher, Dr the category's account, Cr the
+//                                      cash account (mode "Cash") or the bank account (any other mode)
 //
 // Rules the client relies on:
 // - A voucher needs two or more lines on accounts of the chart, every amount above zero, and debits equal
@@ -15,8 +20,9 @@
 //   without a zone is the local wall-clock value. The statements' account lists carry each account's
 //   balance for the period in "openingBalance" (debit-positive for assets and expenses, credit-positive
 //   for the others).
-// Contra vouchers, expenses and the advanced routes (budgets, fixed assets, aging) live in families of
-// their own.
+// - The cash and bank accounts of the starting chart have the account types "Cash" and "Bank" (what a
+//   contra voucher chooses between); the statements count them as assets.
+// The advanced routes (budgets, fixed assets, aging) live in families of their own.
 
 #include "routes/accounting_postings.h"
 
@@ -44,8 +50,10 @@ struct VoucherKind {
     const char* type;
     const char* prefix;
 };
-const VoucherKind kVoucherKinds[] = {
-    {"Journal", "JV"}, {"Payment", "PV"}, {"Receipt", "RV"}, {"Contra", "CV"}, {"Reversal", "REV"}};
+const QString kCategories = QStringLiteral("accounting-expense-categories");
+
+const VoucherKind kVoucherKinds[] = {{"Journal", "JV"},  {"Payment", "PV"},   {"Receipt", "RV"},
+                                     {"Contra", "CV"},   {"Reversal", "REV"}, {"Expense", "EXP"}};
 
 qint64 paise(double amount)
 {
@@ -96,7 +104,7 @@ const VoucherKind* voucherKind(const QString& type)
 
 json makeAccount(const QString& group, const QString& code, const QString& name, const QString& type, bool system)
 {
-    const bool debitSide = type == "Asset" || type == "Expense";
+    const bool debitSide = debitSideType(type.toStdString());
     return json{{"accountGroupId", toStd(group)},
                 {"parentAccountId", nullptr},
                 {"code", toStd(code)},
@@ -130,8 +138,8 @@ void seedChart(ServerContext& ctx, const QString& tenant)
         const char* type;
     };
     static const Seed seeds[] = {
-        {"current-assets", "1001", "Cash", "Asset"},
-        {"current-assets", "1002", "Bank", "Asset"},
+        {"current-assets", "1001", "Cash", "Cash"},
+        {"current-assets", "1002", "Bank", "Bank"},
         {"current-assets", "1100", "Accounts Receivable", "Asset"},
         {"current-assets", "1200", "Inventory", "Asset"},
         {"current-liabilities", "2001", "Accounts Payable", "Liability"},
@@ -204,7 +212,7 @@ Response createEntry(ServerContext& ctx, Request& request)
     if (!body)
         return Response::error(400, "Request body must be a JSON object");
     const VoucherKind* kind = voucherKind(textField(*body, "voucherType"));
-    if (!kind || QLatin1String(kind->type) == QLatin1String("Reversal"))
+    if (!kind || QLatin1String(kind->type) == QLatin1String("Reversal") || QLatin1String(kind->type) == QLatin1String("Expense"))
         return Response::error(400, "Unknown voucher type");
     const QString date = textField(*body, "voucherDate");
     if (!parseMoment(date))
@@ -271,7 +279,7 @@ Response reverseEntry(ServerContext& ctx, Request& request)
 bool debitSide(const json& account)
 {
     const std::string type = account.value("accountType", "");
-    return type == "Asset" || type == "Expense";
+    return assetType(type) || type == "Expense";
 }
 
 // An account as the statements list it: its balance in the period as "openingBalance".
@@ -342,7 +350,7 @@ Response balanceSheet(ServerContext& ctx, Request& request)
         const auto it = sums.find(account.value("id", ""));
         const qint64 net = it == sums.end() ? 0 : it->second;
         const std::string type = account.value("accountType", "");
-        if (type == "Asset") {
+        if (assetType(type)) {
             totalAssets += net;
             assets.push_back(withBalance(account, net));
         } else if (type == "Liability") {
@@ -419,6 +427,115 @@ Response ledger(ServerContext& ctx, Request& request)
                                  {"entries", rows}});
 }
 
+json postingLine(const json& account, const char* side, qint64 amountPaise)
+{
+    return json{{"id", toStd(DocumentStore::newId())},
+                {"accountId", account["id"]},
+                {"accountName", account["name"]},
+                {"entryType", side},
+                {"amount", rupees(amountPaise)}};
+}
+
+// A positive amount in paise from a body's member; none when it is missing, not a number or not above 0.
+std::optional<qint64> positiveAmount(const json& body, const char* key)
+{
+    const auto amount = body.find(key);
+    if (amount == body.end() || !amount->is_number() || paise(amount->get<double>()) <= 0)
+        return std::nullopt;
+    return paise(amount->get<double>());
+}
+
+Response createContra(ServerContext& ctx, Request& request)
+{
+    const std::optional<json> body = request.jsonObject();
+    if (!body)
+        return Response::error(400, "Request body must be a JSON object");
+    const QString tenant = request.tenantId();
+    const QString fromId = textField(*body, "fromAccountId");
+    const QString toId = textField(*body, "toAccountId");
+    const auto from = fromId.isEmpty() ? std::nullopt : ctx.store.get(tenant, kAccounts, fromId);
+    const auto to = toId.isEmpty() ? std::nullopt : ctx.store.get(tenant, kAccounts, toId);
+    if (!from || !to)
+        return Response::error(400, "Unknown account");
+    if (fromId == toId)
+        return Response::error(400, "From and To accounts must be different");
+    const std::optional<qint64> amount = positiveAmount(*body, "amount");
+    if (!amount)
+        return Response::error(400, "Amount must be above zero");
+    const json entry = storeVoucher(ctx, tenant, kVoucherKinds[3],
+                                    QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
+                                    textField(*body, "narration"),
+                                    json::array({postingLine(*to, "Dr", *amount), postingLine(*from, "Cr", *amount)}),
+                                    userName(ctx, request), false);
+    return Response::ofJson(present(entry), 201);
+}
+
+Response createCategory(ServerContext& ctx, Request& request)
+{
+    const std::optional<json> body = request.jsonObject();
+    if (!body)
+        return Response::error(400, "Request body must be a JSON object");
+    const QString tenant = request.tenantId();
+    const QString name = textField(*body, "name");
+    if (name.trimmed().isEmpty())
+        return Response::error(400, "Name is required");
+    json category{{"name", toStd(name)}, {"description", toStd(textField(*body, "description"))},
+                  {"accountId", nullptr}, {"accountCode", nullptr}, {"status", "Active"}};
+    if (const QString accountId = textField(*body, "accountId"); !accountId.isEmpty()) {
+        const auto account = ctx.store.get(tenant, kAccounts, accountId);
+        if (!account)
+            return Response::error(400, "Unknown account");
+        category["accountId"] = toStd(accountId);
+        category["accountCode"] = (*account)["code"];
+    }
+    return Response::ofJson(ctx.store.insert(tenant, kCategories, std::move(category)), 201);
+}
+
+// The account an expense of this mode is paid from: the first of the chart of type "Cash" for cash,
+// else the first of type "Bank".
+std::optional<json> payingAccount(ServerContext& ctx, const QString& tenant, const QString& mode)
+{
+    const std::string type = mode == QLatin1String("Cash") ? "Cash" : "Bank";
+    for (json& account : accountsOf(ctx, tenant))
+        if (account.value("accountType", "") == type)
+            return std::move(account);
+    return std::nullopt;
+}
+
+Response createExpense(ServerContext& ctx, Request& request)
+{
+    const std::optional<json> body = request.jsonObject();
+    if (!body)
+        return Response::error(400, "Request body must be a JSON object");
+    const QString tenant = request.tenantId();
+    const QString categoryId = textField(*body, "categoryId");
+    const auto category = categoryId.isEmpty() ? std::nullopt : ctx.store.get(tenant, kCategories, categoryId);
+    if (!category)
+        return Response::error(400, "Unknown expense category");
+    const std::optional<qint64> amount = positiveAmount(*body, "amount");
+    if (!amount)
+        return Response::error(400, "Amount must be above zero");
+    const QString date = textField(*body, "expenseDate");
+    if (!parseMoment(date))
+        return Response::error(400, "Expense date is required");
+    const QString accountId = textField(*category, "accountId");
+    const auto charged = accountId.isEmpty() ? std::nullopt : ctx.store.get(tenant, kAccounts, accountId);
+    if (!charged)
+        return Response::error(400, "The category has no account");
+    const QString mode = textField(*body, "paymentMode");
+    const auto paying = payingAccount(ctx, tenant, mode);
+    if (!paying)
+        return Response::error(400, QStringLiteral("No %1 account in the chart").arg(mode == "Cash" ? "cash" : "bank"));
+    const json entry = storeVoucher(ctx, tenant, kVoucherKinds[5], date, textField(*body, "description"),
+                                    json::array({postingLine(*charged, "Dr", *amount),
+                                                 postingLine(*paying, "Cr", *amount)}),
+                                    userName(ctx, request), false);
+    json reply = present(entry);
+    reply["categoryId"] = toStd(categoryId);
+    reply["paymentMode"] = toStd(mode);
+    return Response::ofJson(reply, 201);
+}
+
 void registerAccountingRoutes(ServerContext& ctx)
 {
     const QString base = QStringLiteral("/api/v1/accounting");
@@ -478,6 +595,15 @@ void registerAccountingRoutes(ServerContext& ctx)
     ctx.router.get(base + "/profit-loss", Access::Tenant, [&ctx](Request& r) { return profitLoss(ctx, r); });
     ctx.router.get(base + "/balance-sheet", Access::Tenant, [&ctx](Request& r) { return balanceSheet(ctx, r); });
     ctx.router.get(base + "/accounts/{id}/ledger", Access::Tenant, [&ctx](Request& r) { return ledger(ctx, r); });
+    ctx.router.post(base + "/contra", Access::Tenant, [&ctx](Request& r) { return createContra(ctx, r); });
+    ctx.router.get(base + "/expense-categories", Access::Tenant, [&ctx](Request& request) {
+        json list = json::array();
+        for (json& category : ctx.store.list(request.tenantId(), kCategories).items)
+            list.push_back(std::move(category));
+        return Response::ofJson(list);
+    });
+    ctx.router.post(base + "/expense-categories", Access::Tenant, [&ctx](Request& r) { return createCategory(ctx, r); });
+    ctx.router.post(base + "/expenses", Access::Tenant, [&ctx](Request& r) { return createExpense(ctx, r); });
 }
 
 void seedAccountingDemo(ServerContext& ctx)
@@ -508,9 +634,23 @@ void seedAccountingDemo(ServerContext& ctx)
                  QStringLiteral("Shop rent for the month"),
                  json::array({line("5100", "Dr", 18000.0), line("1002", "Cr", 18000.0)}), QStringLiteral("Admin"),
                  false);
+    for (const auto& [name, code] : {std::pair{"Rent", "5100"}, std::pair{"Electricity", "5300"}})
+        ctx.store.insert(tenant, kCategories,
+                         json{{"name", name}, {"description", ""}, {"accountId", id(code)}, {"accountCode", code},
+                              {"status", "Active"}});
 }
 
 }  // namespace
+
+bool assetType(const std::string& type)
+{
+    return type == "Asset" || type == "Cash" || type == "Bank";
+}
+
+bool debitSideType(const std::string& type)
+{
+    return assetType(type) || type == "Expense";
+}
 
 QDate bookDay(const QString& text)
 {

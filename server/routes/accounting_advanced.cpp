@@ -73,8 +73,7 @@ Response vsActuals(ServerContext& ctx, Request& request)
         const auto posted = sums.find(accountId);
         qint64 actual = posted == sums.end() ? 0 : posted->second;
         if (account != accounts.end()) {
-            const std::string type = account->second.value("accountType", "");
-            if (type != "Asset" && type != "Expense")
+            if (!debitSideType(account->second.value("accountType", "")))
                 actual = -actual;
         }
         const qint64 planned = paise(number(line, "budget"));

@@ -14,6 +14,11 @@
 
 namespace kelvora::server {
 
+// Whether an account type is an asset ("Asset", and the cash and bank accounts' "Cash" and "Bank"), and
+// whether its balance counts debits as positive (assets and expenses).
+bool assetType(const std::string& type);
+bool debitSideType(const std::string& type);
+
 // The local day a date text names; an invalid date when it names none.
 QDate bookDay(const QString& text);
 

@@ -99,7 +99,8 @@ private Q_SLOTS:
         QSet<QString> types;
         for (const AccountDto& account : chart)
             types << account.accountType;
-        QCOMPARE(types, (QSet<QString>{"Asset", "Liability", "Equity", "Income", "Expense"}));
+        // Cash and bank accounts have types of their own, what a contra voucher chooses between.
+        QCOMPARE(types, (QSet<QString>{"Asset", "Cash", "Bank", "Liability", "Equity", "Income", "Expense"}));
     }
 
     void newAccountsAndTakenCodes()
@@ -223,6 +224,56 @@ private Q_SLOTS:
         // Salaries are back to nothing.
         const GeneralLedgerDto salaries = take(books->getGeneralLedger(byCode.at("5200").id, std::nullopt, std::nullopt));
         QCOMPARE(salaries.closingBalance, 0.0);
+    }
+
+    // Contra vouchers and expenses are vouchers of the books: refused when they name no known account or
+    // category or carry no amount above zero, and the statements stay balanced after them.
+    void contraAndExpenses()
+    {
+        const QString cash = byCode.at("1001").id, bank = byCode.at("1002").id;
+        const auto contra = [&](QString from, QString to, json amount) {
+            return await(books->recordContra(
+                json{{"fromAccountId", from.toStdString()}, {"toAccountId", to.toStdString()}, {"amount", amount},
+                     {"narration", "Deposit"}}));
+        };
+        QCOMPARE(contra(cash, cash, 10).failure().statusCode, 400);
+        QCOMPARE(contra(cash, QStringLiteral("missing"), 10).failure().statusCode, 400);
+        QCOMPARE(contra(cash, bank, 0).failure().statusCode, 400);
+        QCOMPARE(contra(cash, bank, -5).failure().statusCode, 400);
+        const Result<json> deposit = contra(cash, bank, 250.5);
+        QVERIFY(deposit.isSuccess());
+        QCOMPARE(readString(deposit.data(), "voucherNumber"), QStringLiteral("CV-0001"));
+        QCOMPARE(readString(deposit.data()["lines"][0], "accountId"), bank); // Dr the account it went to
+
+        const json category = take(books->createExpenseCategory(
+            json{{"name", "Electricity"}, {"description", ""}, {"accountId", byCode.at("5300").id.toStdString()}}));
+        const std::vector<json> categories = take(books->getExpenseCategories());
+        QCOMPARE(categories.size(), size_t(1));
+        QCOMPARE(readString(categories[0], "accountCode"), QStringLiteral("5300"));
+        const auto expense = [&](QString categoryId, json amount, const char* mode) {
+            return await(books->recordExpense(json{{"categoryId", categoryId.toStdString()},
+                                                   {"amount", amount},
+                                                   {"description", "Power"},
+                                                   {"expenseDate", "2025-03-09T00:00:00.000"},
+                                                   {"paymentMode", mode}}));
+        };
+        const QString categoryId = readString(category, "id");
+        QCOMPARE(expense(QStringLiteral("missing"), 100, "Cash").failure().statusCode, 400);
+        QCOMPARE(expense(categoryId, 0, "Cash").failure().statusCode, 400);
+        const Result<json> paid = expense(categoryId, 999.99, "UPI");
+        QVERIFY(paid.isSuccess());
+        QCOMPARE(readString(paid.data(), "voucherNumber"), QStringLiteral("EXP-0001"));
+        QCOMPARE(readString(paid.data()["lines"][1], "accountId"), bank); // not cash: from the bank
+
+        double debits = 0, credits = 0;
+        for (const TrialBalanceLineDto& line : take(books->getTrialBalance({}, {}))) {
+            debits += line.debitBalance;
+            credits += line.creditBalance;
+        }
+        QCOMPARE(qRound64(debits * 100), qRound64(credits * 100));
+        const BalanceSheetDto sheet = take(books->getBalanceSheet(QDateTime(QDate(2025, 12, 31), QTime())));
+        QCOMPARE(qRound64(sheet.totalAssets * 100),
+                 qRound64((sheet.totalLiabilities + sheet.totalEquity + sheet.retainedEarnings) * 100));
     }
 };
 

@@ -6,8 +6,12 @@
 #include "features/accounting/screens/aging_analysis_screen.h"
 #include "features/accounting/screens/bank_reconciliation_screen.h"
 #include "features/accounting/screens/budget_screen.h"
+#include "features/accounting/screens/contra_voucher_screen.h"
+#include "features/accounting/screens/expense_categories_screen.h"
+#include "features/accounting/screens/expense_entry_screen.h"
 #include "features/accounting/screens/fixed_asset_screen.h"
 #include "features/accounting/screens/journal_entry_screen.h"
+#include "features/accounting/screens/payment_receipt_screens.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/key_catcher.h"
 #include "widgets/navigation_rail.h"
@@ -117,6 +121,16 @@ QWidget* AccountingShellScreen::buildContent(int index)
 {
     if (index == journalEntry)
         return new JournalEntryScreen(m_container, m_contentArea);
+    if (index == paymentVoucher)
+        return new PaymentVoucherScreen(m_container, m_contentArea);
+    if (index == receiptVoucher)
+        return new ReceiptVoucherScreen(m_container, m_contentArea);
+    if (index == contraVoucher)
+        return new ContraVoucherScreen(m_container, m_contentArea);
+    if (index == expenseEntry)
+        return new ExpenseEntryScreen(m_container, m_contentArea);
+    if (index == expenseCategories)
+        return new ExpenseCategoriesScreen(m_container, m_contentArea);
     if (index == overview)
         return new AccountingDashboardScreen([this](int to) { navigateTo(to); }, m_contentArea);
     if (index == agingAnalysis)

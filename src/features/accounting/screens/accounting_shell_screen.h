@@ -35,6 +35,9 @@ public:
     static constexpr int journalEntry = 2;
     static constexpr int paymentVoucher = 4;
     static constexpr int receiptVoucher = 5;
+    static constexpr int contraVoucher = 6;
+    static constexpr int expenseEntry = 7;
+    static constexpr int expenseCategories = 8;
     static constexpr int profitAndLoss = 10;
     static constexpr int overview = 0;
     static constexpr int agingAnalysis = 12;

@@ -10,6 +10,8 @@
 #include "core/widgets/busy_mark.h"
 #include "features/accounting/widgets/account_autocomplete.h"
 #include "features/accounting/widgets/keyboard_voucher_grid.h"
+#include "features/accounting/widgets/screen_parts.h"
+#include "features/accounting/widgets/voucher_mode_fields.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/key_catcher.h"
@@ -28,40 +30,21 @@
 #include <QVBoxLayout>
 
 namespace kelvora {
-namespace {
-
-QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* title = new QLabel(label, box);
-    title->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(AppColors::textGrey.name()));
-    column->addWidget(title);
-    column->addWidget(field);
-    return box;
-}
-
-void report(QWidget* context, bool success, const QString& message)
-{
-    AppNotification::show(context, success ? QStringLiteral("Success") : QStringLiteral("Error"), message,
-                          success ? QStringLiteral("success") : QStringLiteral("error"));
-}
-
-} // namespace
 
 JournalEntryScreen::JournalEntryScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container), m_voucherDate(Clock::now())
+    : JournalEntryScreen(container,
+                         {QStringLiteral("journalEntryScreen"), QStringLiteral("Journal Entry"), {}, {}}, parent)
 {
-    setObjectName(QStringLiteral("journalEntryScreen"));
+}
+
+JournalEntryScreen::JournalEntryScreen(ProviderContainer& container, VoucherScreenKind kind, QWidget* parent)
+    : QWidget(parent), m_container(container), m_kind(std::move(kind)), m_voucherDate(Clock::now())
+{
+    setObjectName(m_kind.objectName);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(12);
-    auto* title = new QLabel(QStringLiteral("Journal Entry"), this);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(AppColors::text.name()));
-    column->addWidget(title);
+    column->addWidget(screenTitle(m_kind.title, this));
 
     m_body = new QStackedWidget(this);
     auto* busy = new QWidget(m_body);
@@ -74,16 +57,20 @@ JournalEntryScreen::JournalEntryScreen(ProviderContainer& container, QWidget* pa
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->setSpacing(12);
 
-    auto* card = new QFrame(form);
-    card->setObjectName(QStringLiteral("voucherHeader"));
-    card->setStyleSheet(QStringLiteral("#voucherHeader { background: white; border: 1px solid %1; border-radius: 8px; }")
-                            .arg(AppColors::border.name()));
-    auto* header = new QHBoxLayout(card);
-    header->setContentsMargins(16, 12, 16, 12);
+    QFrame* card = whiteCard(QStringLiteral("voucherHeader"), form);
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(16, 12, 16, 12);
+    cardColumn->setSpacing(12);
+    auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    m_type = new QComboBox(card);
-    m_type->setObjectName(QStringLiteral("voucherType"));
-    m_type->addItems({"Journal", "Payment", "Receipt", "Contra"});
+    cardColumn->addLayout(header);
+    if (m_kind.fixedType.isEmpty()) {
+        m_type = new QComboBox(card);
+        m_type->setObjectName(QStringLiteral("voucherType"));
+        m_type->addItems({"Journal", "Payment", "Receipt", "Contra"});
+    } else {
+        m_mode = new VoucherModeFields(card);
+    }
     m_date = new QPushButton(card);
     m_date->setObjectName(QStringLiteral("voucherDate"));
     m_date->setIcon(shellIcon(QStringLiteral("calendar"), AppColors::textGrey));
@@ -92,9 +79,16 @@ JournalEntryScreen::JournalEntryScreen(ProviderContainer& container, QWidget* pa
                               .arg(AppColors::border.name(), AppColors::primary.name()));
     m_narration = new QLineEdit(card);
     m_narration->setObjectName(QStringLiteral("narration"));
-    header->addWidget(labelled(QStringLiteral("Voucher Type"), m_type, card), 1);
-    header->addWidget(labelled(QStringLiteral("Date (Alt+D)"), m_date, card), 1);
-    header->addWidget(labelled(QStringLiteral("Narration"), m_narration, card), 2);
+    if (m_type)
+        header->addWidget(labelledField(QStringLiteral("Voucher Type"), m_type, card), 1);
+    header->addWidget(labelledField(QStringLiteral("Date (Alt+D)"), m_date, card), 1);
+    if (m_mode) {
+        m_mode->modeBox()->show();
+        header->addWidget(labelledField(QStringLiteral("Payment Mode"), m_mode->modeBox(), card), 1);
+    }
+    header->addWidget(labelledField(QStringLiteral("Narration"), m_narration, card), 2);
+    if (m_mode)
+        cardColumn->addWidget(m_mode);
     formColumn->addWidget(card);
 
     m_gridArea = new QScrollArea(form);
@@ -108,21 +102,26 @@ JournalEntryScreen::JournalEntryScreen(ProviderContainer& container, QWidget* pa
     buttons->addStretch();
     m_clear = new QPushButton(QStringLiteral("Clear"), form);
     m_clear->setObjectName(QStringLiteral("voucherClear"));
-    m_save = new QPushButton(shellIcon(QStringLiteral("save"), Qt::white), QStringLiteral("Save Voucher (Ctrl+A)"), form);
-    m_save->setObjectName(QStringLiteral("voucherSave"));
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 8px 16px; border-radius: 6px; }"
-                                         " QPushButton:disabled { background: %2; }")
-                              .arg(AppColors::primary.name(), AppColors::hint.name()));
+    m_save = makeSaveButton(QStringLiteral("Save Voucher (Ctrl+A)"), QStringLiteral("voucherSave"), form);
     buttons->addWidget(m_clear);
     buttons->addWidget(m_save);
     formColumn->addLayout(buttons);
     m_body->addWidget(form);
     column->addWidget(m_body, 1);
 
+    if (m_mode) {
+        QWidget::setTabOrder(m_date, m_mode->modeBox());
+        QWidget::setTabOrder(m_mode->modeBox(), m_narration);
+        QWidget::setTabOrder(m_narration, m_mode->chequeNumberField());
+        QWidget::setTabOrder(m_mode->chequeNumberField(), m_mode->chequeDateField());
+        QWidget::setTabOrder(m_mode->chequeDateField(), m_mode->bankNameField());
+        QWidget::setTabOrder(m_mode->bankNameField(), m_mode->referenceField());
+    }
     showDate();
     newGrid();
 
-    connect(m_type, &QComboBox::activated, this, [this] { m_date->setFocus(Qt::OtherFocusReason); });
+    if (m_type)
+        connect(m_type, &QComboBox::activated, this, [this] { m_date->setFocus(Qt::OtherFocusReason); });
     connect(m_date, &QPushButton::clicked, this, &JournalEntryScreen::selectDate);
     connect(m_clear, &QPushButton::clicked, this, &JournalEntryScreen::clear);
     connect(m_save, &QPushButton::clicked, this, &JournalEntryScreen::save);
@@ -152,8 +151,8 @@ void JournalEntryScreen::newGrid()
     delete m_gridArea->takeWidget();
     m_gridArea->setWidget(grid);
     m_grid = grid;
-    // Tab runs from the narration through the rows to Clear and Save.
-    QWidget::setTabOrder(m_narration, grid->row(0).side);
+    // Tab runs from the header's last field through the rows to Clear and Save.
+    QWidget::setTabOrder(m_mode ? static_cast<QWidget*>(m_mode->referenceField()) : m_narration, grid->row(0).side);
     for (int i = 0; i + 1 < grid->rowCount(); ++i)
         QWidget::setTabOrder(grid->row(i).amountField, grid->row(i + 1).side);
     QWidget::setTabOrder(grid->row(grid->rowCount() - 1).amountField, m_clear);
@@ -175,7 +174,8 @@ void JournalEntryScreen::showEvent(QShowEvent* event)
     m_opened = true;
     QTimer::singleShot(0, this, [this] {
         m_container.read(accountingProvider).fetchChartOfAccounts(); // not awaited
-        m_type->setFocus(Qt::OtherFocusReason);
+        // The keys of the screen work from the start.
+        (m_type ? static_cast<QWidget*>(m_type) : m_date)->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -223,7 +223,10 @@ void JournalEntryScreen::setPosting(bool posting)
 
 void JournalEntryScreen::clear()
 {
-    m_type->setCurrentIndex(0);
+    if (m_type)
+        m_type->setCurrentIndex(0);
+    if (m_mode)
+        m_mode->clear();
     m_voucherDate = Clock::now();
     showDate();
     m_narration->clear();
@@ -234,19 +237,20 @@ void JournalEntryScreen::save()
     if (!formShown() || m_posting || !m_grid)
         return;
     if (!m_grid->isBalanced()) {
-        report(this, false, QStringLiteral("Voucher is not balanced. Difference: ") + formatReal(m_grid->difference()));
+        reportOutcome(this, false, QStringLiteral("Voucher is not balanced. Difference: ") + formatReal(m_grid->difference()));
         return;
     }
     const KeyboardVoucherGrid::Lines lines = m_grid->linesToPost();
     if (!lines.problem.isEmpty()) {
-        report(this, false, lines.problem);
+        reportOutcome(this, false, lines.problem);
         return;
     }
     if (lines.lines.empty()) {
-        report(this, false, QStringLiteral("Voucher has no lines"));
+        reportOutcome(this, false, QStringLiteral("Voucher has no lines"));
         return;
     }
-    CreateJournalEntryRequest request{m_type->currentText(), m_voucherDate, m_narration->text(), lines.lines};
+    CreateJournalEntryRequest request{m_type ? m_type->currentText() : m_kind.fixedType, m_voucherDate,
+                                      m_narration->text() + (m_mode ? m_mode->suffix() : QString()), lines.lines};
     setPosting(true);
     [](JournalEntryScreen* screen, CreateJournalEntryRequest request) -> QCoro::Task<void> {
         const Guarded<JournalEntryScreen> self(screen);
@@ -256,10 +260,12 @@ void JournalEntryScreen::save()
             co_return;
         screen->setPosting(false);
         if (result.isFailure()) {
-            report(screen, false, result.failure().message);
+            reportOutcome(screen, false, result.failure().message);
             co_return;
         }
-        report(screen, true, QStringLiteral("Voucher saved successfully"));
+        const QString& prefix = screen->m_kind.savedPrefix;
+        reportOutcome(screen, true,
+                      prefix.isEmpty() ? QStringLiteral("Voucher saved successfully") : prefix + result.data().voucherNumber);
         screen->clear();
         screen->newGrid();
     }(this, std::move(request));

@@ -7,6 +7,9 @@
 // rows opens the date picker. A save is refused before anything is sent when the voucher does not
 // balance, when a row cannot be sent as it stands, or when it has no lines; while a post runs, further
 // saves are ignored; a posted voucher leaves a fresh form (type "Journal", now, no narration, a new grid).
+//
+// The payment and receipt screens are this screen with a fixed voucher type and, in place of the type's
+// drop-down, how the money moved (VoucherModeFields), written into the narration as its suffix.
 
 #include "features/accounting/providers/accounting_provider.h"
 #include "features/accounting/widgets/keyboard_voucher_grid.h"
@@ -25,6 +28,14 @@ namespace kelvora {
 
 class KeyboardVoucherGrid;
 class ProviderContainer;
+class VoucherModeFields;
+
+struct VoucherScreenKind {
+    QString objectName;
+    QString title;
+    QString fixedType;   // empty: the type is chosen on the screen
+    QString savedPrefix; // the success message before the voucher's number; empty: "Voucher saved successfully"
+};
 
 class JournalEntryScreen : public QWidget {
     Q_OBJECT
@@ -34,7 +45,10 @@ public:
     static QDate firstDay() { return QDate(2000, 1, 1); }
     static QDate lastDay() { return QDate(2100, 1, 1); }
 
+    // Null on the payment and receipt screens.
     QComboBox* voucherTypeBox() const { return m_type; }
+    // Null on the journal screen.
+    VoucherModeFields* modeFields() const { return m_mode; }
     QPushButton* dateField() const { return m_date; }
     QLineEdit* narrationField() const { return m_narration; }
     KeyboardVoucherGrid* grid() const { return m_grid; }
@@ -50,6 +64,7 @@ public:
     void selectDate();
 
 protected:
+    JournalEntryScreen(ProviderContainer& container, VoucherScreenKind kind, QWidget* parent);
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -60,8 +75,10 @@ private:
     void setPosting(bool posting);
 
     ProviderContainer& m_container;
+    VoucherScreenKind m_kind;
     QStackedWidget* m_body = nullptr;
     QComboBox* m_type = nullptr;
+    VoucherModeFields* m_mode = nullptr;
     QPushButton* m_date = nullptr;
     QLineEdit* m_narration = nullptr;
     QScrollArea* m_gridArea = nullptr;

@@ -1,0 +1,72 @@
+#pragma once
+
+// "Contra Voucher": one amount moved from one cash or bank account to another (the accounts of the
+// chart whose type is exactly "Bank" or "Cash"). Ctrl+A anywhere in the screen saves. Nothing is sent
+// while a field is missing ("Required"), while the amount is not a number above 0 ("Enter a valid
+// amount"), when both accounts are the same, or while a post runs. A saved voucher shows "Contra
+// Voucher saved: <number>" and empties the form; a refusal shows "Error: <message>" and keeps it.
+
+#include "features/accounting/models/accounting_records.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace kelvora {
+
+class ProviderContainer;
+struct AccountingState;
+
+// The accounts a contra voucher moves money between, in chart order.
+std::vector<AccountDto> contraAccounts(const std::vector<AccountDto>& chart);
+
+class ContraVoucherScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContraVoucherScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    QComboBox* fromBox() const { return m_from; }
+    QComboBox* toBox() const { return m_to; }
+    QLineEdit* amountField() const { return m_amount; }
+    QLineEdit* narrationField() const { return m_narration; }
+    QPushButton* saveButton() const { return m_save; }
+    // The check message under a field ("Required", "Enter a valid amount"); hidden while it passes.
+    QLabel* fromProblem() const { return m_fromProblem; }
+    QLabel* toProblem() const { return m_toProblem; }
+    QLabel* amountProblem() const { return m_amountProblem; }
+    bool formShown() const;
+    bool isPosting() const { return m_posting; }
+
+    void save();
+    void clear();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showState(const AccountingState& state);
+    void setPosting(bool posting);
+
+    ProviderContainer& m_container;
+    QStackedWidget* m_body = nullptr;
+    QComboBox* m_from = nullptr;
+    QComboBox* m_to = nullptr;
+    QLineEdit* m_amount = nullptr;
+    QLineEdit* m_narration = nullptr;
+    QLabel* m_fromProblem = nullptr;
+    QLabel* m_toProblem = nullptr;
+    QLabel* m_amountProblem = nullptr;
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_save = nullptr;
+    std::vector<AccountDto> m_choices;
+    bool m_posting = false;
+    bool m_opened = false;
+};
+
+} // namespace kelvora
