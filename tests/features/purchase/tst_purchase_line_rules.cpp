@@ -73,6 +73,7 @@ private slots:
         QTest::newRow("four-digit year") << QStringLiteral("12/2026") << QDate(2026, 12, 1);
         QTest::newRow("letters") << QStringLiteral("ab/cd") << QDate();
         QTest::newRow("seven digits") << QStringLiteral("12/20261") << QDate();
+        QTest::newRow("two slashes") << QStringLiteral("05/27/01") << QDate();
     }
     void expiryEntry()
     {

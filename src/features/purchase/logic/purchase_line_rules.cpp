@@ -103,6 +103,9 @@ std::optional<QString> syncedCellText(const QString& shown, double value)
 
 std::optional<QDateTime> expiryFromEntry(const QString& text)
 {
+    // One slash at most: 05/27/01 is no month and year (its digits would read as May 2701).
+    if (text.count(QLatin1Char('/')) > 1)
+        return std::nullopt;
     QString digits = text;
     digits.remove(QLatin1Char('/'));
     if (digits.size() != 4 && digits.size() != 6)

@@ -36,7 +36,7 @@ QString cellText(double value);
 // user's own text stays while it reads as the value ("12." and "12.0" for 12, "" for 0).
 std::optional<QString> syncedCellText(const QString& shown, double value);
 
-// An expiry as typed: the slashes are dropped, then MMYY or MMYYYY with a month of 1 to 12. The first
+// An expiry as typed: at most one slash, which is dropped, then MMYY or MMYYYY with a month of 1 to 12. The first
 // day of that month at local midnight; nothing for anything else (the line then keeps its expiry).
 std::optional<QDateTime> expiryFromEntry(const QString& text);
 // The text an expiry cell shows: MM/YY, empty without an expiry.
