@@ -77,6 +77,8 @@ const QHash<QString, QString>& drawings()
         {"search", R"(<circle cx="11" cy="11" r="6.5"/><path d="M16 16l5 5"/>)"},
         {"print", R"(<path d="M7 8V3h10v5"/><rect S x="3" y="8" width="18" height="9" rx="2"/><path d="M7 14h10v7H7z"/>)"},
         {"block", R"(<circle cx="12" cy="12" r="9"/><path d="M5.6 5.6l12.8 12.8"/>)"},
+        {"linkOff", R"(<path d="M9 7H7a5 5 0 0 0 0 10h2M15 7h2a5 5 0 0 1 1.6 9.7M8 12h3M3 3l18 18"/>)"},
+        {"layers", R"(<path S d="M12 3l9 5-9 5-9-5z"/><path d="M3 13l9 5 9-5"/>)"},
         {"back", R"(<path d="M20 12H5M11 5l-7 7 7 7"/>)"},
         {"menu", R"(<path d="M3 6h18M3 12h18M3 18h18"/>)"},
         {"menuOpen", R"(<path d="M3 6h13M3 12h10M3 18h13M21 8l-4 4 4 4"/>)"},

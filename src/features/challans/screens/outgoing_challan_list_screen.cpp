@@ -10,6 +10,7 @@
 #include "features/challans/providers/challan_list_provider.h"
 #include "features/challans/screens/challan_detail_screen.h"
 #include "features/challans/screens/challan_form_screen.h"
+#include "features/challans/screens/incoming_challan_form_screen.h"
 #include "providers/navigation_provider.h"
 #include "widgets/card_painting.h"
 #include "widgets/icons/shell_icons.h"
@@ -253,7 +254,11 @@ void OutgoingChallanListScreen::openDetail(int row)
     const QString id = m_model->row(row).id;
     ProviderContainer* scope = &m_scope;
     const auto edit = [scope](const ChallanDetail& challan, QWidget* over, std::function<void()> closed) {
-        ChallanFormScreen::open(*scope, challan.id, std::nullopt, over, [closed = std::move(closed)](bool) { closed(); });
+        const auto done = [closed = std::move(closed)](bool) { closed(); };
+        if (challan.isIncoming())
+            IncomingChallanFormScreen::open(*scope, challan.id, over, done);
+        else
+            ChallanFormScreen::open(*scope, challan.id, std::nullopt, over, done);
     };
     ChallanDetailScreen::open(m_scope, id, this, [guard = Guarded<OutgoingChallanListScreen>(this)] {
         if (guard)
