@@ -9,6 +9,7 @@
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "features/inventory/providers/inventory_provider.h"
+#include "features/inventory/screens/bulk_add_screen.h"
 #include "features/inventory/screens/medicine_form_screen.h"
 #include "features/inventory/screens/stock_adjustment_screen.h"
 #include "features/inventory/widgets/advanced_filters_dialog.h"
@@ -381,7 +382,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
         openPage(new PlaceholderPage(QStringLiteral("Bulk Edit")), QStringLiteral("Bulk Edit"));
     });
     connect(bulkAdd, &QPushButton::clicked, this, [this] {
-        openPage(new PlaceholderPage(QStringLiteral("Bulk Add")), QStringLiteral("Bulk Add"));
+        openPage(new BulkAddScreen(m_scope), QStringLiteral("Bulk Add Inventory"));
     });
     connect(add, &QPushButton::clicked, this, [this] { openMedicineForm(QString()); });
     connect(m_schedule, &QComboBox::activated, this,

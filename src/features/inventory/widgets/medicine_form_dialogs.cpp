@@ -1,6 +1,7 @@
 #include "features/inventory/widgets/medicine_form_dialogs.h"
 
 #include "core/guarded.h"
+#include "features/inventory/logic/bulk_row_rules.h"
 #include "features/inventory/models/unit_rows.h"
 
 #include <QHBoxLayout>
@@ -38,28 +39,27 @@ QLineEdit* textBox(QWidget* parent, const QString& name)
 
 std::optional<double> CustomGstRateDialog::readRate(const QString& text)
 {
-    const std::optional<double> v = realOfText(text);
-    if (!v || *v < 0 || *v > 100)
-        return std::nullopt;
-    return v;
+    return bulk_rows::customGstRate(text);
 }
 
-CustomGstRateDialog::CustomGstRateDialog(QWidget* parent) : QDialog(parent)
+CustomGstRateDialog::CustomGstRateDialog(QWidget* parent) : CustomGstRateDialog(parent, Texts()) {}
+
+CustomGstRateDialog::CustomGstRateDialog(QWidget* parent, Texts texts) : QDialog(parent)
 {
     setObjectName(QStringLiteral("customGstRateDialog"));
-    setWindowTitle(QStringLiteral("Enter Custom GST Rate"));
+    setWindowTitle(texts.title);
     setMinimumWidth(360);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 14);
     column->setSpacing(10);
-    auto* title = new QLabel(QStringLiteral("Enter Custom GST Rate"), this);
+    auto* title = new QLabel(texts.title, this);
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #111827;"));
     column->addWidget(title);
-    auto* text = new QLabel(QStringLiteral("Enter the GST percentage for this item (e.g. 40, 3, 0.25):"), this);
+    auto* text = new QLabel(texts.line, this);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: #374151;"));
     column->addWidget(text);
-    auto* label = new QLabel(QStringLiteral("GST Percentage"), this);
+    auto* label = new QLabel(texts.label, this);
     label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
     column->addWidget(label);
     auto* row = new QHBoxLayout;
@@ -71,7 +71,7 @@ CustomGstRateDialog::CustomGstRateDialog(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     QPushButton* cancel = button(QStringLiteral("Cancel"), QStringLiteral("customGstCancel"), false, this);
-    QPushButton* apply = button(QStringLiteral("Apply Rate"), QStringLiteral("customGstApply"), true, this);
+    QPushButton* apply = button(texts.apply, QStringLiteral("customGstApply"), true, this);
     buttons->addWidget(cancel);
     buttons->addWidget(apply);
     column->addLayout(buttons);

@@ -12,15 +12,24 @@ class QLineEdit;
 
 namespace kelvora {
 
-// "Enter Custom GST Rate": "Apply Rate" closes only with a number from 0 to 100 (both allowed).
+// A custom GST rate ("Enter Custom GST Rate" on the medicine form, "Custom GST %" on the bulk add grid):
+// the apply button closes only with a number from 0 to 100 (both allowed), kept at two decimals.
 class CustomGstRateDialog : public QDialog {
     Q_OBJECT
 public:
+    struct Texts {
+        QString title = QStringLiteral("Enter Custom GST Rate");
+        QString line = QStringLiteral("Enter the GST percentage for this item (e.g. 40, 3, 0.25):");
+        QString label = QStringLiteral("GST Percentage");
+        QString apply = QStringLiteral("Apply Rate");
+    };
     explicit CustomGstRateDialog(QWidget* parent);
+    CustomGstRateDialog(QWidget* parent, Texts texts);
     QLineEdit* field() const { return m_field; }
     std::optional<double> rate() const { return m_rate; }
 
-    // The rate read from a typed text: a number from 0 to 100; nothing otherwise.
+    // The rate read from a typed text: digits with one point at most, from 0 to 100; nothing otherwise
+    // (letters, "nan" and "inf" included).
     static std::optional<double> readRate(const QString& text);
 
 private:

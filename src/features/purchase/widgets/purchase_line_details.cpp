@@ -3,7 +3,6 @@
 #include "core/json_readers.h"
 #include "core/number_text.h"
 #include "features/purchase/logic/purchase_line_rules.h"
-#include "features/purchase/widgets/units_of_sale_builder.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -34,8 +33,38 @@ std::optional<QString> noneWhenEmpty(const QString& text)
 
 } // namespace
 
+namespace {
+
+PurchaseLineDetails::Fields fieldsOf(const PurchaseFormItemPtr& line)
+{
+    PurchaseLineDetails::Fields f;
+    f.keep = line;
+    f.genericName = [l = line.get()] { return l->genericName.value_or(QString()); };
+    f.setGenericName = [l = line.get()](const QString& text) { l->genericName = text; };
+    f.barcode = &line->barcode;
+    f.unit = &line->unit;
+    f.schedule = &line->schedule;
+    f.categoryId = &line->categoryId;
+    f.manufacturerId = &line->manufacturerId;
+    f.minStockLevel = &line->minStockLevel;
+    f.expiryAlertDays = &line->expiryAlertDays;
+    f.rackNumber = &line->rackNumber;
+    f.rackRow = &line->rackRow;
+    f.rackColumn = &line->rackColumn;
+    f.units = UnitsOfSaleRow{[l = line.get()]() -> PurchaseUnitOptions& { return l->unitOptions; },
+                             [l = line.get()] { return l->unit; }, [l = line.get()] { return l->sellingPrice; }, {}};
+    return f;
+}
+
+} // namespace
+
 PurchaseLineDetails::PurchaseLineDetails(PurchaseFormItemPtr line, std::function<void()> changed, QWidget* parent)
-    : QWidget(parent), m_line(std::move(line)), m_changed(std::move(changed))
+    : PurchaseLineDetails(fieldsOf(line), std::move(changed), parent)
+{
+}
+
+PurchaseLineDetails::PurchaseLineDetails(Fields fields, std::function<void()> changed, QWidget* parent)
+    : QWidget(parent), m_fields(std::move(fields)), m_changed(std::move(changed))
 {
     setObjectName(QStringLiteral("lineDetails"));
     setAttribute(Qt::WA_StyledBackground);
@@ -51,8 +80,9 @@ PurchaseLineDetails::PurchaseLineDetails(PurchaseFormItemPtr line, std::function
 
     m_generic = addField(QStringLiteral("detailGeneric"), QStringLiteral("Generic Name / Salt Name"), grid, 0, 0, 3);
     m_barcode = addField(QStringLiteral("detailBarcode"), QStringLiteral("Barcode"), grid, 0, 3, 2);
-    m_unit = addPicker(QStringLiteral("detailUnit"), QStringLiteral("Unit"), grid, 0, 5, 2);
-    m_schedule = addPicker(QStringLiteral("detailSchedule"), QStringLiteral("Schedule"), grid, 0, 7, 2);
+    if (m_fields.unit)
+        m_unit = addPicker(QStringLiteral("detailUnit"), QStringLiteral("Unit"), grid, 0, 5, 2);
+    m_schedule = addPicker(QStringLiteral("detailSchedule"), QStringLiteral("Schedule"), grid, 0, m_fields.unit ? 7 : 5, 2);
     m_category = addPicker(QStringLiteral("detailCategory"), QStringLiteral("Category"), grid, 2, 0, 3);
     m_manufacturer = addPicker(QStringLiteral("detailManufacturer"), QStringLiteral("Manufacturer"), grid, 2, 3, 3);
     m_minAlert = addField(QStringLiteral("detailMinAlert"), QStringLiteral("Min Alert Level"), grid, 2, 6, 2);
@@ -63,55 +93,60 @@ PurchaseLineDetails::PurchaseLineDetails(PurchaseFormItemPtr line, std::function
     for (QLineEdit* number : {m_minAlert, m_expiryAlert})
         number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), number));
 
-    m_unit->addItems(rules::saleUnits());
+    if (m_unit)
+        m_unit->addItems(rules::saleUnits());
     m_schedule->addItems(rules::schedules());
 
-    m_units = new UnitsOfSaleBuilder(m_line, m_changed, this);
+    m_units = new UnitsOfSaleBuilder(m_fields.units, m_changed, this);
     outer->addWidget(m_units);
 
-    const std::pair<QLineEdit*, std::optional<QString> PurchaseFormItem::*> texts[] = {
-        {m_generic, &PurchaseFormItem::genericName}, {m_barcode, &PurchaseFormItem::barcode},
-        {m_rackNumber, &PurchaseFormItem::rackNumber}, {m_rackRow, &PurchaseFormItem::rackRow},
-        {m_rackColumn, &PurchaseFormItem::rackColumn}};
+    connect(m_generic, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_fields.setGenericName(text);
+        m_changed();
+    });
+    const std::pair<QLineEdit*, std::optional<QString>*> texts[] = {
+        {m_barcode, m_fields.barcode}, {m_rackNumber, m_fields.rackNumber}, {m_rackRow, m_fields.rackRow},
+        {m_rackColumn, m_fields.rackColumn}};
     for (const auto& [field, member] : texts) {
-        const bool keepEmpty = field == m_generic || field == m_barcode;
+        const bool keepEmpty = field == m_barcode;
         connect(field, &QLineEdit::textEdited, this, [this, member, keepEmpty](const QString& text) {
-            (*m_line).*member = keepEmpty ? std::optional<QString>(text) : noneWhenEmpty(text);
+            *member = keepEmpty ? std::optional<QString>(text) : noneWhenEmpty(text);
             m_changed();
         });
     }
     connect(m_minAlert, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_line->minStockLevel = rules::minAlertFromText(text);
+        *m_fields.minStockLevel = rules::minAlertFromText(text);
         // An empty or unreadable entry is 10 at once; a readable one stays as typed ("12." for 12).
         if (!realFromText(text.toStdString()))
-            showText(m_minAlert, formatQuantity(m_line->minStockLevel));
+            showText(m_minAlert, formatQuantity(*m_fields.minStockLevel));
         m_changed();
     });
     connect(m_expiryAlert, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_line->expiryAlertDays = rules::expiryAlertFromText(text);
-        showText(m_expiryAlert, QString::number(m_line->expiryAlertDays));
+        *m_fields.expiryAlertDays = rules::expiryAlertFromText(text);
+        showText(m_expiryAlert, QString::number(*m_fields.expiryAlertDays));
         m_changed();
     });
-    connect(m_unit, &QComboBox::activated, this, [this](int index) {
-        m_line->unit = m_unit->itemText(index);
-        m_units->refresh();
-        m_changed();
-    });
+    if (m_unit)
+        connect(m_unit, &QComboBox::activated, this, [this](int index) {
+            *m_fields.unit = m_unit->itemText(index);
+            m_units->refresh();
+            m_changed();
+        });
     connect(m_schedule, &QComboBox::activated, this, [this](int index) {
-        m_line->schedule = m_schedule->itemText(index);
+        *m_fields.schedule = m_schedule->itemText(index);
         m_changed();
     });
     connect(m_category, &QComboBox::activated, this, [this](int index) {
         const QString id = m_category->itemData(index).toString();
         if (!id.isEmpty()) {
-            m_line->categoryId = id;
+            *m_fields.categoryId = id;
             m_changed();
         }
     });
     connect(m_manufacturer, &QComboBox::activated, this, [this](int index) {
         const QString id = m_manufacturer->itemData(index).toString();
         if (!id.isEmpty()) {
-            m_line->manufacturerId = id;
+            *m_fields.manufacturerId = id;
             m_changed();
         }
     });
@@ -163,31 +198,39 @@ void PurchaseLineDetails::setPickLists(const std::vector<CategoryItem>& categori
     std::vector<std::pair<QString, QString>> entries;
     for (const CategoryItem& c : categories)
         entries.emplace_back(c.id, c.name);
-    fillPicker(m_category, entries, m_line->categoryId);
+    fillPicker(m_category, entries, *m_fields.categoryId);
     entries.clear();
     for (const ManufacturerItem& m : manufacturers)
         entries.emplace_back(m.id, m.name);
-    fillPicker(m_manufacturer, entries, m_line->manufacturerId);
+    fillPicker(m_manufacturer, entries, *m_fields.manufacturerId);
 }
 
 void PurchaseLineDetails::refresh()
 {
-    const PurchaseFormItem& line = *m_line;
-    showText(m_generic, line.genericName.value_or(QString()));
-    showText(m_barcode, line.barcode.value_or(QString()));
-    showText(m_rackNumber, line.rackNumber.value_or(QString()));
-    showText(m_rackRow, line.rackRow.value_or(QString()));
-    showText(m_rackColumn, line.rackColumn.value_or(QString()));
-    if (m_minAlert->text().isEmpty() || rules::minAlertFromText(m_minAlert->text()) != line.minStockLevel)
-        showText(m_minAlert, formatQuantity(line.minStockLevel));
-    showText(m_expiryAlert, QString::number(line.expiryAlertDays));
+    const Fields& f = m_fields;
+    showText(m_generic, f.genericName());
+    showText(m_barcode, f.barcode->value_or(QString()));
+    showText(m_rackNumber, f.rackNumber->value_or(QString()));
+    showText(m_rackRow, f.rackRow->value_or(QString()));
+    showText(m_rackColumn, f.rackColumn->value_or(QString()));
+    if (m_minAlert->text().isEmpty() || rules::minAlertFromText(m_minAlert->text()) != *f.minStockLevel)
+        showText(m_minAlert, formatQuantity(*f.minStockLevel));
+    showText(m_expiryAlert, QString::number(*f.expiryAlertDays));
     {
-        const QSignalBlocker a(m_unit), b(m_schedule), c(m_category), d(m_manufacturer);
-        m_unit->setCurrentText(rules::shownUnit(line.unit));
-        m_schedule->setCurrentText(rules::shownSchedule(line.schedule));
-        m_category->setCurrentIndex(line.categoryId ? m_category->findData(*line.categoryId) : -1);
-        m_manufacturer->setCurrentIndex(line.manufacturerId ? m_manufacturer->findData(*line.manufacturerId) : -1);
+        const QSignalBlocker b(m_schedule), c(m_category), d(m_manufacturer);
+        if (m_unit) {
+            const QSignalBlocker a(m_unit);
+            m_unit->setCurrentText(rules::shownUnit(*f.unit));
+        }
+        m_schedule->setCurrentText(rules::shownSchedule(*f.schedule));
+        m_category->setCurrentIndex(*f.categoryId ? m_category->findData(**f.categoryId) : -1);
+        m_manufacturer->setCurrentIndex(*f.manufacturerId ? m_manufacturer->findData(**f.manufacturerId) : -1);
     }
+    // A row already saved only shows.
+    const bool editable = !f.editable || f.editable();
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != m_units)
+            w->setEnabled(editable);
     m_units->refresh();
 }
 

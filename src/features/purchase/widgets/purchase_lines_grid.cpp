@@ -3,149 +3,14 @@
 #include "features/purchase/logic/purchase_line_rules.h"
 #include "features/purchase/widgets/purchase_line_details.h"
 #include "features/purchase/widgets/purchase_lines_model.h"
-#include "providers/gst_rates_provider.h"
-#include "widgets/icons/shell_icons.h"
+#include "widgets/line_grid_delegate.h"
 #include "widgets/resizable_table.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPainter>
-#include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
 
 namespace kelvora {
 
 using namespace purchase_grid;
-
-namespace {
-
-const QString kCellStyle = QStringLiteral(
-    "QLineEdit { border: none; border-bottom: 2px solid #0D9488; background: white; padding: 0 4px; }");
-
-class CellDelegate : public QStyledItemDelegate {
-public:
-    CellDelegate(PurchaseLinesModel& model, std::function<std::vector<double>()> gstRates, QObject* parent)
-        : QStyledItemDelegate(parent), m_model(model), m_gstRates(std::move(gstRates))
-    {
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        const int column = index.column();
-        auto* field = new QLineEdit(parent);
-        field->setObjectName(QStringLiteral("cell_%1").arg(column));
-        field->setStyleSheet(kCellStyle);
-        field->setFrame(false);
-        if (isNumberColumn(column)) {
-            field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
-            field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        }
-        if (column == Medicine)
-            field->setPlaceholderText(QStringLiteral("Medicine name..."));
-        if (column == Expiry)
-            field->setPlaceholderText(QStringLiteral("MM/YY"));
-        if (column == Gst) {
-            QAction* pick = field->addAction(shellIcon(QStringLiteral("arrowDropDown"), QColor(0x6B, 0x72, 0x80), 16),
-                                             QLineEdit::TrailingPosition);
-            pick->setToolTip(QStringLiteral("Select GST"));
-            pick->setObjectName(QStringLiteral("selectGst"));
-            const QPersistentModelIndex at(index);
-            connect(pick, &QAction::triggered, field, [this, field, at] {
-                QMenu menu(field);
-                menu.setObjectName(QStringLiteral("gstMenu"));
-                for (double rate : m_gstRates()) {
-                    QAction* entry = menu.addAction(formatGstRate(rate));
-                    entry->setData(rate);
-                }
-                QAction* chosen = menu.exec(field->mapToGlobal(QPoint(0, field->height())));
-                if (chosen && at.isValid()) {
-                    field->setText(purchase_lines::gstCellText(chosen->data().toDouble()));
-                    m_model.pickGst(at.row(), chosen->data().toDouble());
-                }
-            });
-        }
-        // Every keystroke goes into the line.
-        connect(field, &QLineEdit::textEdited, this, [this, field] {
-            Q_EMIT const_cast<CellDelegate*>(this)->commitData(field);
-        });
-        return field;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        auto* field = static_cast<QLineEdit*>(editor);
-        if (field->property("filled").toBool()) {
-            if (auto text = m_model.editorText(index, field->text()))
-                field->setText(*text);
-            return;
-        }
-        field->setProperty("filled", true);
-        field->setText(index.data(Qt::EditRole).toString());
-        field->selectAll();
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
-    {
-        m_model.setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
-    }
-
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        editor->setGeometry(option.rect.adjusted(0, 4, -8, -4));
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QBrush>());
-        const int column = index.column();
-        if (column == Remove || column == Expand) {
-            const QString name = column == Remove ? QStringLiteral("close")
-                                 : index.data(Qt::UserRole).toBool() ? QStringLiteral("expandLess")
-                                                                      : QStringLiteral("expandMore");
-            const QColor colour = column == Remove ? QColor(0xEF, 0x44, 0x44) : QColor(0x6B, 0x72, 0x80);
-            const QRect box(0, 0, 28, 28);
-            const QRect at = QRect(box).translated(option.rect.center() - box.center());
-            painter->drawPixmap(at.adjusted(6, 6, -6, -6), shellIconPixmap(name, colour, 16));
-        } else {
-            QFont font = option.font;
-            if (column == Total)
-                font.setWeight(QFont::DemiBold);
-            painter->setFont(font);
-            const QBrush fg = index.data(Qt::ForegroundRole).value<QBrush>();
-            painter->setPen(fg.style() == Qt::NoBrush ? QColor(0x11, 0x18, 0x27) : fg.color());
-            const QRect text = option.rect.adjusted(4, 0, -8, 0);
-            const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-            painter->drawText(text, int(align), painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
-        }
-        painter->setPen(QColor(0xE5, 0xE7, 0xEB));
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    }
-
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            auto* field = qobject_cast<QLineEdit*>(object);
-            if (field && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()
-                && field->objectName() == QStringLiteral("cell_%1").arg(Mrp)) {
-                if (auto* view = qobject_cast<QAbstractItemView*>(field->parentWidget()->parentWidget()))
-                    m_model.completeMrp(view->currentIndex().row());
-            }
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-private:
-    PurchaseLinesModel& m_model;
-    std::function<std::vector<double>()> m_gstRates;
-};
-
-} // namespace
 
 QVector<ColumnState> purchaseGridColumns(double available)
 {
@@ -188,8 +53,9 @@ PurchaseLinesGrid::PurchaseLinesGrid(std::function<void()> changed, std::functio
 {
     setObjectName(QStringLiteral("purchaseGrid"));
     m_model = new PurchaseLinesModel(std::move(changed), this);
+    m_model->setGstRates(std::move(gstRates));
     setModel(m_model);
-    setItemDelegate(new CellDelegate(*m_model, std::move(gstRates), this));
+    setItemDelegate(new LineGridDelegate(*m_model, this));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);

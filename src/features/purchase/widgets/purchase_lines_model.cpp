@@ -3,9 +3,11 @@
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "features/purchase/logic/purchase_line_rules.h"
+#include "providers/gst_rates_provider.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 
 namespace kelvora {
 
@@ -217,6 +219,13 @@ QVariant PurchaseLinesModel::data(const QModelIndex& index, int role) const
             return QBrush(kLossRow);
         return QBrush(lineAt(index.row()) % 2 ? kOddRow : AppColors::white);
     }
+    case Qt::FontRole:
+        if (column == Total) {
+            QFont bold;
+            bold.setWeight(QFont::DemiBold);
+            return bold;
+        }
+        return {};
     case Qt::ForegroundRole:
         if (column == Total)
             return QBrush(line.isLossItem() ? AppColors::error : AppColors::success);
@@ -313,6 +322,53 @@ void PurchaseLinesModel::pickGst(int row, double rate)
         return;
     m_lines[size_t(lineAt(row))]->gstPercent = rate;
     lineChanged(row);
+}
+
+LineGridCells::Kind PurchaseLinesModel::cellKind(int column) const
+{
+    if (column == Remove || column == Expand)
+        return Kind::Button;
+    if (isNumberColumn(column))
+        return Kind::Number;
+    return isEditable(column) ? Kind::Text : Kind::Fixed;
+}
+
+QString PurchaseLinesModel::cellPlaceholder(int column) const
+{
+    if (column == Medicine)
+        return QStringLiteral("Medicine name...");
+    if (column == Expiry)
+        return QStringLiteral("MM/YY");
+    return {};
+}
+
+std::pair<QString, QColor> PurchaseLinesModel::cellButton(const QModelIndex& index) const
+{
+    if (index.column() == Remove)
+        return {QStringLiteral("close"), QColor(0xEF, 0x44, 0x44)};
+    return {index.data(Qt::UserRole).toBool() ? QStringLiteral("expandLess") : QStringLiteral("expandMore"), QColor(0x6B, 0x72, 0x80)};
+}
+
+std::vector<std::pair<QString, QVariant>> PurchaseLinesModel::cellChoices(const QModelIndex& index) const
+{
+    std::vector<std::pair<QString, QVariant>> choices;
+    if (index.column() != Gst || !m_gstRates)
+        return choices;
+    for (double rate : m_gstRates())
+        choices.emplace_back(formatGstRate(rate), rate);
+    return choices;
+}
+
+QString PurchaseLinesModel::cellPicked(const QModelIndex& index, const QVariant& value)
+{
+    pickGst(index.row(), value.toDouble());
+    return rules::gstCellText(value.toDouble());
+}
+
+void PurchaseLinesModel::cellEntered(const QModelIndex& index)
+{
+    if (index.column() == Mrp)
+        completeMrp(index.row());
 }
 
 void PurchaseLinesModel::lineChanged(int row)

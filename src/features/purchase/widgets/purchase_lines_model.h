@@ -6,6 +6,7 @@
 // objects repaints nothing more, and added or removed lines insert or remove only their rows.
 
 #include "models/purchase.h"
+#include "widgets/line_grid_delegate.h"
 
 #include <QAbstractTableModel>
 
@@ -47,7 +48,7 @@ bool isEditable(int column);
 
 } // namespace purchase_grid
 
-class PurchaseLinesModel : public QAbstractTableModel {
+class PurchaseLinesModel : public QAbstractTableModel, public LineGridCells {
     Q_OBJECT
 public:
     // Role of a view row: true for the details row under a line.
@@ -76,7 +77,16 @@ public:
     void pickGst(int row, double rate);
     // The text a cell's editor should hold now: for a number cell the user's own `shown` text while it
     // reads as the value; nullopt when the editor is to keep what it holds.
-    std::optional<QString> editorText(const QModelIndex& index, const QString& shown) const;
+    std::optional<QString> editorText(const QModelIndex& index, const QString& shown) const override;
+    // The rates the GST cell offers.
+    void setGstRates(std::function<std::vector<double>()> rates) { m_gstRates = std::move(rates); }
+
+    Kind cellKind(int column) const override;
+    QString cellPlaceholder(int column) const override;
+    std::pair<QString, QColor> cellButton(const QModelIndex& index) const override;
+    std::vector<std::pair<QString, QVariant>> cellChoices(const QModelIndex& index) const override;
+    QString cellPicked(const QModelIndex& index, const QVariant& value) override;
+    void cellEntered(const QModelIndex& index) override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -95,6 +105,7 @@ private:
     void lineChanged(int row);
 
     std::function<void()> m_changed;
+    std::function<std::vector<double>()> m_gstRates;
     PurchaseLines m_lines;
     std::vector<Row> m_rows;
     std::vector<int> m_lineOfRow;

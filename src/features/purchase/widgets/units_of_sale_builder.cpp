@@ -30,7 +30,15 @@ void followText(QLineEdit* field, const QString& text, double unreadable)
 } // namespace
 
 UnitsOfSaleBuilder::UnitsOfSaleBuilder(PurchaseFormItemPtr line, std::function<void()> changed, QWidget* parent)
-    : QWidget(parent), m_line(std::move(line)), m_changed(std::move(changed))
+    : UnitsOfSaleBuilder(UnitsOfSaleRow{[line]() -> PurchaseUnitOptions& { return line->unitOptions; },
+                                        [line] { return line->unit; }, [line] { return line->sellingPrice; },
+                                        [] { return true; }},
+                         std::move(changed), parent)
+{
+}
+
+UnitsOfSaleBuilder::UnitsOfSaleBuilder(UnitsOfSaleRow row, std::function<void()> changed, QWidget* parent)
+    : QWidget(parent), m_row(std::move(row)), m_changed(std::move(changed))
 {
     setObjectName(QStringLiteral("unitsOfSale"));
     auto* column = new QVBoxLayout(this);
@@ -77,18 +85,18 @@ UnitsOfSaleBuilder::UnitsOfSaleBuilder(PurchaseFormItemPtr line, std::function<v
     }
     for (size_t i = 0; i < m_chips.size(); ++i) {
         connect(m_chips[i].check, &QCheckBox::toggled, this, [this, i](bool on) {
-            purchase_lines::setUnitOffered(*m_line, m_chips[i].unit, on);
+            purchase_lines::setUnitOffered(m_row.options(), m_row.sellingPrice(), m_chips[i].unit, on);
             refresh();
             m_changed();
         });
         connect(m_chips[i].quantity, &QLineEdit::textEdited, this, [this, i](const QString& text) {
-            if (!purchase_lines::setUnitQuantity(*m_line, m_chips[i].unit, text))
+            if (!purchase_lines::setUnitQuantity(m_row.options(), m_row.baseUnit(), m_row.sellingPrice(), m_chips[i].unit, text))
                 return;
             refresh();
             m_changed();
         });
         connect(m_chips[i].price, &QLineEdit::textEdited, this, [this, i](const QString& text) {
-            if (!purchase_lines::setUnitPrice(*m_line, m_chips[i].unit, text))
+            if (!purchase_lines::setUnitPrice(m_row.options(), m_chips[i].unit, text))
                 return;
             refresh();
             m_changed();
@@ -105,7 +113,8 @@ void UnitsOfSaleBuilder::refresh()
 
 void UnitsOfSaleBuilder::showChip(Chip& chip)
 {
-    const purchase_lines::UnitChip shown = purchase_lines::unitChip(*m_line, chip.unit);
+    const purchase_lines::UnitChip shown = purchase_lines::unitChip(m_row.options(), m_row.baseUnit(), chip.unit);
+    chip.box->setEnabled(!m_row.editable || m_row.editable());
     {
         const QSignalBlocker quiet(chip.check);
         chip.check->setChecked(shown.selected);

@@ -1,0 +1,321 @@
+#include "features/inventory/screens/bulk_add_screen.h"
+
+#include "core/container/holder_follower.h"
+#include "core/container/provider_container.h"
+#include "core/guarded.h"
+#include "core/widgets/app_notification.h"
+#include "core/widgets/busy_mark.h"
+#include "core/widgets/snack_bar.h"
+#include "features/inventory/providers/bulk_add_provider.h"
+#include "features/inventory/widgets/bulk_add_grid.h"
+#include "features/inventory/widgets/bulk_master_search.h"
+#include "features/inventory/widgets/medicine_form_dialogs.h"
+#include "features/master_data/providers/master_list_provider.h"
+#include "features/purchase/widgets/purchase_line_details.h"
+#include "providers/gst_rates_provider.h"
+#include "services/database_service.h"
+#include "widgets/page_window.h"
+#include "widgets/resizable_table.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kelvora {
+
+namespace {
+
+QPushButton* toolButton(const QString& text, const QString& name, bool primary, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(34);
+    b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 6px; "
+                                              "padding: 0 16px; font-weight: 600; } QPushButton:disabled { background: #99D5CF; }")
+                             : QStringLiteral("QPushButton { background: white; color: #0F766E; border: 1px solid #99F6E4; "
+                                              "border-radius: 6px; padding: 0 12px; font-weight: 600; }"));
+    return b;
+}
+
+LocalMedicineSources localSources(ProviderContainer& root)
+{
+    ProviderContainer* c = &root;
+    return {[c](QString text) { return c->read(databaseServiceProvider).searchInventory(std::move(text), 20); },
+            [c](QString text) { return c->read(databaseServiceProvider).searchDrugs(std::move(text)); }};
+}
+
+template <class Entry>
+std::vector<std::pair<QString, QString>> activeEntries(const std::vector<Entry>& items)
+{
+    std::vector<std::pair<QString, QString>> out;
+    for (const Entry& e : items)
+        if (e.isActive)
+            out.emplace_back(e.id, e.name);
+    return out;
+}
+
+} // namespace
+
+BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_root(container.root()), m_columns(new ResizableTableController(bulkAddColumns(), this))
+{
+    setObjectName(QStringLiteral("bulkAddScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#bulkAddScreen { background: #F8FAFC; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Toolbar.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("bulkAddBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#bulkAddBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 8, 16, 8);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("bulkAddBack"));
+    back->setText(QStringLiteral("←"));
+    back->setAutoRaise(true);
+    back->setToolTip(QStringLiteral("Back"));
+    barRow->addWidget(back);
+    auto* title = new QLabel(QStringLiteral("Bulk Add Inventory"), bar);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: #111827;"));
+    barRow->addWidget(title);
+    barRow->addStretch();
+    QPushButton* addRow = toolButton(QStringLiteral("+ Add Row"), QStringLiteral("bulkAddRow"), false, bar);
+    QPushButton* addFive = toolButton(QStringLiteral("+ Add 5 Rows"), QStringLiteral("bulkAddFiveRows"), false, bar);
+    m_saveAll = toolButton(QStringLiteral("Save All"), QStringLiteral("bulkSaveAll"), true, bar);
+    m_saving = new BusyMark(m_saveAll, 16, Qt::white, BusyMark::Shape::Arc);
+    auto* savingRow = new QHBoxLayout(m_saveAll);
+    savingRow->setContentsMargins(0, 0, 0, 0);
+    savingRow->addWidget(m_saving, 0, Qt::AlignCenter);
+    m_saving->hide();
+    barRow->addWidget(addRow);
+    barRow->addWidget(addFive);
+    barRow->addWidget(m_saveAll);
+    column->addWidget(bar);
+
+    auto* body = new QWidget(this);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(16, 12, 16, 8);
+    bodyColumn->setSpacing(10);
+    column->addWidget(body, 1);
+
+    auto* intro = new QHBoxLayout;
+    auto* introText = new QLabel(QStringLiteral("Add multiple medicines. Fill details and click Save All."), body);
+    introText->setStyleSheet(QStringLiteral("color: #374151;"));
+    auto* tip = new QLabel(QStringLiteral("Tip: Search below or press search icon on any row to map details"), body);
+    tip->setStyleSheet(QStringLiteral("color: #6B7280; font-style: italic;"));
+    intro->addWidget(introText);
+    intro->addStretch();
+    intro->addWidget(tip);
+    bodyColumn->addLayout(intro);
+
+    m_feed = new BulkMasterSearch(localSources(m_root),
+                                  [this](const MasterDrugSearchResult& hit) { return holder().addOrMapDrug(hit); }, this);
+    m_search = new MasterSearchCard(*m_feed, bulkSearchLook(), body);
+    bodyColumn->addWidget(m_search);
+
+    m_banner = new QLabel(body);
+    m_banner->setObjectName(QStringLiteral("bulkAddBanner"));
+    m_banner->setWordWrap(true);
+    m_banner->hide();
+    bodyColumn->addWidget(m_banner);
+
+    // The table: the header and the rows, scrolled sideways together when the window is narrower.
+    auto* table = new QWidget;
+    auto* tableColumn = new QVBoxLayout(table);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(0);
+    m_header = new ResizableTableHeader(*m_columns, table);
+    tableColumn->addWidget(m_header);
+    BulkAddGridModel::Hooks hooks;
+    hooks.changed = [this] { holder().notifyItemChanged(); };
+    hooks.gstRates = [this] { return m_root.read(gstRatesProvider).state(); };
+    hooks.customGst = [this](int row) { openCustomGst(row); };
+    hooks.searchRow = [this](int row) { openRowSearch(row); };
+    m_grid = new BulkAddGrid(
+        std::move(hooks), [this](const QString& id) { holder().removeItem(id); },
+        [this](BulkAddItemPtr item) { return detailsFor(std::move(item)); }, table);
+    m_grid->setColumns(m_columns);
+    tableColumn->addWidget(m_grid, 1);
+    auto* sideways = new QScrollArea(body);
+    sideways->setObjectName(QStringLiteral("bulkAddTable"));
+    sideways->setWidget(table);
+    sideways->setWidgetResizable(true);
+    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideways->setFrameShape(QFrame::StyledPanel);
+    const auto fitTable = [table, this] {
+        int width = 0;
+        for (int c = 0; c < bulk_grid::ColumnCount; ++c)
+            width += m_grid->columnWidth(c);
+        table->setMinimumWidth(width);
+    };
+    connect(m_columns, &ResizableTableController::changed, table, fitTable);
+    fitTable();
+    bodyColumn->addWidget(sideways, 1);
+
+    auto* footer = new QHBoxLayout;
+    m_counts = new QLabel(body);
+    m_counts->setObjectName(QStringLiteral("bulkAddCounts"));
+    m_counts->setStyleSheet(QStringLiteral("color: #374151;"));
+    footer->addWidget(m_counts);
+    footer->addStretch();
+    QPushButton* clearSaved = toolButton(QStringLiteral("Clear Saved"), QStringLiteral("bulkClearSaved"), false, body);
+    QPushButton* reset = toolButton(QStringLiteral("Reset"), QStringLiteral("bulkReset"), false, body);
+    footer->addWidget(clearSaved);
+    footer->addWidget(reset);
+    bodyColumn->addLayout(footer);
+
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (QWidget* page = window(); page && page != this)
+            page->close();
+        else
+            close();
+    });
+    connect(addRow, &QPushButton::clicked, this, [this] { holder().addItem(); });
+    connect(addFive, &QPushButton::clicked, this, [this] { holder().addItems(); });
+    connect(m_saveAll, &QPushButton::clicked, this, [this] { holder().saveAll(); });
+    connect(clearSaved, &QPushButton::clicked, this, [this] { holder().clearSaved(); });
+    connect(reset, &QPushButton::clicked, this, [this] { holder().reset(); });
+
+    HolderFollower::follow(m_root, bulkAddProvider, [this](const BulkAddState& s) { render(s); }, this);
+    render(holder().state());
+    // The pick lists of the details panels: whatever the master lists hold (their holders load them).
+    m_root.read(categoryListProvider);
+    m_root.read(manufacturerListProvider);
+}
+
+BulkAddScreen::~BulkAddScreen() = default;
+
+PageWindow* BulkAddScreen::open(ProviderContainer& container, QWidget* opener)
+{
+    return PageWindow::open(new BulkAddScreen(container), QStringLiteral("Bulk Add Inventory"), opener);
+}
+
+BulkAddNotifier& BulkAddScreen::holder() const
+{
+    return m_root.read(bulkAddProvider);
+}
+
+void BulkAddScreen::render(const BulkAddState& s)
+{
+    m_grid->setItems(s.items);
+    m_saveAll->setEnabled(!s.isSaving);
+    m_saveAll->setText(s.isSaving ? QString() : QStringLiteral("Save All"));
+    m_saving->setVisible(s.isSaving);
+
+    m_banner->setVisible(bool(s.statusMessage));
+    if (s.statusMessage) {
+        m_banner->setText(*s.statusMessage);
+        m_banner->setStyleSheet(s.failedCount > 0
+                                    ? QStringLiteral("background: #FEE2E2; color: #991B1B; border-radius: 6px; padding: 8px 12px;")
+                                    : QStringLiteral("background: #DCFCE7; color: #166534; border-radius: 6px; padding: 8px 12px;"));
+    }
+    int saved = 0;
+    int errors = 0;
+    for (const BulkAddItemPtr& row : s.items) {
+        saved += row->isSaved ? 1 : 0;
+        errors += row->errorMessage ? 1 : 0;
+    }
+    m_counts->setText(QStringLiteral("%1 rows • %2 saved • %3 errors").arg(s.items.size()).arg(saved).arg(errors));
+
+    // Every new message while a failure is counted comes as a red snack bar too.
+    if (s.statusMessage && s.statusMessage != m_lastMessage && s.failedCount > 0) {
+        SnackBarOptions red;
+        red.background = SnackColors::darkRed;
+        AppNotification::snackBar(this, *s.statusMessage, red);
+    }
+    m_lastMessage = s.statusMessage;
+}
+
+QWidget* BulkAddScreen::detailsFor(BulkAddItemPtr item)
+{
+    BulkAddItem* r = item.get();
+    PurchaseLineDetails::Fields f;
+    f.keep = item;
+    f.genericName = [r] { return r->genericName; };
+    f.setGenericName = [r](const QString& text) { r->genericName = text; };
+    f.barcode = &r->barcode;
+    f.schedule = &r->schedule;
+    f.categoryId = &r->categoryId;
+    f.manufacturerId = &r->manufacturerId;
+    f.minStockLevel = &r->minStockLevel;
+    f.expiryAlertDays = &r->expiryAlertDays;
+    f.rackNumber = &r->rackNumber;
+    f.rackRow = &r->rackRow;
+    f.rackColumn = &r->rackColumn;
+    f.units = UnitsOfSaleRow{[r]() -> PurchaseUnitOptions& { return r->unitOptions; }, [r] { return r->unit; },
+                             [r] { return r->sellingPrice; }, [r] { return !r->isSaved; }};
+    f.editable = [r] { return !r->isSaved; };
+    auto* details = new PurchaseLineDetails(std::move(f), [this, r] { m_grid->rows().noteItemChanged(r); });
+    details->setObjectName(QStringLiteral("bulkRowDetails"));
+    // Category and manufacturer: the active entries of the master lists, as they change.
+    const auto fill = [this, details] {
+        std::vector<CategoryItem> categories;
+        for (const auto& [id, name] : activeEntries(m_root.read(categoryListProvider).state().items))
+            categories.push_back(CategoryItem{id, name});
+        std::vector<ManufacturerItem> manufacturers;
+        for (const auto& [id, name] : activeEntries(m_root.read(manufacturerListProvider).state().items))
+            manufacturers.push_back(ManufacturerItem{id, name});
+        details->setPickLists(categories, manufacturers);
+    };
+    fill();
+    connect(&m_root.read(categoryListProvider), &StateNotifierBase::changed, details, fill);
+    connect(&m_root.read(manufacturerListProvider), &StateNotifierBase::changed, details, fill);
+    return details;
+}
+
+void BulkAddScreen::openCustomGst(int row)
+{
+    const BulkAddItems& items = holder().state().items;
+    if (row < 0 || row >= int(items.size()))
+        return;
+    CustomGstRateDialog::Texts texts;
+    texts.title = QStringLiteral("Custom GST %");
+    texts.line = QStringLiteral("Enter custom GST rate for this item (e.g. 40, 3, 0.25):");
+    texts.label = QStringLiteral("GST %");
+    texts.apply = QStringLiteral("Apply");
+    auto* dialog = new CustomGstRateDialog(this, texts);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, item = items[size_t(row)]] {
+        const double rate = *dialog->rate(); // two decimals, as the slab list keeps it
+        m_root.read(gstRatesProvider).addRate(rate);
+        if (item->isSaved)
+            return;
+        item->gstPercent = rate;
+        m_grid->rows().noteItemChanged(item.get());
+    });
+    dialog->open();
+}
+
+void BulkAddScreen::openRowSearch(int row)
+{
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("bulkRowSearchDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Search Medicine for Row #%1").arg(row + 1));
+    dialog->setFixedWidth(650);
+    auto* column = new QVBoxLayout(dialog);
+    auto* feed = new BulkMasterSearch(
+        localSources(m_root),
+        [this, dialog, row](const MasterDrugSearchResult& hit) {
+            dialog->accept();
+            return holder().addOrMapDrug(hit, row);
+        },
+        dialog);
+    column->addWidget(new MasterSearchCard(
+        *feed, bulkSearchLook(QStringLiteral("Type medicine or salt name for Row #%1...").arg(row + 1)), dialog));
+    dialog->open();
+}
+
+} // namespace kelvora

@@ -1,0 +1,66 @@
+#pragma once
+
+// The bulk add page, opened over the whole window by the inventory screen's "Bulk Add": a toolbar, the
+// search card that fills rows from the stock or the master catalogue, the status banner, the grid of
+// rows under a header whose columns are dragged wider, and the counters. It keeps no rows of its own:
+// they are the application-wide holder's, and outlive the page.
+
+#include "features/inventory/models/bulk_add_models.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace kelvora {
+
+class BulkAddGrid;
+class BulkAddNotifier;
+class BulkMasterSearch;
+class BusyMark;
+class MasterSearchCard;
+class PageWindow;
+class ProviderContainer;
+class ResizableTableController;
+class ResizableTableHeader;
+struct BulkAddState;
+
+class BulkAddScreen : public QWidget {
+    Q_OBJECT
+public:
+    // `container`: any scope; the page reads the root's holder.
+    explicit BulkAddScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    ~BulkAddScreen() override;
+
+    static PageWindow* open(ProviderContainer& container, QWidget* opener);
+
+    BulkAddNotifier& holder() const;
+    BulkAddGrid* grid() const { return m_grid; }
+    ResizableTableController* columns() const { return m_columns; }
+    MasterSearchCard* searchCard() const { return m_search; }
+
+    // The row search dialog of a row ("Search Medicine for Row #n").
+    void openRowSearch(int row);
+    // "+ Custom..." chosen in a row's GST cell.
+    void openCustomGst(int row);
+
+private:
+    void render(const BulkAddState& state);
+    QWidget* detailsFor(BulkAddItemPtr item);
+
+    ProviderContainer& m_root;
+    ResizableTableController* m_columns;
+    ResizableTableHeader* m_header = nullptr;
+    BulkMasterSearch* m_feed = nullptr;
+    MasterSearchCard* m_search = nullptr;
+    BulkAddGrid* m_grid = nullptr;
+    QLabel* m_banner = nullptr;
+    QLabel* m_counts = nullptr;
+    QPushButton* m_saveAll = nullptr;
+    BusyMark* m_saving = nullptr;
+    std::optional<QString> m_lastMessage;
+};
+
+} // namespace kelvora
