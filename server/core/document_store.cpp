@@ -188,6 +188,9 @@ json DocumentStore::put(const QString& scope, const QString& collection, const Q
     if (jsonDepth(doc) > kMaxJsonDepth)
         throw std::invalid_argument("document not stored: nested deeper than the JSON reader takes");
     const std::string text = doc.dump();
+    std::optional<json> before;
+    if (changeHook_ && !inHook_)
+        before = get(scope, collection, id);
     const QString table = ensureTable(scope, collection);
     QSqlQuery query(db_);
     // An update keeps the row (and so its place in the order of creation).
@@ -198,7 +201,23 @@ json DocumentStore::put(const QString& scope, const QString& collection, const Q
     query.addBindValue(QString::fromStdString(text));
     if (!query.exec())
         fail(query, "write failed");
+    tell(scope, collection, id, before, doc);
     return doc;
+}
+
+void DocumentStore::tell(const QString& scope, const QString& collection, const QString& id,
+                         const std::optional<json>& before, const std::optional<json>& after)
+{
+    if (!changeHook_ || inHook_)
+        return;
+    inHook_ = true;
+    try {
+        changeHook_(scope, collection, id, before, after);
+    } catch (...) {
+        inHook_ = false;
+        throw;
+    }
+    inHook_ = false;
 }
 
 json DocumentStore::insert(const QString& scope, const QString& collection, json doc)
@@ -213,12 +232,18 @@ bool DocumentStore::remove(const QString& scope, const QString& collection, cons
 {
     if (!tableExists(scope, collection))
         return false;
+    std::optional<json> before;
+    if (changeHook_ && !inHook_)
+        before = get(scope, collection, id);
     QSqlQuery query(db_);
     query.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE id = ?").arg(tableName(scope, collection)));
     query.addBindValue(id);
     if (!query.exec())
         fail(query, "delete failed");
-    return query.numRowsAffected() > 0;
+    const bool removed = query.numRowsAffected() > 0;
+    if (removed)
+        tell(scope, collection, id, before, std::nullopt);
+    return removed;
 }
 
 int DocumentStore::removeWhere(const QString& scope, const QString& collection, const QString& field,

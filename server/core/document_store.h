@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -57,6 +58,12 @@ public:
     // Removes every document of the collection whose field equals value; returns how many.
     int removeWhere(const QString& scope, const QString& collection, const QString& field, const QString& value);
 
+    // Told of every document stored or removed one at a time: `before` is none for a new document, `after`
+    // none for a removed one. Not told of removeWhere. One hook; a change made inside it is not told again.
+    using ChangeHook = std::function<void(const QString& scope, const QString& collection, const QString& id,
+                                          const std::optional<json>& before, const std::optional<json>& after)>;
+    void setChangeHook(ChangeHook hook) { changeHook_ = std::move(hook); }
+
     // Small key/value records of the server itself.
     QString meta(const QString& key);
     void setMeta(const QString& key, const QString& value);
@@ -96,6 +103,10 @@ private:
     QSqlDatabase db_;
     QSet<QString> knownTables_;
     int transactionDepth_ = 0;
+    ChangeHook changeHook_;
+    bool inHook_ = false;
+    void tell(const QString& scope, const QString& collection, const QString& id, const std::optional<json>& before,
+              const std::optional<json>& after);
 };
 
 }  // namespace kelvora::server

@@ -148,6 +148,11 @@ Response HttpServer::dispatch(Request& request)
         && parseJson(request.body).tooDeep())
         return Response::error(400, QStringLiteral("Request body is nested too deeply"));
     request.params = match.params;
+    struct Acting {
+        ServerContext& ctx;
+        ~Acting() { ctx.actingUser.reset(); }
+    } acting{ctx_};
+    ctx_.actingUser = request.user;
     try {
         return (*match.handler)(request);
     } catch (const std::exception& error) {

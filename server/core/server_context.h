@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/http.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace kelvora::server {
 
@@ -27,6 +31,9 @@ struct ServerContext {
     TokenService& tokens;
     AccountStore& accounts;
     TestControls* controls = nullptr;  // only with --test-controls
+    // Who sent the request being handled (none outside a request, and on public routes): the audit log
+    // names them beside each change the request makes.
+    std::optional<AuthUser> actingUser;
 
     // The newest client version; the heartbeat tells older clients that an update is available.
     QString latestAppVersion = QStringLiteral("1.5.9");

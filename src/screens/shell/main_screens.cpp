@@ -1,6 +1,7 @@
 #include "screens/shell/main_screens.h"
 
 #include "features/accounting/screens/accounting_shell_screen.h"
+#include "features/audit/screens/admin_audit_screen.h"
 #include "features/billing/screens/billing_tab.h"
 #include "features/challans/screens/challan_shell_screen.h"
 #include "features/customers/screens/customer_screen.h"
@@ -57,7 +58,7 @@ const std::map<int, MainScreen>& table()
         {I::settings, {"Settings", screen<SettingsScreen>()}},
         {I::catalogs, {"Catalog", placeholder("Catalog")}},
         {I::orders, {"Orders", placeholder("Orders")}},
-        {I::auditLogs, {"Audit Logs", placeholder("Audit Logs")}},
+        {I::auditLogs, {"Audit Logs", screen<AdminAuditScreen>()}},
         {I::priceHistory, {"Price History", screen<PriceHistoryDashboardScreen>()}},
         {I::accounting, {"Accounting", screen<AccountingShellScreen>()}},
         {I::hms, {"Reception / HMS", screen<HmsShellScreen>()}},
