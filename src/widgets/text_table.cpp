@@ -67,7 +67,19 @@ public:
             painter->setFont(font);
             painter->setPen(cell.colour.isValid() ? cell.colour : AppColors::text);
             const QRect text = r.adjusted(10, 0, -8, 0);
-            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(cell.text, Qt::ElideRight, text.width()));
+            const Qt::Alignment side = cell.alignRight ? Qt::AlignRight : Qt::AlignLeft;
+            if (cell.detail.isEmpty()) {
+                painter->drawText(text, side | Qt::AlignVCenter, QFontMetrics(font).elidedText(cell.text, Qt::ElideRight, text.width()));
+            } else {
+                const QRect upper(text.left(), r.top() + 2, text.width(), r.height() / 2 - 1);
+                const QRect lower(text.left(), r.center().y() + 1, text.width(), r.height() / 2 - 3);
+                painter->drawText(upper, side | Qt::AlignBottom, QFontMetrics(font).elidedText(cell.text, Qt::ElideRight, text.width()));
+                QFont small = option.font;
+                small.setPointSizeF(small.pointSizeF() * 0.85);
+                painter->setFont(small);
+                painter->setPen(AppColors::textGrey);
+                painter->drawText(lower, side | Qt::AlignTop, QFontMetrics(small).elidedText(cell.detail, Qt::ElideRight, text.width()));
+            }
         }
         painter->restore();
     }
@@ -128,6 +140,8 @@ QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
         return m_headers[section];
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section >= 0 && section < m_headerToolTips.size())
+        return m_headerToolTips[section];
     return {};
 }
 

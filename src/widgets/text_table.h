@@ -21,6 +21,8 @@ struct TableCell {
     bool chip = false;   // the text in a rounded tag: the colour on its own faint tint
     QStringList actions; // buttons painted in the cell, in order
     QString toolTip;
+    QString detail;      // a second line in small grey under the text (plain cells)
+    bool alignRight = false;
 
     static TableCell plain(QString text) { return make(std::move(text), {}, false, false); }
     static TableCell strong(QString text) { return make(std::move(text), {}, true, false); }
@@ -55,6 +57,8 @@ public:
     explicit TextTableModel(QStringList headers, QObject* parent = nullptr);
 
     void setRows(std::vector<TableRow> rows);
+    // Tooltips of the column headers, in column order.
+    void setHeaderToolTips(QStringList toolTips) { m_headerToolTips = std::move(toolTips); }
     const std::vector<TableRow>& rows() const { return m_rows; }
     const TableCell& cell(int row, int column) const;
 
@@ -65,6 +69,7 @@ public:
 
 private:
     QStringList m_headers;
+    QStringList m_headerToolTips;
     std::vector<TableRow> m_rows;
 };
 

@@ -80,6 +80,7 @@ const QHash<QString, QString>& drawings()
         {"linkOff", R"(<path d="M9 7H7a5 5 0 0 0 0 10h2M15 7h2a5 5 0 0 1 1.6 9.7M8 12h3M3 3l18 18"/>)"},
         {"layers", R"(<path S d="M12 3l9 5-9 5-9-5z"/><path d="M3 13l9 5 9-5"/>)"},
         {"back", R"(<path d="M20 12H5M11 5l-7 7 7 7"/>)"},
+        {"download", R"(<path d="M12 4v11M7 10l5 5 5-5M5 20h14"/>)"},
         {"menu", R"(<path d="M3 6h18M3 12h18M3 18h18"/>)"},
         {"menuOpen", R"(<path d="M3 6h13M3 12h10M3 18h13M21 8l-4 4 4 4"/>)"},
         {"queue", R"(<rect S x="3" y="3" width="14" height="14" rx="2"/><path d="M7 21h14V7M7 8h6M7 12h6"/>)"},

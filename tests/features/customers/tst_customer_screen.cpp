@@ -12,6 +12,7 @@
 #include "features/customers/widgets/customer_cards.h"
 #include "features/customers/widgets/customer_form_dialog.h"
 #include "features/customers/widgets/customer_history_dialog.h"
+#include "features/premium_ledgers/screens/ledger_screens.h"
 #include "screens/main_shell_screen.h"
 #include "screens/shell/workspace.h"
 #include "support/mock_clock.h"
@@ -357,7 +358,9 @@ private slots:
                 if (auto* p = qobject_cast<PageWindow*>(w); p && p->isVisible())
                     page = p;
         QVERIFY(page);
-        QCOMPARE(qobject_cast<PlaceholderPage*>(page->screen())->title(), QStringLiteral("Ravi Medicals - Ledger & Analytics"));
+        auto* ledger = qobject_cast<CustomerLedgerScreen*>(page->screen());
+        QVERIFY(ledger);
+        QCOMPARE(ledger->title()->text(), QStringLiteral("Ravi Medicals - Ledger & Analytics"));
         page->close();
         QVERIFY(settleNetwork());
     }

@@ -1,3 +1,4 @@
+#include "features/premium_ledgers/screens/ledger_screens.h"
 #include "features/customers/screens/customer_screen.h"
 
 #include "core/container/holder_follower.h"
@@ -13,7 +14,6 @@
 #include "widgets/page_window.h"
 #include "widgets/party_list_frame.h"
 #include "widgets/party_list_parts.h"
-#include "widgets/placeholder_page.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -176,7 +176,7 @@ void CustomerScreen::showCustomerForm(const Customer* customer)
 void CustomerScreen::openLedger(const Customer& customer)
 {
     const QString title = customerName(customer) + QStringLiteral(" - Ledger & Analytics");
-    PageWindow::open(new PlaceholderPage(title), title, this);
+    PageWindow::open(new CustomerLedgerScreen(m_scope, customer.id.value_or(QString()), customerName(customer)), title, this);
 }
 
 QCoro::Task<void> CustomerScreen::confirmDelete(Customer customer)

@@ -1,3 +1,4 @@
+#include "features/premium_ledgers/screens/ledger_screens.h"
 #include "features/master_data/screens/master_data_screen.h"
 
 #include "core/container/holder_follower.h"
@@ -11,7 +12,6 @@
 #include "widgets/icons/party_icons.h"
 #include "widgets/page_window.h"
 #include "widgets/party_list_parts.h"
-#include "widgets/placeholder_page.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -294,7 +294,8 @@ void MasterDataTab::onPart(int row, MasterCardPart part)
 void MasterDataTab::openLedger(const MasterCardRow& row)
 {
     const QString title = row.name + QStringLiteral(" - Ledger & Analytics");
-    PageWindow::open(new PlaceholderPage(title), title, this);
+    const QString kind = m_kind == MasterKind::manufacturer ? QStringLiteral("manufacturer") : QStringLiteral("category");
+    PageWindow::open(new MasterDataLedgerScreen(m_scope, row.id, kind, row.name), title, this);
 }
 
 void MasterDataTab::openDialog(const MasterCardRow* row)

@@ -1,3 +1,4 @@
+#include "features/premium_ledgers/screens/ledger_screens.h"
 #include "features/suppliers/screens/supplier_screen.h"
 
 #include "core/container/holder_follower.h"
@@ -12,7 +13,6 @@
 #include "widgets/page_window.h"
 #include "widgets/party_list_frame.h"
 #include "widgets/party_list_parts.h"
-#include "widgets/placeholder_page.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -172,7 +172,7 @@ void SupplierScreen::showAddEditDialog(const SupplierResponse* supplier)
 void SupplierScreen::openLedger(const SupplierResponse& supplier)
 {
     const QString title = supplier.name + QStringLiteral(" - Ledger & Analytics");
-    PageWindow::open(new PlaceholderPage(title), title, this);
+    PageWindow::open(new SupplierLedgerScreen(m_scope, supplier.id, supplier.name), title, this);
 }
 
 QCoro::Task<void> SupplierScreen::toggleActive(SupplierResponse supplier)

@@ -1,0 +1,371 @@
+// The ledgers of one customer, supplier, category or manufacturer, below /api/v1/ledgers, worked out
+// from the stored sales, purchase bills and medicines:
+//   GET customer/{id}[?startDate=&endDate=]        the customer's sale lines with the money of those sales
+//   GET supplier/{id}[?startDate=&endDate=]        the lines of the supplier's bills, with what is left of
+//                                                  each on the shelf (paid and free) and what sold
+//   GET supplier/{id}/manual-inventory             medicines of the supplier entered by hand (no bill)
+//   GET category/{id}, manufacturer/{id}[?...]     the purchases and sales of the group's medicines
+//   GET customer/{id}/export, supplier/{id}/export, supplier/{id}/manual-inventory/export
+//                                                  the same as a real .xlsx workbook
+// Periods name local days: the loads take "yyyy-MM-dd", the exports ISO date-times; anything else is
+// 400. An unknown party or group is 404.
+
+#include "core/document_store.h"
+#include "core/route_family.h"
+#include "core/router.h"
+#include "core/server_context.h"
+
+#include <xlsxwriter.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvora::server {
+
+namespace {
+
+const QString kInvoices = QStringLiteral("invoices");
+const QString kPurchases = QStringLiteral("purchases");
+const QString kMedicines = QStringLiteral("medicines");
+
+struct Period {
+    QDate from; // invalid: open
+    QDate to;
+    bool contains(const QDate& day) const
+    {
+        return day.isValid() && (!from.isValid() || day >= from) && (!to.isValid() || day <= to);
+    }
+};
+
+double number(const json& doc, const char* key)
+{
+    const auto it = doc.find(key);
+    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+double round2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+QDate localDay(const QString& text)
+{
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!moment.isValid())
+        moment = QDateTime::fromString(text, Qt::ISODate);
+    return moment.isValid() ? moment.toLocalTime().date() : QDate();
+}
+
+// The period of a load ("yyyy-MM-dd") or of an export (date-times); an error text when one does not read.
+std::optional<Period> periodOf(const Request& request, bool moments, QString& error)
+{
+    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    Period p;
+    for (const auto& [key, target] : {std::pair{"startDate", &p.from}, std::pair{"endDate", &p.to}}) {
+        const QString text = request.queryValue(QString::fromLatin1(key));
+        if (text.isEmpty())
+            continue;
+        *target = moments ? localDay(text) : (day.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate());
+        if (!target->isValid()) {
+            error = moments ? QStringLiteral("%1 must be an ISO date-time").arg(QLatin1String(key))
+                            : QStringLiteral("%1 must be yyyy-MM-dd").arg(QLatin1String(key));
+            return std::nullopt;
+        }
+    }
+    return p;
+}
+
+std::vector<json> all(ServerContext& ctx, const QString& tenant, const QString& collection)
+{
+    return ctx.store.list(tenant, collection).items;
+}
+
+json customerLedger(ServerContext& ctx, const QString& tenant, const QString& id, const Period& period)
+{
+    double spent = 0, paid = 0, due = 0;
+    QString lastVisit;
+    json items = json::array();
+    for (const json& invoice : all(ctx, tenant, kInvoices)) {
+        if (textField(invoice, "customerId") != id || invoice.value("isEstimate", false))
+            continue;
+        const QString date = textField(invoice, "invoiceDate");
+        if (!period.contains(localDay(date)))
+            continue;
+        spent += number(invoice, "totalAmount");
+        paid += number(invoice, "amountPaid");
+        due += number(invoice, "amountRemaining");
+        lastVisit = std::max(lastVisit, date);
+        for (const json& line : invoice.value("items", json::array()))
+            items.push_back(json{{"medicineId", line.value("medicineId", json(""))},
+                                 {"medicineName", line.value("medicineName", json(""))},
+                                 {"qtyBought", number(line, "quantity")},
+                                 {"invoiceNumber", invoice.value("invoiceNumber", json(nullptr))},
+                                 {"invoiceDate", toStd(date)},
+                                 {"lastBoughtDate", toStd(date)}});
+    }
+    return json{{"totalSpent", round2(spent)},
+                {"totalPaid", round2(paid)},
+                {"pendingDues", round2(due)},
+                {"lastVisit", lastVisit.isEmpty() ? json(nullptr) : json(toStd(lastVisit))},
+                {"items", std::move(items)}};
+}
+
+std::optional<json> medicineNamed(const std::vector<json>& medicines, const std::string& name)
+{
+    for (const json& m : medicines)
+        if (m.value("name", "") == name)
+            return m;
+    return std::nullopt;
+}
+
+json supplierLedger(ServerContext& ctx, const QString& tenant, const QString& id, const Period& period)
+{
+    const std::vector<json> medicines = all(ctx, tenant, kMedicines);
+    double bought = 0, paid = 0, stockValue = 0;
+    json items = json::array();
+    for (const json& bill : all(ctx, tenant, kPurchases)) {
+        if (textField(bill, "supplierId") != id || textField(bill, "documentType") == QLatin1String("Delivery Challan"))
+            continue;
+        const QString date = textField(bill, "purchaseDate");
+        if (!period.contains(localDay(date)))
+            continue;
+        bought += number(bill, "totalAmount");
+        paid += number(bill, "amountPaid");
+        for (const json& line : bill.value("items", json::array())) {
+            const std::string name = line.value("itemName", line.value("medicineName", std::string()));
+            const double qty = number(line, "quantity"), free = number(line, "freeQuantity");
+            const auto medicine = medicineNamed(medicines, name);
+            const double onShelf = std::clamp(medicine ? number(*medicine, "stockQuantity") : 0.0, 0.0, qty + free);
+            const double paidShare = qty + free > 0 ? qty / (qty + free) : 0.0;
+            const double paidStock = round2(onShelf * paidShare);
+            const double unitCost = number(line, "unitCost");
+            const double mrp = number(line, "mrpPrice") > 0 ? number(line, "mrpPrice") : unitCost;
+            const double lineValue = number(line, "totalAmount");
+            stockValue += paidStock * unitCost;
+            items.push_back(json{{"medicineId", medicine ? (*medicine)["id"] : json("")},
+                                 {"medicineName", name},
+                                 {"genericName", medicine ? medicine->value("genericName", json(nullptr)) : json(nullptr)},
+                                 {"qtyPurchased", qty},
+                                 {"freeQtyPurchased", free},
+                                 {"currentStock", onShelf},
+                                 {"paidStock", paidStock},
+                                 {"freeStock", round2(onShelf - paidStock)},
+                                 {"purchaseValue", round2(lineValue)},
+                                 {"currentStockValue", round2(paidStock * unitCost)},
+                                 {"salesValue", round2((qty + free - onShelf) * mrp)},
+                                 {"purchaseNumber", bill.value("purchaseNumber", json(nullptr))},
+                                 {"purchaseDate", toStd(date)}});
+        }
+    }
+    return json{{"totalPurchases", round2(bought)},
+                {"totalPaid", round2(paid)},
+                {"totalRemaining", round2(std::max(0.0, bought - paid))},
+                {"totalCurrentStockValue", round2(stockValue)},
+                {"items", std::move(items)}};
+}
+
+json manualInventory(ServerContext& ctx, const QString& tenant, const json& supplier)
+{
+    const QString id = textField(supplier, "id");
+    const QString name = textField(supplier, "name");
+    double value = 0;
+    json items = json::array();
+    for (const json& m : all(ctx, tenant, kMedicines)) {
+        const bool theirs = textField(m, "supplierId") == id || (!name.isEmpty() && textField(m, "supplierName") == name);
+        if (!theirs || !textField(m, "purchaseId").isEmpty())
+            continue;
+        const double stock = number(m, "stockQuantity");
+        const double worth = round2(stock * number(m, "purchasePrice"));
+        value += worth;
+        items.push_back(json{{"medicineId", m["id"]},
+                             {"medicineName", m.value("name", json(""))},
+                             {"genericName", m.value("genericName", json(nullptr))},
+                             {"qtyPurchased", stock},
+                             {"freeQtyPurchased", 0.0},
+                             {"currentStock", stock},
+                             {"paidStock", stock},
+                             {"freeStock", 0.0},
+                             {"purchaseValue", worth},
+                             {"currentStockValue", worth},
+                             {"salesValue", 0.0},
+                             {"purchaseNumber", nullptr},
+                             {"purchaseDate", m.value("createdAt", json(nullptr))}});
+    }
+    return json{{"totalPurchases", round2(value)},
+                {"totalPaid", round2(value)},
+                {"totalRemaining", 0.0},
+                {"totalCurrentStockValue", round2(value)},
+                {"items", std::move(items)}};
+}
+
+json groupLedger(ServerContext& ctx, const QString& tenant, const json& group, const char* idField,
+                 const char* nameField, const Period& period)
+{
+    const QString id = textField(group, "id");
+    const QString name = textField(group, "name");
+    std::map<std::string, double> stock; // the group's medicines by name
+    for (const json& m : all(ctx, tenant, kMedicines))
+        if (textField(m, idField) == id || (!name.isEmpty() && textField(m, nameField) == name))
+            stock[m.value("name", "")] = number(m, "stockQuantity");
+    struct Row {
+        QString date;
+        json doc;
+    };
+    std::vector<Row> rows;
+    double purchases = 0, sales = 0;
+    for (const json& bill : all(ctx, tenant, kPurchases)) {
+        const QString date = textField(bill, "purchaseDate");
+        if (textField(bill, "documentType") == QLatin1String("Delivery Challan") || !period.contains(localDay(date)))
+            continue;
+        for (const json& line : bill.value("items", json::array())) {
+            const std::string medicine = line.value("itemName", line.value("medicineName", std::string()));
+            const auto found = stock.find(medicine);
+            if (found == stock.end())
+                continue;
+            const double value = round2(number(line, "totalAmount"));
+            purchases += value;
+            rows.push_back({date, json{{"date", toStd(date)}, {"type", "Purchase"}, {"number", bill.value("purchaseNumber", json(""))},
+                                       {"medicineName", medicine}, {"qtyIn", number(line, "quantity") + number(line, "freeQuantity")},
+                                       {"qtyOut", 0.0}, {"currentStock", found->second}, {"value", value}}});
+        }
+    }
+    for (const json& invoice : all(ctx, tenant, kInvoices)) {
+        const QString date = textField(invoice, "invoiceDate");
+        if (invoice.value("isEstimate", false) || !period.contains(localDay(date)))
+            continue;
+        for (const json& line : invoice.value("items", json::array())) {
+            const std::string medicine = line.value("medicineName", std::string());
+            const auto found = stock.find(medicine);
+            if (found == stock.end())
+                continue;
+            const double value = round2(number(line, "quantity") * number(line, "unitPrice"));
+            sales += value;
+            rows.push_back({date, json{{"date", toStd(date)}, {"type", "Sale"}, {"number", invoice.value("invoiceNumber", json(""))},
+                                       {"medicineName", medicine}, {"qtyIn", 0.0}, {"qtyOut", number(line, "quantity")},
+                                       {"currentStock", found->second}, {"value", value}}});
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.date > b.date; });
+    json items = json::array();
+    for (Row& r : rows)
+        items.push_back(std::move(r.doc));
+    return json{{"totalPurchaseValue", round2(purchases)}, {"totalSalesValue", round2(sales)}, {"items", std::move(items)}};
+}
+
+// A workbook of one sheet: the headers, then one row per item with the given keys (numbers as numbers).
+Response workbook(const QString& sheet, const std::vector<std::pair<const char*, const char*>>& columns, const json& ledger)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return Response::error(500, "Could not make the workbook");
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("ledger.xlsx")));
+    lxw_workbook* book = workbook_new(path.constData());
+    if (!book)
+        return Response::error(500, "Could not make the workbook");
+    lxw_worksheet* ws = workbook_add_worksheet(book, sheet.toUtf8().constData());
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    for (size_t c = 0; c < columns.size(); ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), columns[c].first, bold);
+    lxw_row_t row = 1;
+    for (const json& item : ledger.value("items", json::array())) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const auto it = item.find(columns[c].second);
+            if (it == item.end() || it->is_null())
+                continue;
+            if (it->is_number())
+                worksheet_write_number(ws, row, lxw_col_t(c), it->get<double>(), nullptr);
+            else if (it->is_string())
+                worksheet_write_string(ws, row, lxw_col_t(c), it->get<std::string>().c_str(), nullptr);
+        }
+        ++row;
+    }
+    if (workbook_close(book) != LXW_NO_ERROR)
+        return Response::error(500, "Could not write the workbook");
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return Response::error(500, "Could not read the workbook");
+    Response response;
+    response.contentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+    response.body = file.readAll();
+    return response;
+}
+
+const std::vector<std::pair<const char*, const char*>> kCustomerColumns{
+    {"Date", "invoiceDate"}, {"Invoice No.", "invoiceNumber"}, {"Medicine", "medicineName"}, {"Qty", "qtyBought"}};
+const std::vector<std::pair<const char*, const char*>> kSupplierColumns{
+    {"Date", "purchaseDate"},         {"Purchase No.", "purchaseNumber"}, {"Medicine", "medicineName"},
+    {"Generic", "genericName"},       {"Paid Qty", "qtyPurchased"},       {"Free Qty", "freeQtyPurchased"},
+    {"Total Stock", "currentStock"},  {"Paid Stock", "paidStock"},        {"Free Stock", "freeStock"},
+    {"Purchase Value", "purchaseValue"}, {"Paid Stock Value", "currentStockValue"}, {"Sales Value", "salesValue"}};
+
+// Runs `answer` with the period, or answers 400 when it does not read.
+template <class Answer>
+Response withPeriod(const Request& request, bool moments, Answer answer)
+{
+    QString error;
+    const std::optional<Period> period = periodOf(request, moments, error);
+    if (!period)
+        return Response::error(400, error);
+    return answer(*period);
+}
+
+void registerLedgerRoutes(ServerContext& ctx)
+{
+    const QString base = QStringLiteral("/api/v1/ledgers");
+    const auto party = [&ctx](Request& request, const char* collection) {
+        return ctx.store.get(request.tenantId(), QString::fromLatin1(collection), request.param("id"));
+    };
+    for (const bool exported : {false, true}) {
+        const QString tail = exported ? QStringLiteral("/export") : QString();
+        ctx.router.get(base + "/customer/{id}" + tail, Access::Tenant, [&ctx, party, exported](Request& request) {
+            if (!party(request, "customers"))
+                return Response::error(404, "Customer not found");
+            return withPeriod(request, exported, [&](const Period& p) {
+                const json ledger = customerLedger(ctx, request.tenantId(), request.param("id"), p);
+                return exported ? workbook(QStringLiteral("Customer Ledger"), kCustomerColumns, ledger) : Response::ofJson(ledger);
+            });
+        });
+        ctx.router.get(base + "/supplier/{id}" + tail, Access::Tenant, [&ctx, party, exported](Request& request) {
+            if (!party(request, "suppliers"))
+                return Response::error(404, "Supplier not found");
+            return withPeriod(request, exported, [&](const Period& p) {
+                const json ledger = supplierLedger(ctx, request.tenantId(), request.param("id"), p);
+                return exported ? workbook(QStringLiteral("Supplier Ledger"), kSupplierColumns, ledger) : Response::ofJson(ledger);
+            });
+        });
+        ctx.router.get(base + "/supplier/{id}/manual-inventory" + tail, Access::Tenant,
+                       [&ctx, party, exported](Request& request) {
+                           const auto supplier = party(request, "suppliers");
+                           if (!supplier)
+                               return Response::error(404, "Supplier not found");
+                           const json ledger = manualInventory(ctx, request.tenantId(), *supplier);
+                           return exported ? workbook(QStringLiteral("Manual Inventory"), kSupplierColumns, ledger)
+                                           : Response::ofJson(ledger);
+                       });
+    }
+    for (const auto& [path, collection, idField, nameField, what] :
+         {std::tuple{"category", "categories", "categoryId", "category", "Category"},
+          std::tuple{"manufacturer", "manufacturers", "manufacturerId", "manufacturer", "Manufacturer"}}) {
+        ctx.router.get(base + "/" + QLatin1String(path) + "/{id}", Access::Tenant,
+                       [&ctx, party, collection, idField, nameField, what](Request& request) {
+                           const auto group = party(request, collection);
+                           if (!group)
+                               return Response::error(404, QStringLiteral("%1 not found").arg(QLatin1String(what)));
+                           return withPeriod(request, false, [&](const Period& p) {
+                               return Response::ofJson(groupLedger(ctx, request.tenantId(), *group, idField, nameField, p));
+                           });
+                       });
+    }
+}
+
+}  // namespace
+
+KELVORA_ROUTE_FAMILY(ledgers, registerLedgerRoutes, nullptr)
+
+}  // namespace kelvora::server
