@@ -103,7 +103,7 @@ SupplierLedgerScreen::SupplierLedgerScreen(ProviderContainer& container, QString
 {
     auto* group = new QButtonGroup(this);
     const QString style = QStringLiteral("QPushButton { padding: 6px 12px; border: 1px solid %1; background: white; }"
-                                         " QPushButton:checked { background: %2; color: %3; border-color: %3; font-weight: 600; }")
+                                         " QPushButton:checked { background: %2; color: %3; border-color: %3; }")
                               .arg(AppColors::border.name(), AppColors::primaryTint.name(), AppColors::primary.name());
     m_purchases = new QPushButton(shellIcon(QStringLiteral("receipt"), AppColors::textSecondary), QStringLiteral("Purchases Ledger"), this);
     m_manual = new QPushButton(shellIcon(QStringLiteral("inventory"), AppColors::textSecondary), QStringLiteral("Manual Inventory"), this);

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kelvora {
 namespace {
 
@@ -158,8 +160,14 @@ LedgerScreenFrame::LedgerScreenFrame(ProviderContainer& container, Texts texts, 
     m_view->horizontalHeader()->setSortIndicatorShown(true);
     m_view->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
     m_view->horizontalHeader()->setSectionsClickable(true);
-    m_view->horizontalHeader()->setMinimumSectionSize(90);
+    m_view->horizontalHeader()->setMinimumSectionSize(70);
     m_view->horizontalHeader()->setStretchLastSection(true);
+    // Each column as wide as its header (with the sort arrow), the medicine's name wider.
+    const QFontMetrics headerFont(m_view->horizontalHeader()->font());
+    for (int c = 0; c < int(columns.size()); ++c) {
+        const bool name = columns[size_t(c)].header == QLatin1String("Medicine");
+        m_view->horizontalHeader()->resizeSection(c, name ? 220 : std::max(112, headerFont.horizontalAdvance(columns[size_t(c)].header) + 48));
+    }
     inner->addWidget(m_view, 1);
     // The totals stay under the rows whatever their order, in the table's columns.
     m_totalsModel = new TextTableModel(headers, this);
