@@ -8,6 +8,7 @@
 #include "providers/auth_provider.h"
 #include "services/client_fixture.h"
 #include "support/await.h"
+#include "support/fake_save_file_dialog.h"
 #include "support/settle.h"
 #include "support/shown.h"
 #include "support/toasts.h"
@@ -32,25 +33,6 @@ namespace {
 
 const QString kLedgers = QStringLiteral("/api/v1/ledgers");
 
-// Answers the save dialog as the test says, and keeps what it was asked.
-struct SaveAnswers {
-    std::optional<QString> answer;
-    std::vector<SaveFileRequest> asked;
-};
-
-class FakeSaveFileDialog : public SaveFileDialog {
-public:
-    explicit FakeSaveFileDialog(SaveAnswers& answers) : m_answers(answers) {}
-    QCoro::Task<std::optional<QString>> choosePath(SaveFileRequest request, QWidget*) override
-    {
-        m_answers.asked.push_back(request);
-        co_return m_answers.answer;
-    }
-
-private:
-    SaveAnswers& m_answers;
-};
-
 QStringList column(const TextTableModel& model, int c)
 {
     QStringList out;
@@ -64,7 +46,7 @@ QStringList column(const TextTableModel& model, int c)
 class LedgerScreens : public QObject {
     Q_OBJECT
     std::unique_ptr<ClientFixture> f;
-    SaveAnswers saves;
+    testing::FakeSaveFileDialog* saver = nullptr;
     QTemporaryDir files;
     QString token;
     QString supplierId;
@@ -98,13 +80,15 @@ class LedgerScreens : public QObject {
 private Q_SLOTS:
     void init()
     {
-        saves = {};
         f = std::make_unique<ClientFixture>();
         QVERIFY2(f->start({overrideProvider(saveFileDialogProvider,
                                             [this](Ref&) -> std::unique_ptr<SaveFileDialog> {
-                                                return std::make_unique<FakeSaveFileDialog>(saves);
+                                                auto fake = std::make_unique<testing::FakeSaveFileDialog>();
+                                                saver = fake.get();
+                                                return fake;
                                             })}),
                  qPrintable(f->server.log()));
+        f->container->read(saveFileDialogProvider);
         QVERIFY(testing::await(f->container->read(authProvider)
                                    .login(LoginRequestDto{TestServer::kAdminEmail, TestServer::kDemoPassword, {}})));
         token = f->server.accessToken(TestServer::kAdminEmail);
@@ -171,17 +155,17 @@ private Q_SLOTS:
     {
         SupplierLedgerScreen* page = openSupplier();
         const QString path = files.filePath("ledger.xlsx");
-        saves.answer = path;
+        saver->answer = path;
         page->downloadButton()->click();
         QVERIFY(settleNetwork());
-        QCOMPARE(saves.asked.size(), size_t(1));
-        QCOMPARE(saves.asked[0].title, QStringLiteral("Save Supplier Ledger"));
-        QCOMPARE(saves.asked[0].extension, QStringLiteral("xlsx"));
+        QCOMPARE(saver->asked.size(), size_t(1));
+        QCOMPARE(saver->asked[0].title, QStringLiteral("Save Supplier Ledger"));
+        QCOMPARE(saver->asked[0].extension, QStringLiteral("xlsx"));
         QString expectedName = supplierName;
         expectedName.replace(QRegularExpression("\\s+"), "_");
         QVERIFY2(QRegularExpression("^SupplierLedger_" + QRegularExpression::escape(expectedName) + "_\\d{13}\\.xlsx$")
-                     .match(saves.asked[0].fileName).hasMatch(),
-                 qPrintable(saves.asked[0].fileName));
+                     .match(saver->asked[0].fileName).hasMatch(),
+                 qPrintable(saver->asked[0].fileName));
         QTRY_VERIFY(QFile::exists(path));
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
@@ -197,15 +181,15 @@ private Q_SLOTS:
         page->downloadButton()->click();
         QVERIFY(settleNetwork());
         QVERIFY(testing::toasts().contains("Download Failed: Export not found"));
-        QCOMPARE(saves.asked.size(), size_t(1));
+        QCOMPARE(saver->asked.size(), size_t(1));
         QVERIFY(!QFile::exists(path));
 
         // Turned down: nothing more than "Downloading...".
-        saves.answer.reset();
+        saver->answer.clear();
         const int shown = int(testing::toasts().size());
         page->downloadButton()->click();
         QVERIFY(settleNetwork());
-        QCOMPARE(saves.asked.size(), size_t(2));
+        QCOMPARE(saver->asked.size(), size_t(2));
         QCOMPARE(testing::toasts().size(), shown + 1);
         QVERIFY(testing::toasts().last().startsWith("Downloading..."));
     }
