@@ -3,7 +3,8 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/challans/screens/outgoing_challan_list_screen.h"
-#include "widgets/placeholder_page.h"
+#include "features/billing/widgets/plain_page.h"
+#include "features/challans/screens/incoming_challan_list_screen.h"
 
 #include <QFrame>
 #include <QStackedWidget>
@@ -55,8 +56,13 @@ void ChallanShellScreen::showTab(int index)
         m_pages->removeWidget(old);
         old->deleteLater();
     }
+    // The reconciliation pages stand as titled pages until they are built.
+    const auto reconcile = [](const std::vector<IncomingChallanListItem>& challans, QWidget* over, std::function<void()> closed) {
+        QDialog* page = openPlainPage(challans.size() > 1 ? QStringLiteral("Bulk Reconcile") : QStringLiteral("Reconcile Challan"), over);
+        QObject::connect(page, &QObject::destroyed, [closed = std::move(closed)] { closed(); });
+    };
     QWidget* page = index == 0 ? static_cast<QWidget*>(new OutgoingChallanListScreen(m_scope, m_pages))
-                               : new PlaceholderPage(QStringLiteral("Incoming Challans"), m_pages);
+                               : new IncomingChallanListScreen(m_scope, m_pages, reconcile);
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
 }
