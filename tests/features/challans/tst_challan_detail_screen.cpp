@@ -6,6 +6,7 @@
 #include "features/challans/screens/challan_detail_screen.h"
 #include "features/settings/providers/settings_provider.h"
 #include "services/api_client.h"
+#include "support/fake_print_facility.h"
 #include "support/settle.h"
 #include "support/shown.h"
 #include "support/test_server.h"
@@ -25,24 +26,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-struct PrintedJob {
-    QString name;
-    QByteArray pdf;
-};
-
-class FakePrintFacility : public PdfPrintFacility {
-public:
-    explicit FakePrintFacility(std::vector<PrintedJob>* jobs) : m_jobs(jobs) {}
-    Result<void> print(const QByteArray& pdf, const QString& jobName, QWidget*) override
-    {
-        m_jobs->push_back({jobName, pdf});
-        return Success<void>{};
-    }
-
-private:
-    std::vector<PrintedJob>* m_jobs;
-};
 
 template <class T = QWidget>
 T* named(QWidget* root, const char* name)

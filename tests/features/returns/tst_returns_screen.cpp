@@ -18,6 +18,7 @@
 #include "features/returns/widgets/return_confirm_dialog.h"
 #include "features/returns/widgets/return_line_card.h"
 #include "services/api_client.h"
+#include "support/fake_print_facility.h"
 #include "support/settle.h"
 #include "support/shown.h"
 #include "support/test_server.h"
@@ -37,24 +38,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-struct PrintedJob {
-    QString name;
-    QByteArray pdf;
-};
-
-class FakePrintFacility : public PdfPrintFacility {
-public:
-    explicit FakePrintFacility(std::vector<PrintedJob>* jobs) : m_jobs(jobs) {}
-    Result<void> print(const QByteArray& pdf, const QString& jobName, QWidget*) override
-    {
-        m_jobs->push_back({jobName, pdf});
-        return Success<void>{};
-    }
-
-private:
-    std::vector<PrintedJob>* m_jobs;
-};
 
 template <class T = QWidget>
 T* named(QWidget* root, const char* name)

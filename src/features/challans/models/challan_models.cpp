@@ -51,6 +51,52 @@ bool sameWord(const QString& text, QLatin1String word)
     return text.compare(word, Qt::CaseInsensitive) == 0;
 }
 
+// A challan line written with the keys given, in their order: the stored line and the form's line share
+// their members' names and kinds, and differ only in which they carry and in what order they go out.
+template <class Line>
+json lineJson(const Line& line, std::initializer_list<std::string_view> keys)
+{
+    json out = json::object();
+    for (const std::string_view key : keys) {
+        const std::string k(key);
+        if (key == "medicineId")
+            out[k] = optText(line.medicineId);
+        else if (key == "medicineName")
+            out[k] = ss(line.medicineName);
+        else if (key == "hsnCode")
+            out[k] = optText(line.hsnCode);
+        else if (key == "batchNumber")
+            out[k] = optText(line.batchNumber);
+        else if (key == "expiryDate")
+            out[k] = optText(line.expiryDate);
+        else if (key == "unit")
+            out[k] = ss(line.unit);
+        else if (key == "quantity")
+            out[k] = line.quantity;
+        else if (key == "freeQuantity")
+            out[k] = line.freeQuantity;
+        else if (key == "unitPrice")
+            out[k] = line.unitPrice;
+        else if (key == "gstPercent")
+            out[k] = line.gstPercent;
+        else if (key == "mrpPrice")
+            out[k] = line.mrpPrice;
+        else if (key == "tradeDiscountPct")
+            out[k] = line.tradeDiscountPct;
+        else if constexpr (requires { line.packSize, line.cgstAmount, line.sgstAmount, line.totalPrice; }) {
+            if (key == "packSize")
+                out[k] = optText(line.packSize);
+            else if (key == "cgstAmount")
+                out[k] = line.cgstAmount;
+            else if (key == "sgstAmount")
+                out[k] = line.sgstAmount;
+            else if (key == "totalPrice")
+                out[k] = line.totalPrice;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 ReconciliationStatus reconciliationStatusFromString(const std::optional<QString>& text)
@@ -101,22 +147,9 @@ ChallanItem ChallanItem::fromJson(const json& o)
 
 json ChallanItem::toJson() const
 {
-    return json{{"medicineId", optText(medicineId)},
-                {"medicineName", ss(medicineName)},
-                {"hsnCode", optText(hsnCode)},
-                {"packSize", optText(packSize)},
-                {"batchNumber", optText(batchNumber)},
-                {"expiryDate", optText(expiryDate)},
-                {"quantity", quantity},
-                {"freeQuantity", freeQuantity},
-                {"unit", ss(unit)},
-                {"unitPrice", unitPrice},
-                {"gstPercent", gstPercent},
-                {"cgstAmount", cgstAmount},
-                {"sgstAmount", sgstAmount},
-                {"totalPrice", totalPrice},
-                {"tradeDiscountPct", tradeDiscountPct},
-                {"mrpPrice", mrpPrice}};
+    return lineJson(*this, {"medicineId", "medicineName", "hsnCode", "packSize", "batchNumber", "expiryDate", "quantity",
+                            "freeQuantity", "unit", "unitPrice", "gstPercent", "cgstAmount", "sgstAmount", "totalPrice",
+                            "tradeDiscountPct", "mrpPrice"});
 }
 
 bool ChallanDetail::isActive() const { return sameWord(status, QLatin1String("active")); }
@@ -253,18 +286,8 @@ ReconcileResponse ReconcileResponse::fromJson(const json& o)
 
 json ChallanFormItem::toJson() const
 {
-    return json{{"medicineId", optText(medicineId)},
-                {"medicineName", ss(medicineName)},
-                {"hsnCode", optText(hsnCode)},
-                {"batchNumber", optText(batchNumber)},
-                {"expiryDate", optText(expiryDate)},
-                {"quantity", quantity},
-                {"freeQuantity", freeQuantity},
-                {"unit", ss(unit)},
-                {"unitPrice", unitPrice},
-                {"gstPercent", gstPercent},
-                {"mrpPrice", mrpPrice},
-                {"tradeDiscountPct", tradeDiscountPct}};
+    return lineJson(*this, {"medicineId", "medicineName", "hsnCode", "batchNumber", "expiryDate", "quantity", "freeQuantity",
+                            "unit", "unitPrice", "gstPercent", "mrpPrice", "tradeDiscountPct"});
 }
 
 } // namespace kelvora
