@@ -304,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(screen->model()->rowCount(), 2);
         QCOMPARE(screen->model()->cell(0, 2).text, QStringLiteral("5100"));
         QCOMPARE(screen->model()->cell(0, 3).text, QStringLiteral("Active"));
-        screen->setFocus();
+        QTRY_COMPARE(focused(), screen->table());
         press(Qt::Key_A, Qt::AltModifier);
         QPointer<NewExpenseCategoryDialog> dialog = rig.window->findChild<NewExpenseCategoryDialog*>();
         QTRY_VERIFY(dialog && dialog->isVisible());

@@ -5,6 +5,8 @@
 #include "features/accounting/screens/accounting_dashboard_screen.h"
 #include "features/accounting/screens/aging_analysis_screen.h"
 #include "features/accounting/screens/bank_reconciliation_screen.h"
+#include "features/accounting/screens/chart_of_accounts_screen.h"
+#include "features/accounting/screens/daybook_screen.h"
 #include "features/accounting/screens/budget_screen.h"
 #include "features/accounting/screens/contra_voucher_screen.h"
 #include "features/accounting/screens/expense_categories_screen.h"
@@ -12,6 +14,7 @@
 #include "features/accounting/screens/fixed_asset_screen.h"
 #include "features/accounting/screens/journal_entry_screen.h"
 #include "features/accounting/screens/payment_receipt_screens.h"
+#include "features/accounting/screens/statement_screens.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/key_catcher.h"
 #include "widgets/navigation_rail.h"
@@ -131,6 +134,16 @@ QWidget* AccountingShellScreen::buildContent(int index)
         return new ExpenseEntryScreen(m_container, m_contentArea);
     if (index == expenseCategories)
         return new ExpenseCategoriesScreen(m_container, m_contentArea);
+    if (index == chartOfAccounts)
+        return new ChartOfAccountsScreen(m_container, m_contentArea);
+    if (index == daybook)
+        return new DaybookScreen(m_container, m_contentArea);
+    if (index == trialBalance)
+        return new TrialBalanceScreen(m_container, m_contentArea);
+    if (index == profitAndLoss)
+        return new ProfitLossScreen(m_container, m_contentArea);
+    if (index == balanceSheet)
+        return new BalanceSheetScreen(m_container, m_contentArea);
     if (index == overview)
         return new AccountingDashboardScreen([this](int to) { navigateTo(to); }, m_contentArea);
     if (index == agingAnalysis)

@@ -32,13 +32,17 @@ public:
     // The destinations in the palette's order.
     static const std::vector<int>& paletteOrder();
 
+    static constexpr int chartOfAccounts = 1;
     static constexpr int journalEntry = 2;
+    static constexpr int daybook = 3;
     static constexpr int paymentVoucher = 4;
     static constexpr int receiptVoucher = 5;
     static constexpr int contraVoucher = 6;
     static constexpr int expenseEntry = 7;
     static constexpr int expenseCategories = 8;
+    static constexpr int trialBalance = 9;
     static constexpr int profitAndLoss = 10;
+    static constexpr int balanceSheet = 11;
     static constexpr int overview = 0;
     static constexpr int agingAnalysis = 12;
     static constexpr int bankReconciliation = 13;

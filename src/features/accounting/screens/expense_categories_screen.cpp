@@ -134,7 +134,10 @@ ExpenseCategoriesScreen::ExpenseCategoriesScreen(ProviderContainer& container, Q
         return true;
     });
     // The dialog's account picker offers the chart.
-    QTimer::singleShot(0, this, [this] { m_container.read(accountingProvider).fetchChartOfAccounts(); });
+    QTimer::singleShot(0, this, [this] {
+        m_container.read(accountingProvider).fetchChartOfAccounts(); // not awaited
+        m_table->setFocus(Qt::OtherFocusReason); // Alt+A works from the start
+    });
     loadData();
 }
 

@@ -1,0 +1,162 @@
+#include "features/accounting/screens/statement_screens.h"
+
+#include "core/clock.h"
+#include "core/container/holder_follower.h"
+#include "core/date_text.h"
+#include "core/guarded.h"
+#include "core/number_text.h"
+#include "core/theme/app_colors.h"
+#include "features/accounting/providers/accounting_provider.h"
+#include "features/accounting/screens/general_ledger_screen.h"
+#include "features/accounting/widgets/screen_parts.h"
+#include "features/accounting/widgets/statement_parts.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/icons/shell_icons.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+
+namespace kelvora {
+
+BalanceSheetScreen::BalanceSheetScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container), m_asOf(Clock::now())
+{
+    setObjectName(QStringLiteral("balanceSheetScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(12);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(screenTitle(QStringLiteral("Balance Sheet"), this));
+    bar->addStretch();
+    m_date = new QPushButton(shellIcon(QStringLiteral("calendar"), AppColors::primary), QString(), this);
+    m_date->setObjectName(QStringLiteral("balanceSheetDate"));
+    m_date->setFlat(true);
+    bar->addWidget(m_date);
+    column->addLayout(bar);
+
+    m_body = new StatementBody(QStringLiteral("balanceSheet"), this);
+    auto* scroll = new QScrollArea(m_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_page = new QWidget(scroll);
+    auto* pageColumn = new QVBoxLayout(m_page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(16);
+    auto* band = new QFrame(m_page);
+    band->setObjectName(QStringLiteral("balanceBand"));
+    auto* bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(16, 12, 16, 12);
+    m_assets = new QLabel(band);
+    m_assets->setObjectName(QStringLiteral("totalAssets"));
+    m_status = new QLabel(band);
+    m_status->setObjectName(QStringLiteral("balanceStatus"));
+    m_liabilities = new QLabel(band);
+    m_liabilities->setObjectName(QStringLiteral("liabilitiesAndEquity"));
+    bandRow->addWidget(m_assets);
+    bandRow->addStretch();
+    bandRow->addWidget(m_status);
+    bandRow->addStretch();
+    bandRow->addWidget(m_liabilities);
+    pageColumn->addWidget(band);
+    m_sections = new QBoxLayout(QBoxLayout::TopToBottom);
+    m_sections->setSpacing(16);
+    const QColor blue(0x25, 0x63, 0xEB);
+    m_assetSection = new AccountSection(QStringLiteral("Assets"), blue, m_page);
+    m_liabilitySection = new AccountSection(QStringLiteral("Liabilities"), blue, m_page);
+    m_equitySection = new AccountSection(QStringLiteral("Equity"), blue, m_page);
+    for (AccountSection* section : {m_assetSection, m_liabilitySection, m_equitySection}) {
+        m_sections->addWidget(section, 1, Qt::AlignTop);
+        connect(section, &AccountSection::ledgerAsked, this,
+                [this](const QString& id) { GeneralLedgerScreen::open(m_container, id, this); });
+    }
+    pageColumn->addLayout(m_sections);
+    pageColumn->addStretch();
+    scroll->setWidget(m_page);
+    m_page->installEventFilter(this);
+    m_body->setStatement(scroll);
+    column->addWidget(m_body, 1);
+
+    m_date->setText(QStringLiteral("As of ") + displayDate(m_asOf.date()));
+    connect(m_date, &QPushButton::clicked, this, &BalanceSheetScreen::selectDate);
+    HolderFollower::follow(m_container, accountingProvider, [this](const AccountingState& s) { showState(s); }, this);
+}
+
+int BalanceSheetScreen::pageWidth() const
+{
+    return m_page->width();
+}
+
+bool BalanceSheetScreen::sideBySide() const
+{
+    return m_sections->direction() == QBoxLayout::LeftToRight;
+}
+
+bool BalanceSheetScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_page && event->type() == QEvent::Resize)
+        m_sections->setDirection(m_page->width() > 800 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    return QWidget::eventFilter(watched, event);
+}
+
+void BalanceSheetScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    QTimer::singleShot(0, this, [this] { fetchData(); });
+}
+
+void BalanceSheetScreen::fetchData()
+{
+    m_container.read(accountingProvider).getBalanceSheet(m_asOf); // not awaited: the state shows it
+}
+
+void BalanceSheetScreen::setAsOf(QDate day)
+{
+    m_asOf = day.startOfDay();
+    m_date->setText(QStringLiteral("As of ") + displayDate(day));
+    fetchData();
+}
+
+void BalanceSheetScreen::selectDate()
+{
+    DatePickerDialog::launch(m_asOf.date(), {firstBookDay(), lastBookDay()},
+                             [self = Guarded<BalanceSheetScreen>(this)](QDate day) {
+                                 if (self)
+                                     self->setAsOf(day);
+                             },
+                             this);
+}
+
+void BalanceSheetScreen::showState(const AccountingState& state)
+{
+    m_body->showFor(state.isLoading, state.error, state.balanceSheet.has_value());
+    if (!state.balanceSheet)
+        return;
+    const BalanceSheetDto& sheet = *state.balanceSheet;
+    const SheetCheck check = balanceSheetCheck(sheet);
+    const QColor colour = check.balanced ? AppColors::success : AppColors::error;
+    m_assets->setText(QStringLiteral("Total Assets: ") + formatRupeesWhole(sheet.totalAssets));
+    m_status->setText(check.balanced ? QStringLiteral("✅ Balanced") : QStringLiteral("❌ Unbalanced"));
+    m_liabilities->setText(QStringLiteral("Liabilities & Equity: ") + formatRupeesWhole(check.liabilitiesAndEquity));
+    for (QLabel* label : {m_assets, m_liabilities})
+        label->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    m_status->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(colour.name()));
+    m_assets->parentWidget()->setStyleSheet(
+        QStringLiteral("#balanceBand { border: 1px solid %1; border-radius: 8px; background: rgba(%2, %3, %4, 20); }")
+            .arg(colour.name())
+            .arg(colour.red())
+            .arg(colour.green())
+            .arg(colour.blue()));
+    m_assetSection->setAccounts(sheet.assetAccounts);
+    m_liabilitySection->setAccounts(sheet.liabilityAccounts);
+    m_equitySection->setAccounts(sheet.equityAccounts,
+                                 AccountSection::Extra{QStringLiteral("Retained Earnings"), sheet.retainedEarnings});
+}
+
+} // namespace kelvora

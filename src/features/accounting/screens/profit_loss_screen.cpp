@@ -1,0 +1,150 @@
+#include "features/accounting/screens/statement_screens.h"
+
+#include "core/clock.h"
+#include "core/container/holder_follower.h"
+#include "core/guarded.h"
+#include "core/number_text.h"
+#include "core/theme/app_colors.h"
+#include "features/accounting/providers/accounting_provider.h"
+#include "features/accounting/screens/general_ledger_screen.h"
+#include "features/accounting/widgets/screen_parts.h"
+#include "features/accounting/widgets/statement_parts.h"
+#include "widgets/date_range_dialog.h"
+#include "widgets/icons/shell_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+QLabel* summaryCard(const QString& name, QLabel** title, QWidget* parent, QHBoxLayout* row)
+{
+    QFrame* card = whiteCard(name, parent);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    *title = new QLabel(card);
+    (*title)->setStyleSheet(QStringLiteral("color: %1; font-weight: 500;").arg(AppColors::textGrey.name()));
+    column->addWidget(*title);
+    auto* amount = new QLabel(card);
+    amount->setObjectName(name + QStringLiteral("Amount"));
+    column->addWidget(amount);
+    row->addWidget(card, 1);
+    return amount;
+}
+
+void paintAmount(QLabel* label, double amount, QColor colour)
+{
+    label->setText(formatRupeesWhole(amount));
+    label->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 700; color: %1;").arg(colour.name()));
+}
+
+} // namespace
+
+ProfitLossScreen::ProfitLossScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container), m_end(Clock::now())
+{
+    m_start = QDate(m_end.date().year(), 1, 1).startOfDay();
+    setObjectName(QStringLiteral("profitLossScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(12);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(screenTitle(QStringLiteral("Profit & Loss"), this));
+    bar->addStretch();
+    m_range = new QPushButton(shellIcon(QStringLiteral("calendar"), AppColors::primary), QString(), this);
+    m_range->setObjectName(QStringLiteral("profitLossRange"));
+    m_range->setFlat(true);
+    bar->addWidget(m_range);
+    column->addLayout(bar);
+
+    m_body = new StatementBody(QStringLiteral("profitLoss"), this);
+    auto* scroll = new QScrollArea(m_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget(scroll);
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(16);
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(16);
+    QLabel* title = nullptr;
+    m_income = summaryCard(QStringLiteral("totalIncome"), &title, page, cards);
+    title->setText(QStringLiteral("Total Income"));
+    m_expenses = summaryCard(QStringLiteral("totalExpenses"), &title, page, cards);
+    title->setText(QStringLiteral("Total Expenses"));
+    m_net = summaryCard(QStringLiteral("net"), &m_netTitle, page, cards);
+    pageColumn->addLayout(cards);
+    auto* sections = new QHBoxLayout;
+    sections->setSpacing(16);
+    m_incomeSection = new AccountSection(QStringLiteral("Income"), AppColors::success, page);
+    m_expenseSection = new AccountSection(QStringLiteral("Expenses"), AppColors::error, page);
+    sections->addWidget(m_incomeSection, 1, Qt::AlignTop);
+    sections->addWidget(m_expenseSection, 1, Qt::AlignTop);
+    pageColumn->addLayout(sections);
+    pageColumn->addStretch();
+    scroll->setWidget(page);
+    m_body->setStatement(scroll);
+    column->addWidget(m_body, 1);
+
+    m_range->setText(rangeLabel(m_start, m_end));
+    connect(m_range, &QPushButton::clicked, this, &ProfitLossScreen::selectDateRange);
+    for (AccountSection* section : {m_incomeSection, m_expenseSection})
+        connect(section, &AccountSection::ledgerAsked, this,
+                [this](const QString& id) { GeneralLedgerScreen::open(m_container, id, this); });
+    HolderFollower::follow(m_container, accountingProvider, [this](const AccountingState& s) { showState(s); }, this);
+}
+
+void ProfitLossScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    QTimer::singleShot(0, this, [this] { fetchData(); });
+}
+
+void ProfitLossScreen::fetchData()
+{
+    m_container.read(accountingProvider).getProfitLoss(m_start, m_end); // not awaited: the state shows it
+}
+
+void ProfitLossScreen::setRange(QDate first, QDate last)
+{
+    m_start = first.startOfDay();
+    m_end = last.startOfDay();
+    m_range->setText(rangeLabel(m_start, m_end));
+    fetchData();
+}
+
+void ProfitLossScreen::selectDateRange()
+{
+    DateRangeDialog::launch({firstBookDay(), lastBookDay()}, DaySpan{m_start.date(), m_end.date()},
+                            [self = Guarded<ProfitLossScreen>(this)](QDate first, QDate last) {
+                                if (self)
+                                    self->setRange(first, last);
+                            },
+                            this);
+}
+
+void ProfitLossScreen::showState(const AccountingState& state)
+{
+    m_body->showFor(state.isLoading, state.error, state.profitLoss.has_value());
+    if (!state.profitLoss)
+        return;
+    const ProfitLossDto& pl = *state.profitLoss;
+    paintAmount(m_income, pl.totalIncome, AppColors::success);
+    paintAmount(m_expenses, pl.totalExpenses, AppColors::error);
+    const NetCard net = netCard(pl.netProfitOrLoss);
+    m_netTitle->setText(net.title);
+    paintAmount(m_net, net.amount, net.profit ? AppColors::success : AppColors::error);
+    m_incomeSection->setAccounts(pl.incomeAccounts);
+    m_expenseSection->setAccounts(pl.expenseAccounts);
+}
+
+} // namespace kelvora
