@@ -7,7 +7,9 @@
 #include "core/date_text.h"
 #include "features/inventory/providers/bulk_add_provider.h"
 #include "features/inventory/screens/bulk_add_screen.h"
+#include "features/inventory/widgets/bulk_add_cards.h"
 #include "features/inventory/widgets/bulk_add_grid.h"
+#include "features/inventory/widgets/bulk_add_item_sheet.h"
 #include "features/inventory/widgets/master_search_card.h"
 #include "inventory_rig.h"
 #include "support/await.h"
@@ -18,6 +20,7 @@
 #include "widgets/resizable_table.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -225,6 +228,85 @@ private slots:
         QTest::mouseRelease(header, Qt::LeftButton, {}, now + QPoint(200, 0));
         QCOMPARE(columns->width(1), 40.0);
         QCOMPARE(columns->width(0) + columns->width(1), both);
+        delete screen;
+    }
+
+    void narrowWindowShowsCardsAndTheSheet()
+    {
+        auto* screen = new BulkAddScreen(*rig.container);
+        screen->resize(600, 900);
+        QVERIFY(showActive(*screen));
+        QVERIFY(!screen->isCompact());
+        QVERIFY(screen->grid()->isVisibleTo(screen));
+        screen->resize(599, 900);
+        QVERIFY(screen->isCompact());
+        QVERIFY(!screen->grid()->isVisibleTo(screen));
+        BulkAddCardList* cards = screen->cards();
+        QVERIFY(cards->isVisibleTo(screen));
+        QCOMPARE(cards->model()->rowCount(), 5);
+        QCOMPARE(cards->model()->index(0, 0).data(BulkAddCardsModel::TitleRole).toString(), QStringLiteral("New Item"));
+        QCOMPARE(cards->model()->index(0, 0).data(BulkAddCardsModel::SecondLineRole).toStringList().first(),
+                 QStringLiteral("Expiry:\t—"));
+
+        // The floating button adds a row; a card's bin removes its row at once.
+        QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("bulkAddFab")), Qt::LeftButton);
+        QCOMPARE(screen->holder().state().items.size(), size_t(6));
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->binRect(5).center());
+        QCOMPARE(screen->holder().state().items.size(), size_t(5));
+
+        // A card opens its row's sheet at 70 % of the page, dragged between 40 % and 95 %.
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->visualRect(cards->model()->index(0, 0)).center());
+        BulkAddItemSheet* sheet = screen->sheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->height(), int(std::lround(900 * BulkAddItemSheet::kOpenShare)));
+        QWidget* handle = sheet->handle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
+        QTest::mouseMove(handle, handle->rect().center() + QPoint(0, 800));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->rect().center() + QPoint(0, 800));
+        QCOMPARE(sheet->heightShare(), BulkAddItemSheet::kMinShare);
+        sheet->setHeightShare(2);
+        QCOMPARE(sheet->heightShare(), BulkAddItemSheet::kMaxShare);
+        sheet->setHeightShare(BulkAddItemSheet::kOpenShare);
+
+        // Typed into the sheet, written into the row at once; the card follows.
+        const BulkAddItemPtr row = screen->holder().state().items[0];
+        QLineEdit* name = sheet->field(QStringLiteral("Medicine Name *"));
+        name->setFocus();
+        typeText(QStringLiteral("Zincovit"));
+        QCOMPARE(row->name, QStringLiteral("Zincovit"));
+        QCOMPARE(cards->model()->index(0, 0).data(BulkAddCardsModel::TitleRole).toString(), QStringLiteral("Zincovit"));
+        QLineEdit* expiry = sheet->field(QStringLiteral("Expiry (MM/YY)"));
+        expiry->setFocus();
+        typeText(QStringLiteral("06"));
+        QCOMPARE(expiry->text(), QStringLiteral("06/"));
+        QCOMPARE(expiry->cursorPosition(), 3);
+        typeText(QStringLiteral("2027"));
+        QCOMPARE(row->expiryDisplay(), QStringLiteral("06/27"));
+        sheet->field(QStringLiteral("Selling Price"))->setFocus();
+        typeText(QStringLiteral("50"));
+
+        // Units of sale as ratios: one Box holds 5 Strips, one Strip 10 Tablets.
+        for (const char* unit : {"Box", "Strip", "Tablet"})
+            sheet->unitCheck(QString::fromLatin1(unit))->click();
+        QCOMPARE(sheet->unitQty(QStringLiteral("Strip"))->text(), QStringLiteral("1"));
+        for (const auto& [unit, ratio] : {std::pair{"Strip", "5"}, std::pair{"Tablet", "10"}}) {
+            QLineEdit* qty = sheet->unitQty(QString::fromLatin1(unit));
+            qty->setFocus();
+            qty->selectAll();
+            typeText(QString::fromLatin1(ratio));
+        }
+        QStringList options;
+        for (const PurchaseUnitOption& o : row->unitOptions)
+            options << QStringLiteral("%1 %2 %3").arg(o.unit()).arg(o.price()).arg(o.conversionToBase());
+        QCOMPARE(options, (QStringList{"Box 250 5", "Strip 50 1", "Tablet 5 0.1"}));
+        QCOMPARE(sheet->unitQty(QStringLiteral("Box"))->text(), QStringLiteral("1"));
+        saveGrab(screen, QStringLiteral("bulk_add_compact_sheet"));
+
+        // Wide again: the sheet goes, the grid shows the same rows.
+        screen->resize(900, 900);
+        settleEvents();
+        QVERIFY(!screen->sheet());
+        QCOMPARE(screen->grid()->model()->index(0, Name).data().toString(), QStringLiteral("Zincovit"));
         delete screen;
     }
 };

@@ -7,7 +7,9 @@
 #include "core/widgets/busy_mark.h"
 #include "core/widgets/snack_bar.h"
 #include "features/inventory/providers/bulk_add_provider.h"
+#include "features/inventory/widgets/bulk_add_cards.h"
 #include "features/inventory/widgets/bulk_add_grid.h"
+#include "features/inventory/widgets/bulk_add_item_sheet.h"
 #include "features/inventory/widgets/bulk_master_search.h"
 #include "features/inventory/widgets/medicine_form_dialogs.h"
 #include "features/master_data/providers/master_list_provider.h"
@@ -26,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvora {
@@ -73,6 +76,9 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // The window decides the width (below 600 px the page turns compact); no part of the wide layout
+    // holds it open.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
 
     // Toolbar.
     auto* bar = new QWidget(this);
@@ -110,15 +116,19 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     bodyColumn->setSpacing(10);
     column->addWidget(body, 1);
 
-    auto* intro = new QHBoxLayout;
+    auto* introStrip = new QWidget(body);
+    auto* intro = new QHBoxLayout(introStrip);
+    intro->setContentsMargins(0, 0, 0, 0);
     auto* introText = new QLabel(QStringLiteral("Add multiple medicines. Fill details and click Save All."), body);
     introText->setStyleSheet(QStringLiteral("color: #374151;"));
     auto* tip = new QLabel(QStringLiteral("Tip: Search below or press search icon on any row to map details"), body);
     tip->setStyleSheet(QStringLiteral("color: #6B7280; font-style: italic;"));
+    tip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    tip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     intro->addWidget(introText);
     intro->addStretch();
     intro->addWidget(tip);
-    bodyColumn->addLayout(intro);
+    bodyColumn->addWidget(introStrip);
 
     m_feed = new BulkMasterSearch(localSources(m_root),
                                   [this](const MasterDrugSearchResult& hit) { return holder().addOrMapDrug(hit); }, this);
@@ -163,6 +173,27 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     connect(m_columns, &ResizableTableController::changed, table, fitTable);
     fitTable();
     bodyColumn->addWidget(sideways, 1);
+    m_table = sideways;
+    m_cards = new BulkAddCardList(body);
+    m_cards->setViewportBottomMargin(72); // room for the floating button
+    bodyColumn->addWidget(m_cards, 1);
+    connect(m_cards, &CardListView::cardClicked, this, [this](int row, int part) {
+        const BulkAddItems& items = holder().state().items;
+        if (row < 0 || row >= int(items.size()))
+            return;
+        if (part == BulkAddCardList::binPart)
+            holder().removeItem(items[size_t(row)]->id);
+        else
+            openSheet(row);
+    });
+    auto* fab = new QPushButton(QStringLiteral("+"), this);
+    fab->setObjectName(QStringLiteral("bulkAddFab"));
+    fab->setFixedSize(56, 56);
+    fab->setCursor(Qt::PointingHandCursor);
+    fab->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 28px; "
+                                      "font-size: 26px; }"));
+    connect(fab, &QPushButton::clicked, this, [this] { holder().addItem(); });
+    m_addFab = fab;
 
     auto* footer = new QHBoxLayout;
     m_counts = new QLabel(body);
@@ -175,6 +206,10 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     footer->addWidget(clearSaved);
     footer->addWidget(reset);
     bodyColumn->addLayout(footer);
+    m_wideOnly[0] = addRow;
+    m_wideOnly[1] = addFive;
+    m_wideOnly[2] = introStrip;
+    m_wideOnly[3] = clearSaved;
 
     connect(back, &QToolButton::clicked, this, [this] {
         if (QWidget* page = window(); page && page != this)
@@ -189,13 +224,20 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     connect(reset, &QPushButton::clicked, this, [this] { holder().reset(); });
 
     HolderFollower::follow(m_root, bulkAddProvider, [this](const BulkAddState& s) { render(s); }, this);
-    render(holder().state());
+    applyLayout();
     // The pick lists of the details panels: whatever the master lists hold (their holders load them).
     m_root.read(categoryListProvider);
     m_root.read(manufacturerListProvider);
 }
 
-BulkAddScreen::~BulkAddScreen() = default;
+BulkAddScreen::~BulkAddScreen()
+{
+    // An open cell editor commits into its row as the grid goes, and the row then asks this page's
+    // holder to publish: the grid and the sheet go while the page is still whole, and show nothing more.
+    m_closing = true;
+    delete m_sheet.data();
+    delete m_grid;
+}
 
 PageWindow* BulkAddScreen::open(ProviderContainer& container, QWidget* opener)
 {
@@ -207,9 +249,62 @@ BulkAddNotifier& BulkAddScreen::holder() const
     return m_root.read(bulkAddProvider);
 }
 
+void BulkAddScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void BulkAddScreen::applyLayout()
+{
+    // Below 600 px the rows are cards; the choice follows every resize and changes no row.
+    m_compact = width() < 600;
+    for (QWidget* w : m_wideOnly)
+        w->setVisible(!m_compact);
+    m_table->setVisible(!m_compact);
+    m_cards->setVisible(m_compact);
+    m_addFab->setVisible(m_compact);
+    m_addFab->move(width() - m_addFab->width() - 20, height() - m_addFab->height() - 64);
+    m_addFab->raise();
+    if (m_sheet && !m_compact)
+        m_sheet->close();
+    render(holder().state());
+}
+
+BulkAddItemSheet* BulkAddScreen::sheet() const
+{
+    return m_sheet.data();
+}
+
+void BulkAddScreen::openSheet(int row)
+{
+    const BulkAddItems& items = holder().state().items;
+    if (row < 0 || row >= int(items.size()))
+        return;
+    if (m_sheet)
+        m_sheet->close();
+    BulkAddItemSheet::Hooks hooks;
+    hooks.changed = [this] { holder().notifyItemChanged(); };
+    hooks.gstRates = [this] { return m_root.read(gstRatesProvider).state(); };
+    hooks.customGst = [this](int at) { openCustomGst(at); };
+    hooks.search = [this](int at) { openRowSearch(at); };
+    hooks.categories = [this] { return activeEntries(m_root.read(categoryListProvider).state().items); };
+    hooks.manufacturers = [this] { return activeEntries(m_root.read(manufacturerListProvider).state().items); };
+    m_sheet = new BulkAddItemSheet(items[size_t(row)], row, std::move(hooks), this);
+}
+
 void BulkAddScreen::render(const BulkAddState& s)
 {
+    if (m_closing)
+        return;
     m_grid->setItems(s.items);
+    m_cards->cards().setItems(s.items);
+    if (m_sheet) {
+        if (std::find(s.items.begin(), s.items.end(), m_sheet->row()) == s.items.end())
+            m_sheet->close(); // its row went (removed, reset, a sign-out)
+        else
+            m_sheet->refresh();
+    }
     m_saveAll->setEnabled(!s.isSaving);
     m_saveAll->setText(s.isSaving ? QString() : QStringLiteral("Save All"));
     m_saving->setVisible(s.isSaving);
@@ -227,7 +322,8 @@ void BulkAddScreen::render(const BulkAddState& s)
         saved += row->isSaved ? 1 : 0;
         errors += row->errorMessage ? 1 : 0;
     }
-    m_counts->setText(QStringLiteral("%1 rows • %2 saved • %3 errors").arg(s.items.size()).arg(saved).arg(errors));
+    m_counts->setText(m_compact ? QStringLiteral("%1 rows").arg(s.items.size())
+                                : QStringLiteral("%1 rows • %2 saved • %3 errors").arg(s.items.size()).arg(saved).arg(errors));
 
     // Every new message while a failure is counted comes as a red snack bar too.
     if (s.statusMessage && s.statusMessage != m_lastMessage && s.failedCount > 0) {
@@ -282,7 +378,8 @@ void BulkAddScreen::openCustomGst(int row)
         return;
     CustomGstRateDialog::Texts texts;
     texts.title = QStringLiteral("Custom GST %");
-    texts.line = QStringLiteral("Enter custom GST rate for this item (e.g. 40, 3, 0.25):");
+    texts.line = m_compact ? QStringLiteral("Enter custom GST rate (e.g. 40, 3, 0.25):")
+                           : QStringLiteral("Enter custom GST rate for this item (e.g. 40, 3, 0.25):");
     texts.label = QStringLiteral("GST %");
     texts.apply = QStringLiteral("Apply");
     auto* dialog = new CustomGstRateDialog(this, texts);
@@ -293,7 +390,7 @@ void BulkAddScreen::openCustomGst(int row)
         if (item->isSaved)
             return;
         item->gstPercent = rate;
-        m_grid->rows().noteItemChanged(item.get());
+        holder().notifyItemChanged();
     });
     dialog->open();
 }

@@ -7,6 +7,7 @@
 
 #include "features/inventory/models/bulk_add_models.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -16,7 +17,9 @@ class QPushButton;
 
 namespace kelvora {
 
+class BulkAddCardList;
 class BulkAddGrid;
+class BulkAddItemSheet;
 class BulkAddNotifier;
 class BulkMasterSearch;
 class BusyMark;
@@ -40,14 +43,23 @@ public:
     BulkAddGrid* grid() const { return m_grid; }
     ResizableTableController* columns() const { return m_columns; }
     MasterSearchCard* searchCard() const { return m_search; }
+    // Below 600 px: the rows as cards, each opening its editor sheet.
+    bool isCompact() const { return m_compact; }
+    BulkAddCardList* cards() const { return m_cards; }
+    BulkAddItemSheet* sheet() const;
+    void openSheet(int row);
 
     // The row search dialog of a row ("Search Medicine for Row #n").
     void openRowSearch(int row);
     // "+ Custom..." chosen in a row's GST cell.
     void openCustomGst(int row);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void render(const BulkAddState& state);
+    void applyLayout();
     QWidget* detailsFor(BulkAddItemPtr item);
 
     ProviderContainer& m_root;
@@ -60,6 +72,13 @@ private:
     QLabel* m_counts = nullptr;
     QPushButton* m_saveAll = nullptr;
     BusyMark* m_saving = nullptr;
+    QWidget* m_wideOnly[4] = {}; // "+ Add Row", "+ Add 5 Rows", the introduction, "Clear Saved"
+    QWidget* m_table = nullptr;
+    BulkAddCardList* m_cards = nullptr;
+    QWidget* m_addFab = nullptr;
+    QPointer<BulkAddItemSheet> m_sheet;
+    bool m_compact = false;
+    bool m_closing = false;
     std::optional<QString> m_lastMessage;
 };
 

@@ -1,0 +1,516 @@
+#include "features/inventory/widgets/bulk_add_item_sheet.h"
+
+#include "core/number_text.h"
+#include "features/inventory/logic/bulk_row_rules.h"
+#include "features/purchase/logic/purchase_line_rules.h"
+#include "providers/gst_rates_provider.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kelvora {
+
+namespace rules = purchase_lines;
+
+namespace {
+
+constexpr double kCustomGst = -1;
+
+const QString kFieldStyle = QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 6px; padding: 6px 8px; background: white; }"
+                                           "QLineEdit:focus { border-color: #0D9488; }");
+const QString kBadStyle = QStringLiteral("QLineEdit { border: 1px solid #DC2626; border-radius: 6px; padding: 6px 8px; background: white; }");
+
+void showText(QLineEdit* field, const QString& text)
+{
+    if (field->text() != text) {
+        const QSignalBlocker quiet(field);
+        field->setText(text);
+    }
+}
+
+// A number field keeps the user's text while it reads as the stored value.
+void showNumber(QLineEdit* field, double value)
+{
+    if (std::optional<QString> text = rules::syncedCellText(field->text(), value))
+        showText(field, *text);
+}
+
+QLabel* section(const QString& title, QWidget* parent)
+{
+    auto* label = new QLabel(title, parent);
+    label->setStyleSheet(QStringLiteral("color: #0F766E; font-weight: 700; font-size: 13px; margin-top: 6px;"));
+    return label;
+}
+
+} // namespace
+
+BulkAddItemSheet::BulkAddItemSheet(BulkAddItemPtr row, int index, Hooks hooks, QWidget* host)
+    : QFrame(host), m_row(std::move(row)), m_index(index), m_hooks(std::move(hooks)), m_host(host)
+{
+    setObjectName(QStringLiteral("bulkItemSheet"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#bulkItemSheet { background: white; border-top-left-radius: 16px; border-top-right-radius: 16px; "
+                                 "border: 1px solid #E5E7EB; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_handle = new QWidget(this);
+    m_handle->setObjectName(QStringLiteral("sheetHandle"));
+    m_handle->setFixedHeight(20);
+    m_handle->setCursor(Qt::SizeVerCursor);
+    auto* grip = new QWidget(m_handle);
+    grip->setFixedSize(40, 4);
+    grip->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
+    auto* gripRow = new QHBoxLayout(m_handle);
+    gripRow->addWidget(grip, 0, Qt::AlignCenter);
+    m_handle->installEventFilter(this);
+    column->addWidget(m_handle);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 0, 8, 4);
+    auto* title = new QLabel(QStringLiteral("Edit Item"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
+    header->addWidget(title);
+    header->addStretch();
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("sheetClose"));
+    close->setText(QStringLiteral("✕"));
+    close->setAutoRaise(true);
+    header->addWidget(close);
+    column->addLayout(header);
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_body = new QWidget;
+    auto* form = new QVBoxLayout(m_body);
+    form->setContentsMargins(16, 4, 16, 16);
+    form->setSpacing(6);
+    scroll->setWidget(m_body);
+    column->addWidget(scroll, 1);
+
+    const auto pair = [this, form](QWidget* a, QWidget* b) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(10);
+        line->addWidget(a, 1);
+        if (b)
+            line->addWidget(b, 1);
+        form->addLayout(line);
+    };
+    const auto holder = [this](QWidget* inner) { return inner->parentWidget(); };
+
+    form->addWidget(section(QStringLiteral("Medicine"), m_body));
+    auto* search = new QPushButton(QStringLiteral("Search && Auto-fill from Database"), m_body);
+    search->setObjectName(QStringLiteral("sheetSearch"));
+    search->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #0D9488; color: #0F766E; border-radius: 6px; padding: 8px; }"));
+    form->addWidget(search);
+    connect(search, &QPushButton::clicked, this, [this] {
+        if (m_hooks.search)
+            m_hooks.search(m_index);
+    });
+    pair(holder(addField(QStringLiteral("Medicine Name *"), false, m_body)), nullptr);
+    form->addWidget(section(QStringLiteral("Batch & Expiry"), m_body));
+    pair(holder(addField(QStringLiteral("Batch Number *"), false, m_body)), holder(addField(QStringLiteral("Expiry (MM/YY)"), false, m_body)));
+    form->addWidget(section(QStringLiteral("Quantity & Pricing"), m_body));
+    pair(holder(addField(QStringLiteral("Pack"), false, m_body)), holder(addField(QStringLiteral("Quantity"), true, m_body)));
+    pair(holder(addField(QStringLiteral("Free Qty"), true, m_body)), holder(addField(QStringLiteral("Purchase Price"), true, m_body)));
+    pair(holder(addField(QStringLiteral("MRP"), true, m_body)), holder(addField(QStringLiteral("Selling Price"), true, m_body)));
+    form->addWidget(section(QStringLiteral("Tax"), m_body));
+    pair(holder(addDropdown(QStringLiteral("GST %"), m_body)), holder(addField(QStringLiteral("HSN Code"), false, m_body)));
+    form->addWidget(section(QStringLiteral("Unit"), m_body));
+    pair(holder(addDropdown(QStringLiteral("Unit"), m_body)), nullptr);
+
+    auto* moreToggle = new QPushButton(QStringLiteral("More Details  ▾"), m_body);
+    moreToggle->setObjectName(QStringLiteral("sheetMoreDetails"));
+    moreToggle->setFlat(true);
+    moreToggle->setStyleSheet(QStringLiteral("text-align: left; font-weight: 700; padding: 8px 0;"));
+    form->addWidget(moreToggle);
+    m_more = new QWidget(m_body);
+    auto* more = new QVBoxLayout(m_more);
+    more->setContentsMargins(0, 0, 0, 0);
+    const auto morePair = [more](QWidget* a, QWidget* b, QWidget* c = nullptr) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(10);
+        for (QWidget* w : {a, b, c})
+            if (w)
+                line->addWidget(w, 1);
+        more->addLayout(line);
+    };
+    morePair(holder(addField(QStringLiteral("Generic Name / Salt Name"), false, m_more)), nullptr);
+    morePair(holder(addField(QStringLiteral("Barcode"), false, m_more)), holder(addDropdown(QStringLiteral("Schedule"), m_more)));
+    morePair(holder(addDropdown(QStringLiteral("Category"), m_more)), holder(addDropdown(QStringLiteral("Manufacturer"), m_more)));
+    morePair(holder(addField(QStringLiteral("Min Alert"), true, m_more)), holder(addField(QStringLiteral("Expiry Alert Days"), true, m_more)));
+    morePair(holder(addField(QStringLiteral("Rack No."), false, m_more)), holder(addField(QStringLiteral("Row"), false, m_more)),
+             holder(addField(QStringLiteral("Col"), false, m_more)));
+    m_more->hide();
+    form->addWidget(m_more);
+    connect(moreToggle, &QPushButton::clicked, this, [this, moreToggle] {
+        m_more->setVisible(!m_more->isVisible());
+        moreToggle->setText(m_more->isVisible() ? QStringLiteral("More Details  ▴") : QStringLiteral("More Details  ▾"));
+    });
+
+    // Units of sale: two chips to a line.
+    auto* unitsCaption = new QLabel(QStringLiteral("Units of Sale"), m_body);
+    unitsCaption->setStyleSheet(QStringLiteral("color: #0F766E; font-weight: 600; font-size: 12px; margin-top: 8px;"));
+    form->addWidget(unitsCaption);
+    auto* chips = new QGridLayout;
+    chips->setSpacing(8);
+    int at = 0;
+    for (const QString& unit : rules::saleUnits()) {
+        Chip chip;
+        chip.box = new QFrame(m_body);
+        chip.box->setObjectName(QStringLiteral("sheetUnit_") + unit);
+        auto* lines = new QVBoxLayout(chip.box);
+        lines->setContentsMargins(8, 4, 8, 6);
+        chip.check = new QCheckBox(unit, chip.box);
+        lines->addWidget(chip.check);
+        chip.inputs = new QWidget(chip.box);
+        auto* inputs = new QHBoxLayout(chip.inputs);
+        inputs->setContentsMargins(0, 0, 0, 0);
+        chip.qty = new QLineEdit(chip.inputs);
+        chip.qty->setPlaceholderText(QStringLiteral("Qty"));
+        chip.qty->setAccessibleName(QStringLiteral("Qty"));
+        chip.price = new QLineEdit(chip.inputs);
+        chip.price->setPlaceholderText(QStringLiteral("Price"));
+        chip.price->setAccessibleName(QStringLiteral("Price"));
+        for (QLineEdit* f : {chip.qty, chip.price}) {
+            f->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), f));
+            inputs->addWidget(f);
+        }
+        lines->addWidget(chip.inputs);
+        chips->addWidget(chip.box, at / 2, at % 2);
+        ++at;
+        connect(chip.check, &QCheckBox::toggled, this, [this, unit](bool on) {
+            rules::setUnitOffered(m_row->unitOptions, m_row->sellingPrice, unit, on);
+            refreshUnits();
+            changed();
+        });
+        connect(chip.qty, &QLineEdit::textEdited, this, [this, unit](const QString& text) {
+            const double ratio = realFromText(text.toStdString()).value_or(1.0);
+            if (!bulk_rows::setRatio(m_row->unitOptions, m_row->unit, unit, ratio))
+                return;
+            rules::recalculateUnitPrices(m_row->unitOptions, m_row->sellingPrice);
+            refreshUnits();
+            changed();
+        });
+        connect(chip.price, &QLineEdit::textEdited, this, [this, unit](const QString& text) {
+            if (rules::setUnitPrice(m_row->unitOptions, unit, text))
+                changed();
+        });
+        m_chips[unit] = chip;
+    }
+    form->addLayout(chips);
+    form->addStretch();
+
+    // What each field writes.
+    BulkAddItem* r = m_row.get();
+    const auto onText = [this](const QString& label, std::function<void(const QString&)> write) {
+        connect(m_fields.at(label), &QLineEdit::textEdited, this, [this, write](const QString& text) {
+            write(text);
+            changed();
+        });
+    };
+    onText(QStringLiteral("Medicine Name *"), [r](const QString& t) { r->name = t; });
+    onText(QStringLiteral("Batch Number *"), [r](const QString& t) { r->batchNumber = t; });
+    onText(QStringLiteral("Pack"), [r](const QString& t) { r->packSize = t; });
+    onText(QStringLiteral("HSN Code"), [r](const QString& t) { r->hsnCode = t; });
+    onText(QStringLiteral("Generic Name / Salt Name"), [r](const QString& t) { r->genericName = t; });
+    onText(QStringLiteral("Barcode"), [r](const QString& t) { r->barcode = t; });
+    onText(QStringLiteral("Quantity"), [r](const QString& t) { r->stockQuantity = rules::cellNumber(t); });
+    onText(QStringLiteral("Free Qty"), [r](const QString& t) { r->freeQuantity = rules::cellNumber(t); });
+    onText(QStringLiteral("Purchase Price"), [r](const QString& t) { r->purchasePrice = rules::cellNumber(t); });
+    onText(QStringLiteral("MRP"), [r](const QString& t) { r->mrp = rules::cellNumber(t); });
+    onText(QStringLiteral("Selling Price"), [this, r](const QString& t) {
+        r->sellingPrice = rules::cellNumber(t);
+        rules::recalculateUnitPrices(r->unitOptions, r->sellingPrice);
+        refreshUnits();
+    });
+    onText(QStringLiteral("Min Alert"), [r](const QString& t) { r->minStockLevel = rules::minAlertFromText(t); });
+    onText(QStringLiteral("Expiry Alert Days"), [r](const QString& t) { r->expiryAlertDays = rules::expiryAlertFromText(t); });
+    const auto noneWhenEmpty = [](const QString& t) { return t.isEmpty() ? std::nullopt : std::optional<QString>(t); };
+    onText(QStringLiteral("Rack No."), [r, noneWhenEmpty](const QString& t) { r->rackNumber = noneWhenEmpty(t); });
+    onText(QStringLiteral("Row"), [r, noneWhenEmpty](const QString& t) { r->rackRow = noneWhenEmpty(t); });
+    onText(QStringLiteral("Col"), [r, noneWhenEmpty](const QString& t) { r->rackColumn = noneWhenEmpty(t); });
+
+    QLineEdit* expiry = m_fields.at(QStringLiteral("Expiry (MM/YY)"));
+    connect(expiry, &QLineEdit::textEdited, this, [this, expiry](const QString& text) {
+        const bulk_rows::ExpiryTyping typed = bulk_rows::typeExpiry(text);
+        if (typed.text) {
+            showText(expiry, *typed.text);
+            expiry->setCursorPosition(int(typed.text->size()));
+        }
+        expiry->setStyleSheet(typed.invalid ? kBadStyle : kFieldStyle);
+        expiry->setToolTip(typed.invalid ? QString::fromLatin1(bulk_rows::kInvalidExpiry) : QString());
+        if (typed.cleared)
+            m_row->expiryDate.reset();
+        else if (typed.expiry)
+            m_row->expiryDate = typed.expiry;
+        changed();
+    });
+    // Completing the MRP gives a row without a selling price the MRP as one.
+    QLineEdit* mrp = m_fields.at(QStringLiteral("MRP"));
+    connect(mrp, &QLineEdit::returnPressed, this, [this] {
+        QLineEdit* sell = m_fields.at(QStringLiteral("Selling Price"));
+        if (!sell->text().isEmpty() && m_row->sellingPrice != 0)
+            return;
+        m_row->sellingPrice = m_row->mrp;
+        rules::recalculateUnitPrices(m_row->unitOptions, m_row->sellingPrice);
+        showText(sell, rules::cellText(m_row->sellingPrice));
+        refreshUnits();
+        changed();
+    });
+
+    QComboBox* gst = m_dropdowns.at(QStringLiteral("GST %"));
+    connect(gst, &QComboBox::activated, this, [this, gst](int at) {
+        const double rate = gst->itemData(at).toDouble();
+        if (rate == kCustomGst) {
+            fillGst();
+            if (m_hooks.customGst)
+                m_hooks.customGst(m_index);
+            return;
+        }
+        m_row->gstPercent = rate;
+        changed();
+        fillGst();
+    });
+    QComboBox* unit = m_dropdowns.at(QStringLiteral("Unit"));
+    unit->addItems(rules::saleUnits());
+    connect(unit, &QComboBox::activated, this, [this, unit](int at) {
+        m_row->unit = unit->itemText(at);
+        refreshUnits();
+        changed();
+    });
+    QComboBox* schedule = m_dropdowns.at(QStringLiteral("Schedule"));
+    schedule->addItems(rules::schedules());
+    connect(schedule, &QComboBox::activated, this, [this, schedule](int at) {
+        m_row->schedule = schedule->itemText(at);
+        changed();
+    });
+    for (const auto& [label, member] : {std::pair{QStringLiteral("Category"), &BulkAddItem::categoryId},
+                                        std::pair{QStringLiteral("Manufacturer"), &BulkAddItem::manufacturerId}}) {
+        QComboBox* box = m_dropdowns.at(label);
+        connect(box, &QComboBox::activated, this, [this, box, member = member](int at) {
+            (*m_row).*member = box->itemData(at).toString();
+            changed();
+        });
+    }
+
+    m_host->installEventFilter(this);
+    // The first fill: every field from the row (numbers of 0 blank, the alert levels as they are).
+    showText(m_fields.at(QStringLiteral("Min Alert")), formatQuantity(m_row->minStockLevel));
+    showText(m_fields.at(QStringLiteral("Expiry Alert Days")), QString::number(m_row->expiryAlertDays));
+    refresh();
+    place();
+    raise();
+    QFrame::show();
+}
+
+QLineEdit* BulkAddItemSheet::addField(const QString& label, bool number, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    auto* caption = new QLabel(label, box);
+    caption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    auto* field = new QLineEdit(box);
+    field->setAccessibleName(label);
+    field->setStyleSheet(kFieldStyle);
+    if (number) {
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    }
+    lines->addWidget(caption);
+    lines->addWidget(field);
+    m_fields[label] = field;
+    return field;
+}
+
+QComboBox* BulkAddItemSheet::addDropdown(const QString& label, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    auto* caption = new QLabel(label, box);
+    caption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    auto* dropdown = new QComboBox(box);
+    dropdown->setAccessibleName(label);
+    lines->addWidget(caption);
+    lines->addWidget(dropdown);
+    m_dropdowns[label] = dropdown;
+    return dropdown;
+}
+
+QLineEdit* BulkAddItemSheet::field(const QString& label) const
+{
+    const auto it = m_fields.find(label);
+    return it == m_fields.end() ? nullptr : it->second;
+}
+
+QComboBox* BulkAddItemSheet::dropdown(const QString& label) const
+{
+    const auto it = m_dropdowns.find(label);
+    return it == m_dropdowns.end() ? nullptr : it->second;
+}
+
+QLineEdit* BulkAddItemSheet::unitQty(const QString& unit) const
+{
+    const auto it = m_chips.find(unit);
+    return it == m_chips.end() ? nullptr : it->second.qty;
+}
+
+QCheckBox* BulkAddItemSheet::unitCheck(const QString& unit) const
+{
+    const auto it = m_chips.find(unit);
+    return it == m_chips.end() ? nullptr : it->second.check;
+}
+
+void BulkAddItemSheet::changed()
+{
+    if (m_hooks.changed)
+        m_hooks.changed();
+}
+
+void BulkAddItemSheet::refresh()
+{
+    const BulkAddItem& r = *m_row;
+    showText(field(QStringLiteral("Medicine Name *")), r.name);
+    showText(field(QStringLiteral("Batch Number *")), r.batchNumber.value_or(QString()));
+    showText(field(QStringLiteral("Pack")), r.packSize.value_or(QString()));
+    showText(field(QStringLiteral("HSN Code")), r.hsnCode.value_or(QString()));
+    showText(field(QStringLiteral("Generic Name / Salt Name")), r.genericName);
+    showText(field(QStringLiteral("Barcode")), r.barcode.value_or(QString()));
+    showText(field(QStringLiteral("Rack No.")), r.rackNumber.value_or(QString()));
+    showText(field(QStringLiteral("Row")), r.rackRow.value_or(QString()));
+    showText(field(QStringLiteral("Col")), r.rackColumn.value_or(QString()));
+    QLineEdit* expiry = field(QStringLiteral("Expiry (MM/YY)"));
+    if (expiry->toolTip().isEmpty() && r.expiryDate && bulk_rows::typeExpiry(expiry->text()).expiry != r.expiryDate)
+        showText(expiry, r.expiryDisplay());
+    showNumber(field(QStringLiteral("Quantity")), r.stockQuantity);
+    showNumber(field(QStringLiteral("Free Qty")), r.freeQuantity);
+    showNumber(field(QStringLiteral("Purchase Price")), r.purchasePrice);
+    showNumber(field(QStringLiteral("MRP")), r.mrp);
+    showNumber(field(QStringLiteral("Selling Price")), r.sellingPrice);
+    {
+        QComboBox* unit = dropdown(QStringLiteral("Unit"));
+        const QSignalBlocker quiet(unit);
+        unit->setCurrentText(rules::saleUnits().contains(r.unit) ? r.unit : rules::saleUnits().front());
+        QComboBox* schedule = dropdown(QStringLiteral("Schedule"));
+        const QSignalBlocker quiet2(schedule);
+        schedule->setCurrentText(rules::shownSchedule(r.schedule));
+    }
+    fillGst();
+    fillPickLists();
+    refreshUnits();
+    m_body->setEnabled(!r.isSaved);
+}
+
+void BulkAddItemSheet::fillGst()
+{
+    QComboBox* gst = dropdown(QStringLiteral("GST %"));
+    const QSignalBlocker quiet(gst);
+    gst->clear();
+    const std::vector<double> rates = getRatesWith(m_hooks.gstRates ? m_hooks.gstRates() : std::vector<double>{}, m_row->gstPercent);
+    for (double rate : rates)
+        gst->addItem(formatGstRate(rate), rate);
+    gst->addItem(QStringLiteral("+ Custom..."), kCustomGst);
+    const int exact = gst->findData(m_row->gstPercent);
+    gst->setCurrentIndex(exact >= 0 && m_row->gstPercent != kCustomGst ? exact : std::max(0, gst->findData(0.0)));
+}
+
+void BulkAddItemSheet::fillPickLists()
+{
+    for (const auto& [label, member, entries] :
+         {std::tuple{QStringLiteral("Category"), &BulkAddItem::categoryId, m_hooks.categories},
+          std::tuple{QStringLiteral("Manufacturer"), &BulkAddItem::manufacturerId, m_hooks.manufacturers}}) {
+        QComboBox* box = dropdown(label);
+        const QSignalBlocker quiet(box);
+        box->clear();
+        box->setPlaceholderText(QStringLiteral("Select"));
+        if (entries)
+            for (const auto& [id, name] : entries())
+                box->addItem(name, id);
+        const std::optional<QString>& current = (*m_row).*member;
+        box->setCurrentIndex(current ? box->findData(*current) : -1);
+    }
+}
+
+void BulkAddItemSheet::refreshUnits()
+{
+    for (auto& [unit, chip] : m_chips) {
+        const rules::UnitChip shown = rules::unitChip(m_row->unitOptions, m_row->unit, unit);
+        {
+            const QSignalBlocker quiet(chip.check);
+            chip.check->setChecked(shown.selected);
+        }
+        chip.inputs->setVisible(shown.selected);
+        chip.box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 6px; background: %3; }")
+                                    .arg(chip.box->objectName(), shown.selected ? QStringLiteral("#0D9488") : QStringLiteral("#D1D5DB"),
+                                         shown.selected ? QStringLiteral("white") : QStringLiteral("#F9FAFB")));
+        // Typing 2.50 is not interrupted by an incoming 2.5.
+        const QString qty = bulk_rows::ratioText(m_row->unitOptions, unit);
+        if (chip.qty->text().isEmpty()
+            || realFromText(chip.qty->text().toStdString()).value_or(1.0) != realFromText(qty.toStdString()).value_or(1.0))
+            showText(chip.qty, qty);
+        if (realFromText(chip.price->text().toStdString()).value_or(0.0) != realFromText(shown.priceText.toStdString()).value_or(0.0)
+            || chip.price->text().isEmpty())
+            showText(chip.price, shown.priceText);
+    }
+}
+
+void BulkAddItemSheet::setHeightShare(double share)
+{
+    m_share = std::clamp(share, kMinShare, kMaxShare);
+    place();
+}
+
+void BulkAddItemSheet::place()
+{
+    const int height = int(std::lround(m_host->height() * m_share));
+    setGeometry(0, m_host->height() - height, m_host->width(), height);
+}
+
+bool BulkAddItemSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize)
+        place();
+    const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+                            || event->type() == QEvent::MouseButtonRelease;
+    if (watched == m_handle && mouseEvent) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_dragFrom = int(mouse->globalPosition().y());
+            m_dragShare = m_share;
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && m_dragFrom >= 0 && m_host->height() > 0) {
+            setHeightShare(m_dragShare + double(m_dragFrom - mouse->globalPosition().y()) / m_host->height());
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_dragFrom = -1;
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+} // namespace kelvora
