@@ -14,13 +14,11 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "core/workbook.h"
 
-#include <xlsxwriter.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -257,43 +255,22 @@ json groupLedger(ServerContext& ctx, const QString& tenant, const json& group, c
     return json{{"totalPurchaseValue", round2(purchases)}, {"totalSalesValue", round2(sales)}, {"items", std::move(items)}};
 }
 
-// A workbook of one sheet: the headers, then one row per item with the given keys (numbers as numbers).
+// A workbook of one sheet: the headers, then one row per item with the given keys.
 Response workbook(const QString& sheet, const std::vector<std::pair<const char*, const char*>>& columns, const json& ledger)
 {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return Response::error(500, "Could not make the workbook");
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("ledger.xlsx")));
-    lxw_workbook* book = workbook_new(path.constData());
-    if (!book)
-        return Response::error(500, "Could not make the workbook");
-    lxw_worksheet* ws = workbook_add_worksheet(book, sheet.toUtf8().constData());
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
-    for (size_t c = 0; c < columns.size(); ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), columns[c].first, bold);
-    lxw_row_t row = 1;
+    std::vector<QString> headings;
+    for (const auto& column : columns)
+        headings.push_back(QString::fromLatin1(column.first));
+    std::vector<json> rows;
     for (const json& item : ledger.value("items", json::array())) {
-        for (size_t c = 0; c < columns.size(); ++c) {
-            const auto it = item.find(columns[c].second);
-            if (it == item.end() || it->is_null())
-                continue;
-            if (it->is_number())
-                worksheet_write_number(ws, row, lxw_col_t(c), it->get<double>(), nullptr);
-            else if (it->is_string())
-                worksheet_write_string(ws, row, lxw_col_t(c), it->get<std::string>().c_str(), nullptr);
+        json cells = json::array();
+        for (const auto& column : columns) {
+            const auto it = item.find(column.second);
+            cells.push_back(it == item.end() ? json() : *it);
         }
-        ++row;
+        rows.push_back(std::move(cells));
     }
-    if (workbook_close(book) != LXW_NO_ERROR)
-        return Response::error(500, "Could not write the workbook");
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return Response::error(500, "Could not read the workbook");
-    Response response;
-    response.contentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
-    response.body = file.readAll();
-    return response;
+    return workbookReply(sheet, headings, rows);
 }
 
 const std::vector<std::pair<const char*, const char*>> kCustomerColumns{

@@ -12,6 +12,7 @@
 #include "features/inventory/screens/stock_adjustment_screen.h"
 #include "features/invoices/screens/invoice_list_screen.h"
 #include "features/purchase/screens/purchase_dashboard_screen.h"
+#include "features/reports/screens/reports_screen.h"
 #include "features/price_history/screens/price_history_dashboard_screen.h"
 #include "features/returns/screens/returns_screen.h"
 #include "features/settings/screens/settings_screen.h"
@@ -51,7 +52,7 @@ const std::map<int, MainScreen>& table()
         {I::customers, {"Customers", screen<CustomerScreen>()}},
         {I::suppliers, {"Suppliers", screen<SupplierScreen>()}},
         {I::returns, {"Returns", screen<ReturnsScreen>()}},
-        {I::reports, {"Reports", placeholder("Reports")}},
+        {I::reports, {"Reports", screen<reports::ReportsScreen>()}},
         {I::prescriptions, {"Prescriptions", placeholder("Prescriptions")}},
         {I::stockAdjustment, {"Stock Adjustment", screen<StockAdjustmentScreen>()}},
         {I::gstCompliance, {"GST Compliance", screen<GstComplianceScreen>()}},
