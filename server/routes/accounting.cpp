@@ -7,11 +7,6 @@
 //   GET  daybook?date=                 the vouchers of that local day, with their two totals
 //   GET  trial-balance?startDate=&endDate=, profit-loss?startDate=&endDate=, balance-sheet?asOfDate=
 //   GET  accounts/{id}/ledger[?startDate=][&endDate=]
-//   POST contra                        a "Contra" voucher (201): Dr toAccountId, Cr fromAccountId
-//   GET  expense-categories            the categories, each with the code of its mapped account
-//   POST expense-categories            a category (201)
-//   POST expenses                      an expense (201): an EXP- voucher, Dr the category's account, Cr the
-//                                      cash account (mode "Cash") or the bank account (any other mode)
 //
 // Rules the client relies on:
 // - A voucher needs two or more lines on accounts of the chart, every amount above zero, and debits equal
@@ -22,7 +17,8 @@
 //   for the others).
 // - The cash and bank accounts of the starting chart have the account types "Cash" and "Bank" (what a
 //   contra voucher chooses between); the statements count them as assets.
-// The advanced routes (budgets, fixed assets, aging) live in families of their own.
+// Contra vouchers and expenses (accounting_expenses.cpp) and the advanced routes (budgets, fixed assets,
+// aging) live in families of their own.
 
 #include "routes/accounting_postings.h"
 
@@ -50,8 +46,6 @@ struct VoucherKind {
     const char* type;
     const char* prefix;
 };
-const QString kCategories = QStringLiteral("accounting-expense-categories");
-
 const VoucherKind kVoucherKinds[] = {{"Journal", "JV"},  {"Payment", "PV"},   {"Receipt", "RV"},
                                      {"Contra", "CV"},   {"Reversal", "REV"}, {"Expense", "EXP"}};
 
@@ -427,115 +421,6 @@ Response ledger(ServerContext& ctx, Request& request)
                                  {"entries", rows}});
 }
 
-json postingLine(const json& account, const char* side, qint64 amountPaise)
-{
-    return json{{"id", toStd(DocumentStore::newId())},
-                {"accountId", account["id"]},
-                {"accountName", account["name"]},
-                {"entryType", side},
-                {"amount", rupees(amountPaise)}};
-}
-
-// A positive amount in paise from a body's member; none when it is missing, not a number or not above 0.
-std::optional<qint64> positiveAmount(const json& body, const char* key)
-{
-    const auto amount = body.find(key);
-    if (amount == body.end() || !amount->is_number() || paise(amount->get<double>()) <= 0)
-        return std::nullopt;
-    return paise(amount->get<double>());
-}
-
-Response createContra(ServerContext& ctx, Request& request)
-{
-    const std::optional<json> body = request.jsonObject();
-    if (!body)
-        return Response::error(400, "Request body must be a JSON object");
-    const QString tenant = request.tenantId();
-    const QString fromId = textField(*body, "fromAccountId");
-    const QString toId = textField(*body, "toAccountId");
-    const auto from = fromId.isEmpty() ? std::nullopt : ctx.store.get(tenant, kAccounts, fromId);
-    const auto to = toId.isEmpty() ? std::nullopt : ctx.store.get(tenant, kAccounts, toId);
-    if (!from || !to)
-        return Response::error(400, "Unknown account");
-    if (fromId == toId)
-        return Response::error(400, "From and To accounts must be different");
-    const std::optional<qint64> amount = positiveAmount(*body, "amount");
-    if (!amount)
-        return Response::error(400, "Amount must be above zero");
-    const json entry = storeVoucher(ctx, tenant, kVoucherKinds[3],
-                                    QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
-                                    textField(*body, "narration"),
-                                    json::array({postingLine(*to, "Dr", *amount), postingLine(*from, "Cr", *amount)}),
-                                    userName(ctx, request), false);
-    return Response::ofJson(present(entry), 201);
-}
-
-Response createCategory(ServerContext& ctx, Request& request)
-{
-    const std::optional<json> body = request.jsonObject();
-    if (!body)
-        return Response::error(400, "Request body must be a JSON object");
-    const QString tenant = request.tenantId();
-    const QString name = textField(*body, "name");
-    if (name.trimmed().isEmpty())
-        return Response::error(400, "Name is required");
-    json category{{"name", toStd(name)}, {"description", toStd(textField(*body, "description"))},
-                  {"accountId", nullptr}, {"accountCode", nullptr}, {"status", "Active"}};
-    if (const QString accountId = textField(*body, "accountId"); !accountId.isEmpty()) {
-        const auto account = ctx.store.get(tenant, kAccounts, accountId);
-        if (!account)
-            return Response::error(400, "Unknown account");
-        category["accountId"] = toStd(accountId);
-        category["accountCode"] = (*account)["code"];
-    }
-    return Response::ofJson(ctx.store.insert(tenant, kCategories, std::move(category)), 201);
-}
-
-// The account an expense of this mode is paid from: the first of the chart of type "Cash" for cash,
-// else the first of type "Bank".
-std::optional<json> payingAccount(ServerContext& ctx, const QString& tenant, const QString& mode)
-{
-    const std::string type = mode == QLatin1String("Cash") ? "Cash" : "Bank";
-    for (json& account : accountsOf(ctx, tenant))
-        if (account.value("accountType", "") == type)
-            return std::move(account);
-    return std::nullopt;
-}
-
-Response createExpense(ServerContext& ctx, Request& request)
-{
-    const std::optional<json> body = request.jsonObject();
-    if (!body)
-        return Response::error(400, "Request body must be a JSON object");
-    const QString tenant = request.tenantId();
-    const QString categoryId = textField(*body, "categoryId");
-    const auto category = categoryId.isEmpty() ? std::nullopt : ctx.store.get(tenant, kCategories, categoryId);
-    if (!category)
-        return Response::error(400, "Unknown expense category");
-    const std::optional<qint64> amount = positiveAmount(*body, "amount");
-    if (!amount)
-        return Response::error(400, "Amount must be above zero");
-    const QString date = textField(*body, "expenseDate");
-    if (!parseMoment(date))
-        return Response::error(400, "Expense date is required");
-    const QString accountId = textField(*category, "accountId");
-    const auto charged = accountId.isEmpty() ? std::nullopt : ctx.store.get(tenant, kAccounts, accountId);
-    if (!charged)
-        return Response::error(400, "The category has no account");
-    const QString mode = textField(*body, "paymentMode");
-    const auto paying = payingAccount(ctx, tenant, mode);
-    if (!paying)
-        return Response::error(400, QStringLiteral("No %1 account in the chart").arg(mode == "Cash" ? "cash" : "bank"));
-    const json entry = storeVoucher(ctx, tenant, kVoucherKinds[5], date, textField(*body, "description"),
-                                    json::array({postingLine(*charged, "Dr", *amount),
-                                                 postingLine(*paying, "Cr", *amount)}),
-                                    userName(ctx, request), false);
-    json reply = present(entry);
-    reply["categoryId"] = toStd(categoryId);
-    reply["paymentMode"] = toStd(mode);
-    return Response::ofJson(reply, 201);
-}
-
 void registerAccountingRoutes(ServerContext& ctx)
 {
     const QString base = QStringLiteral("/api/v1/accounting");
@@ -595,15 +480,6 @@ void registerAccountingRoutes(ServerContext& ctx)
     ctx.router.get(base + "/profit-loss", Access::Tenant, [&ctx](Request& r) { return profitLoss(ctx, r); });
     ctx.router.get(base + "/balance-sheet", Access::Tenant, [&ctx](Request& r) { return balanceSheet(ctx, r); });
     ctx.router.get(base + "/accounts/{id}/ledger", Access::Tenant, [&ctx](Request& r) { return ledger(ctx, r); });
-    ctx.router.post(base + "/contra", Access::Tenant, [&ctx](Request& r) { return createContra(ctx, r); });
-    ctx.router.get(base + "/expense-categories", Access::Tenant, [&ctx](Request& request) {
-        json list = json::array();
-        for (json& category : ctx.store.list(request.tenantId(), kCategories).items)
-            list.push_back(std::move(category));
-        return Response::ofJson(list);
-    });
-    ctx.router.post(base + "/expense-categories", Access::Tenant, [&ctx](Request& r) { return createCategory(ctx, r); });
-    ctx.router.post(base + "/expenses", Access::Tenant, [&ctx](Request& r) { return createExpense(ctx, r); });
 }
 
 void seedAccountingDemo(ServerContext& ctx)
@@ -634,13 +510,33 @@ void seedAccountingDemo(ServerContext& ctx)
                  QStringLiteral("Shop rent for the month"),
                  json::array({line("5100", "Dr", 18000.0), line("1002", "Cr", 18000.0)}), QStringLiteral("Admin"),
                  false);
-    for (const auto& [name, code] : {std::pair{"Rent", "5100"}, std::pair{"Electricity", "5300"}})
-        ctx.store.insert(tenant, kCategories,
-                         json{{"name", name}, {"description", ""}, {"accountId", id(code)}, {"accountCode", code},
-                              {"status", "Active"}});
 }
 
 }  // namespace
+
+qint64 bookPaise(double amount)
+{
+    return paise(amount);
+}
+
+double bookRupees(qint64 amountPaise)
+{
+    return rupees(amountPaise);
+}
+
+std::optional<json> bookAccount(ServerContext& ctx, const QString& tenant, const QString& id)
+{
+    return id.isEmpty() ? std::nullopt : ctx.store.get(tenant, kAccounts, id);
+}
+
+json postVoucher(ServerContext& ctx, const Request& request, const QString& type, const QString& date,
+                 const QString& narration, json lines)
+{
+    const VoucherKind* kind = voucherKind(type);
+    Q_ASSERT(kind);
+    return present(storeVoucher(ctx, request.tenantId(), *kind, date, narration, std::move(lines),
+                                userName(ctx, request), false));
+}
 
 bool assetType(const std::string& type)
 {
