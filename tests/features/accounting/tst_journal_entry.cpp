@@ -17,6 +17,7 @@
 #include "support/await.h"
 #include "support/settle.h"
 #include "widgets/date_picker_dialog.h"
+#include "workspace_rig.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -33,25 +34,14 @@ using kelvora::testing::FaultMode;
 using kelvora::testing::ServerFault;
 using kelvora::testing::settleNetwork;
 using kelvora::testing::TestServer;
+using kelvora::testing::focused;
+using kelvora::testing::lastSnack;
+using kelvora::testing::press;
+using kelvora::testing::type;
 
 namespace {
 
 const QString kPosts = QStringLiteral("/api/v1/accounting/journal-entries");
-
-QWidget* focused()
-{
-    return QApplication::focusWidget();
-}
-
-void type(const QString& text)
-{
-    QTest::keyClicks(focused(), text);
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(focused(), key, modifiers);
-}
 
 } // namespace
 
@@ -63,23 +53,9 @@ class JournalEntryTest : public QObject {
 
     JournalEntryScreen* journal() { return qobject_cast<JournalEntryScreen*>(shell->content()); }
 
-    QString lastSnack() { return AppNotification::shownSnackBars().isEmpty() ? QString() : AppNotification::shownSnackBars().last(); }
-
-    // Types two rows from the first row's account: Dr `debit` amount, Cr `credit` amount.
     void typeRows(const QString& debit, const QString& credit, const QString& amount)
     {
-        KeyboardVoucherGrid* grid = journal()->grid();
-        grid->row(0).picker->field()->setFocus();
-        QTRY_COMPARE(focused(), grid->row(0).picker->field());
-        type(debit);
-        press(Qt::Key_Return);
-        QCOMPARE(focused(), grid->row(0).amountField);
-        type(amount);
-        press(Qt::Key_Return);
-        QCOMPARE(focused(), grid->row(1).picker->field());
-        type(credit);
-        press(Qt::Key_Return);
-        type(amount);
+        testing::typeRows(journal()->grid(), debit, credit, amount);
     }
 
 private Q_SLOTS:

@@ -1,0 +1,194 @@
+// The general ledger of one account with 50,000 postings: from the server's reply to the first page of
+// the ledger laid out and painted, and one scroll step of the table. Goals: the reply to the painted
+// first page under 200 ms, a scroll step under 16 ms.
+//
+// - reply_to_first_page: the reply's bytes read as JSON (parseJson, as the API client reads every reply),
+//   read as a GeneralLedgerDto, handed to the ledger's model and the table of a shown ledger page
+//   (1366 x 768) repainted.
+// - reply_parts: the same in its pieces (JSON, the record, the model and the paint).
+// - scroll_step: the table moved down by one page and repainted, from anywhere in the 50,000.
+// - bare_first_page: the bare reference: nlohmann's parse of the same bytes, and a QTableView over a
+//   QStandardItemModel of the first 40 rows' texts repainted.
+//
+// Counters are in milliseconds.
+
+#include "core/json_parse.h"
+#include "features/accounting/models/accounting_records.h"
+#include "features/accounting/screens/general_ledger_screen.h"
+#include "support/timings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+
+
+using namespace kelvora;
+
+namespace {
+
+constexpr int kPostings = 50000;
+
+QByteArray ledgerReply()
+{
+    json entries = json::array();
+    double balance = 0;
+    const QDateTime start(QDate(2024, 4, 1), QTime(10, 0));
+    for (int n = 0; n < kPostings; ++n) {
+        const bool debit = n % 3 != 0;
+        const double amount = 100.0 + (n * 37) % 9000 + (n % 100) / 100.0;
+        balance += debit ? amount : -amount;
+        entries.push_back(json{{"date", start.addSecs(qint64(n) * 900).toString(Qt::ISODateWithMs).toStdString()},
+                               {"description", n % 5 == 0 ? "Counter sales of the day" : "Supplier payment by cheque"},
+                               {"voucherNumber", QStringLiteral("JV-%1").arg(n + 1, 5, 10, QLatin1Char('0')).toStdString()},
+                               {"debit", debit ? amount : 0.0},
+                               {"credit", debit ? 0.0 : amount},
+                               {"balance", balance}});
+    }
+    json reply{{"accountId", "acc-1"}, {"accountName", "Bank"}, {"openingBalance", 0.0},
+               {"closingBalance", balance}, {"entries", entries}};
+    return QByteArray::fromStdString(reply.dump());
+}
+
+const QByteArray& reply()
+{
+    static const QByteArray bytes = ledgerReply();
+    return bytes;
+}
+
+// A shown ledger table as the ledger page lays it out.
+struct LedgerTable {
+    GeneralLedgerModel model;
+    QTableView view;
+
+    LedgerTable()
+    {
+        view.setModel(&model);
+        view.verticalHeader()->hide();
+        view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view.verticalHeader()->setDefaultSectionSize(32);
+        view.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        view.setWordWrap(false);
+        view.resize(1366, 768);
+        view.show();
+        QApplication::processEvents();
+    }
+};
+
+double msSince(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void reply_to_first_page(benchmark::State& state)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LedgerTable table;
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        JsonParseResult parsed = parseJson(reply());
+        GeneralLedgerDto ledger = GeneralLedgerDto::fromJson(parsed.value);
+        table.model.setEntries(std::move(ledger.entries));
+        table.view.viewport()->repaint();
+        ms.push_back(msSince(t));
+    }
+    bench::reportTimes(state, ms);
+}
+
+void reply_parts(benchmark::State& state)
+{
+    std::vector<double> jsonMs, recordMs, modelMs, paintMs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LedgerTable table;
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        JsonParseResult parsed = parseJson(reply());
+        jsonMs.push_back(msSince(t));
+        t.restart();
+        GeneralLedgerDto ledger = GeneralLedgerDto::fromJson(parsed.value);
+        recordMs.push_back(msSince(t));
+        t.restart();
+        table.model.setEntries(std::move(ledger.entries));
+        modelMs.push_back(msSince(t));
+        t.restart();
+        table.view.viewport()->repaint();
+        paintMs.push_back(msSince(t));
+    }
+    bench::reportTimes(state, jsonMs, "json_");
+    bench::reportTimes(state, recordMs, "record_");
+    bench::reportTimes(state, modelMs, "model_");
+    bench::reportTimes(state, paintMs, "paint_");
+}
+
+void scroll_step(benchmark::State& state)
+{
+    LedgerTable table;
+    table.model.setEntries(GeneralLedgerDto::fromJson(parseJson(reply()).value).entries);
+    table.view.viewport()->repaint();
+    QScrollBar* bar = table.view.verticalScrollBar();
+    std::vector<double> ms;
+    int step = 0;
+    for (auto _ : state) {
+        const int to = (bar->value() + bar->pageStep() * (1 + step++ % 97)) % (bar->maximum() + 1);
+        QElapsedTimer t;
+        t.start();
+        bar->setValue(to);
+        table.view.viewport()->repaint();
+        ms.push_back(msSince(t));
+    }
+    bench::reportTimes(state, ms);
+}
+
+void bare_first_page(benchmark::State& state)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QStandardItemModel model(0, 6);
+        QTableView view;
+        view.setModel(&model);
+        view.verticalHeader()->hide();
+        view.resize(1366, 768);
+        view.show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const nlohmann::json parsed = nlohmann::json::parse(reply().constData(), reply().constData() + reply().size());
+        const auto& entries = parsed["entries"];
+        for (int row = 0; row < 40 && row < int(entries.size()); ++row) {
+            QList<QStandardItem*> items;
+            for (const char* key : {"date", "voucherNumber", "description", "debit", "credit", "balance"})
+                items << new QStandardItem(QString::fromStdString(entries[size_t(row)][key].dump()));
+            model.appendRow(items);
+        }
+        view.viewport()->repaint();
+        ms.push_back(msSince(t));
+    }
+    bench::reportTimes(state, ms);
+}
+
+} // namespace
+
+BENCHMARK(reply_to_first_page)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(reply_parts)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(scroll_step)->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK(bare_first_page)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
