@@ -359,6 +359,7 @@ private Q_SLOTS:
         QCOMPARE(ledger->model()->index(0, 3).data().toString(), QStringLiteral("₹18,000"));
         QCOMPARE(ledger->model()->index(0, 4).data().toString(), QStringLiteral("-"));
         QCOMPARE(ledger->closingLabel()->text(), QStringLiteral("₹18,000"));
+        saveGrab(page, QStringLiteral("accounting-general-ledger"));
 
         // A slow all-time load, then a range with no postings: the range's empty ledger stays.
         ServerFault slow;
