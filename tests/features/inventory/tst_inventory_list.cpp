@@ -2,6 +2,7 @@
 // eviction), the background fetch of the next page, "All" in slices with a retry, and replies that
 // arrive after the user has moved on.
 
+#include "features/dashboard/providers/dashboard_provider.h"
 #include "features/inventory/providers/inventory_provider.h"
 #include "services/preferences.h"
 #include "support/await.h"
@@ -205,6 +206,23 @@ private slots:
         deleted = false;
         QVERIFY(!await(list.deleteMedicine(QStringLiteral("m-2"))));
         QCOMPARE(stale, 1);
+    }
+
+    void savedMedicinesMakeTheListAndTheDashboardStale()
+    {
+        FakeServer server;
+        ProviderContainer root({overrideProvider(inventoryProvider,
+                                                 [&server](Ref&) { return std::make_unique<InventoryNotifier>(server.sources()); }),
+                                overrideProvider(dashboard::dashboardProvider, [](Ref&) {
+                                    return std::make_unique<dashboard::DashboardNotifier>(
+                                        []() -> QCoro::Task<Result<dashboard::DashboardStats>> { co_return Failure(QStringLiteral("off")); });
+                                })});
+        root.read(inventoryProvider);
+        root.read(dashboard::dashboardProvider);
+        discardMedicineFigures(root);
+        QVERIFY(!root.exists(inventoryProvider));
+        QVERIFY(!root.exists(dashboard::dashboardProvider));
+        settleEvents();
     }
 
     void emptyResultHasNoPages()

@@ -43,7 +43,7 @@ BulkAddNotifier::Sources BulkAddNotifier::liveSources(Ref& ref)
                 return m.id;
         return std::nullopt;
     };
-    s.inventoryChanged = [container] { container->invalidate(inventoryProvider); };
+    s.inventoryChanged = [container] { discardMedicineFigures(*container); };
     return s;
 }
 

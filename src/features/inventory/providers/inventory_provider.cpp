@@ -79,6 +79,12 @@ qint64 inventoryPageCount(qint64 total, int pageSize)
     return (total + pageSize - 1) / pageSize;
 }
 
+void discardMedicineFigures(ProviderContainer& container)
+{
+    container.invalidate(inventoryProvider);
+    container.invalidate(dashboard::dashboardProvider);
+}
+
 // ---- sources ----------------------------------------------------------------------------------------
 
 InventoryNotifier::Sources InventoryNotifier::liveSources(Ref& ref)

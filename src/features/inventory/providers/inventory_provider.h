@@ -146,6 +146,9 @@ std::unique_ptr<InventoryNotifier> createInventoryNotifier(Ref& ref);
 
 // One for the signed-in run; sign-in, sign-out and restart discard it, and so do a saved medicine form
 // and the inventory screen's hard refresh.
+// Medicines were saved or added: the inventory list and the dashboard's figures are read afresh.
+void discardMedicineFigures(ProviderContainer& container);
+
 inline const Provider<InventoryNotifier> inventoryProvider{QStringLiteral("inventory"), createInventoryNotifier,
                                                            Lifetime::signedIn | Lifetime::restart};
 

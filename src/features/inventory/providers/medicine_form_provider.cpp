@@ -1,5 +1,4 @@
 #include "features/inventory/providers/medicine_form_provider.h"
-#include "features/dashboard/providers/dashboard_provider.h"
 
 #include "core/exception_text.h"
 #include "core/guarded.h"
@@ -45,10 +44,7 @@ MedicineFormNotifier::Sources MedicineFormNotifier::liveSources(Ref& ref)
     s.searchInventory = [database](QString text) { return database().searchInventory(std::move(text), 20); };
     s.searchDrugs = [database](QString text) { return database().searchDrugs(std::move(text)); };
     s.refreshInventory = [container] { refreshSnapshot(container); };
-    s.inventoryChanged = [container] {
-        container->invalidate(inventoryProvider);
-        container->invalidate(dashboard::dashboardProvider);
-    };
+    s.inventoryChanged = [container] { discardMedicineFigures(*container); };
     return s;
 }
 
