@@ -56,6 +56,8 @@ ReportsScreen::ReportsScreen(ProviderContainer& scope, QWidget* parent) : QWidge
     m_body->setContent(m_scroll);
     column->addWidget(m_body, 1);
     m_narrow = width() < kNarrowBelow;
+    // An outcome told before this screen opened is not told again.
+    m_lastNotice = m_scope.read(reportsProvider).state().downloadMessage;
     HolderFollower::follow(m_scope, reportsProvider, [this](const ReportsState& s) { showState(s); }, this);
 }
 
