@@ -186,6 +186,13 @@ private slots:
         QCOMPARE(lastSnack(), QStringLiteral("Failed to download GSTR-3B: Download cancelled"));
         QVERIFY(QDir(folder).exists());
         QCOMPARE(QDir::fromNativeSeparators(dialog->asked.back().folder), folder);
+
+        // A screen opened later does not tell that outcome again.
+        const auto told = AppNotification::shownSnackBars().size();
+        ReportsScreen later(*root);
+        QVERIFY(showActive(later));
+        settleEvents();
+        QCOMPARE(AppNotification::shownSnackBars().size(), told);
     }
 };
 
