@@ -8,6 +8,10 @@
 //   labels that already exist in a plain scrolled column, then repainted.
 //
 // Counters are in milliseconds.
+//
+// Sanitized debug build on the shared machine (seven builds at once): new_figures_to_page p50 838 ms,
+// p99 1130 ms, beside bare_labels p50 26 ms. The page misses the goal by far: it is made again as a few
+// hundred widgets, each with a style sheet of its own, for every new load.
 
 #include "features/reports/providers/reports_provider.h"
 #include "features/reports/screens/reports_screen.h"
