@@ -1,5 +1,6 @@
 #include "core/json_readers.h"
 
+#include "core/clock.h"
 #include "core/number_text.h"
 
 #include <charconv>
@@ -459,9 +460,57 @@ std::optional<QDateTime> readDateTime(const json& object, std::string_view key)
     return parseIsoDateTime(qs(v->get_ref<const std::string&>()));
 }
 
+QDateTime readDateTimeOrNow(const json& object, std::string_view key)
+{
+    if (std::optional<QDateTime> read = readDateTime(object, key))
+        return *std::move(read);
+    return Clock::now();
+}
+
+namespace {
+
+// The server's own form, "2026-03-05T10:00:00Z" or with milliseconds "2026-03-05T10:00:00.120Z", read
+// without Qt's general ISO parser, which costs more than the rest of a record's reading. The same
+// value Qt gives; anything else (no zone, an offset, other digits, a day or hour out of range) is left
+// to Qt.
+std::optional<QDateTime> utcStampFast(const QString& text)
+{
+    const qsizetype n = text.size();
+    if ((n != 20 && n != 24) || text[n - 1] != u'Z')
+        return std::nullopt;
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    if (text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' || text[16] != u':')
+        return std::nullopt;
+    if (n == 24 && text[19] != u'.')
+        return std::nullopt;
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    const int hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
+    const int ms = n == 24 ? digits(20, 3) : 0;
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || ms < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, ms);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
 std::optional<QDateTime> parseIsoDateTime(const QString& raw)
 {
     const QString text = raw.trimmed();
+    if (std::optional<QDateTime> fast = utcStampFast(text))
+        return fast;
     auto dt = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!dt.isValid())
         dt = QDateTime::fromString(text, Qt::ISODate);

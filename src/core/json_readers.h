@@ -96,6 +96,9 @@ QVariant readVariant(const json& object, std::string_view key);
 
 // ISO 8601 date or date-time text; nullopt when absent or unreadable.
 std::optional<QDateTime> readDateTime(const json& object, std::string_view key);
+// readDateTime, or the clock's present moment (local time) when the date is missing or unreadable. The
+// clock is read only then: reading it costs a time-zone lookup, which thousands of records must not pay.
+QDateTime readDateTimeOrNow(const json& object, std::string_view key);
 // The same reading of a text already in hand.
 std::optional<QDateTime> parseIsoDateTime(const QString& text);
 

@@ -1,7 +1,5 @@
 #include "models/customer.h"
 
-#include "core/clock.h"
-
 namespace kelvora {
 
 Customer Customer::fromJson(const json& o)
@@ -30,7 +28,7 @@ Customer Customer::fromJson(const json& o)
     c.totalInvoices = readInt(o, "totalInvoices");
     const json* active = jsonField(o, "isActive");
     c.isActive = !(active && active->is_boolean() && !active->get<bool>());
-    c.createdAt = readDateTime(o, "createdAt").value_or(Clock::now());
+    c.createdAt = readDateTimeOrNow(o, "createdAt");
     c.city = readOptString(o, "city");
     c.phone2 = readOptString(o, "phone2");
     c.drugLicenceNumber2 = readOptString(o, "drugLicenceNumber2");

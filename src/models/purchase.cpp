@@ -1,7 +1,6 @@
 #include "models/purchase.h"
 
 #include "core/calc_engine/item_calculator.h"
-#include "core/clock.h"
 #include "core/date_text.h"
 #include "core/json_parse.h"
 #include "models/medicine.h"
@@ -215,7 +214,7 @@ PurchaseDetailResponse PurchaseDetailResponse::fromJson(const json& o)
     d.invoiceReference = readString(o, "invoiceReference");
     d.supplierId = readString(o, "supplierId");
     d.supplierName = readString(o, "supplierName");
-    d.purchaseDate = readDateTime(o, "purchaseDate").value_or(Clock::now());
+    d.purchaseDate = readDateTimeOrNow(o, "purchaseDate");
     d.dueDate = readDateTime(o, "dueDate");
     d.paymentMode = readString(o, "paymentMode", QStringLiteral("Cash"));
     d.amountPaid = readDoubleOr(o, "amountPaid", 0);

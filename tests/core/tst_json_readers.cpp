@@ -256,6 +256,36 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonKindError, requiredDateTime(entry, "missing"));
     }
 
+    // The server's stamps are read by a short path of their own: it must give what Qt's ISO reading
+    // gives, to the millisecond and the time spec, and leave every other form to it.
+    void isoStampsReadAsQtReadsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char* t : {"2026-03-05T10:00:00Z", "2026-03-05T10:00:00.120Z", " 1984-03-12T00:00:00.000Z ",
+                              "2024-02-29T23:59:59.999Z", "2023-02-29T10:00:00Z", "2026-13-01T10:00:00Z",
+                              "2026-03-05T24:00:00Z", "2026-03-05T10:61:00Z", "2026-03-05T10:00:00.12Z",
+                              "2026-03-05T10:00:00+05:30", "2026-03-05T10:00:00", "2026-03-05", "2026-03-05 10:00:00Z",
+                              "2026-03-05T10:00:00.1234Z", "2026-0a-05T10:00:00Z", "2026-03-05T10:00:00,120Z",
+                              "0000-01-01T00:00:00Z", "soon"})
+            QTest::newRow(t) << QString::fromUtf8(t);
+    }
+
+    void isoStampsReadAsQtReadsThem()
+    {
+        QFETCH(QString, text);
+        const QString trimmed = text.trimmed();
+        QDateTime expected = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+        if (!expected.isValid())
+            expected = QDateTime::fromString(trimmed, Qt::ISODate);
+        const std::optional<QDateTime> read = parseIsoDateTime(text);
+        QCOMPARE(read.has_value(), expected.isValid());
+        if (read) {
+            QCOMPARE(read->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+            QCOMPARE(read->timeSpec(), expected.timeSpec());
+            QCOMPARE(read->toString(Qt::ISODateWithMs), expected.toString(Qt::ISODateWithMs));
+        }
+    }
+
     void wireJsonKeepsOrderAndRealForm()
     {
         json body;

@@ -1,7 +1,5 @@
 #include "features/customers/models/customer_models.h"
 
-#include "core/clock.h"
-
 #include <stdexcept>
 
 namespace kelvora {
@@ -105,7 +103,7 @@ CustomerInvoiceSummary CustomerInvoiceSummary::fromJson(const json& o)
     s.totalAmount = readDouble(o, "totalAmount");
     s.paymentMode = readString(o, "paymentMode");
     s.itemCount = readInt(o, "itemCount");
-    s.createdAt = readDateTime(o, "createdAt").value_or(Clock::now());
+    s.createdAt = readDateTimeOrNow(o, "createdAt");
     return s;
 }
 
@@ -117,7 +115,7 @@ CustomerPrescriptionSummary CustomerPrescriptionSummary::fromJson(const json& o)
     s.doctorName = readString(o, "doctorName");
     s.imageUrl = readString(o, "imageUrl");
     s.isDispensed = readFlag(o, "isDispensed");
-    s.uploadedAt = readDateTime(o, "uploadedAt").value_or(Clock::now());
+    s.uploadedAt = readDateTimeOrNow(o, "uploadedAt");
     return s;
 }
 

@@ -1,5 +1,7 @@
 #include "features/hms/models/hms_json.h"
 
+#include "core/clock.h"
+
 namespace kelvora::hms {
 
 std::optional<QString> text(const json& o, std::string_view key) { return readOptAnyText(o, key); }
@@ -63,6 +65,13 @@ std::optional<QDateTime> lenientDate(const json& o, std::string_view key)
 {
     const std::optional<QString> raw = readOptAnyText(o, key);
     return raw ? parseDate(*raw) : std::nullopt;
+}
+
+QDateTime lenientDateOrNow(const json& o, std::string_view key)
+{
+    if (std::optional<QDateTime> d = lenientDate(o, key))
+        return *std::move(d);
+    return Clock::now();
 }
 
 QString joinedName(const json& o)

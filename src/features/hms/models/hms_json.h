@@ -47,6 +47,8 @@ bool boolean(const json& o, std::string_view key, bool fallback);
 std::optional<QDateTime> date(const json& o, std::string_view key);
 QDateTime requiredDate(const json& o, std::string_view key);
 std::optional<QDateTime> lenientDate(const json& o, std::string_view key);
+// lenientDate, or the clock's present moment when there is none (the clock read only then).
+QDateTime lenientDateOrNow(const json& o, std::string_view key);
 
 // An ISO 8601 date or date-time; no zone is local time, "Z" or an offset is UTC. None when it does not parse.
 std::optional<QDateTime> parseDate(const QString& text);

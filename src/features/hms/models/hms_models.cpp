@@ -40,7 +40,7 @@ HmsPatientDto HmsPatientDto::fromJson(const json& o)
     p.address = text(o, "address");
     p.emergencyContactName = text(o, "emergencyContactName");
     p.emergencyContactPhone = text(o, "emergencyContactPhone");
-    p.createdAt = lenientDate(o, "createdAt").value_or(QDateTime::currentDateTime());
+    p.createdAt = lenientDateOrNow(o, "createdAt");
     return p;
 }
 
@@ -96,12 +96,12 @@ HmsAppointmentDto HmsAppointmentDto::fromJson(const json& o)
     a.id = text(o, "id", {});
     a.patientId = text(o, "patientId", {});
     a.doctorId = text(o, "doctorId");
-    a.scheduledTime = lenientDate(o, "scheduledTime").value_or(QDateTime::currentDateTime());
+    a.scheduledTime = lenientDateOrNow(o, "scheduledTime");
     a.tokenNumber = static_cast<int>(std::trunc(number(o, "tokenNumber", 0.0)));
     a.status = text(o, "status", AppointmentStatus::scheduled);
     a.reasonForVisit = text(o, "reasonForVisit");
     a.cancellationReason = text(o, "cancellationReason");
-    a.createdAt = lenientDate(o, "createdAt").value_or(QDateTime::currentDateTime());
+    a.createdAt = lenientDateOrNow(o, "createdAt");
     a.patient = lenientObject<HmsPatientDto>(o, "patient");
     a.doctor = lenientObject<HmsDoctorDto>(o, "doctor");
     return a;

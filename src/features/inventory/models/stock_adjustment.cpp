@@ -1,7 +1,5 @@
 #include "features/inventory/models/stock_adjustment.h"
 
-#include "core/clock.h"
-
 #include <QHash>
 
 namespace kelvora {
@@ -105,7 +103,7 @@ StockAdjustment StockAdjustment::fromJson(const json& o)
     a.reason = anyText(o, "reason").value_or(QString());
     a.referenceNumber = anyText(o, "referenceNumber");
     a.adjustedByName = anyText(o, "adjustedByName");
-    a.createdAt = readDateTime(o, "createdAt").value_or(Clock::now());
+    a.createdAt = readDateTimeOrNow(o, "createdAt");
     return a;
 }
 

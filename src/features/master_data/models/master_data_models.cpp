@@ -18,8 +18,9 @@ void requireObject(const json& o, const char* what)
 QDateTime moment(const json& o, std::string_view key)
 {
     const auto text = readOptAnyText(o, key);
-    const auto read = text ? parseIsoDateTime(*text) : std::nullopt;
-    return read.value_or(Clock::now());
+    if (auto read = text ? parseIsoDateTime(*text) : std::nullopt)
+        return *std::move(read);
+    return Clock::now();
 }
 
 // Writes `value` under `key` when set (an empty text too).

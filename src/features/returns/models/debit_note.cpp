@@ -1,21 +1,10 @@
 #include "features/returns/models/debit_note.h"
 
-#include "core/clock.h"
-
 #include <QStringList>
 
 #include <algorithm>
 
 namespace kelvora {
-
-namespace {
-
-QDateTime dateOrNow(const json& o, std::string_view key)
-{
-    return readDateTime(o, key).value_or(Clock::now());
-}
-
-} // namespace
 
 PurchaseSearchItem PurchaseSearchItem::fromJson(const json& o)
 {
@@ -27,7 +16,7 @@ PurchaseSearchItem PurchaseSearchItem::fromJson(const json& o)
     p.paymentMode = readAnyText(o, "paymentMode");
     p.status = readAnyText(o, "status");
     p.amountRemaining = readDouble(o, "amountRemaining");
-    p.purchaseDate = dateOrNow(o, "purchaseDate");
+    p.purchaseDate = readDateTimeOrNow(o, "purchaseDate");
     return p;
 }
 
@@ -61,7 +50,7 @@ PurchaseDetail PurchaseDetail::fromJson(const json& o)
     d.purchaseNumber = readAnyText(o, "purchaseNumber");
     d.supplierName = readAnyText(o, "supplierName");
     d.totalAmount = readDouble(o, "totalAmount");
-    d.purchaseDate = dateOrNow(o, "purchaseDate");
+    d.purchaseDate = readDateTimeOrNow(o, "purchaseDate");
     if (!jsonIsMissing(o, "items"))
         for (const json& line : requiredList(o, "items"))
             d.items.push_back(PurchaseItemDetail::fromJson(line));
@@ -95,7 +84,7 @@ DebitNoteResponse DebitNoteResponse::fromJson(const json& o)
     d.isFullReturn = readFlag(o, "isFullReturn");
     d.originalPurchaseNumber = readAnyText(o, "originalPurchaseNumber");
     d.supplierName = readAnyText(o, "supplierName");
-    d.createdAt = dateOrNow(o, "createdAt");
+    d.createdAt = readDateTimeOrNow(o, "createdAt");
     return d;
 }
 

@@ -1,19 +1,8 @@
 #include "features/returns/models/sales_return.h"
 
-#include "core/clock.h"
-
 #include <algorithm>
 
 namespace kelvora {
-
-namespace {
-
-QDateTime dateOrNow(const json& o, std::string_view key)
-{
-    return readDateTime(o, key).value_or(Clock::now());
-}
-
-} // namespace
 
 InvoiceSearchItem InvoiceSearchItem::fromJson(const json& o)
 {
@@ -22,7 +11,7 @@ InvoiceSearchItem InvoiceSearchItem::fromJson(const json& o)
     i.invoiceNumber = readAnyText(o, "invoiceNumber");
     i.customerName = readAnyText(o, "customerName");
     i.totalAmount = readDouble(o, "totalAmount");
-    i.createdAt = dateOrNow(o, "createdAt");
+    i.createdAt = readDateTimeOrNow(o, "createdAt");
     return i;
 }
 
@@ -68,7 +57,7 @@ CreditNoteResponse CreditNoteResponse::fromJson(const json& o)
     c.gstRefund = readDouble(o, "gstRefund");
     c.isFullReturn = readFlag(o, "isFullReturn");
     c.originalInvoiceNumber = readAnyText(o, "originalInvoiceNumber");
-    c.createdAt = dateOrNow(o, "createdAt");
+    c.createdAt = readDateTimeOrNow(o, "createdAt");
     return c;
 }
 

@@ -1,4 +1,3 @@
-#include "core/clock.h"
 #include "features/settings/models/settings_models.h"
 
 namespace kelvora {
@@ -75,7 +74,7 @@ StaffResponse StaffResponse::fromJson(const json& j)
     s.role = readString(j, "role");
     const json* active = jsonField(j, "isActive");
     s.isActive = !(active && active->is_boolean() && !active->get<bool>());
-    s.createdAt = readDateTime(j, "createdAt").value_or(Clock::now());
+    s.createdAt = readDateTimeOrNow(j, "createdAt");
     s.lastLoginAt = readDateTime(j, "lastLoginAt");
     return s;
 }
