@@ -93,15 +93,28 @@ void TextTableModel::setRows(std::vector<TableRow> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_order.clear();
     endResetModel();
+}
+
+void TextTableModel::setOrder(std::vector<int> order)
+{
+    if (order.size() != m_rows.size())
+        return;
+    Q_EMIT layoutAboutToBeChanged();
+    m_order = std::move(order);
+    Q_EMIT layoutChanged();
 }
 
 const TableCell& TextTableModel::cell(int row, int column) const
 {
     static const TableCell none;
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= int(m_rows[size_t(row)].size()))
+    if (row < 0 || row >= int(m_rows.size()))
         return none;
-    return m_rows[size_t(row)][size_t(column)];
+    const size_t stored = m_order.empty() ? size_t(row) : size_t(m_order[size_t(row)]);
+    if (column < 0 || column >= int(m_rows[stored].size()))
+        return none;
+    return m_rows[stored][size_t(column)];
 }
 
 int TextTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }

@@ -56,9 +56,14 @@ public:
 
     explicit TextTableModel(QStringList headers, QObject* parent = nullptr);
 
+    // New rows, shown in their own order.
     void setRows(std::vector<TableRow> rows);
+    // Shows the rows in another order without touching them: order[i] is the row shown at i (every row
+    // once). A list sorted by a header click is a new order, not a copy of its rows.
+    void setOrder(std::vector<int> order);
     // Tooltips of the column headers, in column order.
     void setHeaderToolTips(QStringList toolTips) { m_headerToolTips = std::move(toolTips); }
+    // The rows in their own order (setRows'), whatever order they are shown in.
     const std::vector<TableRow>& rows() const { return m_rows; }
     const TableCell& cell(int row, int column) const;
 
@@ -71,6 +76,7 @@ private:
     QStringList m_headers;
     QStringList m_headerToolTips;
     std::vector<TableRow> m_rows;
+    std::vector<int> m_order; // empty: the rows' own order
 };
 
 class TextTableView : public QTableView {

@@ -9,7 +9,9 @@
 #include "features/accounting/screens/accounting_shell_screen.h"
 #include "features/accounting/screens/aging_analysis_screen.h"
 #include "features/accounting/screens/bank_reconciliation_screen.h"
+#include "features/accounting/screens/books_audit_trail_screen.h"
 #include "features/accounting/screens/budget_screen.h"
+#include "features/accounting/screens/cash_register_screen.h"
 #include "features/accounting/screens/fixed_asset_screen.h"
 #include "features/accounting/widgets/books_card.h"
 #include "features/accounting/widgets/command_palette.h"
@@ -346,6 +348,26 @@ private Q_SLOTS:
         QCOMPARE(bank->statementList()->selectedItems().size(), 0);
         QCOMPARE(bank->ledgerList()->currentRow(), -1);
         QCOMPARE(bank->statementList()->count(), 3); // the rows stay
+    }
+
+    // The shift lives on the page alone: coming back starts closed again. The voucher audit table has
+    // its seven columns and no rows.
+    void cashRegisterAndAuditTrail()
+    {
+        auto* till = open<CashRegisterScreen>(AccountingShellScreen::cashRegister);
+        QCOMPARE(till->heading()->text(), QStringLiteral("Open Shift"));
+        till->shiftButton()->click();
+        QVERIFY(till->shiftOpen());
+        QCOMPARE(till->heading()->text(), QStringLiteral("Shift is Open"));
+        QCOMPARE(till->shiftButton()->text(), QStringLiteral("Close Shift"));
+        auto* audit = open<AuditTrailScreen>(AccountingShellScreen::auditTrail);
+        auto* table = audit->findChild<TextTableView*>(QStringLiteral("accountingAuditTable"));
+        QCOMPARE(table->model()->columnCount(), 7);
+        QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Voucher #"));
+        QCOMPARE(table->model()->rowCount(), 0);
+        till = open<CashRegisterScreen>(AccountingShellScreen::cashRegister);
+        QVERIFY(!till->shiftOpen());
+        QCOMPARE(till->heading()->text(), QStringLiteral("Open Shift"));
     }
 };
 

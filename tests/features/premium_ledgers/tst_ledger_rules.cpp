@@ -146,8 +146,8 @@ private Q_SLOTS:
 
     void sorting()
     {
-        const std::optional<QDateTime> none;
-        const auto day = [](int y) { return std::optional(QDateTime(QDate(y, 6, 1), QTime(0, 0))); };
+        const LedgerKey none = dateKey(std::nullopt);
+        const auto day = [](int y) { return dateKey(QDateTime(QDate(y, 6, 1), QTime(0, 0))); };
         // Columns: a name, a number, a date.
         const std::vector<std::vector<LedgerKey>> keys{
             {QString("a"), 2.0, day(2001)},

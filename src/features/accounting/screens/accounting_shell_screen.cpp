@@ -5,9 +5,11 @@
 #include "features/accounting/screens/accounting_dashboard_screen.h"
 #include "features/accounting/screens/aging_analysis_screen.h"
 #include "features/accounting/screens/bank_reconciliation_screen.h"
+#include "features/accounting/screens/books_audit_trail_screen.h"
 #include "features/accounting/screens/chart_of_accounts_screen.h"
 #include "features/accounting/screens/daybook_screen.h"
 #include "features/accounting/screens/budget_screen.h"
+#include "features/accounting/screens/cash_register_screen.h"
 #include "features/accounting/screens/contra_voucher_screen.h"
 #include "features/accounting/screens/expense_categories_screen.h"
 #include "features/accounting/screens/expense_entry_screen.h"
@@ -154,6 +156,10 @@ QWidget* AccountingShellScreen::buildContent(int index)
         return new BudgetScreen(m_container, m_contentArea);
     if (index == fixedAssets)
         return new FixedAssetScreen(m_container, m_contentArea);
+    if (index == cashRegister)
+        return new CashRegisterScreen(m_contentArea);
+    if (index == auditTrail)
+        return new AuditTrailScreen(m_contentArea);
     // The other destinations arrive with their own screens.
     return new PlaceholderPage(destinations()[index].label, m_contentArea);
 }

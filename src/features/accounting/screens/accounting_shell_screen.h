@@ -46,8 +46,10 @@ public:
     static constexpr int overview = 0;
     static constexpr int agingAnalysis = 12;
     static constexpr int bankReconciliation = 13;
+    static constexpr int cashRegister = 14;
     static constexpr int budgets = 15;
     static constexpr int fixedAssets = 16;
+    static constexpr int auditTrail = 17;
 
     explicit AccountingShellScreen(ProviderContainer& container, QWidget* parent = nullptr);
 

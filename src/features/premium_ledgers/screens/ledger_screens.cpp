@@ -71,7 +71,7 @@ LedgerScreenFrame::Shown CustomerLedgerScreen::shown(const LedgerState& state) c
         s.rows.push_back({TableCell::plain(ledgerDay(item.invoiceDate)),
                           accent(item.invoiceNumber.value_or(QStringLiteral("N/A"))), semiBold(item.medicineName),
                           right(TableCell::plain(plainNumber(item.qtyBought)))});
-        s.keys.push_back({item.invoiceDate, item.invoiceNumber.value_or(QString()), item.medicineName, item.qtyBought});
+        s.keys.push_back({dateKey(item.invoiceDate), item.invoiceNumber.value_or(QString()), item.medicineName, item.qtyBought});
     }
     return s;
 }
@@ -178,7 +178,7 @@ LedgerScreenFrame::Shown SupplierLedgerScreen::shown(const LedgerState& state) c
                           TableCell::tag(low ? QStringLiteral("Low Stock") : QStringLiteral("In Stock"),
                                          low ? AppColors::error : AppColors::success)});
         // "Low Stock" ranks below "In Stock": ascending puts the low rows first.
-        s.keys.push_back({item.purchaseDate, item.purchaseNumber.value_or(QString()), item.medicineName,
+        s.keys.push_back({dateKey(item.purchaseDate), item.purchaseNumber.value_or(QString()), item.medicineName,
                           item.qtyPurchased, item.freeQtyPurchased, item.currentStock, item.paidStock, item.freeStock,
                           item.purchaseValue, item.currentStockValue, item.salesValue, low ? 0.0 : 1.0});
         purchase += item.purchaseValue;
@@ -247,7 +247,7 @@ LedgerScreenFrame::Shown MasterDataLedgerScreen::shown(const LedgerState& state)
                           right(TableCell::plain(item.qtyIn > 0 ? plainNumber(item.qtyIn) : QStringLiteral("-"))),
                           right(TableCell::plain(item.qtyOut > 0 ? plainNumber(item.qtyOut) : QStringLiteral("-"))),
                           stock, right(TableCell::plain(ledgerMoney(item.value)))});
-        s.keys.push_back({item.date, item.type, item.number, item.medicineName, item.qtyIn, item.qtyOut,
+        s.keys.push_back({dateKey(item.date), item.type, item.number, item.medicineName, item.qtyIn, item.qtyOut,
                           item.currentStock, item.value});
     }
     return s;

@@ -67,24 +67,20 @@ QString plainNumber(double value)
     return formatReal(value);
 }
 
+LedgerKey dateKey(const std::optional<QDateTime>& moment)
+{
+    static const double missing = double(QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toMSecsSinceEpoch());
+    return moment && moment->isValid() ? double(moment->toMSecsSinceEpoch()) : missing;
+}
+
 int compareKeys(const LedgerKey& a, const LedgerKey& b)
 {
-    if (const auto* x = std::get_if<QString>(&a)) {
-        const auto* y = std::get_if<QString>(&b);
-        return y ? QString::compare(*x, *y, Qt::CaseSensitive) : 0;
-    }
     if (const auto* x = std::get_if<double>(&a)) {
         const auto* y = std::get_if<double>(&b);
         return y ? (*x < *y ? -1 : *x > *y ? 1 : 0) : 0;
     }
-    static const QDateTime missing(QDate(2000, 1, 1), QTime(0, 0));
-    const auto& x = std::get<std::optional<QDateTime>>(a);
-    const auto* y = std::get_if<std::optional<QDateTime>>(&b);
-    if (!y)
-        return 0;
-    const QDateTime left = x && x->isValid() ? *x : missing;
-    const QDateTime right = *y && (*y)->isValid() ? **y : missing;
-    return left < right ? -1 : right < left ? 1 : 0;
+    const auto* y = std::get_if<QString>(&b);
+    return y ? QString::compare(std::get<QString>(a), *y, Qt::CaseSensitive) : 0;
 }
 
 std::vector<int> sortedOrder(const std::vector<std::vector<LedgerKey>>& keys, int column, bool ascending)

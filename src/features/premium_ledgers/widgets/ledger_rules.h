@@ -34,9 +34,10 @@ QString ledgerDay(const std::optional<QDateTime>& moment);
 // A quantity as its shortest text with a fractional part (12 -> "12.0", 2.5 -> "2.5").
 QString plainNumber(double value);
 
-// A cell's sort key: texts by their character codes ("B" before "a"), numbers by value, dates as
-// instants with a missing date at midnight of 1 Jan 2000.
-using LedgerKey = std::variant<QString, double, std::optional<QDateTime>>;
+// A cell's sort key: texts by their character codes ("B" before "a"), numbers by value; a date is the
+// number of its instant (dateKey), a missing one at local midnight of 1 Jan 2000.
+using LedgerKey = std::variant<QString, double>;
+LedgerKey dateKey(const std::optional<QDateTime>& moment);
 int compareKeys(const LedgerKey& a, const LedgerKey& b);
 
 // The row order after sorting `keys` (one list of keys per row) by `column`, equal keys in reply order.

@@ -304,11 +304,10 @@ void LedgerScreenFrame::follow(const LedgerState& state)
     Shown s = shown(state);
     for (size_t i = 0; i < m_cardValues.size() && i < s.cardValues.size(); ++i)
         m_cardValues[i]->setText(ledgerMoney(s.cardValues[i]));
-    m_rows = std::move(s.rows);
+    const bool empty = s.rows.empty();
     m_keys = std::move(s.keys);
     // A new ledger comes in the reply's order; the sort arrow stays where it was.
-    m_model->setRows(m_rows);
-    const bool empty = m_rows.empty();
+    m_model->setRows(std::move(s.rows));
     m_emptyTable->setVisible(empty);
     m_view->setVisible(!empty);
     m_totalsView->setVisible(!empty && s.totals.has_value());
@@ -331,12 +330,7 @@ void LedgerScreenFrame::sortBy(int column)
 
 void LedgerScreenFrame::showRows()
 {
-    const std::vector<int> order = sortedOrder(m_keys, m_sortColumn, m_ascending);
-    std::vector<TableRow> rows;
-    rows.reserve(order.size());
-    for (int i : order)
-        rows.push_back(m_rows[size_t(i)]);
-    m_model->setRows(std::move(rows));
+    m_model->setOrder(sortedOrder(m_keys, m_sortColumn, m_ascending));
 }
 
 QCoro::Task<void> LedgerScreenFrame::download(ApiPath path, ApiQuery query, QString dialogTitle, QString prefix,

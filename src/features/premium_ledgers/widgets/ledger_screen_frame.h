@@ -136,8 +136,7 @@ private:
     LedgerPeriod m_period;
     int m_sortColumn = 0;
     bool m_ascending = false;
-    std::vector<TableRow> m_rows; // in the reply's order
-    std::vector<std::vector<LedgerKey>> m_keys;
+    std::vector<std::vector<LedgerKey>> m_keys; // per row in the reply's order, one per column
 };
 
 } // namespace kelvora
