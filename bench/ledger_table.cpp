@@ -92,13 +92,25 @@ struct Page {
 
     FedLedger& ledger() { return static_cast<FedLedger&>(container.read(ledgerProvider)); }
 
+    // Milliseconds of each step of the last show: parsing, reading, the page following the state, painting.
+    double steps[4] = {};
+
     void show(const QByteArray& bytes)
     {
+        QElapsedTimer step;
+        step.start();
         const JsonParseResult parsed = parseJson(bytes);
+        steps[0] = double(step.nsecsElapsed()) / 1e6;
+        step.restart();
         LedgerState next;
         next.masterDataLedger = MasterDataLedgerResponse::fromJson(parsed.value);
+        steps[1] = double(step.nsecsElapsed()) / 1e6;
+        step.restart();
         ledger().setState(std::move(next));
+        steps[2] = double(step.nsecsElapsed()) / 1e6;
+        step.restart();
         screen.tableView()->viewport()->repaint();
+        steps[3] = double(step.nsecsElapsed()) / 1e6;
     }
 };
 
@@ -116,6 +128,10 @@ void reply_to_table_20000(benchmark::State& state)
     state.counters["p50_ms"] = percentile(ms, 0.5);
     state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
     state.counters["rows"] = page.screen.table()->rowCount();
+    state.counters["parse_ms"] = page.steps[0];
+    state.counters["read_ms"] = page.steps[1];
+    state.counters["follow_ms"] = page.steps[2];
+    state.counters["paint_ms"] = page.steps[3];
 }
 
 void header_click_20000(benchmark::State& state)

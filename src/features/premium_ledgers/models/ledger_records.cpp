@@ -17,10 +17,7 @@ std::optional<QDateTime> ledgerDate(const json& j, std::string_view key)
     const std::optional<QString> text = strictOptText(j, key);
     if (!text)
         return std::nullopt;
-    std::optional<QDateTime> moment = parseIsoDateTime(*text);
-    if (moment)
-        moment = moment->toLocalTime();
-    return moment;
+    return parseIsoDateTime(*text);
 }
 
 template <class T>

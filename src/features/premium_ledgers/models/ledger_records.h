@@ -5,7 +5,7 @@
 // Reading: a number member may be any JSON number (absent or null 0); a text member must be text
 // (absent or null empty, or none where optional); a date must be text (absent or null none) and a text
 // that is no date reads as none. A member of another kind ("120" where a number belongs) fails the whole
-// reply. Dates are held in local time, so a day is shown as the machine's calendar has it.
+// reply. A date with a zone is that instant; the pages show the day the machine's calendar gives it.
 
 #include "core/json_readers.h"
 

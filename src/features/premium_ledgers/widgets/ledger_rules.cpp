@@ -57,9 +57,20 @@ QString ledgerMoney(double amount)
     return formatRupeesWhole(amount);
 }
 
+namespace {
+
+// The moment on the machine's clock. A moment read without a zone already is; converting it anyway
+// asks the system's time zone for every row.
+QDateTime onLocalClock(const QDateTime& moment)
+{
+    return moment.timeSpec() == Qt::LocalTime ? moment : moment.toLocalTime();
+}
+
+} // namespace
+
 QString ledgerDay(const std::optional<QDateTime>& moment)
 {
-    return moment && moment->isValid() ? displayDate(moment->toLocalTime().date()) : QStringLiteral("N/A");
+    return moment && moment->isValid() ? displayDate(onLocalClock(*moment).date()) : QStringLiteral("N/A");
 }
 
 QString plainNumber(double value)
@@ -69,8 +80,12 @@ QString plainNumber(double value)
 
 LedgerKey dateKey(const std::optional<QDateTime>& moment)
 {
-    static const double missing = double(QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toMSecsSinceEpoch());
-    return moment && moment->isValid() ? double(moment->toMSecsSinceEpoch()) : missing;
+    // The wall-clock time on the local calendar, in milliseconds.
+    const auto wallClock = [](const QDateTime& local) {
+        return double(local.date().toJulianDay()) * 86400000.0 + double(local.time().msecsSinceStartOfDay());
+    };
+    static const double missing = wallClock(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    return moment && moment->isValid() ? wallClock(onLocalClock(*moment)) : missing;
 }
 
 int compareKeys(const LedgerKey& a, const LedgerKey& b)

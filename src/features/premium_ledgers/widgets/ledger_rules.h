@@ -35,7 +35,7 @@ QString ledgerDay(const std::optional<QDateTime>& moment);
 QString plainNumber(double value);
 
 // A cell's sort key: texts by their character codes ("B" before "a"), numbers by value; a date is the
-// number of its instant (dateKey), a missing one at local midnight of 1 Jan 2000.
+// number of its time on the local clock (dateKey), a missing one at local midnight of 1 Jan 2000.
 using LedgerKey = std::variant<QString, double>;
 LedgerKey dateKey(const std::optional<QDateTime>& moment);
 int compareKeys(const LedgerKey& a, const LedgerKey& b);
