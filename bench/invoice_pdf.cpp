@@ -2,7 +2,8 @@
 // export of 100 invoices into one file from the invoice list. Both are laid out on a worker thread;
 // these figures are the time that worker takes and the size of the file. The 40-line invoice is set
 // beside a bare QPdfWriter/QPainter program that writes the same rows on the same pages with the same
-// faces and no layout layer; the run ends with the ratio of the two.
+// faces and no layout layer; the two are written in turn, one of each per iteration, so that a busy
+// machine slows both alike, and the run ends with the ratio of their median times.
 #include "services/pdf/challan_document.h"
 #include "services/pdf/dot_matrix_document.h"
 #include "services/pdf/invoice_document.h"
@@ -10,6 +11,7 @@
 #include "services/pdf/page_writer.h"
 #include "services/pdf/text_style.h"
 #include "support/invoice_data.h"
+#include "support/timings.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -25,6 +27,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace kelvora;
 
@@ -44,14 +47,6 @@ json invoiceMap(int n)
             {"paymentMode", "Credit"}};
 }
 
-// Milliseconds per document of the last run of each, of the clock and of this thread's processor time
-// (the fairer figure on a busy machine), for the ratios printed at the end.
-struct PerDocument {
-    double wallMs = 0.0;
-    double cpuMs = 0.0;
-};
-PerDocument invoiceFigures, bareFigures;
-
 double threadCpuMs()
 {
     timespec t{};
@@ -59,34 +54,27 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-class PerDocumentTimer {
-public:
-    PerDocument done(benchmark::IterationCount n) const
-    {
-        if (n == 0)
-            return {};
-        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_).count();
-        return {wall / double(n), (threadCpuMs() - cpu_) / double(n)};
-    }
+// Medians per document of the paired run (wall clock and this thread's processor time, the fairer
+// figure on a busy machine), for the ratio printed at the end.
+struct Paired {
+    double invoiceMs = 0, invoiceCpuMs = 0, bareMs = 0, bareCpuMs = 0;
+} paired;
 
-private:
-    std::chrono::steady_clock::time_point wall_ = std::chrono::steady_clock::now();
-    double cpu_ = threadCpuMs();
-};
+QByteArray invoicePdf(const json& invoice, const std::vector<json>& lines)
+{
+    return invoicepdf::buildInvoicePdf(InvoiceDocument::fromJson(invoice, lines), bench::storeHeader(), {}, false, false);
+}
 
 void BM_InvoicePdf40Lines(benchmark::State& state)
 {
     const json invoice = invoiceMap(1);
     const auto lines = bench::invoiceLines(40, 7);
     std::size_t bytes = 0;
-    const PerDocumentTimer timer;
     for (auto _ : state) {
-        const QByteArray pdf = invoicepdf::buildInvoicePdf(InvoiceDocument::fromJson(invoice, lines), bench::storeHeader(), {},
-                                                           false, false);
+        const QByteArray pdf = invoicePdf(invoice, lines);
         bytes = std::size_t(pdf.size());
         benchmark::DoNotOptimize(pdf.constData());
     }
-    invoiceFigures = timer.done(state.iterations());
     state.counters["pdf_kB"] = double(bytes) / 1024.0;
 }
 BENCHMARK(BM_InvoicePdf40Lines)->Unit(benchmark::kMillisecond);
@@ -208,16 +196,43 @@ void BM_BareInvoicePdf40Lines(benchmark::State& state)
     const auto lines = bench::invoiceLines(40, 7);
     ensurePdfFontsLoaded();
     std::size_t bytes = 0;
-    const PerDocumentTimer timer;
     for (auto _ : state) {
         const QByteArray pdf = barePdf(invoice, lines, bench::storeHeader());
         bytes = std::size_t(pdf.size());
         benchmark::DoNotOptimize(pdf.constData());
     }
-    bareFigures = timer.done(state.iterations());
     state.counters["pdf_kB"] = double(bytes) / 1024.0;
 }
 BENCHMARK(BM_BareInvoicePdf40Lines)->Unit(benchmark::kMillisecond);
+
+// The 40-line invoice and the bare program in turn, one document of each per iteration, each timed on
+// its own: the medians are set side by side.
+void BM_InvoiceBesideBare40Lines(benchmark::State& state)
+{
+    const json invoice = invoiceMap(1);
+    const auto lines = bench::invoiceLines(40, 7);
+    ensurePdfFontsLoaded();
+    std::vector<double> invoiceMs, invoiceCpuMs, bareMs, bareCpuMs;
+    const auto timed = [](std::vector<double>& wall, std::vector<double>& cpu, const auto& write) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
+        const QByteArray pdf = write();
+        cpu.push_back(threadCpuMs() - cpuStart);
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(pdf.constData());
+    };
+    for (auto _ : state) {
+        timed(invoiceMs, invoiceCpuMs, [&] { return invoicePdf(invoice, lines); });
+        timed(bareMs, bareCpuMs, [&] { return barePdf(invoice, lines, bench::storeHeader()); });
+    }
+    const auto median = [](const std::vector<double>& ms) { return bench::percentile(ms, 0.5); };
+    paired = {median(invoiceMs), median(invoiceCpuMs), median(bareMs), median(bareCpuMs)};
+    state.counters["invoice_ms"] = paired.invoiceMs;
+    state.counters["bare_ms"] = paired.bareMs;
+    state.counters["ratio"] = paired.bareMs > 0 ? paired.invoiceMs / paired.bareMs : 0.0;
+    state.counters["ratio_cpu"] = paired.bareCpuMs > 0 ? paired.invoiceCpuMs / paired.bareCpuMs : 0.0;
+}
+BENCHMARK(BM_InvoiceBesideBare40Lines)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_DotMatrixPdf40Lines(benchmark::State& state)
 {
@@ -277,10 +292,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (invoiceFigures.cpuMs > 0.0 && bareFigures.cpuMs > 0.0)
-        std::printf("40-line invoice: %.2f ms (%.2f ms processor); bare QPdfWriter/QPainter with the same rows: "
-                    "%.2f ms (%.2f ms processor); ratio %.2fx (%.2fx processor), goal 1.2x\n",
-                    invoiceFigures.wallMs, invoiceFigures.cpuMs, bareFigures.wallMs, bareFigures.cpuMs,
-                    invoiceFigures.wallMs / bareFigures.wallMs, invoiceFigures.cpuMs / bareFigures.cpuMs);
+    if (paired.bareCpuMs > 0.0)
+        std::printf("40-line invoice: %.2f ms (%.2f ms processor); bare QPdfWriter/QPainter with the same rows, written "
+                    "in turn with it: %.2f ms (%.2f ms processor); medians; ratio %.2fx (%.2fx processor), goal 1.2x\n",
+                    paired.invoiceMs, paired.invoiceCpuMs, paired.bareMs, paired.bareCpuMs,
+                    paired.invoiceMs / paired.bareMs, paired.invoiceCpuMs / paired.bareCpuMs);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "services/local_db/local_search.h"
 #include "support/bench_store.h"
 #include "support/drug_data.h"
+#include "support/timings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +37,7 @@
 #include <thread>
 
 using namespace kelvora;
+using kelvora::bench::percentile;
 
 namespace {
 
@@ -50,14 +52,6 @@ Store& store()
 {
     static Store s;
     return s;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
 // The slowest queries, named in the label.
