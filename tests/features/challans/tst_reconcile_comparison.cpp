@@ -183,6 +183,25 @@ private slots:
         QCOMPARE(kelvora::longestCommonSubsequence(a, b), length);
         QCOMPARE(kelvora::longestCommonSubsequence(b, a), length);
     }
+
+    // Names up to 64 units are scored word-wide, longer ones by the table: padding both texts past 64
+    // with units the other lacks changes no length, so the two ways must agree.
+    void shortAndLongNamesScoreAlike()
+    {
+        quint32 seed = 7;
+        const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        const QString alphabet = QStringLiteral("abcde fgé5");
+        for (int round = 0; round < 300; ++round) {
+            QString a, b;
+            for (int i = int(next() % 64); i > 0; --i)
+                a += alphabet[int(next() % alphabet.size())];
+            for (int i = int(next() % 64); i > 0; --i)
+                b += alphabet[int(next() % alphabet.size())];
+            const int words = kelvora::longestCommonSubsequence(a, b);
+            const int table = kelvora::longestCommonSubsequence(a + QString(70, QLatin1Char('#')), b + QString(70, QLatin1Char('@')));
+            QCOMPARE(words, table);
+        }
+    }
 };
 
 QTEST_MAIN(TestReconcileComparison)

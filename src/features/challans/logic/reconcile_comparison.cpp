@@ -1,6 +1,7 @@
 #include "features/challans/logic/reconcile_comparison.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -145,12 +146,11 @@ json billLineMap(const json& item)
                 {"hsnCode", ss(ocrText(item, "hsn_code"))}};
 }
 
-int longestCommonSubsequence(const QString& a, const QString& b)
+namespace {
+
+// The classic table, two rows long: for texts of any length.
+int lcsByTable(const QString& longer, const QString& shorter)
 {
-    if (a.isEmpty() || b.isEmpty())
-        return 0;
-    const QString& longer = a.size() >= b.size() ? a : b;
-    const QString& shorter = a.size() >= b.size() ? b : a;
     const qsizetype n = shorter.size();
     std::vector<int> previous(size_t(n) + 1, 0);
     std::vector<int> current(size_t(n) + 1, 0);
@@ -161,6 +161,46 @@ int longestCommonSubsequence(const QString& a, const QString& b)
         std::fill(current.begin(), current.end(), 0);
     }
     return previous[size_t(n)];
+}
+
+// The same length with the shorter text's positions as the bits of one word (at most 64 code units):
+// V' = (V + (V & M)) | (V & ~M) for each code unit of the longer text, where M marks where the shorter
+// text holds that unit; the zero bits of V count the common subsequence.
+int lcsByBits(const QString& longer, const QString& shorter)
+{
+    const int m = int(shorter.size());
+    const quint64 all = m == 64 ? ~quint64(0) : (quint64(1) << m) - 1;
+    quint64 ascii[128] = {};
+    const char16_t* p = reinterpret_cast<const char16_t*>(shorter.utf16());
+    for (int i = 0; i < m; ++i)
+        if (p[i] < 128)
+            ascii[p[i]] |= quint64(1) << i;
+    const auto maskOf = [&](char16_t c) -> quint64 {
+        if (c < 128)
+            return ascii[c];
+        quint64 mask = 0; // other units are rare in names: looked up one by one
+        for (int i = 0; i < m; ++i)
+            if (p[i] == c)
+                mask |= quint64(1) << i;
+        return mask;
+    };
+    quint64 v = all;
+    for (const QChar unit : longer) {
+        const quint64 match = maskOf(unit.unicode());
+        v = ((v + (v & match)) | (v & ~match)) & all;
+    }
+    return m - std::popcount(v);
+}
+
+} // namespace
+
+int longestCommonSubsequence(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return 0;
+    const QString& longer = a.size() >= b.size() ? a : b;
+    const QString& shorter = a.size() >= b.size() ? b : a;
+    return shorter.size() <= 64 ? lcsByBits(longer, shorter) : lcsByTable(longer, shorter);
 }
 
 std::vector<std::shared_ptr<ReconcileComparisonItem>> buildComparison(const std::vector<ChallanLineForMatching>& challan,
@@ -193,7 +233,8 @@ std::vector<std::shared_ptr<ReconcileComparisonItem>> buildComparison(const std:
         int best = 0;
         int bestLine = -1;
         for (size_t b = 0; b < billLines.size(); ++b) {
-            if (taken[b])
+            // A score is at most the shorter name's length: a line that cannot beat the best is not scored.
+            if (taken[b] || std::min(key.size(), billKeys[b].size()) <= best)
                 continue;
             const int score = longestCommonSubsequence(key, billKeys[b]);
             const int threshold = int(std::ceil(0.5 * double(std::min(key.size(), billKeys[b].size()))));
