@@ -11,6 +11,7 @@
 #include "features/challans/providers/challan_list_provider.h"
 #include "features/challans/services/challan_service.h"
 #include "features/challans/widgets/challan_form_parts.h"
+#include "features/challans/widgets/challan_list_parts.h"
 #include "features/challans/widgets/incoming_line_card.h"
 #include "features/suppliers/services/supplier_service.h"
 #include "services/database_service.h"
@@ -42,23 +43,6 @@ namespace {
 
 const QColor kAmber{0xD9, 0x77, 0x06};
 const QColor kGreen{0x16, 0xA3, 0x4A};
-
-struct StatusLook {
-    QColor text, background;
-};
-
-StatusLook lookOf(ReconciliationStatus status)
-{
-    switch (status) {
-    case ReconciliationStatus::matched:
-        return {kGreen, QColor(0xDC, 0xFC, 0xE7)};
-    case ReconciliationStatus::discrepancy:
-        return {AppColors::error, QColor(0xFE, 0xF2, 0xF2)};
-    case ReconciliationStatus::pending:
-        break;
-    }
-    return {kAmber, QColor(0xFE, 0xF3, 0xC7)};
-}
 
 QFrame* whiteCard(const QString& name, QWidget* parent)
 {
@@ -377,7 +361,7 @@ void IncomingChallanFormScreen::showChallan()
     const ChallanDetail& c = *m_challan;
     const bool reconciled = c.isReconciled();
     const ReconciliationStatus status = reconciliationStatusFromString(c.reconciliationStatus);
-    const StatusLook look = lookOf(status);
+    const challan_list::StatusColours look = challan_list::reconciliationColours(status);
     m_subtitle->setText(c.challanNumber);
     m_statusPill->setText(reconciliationLabel(status));
     m_statusPill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; font-weight: 600; }")
@@ -588,17 +572,9 @@ QCoro::Task<void> IncomingChallanFormScreen::handleDelete()
     const bool yes = co_await ConfirmDialog::ask(question, this);
     if (!self || !yes)
         co_return;
-    m_saving = true;
-    showBusy();
-    const Result<bool> done = co_await settled(m_scope.read(incomingChallanProvider).deleteIncomingChallan(m_id));
-    if (!self)
+    const bool deleted = co_await whileSaving(m_scope.read(incomingChallanProvider).deleteIncomingChallan(m_id));
+    if (!self || !deleted)
         co_return;
-    m_saving = false;
-    showBusy();
-    if (done.isFailure()) {
-        AppNotification::show(this, done.failure().message, AppNotificationType::Error);
-        co_return;
-    }
     AppNotification::show(toastHost(), QStringLiteral("Challan ") + c.challanNumber + QStringLiteral(" deleted and stock reversed."),
                           AppNotificationType::Success);
     finishYes();
@@ -616,19 +592,26 @@ QCoro::Task<void> IncomingChallanFormScreen::handleUnreconcile()
     const bool yes = co_await ConfirmDialog::ask(question, this);
     if (!self || !yes)
         co_return;
-    m_saving = true;
-    showBusy();
-    const Result<bool> done = co_await settled(m_scope.read(incomingChallanProvider).unreconcileIncomingChallan(m_id));
-    if (!self)
+    const bool undone = co_await whileSaving(m_scope.read(incomingChallanProvider).unreconcileIncomingChallan(m_id));
+    if (!self || !undone)
         co_return;
-    m_saving = false;
-    showBusy();
-    if (done.isFailure()) {
-        AppNotification::show(this, done.failure().message, AppNotificationType::Error);
-        co_return;
-    }
     AppNotification::show(this, QStringLiteral("Challan unreconciled. Status is now Pending."), AppNotificationType::Success);
     loadData();
+}
+
+QCoro::Task<bool> IncomingChallanFormScreen::whileSaving(QCoro::Task<Result<bool>> call)
+{
+    const Guarded<IncomingChallanFormScreen> self(this);
+    m_saving = true;
+    showBusy();
+    const Result<bool> done = co_await settled(std::move(call));
+    if (!self)
+        co_return false;
+    m_saving = false;
+    showBusy();
+    if (done.isFailure())
+        AppNotification::show(this, done.failure().message, AppNotificationType::Error);
+    co_return done.isSuccess();
 }
 
 void IncomingChallanFormScreen::finishYes()

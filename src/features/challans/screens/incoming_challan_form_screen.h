@@ -5,6 +5,7 @@
 // and total with the difference against the lines. It also deletes the challan and takes a reconciled one
 // back to pending. It closes answering yes after a save or a delete.
 
+#include "core/result.h"
 #include "features/challans/models/challan_models.h"
 #include "features/purchase/widgets/medicine_search_bar.h"
 #include "features/suppliers/models/supplier_models.h"
@@ -77,6 +78,8 @@ private:
     QCoro::Task<void> handleSave();
     QCoro::Task<void> handleDelete();
     QCoro::Task<void> handleUnreconcile();
+    // Runs a delete or an unreconcile with the page busy; a failure's text shows as a toast.
+    QCoro::Task<bool> whileSaving(QCoro::Task<Result<bool>> call);
     void finishYes();
     // Where a toast goes: the window under this page, which stays when the page closes.
     QWidget* toastHost();

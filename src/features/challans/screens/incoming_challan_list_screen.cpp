@@ -10,6 +10,7 @@
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "features/challans/providers/challan_list_provider.h"
+#include "features/challans/widgets/challan_list_parts.h"
 #include "features/challans/screens/incoming_challan_form_screen.h"
 #include "providers/navigation_provider.h"
 #include "widgets/card_painting.h"
@@ -30,25 +31,26 @@
 
 namespace kelvora {
 
+using challan_list::chipStyle;
+using challan_list::paintChip;
+using challan_list::summaryCard;
+
 namespace {
 
 using Delegate = IncomingChallanCardDelegate;
 
 const QColor kAmber{0xD9, 0x77, 0x06};
-const QColor kGreen{0x16, 0xA3, 0x4A};
 const QColor kValueGreen{0x10, 0xB9, 0x81};
 const QColor kCyan{0x08, 0x91, 0xB2};
 
 QColor statusText(ReconciliationStatus s)
 {
-    return s == ReconciliationStatus::matched ? kGreen : s == ReconciliationStatus::discrepancy ? AppColors::error : kAmber;
+    return challan_list::reconciliationColours(s).text;
 }
 
 QColor statusBackground(ReconciliationStatus s)
 {
-    return s == ReconciliationStatus::matched       ? QColor(0xDC, 0xFC, 0xE7)
-           : s == ReconciliationStatus::discrepancy ? QColor(0xFE, 0xF2, 0xF2)
-                                                    : QColor(0xFE, 0xF3, 0xC7);
+    return challan_list::reconciliationColours(s).background;
 }
 
 // The dialog's money: two decimals, no grouping, the sign after the rupee mark (₹-12.50).
@@ -61,17 +63,6 @@ QString plainRupees(double value)
 QString groupRupees(double value)
 {
     return QStringLiteral("₹") + QLocale(QLocale::English, QLocale::UnitedStates).toString(std::round(value), 'f', 0);
-}
-
-void paintChip(QPainter* p, const QRect& box, const QString& label, const QString& value)
-{
-    p->setFont(interFont(11, QFont::Normal));
-    p->setPen(AppColors::textGrey);
-    p->drawText(QRect(box.left(), box.top(), box.width(), 14), Qt::AlignLeft | Qt::AlignVCenter, label);
-    p->setFont(interFont(13, QFont::Medium));
-    p->setPen(AppColors::text);
-    p->drawText(QRect(box.left(), box.top() + 16, box.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(p->font()).elidedText(value, Qt::ElideRight, box.width()));
 }
 
 void paintPill(QPainter* p, const QRect& inner, const QString& text, const QColor& colour, const QColor& background)
@@ -89,31 +80,6 @@ void paintPill(QPainter* p, const QRect& inner, const QString& text, const QColo
 QRect cardRect(const QRect& item)
 {
     return item.adjusted(16, Delegate::kGap / 2, -16, -Delegate::kGap / 2);
-}
-
-QFrame* summaryCard(const QString& label, const QString& caption, QLabel** value, const QColor& colour, QWidget* parent)
-{
-    auto* card = new QFrame(parent);
-    card->setFrameShape(QFrame::StyledPanel);
-    setBackgroundColour(card, AppColors::white);
-    auto* column = new QVBoxLayout(card);
-    auto* title = new QLabel(label, card);
-    setTextColour(title, AppColors::textGrey);
-    column->addWidget(title);
-    *value = new QLabel(card);
-    (*value)->setFont(interFont(20, QFont::Bold));
-    setTextColour(*value, colour);
-    column->addWidget(*value);
-    auto* sub = new QLabel(caption, card);
-    setTextColour(sub, AppColors::hint);
-    column->addWidget(sub);
-    return card;
-}
-
-QString chipStyle(bool on, const QColor& colour)
-{
-    return on ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 14px; padding: 4px 14px; }").arg(colour.name())
-              : QStringLiteral("QPushButton { background: white; color: #6B7280; border: 1px solid #E5E7EB; border-radius: 14px; padding: 4px 14px; }");
 }
 
 } // namespace

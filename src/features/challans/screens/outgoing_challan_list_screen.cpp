@@ -8,6 +8,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/busy_mark.h"
 #include "features/challans/providers/challan_list_provider.h"
+#include "features/challans/widgets/challan_list_parts.h"
 #include "features/challans/screens/challan_detail_screen.h"
 #include "features/challans/screens/challan_form_screen.h"
 #include "features/challans/screens/incoming_challan_form_screen.h"
@@ -25,42 +26,15 @@
 
 namespace kelvora {
 
+using challan_list::chipStyle;
+using challan_list::paintChip;
+using challan_list::summaryCard;
+
 namespace {
 
 constexpr int kCardHeight = 112;
 constexpr int kGap = 10;
 const QColor kGreen{0x16, 0xA3, 0x4A};
-
-// A small label over a value.
-void paintChip(QPainter* p, const QRect& box, const QString& label, const QString& value)
-{
-    p->setFont(interFont(11, QFont::Normal));
-    p->setPen(AppColors::textGrey);
-    p->drawText(QRect(box.left(), box.top(), box.width(), 14), Qt::AlignLeft | Qt::AlignVCenter, label);
-    p->setFont(interFont(13, QFont::Medium));
-    p->setPen(AppColors::text);
-    p->drawText(QRect(box.left(), box.top() + 16, box.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(p->font()).elidedText(value, Qt::ElideRight, box.width()));
-}
-
-QFrame* summaryCard(const QString& label, const QString& subtitle, QLabel** value, const QColor& colour, QWidget* parent)
-{
-    auto* card = new QFrame(parent);
-    card->setFrameShape(QFrame::StyledPanel);
-    setBackgroundColour(card, AppColors::white);
-    auto* column = new QVBoxLayout(card);
-    auto* title = new QLabel(label, card);
-    setTextColour(title, AppColors::textGrey);
-    column->addWidget(title);
-    *value = new QLabel(card);
-    (*value)->setFont(interFont(20, QFont::Bold));
-    setTextColour(*value, colour);
-    column->addWidget(*value);
-    auto* sub = new QLabel(subtitle, card);
-    setTextColour(sub, AppColors::hint);
-    column->addWidget(sub);
-    return card;
-}
 
 } // namespace
 
@@ -239,8 +213,7 @@ void OutgoingChallanListScreen::showState(const ChallanListState& s)
     for (QPushButton* chip : m_chips) {
         const bool on = chip->text() == s.selectedFilter;
         chip->setChecked(on);
-        chip->setStyleSheet(on ? QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 14px; padding: 4px 14px; }")
-                               : QStringLiteral("QPushButton { background: white; color: #6B7280; border: 1px solid #E5E7EB; border-radius: 14px; padding: 4px 14px; }"));
+        chip->setStyleSheet(chipStyle(on, AppColors::primary));
     }
     m_model->show(s.challans);
     if (s.isLoading && s.challans.empty())
