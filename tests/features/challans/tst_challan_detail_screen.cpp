@@ -8,6 +8,7 @@
 #include "services/api_client.h"
 #include "support/fake_print_facility.h"
 #include "support/settle.h"
+#include "support/signed_in_api.h"
 #include "support/shown.h"
 #include "support/test_server.h"
 #include "support/toasts.h"
@@ -46,14 +47,7 @@ class TestChallanDetailScreen : public QObject {
     std::unique_ptr<ProviderContainer> makeScope()
     {
         return std::make_unique<ProviderContainer>(std::vector<Override>{
-            overrideProvider(httpClientProvider,
-                             [this](Ref&) {
-                                 ApiClient::Options options;
-                                 options.baseUrl = server.baseUrl();
-                                 ApiClient::Session session;
-                                 session.accessToken = [this] { return token; };
-                                 return std::make_unique<ApiClient>(options, session);
-                             }),
+            httpClientOn(server, token),
             overrideProvider(pdfPrintFacilityProvider,
                              [this](Ref&) -> std::unique_ptr<PdfPrintFacility> { return std::make_unique<FakePrintFacility>(&jobs); })});
     }

@@ -8,6 +8,7 @@
 #include "features/challans/screens/challan_form_screen.h"
 #include "services/api_client.h"
 #include "support/settle.h"
+#include "support/signed_in_api.h"
 #include "support/shown.h"
 #include "support/test_server.h"
 #include "support/widget_fit.h"
@@ -65,13 +66,7 @@ class TestChallanFormScreen : public QObject {
 
     std::unique_ptr<ProviderContainer> makeScope()
     {
-        return std::make_unique<ProviderContainer>(std::vector<Override>{overrideProvider(httpClientProvider, [this](Ref&) {
-            ApiClient::Options options;
-            options.baseUrl = server.baseUrl();
-            ApiClient::Session session;
-            session.accessToken = [this] { return token; };
-            return std::make_unique<ApiClient>(options, session);
-        })});
+        return std::make_unique<ProviderContainer>(std::vector<Override>{httpClientOn(server, token)});
     }
 
     std::unique_ptr<ChallanFormScreen> openForm(std::optional<QString> challanId, std::optional<QString> invoiceId, int width = 1000)

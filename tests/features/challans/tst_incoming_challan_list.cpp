@@ -9,6 +9,7 @@
 #include "features/challans/screens/incoming_challan_list_screen.h"
 #include "services/api_client.h"
 #include "support/settle.h"
+#include "support/signed_in_api.h"
 #include "support/shown.h"
 #include "support/test_server.h"
 #include "support/toasts.h"
@@ -67,13 +68,7 @@ class TestIncomingChallanList : public QObject {
 
     std::unique_ptr<ProviderContainer> makeScope()
     {
-        return std::make_unique<ProviderContainer>(std::vector<Override>{overrideProvider(httpClientProvider, [this](Ref&) {
-            ApiClient::Options options;
-            options.baseUrl = server.baseUrl();
-            ApiClient::Session session;
-            session.accessToken = [this] { return token; };
-            return std::make_unique<ApiClient>(options, session);
-        })});
+        return std::make_unique<ProviderContainer>(std::vector<Override>{httpClientOn(server, token)});
     }
 
     std::unique_ptr<IncomingChallanListScreen> openList()
