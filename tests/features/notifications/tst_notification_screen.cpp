@@ -177,6 +177,18 @@ private slots:
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/notifications/"), QStringLiteral("DELETE")), 2);
         QCOMPARE(rig.server.sendJson("GET", QStringLiteral("/api/notifications?page=1&pageSize=30"), {}, rig.token)
                      .json()["total"].get<int>(), 73);
+
+        // Pulled down from the top: the first page again. A short pull does nothing.
+        const int sent = listRequests();
+        for (const int pull : {30, 90}) {
+            mouse(view, QEvent::MouseButtonPress, QPoint(200, 20), Qt::LeftButton);
+            for (int dy = 10; dy <= pull; dy += 10)
+                mouse(view, QEvent::MouseMove, QPoint(200, 20 + dy), Qt::LeftButton);
+            mouse(view, QEvent::MouseButtonRelease, QPoint(200, 20 + pull), Qt::NoButton);
+            QVERIFY(settleNetwork());
+        }
+        QCOMPARE(listRequests(), sent + 1);
+        QCOMPARE(holder().state().totalItems, 73);
         QVERIFY(seedLowStock(rig, 75));
     }
 

@@ -36,19 +36,8 @@ struct Hint {
 EInvoiceTab::EInvoiceTab(ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container)
 {
     setObjectName(QStringLiteral("einvoiceTab"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
-    page->setObjectName(QStringLiteral("einvoicePage"));
-    page->setStyleSheet(QStringLiteral("QWidget#einvoicePage { background: %1; }").arg(AppColors::pageBackground.name()));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(14);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
+    QWidget* page = nullptr;
+    auto* column = gst::scrollingColumn(this, QStringLiteral("einvoicePage"), &page);
 
     m_bannerBusy = new BusyMark(page, 22);
     m_bannerBusy->setObjectName(QStringLiteral("einvoiceBannerBusy"));

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kelvora::gst {
@@ -16,6 +17,25 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& style)
     if (!style.isEmpty())
         label->setStyleSheet(style);
     return label;
+}
+
+QVBoxLayout* scrollingColumn(QWidget* tab, const QString& name, QWidget** page)
+{
+    auto* outer = new QVBoxLayout(tab);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(tab);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(name);
+    body->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }").arg(name, AppColors::pageBackground.name()));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(14);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    *page = body;
+    return column;
 }
 
 QFrame* card(QWidget* parent, const QString& name, const QString& icon, const QString& title, QVBoxLayout** body,

@@ -19,6 +19,10 @@ namespace kelvora::gst {
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& style = {});
 
+// A tab's body: one column that scrolls, on the page's grey, filling `tab`. `page` gets the column's
+// widget (the parent for what goes in it).
+QVBoxLayout* scrollingColumn(QWidget* tab, const QString& name, QWidget** page);
+
 // A card; `body` gets its column (under the title row), `titleRow` the row of its title for buttons at the right.
 QFrame* card(QWidget* parent, const QString& name, const QString& icon, const QString& title, QVBoxLayout** body,
              QHBoxLayout** titleRow = nullptr, const QColor& iconColour = QColor(0x0D, 0x94, 0x88));

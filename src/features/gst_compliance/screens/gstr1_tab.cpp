@@ -57,19 +57,8 @@ Gstr1Tab::Gstr1Tab(ProviderContainer& container, QWidget* parent) : QWidget(pare
     m_month = today.month();
     m_year = today.year();
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
-    page->setObjectName(QStringLiteral("gstr1Page"));
-    page->setStyleSheet(QStringLiteral("QWidget#gstr1Page { background: %1; }").arg(AppColors::pageBackground.name()));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(14);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
+    QWidget* page = nullptr;
+    auto* column = gst::scrollingColumn(this, QStringLiteral("gstr1Page"), &page);
 
     m_banner = new gst::StatusBanner(QStringLiteral("gstr1Banner"), page);
     column->addWidget(m_banner);

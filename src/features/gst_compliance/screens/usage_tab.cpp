@@ -80,19 +80,8 @@ void UsageTrendChart::paintEvent(QPaintEvent*)
 UsageTab::UsageTab(ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container)
 {
     setObjectName(QStringLiteral("usageTab"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
-    page->setObjectName(QStringLiteral("usagePage"));
-    page->setStyleSheet(QStringLiteral("QWidget#usagePage { background: %1; }").arg(AppColors::pageBackground.name()));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(14);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
+    QWidget* page = nullptr;
+    auto* column = gst::scrollingColumn(this, QStringLiteral("usagePage"), &page);
 
     m_busy = new BusyMark(page, 24);
     m_busy->setObjectName(QStringLiteral("usageBusy"));

@@ -127,6 +127,15 @@ QString NotificationCardDelegate::typeIcon(const QString& type)
     return QStringLiteral("bell");
 }
 
+QPixmap NotificationCardDelegate::icon(const QString& name, const QColor& colour, int size) const
+{
+    const QString key = name + QLatin1Char('/') + colour.name(QColor::HexArgb) + QLatin1Char('/') + QString::number(size);
+    auto it = m_icons.constFind(key);
+    if (it == m_icons.constEnd())
+        it = m_icons.insert(key, shellIconPixmap(name, colour, size));
+    return *it;
+}
+
 QRect NotificationCardDelegate::cardRect(const QRect& row)
 {
     return row.adjusted(16, 6, -16, -6);
@@ -143,10 +152,9 @@ QRect NotificationCardDelegate::retryRect(const QRect& row)
     return QRect(row.center().x() - 45, row.center().y() - 15, 90, 30);
 }
 
-QSize NotificationCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize NotificationCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    const auto* model = static_cast<const NotificationListModel*>(index.model());
-    return QSize(option.rect.width(), model->isEndRow(index.row()) ? kEndRowHeight : kCardHeight);
+    return QSize(option.rect.width(), kCardHeight);
 }
 
 namespace {
@@ -222,7 +230,7 @@ void NotificationCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         QPainterPath under;
         under.addRoundedRect(QRectF(card), 12, 12);
         p->fillPath(under, AppColors::error);
-        const QPixmap bin = shellIconPixmap(QStringLiteral("delete"), Qt::white, 22);
+        const QPixmap bin = icon(QStringLiteral("delete"), Qt::white, 22);
         p->drawPixmap(card.right() - 44, card.center().y() - 11, bin);
     }
     card.translate(dx, 0);
@@ -244,7 +252,7 @@ void NotificationCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     p->fillPath(tile, faded(tone, n->isRead ? 0.05 : 0.10));
     p->setOpacity(n->isRead ? 0.5 : 1.0);
     p->drawPixmap(square.center().x() - 11, square.center().y() - 11,
-                  shellIconPixmap(typeIcon(n->notificationType), tone, 22));
+                  icon(typeIcon(n->notificationType), tone, 22));
     p->setOpacity(1.0);
 
     const int textLeft = square.right() + 14;
@@ -292,6 +300,7 @@ NotificationListView::NotificationListView(QWidget* parent) : QListView(parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setMouseTracking(false);
     setSpacing(0);
+    setUniformItemSizes(true);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 }

@@ -8,6 +8,8 @@
 
 #include <QAbstractListModel>
 #include <QDateTime>
+#include <QHash>
+#include <QPixmap>
 #include <QListView>
 #include <QStyledItemDelegate>
 
@@ -43,8 +45,9 @@ private:
 class NotificationCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
+    // Every row, the end row too, is as tall as a card: the view then lays out a long list without
+    // asking each row its size.
     static constexpr int kCardHeight = 84;
-    static constexpr int kEndRowHeight = 48;
 
     // now: the clock the "5m ago" texts are taken from; swipe: how far the row is dragged (<= 0).
     NotificationCardDelegate(std::function<QDateTime()> now, std::function<int(int row)> swipe, QObject* parent);
@@ -62,8 +65,12 @@ public:
     static QString typeIcon(const QString& type);
 
 private:
+    // Icons drawn once per name and colour: drawing one from its shapes costs more than a card.
+    QPixmap icon(const QString& name, const QColor& colour, int size) const;
+
     std::function<QDateTime()> m_now;
     std::function<int(int)> m_swipe;
+    mutable QHash<QString, QPixmap> m_icons;
 };
 
 class NotificationListView : public QListView {
