@@ -301,8 +301,11 @@ NotificationListView::NotificationListView(QWidget* parent) : QListView(parent)
     setMouseTracking(false);
     setSpacing(0);
     setUniformItemSizes(true);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // The page's grey through the palette: a style sheet on the view would route every paint through
+    // the style sheet machinery.
+    QPalette tone = palette();
+    tone.setColor(QPalette::Base, AppColors::pageBackground);
+    setPalette(tone);
 }
 
 bool NotificationListView::endRowInView() const
