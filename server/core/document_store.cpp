@@ -188,8 +188,9 @@ json DocumentStore::put(const QString& scope, const QString& collection, const Q
     if (jsonDepth(doc) > kMaxJsonDepth)
         throw std::invalid_argument("document not stored: nested deeper than the JSON reader takes");
     const std::string text = doc.dump();
+    const bool watched = told(scope, collection);
     std::optional<json> before;
-    if (changeHook_ && !inHook_)
+    if (watched)
         before = get(scope, collection, id);
     const QString table = ensureTable(scope, collection);
     QSqlQuery query(db_);
@@ -201,15 +202,14 @@ json DocumentStore::put(const QString& scope, const QString& collection, const Q
     query.addBindValue(QString::fromStdString(text));
     if (!query.exec())
         fail(query, "write failed");
-    tell(scope, collection, id, before, doc);
+    if (watched)
+        tell(scope, collection, id, before, doc);
     return doc;
 }
 
 void DocumentStore::tell(const QString& scope, const QString& collection, const QString& id,
                          const std::optional<json>& before, const std::optional<json>& after)
 {
-    if (!changeHook_ || inHook_)
-        return;
     inHook_ = true;
     try {
         changeHook_(scope, collection, id, before, after);
@@ -232,8 +232,9 @@ bool DocumentStore::remove(const QString& scope, const QString& collection, cons
 {
     if (!tableExists(scope, collection))
         return false;
+    const bool watched = told(scope, collection);
     std::optional<json> before;
-    if (changeHook_ && !inHook_)
+    if (watched)
         before = get(scope, collection, id);
     QSqlQuery query(db_);
     query.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE id = ?").arg(tableName(scope, collection)));
@@ -241,7 +242,7 @@ bool DocumentStore::remove(const QString& scope, const QString& collection, cons
     if (!query.exec())
         fail(query, "delete failed");
     const bool removed = query.numRowsAffected() > 0;
-    if (removed)
+    if (removed && watched)
         tell(scope, collection, id, before, std::nullopt);
     return removed;
 }

@@ -58,11 +58,17 @@ public:
     // Removes every document of the collection whose field equals value; returns how many.
     int removeWhere(const QString& scope, const QString& collection, const QString& field, const QString& value);
 
-    // Told of every document stored or removed one at a time: `before` is none for a new document, `after`
-    // none for a removed one. Not told of removeWhere. One hook; a change made inside it is not told again.
+    // Told of every document stored or removed one at a time in the collections `wants` names at that
+    // moment: `before` is none for a new document, `after` none for a removed one. Not told of removeWhere.
+    // One hook; a change made inside it is not told again. Changes it does not want cost nothing more.
     using ChangeHook = std::function<void(const QString& scope, const QString& collection, const QString& id,
                                           const std::optional<json>& before, const std::optional<json>& after)>;
-    void setChangeHook(ChangeHook hook) { changeHook_ = std::move(hook); }
+    using ChangeFilter = std::function<bool(const QString& scope, const QString& collection)>;
+    void setChangeHook(ChangeFilter wants, ChangeHook hook)
+    {
+        changeWanted_ = std::move(wants);
+        changeHook_ = std::move(hook);
+    }
 
     // Small key/value records of the server itself.
     QString meta(const QString& key);
@@ -103,8 +109,13 @@ private:
     QSqlDatabase db_;
     QSet<QString> knownTables_;
     int transactionDepth_ = 0;
+    ChangeFilter changeWanted_;
     ChangeHook changeHook_;
     bool inHook_ = false;
+    bool told(const QString& scope, const QString& collection) const
+    {
+        return changeHook_ && !inHook_ && changeWanted_(scope, collection);
+    }
     void tell(const QString& scope, const QString& collection, const QString& id, const std::optional<json>& before,
               const std::optional<json>& after);
 };

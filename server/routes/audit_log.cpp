@@ -52,14 +52,16 @@ QString userNameOf(ServerContext& ctx, const AuthUser& user)
     return user.email;
 }
 
+// A change a signed-in user's request makes to a logged kind of record of their own tenant.
+bool logged(ServerContext& ctx, const QString& scope, const QString& collection)
+{
+    return ctx.actingUser && ctx.actingUser->tenantId == scope && auditedKinds().count(collection) > 0;
+}
+
 void record(ServerContext& ctx, const QString& scope, const QString& collection, const QString& id,
             const std::optional<json>& before, const std::optional<json>& after)
 {
-    if (!ctx.actingUser || ctx.actingUser->tenantId != scope)
-        return;
     const auto kind = auditedKinds().find(collection);
-    if (kind == auditedKinds().end())
-        return;
     if (before && after && *before == *after)
         return;
     const QString action = !before ? QStringLiteral("Added") : !after ? QStringLiteral("Deleted") : QStringLiteral("Modified");
@@ -116,10 +118,10 @@ Response listAuditLogs(ServerContext& ctx, Request& request)
 
 void registerAuditLogRoutes(ServerContext& ctx)
 {
-    ctx.store.setChangeHook([&ctx](const QString& scope, const QString& collection, const QString& id,
-                                   const std::optional<json>& before, const std::optional<json>& after) {
-        record(ctx, scope, collection, id, before, after);
-    });
+    ctx.store.setChangeHook(
+        [&ctx](const QString& scope, const QString& collection) { return logged(ctx, scope, collection); },
+        [&ctx](const QString& scope, const QString& collection, const QString& id, const std::optional<json>& before,
+               const std::optional<json>& after) { record(ctx, scope, collection, id, before, after); });
     ctx.router.get(QStringLiteral("/api/v1/audit-logs"), Access::Admin,
                    [&ctx](Request& request) { return listAuditLogs(ctx, request); });
 }
