@@ -287,7 +287,7 @@ void BulkAddScreen::openSheet(int row)
     hooks.changed = [this] { holder().notifyItemChanged(); };
     hooks.gstRates = [this] { return m_root.read(gstRatesProvider).state(); };
     hooks.customGst = [this](int at) { openCustomGst(at); };
-    hooks.search = [this](int at) { openRowSearch(at); };
+    hooks.search = [this](int at) { openRowSearch(at, true); };
     hooks.categories = [this] { return activeEntries(m_root.read(categoryListProvider).state().items); };
     hooks.manufacturers = [this] { return activeEntries(m_root.read(manufacturerListProvider).state().items); };
     m_sheet = new BulkAddItemSheet(items[size_t(row)], row, std::move(hooks), this);
@@ -395,12 +395,13 @@ void BulkAddScreen::openCustomGst(int row)
     dialog->open();
 }
 
-void BulkAddScreen::openRowSearch(int row)
+void BulkAddScreen::openRowSearch(int row, bool fromSheet)
 {
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("bulkRowSearchDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Search Medicine for Row #%1").arg(row + 1));
+    dialog->setWindowTitle(fromSheet ? QStringLiteral("Search & Auto-fill Medicine")
+                                     : QStringLiteral("Search Medicine for Row #%1").arg(row + 1));
     dialog->setFixedWidth(650);
     auto* column = new QVBoxLayout(dialog);
     auto* feed = new BulkMasterSearch(
@@ -411,7 +412,8 @@ void BulkAddScreen::openRowSearch(int row)
         },
         dialog);
     column->addWidget(new MasterSearchCard(
-        *feed, bulkSearchLook(QStringLiteral("Type medicine or salt name for Row #%1...").arg(row + 1)), dialog));
+        *feed, bulkSearchLook(fromSheet ? QString() : QStringLiteral("Type medicine or salt name for Row #%1...").arg(row + 1)),
+        dialog));
     dialog->open();
 }
 

@@ -49,8 +49,9 @@ public:
     BulkAddItemSheet* sheet() const;
     void openSheet(int row);
 
-    // The row search dialog of a row ("Search Medicine for Row #n").
-    void openRowSearch(int row);
+    // The row search dialog of a row: "Search Medicine for Row #n" from the grid, "Search & Auto-fill
+    // Medicine" from the compact layout's sheet.
+    void openRowSearch(int row, bool fromSheet = false);
     // "+ Custom..." chosen in a row's GST cell.
     void openCustomGst(int row);
 
