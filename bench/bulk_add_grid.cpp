@@ -14,7 +14,7 @@
 #include "features/inventory/providers/bulk_add_provider.h"
 #include "features/inventory/screens/bulk_add_screen.h"
 #include "features/inventory/widgets/bulk_add_grid.h"
-#include "support/timings.h"
+#include "support/keystrokes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,47 +30,6 @@ using namespace kelvora;
 namespace {
 
 constexpr int kRows = 500;
-
-void typeKey(QWidget* to, int n)
-{
-    const bool erase = n % 10 == 9;
-    const int key = erase ? Qt::Key_Backspace : Qt::Key_1 + n % 9;
-    const QString text = erase ? QString() : QString(QChar('1' + n % 9));
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(to, &press);
-    QCoreApplication::sendEvent(to, &release);
-}
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-void waitShown(QWidget& w)
-{
-    for (int i = 0; i < 20 && !w.isVisible(); ++i)
-        QCoreApplication::processEvents();
-    settle();
-}
-
-void timeKeystrokes(benchmark::State& state, QLineEdit* field)
-{
-    std::vector<double> ms;
-    int n = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        typeKey(field, n);
-        settle();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (field->text().size() > 6)
-            field->clear();
-        ++n;
-    }
-    bench::reportTimes(state, ms);
-}
 
 void fillRows(BulkAddNotifier& holder, const QString& batchPrefix)
 {
@@ -103,32 +62,21 @@ void BM_CellKeystroke500Rows(benchmark::State& state)
     fillRows(screen.holder(), QStringLiteral("K-"));
     screen.resize(1366, 900);
     screen.show();
-    waitShown(screen);
+    bench::waitShown(screen);
     screen.grid()->editCell(250, bulk_grid::Qty);
-    settle();
+    bench::settleWindow();
     auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (!field) {
         state.SkipWithError("no cell editor");
         return;
     }
-    timeKeystrokes(state, field);
+    bench::timeKeystrokes(state, field);
 }
 BENCHMARK(BM_CellKeystroke500Rows)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 void BM_BareKeystroke(benchmark::State& state)
 {
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* field = new QLineEdit(&window);
-    auto* label = new QLabel(&window);
-    column->addWidget(field);
-    column->addWidget(label);
-    QObject::connect(field, &QLineEdit::textEdited, label, &QLabel::setText);
-    window.resize(1366, 900);
-    window.show();
-    waitShown(window);
-    field->setFocus();
-    timeKeystrokes(state, field);
+    bench::bareKeystrokes(state);
 }
 BENCHMARK(BM_BareKeystroke)->Iterations(300)->Unit(benchmark::kMillisecond);
 

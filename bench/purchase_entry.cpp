@@ -19,6 +19,7 @@
 #include "services/database_service.h"
 #include "support/bench_store.h"
 #include "support/drug_data.h"
+#include "support/keystrokes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,67 +38,6 @@ namespace {
 
 constexpr int kLines = 500;
 
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
-void report(benchmark::State& state, const std::vector<double>& ms)
-{
-    state.counters["p50_ms"] = percentile(ms, 0.50);
-    state.counters["p99_ms"] = percentile(ms, 0.99);
-    state.counters["max_ms"] = percentile(ms, 1.0);
-    state.counters["samples"] = double(ms.size());
-}
-
-// One key pressed and released on a widget, as the keyboard sends it.
-void typeKey(QWidget* to, int n)
-{
-    const bool erase = n % 10 == 9;
-    const int key = erase ? Qt::Key_Backspace : Qt::Key_1 + n % 9;
-    const QString text = erase ? QString() : QString(QChar('1' + n % 9));
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(to, &press);
-    QCoreApplication::sendEvent(to, &release);
-}
-
-void waitShown(QWidget& w)
-{
-    for (int i = 0; i < 20 && !w.isVisible(); ++i)
-        QCoreApplication::processEvents();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-// Runs the events until nothing is pending: the repaint the keystroke asked for included.
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-// Digits (and now and then a backspace) typed into field, each timed until the window has repainted.
-void timeKeystrokes(benchmark::State& state, QLineEdit* field)
-{
-    std::vector<double> ms;
-    int n = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        typeKey(field, n);
-        settle();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (field->text().size() > 6)
-            field->clear();
-        ++n;
-    }
-    report(state, ms);
-}
 
 void BM_CellKeystroke500Lines(benchmark::State& state)
 {
@@ -119,32 +59,21 @@ void BM_CellKeystroke500Lines(benchmark::State& state)
     form.notifyItemChanged();
     screen.resize(1366, 900);
     screen.show();
-    waitShown(screen);
+    bench::waitShown(screen);
     screen.grid()->editCell(250, purchase_grid::Cost);
-    settle();
+    bench::settleWindow();
     auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (!field) {
         state.SkipWithError("no cell editor");
         return;
     }
-    timeKeystrokes(state, field);
+    bench::timeKeystrokes(state, field);
 }
 BENCHMARK(BM_CellKeystroke500Lines)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 void BM_BareKeystroke(benchmark::State& state)
 {
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* field = new QLineEdit(&window);
-    auto* label = new QLabel(&window);
-    column->addWidget(field);
-    column->addWidget(label);
-    QObject::connect(field, &QLineEdit::textEdited, label, &QLabel::setText);
-    window.resize(1366, 900);
-    window.show();
-    waitShown(window);
-    field->setFocus();
-    timeKeystrokes(state, field);
+    bench::bareKeystrokes(state);
 }
 BENCHMARK(BM_BareKeystroke)->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -164,7 +93,7 @@ void BM_SearchBarKeystroke(benchmark::State& state)
     MedicineSearchBar bar(MedicineSearchBar::localSearch([db] { return db; }), QStringLiteral("Type medicine name..."));
     bar.resize(1200, 400);
     bar.show();
-    waitShown(bar);
+    bench::waitShown(bar);
     const QStringList texts = typedPrefixes();
     std::vector<double> ms;
     for (auto _ : state) {
@@ -174,12 +103,12 @@ void BM_SearchBarKeystroke(benchmark::State& state)
             bar.field()->setText(text);
             while (bar.isSearching())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            settle();
+            bench::settleWindow();
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         bar.field()->clear();
     }
-    report(state, ms);
+    bench::reportTimes(state, ms);
 }
 BENCHMARK(BM_SearchBarKeystroke)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -197,7 +126,7 @@ void BM_StoreSearchOnly(benchmark::State& state)
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
         }
     }
-    report(state, ms);
+    bench::reportTimes(state, ms);
 }
 BENCHMARK(BM_StoreSearchOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -401,23 +401,12 @@ void BulkAddGridModel::rowChanged(int viewRow)
 
 BulkAddGrid::BulkAddGrid(BulkAddGridModel::Hooks hooks, std::function<void(const QString&)> removeItem,
                          std::function<QWidget*(BulkAddItemPtr)> detailsFor, QWidget* parent)
-    : QTableView(parent), m_removeItem(std::move(removeItem)), m_detailsFor(std::move(detailsFor))
+    : LineGridView(parent), m_removeItem(std::move(removeItem)), m_detailsFor(std::move(detailsFor))
 {
     setObjectName(QStringLiteral("bulkAddGrid"));
     m_model = new BulkAddGridModel(std::move(hooks), this);
-    setModel(m_model);
-    setItemDelegate(new LineGridDelegate(*m_model, this));
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(kRowHeight);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setMinimumSectionSize(1);
-    setShowGrid(false);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
-    setTabKeyNavigation(true);
+    // The buttons take the header's 28-px end cells with its 8-px margins.
+    setLineModel(m_model, *m_model, kRowHeight, ResizableTableHeader::padding + ResizableTableHeader::edgeGap);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
@@ -434,26 +423,6 @@ BulkAddGrid::BulkAddGrid(BulkAddGridModel::Hooks hooks, std::function<void(const
         }
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &BulkAddGrid::attachDetails);
-}
-
-void BulkAddGrid::setColumns(ResizableTableController* columns)
-{
-    if (m_columns)
-        disconnect(m_columns, nullptr, this, nullptr);
-    m_columns = columns;
-    if (m_columns)
-        connect(m_columns, &ResizableTableController::changed, this, &BulkAddGrid::applyColumnWidths);
-    applyColumnWidths();
-}
-
-void BulkAddGrid::applyColumnWidths()
-{
-    // The buttons take the header's 28-px end cells with its 8-px margins; each cell its column's width
-    // (the header's drag handle lies inside it).
-    setColumnWidth(Remove, ResizableTableHeader::padding + ResizableTableHeader::edgeGap);
-    setColumnWidth(Expand, ResizableTableHeader::padding + ResizableTableHeader::edgeGap);
-    for (int i = 0; i < kCellCount; ++i)
-        setColumnWidth(kFirstCell + i, m_columns ? int(std::lround(m_columns->width(i))) : 60);
 }
 
 void BulkAddGrid::setItems(const BulkAddItems& items)
@@ -479,39 +448,7 @@ void BulkAddGrid::attachDetails()
 
 void BulkAddGrid::editCell(int item, int column)
 {
-    const QModelIndex at = m_model->index(m_model->viewRowOf(item), column);
-    if (!at.isValid())
-        return;
-    setFocus(Qt::OtherFocusReason);
-    setCurrentIndex(at);
-    edit(at);
-}
-
-QModelIndex BulkAddGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
-{
-    if (action != MoveNext && action != MovePrevious)
-        return QTableView::moveCursor(action, modifiers);
-    // Reading order over the cells the user types in; details rows, buttons and saved rows are passed over.
-    const int step = action == MoveNext ? 1 : -1;
-    const QModelIndex at = currentIndex();
-    int row = at.isValid() ? at.row() : 0;
-    int column = at.isValid() ? at.column() : kFirstCell - step;
-    for (int guard = 0; guard < m_model->rowCount() * ColumnCount + ColumnCount; ++guard) {
-        column += step;
-        if (column >= ColumnCount) {
-            column = 0;
-            ++row;
-        } else if (column < 0) {
-            column = ColumnCount - 1;
-            --row;
-        }
-        if (row < 0 || row >= m_model->rowCount())
-            return at;
-        const QModelIndex next = m_model->index(row, column);
-        if (m_model->flags(next) & Qt::ItemIsEditable)
-            return next;
-    }
-    return at;
+    editIndex(m_model->index(m_model->viewRowOf(item), column));
 }
 
 } // namespace kelvora

@@ -8,9 +8,9 @@
 
 #include "features/inventory/models/bulk_add_models.h"
 #include "widgets/line_grid_delegate.h"
+#include "widgets/line_grid_view.h"
 
 #include <QAbstractTableModel>
-#include <QTableView>
 
 #include <functional>
 #include <set>
@@ -84,7 +84,7 @@ private:
     bool m_inOwnEdit = false;
 };
 
-class BulkAddGrid : public QTableView {
+class BulkAddGrid : public LineGridView {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 40;
@@ -93,21 +93,15 @@ public:
     BulkAddGrid(BulkAddGridModel::Hooks hooks, std::function<void(const QString&)> removeItem,
                 std::function<QWidget*(BulkAddItemPtr)> detailsFor, QWidget* parent = nullptr);
 
-    void setColumns(ResizableTableController* columns);
     void setItems(const BulkAddItems& items);
     BulkAddGridModel& rows() { return *m_model; }
     // Opens the editor of a row's cell (a grid column).
     void editCell(int item, int column);
 
-protected:
-    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
-
 private:
-    void applyColumnWidths();
     void attachDetails();
 
     BulkAddGridModel* m_model;
-    ResizableTableController* m_columns = nullptr;
     std::function<void(const QString&)> m_removeItem;
     std::function<QWidget*(BulkAddItemPtr)> m_detailsFor;
 };

@@ -49,24 +49,13 @@ void PurchaseGridColumns::layOut(double innerWidth)
 
 PurchaseLinesGrid::PurchaseLinesGrid(std::function<void()> changed, std::function<void(int)> removeLine,
                                      std::function<std::vector<double>()> gstRates, QWidget* parent)
-    : QTableView(parent), m_removeLine(std::move(removeLine))
+    : LineGridView(parent), m_removeLine(std::move(removeLine))
 {
     setObjectName(QStringLiteral("purchaseGrid"));
     m_model = new PurchaseLinesModel(std::move(changed), this);
     m_model->setGstRates(std::move(gstRates));
-    setModel(m_model);
-    setItemDelegate(new LineGridDelegate(*m_model, this));
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(kRowHeight);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setMinimumSectionSize(1);
-    setShowGrid(false);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
-    setTabKeyNavigation(true);
+    // The remove and expand columns take the header's 28-px end cells with its 8-px margins and border.
+    setLineModel(m_model, *m_model, kRowHeight, ResizableTableHeader::padding + ResizableTableHeader::edgeGap + 1);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
@@ -88,25 +77,6 @@ PurchaseLinesGrid::PurchaseLinesGrid(std::function<void()> changed, std::functio
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { fitHeight(); });
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) { refreshDetails(from.row(), to.row()); });
-}
-
-void PurchaseLinesGrid::setColumns(ResizableTableController* columns)
-{
-    if (m_columns)
-        disconnect(m_columns, nullptr, this, nullptr);
-    m_columns = columns;
-    if (m_columns)
-        connect(m_columns, &ResizableTableController::changed, this, &PurchaseLinesGrid::applyColumnWidths);
-    applyColumnWidths();
-}
-
-void PurchaseLinesGrid::applyColumnWidths()
-{
-    // The remove and expand columns take the header's 28-px end cells with its 8-px margins and border.
-    setColumnWidth(Remove, ResizableTableHeader::padding + ResizableTableHeader::edgeGap + 1);
-    setColumnWidth(Expand, ResizableTableHeader::padding + ResizableTableHeader::edgeGap + 1);
-    for (int i = 0; i < kCellCount; ++i)
-        setColumnWidth(kFirstCell + i, m_columns ? int(m_columns->width(i)) : 60);
 }
 
 void PurchaseLinesGrid::setLines(const PurchaseLines& lines)
@@ -166,43 +136,12 @@ QSize PurchaseLinesGrid::sizeHint() const
 
 void PurchaseLinesGrid::editCell(int line, int column)
 {
-    const QModelIndex at = m_model->index(m_model->rowOfLine(line), column);
-    if (!at.isValid())
-        return;
-    setFocus(Qt::OtherFocusReason);
-    setCurrentIndex(at);
-    edit(at);
-}
-
-QModelIndex PurchaseLinesGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
-{
-    if (action != MoveNext && action != MovePrevious)
-        return QTableView::moveCursor(action, modifiers);
-    // Reading order over the cells the user types in; details rows and the buttons are passed over.
-    const int step = action == MoveNext ? 1 : -1;
-    QModelIndex at = currentIndex();
-    int row = at.isValid() ? at.row() : 0;
-    int column = at.isValid() ? at.column() : kFirstCell - step;
-    for (int guard = 0; guard < m_model->rowCount() * ColumnCount + ColumnCount; ++guard) {
-        column += step;
-        if (column >= ColumnCount) {
-            column = 0;
-            ++row;
-        } else if (column < 0) {
-            column = ColumnCount - 1;
-            --row;
-        }
-        if (row < 0 || row >= m_model->rowCount())
-            return at;
-        if (!m_model->isDetailsRow(row) && isEditable(column))
-            return m_model->index(row, column);
-    }
-    return at;
+    editIndex(m_model->index(m_model->rowOfLine(line), column));
 }
 
 void PurchaseLinesGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTableView::currentChanged(current, previous);
+    LineGridView::currentChanged(current, previous);
     if (current.isValid())
         Q_EMIT cellFocused(visualRect(current));
 }

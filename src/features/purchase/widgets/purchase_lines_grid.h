@@ -9,7 +9,7 @@
 #include "models/purchase.h"
 #include "models/supplier.h"
 
-#include <QTableView>
+#include "widgets/line_grid_view.h"
 
 #include <QVector>
 
@@ -39,7 +39,7 @@ private:
     double m_available = 0;
 };
 
-class PurchaseLinesGrid : public QTableView {
+class PurchaseLinesGrid : public LineGridView {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 40;
@@ -51,7 +51,6 @@ public:
     PurchaseLinesGrid(std::function<void()> changed, std::function<void(int)> removeLine,
                       std::function<std::vector<double>()> gstRates, QWidget* parent = nullptr);
 
-    void setColumns(ResizableTableController* columns);
     void setLines(const PurchaseLines& lines);
     void setPickLists(const std::vector<CategoryItem>& categories, const std::vector<ManufacturerItem>& manufacturers);
 
@@ -66,17 +65,14 @@ Q_SIGNALS:
     void cellFocused(const QRect& rectInGrid);
 
 protected:
-    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
-    void applyColumnWidths();
     void attachDetails(int first, int last);
     void refreshDetails(int first, int last);
     void fitHeight();
 
     PurchaseLinesModel* m_model = nullptr;
-    ResizableTableController* m_columns = nullptr;
     std::function<void(int)> m_removeLine;
     std::vector<CategoryItem> m_categories;
     std::vector<ManufacturerItem> m_manufacturers;

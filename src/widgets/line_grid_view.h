@@ -1,0 +1,38 @@
+#pragma once
+
+// The table view of a grid whose rows are lines edited in place (the purchase lines, the bulk add
+// rows): no headers of its own (a ResizableTableHeader sits above it), a button column at either end and
+// the cells between them as wide as the header's columns, every key opening the cell's editor, and Tab
+// running over the editable cells in reading order (rows of details and the buttons passed over). The
+// cells are drawn and edited by LineGridDelegate over the model's LineGridCells.
+
+#include <QTableView>
+
+namespace kelvora {
+
+class LineGridCells;
+class ResizableTableController;
+
+class LineGridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit LineGridView(QWidget* parent = nullptr);
+
+    // The model, which says what its columns are; the first and last columns are the buttons, `buttonWidth`
+    // wide.
+    void setLineModel(QAbstractItemModel* model, LineGridCells& cells, int rowHeight, int buttonWidth);
+    // The header's columns the cells follow, as they are dragged.
+    void setColumns(ResizableTableController* columns);
+    // Opens the editor of a cell.
+    void editIndex(const QModelIndex& at);
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    virtual void applyColumnWidths();
+
+private:
+    ResizableTableController* m_columns = nullptr;
+    int m_buttonWidth = 0;
+};
+
+} // namespace kelvora
