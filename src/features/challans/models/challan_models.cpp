@@ -43,7 +43,9 @@ json optReal(const std::optional<double>& value)
 
 QDateTime dateOrNow(const json& o, std::string_view key)
 {
-    return challan_dates::read(o, key).value_or(Clock::now());
+    if (std::optional<QDateTime> read = challan_dates::read(o, key))
+        return *std::move(read);
+    return Clock::now(); // read only when needed: each reading of the clock looks up the time zone
 }
 
 bool sameWord(const QString& text, QLatin1String word)
