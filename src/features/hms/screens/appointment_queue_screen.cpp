@@ -7,9 +7,9 @@
 #include "core/widgets/app_notification.h"
 #include "features/hms/screens/book_appointment_dialog.h"
 #include "features/hms/screens/hms_pages.h"
+#include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_texts.h"
-#include "widgets/progress_dialog.h"
 #include "widgets/load_state_stack.h"
 
 #include <QFrame>
@@ -34,17 +34,6 @@ struct ColumnLook {
     QColor colour;
 };
 const ColumnLook kColumns[3] = {{"Waiting", kAmber}, {"In Consultation", kTeal}, {"Completed", QColor(0x6B, 0x72, 0x80)}};
-
-// Closes the progress circle once, whatever happens after.
-struct ProgressOnce {
-    QPointer<ProgressDialog> dialog;
-    void close()
-    {
-        if (dialog)
-            dialog->finish();
-        dialog = nullptr;
-    }
-};
 
 } // namespace
 
@@ -323,7 +312,7 @@ void AppointmentQueueScreen::setStatus(const QString& id, const QString& status)
 
 QCoro::Task<void> AppointmentQueueScreen::startConsultation(HmsAppointmentDto appointment)
 {
-    ProgressOnce progress{ProgressDialog::open(QStringLiteral("Starting consultation"), this, ProgressDialog::Kind::Spinner)};
+    hms::WaitSpinner progress(QStringLiteral("Starting consultation"), this);
     const Guarded<AppointmentQueueScreen> self(this);
     const Result<json> reply = co_await m_service.createEncounter(appointment.id);
     progress.close();
@@ -345,7 +334,7 @@ QCoro::Task<void> AppointmentQueueScreen::startConsultation(HmsAppointmentDto ap
 
 QCoro::Task<void> AppointmentQueueScreen::resumeConsultation(HmsAppointmentDto appointment)
 {
-    ProgressOnce progress{ProgressDialog::open(QStringLiteral("Finding the consultation"), this, ProgressDialog::Kind::Spinner)};
+    hms::WaitSpinner progress(QStringLiteral("Finding the consultation"), this);
     const Guarded<AppointmentQueueScreen> self(this);
     const Result<RawList> timeline = co_await m_service.getPatientTimeline(appointment.patientId);
     progress.close();

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace kelvora {
 
@@ -34,6 +35,19 @@ QFrame* hmsCard(QWidget* parent, const QString& name)
     frame->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
                              .arg(name, AppColors::border.name()));
     return frame;
+}
+
+QWidget* sidewaysScroll(QWidget* row, QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    area->setWidget(row);
+    area->setFixedHeight(row->sizeHint().height() + 14);
+    return area;
 }
 
 FilterChips::FilterChips(const QStringList& choices, const QString& current, const QString& name, QWidget* parent)

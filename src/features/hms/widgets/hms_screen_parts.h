@@ -20,7 +20,11 @@ QFrame* hmsTitleBar(const QString& title, QWidget* parent, QHBoxLayout** row = n
 // A white card with rounded corners and a light border, named `name`.
 QFrame* hmsCard(QWidget* parent, const QString& name);
 
-// A row of choices, one of them chosen; choosing another reports it. Each chip is named `name` + its
+// `row` in a frameless area that scrolls sideways when the row is wider than the space (a long row of
+// chips), with no scroll bar of its own taking height.
+QWidget* sidewaysScroll(QWidget* row, QWidget* parent);
+
+// A row of choices, one of them chosen (or none, when the current value is none of them); choosing another reports it. Each chip is named `name` + its
 // text without blanks ("patientFilterThisWeek").
 class FilterChips : public QWidget {
     Q_OBJECT

@@ -25,6 +25,13 @@ QString timeOfDay(const QDateTime& moment)
     return QLocale(QLocale::English).toString(moment.toLocalTime().time(), QStringLiteral("h:mm AP"));
 }
 
+QString localText(const QDateTime& moment, const QString& pattern)
+{
+    if (!moment.isValid())
+        return {};
+    return QLocale(QLocale::English).toString(moment.toLocalTime(), pattern);
+}
+
 QString shownError(const QString& text) { return withoutExceptionPrefix(text); }
 
 StatusColors statusColors(const QString& status)

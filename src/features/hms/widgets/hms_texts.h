@@ -17,6 +17,10 @@ QString mrnBadge(const QString& mrn);
 QString doctorTitle(const QString& name);
 // A moment from the server shown on the local clock in 12-hour time ("10:30 AM").
 QString timeOfDay(const QDateTime& moment);
+// A moment from the server on the local clock, written with a Qt pattern in English whatever the
+// machine's language ("MMM d, hh:mm AP" -> "Mar 5, 09:30 AM"). The server's times carry their zone, so
+// 04:00 UTC reads 09:30 AM on a machine in India. An invalid moment gives "".
+QString localText(const QDateTime& moment, const QString& pattern);
 // "Failed to ..." style text of a failure without its first "Exception: ".
 QString shownError(const QString& text);
 

@@ -1,0 +1,46 @@
+#pragma once
+
+// A figure card of the hospital's dashboards: an icon in a round tile tinted with the card's accent, a
+// caption, the figure in large type in the accent colour, and an optional grey line under it. A click,
+// or Enter or Space while it has the focus, reports `pressed` (a card that selects a tab or a filter).
+//
+//   auto* card = new KpiCard(QStringLiteral("Sample Pending"), kAmber, QStringLiteral("science"),
+//                            QStringLiteral("labKpiPending"), this);
+//   card->setSubCaption(QStringLiteral("Awaiting phlebotomy"));
+//   card->setValue(12);
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+
+namespace kelvora {
+
+class KpiCard : public QFrame {
+    Q_OBJECT
+public:
+    // `icon` is a shell icon's name; empty for none. The figure is named name + "Value".
+    KpiCard(const QString& caption, const QColor& accent, const QString& icon, const QString& name,
+            QWidget* parent = nullptr);
+
+    void setValue(const QString& value);
+    void setValue(int value);
+    QString value() const;
+    void setSubCaption(const QString& text);
+    QString caption() const;
+
+Q_SIGNALS:
+    void pressed();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* m_caption = nullptr;
+    QLabel* m_value = nullptr;
+    QLabel* m_sub = nullptr;
+};
+
+} // namespace kelvora
