@@ -1,8 +1,10 @@
-// Prescriptions: POST /api/prescription/upload (multipart: file, customerId, source), PATCH
-// /api/prescription/{id}/link-invoice/{invoiceId}, GET /api/prescription (paging) and
-// GET /api/prescription/{id}. The file's bytes are kept with the record.
+// Prescriptions: POST /api/prescription/upload (multipart: file, customerId, and optionally source,
+// doctorName, notes), PATCH /api/prescription/{id}/link-invoice/{invoiceId}, GET /api/prescription
+// (?page&pageSize: a bare array, newest first, each with customerName, doctorName, imageUrl, notes,
+// invoiceNumber, uploadSource, uploadedAt), GET /api/prescription/{id}, GET /api/prescription/{id}/file
+// (the file's bytes, behind the token) and DELETE /api/prescription/{id} (204). The file's bytes are kept
+// with the record.
 
-#include "core/collection_routes.h"
 #include "core/document_store.h"
 #include "core/multipart.h"
 #include "core/route_family.h"
@@ -12,6 +14,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace kelvora::server {
 
 namespace {
@@ -19,10 +23,42 @@ namespace {
 const QString kPrescriptions = QStringLiteral("prescriptions");
 const QString kInvoices = QStringLiteral("invoices");
 
-json present(json doc)
+const QString kCustomers = QStringLiteral("customers");
+
+// The stored record as the client's list reads it.
+json present(ServerContext& ctx, const QString& tenant, json doc)
 {
     doc.erase("fileData");
+    const QString id = textField(doc, "id");
+    const QString customerId = textField(doc, "customerId");
+    QString customerName;
+    if (!customerId.isEmpty())
+        if (auto customer = ctx.store.get(tenant, kCustomers, customerId))
+            customerName = textField(*customer, "name");
+    doc["customerName"] = toStd(customerName);
+    if (!doc.contains("doctorName"))
+        doc["doctorName"] = nullptr;
+    if (!doc.contains("notes"))
+        doc["notes"] = nullptr;
+    const QString source = textField(doc, "source");
+    doc["uploadSource"] = source.compare(QLatin1String("POS"), Qt::CaseInsensitive) == 0 ? "POS" : "Direct";
+    doc["imageUrl"] = toStd(QStringLiteral("/api/prescription/%1/file").arg(id));
+    doc["uploadedAt"] = doc.value("createdAt", json());
+    json invoiceNumber = nullptr;
+    const auto linked = doc.find("invoiceIds");
+    if (linked != doc.end() && linked->is_array() && !linked->empty() && linked->back().is_string())
+        if (auto invoice = ctx.store.get(tenant, kInvoices, QString::fromStdString(linked->back().get<std::string>())))
+            invoiceNumber = invoice->value("invoiceNumber", json());
+    doc["invoiceNumber"] = std::move(invoiceNumber);
     return doc;
+}
+
+// A whole number of the query within bounds, else the fallback.
+int queryNumber(const Request& request, const QString& key, int fallback, int low, int high)
+{
+    bool ok = false;
+    const int value = request.queryValue(key).toInt(&ok);
+    return ok ? std::clamp(value, low, high) : fallback;
 }
 
 void registerPrescriptionRoutes(ServerContext& ctx)
@@ -31,6 +67,7 @@ void registerPrescriptionRoutes(ServerContext& ctx)
         const std::vector<MultipartPart> parts = multipartParts(request);
         const MultipartPart* file = nullptr;
         QString customerId, source;
+        std::optional<QString> doctorName, notes;
         for (const MultipartPart& part : parts) {
             if (part.name == QLatin1String("file"))
                 file = &part;
@@ -38,6 +75,10 @@ void registerPrescriptionRoutes(ServerContext& ctx)
                 customerId = QString::fromUtf8(part.data);
             else if (part.name == QLatin1String("source"))
                 source = QString::fromUtf8(part.data);
+            else if (part.name == QLatin1String("doctorName"))
+                doctorName = QString::fromUtf8(part.data);
+            else if (part.name == QLatin1String("notes"))
+                notes = QString::fromUtf8(part.data);
         }
         if (!file || file->data.isEmpty())
             return Response::error(400, QStringLiteral("A file is required"));
@@ -50,9 +91,14 @@ void registerPrescriptionRoutes(ServerContext& ctx)
                  {"invoiceIds", json::array()},
                  {"createdAt", toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs))},
                  {"fileData", file->data.toBase64().toStdString()}};
+        if (doctorName)
+            doc["doctorName"] = toStd(*doctorName);
+        if (notes)
+            doc["notes"] = toStd(*notes);
         json stored = ctx.store.insert(request.tenantId(), kPrescriptions, std::move(doc));
-        stored["prescriptionId"] = stored["id"];
-        return Response::ofJson(present(stored), 201);
+        json answer = present(ctx, request.tenantId(), stored);
+        answer["prescriptionId"] = answer["id"];
+        return Response::ofJson(answer, 201);
     }, kUploadBodyLimit);
 
     ctx.router.add(QStringLiteral("PATCH"), QStringLiteral("/api/prescription/{id}/link-invoice/{invoiceId}"),
@@ -83,16 +129,43 @@ void registerPrescriptionRoutes(ServerContext& ctx)
                        return Response::message(QStringLiteral("Prescription linked to invoice"));
                    });
 
-    CollectionOptions list;
-    list.collection = kPrescriptions;
-    list.defaultPageSize = 50;
-    list.searchFields = {QStringLiteral("fileName"), QStringLiteral("customerId")};
-    list.sortField = QStringLiteral("createdAt");
-    list.sortDescending = true;
-    list.present = [](const Request&, const json& doc) { return present(doc); };
-    list.allowCreate = false;
-    list.allowUpdate = false;
-    addCollectionRoutes(ctx, QStringLiteral("/api/prescription"), list);
+    ctx.router.get(QStringLiteral("/api/prescription"), Access::Tenant, [&ctx](Request& request) {
+        const int page = queryNumber(request, QStringLiteral("page"), 1, 1, 1'000'000);
+        const int pageSize = queryNumber(request, QStringLiteral("pageSize"), 50, 1, 500);
+        ListQuery query;
+        query.sortField = QStringLiteral("createdAt");
+        query.descending = true;
+        query.offset = qint64(page - 1) * pageSize;
+        query.limit = pageSize;
+        json items = json::array();
+        for (json& doc : ctx.store.list(request.tenantId(), kPrescriptions, query).items)
+            items.push_back(present(ctx, request.tenantId(), std::move(doc)));
+        return Response::ofJson(items);
+    });
+
+    ctx.router.get(QStringLiteral("/api/prescription/{id}"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = ctx.store.get(request.tenantId(), kPrescriptions, request.param(QStringLiteral("id")));
+        if (!doc)
+            return Response::error(404, QStringLiteral("Prescription not found"));
+        return Response::ofJson(present(ctx, request.tenantId(), std::move(*doc)));
+    });
+
+    ctx.router.get(QStringLiteral("/api/prescription/{id}/file"), Access::Tenant, [&ctx](Request& request) {
+        auto doc = ctx.store.get(request.tenantId(), kPrescriptions, request.param(QStringLiteral("id")));
+        if (!doc)
+            return Response::error(404, QStringLiteral("Prescription not found"));
+        Response file;
+        file.body = QByteArray::fromBase64(QByteArray::fromStdString(doc->value("fileData", std::string())));
+        const std::string type = doc->value("contentType", std::string());
+        file.contentType = type.empty() ? QByteArray("application/octet-stream") : QByteArray::fromStdString(type);
+        return file;
+    });
+
+    ctx.router.del(QStringLiteral("/api/prescription/{id}"), Access::Tenant, [&ctx](Request& request) {
+        if (!ctx.store.remove(request.tenantId(), kPrescriptions, request.param(QStringLiteral("id"))))
+            return Response::error(404, QStringLiteral("Prescription not found"));
+        return Response::empty(204);
+    });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/app_wiring.h"
 
+#include "features/prescriptions/providers/prescription_provider.h"
 #include "features/sync/services/sync_service.h"
 #include "features/updates/providers/velopack_update_provider.h"
 #include "services/connectivity_service.h"
@@ -24,6 +25,10 @@ QCoro::Task<void> startSyncRun(ProviderContainer* container)
 
 std::vector<Override> appWiring()
 {
+    // A pass of the synchroniser that uploaded a counter's prescription reloads the prescription list.
+    prescriptionListReloadHook() = [](ProviderContainer& container) {
+        container.read(prescriptionListProvider).loadFirstPage();
+    };
     return {
         overrideProvider(onlineSyncHookProvider, [](Ref& ref) {
             ProviderContainer* container = &ref.container();

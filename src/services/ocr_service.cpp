@@ -1,11 +1,6 @@
 #include "services/ocr_service.h"
 
-#include "core/background_jobs.h"
-
-#include <QCoro/QCoroFuture>
-
-#include <QFile>
-#include <QtConcurrent>
+#include "core/whole_file.h"
 
 #include <stdexcept>
 
@@ -14,22 +9,6 @@ namespace kelvora {
 namespace {
 
 const QString kScanFailed = QStringLiteral("Failed to scan invoice: ");
-
-struct FileRead {
-    QByteArray bytes;
-    QString error; // empty when read
-};
-
-FileRead readWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("cannot open %1: %2").arg(path, file.errorString())};
-    FileRead read{file.readAll(), {}};
-    if (file.error() != QFileDevice::NoError)
-        read.error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-    return read;
-}
 
 } // namespace
 
@@ -41,8 +20,7 @@ QString OcrRepository::uploadName(const QString& filePath)
 
 QCoro::Task<Result<OcrExtractResponse>> OcrRepository::scanInvoice(QString filePath)
 {
-    QFuture<FileRead> reading = QtConcurrent::run(&backgroundPool(), [filePath] { return readWholeFile(filePath); });
-    const FileRead file = co_await reading;
+    const WholeFile file = co_await readWholeFileInBackground(filePath);
     if (!file.error.isEmpty())
         co_return Failure(kScanFailed + file.error);
 

@@ -1,0 +1,30 @@
+#include "core/whole_file.h"
+
+#include "core/background_jobs.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QFile>
+#include <QtConcurrent>
+
+namespace kelvora {
+
+WholeFile readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("cannot open %1: %2").arg(path, file.errorString())};
+    WholeFile read{file.readAll(), {}};
+    if (file.error() != QFileDevice::NoError)
+        read.error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    return read;
+}
+
+QCoro::Task<WholeFile> readWholeFileInBackground(QString path)
+{
+    QFuture<WholeFile> reading = QtConcurrent::run(&backgroundPool(), [path] { return readWholeFile(path); });
+    WholeFile file = co_await reading;
+    co_return file;
+}
+
+} // namespace kelvora
