@@ -1,6 +1,7 @@
-// The hospital's other collections below /api/hms/: the doctor roster, departments, wards and beds,
-// admissions, the laboratory, the theatre, the tariff, insurance and the reports. Most are plain
-// collections (bare lists); only what the client relies on has rules of its own.
+// The hospital's other collections below /api/hms/: wards and beds, admissions, the laboratory, the
+// theatre and insurance. Most are plain collections (bare lists); only what the client relies on has
+// rules of its own. The masters (roster, departments, tariff) are in hms_admin.cpp, the reports in
+// hms_reports.cpp.
 
 #include "routes/hms_shared.h"
 
@@ -28,36 +29,8 @@ CollectionOptions plain(const QString& collection)
     return options;
 }
 
-// PUT path: flips the document's isActive.
-void toggleRoute(ServerContext& ctx, const QString& path, const QString& collection, const char* flag, bool to,
-                 bool flip = false)
+void registerWards(ServerContext& ctx)
 {
-    ctx.router.put(path, Access::Tenant, [&ctx, collection, flag, to, flip](Request& request) {
-        const QString tenant = request.tenantId();
-        auto doc = ctx.store.get(tenant, collection, request.param(QStringLiteral("id")));
-        if (!doc)
-            return Response::error(404, QStringLiteral("Not found"));
-        (*doc)[flag] = flip ? !doc->value(flag, true) : to;
-        return Response::ofJson(ctx.store.put(tenant, collection, request.param(QStringLiteral("id")), *doc));
-    });
-}
-
-void registerStaffAndWards(ServerContext& ctx)
-{
-    CollectionOptions doctors = plain(kDoctors);
-    doctors.validate = [](Request&, json& doc, const json*) -> std::optional<Response> {
-        if (textField(doc, "firstName").trimmed().isEmpty())
-            return Response::error(400, QStringLiteral("First name is required"));
-        doc["fullName"] = toStd((textField(doc, "firstName") + QLatin1Char(' ') + textField(doc, "lastName")).trimmed());
-        return std::nullopt;
-    };
-    addCollectionRoutes(ctx, QStringLiteral("/api/hms/staff/doctors"), doctors);
-    toggleRoute(ctx, QStringLiteral("/api/hms/staff/doctors/{id}/activate"), kDoctors, "isActive", true);
-    toggleRoute(ctx, QStringLiteral("/api/hms/staff/doctors/{id}/deactivate"), kDoctors, "isActive", false);
-
-    addCollectionRoutes(ctx, QStringLiteral("/api/hms/departments"), plain(kDepartments));
-    toggleRoute(ctx, QStringLiteral("/api/hms/departments/{id}/toggle-status"), kDepartments, "isActive", false, true);
-
     CollectionOptions wards = plain(kWards);
     wards.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
         if (!existing && !doc.contains("beds"))
@@ -198,11 +171,9 @@ void registerLabAndTariff(ServerContext& ctx)
                                               request.param(QStringLiteral("id")))));
     });
 
-    addCollectionRoutes(ctx, QStringLiteral("/api/hms/service-charges"), plain(kServiceCharges));
-    toggleRoute(ctx, QStringLiteral("/api/hms/service-charges/{id}/toggle-status"), kServiceCharges, "isActive", false, true);
 }
 
-void registerInsuranceAndReports(ServerContext& ctx)
+void registerInsurance(ServerContext& ctx)
 {
     CollectionOptions companies = plain(kInsuranceCompanies);
     companies.validate = [](Request&, json& doc, const json*) -> std::optional<Response> {
@@ -283,31 +254,13 @@ void registerInsuranceAndReports(ServerContext& ctx)
     ctx.router.put(QStringLiteral("/api/hms/lab/orders/{id}/collect-sample"), Access::Tenant,
                    decide(QStringLiteral("hms_lab_orders"), QStringLiteral("SampleCollected")));
 
-    ctx.router.get(QStringLiteral("/api/hms/reports/census"), Access::Tenant, [&ctx](Request& request) {
-        const QString tenant = request.tenantId();
-        qint64 beds = 0, occupied = 0;
-        for (const json& ward : all(ctx, tenant, kWards))
-            for (const json& bed : ward.value("beds", json::array())) {
-                ++beds;
-                occupied += bed.value("status", "") == std::string("Occupied") ? 1 : 0;
-            }
-        return Response::ofJson(json{{"totalPatients", ctx.store.list(tenant, kPatients).total},
-                                     {"totalBeds", beds},
-                                     {"occupiedBeds", occupied},
-                                     {"appointmentsToday", ctx.store.list(tenant, kAppointments).total}});
-    });
-    for (const char* report : {"daily-mis", "revenue", "bed-occupancy"})
-        ctx.router.get(QStringLiteral("/api/hms/reports/") + QLatin1String(report), Access::Tenant,
-                       [](Request&) { return Response::ofJson(json::object()); });
-    ctx.router.get(QStringLiteral("/api/hms/reports/doctor-performance"), Access::Tenant,
-                   [](Request&) { return Response::ofJson(json::array()); });
 }
 
 void registerHmsCatalogueRoutes(ServerContext& ctx)
 {
-    registerStaffAndWards(ctx);
+    registerWards(ctx);
     registerLabAndTariff(ctx);
-    registerInsuranceAndReports(ctx);
+    registerInsurance(ctx);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// Demo data of the hospital "carewell": doctors (one of them inactive), patients with record numbers,
-// the day's appointments with tokens, a tariff, lab tests, wards with beds and two insurers. Only added
-// when the hospital has no patients yet.
+// Demo data of the hospital "carewell": patients with record numbers, the day's appointments with
+// tokens, lab tests, wards with beds and two insurers. Only added when the hospital has no patients yet.
+// The roster, the departments and the tariff are hms_admin.cpp's; the month of stays hms_reports.cpp's.
 
 #include "routes/hms_shared.h"
 
@@ -26,23 +26,6 @@ void seedHmsDemo(ServerContext& ctx)
     if (ctx.store.list(kTenant, kPatients).total > 0)
         return;
     ctx.store.transaction([&] {
-        const json doctors = json::array({
-            json{{"id", "doc-1"}, {"firstName", "Priya"}, {"lastName", "Sharma"}, {"fullName", "Priya Sharma"},
-                 {"specialty", "General Medicine"}, {"departmentName", "General Medicine"}, {"standardConsultationFee", 500.0},
-                 {"licenseNumber", "KMC-40211"}, {"isActive", true}},
-            json{{"id", "doc-2"}, {"firstName", "Rajesh"}, {"lastName", "Iyer"}, {"fullName", "Dr. Rajesh Iyer"},
-                 {"specialty", "Cardiology"}, {"departmentName", "Cardiology"}, {"standardConsultationFee", 800.0},
-                 {"licenseNumber", "KMC-38870"}, {"isActive", true}},
-            json{{"id", "doc-3"}, {"firstName", "Meera"}, {"lastName", "Nair"}, {"fullName", "Meera Nair"},
-                 {"specialty", "Paediatrics"}, {"departmentName", "Paediatrics"}, {"standardConsultationFee", 600.0},
-                 {"licenseNumber", "KMC-41002"}, {"isActive", true}},
-            json{{"id", "doc-4"}, {"firstName", "Arjun"}, {"lastName", "Rao"}, {"fullName", "Arjun Rao"},
-                 {"specialty", "Orthopaedics"}, {"departmentName", "Orthopaedics"}, {"standardConsultationFee", 700.0},
-                 {"licenseNumber", "KMC-35519"}, {"isActive", false}},
-        });
-        for (const json& d : doctors)
-            ctx.store.insert(kTenant, kDoctors, d);
-
         struct Patient {
             const char* id;
             const char* first;
@@ -95,22 +78,6 @@ void seedHmsDemo(ServerContext& ctx)
                                       {"startTime", a["scheduledTime"]},
                                       {"status", a["status"] == "Completed" ? "Closed" : "Active"}});
         }
-
-        struct Charge {
-            const char* name;
-            const char* code;
-            const char* category;
-            double price;
-        };
-        for (const Charge& c : {Charge{"OPD Consultation", "CON-01", "Consultation", 500.0},
-                                Charge{"Specialist Consultation", "CON-02", "Consultation", 800.0},
-                                Charge{"X-Ray Chest PA", "RAD-01", "Procedure", 450.0},
-                                Charge{"ECG", "CAR-01", "Procedure", 300.0},
-                                Charge{"Wound Dressing", "PRC-04", "Procedure", 250.0},
-                                Charge{"General Ward (per day)", "ROOM-01", "Room", 1500.0}})
-            ctx.store.insert(kTenant, kServiceCharges,
-                             json{{"serviceName", c.name}, {"serviceCode", c.code}, {"category", c.category},
-                                  {"basePrice", c.price}, {"isActive", true}});
 
         struct Test {
             const char* code;
