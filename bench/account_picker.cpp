@@ -11,6 +11,7 @@
 
 #include "core/container/provider_container.h"
 #include "features/accounting/widgets/account_autocomplete.h"
+#include "support/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -122,9 +123,5 @@ BENCHMARK(bare_filter_5000)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "features/inventory/providers/bulk_add_provider.h"
 #include "features/inventory/screens/bulk_add_screen.h"
 #include "features/inventory/widgets/bulk_add_grid.h"
+#include "support/bench_main.h"
 #include "support/keystrokes.h"
 
 #include <benchmark/benchmark.h>
@@ -113,9 +114,5 @@ BENCHMARK(BM_SaveAll500Rows)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "features/challans/providers/challan_form_provider.h"
 #include "features/challans/screens/challan_form_screen.h"
 #include "features/challans/screens/incoming_challan_list_screen.h"
+#include "support/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -165,9 +166,5 @@ BENCHMARK(form_keystroke_line_50_of_100)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -15,6 +15,7 @@
 #include "core/json_parse.h"
 #include "features/accounting/models/accounting_records.h"
 #include "features/accounting/screens/general_ledger_screen.h"
+#include "support/bench_main.h"
 #include "support/timings.h"
 
 #include <benchmark/benchmark.h>
@@ -186,9 +187,5 @@ BENCHMARK(bare_first_page)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -13,6 +13,7 @@
 #include "core/json_parse.h"
 #include "features/hms/services/hms_replies.h"
 #include "features/hms/widgets/reception_list.h"
+#include "support/bench_main.h"
 #include "support/timings.h"
 
 #include <benchmark/benchmark.h>
@@ -155,9 +156,5 @@ BENCHMARK(reception_layout_5000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -12,6 +12,7 @@
 
 #include "features/hms/models/hms_desk_rules.h"
 #include "features/hms/widgets/patient_filter.h"
+#include "support/bench_main.h"
 #include "support/timings.h"
 #include "widgets/text_table.h"
 
@@ -158,9 +159,5 @@ BENCHMARK(bare_sum_50000)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -10,6 +10,7 @@
 // Counters are in milliseconds.
 
 #include "features/inventory/widgets/medicine_cards.h"
+#include "support/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -187,9 +188,5 @@ BENCHMARK(bare_scroll_frame_20000)->Unit(benchmark::kMillisecond)->Iterations(20
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -24,6 +24,7 @@
 #include "features/inventory/providers/inventory_provider.h"
 #include "features/inventory/services/inventory_service.h"
 #include "services/database_service.h"
+#include "support/bench_main.h"
 #include "support/bench_store.h"
 
 #include <benchmark/benchmark.h>
@@ -282,9 +283,5 @@ BENCHMARK(bare_join_20000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QApplication>(argc, argv);
 }

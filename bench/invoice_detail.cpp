@@ -3,6 +3,7 @@
 // worker, its pages drawn as images on a worker at the screen's resolution, the preview fitted and
 // painted. Beside it the bare work the screen wraps: the same PDF built and its pages drawn, with no
 // screen around them. Goal: under 150 ms to the painted page.
+#include "core/clock.h"
 #include "features/invoices/screens/invoice_detail_screen.h"
 #include "features/invoices/services/invoice_detail_document.h"
 #include "features/invoices/services/invoice_service.h"
@@ -91,6 +92,7 @@ BENCHMARK(BM_BarePdfAndPages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    kelvora::Clock::readTimeZoneOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

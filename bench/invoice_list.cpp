@@ -25,6 +25,7 @@
 #include "features/invoices/widgets/invoice_list_view.h"
 #include "services/database_service.h"
 #include "services/local_db/sqlite_connection.h"
+#include "support/bench_main.h"
 #include "support/bench_store.h"
 
 #include <benchmark/benchmark.h>
@@ -332,9 +333,5 @@ BENCHMARK(bare_local_search_10000)->Unit(benchmark::kMillisecond)->Iterations(10
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -4,6 +4,7 @@
 // beside a bare QPdfWriter/QPainter program that writes the same rows on the same pages with the same
 // faces and no layout layer; the two are written in turn, one of each per iteration, so that a busy
 // machine slows both alike, and the run ends with the ratio of their median times.
+#include "core/clock.h"
 #include "services/pdf/challan_document.h"
 #include "services/pdf/dot_matrix_document.h"
 #include "services/pdf/invoice_document.h"
@@ -285,6 +286,7 @@ BENCHMARK(BM_ChallanPdf110Lines)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    kelvora::Clock::readTimeZoneOnce();
     // Documents need the font database, which needs a GUI application (no window is shown).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -13,6 +13,7 @@
 #include "core/json_parse.h"
 #include "features/premium_ledgers/screens/ledger_screens.h"
 #include "services/api_client.h"
+#include "support/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -180,9 +181,5 @@ BENCHMARK(bare_sort_20000)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -19,6 +19,7 @@
 #include "services/database_service.h"
 #include "services/local_db/db_worker.h"
 #include "services/local_db/local_search.h"
+#include "support/bench_main.h"
 #include "support/bench_store.h"
 #include "support/drug_data.h"
 #include "support/timings.h"
@@ -233,9 +234,5 @@ BENCHMARK(snapshot_20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -15,6 +15,7 @@
 // p99 2.4 ms (bare 1.2 / 6.5 ms); dialog_200_fields p50 25.6 ms, p99 33 ms. A style sheet on the list
 // view itself (a transparent background) made the same repaint take 35-40 ms.
 
+#include "core/clock.h"
 #include "features/audit/models/audit_log.h"
 #include "features/audit/screens/audit_change_dialog.h"
 #include "core/theme/app_theme.h"
@@ -248,6 +249,7 @@ BENCHMARK(bare_compare_200_fields)->Unit(benchmark::kMillisecond)->Iterations(20
 
 int main(int argc, char** argv)
 {
+    kelvora::Clock::readTimeZoneOnce();
     QApplication app(argc, argv);
     AppTheme::apply(app); // the client's palette, font and style sheet, as the screens are drawn with them
     benchmark::Initialize(&argc, argv);

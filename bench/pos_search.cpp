@@ -5,6 +5,7 @@
 //
 //   bench_pos_search [--benchmark_filter=...]
 
+#include "core/clock.h"
 #include "features/billing/logic/cart_operations.h"
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
@@ -105,6 +106,7 @@ BENCHMARK(BM_GroupingOfFetchedRows)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    kelvora::Clock::readTimeZoneOnce();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Store::instance();

@@ -11,6 +11,7 @@
 //
 // Counters are in milliseconds; p99 is what the 16 ms goal is read against.
 
+#include "core/clock.h"
 #include "features/purchase/providers/purchase_form_provider.h"
 #include "support/purchase_sources.h"
 #include "features/purchase/screens/purchase_entry_screen.h"
@@ -134,6 +135,7 @@ BENCHMARK(BM_StoreSearchOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    kelvora::Clock::readTimeZoneOnce();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

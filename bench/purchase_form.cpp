@@ -5,6 +5,7 @@
 
 #include "core/calc_engine/item_calculator.h"
 #include "features/purchase/providers/purchase_form_provider.h"
+#include "support/bench_main.h"
 #include "support/purchase_sources.h"
 
 #include <QCoreApplication>
@@ -119,9 +120,5 @@ BENCHMARK(BM_EveryLineRecomputed)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

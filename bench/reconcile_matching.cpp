@@ -11,6 +11,7 @@
 // Counters are in milliseconds.
 
 #include "features/challans/logic/bulk_reconcile_split.h"
+#include "support/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,9 +138,5 @@ BENCHMARK(bare_compare_200_by_200)->Unit(benchmark::kMillisecond)->Iterations(20
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -16,6 +16,7 @@
 #include "features/reports/providers/reports_provider.h"
 #include "features/reports/screens/reports_screen.h"
 #include "services/api_client.h"
+#include "support/bench_main.h"
 #include "support/timings.h"
 
 #include <benchmark/benchmark.h>
@@ -172,9 +173,5 @@ BENCHMARK(bare_labels)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QApplication>(argc, argv);
 }

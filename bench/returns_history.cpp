@@ -15,6 +15,7 @@
 
 #include "features/returns/providers/note_list_provider.h"
 #include "features/returns/widgets/note_history_list.h"
+#include "support/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -178,9 +179,5 @@ BENCHMARK(bare_append_after_5000)->Unit(benchmark::kMillisecond)->Iterations(30)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvora::bench::runBenchmarks<QApplication>(argc, argv);
 }

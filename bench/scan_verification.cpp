@@ -3,6 +3,7 @@
 // longest the UI thread went without serving a 5 ms timer meanwhile is the max_ui_gap_ms counter (the
 // window answering). Beside it the bare work the page wraps: the same three pages drawn on the calling
 // thread. Goal: the pages in under 1.5 s, the window answering throughout.
+#include "core/clock.h"
 #include "features/purchase/screens/scan_verification_screen.h"
 #include "widgets/page_images_view.h"
 #include "services/pdf_pages.h"
@@ -124,6 +125,7 @@ BENCHMARK(BM_BareBillPages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    kelvora::Clock::readTimeZoneOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

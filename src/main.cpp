@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "core/clock.h"
 #include "core/theme/font_config_warm_up.h"
 #include "core/widgets/app_logo.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     if (kelvora::handleVelopackHook(args))
         return 0;
 
+    kelvora::Clock::readTimeZoneOnce();
     // Fontconfig's set-up runs beside the application's own until the first text needs it.
     kelvora::startFontConfigWarmUp();
     // So does decoding the logo the first window shows.

@@ -3,6 +3,9 @@
 #include <QCoro/QCoroSignal>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <ctime>
 
 namespace kelvora {
 
@@ -37,6 +40,17 @@ Clock& Clock::current()
 Clock* Clock::install(Clock* clock)
 {
     return std::exchange(g_installed, clock);
+}
+
+void Clock::readTimeZoneOnce()
+{
+#if defined(Q_OS_LINUX)
+    static const char* const systemZoneFile = "/etc/localtime";
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QString::fromLatin1(systemZoneFile)))
+        return;
+    qputenv("TZ", QByteArray(":") + systemZoneFile);
+    tzset();
+#endif
 }
 
 QDateTime Clock::now() { return current().nowUtcImpl().toLocalTime(); }

@@ -32,6 +32,14 @@ public:
     static QDate today();  // the local date
     static qint64 msecsSinceEpoch();
 
+    // Reads the machine's time zone once for the whole run. Called first thing in main, before any local
+    // time is read. Without it the C library looks at the zone file on disk at every conversion to or from
+    // local time (a file-system call each), which made reading a reply of thousands of dated records cost
+    // more than decoding its JSON. The zone is the same one: TZ names the system's own file, which the C
+    // library and Qt both read as the system zone. A TZ already set is left as it is. A change of the
+    // machine's zone is seen at the next start.
+    static void readTimeZoneOnce();
+
     // Monotonic time since an arbitrary start; setting the wall clock does not move it.
     static std::chrono::milliseconds elapsed();
 
