@@ -4,6 +4,7 @@
 #include "core/theme/app_typography.h"
 #include "features/hms/screens/appointment_queue_screen.h"
 #include "features/hms/screens/hms_billing_checkout_screen.h"
+#include "features/hms/screens/hms_reports_screen.h"
 #include "features/hms/screens/insurance_master_screen.h"
 #include "features/hms/screens/invoice_list_screen.h"
 #include "features/hms/screens/patient_search_screen.h"
@@ -82,6 +83,7 @@ QWidget* HmsShellScreen::buildContent(int index)
     case insurance: return new InsuranceMasterScreen(m_scope, m_contentArea);
     case invoices: return new hms::InvoiceListScreen(m_scope, m_contentArea);
     case payments: return new PaymentHistoryScreen(m_scope, m_contentArea);
+    case reports: return new HmsReportsScreen(m_scope, m_contentArea);
     default:
         // The clinical and administrative screens arrive with their own items.
         return new PlaceholderPage(destinations()[size_t(index)].label, m_contentArea);

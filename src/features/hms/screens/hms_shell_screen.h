@@ -28,6 +28,8 @@ public:
     static constexpr int insurance = 9;
     static constexpr int invoices = 10;
     static constexpr int payments = 11;
+    static constexpr int reports = 13;
+    static constexpr int adminSettings = 14;
 
     static const std::vector<NavigationRail::Destination>& destinations();
 
