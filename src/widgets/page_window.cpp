@@ -70,6 +70,8 @@ bool PageWindow::eventFilter(QObject* watched, QEvent* event)
 
 void PageWindow::done(int result)
 {
+    if (!m_closed && m_closeGuard && !m_closeGuard())
+        return;
     if (!m_closed) {
         m_closed = true;
         Q_EMIT closed();

@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 
+#include <functional>
+
 namespace kelvora {
 
 class PageWindow : public QDialog {
@@ -16,6 +18,10 @@ public:
     static PageWindow* open(QWidget* screen, const QString& title, QWidget* opener);
 
     QWidget* screen() const { return m_screen; }
+
+    // Asked before the page closes in any way (Esc, the window's close, its screen's back arrow): false
+    // keeps it open, and the guard closes it later itself when it wants (after a question, say).
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
 
     // Ends once the page has closed, by the user or its screen, or has gone with its window; one turn of
     // the event loop later, never from inside the page's own closing.
@@ -31,6 +37,7 @@ protected:
 private:
     PageWindow(QWidget* screen, const QString& title, QWidget* opener);
     QWidget* m_screen;
+    std::function<bool()> m_closeGuard;
     bool m_closed = false;
 };
 

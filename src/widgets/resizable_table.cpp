@@ -69,12 +69,19 @@ QSize ResizableTableHeader::sizeHint() const
     for (const auto& column : m_controller.columns())
         total += column.width;
     const int height = QFontMetrics(labelFont()).height() + 2 * padding + 4;
-    return {int(std::ceil(total)) + 2 * (padding + edgeGap), std::max(height, 14 + 2 * padding)};
+    return {int(std::ceil(total)) + m_leading + padding + edgeGap, std::max(height, 14 + 2 * padding)};
+}
+
+void ResizableTableHeader::setLeadingWidth(int width)
+{
+    m_leading = width;
+    updateGeometry();
+    update();
 }
 
 QRect ResizableTableHeader::handleRect(int column) const
 {
-    double x = padding + edgeGap;
+    double x = m_leading;
     for (int i = 0; i < column; ++i)
         x += m_controller.width(i);
     x += m_controller.width(column) - handleWidth;
@@ -111,7 +118,7 @@ void ResizableTableHeader::paintEvent(QPaintEvent*)
     painter.drawPath(path);
 
     painter.setFont(labelFont());
-    double x = padding + edgeGap;
+    double x = m_leading;
     const int top = padding;
     const int inner = height() - 2 * padding;
     QColor handleLine(0x9C, 0xA3, 0xAF);

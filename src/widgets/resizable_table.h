@@ -55,6 +55,9 @@ public:
     QRect handleRect(int column) const;
 
     QSize sizeHint() const override;
+    // The blank before the first column (the rows' cells that come before the header's columns); the
+    // padding and the end gap unless set.
+    void setLeadingWidth(int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,6 +70,7 @@ private:
     QFont labelFont() const;
 
     ResizableTableController& m_controller;
+    int m_leading = padding + edgeGap;
     int m_dragColumn = -1;
     double m_lastX = 0;
 };

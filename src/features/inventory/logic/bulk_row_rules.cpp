@@ -65,6 +65,14 @@ ExpiryTyping typeExpiry(const QString& text)
     return out;
 }
 
+QDateTime expiryInMonth(const std::optional<QDateTime>& current, const QDateTime& typed)
+{
+    if (current && current->isValid() && current->date().year() == typed.date().year()
+        && current->date().month() == typed.date().month())
+        return *current;
+    return typed;
+}
+
 std::optional<double> customGstRate(const QString& text)
 {
     const QString trimmed = text.trimmed();

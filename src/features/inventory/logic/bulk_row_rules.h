@@ -32,6 +32,10 @@ ExpiryTyping typeExpiry(const QString& text);
 
 inline constexpr char kInvalidExpiry[] = "Invalid expiry";
 
+// The expiry a row keeps after `typed` named a month: its own date when that lies in the typed month
+// already (retyping the month a stored expiry shows changes nothing), else the typed date.
+QDateTime expiryInMonth(const std::optional<QDateTime>& current, const QDateTime& typed);
+
 // A custom GST rate as typed: digits with at most one point, 0 to 100, rounded to two decimals. Anything
 // else (letters, "nan", "inf", a sign, out of range) gives nothing.
 std::optional<double> customGstRate(const QString& text);

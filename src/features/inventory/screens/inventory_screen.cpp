@@ -10,6 +10,7 @@
 #include "core/widgets/busy_mark.h"
 #include "features/inventory/providers/inventory_provider.h"
 #include "features/inventory/screens/bulk_add_screen.h"
+#include "features/inventory/screens/bulk_edit_screen.h"
 #include "features/inventory/screens/medicine_form_screen.h"
 #include "features/inventory/screens/stock_adjustment_screen.h"
 #include "features/inventory/widgets/advanced_filters_dialog.h"
@@ -21,7 +22,6 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
-#include "widgets/placeholder_page.h"
 #include "widgets/progress_dialog.h"
 
 #include <QComboBox>
@@ -379,7 +379,8 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
         openPage(new StockAdjustmentScreen(m_scope), QStringLiteral("Stock Adjustments"));
     });
     connect(bulkEdit, &QPushButton::clicked, this, [this] {
-        openPage(new PlaceholderPage(QStringLiteral("Bulk Edit")), QStringLiteral("Bulk Edit"));
+        PageWindow* page = BulkEditScreen::open(m_scope, this);
+        connect(page, &PageWindow::closed, this, [this] { m_scope.read(inventoryProvider).refresh(); });
     });
     connect(bulkAdd, &QPushButton::clicked, this, [this] {
         openPage(new BulkAddScreen(m_scope), QStringLiteral("Bulk Add Inventory"));

@@ -1,0 +1,386 @@
+#include "features/inventory/screens/bulk_edit_screen.h"
+
+#include "core/clock.h"
+#include "core/container/holder_follower.h"
+#include "core/container/provider_container.h"
+#include "core/widgets/app_notification.h"
+#include "core/widgets/busy_mark.h"
+#include "core/widgets/snack_bar.h"
+#include "features/inventory/providers/bulk_edit_provider.h"
+#include "features/inventory/widgets/bulk_edit_grid.h"
+#include "features/inventory/widgets/medicine_form_dialogs.h"
+#include "features/master_data/providers/master_list_provider.h"
+#include "features/purchase/widgets/purchase_line_details.h"
+#include "providers/gst_rates_provider.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/page_window.h"
+#include "widgets/resizable_table.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+enum BodyPage { LoadingPage, EmptyPage, RowsPage };
+
+QPushButton* barButton(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(32);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: 1px solid rgba(255,255,255,0.6); "
+                                    "border-radius: 6px; padding: 0 12px; font-weight: 600; } "
+                                    "QPushButton:disabled { color: rgba(255,255,255,0.5); border-color: rgba(255,255,255,0.3); }"));
+    return b;
+}
+
+QPushButton* pageButton(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(32);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #0F766E; border: 1px solid #99F6E4; border-radius: 6px; "
+                                    "padding: 0 12px; font-weight: 600; } QPushButton:disabled { color: #9CA3AF; border-color: #E5E7EB; }"));
+    return b;
+}
+
+template <class Entry>
+std::vector<Entry> activeOnly(const std::vector<Entry>& items)
+{
+    std::vector<Entry> out;
+    for (const Entry& e : items)
+        if (e.isActive)
+            out.push_back(e);
+    return out;
+}
+
+} // namespace
+
+BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_root(container.root()), m_columns(new ResizableTableController(bulkEditColumns(), this))
+{
+    setObjectName(QStringLiteral("bulkEditScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#bulkEditScreen { background: #F8FAFC; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+
+    // Title bar.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("bulkEditBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#bulkEditBar { background: #0D9488; }"));
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 8, 16, 8);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("bulkEditBack"));
+    back->setText(QStringLiteral("←"));
+    back->setAutoRaise(true);
+    back->setToolTip(QStringLiteral("Back"));
+    back->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; border: none; }"));
+    barRow->addWidget(back);
+    auto* title = new QLabel(QStringLiteral("Bulk Edit Inventory"), bar);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: white;"));
+    barRow->addWidget(title);
+    barRow->addStretch();
+    m_reset = barButton(QStringLiteral("Reset"), QStringLiteral("bulkEditReset"), bar);
+    m_save = barButton(QString(), QStringLiteral("bulkEditSave"), bar);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #0F766E; border: none; border-radius: 6px; "
+                                         "padding: 0 14px; font-weight: 700; } QPushButton:disabled { background: #CCFBF1; color: #5EADA6; }"));
+    m_saving = new BusyMark(m_save, 16, QColor(0x0D, 0x94, 0x88), BusyMark::Shape::Arc);
+    auto* savingRow = new QHBoxLayout(m_save);
+    savingRow->setContentsMargins(10, 0, 0, 0);
+    savingRow->addWidget(m_saving, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    savingRow->addStretch();
+    m_saving->hide();
+    m_save->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    barRow->addWidget(m_reset);
+    barRow->addWidget(m_save);
+    column->addWidget(bar);
+
+    auto* content = new QWidget(this);
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(16, 12, 16, 8);
+    contentColumn->setSpacing(10);
+    column->addWidget(content, 1);
+
+    // Search and counter.
+    auto* searchRow = new QHBoxLayout;
+    m_search = new QLineEdit(content);
+    m_search->setObjectName(QStringLiteral("bulkEditSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search medicines..."));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumHeight(34);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #D1D5DB; border-radius: 6px; padding: 0 10px; }"));
+    m_counter = new QLabel(content);
+    m_counter->setObjectName(QStringLiteral("bulkEditCounter"));
+    m_counter->setStyleSheet(QStringLiteral("color: #4B5563;"));
+    searchRow->addWidget(m_search, 1);
+    searchRow->addWidget(m_counter);
+    contentColumn->addLayout(searchRow);
+
+    m_banner = new QLabel(content);
+    m_banner->setObjectName(QStringLiteral("bulkEditBanner"));
+    m_banner->setWordWrap(true);
+    m_banner->hide();
+    contentColumn->addWidget(m_banner);
+
+    // The body: a spinner while the first rows come, the empty text, or the table.
+    m_body = new QStackedWidget(content);
+    auto* loading = new QWidget(m_body);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new BusyMark(loading, 32), 0, Qt::AlignCenter);
+    auto* empty = new QLabel(QStringLiteral("No medicines found."), m_body);
+    empty->setObjectName(QStringLiteral("bulkEditEmpty"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    auto* table = new QWidget;
+    auto* tableColumn = new QVBoxLayout(table);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(0);
+    m_header = new ResizableTableHeader(*m_columns, table);
+    m_header->setLeadingWidth(bulk_edit_grid::kStatusWidth);
+    tableColumn->addWidget(m_header);
+    BulkEditGridModel::Hooks hooks;
+    hooks.changed = [this] { holder().notifyItemChanged(); };
+    hooks.gstRates = [this] { return m_root.read(gstRatesProvider).state(); };
+    hooks.customGst = [this](BulkEditItemPtr row) { openCustomGst(std::move(row)); };
+    m_grid = new BulkEditGrid(std::move(hooks), [this](BulkEditItemPtr item) { return detailsFor(std::move(item)); }, table);
+    m_grid->setColumns(m_columns);
+    tableColumn->addWidget(m_grid, 1);
+    auto* sideways = new QScrollArea(m_body);
+    sideways->setObjectName(QStringLiteral("bulkEditTable"));
+    sideways->setWidget(table);
+    sideways->setWidgetResizable(true);
+    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideways->setFrameShape(QFrame::StyledPanel);
+    const auto fitTable = [table, this] {
+        int width = 0;
+        for (int c = 0; c < bulk_edit_grid::ColumnCount; ++c)
+            width += m_grid->columnWidth(c);
+        table->setMinimumWidth(width);
+    };
+    connect(m_columns, &ResizableTableController::changed, table, fitTable);
+    fitTable();
+    m_table = sideways;
+    m_body->insertWidget(LoadingPage, loading);
+    m_body->insertWidget(EmptyPage, empty);
+    m_body->insertWidget(RowsPage, sideways);
+    contentColumn->addWidget(m_body, 1);
+
+    // Paging.
+    auto* footer = new QHBoxLayout;
+    m_prev = pageButton(QStringLiteral("← Prev"), QStringLiteral("bulkEditPrev"), content);
+    m_pageText = new QLabel(content);
+    m_pageText->setObjectName(QStringLiteral("bulkEditPage"));
+    m_next = pageButton(QStringLiteral("Next →"), QStringLiteral("bulkEditNext"), content);
+    footer->addStretch();
+    footer->addWidget(m_prev);
+    footer->addWidget(m_pageText);
+    footer->addWidget(m_next);
+    footer->addStretch();
+    contentColumn->addLayout(footer);
+
+    m_searchTimer = new Timer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(std::chrono::milliseconds(kSearchDelayMs));
+    connect(m_search, &QLineEdit::textEdited, m_searchTimer, [this] { m_searchTimer->start(); });
+    connect(m_searchTimer, &Timer::timeout, this, [this] {
+        const QString text = m_search->text();
+        checkUnsavedAndProceed([this, text] { holder().loadMedicines(1, text); });
+    });
+    connect(back, &QToolButton::clicked, this, &BulkEditScreen::leave);
+    connect(m_reset, &QPushButton::clicked, this, [this] { holder().resetChanges(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { holder().saveAllChanges(); });
+    connect(m_prev, &QPushButton::clicked, this, [this] { checkUnsavedAndProceed([this] { holder().prevPage(); }); });
+    connect(m_next, &QPushButton::clicked, this, [this] { checkUnsavedAndProceed([this] { holder().nextPage(); }); });
+
+    m_lastMessage = holder().state().statusMessage;
+    HolderFollower::follow(m_root, bulkEditProvider, [this](const BulkEditState& s) { render(s); }, this);
+    applyLayout();
+    // The pick lists of the details panels: whatever the master lists hold (their holders load them).
+    m_root.read(categoryListProvider);
+    m_root.read(manufacturerListProvider);
+    // The first page once the page shows, with the search the holder kept.
+    QMetaObject::invokeMethod(this, [this] { holder().loadMedicines(); }, Qt::QueuedConnection);
+}
+
+BulkEditScreen::~BulkEditScreen()
+{
+    // An open cell editor commits into its row as the grid goes, and the row then asks the holder to
+    // publish: the grid goes while the page is still whole, and shows nothing more.
+    m_closing = true;
+    delete m_grid;
+    m_grid = nullptr;
+}
+
+PageWindow* BulkEditScreen::open(ProviderContainer& container, QWidget* opener)
+{
+    auto* screen = new BulkEditScreen(container);
+    PageWindow* page = PageWindow::open(screen, QStringLiteral("Bulk Edit Inventory"), opener);
+    QPointer<BulkEditScreen> guarded(screen);
+    page->setCloseGuard([guarded] {
+        if (!guarded || guarded->m_leaving || guarded->holder().state().dirtyCount() == 0)
+            return true;
+        guarded->leave();
+        return false;
+    });
+    return page;
+}
+
+BulkEditNotifier& BulkEditScreen::holder() const
+{
+    return m_root.read(bulkEditProvider);
+}
+
+void BulkEditScreen::checkUnsavedAndProceed(std::function<void()> action)
+{
+    const int dirty = holder().state().dirtyCount();
+    if (dirty == 0) {
+        action();
+        return;
+    }
+    ConfirmText text;
+    text.title = QStringLiteral("Unsaved Changes");
+    text.message = QStringLiteral("You have %1 unsaved items. If you proceed, these changes will be lost.").arg(dirty);
+    text.confirmLabel = QStringLiteral("Proceed");
+    text.confirmStyle = QStringLiteral("QPushButton { background: #EF4444; color: white; border: none; border-radius: 6px; padding: 6px 16px; }");
+    text.objectName = QStringLiteral("bulkEditUnsaved");
+    ConfirmDialog::launch(text, std::move(action), this);
+}
+
+void BulkEditScreen::leave()
+{
+    checkUnsavedAndProceed([this] {
+        m_leaving = true;
+        if (QWidget* page = window(); page && page != this)
+            page->close();
+        else
+            close();
+    });
+}
+
+void BulkEditScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void BulkEditScreen::applyLayout()
+{
+    const bool compact = width() < kCompactBelow;
+    if (compact == m_compact && m_save->text().size() > 0)
+        return;
+    m_compact = compact;
+    render(holder().state());
+}
+
+void BulkEditScreen::render(const BulkEditState& s)
+{
+    if (m_closing)
+        return;
+    m_grid->setItems(s.items);
+    const int dirty = s.dirtyCount();
+    m_save->setText(QStringLiteral("%1 (%2)").arg(m_compact ? QStringLiteral("Save") : QStringLiteral("Save Changes")).arg(dirty));
+    m_save->setEnabled(!s.isSaving && dirty > 0);
+    m_saving->setVisible(s.isSaving);
+    m_reset->setEnabled(!s.isSaving && !s.isLoading);
+    m_counter->setText(QStringLiteral("%1 of %2 items loaded · %3 modified").arg(s.items.size()).arg(s.totalItems).arg(dirty));
+
+    const bool banner = s.statusMessage && !s.statusMessage->isEmpty();
+    m_banner->setVisible(banner);
+    if (banner) {
+        m_banner->setText(*s.statusMessage);
+        m_banner->setStyleSheet(s.failedCount > 0 ? QStringLiteral("background: #FEF2F2; color: #EF4444; padding: 8px 12px;")
+                                                  : QStringLiteral("background: #F0FDFA; color: #0F766E; padding: 8px 12px;"));
+    }
+    m_body->setCurrentIndex(s.items.empty() ? (s.isLoading ? LoadingPage : EmptyPage) : RowsPage);
+
+    m_prev->setEnabled(s.currentPage >= 2 && !s.isLoading);
+    m_next->setEnabled(s.currentPage < s.totalPages && !s.isLoading);
+    m_pageText->setText(QStringLiteral("Page %1 of %2").arg(s.currentPage).arg(std::max(1, s.totalPages)));
+
+    // A new message while rows failed to save comes as a red snack bar too.
+    if (s.statusMessage && s.statusMessage != m_lastMessage && s.failedCount > 0) {
+        SnackBarOptions red;
+        red.background = QColor(0xEF, 0x44, 0x44);
+        AppNotification::snackBar(this, *s.statusMessage, red);
+    }
+    m_lastMessage = s.statusMessage;
+}
+
+QWidget* BulkEditScreen::detailsFor(BulkEditItemPtr item)
+{
+    BulkEditItem* r = item.get();
+    PurchaseLineDetails::Fields f;
+    f.keep = item;
+    f.genericName = [r] { return r->genericName; };
+    f.setGenericName = [r](const QString& text) { r->genericName = text; };
+    f.barcode = &r->barcode;
+    f.unit = &r->unit;
+    f.schedule = &r->schedule;
+    f.categoryId = &r->categoryId;
+    f.manufacturerId = &r->manufacturerId;
+    f.minStockLevel = &r->minStockLevel;
+    f.expiryAlertDays = &r->expiryAlertDays;
+    f.rackNumber = &r->rackNumber;
+    f.rackRow = &r->rackRow;
+    f.rackColumn = &r->rackColumn;
+    f.units = UnitsOfSaleRow{[r]() -> PurchaseUnitOptions& { return r->unitOptions; }, [r] { return r->unit; },
+                             [r] { return r->sellingPrice; }, [] { return true; }};
+    f.editable = [] { return true; };
+    auto* details = new PurchaseLineDetails(std::move(f), [this, r] {
+        if (m_grid)
+            m_grid->rows().noteItemChanged(r);
+    });
+    details->setObjectName(QStringLiteral("bulkEditDetails"));
+    // Category and manufacturer: the active entries of the master lists, as they change.
+    const auto fill = [this, details] {
+        std::vector<CategoryItem> categories;
+        for (const auto& c : activeOnly(m_root.read(categoryListProvider).state().items))
+            categories.push_back(CategoryItem{c.id, c.name});
+        std::vector<ManufacturerItem> manufacturers;
+        for (const auto& m : activeOnly(m_root.read(manufacturerListProvider).state().items))
+            manufacturers.push_back(ManufacturerItem{m.id, m.name});
+        details->setPickLists(categories, manufacturers);
+    };
+    fill();
+    connect(&m_root.read(categoryListProvider), &StateNotifierBase::changed, details, fill);
+    connect(&m_root.read(manufacturerListProvider), &StateNotifierBase::changed, details, fill);
+    return details;
+}
+
+void BulkEditScreen::openCustomGst(BulkEditItemPtr row)
+{
+    if (!row)
+        return;
+    CustomGstRateDialog::Texts texts;
+    texts.title = QStringLiteral("Custom GST %");
+    texts.line = QStringLiteral("Enter custom GST rate for this item (e.g. 40, 3, 0.25):");
+    texts.label = QStringLiteral("GST %");
+    texts.apply = QStringLiteral("Apply");
+    auto* dialog = new CustomGstRateDialog(this, texts);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, row] {
+        const double rate = *dialog->rate(); // two decimals, as the slab list keeps it
+        m_root.read(gstRatesProvider).addRate(rate);
+        row->gstPercent = rate;
+        holder().notifyItemChanged();
+    });
+    dialog->open();
+}
+
+} // namespace kelvora

@@ -1,0 +1,221 @@
+// The bulk edit page against the stand-in server: a search that finds 120 medicines gives three pages;
+// rows edited by keyboard, paging asks first (Cancel keeps the edits, Proceed drops them), the save sends
+// exactly the changed rows, a refused update marks its row red with the banner and one snack bar, and
+// leaving the page asks first too.
+
+#include "core/widgets/app_notification.h"
+#include "features/inventory/providers/bulk_edit_provider.h"
+#include "features/inventory/screens/bulk_edit_screen.h"
+#include "features/inventory/widgets/bulk_edit_grid.h"
+#include "inventory_rig.h"
+#include "support/await.h"
+#include "support/mock_clock.h"
+#include "support/settle.h"
+#include "support/shown.h"
+#include "support/widget_fit.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/page_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kelvora;
+using namespace kelvora::testing;
+using namespace std::chrono_literals;
+using namespace kelvora::bulk_edit_grid;
+
+namespace {
+
+void typeText(const QString& text)
+{
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+QPushButton* button(QWidget* screen, const char* name)
+{
+    return screen->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+QVariant markOf(BulkEditScreen* screen, int item)
+{
+    BulkEditGrid* grid = screen->grid();
+    return grid->model()->index(grid->rows().viewRowOf(item), Status).data(BulkEditGridModel::MarkRole);
+}
+
+} // namespace
+
+class TestBulkEditScreen : public QObject {
+    Q_OBJECT
+
+    InventoryRig rig;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(rig.start());
+        for (int i = 0; i < 120; ++i) {
+            const auto reply = rig.server.sendJson(
+                "POST", QStringLiteral("/api/medicine"),
+                json{{"name", QStringLiteral("Bulkedit %1").arg(i, 3, 10, QLatin1Char('0')).toStdString()},
+                     {"batchNumber", QStringLiteral("BE-%1").arg(i).toStdString()},
+                     {"stockQuantity", 10.0}, {"mrpPrice", 50.0}, {"sellingPrice", 45.0}, {"gstPercent", 12.0}, {"unit", "Strip"}},
+                rig.token);
+            QCOMPARE(reply.status, 201);
+        }
+    }
+
+    void init()
+    {
+        rig.server.resetControls();
+        rig.makeContainer();
+        ConfirmDialog::setNextAnswer(std::nullopt);
+    }
+
+    void pagesAskBeforeDroppingEditsAndSaveSendsTheChangedRows()
+    {
+        MockClock clock;
+        auto* screen = new BulkEditScreen(*rig.container);
+        screen->resize(1280, 800);
+        QVERIFY(showActive(*screen));
+        QVERIFY(settleNetwork());
+        auto* search = screen->findChild<QLineEdit*>(QStringLiteral("bulkEditSearch"));
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("Bulkedit"));
+        clock.advance(400ms);
+        QVERIFY(settleNetwork());
+        BulkEditNotifier& holder = screen->holder();
+        QCOMPARE(holder.state().totalItems, qint64(120));
+        QCOMPARE(holder.state().totalPages, 3);
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("bulkEditPage"))->text(), QStringLiteral("Page 1 of 3"));
+        QVERIFY(!button(screen, "bulkEditPrev")->isEnabled());
+        QVERIFY(!button(screen, "bulkEditSave")->isEnabled());
+
+        // Two rows typed into: quantity of the first, MRP of the second, Enter taking nothing (a selling
+        // price is there).
+        const auto editTwo = [&] {
+            screen->grid()->editCell(0, Qty);
+            typeText(QStringLiteral("77"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            screen->grid()->editCell(1, Mrp);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            typeText(QStringLiteral("62.5"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        editTwo();
+        QCOMPARE(button(screen, "bulkEditSave")->text(), QStringLiteral("Save Changes (2)"));
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("bulkEditCounter"))->text(),
+                 QStringLiteral("50 of 120 items loaded · 2 modified"));
+        QCOMPARE(markOf(screen, 0).value<QColor>(), QColor(0xF9, 0x73, 0x16));
+
+        // Next asks; Cancel keeps page 1 and its edits.
+        ConfirmDialog::setNextAnswer(false);
+        button(screen, "bulkEditNext")->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(holder.state().currentPage, 1);
+        QCOMPARE(holder.state().dirtyCount(), 2);
+        // Proceed drops them and shows page 2.
+        ConfirmDialog::setNextAnswer(true);
+        button(screen, "bulkEditNext")->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(holder.state().currentPage, 2);
+        QCOMPARE(holder.state().dirtyCount(), 0);
+        QCOMPARE(holder.state().items.front()->name, QStringLiteral("Bulkedit 050"));
+        button(screen, "bulkEditPrev")->click(); // nothing to lose: no question
+        QVERIFY(settleNetwork());
+        QCOMPARE(holder.state().currentPage, 1);
+
+        // Saved: exactly the two changed rows, as their update requests, marked green.
+        editTwo();
+        const QString firstId = holder.state().items[0]->id;
+        const json firstBody = holder.state().items[0]->toApiPayload();
+        QVERIFY(rig.server.clearRequestCounts());
+        button(screen, "bulkEditSave")->click();
+        QVERIFY(settleNetwork());
+        const auto bodies = rig.server.requestBodies(QStringLiteral("/api/medicine/"), QStringLiteral("PUT"));
+        QVERIFY(bodies);
+        QCOMPARE(bodies->size(), 2);
+        QCOMPARE(json::parse(bodies->at(0).toStdString()).dump(), firstBody.dump());
+        QCOMPARE(json::parse(bodies->at(0).toStdString())["stockQuantity"].dump(), std::string("77.0"));
+        QCOMPARE(json::parse(bodies->at(1).toStdString())["mrpPrice"].dump(), std::string("62.5"));
+        QCOMPARE(holder.state().statusMessage, QStringLiteral("Saved 2 items successfully."));
+        QCOMPARE(markOf(screen, 0).value<QColor>(), QColor(0x16, 0xA3, 0x4A));
+        QCOMPARE(markOf(screen, 1).value<QColor>(), QColor(0x16, 0xA3, 0x4A));
+        const auto stored = rig.server.send("GET", QStringLiteral("/api/medicine/") + firstId, {}, rig.token);
+        QCOMPARE(stored.json()["stockQuantity"].get<double>(), 77.0);
+
+        // One update refused: its row red with the message, the banner red, one red snack bar.
+        const BulkEditItems rows = holder.state().items;
+        QVERIFY(rig.server.addFault(ServerFault::answer(QStringLiteral("/api/medicine/") + rows[3]->id, 400,
+                                                        R"({"message":"Stock is locked by an audit"})", QStringLiteral("PUT"))));
+        screen->grid()->editCell(3, Free);
+        typeText(QStringLiteral("5"));
+        screen->grid()->editCell(4, Cost);
+        typeText(QStringLiteral("31"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const qsizetype snacks = AppNotification::shownSnackBars().size();
+        button(screen, "bulkEditSave")->click();
+        QVERIFY(settleNetwork());
+        const QString summary = QStringLiteral("Saved 1 items. 1 failed: Bulkedit 003: Stock is locked by an audit");
+        QCOMPARE(holder.state().statusMessage, summary);
+        QCOMPARE(markOf(screen, 3).value<QColor>(), QColor(0xEF, 0x44, 0x44));
+        QCOMPARE(markOf(screen, 4).value<QColor>(), QColor(0x16, 0xA3, 0x4A));
+        auto* banner = screen->findChild<QLabel*>(QStringLiteral("bulkEditBanner"));
+        QVERIFY(banner->isVisible());
+        QCOMPARE(banner->text(), summary);
+        QVERIFY(banner->styleSheet().contains(QStringLiteral("#EF4444")));
+        QCOMPARE(AppNotification::shownSnackBars().size(), snacks + 1);
+        QCOMPARE(AppNotification::shownSnackBars().back(), summary);
+
+        // A third, orange mark and an open details panel, for the picture.
+        screen->grid()->editCell(6, Hsn);
+        typeText(QStringLiteral("3004"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        screen->grid()->rows().toggleDetails(screen->grid()->rows().viewRowOf(6));
+        QVERIFY(screen->findChild<QWidget*>(QStringLiteral("bulkEditDetails")));
+        QTest::qWait(50);
+        saveGrab(screen, QStringLiteral("bulk_edit_1280"));
+        screen->resize(599, 800);
+        QVERIFY(screen->isCompact());
+        QCOMPARE(button(screen, "bulkEditSave")->text(), QStringLiteral("Save (2)"));
+        QTest::qWait(50);
+        saveGrab(screen, QStringLiteral("bulk_edit_599"));
+        delete screen;
+    }
+
+    void leavingWithEditsAsksFirst()
+    {
+        auto* opener = new QWidget;
+        opener->resize(1280, 800);
+        QVERIFY(showActive(*opener));
+        PageWindow* page = BulkEditScreen::open(*rig.container, opener);
+        QPointer<PageWindow> alive(page);
+        QVERIFY(settleNetwork());
+        auto* screen = qobject_cast<BulkEditScreen*>(page->screen());
+        screen->holder().state().items[0]->stockQuantity += 1;
+        screen->holder().notifyItemChanged();
+
+        ConfirmDialog::setNextAnswer(false);
+        QTest::keyClick(page, Qt::Key_Escape);
+        settleEvents();
+        QVERIFY(alive);
+        QVERIFY(page->isVisible());
+        ConfirmDialog::setNextAnswer(false);
+        screen->findChild<QToolButton*>(QStringLiteral("bulkEditBack"))->click();
+        settleEvents();
+        QVERIFY(alive && page->isVisible());
+
+        ConfirmDialog::setNextAnswer(true);
+        QTest::keyClick(page, Qt::Key_Escape);
+        settleEvents();
+        QVERIFY(!alive || !page->isVisible());
+        delete opener;
+    }
+};
+
+QTEST_MAIN(TestBulkEditScreen)
+#include "tst_bulk_edit_screen.moc"
