@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/hms/screens/appointment_queue_screen.h"
+#include "features/hms/screens/hms_admin_settings_screen.h"
 #include "features/hms/screens/hms_billing_checkout_screen.h"
 #include "features/hms/screens/hms_reports_screen.h"
 #include "features/hms/screens/insurance_master_screen.h"
@@ -84,6 +85,7 @@ QWidget* HmsShellScreen::buildContent(int index)
     case invoices: return new hms::InvoiceListScreen(m_scope, m_contentArea);
     case payments: return new PaymentHistoryScreen(m_scope, m_contentArea);
     case reports: return new HmsReportsScreen(m_scope, m_contentArea);
+    case adminSettings: return new HmsAdminSettingsScreen(m_scope, m_contentArea);
     default:
         // The clinical and administrative screens arrive with their own items.
         return new PlaceholderPage(destinations()[size_t(index)].label, m_contentArea);
