@@ -139,9 +139,9 @@ private slots:
         QVERIFY(screen.scanButton()->isVisible());
         QVERIFY(!screen.scanProgressBar()->isVisible());
         int picks = 0;
-        screen.setFilePicker([&] {
+        screen.setFilePicker([&](const FileQuestion&) {
             ++picks;
-            return bill;
+            return QStringList{bill};
         });
 
         QTest::mouseClick(screen.scanButton(), Qt::LeftButton);
@@ -246,7 +246,7 @@ private slots:
         QVERIFY(screen.isCompact());
         QVERIFY(screen.compactScanButton()->isVisible());
         QVERIFY(!screen.scanButton()->isVisible());
-        screen.setFilePicker([&] { return bill; });
+        screen.setFilePicker([&](const FileQuestion&) { return QStringList{bill}; });
 
         QTest::mouseClick(screen.compactScanButton(), Qt::LeftButton);
         QVERIFY(settleNetwork());
@@ -286,13 +286,13 @@ private slots:
         QVERIFY(showActive(screen));
         const int scansBefore = rig.server.requestCount(QStringLiteral("/api/ocr/scan"));
 
-        screen.setFilePicker([] { return QString(); });
+        screen.setFilePicker([](const FileQuestion&) { return QStringList(); });
         screen.pickAndScanInvoice();
         QVERIFY(settleNetwork());
         QVERIFY(!form.state().isScanning);
 
         const int snacks = AppNotification::shownSnackBars().size();
-        screen.setFilePicker([this] { return files.filePath(QStringLiteral("gone.pdf")); });
+        screen.setFilePicker([this](const FileQuestion&) { return QStringList{files.filePath(QStringLiteral("gone.pdf"))}; });
         screen.pickAndScanInvoice();
         QVERIFY(settleNetwork());
         QCOMPARE(AppNotification::shownSnackBars().size(), snacks + 1);

@@ -1,5 +1,7 @@
 #include "features/challans/logic/reconcile_comparison.h"
 
+#include "core/date_text.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -144,6 +146,55 @@ json billLineMap(const json& item)
                 {"saleDiscountPct", ocrNumber(item, "scheme_discount_pct").value_or(0)},
                 {"batchNumber", ss(ocrText(item, "batch_no"))},
                 {"hsnCode", ss(ocrText(item, "hsn_code"))}};
+}
+
+json billLineMap(const OcrInvoiceItem& item)
+{
+    return json{{"medicineName", ss(item.medicineName.value_or(QString()))},
+                {"quantity", item.quantity.value_or(0)},
+                {"rate", item.rate.value_or(0)},
+                {"freeQuantity", item.freeQty.value_or(0)},
+                {"mrpPrice", item.mrp.value_or(0)},
+                {"gstPercent", item.gstPct.value_or(0)},
+                {"tradeDiscountPct", item.discountPct.value_or(0)},
+                {"saleDiscountPct", item.schemeDiscountPct.value_or(0)},
+                {"batchNumber", ss(item.batchNo.value_or(QString()))},
+                {"hsnCode", ss(item.hsnCode.value_or(QString()))}};
+}
+
+void setBillValue(ReconcileComparisonItem& row, const QString& key, const QVariant& value)
+{
+    static const std::pair<const char*, double ReconcileComparisonItem::*> numbers[] = {
+        {"billQty", &ReconcileComparisonItem::billQty},
+        {"billRate", &ReconcileComparisonItem::billRate},
+        {"billFreeQty", &ReconcileComparisonItem::billFreeQty},
+        {"billMrp", &ReconcileComparisonItem::billMrp},
+        {"billGstPct", &ReconcileComparisonItem::billGstPct},
+        {"billDiscountPct", &ReconcileComparisonItem::billDiscountPct},
+        {"billSaleDiscountPct", &ReconcileComparisonItem::billSaleDiscountPct},
+    };
+    for (const auto& [name, field] : numbers)
+        if (key == QLatin1String(name))
+            row.*field = value.toDouble();
+    if (key == QLatin1String("billBatchNumber"))
+        row.billBatchNumber = value.toString();
+    else if (key == QLatin1String("billHsnCode"))
+        row.billHsnCode = value.toString();
+    row.recalculateStatus();
+}
+
+json reconcileRequestBody(const BillHeader& bill, double billTotal, json items, const QDateTime& nowUtc)
+{
+    const bool credit = bill.paymentMode == QLatin1String("Credit");
+    json due = nullptr;
+    if (credit)
+        due = ss(isoUtcText(bill.dueDate.value_or(nowUtc.addDays(30))));
+    return json{{"billNumber", ss(bill.billNumber)},
+                {"billTotal", billTotal},
+                {"billDate", ss(isoUtcText(bill.billDate.value_or(nowUtc)))},
+                {"paymentMode", ss(bill.paymentMode)},
+                {"dueDate", std::move(due)},
+                {"items", std::move(items)}};
 }
 
 namespace {

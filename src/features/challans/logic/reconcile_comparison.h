@@ -5,10 +5,14 @@
 // with recognised bill lines by name. Used by both reconciliations and their screens.
 
 #include "core/json_readers.h"
+#include "models/ocr_invoice.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelvora {
@@ -50,6 +54,25 @@ struct ReconcileComparisonItem {
 
 // One recognised bill line as the matching takes it: the ten keys, each present (0 or "" for none).
 json billLineMap(const json& ocrItem);
+json billLineMap(const OcrInvoiceItem& item);
+
+// Sets the bill value named by `key` ("billQty", "billRate", "billFreeQty", "billMrp", "billGstPct",
+// "billDiscountPct", "billSaleDiscountPct" as a number; "billBatchNumber", "billHsnCode" as a text; any
+// other key sets nothing), then works the status out again.
+void setBillValue(ReconcileComparisonItem& row, const QString& key, const QVariant& value);
+
+// The bill's header as the user settles it before a reconciliation.
+struct BillHeader {
+    QString billNumber;
+    std::optional<QDateTime> billDate;
+    QString paymentMode = QStringLiteral("Cash"); // "Cash", "Online" or "Credit"
+    std::optional<QDateTime> dueDate;             // sent only for "Credit"
+};
+
+// A challan's reconcile request: the header, the bill total and the bill items. A bill date not picked
+// is `nowUtc`; a credit bill without a due date is due 30 days after `nowUtc`; any other mode sends a
+// null due date. Dates go as UTC text with milliseconds.
+json reconcileRequestBody(const BillHeader& bill, double billTotal, json items, const QDateTime& nowUtc);
 
 // A challan line as the matching reads it.
 struct ChallanLineForMatching {

@@ -5,6 +5,7 @@
 #include "features/challans/screens/outgoing_challan_list_screen.h"
 #include "features/billing/widgets/plain_page.h"
 #include "features/challans/screens/incoming_challan_list_screen.h"
+#include "features/challans/screens/reconcile_screen.h"
 
 #include <QFrame>
 #include <QStackedWidget>
@@ -56,9 +57,13 @@ void ChallanShellScreen::showTab(int index)
         m_pages->removeWidget(old);
         old->deleteLater();
     }
-    // The reconciliation pages stand as titled pages until they are built.
-    const auto reconcile = [](const std::vector<IncomingChallanListItem>& challans, QWidget* over, std::function<void()> closed) {
-        QDialog* page = openPlainPage(challans.size() > 1 ? QStringLiteral("Bulk Reconcile") : QStringLiteral("Reconcile Challan"), over);
+    const auto reconcile = [this](const std::vector<IncomingChallanListItem>& challans, QWidget* over, std::function<void()> closed) {
+        if (challans.size() == 1) {
+            ReconcileScreen::open(m_scope, challans.front().id, over, std::move(closed));
+            return;
+        }
+        // The bulk page stands as a titled page until it is built.
+        QDialog* page = openPlainPage(QStringLiteral("Bulk Reconcile"), over);
         QObject::connect(page, &QObject::destroyed, [closed = std::move(closed)] { closed(); });
     };
     QWidget* page = index == 0 ? static_cast<QWidget*>(new OutgoingChallanListScreen(m_scope, m_pages))

@@ -6,29 +6,10 @@
 #include "core/clock.h"
 #include "core/exception_text.h"
 #include "core/guarded.h"
+#include "features/purchase/providers/bill_scan_run.h"
 #include "features/purchase/providers/purchase_scan_steps.h"
 
-#include <memory>
-
 namespace kelvora {
-
-namespace {
-
-using Answer = std::optional<Result<OcrExtractResponse>>;
-
-// Runs the upload on its own; `answer` is filled when the server's answer (or an error) arrives.
-QCoro::Task<void> upload(QCoro::Task<Result<OcrExtractResponse>> request, std::shared_ptr<Answer> answer,
-                         std::shared_ptr<std::exception_ptr> error)
-{
-    try {
-        *answer = co_await std::move(request);
-    } catch (...) {
-        *error = std::current_exception();
-        *answer = Failure(QString());
-    }
-}
-
-} // namespace
 
 void PurchaseFormNotifier::endScan(const QString& errorMessage)
 {
@@ -43,18 +24,18 @@ void PurchaseFormNotifier::endScan(const QString& errorMessage)
 QCoro::Task<bool> PurchaseFormNotifier::easeProgress(double target, QString stage)
 {
     const Guarded<PurchaseFormNotifier> self(this);
-    const double start = state().scanProgress;
-    for (int step = 1; step <= purchase_scan::kEaseSteps; ++step) {
-        co_await Clock::sleep(purchase_scan::kEaseStep);
+    // Named before the wait: GCC 12 mishandles temporaries inside co_await.
+    std::function<bool(double)> show = [this, self, stage](double value) {
         if (!self)
-            co_return false;
-        const double value = start + (target - start) * step / purchase_scan::kEaseSteps;
+            return false;
         update([&](PurchaseFormState& s) {
             s.scanProgress = value;
             s.scanStage = stage;
         });
-    }
-    co_return true;
+        return true;
+    };
+    const bool shown = co_await purchase_scan::ease(state().scanProgress, target, std::move(show));
+    co_return shown;
 }
 
 QCoro::Task<bool> PurchaseFormNotifier::scanInvoice(QString path)
@@ -76,32 +57,27 @@ QCoro::Task<bool> PurchaseFormNotifier::scanInvoice(QString path)
             s.scanProgress = purchase_scan::kUploadedAt;
             s.scanStage = purchase_scan::stageTexts().first();
         });
-        auto answer = std::make_shared<Answer>();
-        auto uploadError = std::make_shared<std::exception_ptr>();
-        QCoro::Task<void> running = upload(m_sources.scanInvoice(path), answer, uploadError);
-
-        // The ticks look at the answer only between waits, so it is handled within one tick.
-        for (int tick = 0; tick < purchase_scan::kMaxTicks && !answer->has_value(); ++tick) {
-            co_await Clock::sleep(purchase_scan::kTick);
+        std::function<bool(int)> tick = [this, self](int n) {
             if (!self)
-                co_return false;
-            const purchase_scan::TickDisplay shown = purchase_scan::tickDisplay(tick);
+                return false;
+            const purchase_scan::TickDisplay shown = purchase_scan::tickDisplay(n);
             update([&](PurchaseFormState& s) {
                 s.scanProgress = shown.progress;
                 s.scanStage = shown.stage;
             });
-        }
-        co_await std::move(running);
-        if (!self)
+            return true;
+        };
+        QCoro::Task<Result<OcrExtractResponse>> upload = m_sources.scanInvoice(path);
+        const std::optional<Result<OcrExtractResponse>> answer =
+            co_await purchase_scan::awaitWithTicks(std::move(upload), purchase_scan::kMaxTicks, std::move(tick));
+        if (!self || !answer)
             co_return false;
-        if (*uploadError)
-            std::rethrow_exception(*uploadError);
         update([](PurchaseFormState& s) {
             s.scanProgress = 0.9;
             s.scanStage = purchase_scan::kMapping;
         });
 
-        const Result<OcrExtractResponse>& reply = **answer;
+        const Result<OcrExtractResponse>& reply = *answer;
         if (reply.isFailure()) {
             endScan(reply.failure().message);
             co_return false;

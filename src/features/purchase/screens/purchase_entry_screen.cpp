@@ -25,7 +25,6 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -385,9 +384,9 @@ QCoro::Task<void> PurchaseEntryScreen::openFilePicker()
 {
     const Guarded<PurchaseEntryScreen> self(this);
     try {
-        const QString path = m_pickFile ? m_pickFile()
-                                        : QFileDialog::getOpenFileName(this, QStringLiteral("Select Invoice File"), QString(),
-                                                                       QStringLiteral("Invoice (*.pdf *.png *.jpg *.jpeg)"));
+        const QStringList paths = pickFiles(
+            m_pickFile, {QStringLiteral("Select Invoice File"), QStringLiteral("Invoice (*.pdf *.png *.jpg *.jpeg)")}, this);
+        const QString path = paths.value(0);
         if (!self || path.isEmpty())
             co_return;
         if (!QFileInfo(path).isFile()) {

@@ -9,6 +9,7 @@
 
 #include "features/purchase/providers/purchase_form_state.h"
 #include "features/purchase/widgets/medicine_search_bar.h"
+#include "widgets/file_picker.h"
 
 #include <QCoro/QCoroTask>
 #include <QVariant>
@@ -74,7 +75,7 @@ public:
     // Starts the work and returns at once.
     void pickAndScanInvoice();
     // What the scan asks for a file with (empty: none chosen); the platform's file dialog by default.
-    void setFilePicker(std::function<QString()> pick) { m_pickFile = std::move(pick); }
+    void setFilePicker(FilePicker pick) { m_pickFile = std::move(pick); }
     QPushButton* scanButton() const { return m_scanButton; }
     QToolButton* compactScanButton() const { return m_scanIcon; }
     QProgressBar* scanProgressBar() const { return m_scanBar; }
@@ -140,7 +141,7 @@ private:
     QSpacerItem* m_stretchBeforeTotal = nullptr;
     QSpacerItem* m_stretchAfterTotal = nullptr;
     bool m_compact = false;
-    std::function<QString()> m_pickFile;
+    FilePicker m_pickFile;
 };
 
 } // namespace kelvora

@@ -1,0 +1,558 @@
+#include "features/challans/screens/reconcile_screen.h"
+
+#include "core/clock.h"
+#include "core/guarded.h"
+#include "core/number_text.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "core/widgets/app_notification.h"
+#include "core/widgets/busy_mark.h"
+#include "features/challans/providers/reconcile_provider.h"
+#include "features/challans/widgets/challan_form_parts.h"
+#include "features/challans/widgets/reconcile_parts.h"
+#include "features/challans/widgets/reconcile_row_card.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/icons/shell_icons.h"
+#include "widgets/load_state_stack.h"
+#include "widgets/page_window.h"
+#include "widgets/text_table.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kelvora {
+
+using namespace reconcile_view;
+
+namespace {
+
+const QStringList kPaymentModes{QStringLiteral("Cash"), QStringLiteral("Online"), QStringLiteral("Credit")};
+constexpr ComparisonStatus kStatuses[] = {ComparisonStatus::match, ComparisonStatus::mismatch, ComparisonStatus::missing,
+                                          ComparisonStatus::newItem};
+
+QString rupees(double value)
+{
+    return QStringLiteral("₹") + formatMoney2(value);
+}
+
+QString dayText(const std::optional<QDateTime>& day)
+{
+    return day ? QLocale::c().toString(day->date(), QStringLiteral("dd MMM yyyy")) : QString();
+}
+
+// A caption over a value.
+QWidget* labelValue(const QString& caption, QLabel** value, const QString& name, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* label = new QLabel(caption, box);
+    label->setFont(interFont(11, QFont::Normal));
+    setTextColour(label, kGrey);
+    *value = new QLabel(box);
+    (*value)->setObjectName(name);
+    (*value)->setFont(interFont(13, QFont::Medium));
+    column->addWidget(label);
+    column->addWidget(*value);
+    return box;
+}
+
+// A read-only date field: the day and a calendar mark, opening a picker when pressed.
+QPushButton* dateButton(const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setIcon(shellIcon(QStringLiteral("calendar"), kGrey, 16));
+    button->setLayoutDirection(Qt::RightToLeft);
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; background: white; border: 1px solid #D1D5DB; border-radius: 6px; }"));
+    button->setMinimumWidth(150);
+    return button;
+}
+
+} // namespace
+
+// --- the confirmation ---------------------------------------------------------------------------------
+
+ReconcileConfirmDialog::ReconcileConfirmDialog(const ReconcileState& state, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("reconcileConfirm"));
+    setWindowTitle(QStringLiteral("Confirm Reconciliation"));
+    const ComparisonFigures f = state.figures();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 18, 20, 14);
+    column->setSpacing(10);
+    auto* title = new QLabel(QStringLiteral("Confirm Reconciliation"), this);
+    title->setFont(interFont(16, QFont::DemiBold));
+    column->addWidget(title);
+    m_counts = new QLabel(QStringLiteral("Match: %1  |  Mismatch: %2  |  Missing: %3  |  New: %4")
+                              .arg(f.match)
+                              .arg(f.mismatch)
+                              .arg(f.missing)
+                              .arg(f.newItems),
+                          this);
+    m_counts->setObjectName(QStringLiteral("reconcileConfirmCounts"));
+    column->addWidget(m_counts);
+    m_impact = new QLabel(QStringLiteral("Net stock impact: ") + signedUnits(f.stockImpact) + QStringLiteral(" units"), this);
+    m_impact->setObjectName(QStringLiteral("reconcileConfirmImpact"));
+    m_impact->setFont(interFont(13, QFont::Bold));
+    setTextColour(m_impact, f.stockImpact != 0 ? kAmber : kGreen);
+    column->addWidget(m_impact);
+    auto* note = new QLabel(QStringLiteral("This will create a Purchase record and adjust stock accordingly."), this);
+    note->setWordWrap(true);
+    setTextColour(note, kGrey);
+    column->addWidget(note);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("reconcileConfirmCancel"));
+    auto* confirm = new QPushButton(QStringLiteral("Confirm"), this);
+    confirm->setObjectName(QStringLiteral("reconcileConfirmOk"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 6px 16px; border-radius: 6px; }"));
+    confirm->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+// --- the page ------------------------------------------------------------------------------------------
+
+ReconcileScreen::ReconcileScreen(ProviderContainer& scope, QString challanId, QWidget* parent)
+    : QWidget(parent), m_holder(&scope.root().read(reconcileProvider)), m_challanId(std::move(challanId))
+{
+    setObjectName(QStringLiteral("reconcileScreen"));
+    setBackgroundColour(this, AppColors::pageBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QBoxLayout* actions = nullptr;
+    QWidget* bar = challan_form::pageTitleBar(QStringLiteral("Reconcile Challan"), [this] { close(); }, this, nullptr, &actions);
+    m_subtitle = new QLabel(bar);
+    m_subtitle->setObjectName(QStringLiteral("reconcileChallanNumber"));
+    setTextColour(m_subtitle, AppColors::textGrey);
+    actions->addWidget(m_subtitle);
+    column->addWidget(bar);
+
+    m_body = new LoadStateStack(QStringLiteral("reconcile"), this);
+    auto* page = new QWidget(m_body);
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* sections = new QVBoxLayout(content);
+    sections->setContentsMargins(16, 12, 16, 16);
+    sections->setSpacing(12);
+    sections->addWidget(buildChallanCard(content));
+    sections->addWidget(buildScanSection(content));
+    sections->addWidget(buildSummary(content));
+    m_comparison = new QWidget(content);
+    m_cardColumn = new QVBoxLayout(m_comparison);
+    m_cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardColumn->setSpacing(8);
+    m_cardColumn->addWidget(heading({}, QStringLiteral("Line-by-Line Comparison"), m_comparison));
+    sections->addWidget(m_comparison);
+    sections->addWidget(buildBillMeta(content));
+    sections->addWidget(buildItemsTable(content));
+    sections->addStretch(1);
+    scroll->setWidget(content);
+    pageColumn->addWidget(scroll, 1);
+    pageColumn->addWidget(buildBottomBar(page));
+    m_body->setContent(page);
+    column->addWidget(m_body, 1);
+
+    connect(m_holder, &StateNotifierBase::changed, this, &ReconcileScreen::render);
+    render();
+    // Started afresh once the page is on screen.
+    Clock::singleShot(std::chrono::milliseconds(0), this, [this] { m_holder->loadChallan(m_challanId); });
+}
+
+ReconcileScreen::~ReconcileScreen()
+{
+    endGuards(this);
+}
+
+PageWindow* ReconcileScreen::open(ProviderContainer& scope, const QString& challanId, QWidget* opener, std::function<void()> closed)
+{
+    auto* screen = new ReconcileScreen(scope, challanId);
+    PageWindow* page = PageWindow::open(screen, QStringLiteral("Reconcile Challan"), opener);
+    QObject::connect(page, &PageWindow::closed, page, [closed = std::move(closed)] {
+        if (closed)
+            closed();
+    });
+    return page;
+}
+
+QWidget* ReconcileScreen::buildChallanCard(QWidget* parent)
+{
+    QFrame* card = whiteCard(QStringLiteral("reconcileChallanCard"), parent);
+    m_challanCard = card;
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->addWidget(heading(QStringLiteral("receipt"), QStringLiteral("Original Challan"), card));
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(24);
+    grid->addWidget(labelValue(QStringLiteral("Challan #"), &m_challanNumber, QStringLiteral("originalChallanNumber"), card), 0, 0);
+    grid->addWidget(labelValue(QStringLiteral("Supplier"), &m_supplier, QStringLiteral("originalSupplier"), card), 0, 1);
+    grid->addWidget(labelValue(QStringLiteral("Total"), &m_challanTotal, QStringLiteral("originalTotal"), card), 0, 2);
+    grid->addWidget(labelValue(QStringLiteral("Date"), &m_challanDate, QStringLiteral("originalDate"), card), 1, 0);
+    grid->addWidget(labelValue(QStringLiteral("Items"), &m_itemCount, QStringLiteral("originalItems"), card), 1, 1);
+    m_challanTotal->setFont(interFont(13, QFont::Bold));
+    setTextColour(m_challanTotal, QColor(0x16, 0xA3, 0x4A));
+    column->addLayout(grid);
+    return card;
+}
+
+QWidget* ReconcileScreen::buildScanSection(QWidget* parent)
+{
+    QFrame* card = whiteCard(QStringLiteral("reconcileScanCard"), parent);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 12);
+    auto* top = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->addWidget(heading(QStringLiteral("upload"), QStringLiteral("Scan Final Bill"), card));
+    auto* line = new QLabel(QStringLiteral("Upload the supplier's final bill to compare"), card);
+    setTextColour(line, kGrey);
+    titles->addWidget(line);
+    top->addLayout(titles, 1);
+    m_scan = new QPushButton(shellIcon(QStringLiteral("upload"), Qt::white, 16), QStringLiteral("Scan"), card);
+    m_scan->setObjectName(QStringLiteral("reconcileScan"));
+    m_scan->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 6px 14px; border-radius: 6px; }"));
+    connect(m_scan, &QPushButton::clicked, this, &ReconcileScreen::pickAndScan);
+    top->addWidget(m_scan, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    m_progress = new QProgressBar(card);
+    m_progress->setObjectName(QStringLiteral("reconcileProgress"));
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(6);
+    column->addWidget(m_progress);
+    auto* stageRow = new QHBoxLayout;
+    m_stage = new QLabel(card);
+    m_stage->setObjectName(QStringLiteral("reconcileStage"));
+    m_percent = new QLabel(card);
+    m_percent->setObjectName(QStringLiteral("reconcilePercent"));
+    setTextColour(m_percent, kTeal);
+    stageRow->addWidget(m_stage, 1);
+    stageRow->addWidget(m_percent);
+    column->addLayout(stageRow);
+
+    m_scanError = new QWidget(card);
+    m_scanError->setObjectName(QStringLiteral("reconcileScanError"));
+    auto* errorRow = new QHBoxLayout(m_scanError);
+    errorRow->setContentsMargins(0, 0, 0, 0);
+    auto* mark = new QLabel(m_scanError);
+    mark->setPixmap(shellIconPixmap(QStringLiteral("error"), kRed, 18));
+    errorRow->addWidget(mark);
+    m_scanErrorText = new QLabel(m_scanError);
+    m_scanErrorText->setObjectName(QStringLiteral("reconcileScanErrorText"));
+    m_scanErrorText->setWordWrap(true);
+    m_scanErrorText->setTextFormat(Qt::PlainText);
+    setTextColour(m_scanErrorText, kRed);
+    errorRow->addWidget(m_scanErrorText, 1);
+    auto* retry = new QPushButton(QStringLiteral("Retry"), m_scanError);
+    retry->setObjectName(QStringLiteral("reconcileScanRetry"));
+    connect(retry, &QPushButton::clicked, this, &ReconcileScreen::pickAndScan);
+    errorRow->addWidget(retry);
+    column->addWidget(m_scanError);
+    return card;
+}
+
+QWidget* ReconcileScreen::buildSummary(QWidget* parent)
+{
+    QFrame* card = whiteCard(QStringLiteral("reconcileSummary"), parent);
+    m_summary = card;
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->addWidget(heading({}, QStringLiteral("Comparison Summary"), card));
+    auto* tiles = new QHBoxLayout;
+    const QStringList names{QStringLiteral("tileMatch"), QStringLiteral("tileMismatch"), QStringLiteral("tileMissing"), QStringLiteral("tileNew")};
+    for (int i = 0; i < 4; ++i)
+        tiles->addWidget(countTile(kStatuses[i], names[i], &m_counts[i], card), 1);
+    column->addLayout(tiles);
+    auto* totals = new QHBoxLayout;
+    totals->addWidget(labelValue(QStringLiteral("Challan Total"), &m_summaryChallan, QStringLiteral("summaryChallanTotal"), card), 1);
+    totals->addWidget(labelValue(QStringLiteral("Bill Total"), &m_summaryBill, QStringLiteral("summaryBillTotal"), card), 1);
+    totals->addWidget(labelValue(QStringLiteral("Difference"), &m_summaryDiff, QStringLiteral("summaryDifference"), card), 1);
+    column->addLayout(totals);
+    return card;
+}
+
+QWidget* ReconcileScreen::buildItemsTable(QWidget* parent)
+{
+    QFrame* card = whiteCard(QStringLiteral("reconcileItems"), parent);
+    m_itemsBox = card;
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 12);
+    m_itemsHeading = new QLabel(card);
+    m_itemsHeading->setObjectName(QStringLiteral("reconcileItemsHeading"));
+    m_itemsHeading->setFont(interFont(14, QFont::DemiBold));
+    column->addWidget(m_itemsHeading);
+    m_itemsModel = new TextTableModel({QStringLiteral("Medicine"), QStringLiteral("Qty"), QStringLiteral("Rate"), QStringLiteral("GST%"),
+                                       QStringLiteral("Amount")},
+                                      card);
+    auto* view = new TextTableView(card);
+    view->setObjectName(QStringLiteral("reconcileItemsTable"));
+    view->setModel(m_itemsModel);
+    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    view->setTextElideMode(Qt::ElideRight);
+    m_itemsView = view;
+    column->addWidget(view);
+    return card;
+}
+
+QWidget* ReconcileScreen::buildBillMeta(QWidget* parent)
+{
+    QFrame* card = whiteCard(QStringLiteral("reconcileBillMeta"), parent);
+    m_billMeta = card;
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->addWidget(heading({}, QStringLiteral("Bill Details"), card));
+    auto* row = new QHBoxLayout;
+    m_billNumber = new QLineEdit(card);
+    m_billNumber->setObjectName(QStringLiteral("reconcileBillNumber"));
+    connect(m_billNumber, &QLineEdit::textEdited, this, [this](const QString& text) { m_holder->setBillNumber(text); });
+    row->addWidget(challan_form::captioned(QStringLiteral("Bill Number"), m_billNumber, card), 2);
+    m_billDate = dateButton(QStringLiteral("reconcileBillDate"), card);
+    connect(m_billDate, &QPushButton::clicked, this, &ReconcileScreen::pickBillDate);
+    row->addWidget(challan_form::captioned(QStringLiteral("Bill Date"), m_billDate, card), 1);
+    m_paymentMode = new QComboBox(card);
+    m_paymentMode->setObjectName(QStringLiteral("reconcilePaymentMode"));
+    m_paymentMode->addItems(kPaymentModes);
+    connect(m_paymentMode, &QComboBox::activated, this, [this](int index) { m_holder->setPaymentMode(kPaymentModes.value(index)); });
+    row->addWidget(challan_form::captioned(QStringLiteral("Payment Mode"), m_paymentMode, card), 1);
+    m_dueDate = dateButton(QStringLiteral("reconcileDueDate"), card);
+    connect(m_dueDate, &QPushButton::clicked, this, &ReconcileScreen::pickDueDate);
+    m_dueDateField = challan_form::captioned(QStringLiteral("Due Date"), m_dueDate, card);
+    row->addWidget(m_dueDateField, 1);
+    column->addLayout(row);
+    return card;
+}
+
+QWidget* ReconcileScreen::buildBottomBar(QWidget* parent)
+{
+    m_bottom = new QFrame(parent);
+    m_bottom->setObjectName(QStringLiteral("reconcileBottomBar"));
+    m_bottom->setAttribute(Qt::WA_StyledBackground);
+    m_bottom->setStyleSheet(QStringLiteral("#reconcileBottomBar { background: white; border-top: 1px solid #E5E7EB; }"));
+    auto* row = new QHBoxLayout(m_bottom);
+    row->setContentsMargins(16, 10, 16, 10);
+    auto* figures = new QVBoxLayout;
+    figures->setSpacing(0);
+    m_bottomChallan = new QLabel(m_bottom);
+    m_bottomChallan->setObjectName(QStringLiteral("bottomChallan"));
+    m_bottomBill = new QLabel(m_bottom);
+    m_bottomBill->setObjectName(QStringLiteral("bottomBill"));
+    m_bottomDiff = new QLabel(m_bottom);
+    m_bottomDiff->setObjectName(QStringLiteral("bottomDifference"));
+    m_bottomDiff->setFont(interFont(13, QFont::DemiBold));
+    figures->addWidget(m_bottomChallan);
+    figures->addWidget(m_bottomBill);
+    figures->addWidget(m_bottomDiff);
+    row->addLayout(figures, 1);
+    m_reupload = new QPushButton(shellIcon(QStringLiteral("refresh"), kTeal, 16), QStringLiteral("Re-upload"), m_bottom);
+    m_reupload->setObjectName(QStringLiteral("reconcileReupload"));
+    connect(m_reupload, &QPushButton::clicked, this, [this] { m_holder->reuploadBill(); });
+    row->addWidget(m_reupload);
+    m_accept = new QPushButton(shellIcon(QStringLiteral("checkCircle"), Qt::white, 16), QStringLiteral("Accept"), m_bottom);
+    m_accept->setObjectName(QStringLiteral("reconcileAccept"));
+    m_accept->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 8px 18px; border-radius: 6px; }"
+                                           "QPushButton:disabled { background: #99D5CF; }"));
+    connect(m_accept, &QPushButton::clicked, this, [this] { confirmReconcile(); });
+    m_acceptBusy = new BusyMark(m_accept, 14, Qt::white, BusyMark::Shape::Arc);
+    m_acceptBusy->move(10, 10);
+    m_acceptBusy->hide();
+    row->addWidget(m_accept);
+    return m_bottom;
+}
+
+void ReconcileScreen::render()
+{
+    const ReconcileState& s = m_holder->state();
+    m_subtitle->setText(s.challan ? s.challan->challanNumber : QString());
+    if (s.isLoading)
+        m_body->showLoading();
+    else if (s.errorMessage && !s.challan)
+        m_body->showError(*s.errorMessage);
+    else
+        m_body->showContent();
+
+    m_challanCard->setVisible(s.challan.has_value());
+    if (s.challan) {
+        const ChallanDetail& c = *s.challan;
+        m_challanNumber->setText(c.challanNumber);
+        m_supplier->setText(c.supplierName.value_or(QString()));
+        m_challanTotal->setText(rupees(c.totalValue));
+        m_challanDate->setText(QLocale::c().toString(c.challanDate.toLocalTime().date(), QStringLiteral("dd MMM yyyy")));
+        m_itemCount->setText(QStringLiteral("%1 items").arg(c.items.size()));
+    }
+
+    const bool hasRows = !s.comparisonItems.empty();
+    m_scan->setVisible(!s.isScanningBill);
+    const bool showProgress = s.isScanningBill || s.scanCompleted;
+    m_progress->setVisible(showProgress);
+    m_stage->setVisible(showProgress);
+    m_percent->setVisible(s.isScanningBill);
+    m_progress->setValue(int(std::lround(s.scanProgress * 1000)));
+    const QColor barColour = s.isScanningBill ? kTeal : QColor(0x16, 0xA3, 0x4A);
+    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: #E5E7EB; border: none; border-radius: 3px; }"
+                                             "QProgressBar::chunk { background: %1; border-radius: 3px; }")
+                                  .arg(barColour.name()));
+    m_stage->setText(s.scanStage);
+    m_stage->setFont(interFont(12, s.isScanningBill ? QFont::Normal : QFont::DemiBold));
+    setTextColour(m_stage, barColour);
+    m_percent->setText(QString::number(int(std::floor(s.scanProgress * 100))) + QStringLiteral("%"));
+    m_scanError->setVisible(s.errorMessage.has_value() && !hasRows && s.challan.has_value());
+    m_scanErrorText->setText(s.errorMessage.value_or(QString()));
+
+    const ComparisonFigures f = s.figures();
+    m_summary->setVisible(hasRows);
+    m_comparison->setVisible(hasRows);
+    m_billMeta->setVisible(hasRows);
+    m_bottom->setVisible(hasRows);
+    const int counts[] = {f.match, f.mismatch, f.missing, f.newItems};
+    for (int i = 0; i < 4; ++i)
+        m_counts[i]->setText(QString::number(counts[i]));
+    const double challanTotal = s.challan ? s.challan->totalValue : 0;
+    const double difference = s.totalDifference();
+    const QColor diffColour = std::abs(difference) > 1 ? kRed : kGreen;
+    m_summaryChallan->setText(rupees(challanTotal));
+    m_summaryBill->setText(rupees(f.billTotal));
+    m_summaryDiff->setText(signedRupees(difference));
+    setTextColour(m_summaryDiff, diffColour);
+    m_bottomChallan->setText(QStringLiteral("Challan: ") + rupees(challanTotal));
+    m_bottomBill->setText(QStringLiteral("Bill: ") + rupees(f.billTotal));
+    m_bottomDiff->setText(QStringLiteral("Difference: ") + rupees(difference));
+    setTextColour(m_bottomDiff, diffColour);
+    renderCards(s);
+
+    // The bill's header, leaving alone the field being typed into.
+    if (!m_billNumber->hasFocus() && m_billNumber->text() != s.bill.billNumber)
+        m_billNumber->setText(s.bill.billNumber);
+    m_billDate->setText(dayText(s.bill.billDate));
+    m_paymentMode->setCurrentIndex(std::max(0, int(kPaymentModes.indexOf(s.bill.paymentMode))));
+    m_dueDateField->setVisible(s.bill.paymentMode == QLatin1String("Credit"));
+    m_dueDate->setText(dayText(s.bill.dueDate));
+    m_accept->setEnabled(!s.isReconciling);
+    m_accept->setIcon(s.isReconciling ? QIcon() : shellIcon(QStringLiteral("checkCircle"), Qt::white, 16));
+    m_acceptBusy->setVisible(s.isReconciling);
+
+    const bool showItems = !hasRows && !s.isScanningBill && !s.scanCompleted && s.challan && !s.challan->items.empty();
+    m_itemsBox->setVisible(showItems);
+    if (showItems) {
+        m_itemsHeading->setText(QStringLiteral("Challan Items (%1)").arg(s.challan->items.size()));
+        std::vector<TableRow> rows;
+        for (const ChallanItem& item : s.challan->items) {
+            TableRow row{TableCell::plain(item.medicineName), TableCell::plain(QString::number(item.quantity, 'f', 0)),
+                         TableCell::plain(QString::number(item.unitPrice, 'f', 2)), TableCell::plain(QString::number(item.gstPercent, 'f', 1)),
+                         TableCell::strong(QString::number(item.totalPrice, 'f', 2))};
+            for (size_t c = 1; c < row.size(); ++c)
+                row[c].alignRight = true;
+            rows.push_back(std::move(row));
+        }
+        m_itemsModel->setRows(std::move(rows));
+        m_itemsView->setMinimumHeight(std::min(400, 32 + 30 * int(s.challan->items.size())));
+    }
+}
+
+void ReconcileScreen::renderCards(const ReconcileState& s)
+{
+    std::vector<const ReconcileComparisonItem*> rows;
+    for (const auto& row : s.comparisonItems)
+        rows.push_back(row.get());
+    if (rows != m_cardRows) {
+        // Another scan's rows: new cards.
+        for (ReconcileRowCard* card : m_cards)
+            card->deleteLater();
+        m_cards.clear();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int index = int(i);
+            auto* card = new ReconcileRowCard([this, index] { m_holder->toggleItemEditing(index); },
+                                              [this, index](const QString& key, const QVariant& value) {
+                                                  m_holder->updateBillItemField(index, key, value);
+                                              },
+                                              m_comparison);
+            m_cardColumn->addWidget(card);
+            m_cards.push_back(card);
+        }
+        m_cardRows = rows;
+    }
+    for (size_t i = 0; i < m_cards.size(); ++i)
+        m_cards[i]->showRow(*s.comparisonItems[i]);
+}
+
+void ReconcileScreen::pickAndScan()
+{
+    const QStringList paths = pickFiles(
+        m_pickFile, {QStringLiteral("Select Final Bill"), QStringLiteral("Bill (*.pdf *.jpg *.jpeg *.png)")}, this);
+    if (paths.isEmpty() || paths.first().isEmpty())
+        return;
+    m_holder->scanBill(paths.first());
+}
+
+void ReconcileScreen::pickBillDate()
+{
+    const QDate today = Clock::today();
+    const std::optional<QDateTime>& chosen = m_holder->state().bill.billDate;
+    DatePickerDialog::launch(chosen ? chosen->date() : today, {QDate(2020, 1, 1), today.addDays(30)},
+                             [holder = Guarded<ReconcileNotifier>(m_holder)](QDate day) {
+                                 if (holder)
+                                     holder->setBillDate(QDateTime(day, QTime(0, 0)));
+                             },
+                             this);
+}
+
+void ReconcileScreen::pickDueDate()
+{
+    const QDate today = Clock::today();
+    const std::optional<QDateTime>& chosen = m_holder->state().bill.dueDate;
+    DatePickerDialog::launch(chosen ? chosen->date() : today.addDays(30), {today, today.addDays(365)},
+                             [holder = Guarded<ReconcileNotifier>(m_holder)](QDate day) {
+                                 if (holder)
+                                     holder->setDueDate(QDateTime(day, QTime(0, 0)));
+                             },
+                             this);
+}
+
+QCoro::Task<void> ReconcileScreen::confirmReconcile()
+{
+    const Guarded<ReconcileScreen> self(this);
+    if (!co_await askDialog(new ReconcileConfirmDialog(m_holder->state(), this)) || !self)
+        co_return;
+    const Guarded<ReconcileNotifier> holder(m_holder);
+    const bool accepted = co_await m_holder->acceptAndReconcile();
+    if (!self || !holder)
+        co_return;
+    if (accepted) {
+        AppNotification::show(toastHost(), QStringLiteral("Reconciliation successful! Purchase record created."), AppNotificationType::Success);
+        close();
+    } else if (const std::optional<QString>& error = m_holder->state().errorMessage) {
+        AppNotification::snackBar(this, *error, {.background = SnackColors::red});
+    }
+}
+
+QWidget* ReconcileScreen::toastHost()
+{
+    if (auto* page = qobject_cast<PageWindow*>(window()); page && page->parentWidget())
+        return page->parentWidget();
+    return this;
+}
+
+} // namespace kelvora

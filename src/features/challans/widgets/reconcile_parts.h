@@ -1,0 +1,43 @@
+#pragma once
+
+// What the two reconcile pages share: the look of a comparison status (colour, tint, symbol), the white
+// card and heading of a section, a count tile, and the signed texts of stock and money differences.
+
+#include "features/challans/logic/reconcile_comparison.h"
+
+#include <QColor>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QWidget;
+
+namespace kelvora::reconcile_view {
+
+inline const QColor kTeal{0x0D, 0x94, 0x88};
+inline const QColor kGreen{0x10, 0xB9, 0x81};
+inline const QColor kRed{0xEF, 0x44, 0x44};
+inline const QColor kAmber{0xD9, 0x77, 0x06};
+inline const QColor kGrey{0x6B, 0x72, 0x80};
+
+struct StatusLook {
+    QColor colour;
+    QColor tint;
+    QString symbol;
+};
+StatusLook statusLook(ComparisonStatus status);
+
+// A white card with a light border, named `name`.
+QFrame* whiteCard(const QString& name, QWidget* parent);
+// A section's title, with a small teal icon (a shell icon's name) before it when one is given.
+QWidget* heading(const QString& icon, const QString& title, QWidget* parent);
+// The count large over its label, in the status colour on its tint; the count's label is named
+// "<name>Count" and returned through `count`.
+QFrame* countTile(ComparisonStatus status, const QString& name, QLabel** count, QWidget* parent);
+
+// Units with a sign: "+3", "+0", "-3".
+QString signedUnits(int units);
+// The signed rupee difference of the single reconcile page: "+₹12.50", "₹-12.50".
+QString signedRupees(double amount);
+
+} // namespace kelvora::reconcile_view

@@ -1,0 +1,56 @@
+#include "features/purchase/providers/bill_scan_run.h"
+
+#include "core/clock.h"
+#include "features/purchase/providers/purchase_scan_steps.h"
+
+#include <exception>
+#include <memory>
+
+namespace kelvora::purchase_scan {
+
+namespace {
+
+using Answer = std::optional<Result<OcrExtractResponse>>;
+
+// Runs the upload on its own; `answer` is filled when the server's answer (or an error) arrives.
+QCoro::Task<void> runUpload(QCoro::Task<Result<OcrExtractResponse>> request, std::shared_ptr<Answer> answer,
+                            std::shared_ptr<std::exception_ptr> error)
+{
+    try {
+        *answer = co_await std::move(request);
+    } catch (...) {
+        *error = std::current_exception();
+        *answer = Failure(QString());
+    }
+}
+
+} // namespace
+
+QCoro::Task<bool> ease(double from, double to, std::function<bool(double)> show)
+{
+    for (int step = 1; step <= kEaseSteps; ++step) {
+        co_await Clock::sleep(kEaseStep);
+        if (!show(from + (to - from) * step / kEaseSteps))
+            co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<std::optional<Result<OcrExtractResponse>>> awaitWithTicks(QCoro::Task<Result<OcrExtractResponse>> upload,
+                                                                      int maxTicks, std::function<bool(int)> tick)
+{
+    auto answer = std::make_shared<Answer>();
+    auto error = std::make_shared<std::exception_ptr>();
+    QCoro::Task<void> running = runUpload(std::move(upload), answer, error);
+    for (int i = 0; i < maxTicks && !answer->has_value(); ++i) {
+        co_await Clock::sleep(kTick);
+        if (!tick(i))
+            co_return std::nullopt;
+    }
+    co_await std::move(running);
+    if (*error)
+        std::rethrow_exception(*error);
+    co_return std::move(*answer);
+}
+
+} // namespace kelvora::purchase_scan
