@@ -162,6 +162,20 @@ json billLineMap(const OcrInvoiceItem& item)
                 {"hsnCode", ss(item.hsnCode.value_or(QString()))}};
 }
 
+std::optional<RecognisedBill> recognisedBill(const OcrExtractResponse& reply)
+{
+    if (!reply.invoiceData || reply.invoiceData->items.empty())
+        return std::nullopt;
+    RecognisedBill bill;
+    bill.lines.reserve(reply.invoiceData->items.size());
+    for (const OcrInvoiceItem& item : reply.invoiceData->items)
+        bill.lines.push_back(billLineMap(item));
+    bill.number = reply.invoiceData->invoiceNumber;
+    bill.grandTotal = reply.invoiceData->grandTotal;
+    bill.confidence = reply.confidence;
+    return bill;
+}
+
 void setBillValue(ReconcileComparisonItem& row, const QString& key, const QVariant& value)
 {
     static const std::pair<const char*, double ReconcileComparisonItem::*> numbers[] = {

@@ -56,6 +56,16 @@ struct ReconcileComparisonItem {
 json billLineMap(const json& ocrItem);
 json billLineMap(const OcrInvoiceItem& item);
 
+// What one recognition reply brings to a comparison: its lines as bill line maps, in order, and the
+// bill's number, grand total and confidence. None when the reply holds no bill or a bill without lines.
+struct RecognisedBill {
+    std::vector<json> lines;
+    std::optional<QString> number;
+    std::optional<double> grandTotal;
+    double confidence = 0;
+};
+std::optional<RecognisedBill> recognisedBill(const OcrExtractResponse& reply);
+
 // Sets the bill value named by `key` ("billQty", "billRate", "billFreeQty", "billMrp", "billGstPct",
 // "billDiscountPct", "billSaleDiscountPct" as a number; "billBatchNumber", "billHsnCode" as a text; any
 // other key sets nothing), then works the status out again.

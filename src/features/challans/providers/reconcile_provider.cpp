@@ -136,19 +136,17 @@ QCoro::Task<void> ReconcileNotifier::scanBill(QString path)
     const quint64 run = ++m_scanRun;
     // A newer load, scan or re-upload makes this scan's results stale.
     const auto current = [this, self, generation, run] { return self && generation == m_generation && run == m_scanRun; };
-    // Each step's display, false once the scan is stale. The functions are named before the waits:
-    // GCC 12 mishandles temporaries inside co_await.
-    const auto showing = [this, current](QString stage) -> std::function<bool(double)> {
-        return [this, current, stage](double progress) {
-            if (!current())
-                return false;
-            change([&](ReconcileState& s) {
-                s.scanProgress = progress;
-                s.scanStage = stage;
-            });
-            return true;
-        };
+    // The functions are named before the waits: GCC 12 mishandles temporaries inside co_await.
+    purchase_scan::ShowProgress show = [this, current](double progress, const QString& stage) {
+        if (!current())
+            return false;
+        change([&](ReconcileState& s) {
+            s.scanProgress = progress;
+            s.scanStage = stage;
+        });
+        return true;
     };
+    std::function<QCoro::Task<Result<OcrExtractResponse>>()> upload = [this, path] { return m_sources.scan(path); };
     try {
         change([](ReconcileState& s) {
             s.isScanningBill = true;
@@ -156,50 +154,33 @@ QCoro::Task<void> ReconcileNotifier::scanBill(QString path)
             s.scanStage = purchase_scan::kPreparing;
             s.scanCompleted = false;
         });
-        std::function<bool(double)> preparing = showing(purchase_scan::kPreparing);
-        if (!co_await purchase_scan::ease(0, purchase_scan::kPreparedAt, std::move(preparing)))
-            co_return;
-        std::function<bool(double)> uploading = showing(purchase_scan::kUploading);
-        if (!co_await purchase_scan::ease(purchase_scan::kPreparedAt, purchase_scan::kUploadedAt, std::move(uploading)))
-            co_return;
-        showing(purchase_scan::stageTexts().first())(purchase_scan::kUploadedAt);
-        std::function<bool(int)> tick = [showing](int n) {
-            const purchase_scan::TickDisplay shown = purchase_scan::tickDisplay(n);
-            return showing(shown.stage)(shown.progress);
-        };
-        QCoro::Task<Result<OcrExtractResponse>> upload = m_sources.scan(path);
         const std::optional<Result<OcrExtractResponse>> answer =
-            co_await purchase_scan::awaitWithTicks(std::move(upload), purchase_scan::kMaxTicks, std::move(tick));
+            co_await purchase_scan::readBillWithProgress(std::move(upload), show);
         if (!answer || !current())
             co_return;
-        showing(kBuilding)(0.9);
+        show(0.9, kBuilding);
         if (answer->isFailure()) {
             endScan(answer->failure().message);
             co_return;
         }
-        const OcrExtractResponse& read = answer->data();
-        if (!read.invoiceData || read.invoiceData->items.empty()) {
+        const std::optional<RecognisedBill> bill = recognisedBill(answer->data());
+        if (!bill) {
             endScan(kNoItems);
             co_return;
         }
-        const OcrInvoiceData& bill = *read.invoiceData;
-        std::vector<json> maps;
-        maps.reserve(bill.items.size());
-        for (const OcrInvoiceItem& item : bill.items)
-            maps.push_back(billLineMap(item));
         std::vector<ChallanLineForMatching> lines;
         if (state().challan)
             for (const ChallanItem& item : state().challan->items)
                 lines.push_back({item.medicineName, item.quantity, item.unitPrice, item.gstPercent, item.tradeDiscountPct});
-        ComparisonRows rows = buildComparison(lines, maps);
-        const int n = int(bill.items.size());
+        ComparisonRows rows = buildComparison(lines, bill->lines);
+        const int n = int(bill->lines.size());
         change([&](ReconcileState& s) {
-            s.bill.billNumber = bill.invoiceNumber.value_or(QString());
+            s.bill.billNumber = bill->number.value_or(QString());
             s.comparisonItems = std::move(rows);
             s.scanProgress = 1;
-            s.scanStage = extractedText(n, read.confidence);
+            s.scanStage = extractedText(n, bill->confidence);
             s.isScanningBill = false;
-            s.scanConfidence = read.confidence;
+            s.scanConfidence = bill->confidence;
             s.extractedItemCount = n;
             s.scanCompleted = true;
         });

@@ -38,20 +38,12 @@
 namespace kelvora {
 
 using challan_form::captioned;
+using challan_form::whiteCard;
 
 namespace {
 
 const QColor kAmber{0xD9, 0x77, 0x06};
 const QColor kGreen{0x16, 0xA3, 0x4A};
-
-QFrame* whiteCard(const QString& name, QWidget* parent)
-{
-    auto* card = new QFrame(parent);
-    card->setObjectName(name);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }").arg(name));
-    return card;
-}
 
 QLabel* cardTitle(const QString& text, QWidget* parent)
 {

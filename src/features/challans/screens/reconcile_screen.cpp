@@ -35,6 +35,7 @@
 namespace kelvora {
 
 using namespace reconcile_view;
+using challan_form::whiteCard;
 
 namespace {
 
@@ -331,7 +332,7 @@ QWidget* ReconcileScreen::buildBillMeta(QWidget* parent)
     connect(m_billNumber, &QLineEdit::textEdited, this, [this](const QString& text) { m_holder->setBillNumber(text); });
     row->addWidget(challan_form::captioned(QStringLiteral("Bill Number"), m_billNumber, card), 2);
     m_billDate = dateButton(QStringLiteral("reconcileBillDate"), card);
-    connect(m_billDate, &QPushButton::clicked, this, &ReconcileScreen::pickBillDate);
+    connect(m_billDate, &QPushButton::clicked, this, [this] { pickDate(false); });
     row->addWidget(challan_form::captioned(QStringLiteral("Bill Date"), m_billDate, card), 1);
     m_paymentMode = new QComboBox(card);
     m_paymentMode->setObjectName(QStringLiteral("reconcilePaymentMode"));
@@ -339,7 +340,7 @@ QWidget* ReconcileScreen::buildBillMeta(QWidget* parent)
     connect(m_paymentMode, &QComboBox::activated, this, [this](int index) { m_holder->setPaymentMode(kPaymentModes.value(index)); });
     row->addWidget(challan_form::captioned(QStringLiteral("Payment Mode"), m_paymentMode, card), 1);
     m_dueDate = dateButton(QStringLiteral("reconcileDueDate"), card);
-    connect(m_dueDate, &QPushButton::clicked, this, &ReconcileScreen::pickDueDate);
+    connect(m_dueDate, &QPushButton::clicked, this, [this] { pickDate(true); });
     m_dueDateField = challan_form::captioned(QStringLiteral("Due Date"), m_dueDate, card);
     row->addWidget(m_dueDateField, 1);
     column->addLayout(row);
@@ -507,26 +508,22 @@ void ReconcileScreen::pickAndScan()
     m_holder->scanBill(paths.first());
 }
 
-void ReconcileScreen::pickBillDate()
+void ReconcileScreen::pickDate(bool due)
 {
     const QDate today = Clock::today();
-    const std::optional<QDateTime>& chosen = m_holder->state().bill.billDate;
-    DatePickerDialog::launch(chosen ? chosen->date() : today, {QDate(2020, 1, 1), today.addDays(30)},
-                             [holder = Guarded<ReconcileNotifier>(m_holder)](QDate day) {
-                                 if (holder)
-                                     holder->setBillDate(QDateTime(day, QTime(0, 0)));
-                             },
-                             this);
-}
-
-void ReconcileScreen::pickDueDate()
-{
-    const QDate today = Clock::today();
-    const std::optional<QDateTime>& chosen = m_holder->state().bill.dueDate;
-    DatePickerDialog::launch(chosen ? chosen->date() : today.addDays(30), {today, today.addDays(365)},
-                             [holder = Guarded<ReconcileNotifier>(m_holder)](QDate day) {
-                                 if (holder)
+    const BillHeader& bill = m_holder->state().bill;
+    const std::optional<QDateTime>& chosen = due ? bill.dueDate : bill.billDate;
+    const QDate start = chosen ? chosen->date() : due ? today.addDays(30) : today;
+    const DatePickerDialog::Bounds bounds = due ? DatePickerDialog::Bounds{today, today.addDays(365)}
+                                                : DatePickerDialog::Bounds{QDate(2020, 1, 1), today.addDays(30)};
+    DatePickerDialog::launch(start, bounds,
+                             [holder = Guarded<ReconcileNotifier>(m_holder), due](QDate day) {
+                                 if (!holder)
+                                     return;
+                                 if (due)
                                      holder->setDueDate(QDateTime(day, QTime(0, 0)));
+                                 else
+                                     holder->setBillDate(QDateTime(day, QTime(0, 0)));
                              },
                              this);
 }

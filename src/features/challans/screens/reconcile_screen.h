@@ -87,8 +87,8 @@ private:
     void render();
     void renderCards(const ReconcileState& s);
     void pickAndScan();
-    void pickBillDate();
-    void pickDueDate();
+    // The bill's date (up to 30 days ahead) or a credit bill's due date (within the coming year).
+    void pickDate(bool due);
     QCoro::Task<void> confirmReconcile();
     QWidget* toastHost();
 

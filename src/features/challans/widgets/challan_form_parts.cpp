@@ -6,6 +6,7 @@
 #include "widgets/icons/shell_icons.h"
 
 #include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,6 +25,15 @@ QString decimalText(double value)
 double amountOfText(const QString& text)
 {
     return realFromText(text.trimmed().toStdString()).value_or(0.0);
+}
+
+QFrame* whiteCard(const QString& name, QWidget* parent)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(name);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }").arg(name));
+    return card;
 }
 
 QWidget* captioned(const QString& caption, QWidget* editor, QWidget* parent)

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QFrame;
 class QLabel;
 class QVBoxLayout;
 
@@ -22,6 +23,9 @@ namespace challan_form {
 QString decimalText(double value);
 // The text trimmed and read as a decimal number; empty or unreadable text is 0.
 double amountOfText(const QString& text);
+
+// A white card with a light grey border and rounded corners, named `name`.
+QFrame* whiteCard(const QString& name, QWidget* parent);
 
 // `editor` under a small grey caption; the holder is named after the editor with "Field" appended.
 QWidget* captioned(const QString& caption, QWidget* editor, QWidget* parent);

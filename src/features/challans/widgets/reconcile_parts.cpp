@@ -27,15 +27,6 @@ StatusLook statusLook(ComparisonStatus status)
     return {};
 }
 
-QFrame* whiteCard(const QString& name, QWidget* parent)
-{
-    auto* card = new QFrame(parent);
-    card->setObjectName(name);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }").arg(name));
-    return card;
-}
-
 QWidget* heading(const QString& icon, const QString& title, QWidget* parent)
 {
     auto* row = new QWidget(parent);

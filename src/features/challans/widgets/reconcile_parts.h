@@ -1,7 +1,7 @@
 #pragma once
 
-// What the two reconcile pages share: the look of a comparison status (colour, tint, symbol), the white
-// card and heading of a section, a count tile, and the signed texts of stock and money differences.
+// What the two reconcile pages share: the look of a comparison status (colour, tint, symbol), the
+// heading of a section, a count tile, and the signed texts of stock and money differences.
 
 #include "features/challans/logic/reconcile_comparison.h"
 
@@ -27,8 +27,6 @@ struct StatusLook {
 };
 StatusLook statusLook(ComparisonStatus status);
 
-// A white card with a light border, named `name`.
-QFrame* whiteCard(const QString& name, QWidget* parent);
 // A section's title, with a small teal icon (a shell icon's name) before it when one is given.
 QWidget* heading(const QString& icon, const QString& title, QWidget* parent);
 // The count large over its label, in the status colour on its tint; the count's label is named

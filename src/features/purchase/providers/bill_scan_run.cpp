@@ -53,4 +53,25 @@ QCoro::Task<std::optional<Result<OcrExtractResponse>>> awaitWithTicks(QCoro::Tas
     co_return std::move(*answer);
 }
 
+QCoro::Task<std::optional<Result<OcrExtractResponse>>> readBillWithProgress(
+    std::function<QCoro::Task<Result<OcrExtractResponse>>()> upload, ShowProgress show)
+{
+    // The functions are named before the waits: GCC 12 mishandles temporaries inside co_await.
+    std::function<bool(double)> preparing = [show](double p) { return show(p, kPreparing); };
+    if (!co_await ease(0, kPreparedAt, std::move(preparing)))
+        co_return std::nullopt;
+    std::function<bool(double)> uploading = [show](double p) { return show(p, kUploading); };
+    if (!co_await ease(kPreparedAt, kUploadedAt, std::move(uploading)))
+        co_return std::nullopt;
+    if (!show(kUploadedAt, stageTexts().first()))
+        co_return std::nullopt;
+    std::function<bool(int)> tick = [show](int n) {
+        const TickDisplay shown = tickDisplay(n);
+        return show(shown.progress, shown.stage);
+    };
+    QCoro::Task<Result<OcrExtractResponse>> request = upload();
+    std::optional<Result<OcrExtractResponse>> answer = co_await awaitWithTicks(std::move(request), kMaxTicks, std::move(tick));
+    co_return answer;
+}
+
 } // namespace kelvora::purchase_scan

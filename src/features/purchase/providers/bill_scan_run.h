@@ -24,4 +24,11 @@ QCoro::Task<bool> ease(double from, double to, std::function<bool(double)> show)
 QCoro::Task<std::optional<Result<OcrExtractResponse>>> awaitWithTicks(QCoro::Task<Result<OcrExtractResponse>> upload,
                                                                       int maxTicks, std::function<bool(int)> tick);
 
+// The whole wait for one bill: "Preparing file..." eased to 0.05, "Uploading bill..." to 0.15, then the
+// upload started with the analysing texts ticking, at most kMaxTicks times. `show` is handed every
+// (progress, stage) and answers false when the reader has gone or no longer wants the scan: then none.
+using ShowProgress = std::function<bool(double progress, const QString& stage)>;
+QCoro::Task<std::optional<Result<OcrExtractResponse>>> readBillWithProgress(
+    std::function<QCoro::Task<Result<OcrExtractResponse>>()> upload, ShowProgress show);
+
 } // namespace kelvora::purchase_scan

@@ -94,7 +94,6 @@ public:
 
 private:
     QCoro::Task<void> completeLine(QString medicineId, QString name);
-    QCoro::Task<bool> easeProgress(double target, QString stage);
     void endScan(const QString& errorMessage);
 
     Sources m_sources;

@@ -21,23 +21,6 @@ void PurchaseFormNotifier::endScan(const QString& errorMessage)
     });
 }
 
-QCoro::Task<bool> PurchaseFormNotifier::easeProgress(double target, QString stage)
-{
-    const Guarded<PurchaseFormNotifier> self(this);
-    // Named before the wait: GCC 12 mishandles temporaries inside co_await.
-    std::function<bool(double)> show = [this, self, stage](double value) {
-        if (!self)
-            return false;
-        update([&](PurchaseFormState& s) {
-            s.scanProgress = value;
-            s.scanStage = stage;
-        });
-        return true;
-    };
-    const bool shown = co_await purchase_scan::ease(state().scanProgress, target, std::move(show));
-    co_return shown;
-}
-
 QCoro::Task<bool> PurchaseFormNotifier::scanInvoice(QString path)
 {
     const Guarded<PurchaseFormNotifier> self(this);
@@ -48,28 +31,18 @@ QCoro::Task<bool> PurchaseFormNotifier::scanInvoice(QString path)
             s.scanStage = purchase_scan::kPreparing;
             s.errorMessage.reset();
         });
-        if (!co_await easeProgress(purchase_scan::kPreparedAt, purchase_scan::kPreparing))
-            co_return false;
-        if (!co_await easeProgress(purchase_scan::kUploadedAt, purchase_scan::kUploading))
-            co_return false;
-
-        update([](PurchaseFormState& s) {
-            s.scanProgress = purchase_scan::kUploadedAt;
-            s.scanStage = purchase_scan::stageTexts().first();
-        });
-        std::function<bool(int)> tick = [this, self](int n) {
+        purchase_scan::ShowProgress show = [this, self](double progress, const QString& stage) {
             if (!self)
                 return false;
-            const purchase_scan::TickDisplay shown = purchase_scan::tickDisplay(n);
             update([&](PurchaseFormState& s) {
-                s.scanProgress = shown.progress;
-                s.scanStage = shown.stage;
+                s.scanProgress = progress;
+                s.scanStage = stage;
             });
             return true;
         };
-        QCoro::Task<Result<OcrExtractResponse>> upload = m_sources.scanInvoice(path);
+        std::function<QCoro::Task<Result<OcrExtractResponse>>()> upload = [this, path] { return m_sources.scanInvoice(path); };
         const std::optional<Result<OcrExtractResponse>> answer =
-            co_await purchase_scan::awaitWithTicks(std::move(upload), purchase_scan::kMaxTicks, std::move(tick));
+            co_await purchase_scan::readBillWithProgress(std::move(upload), std::move(show));
         if (!self || !answer)
             co_return false;
         update([](PurchaseFormState& s) {
