@@ -13,6 +13,7 @@
 #include "features/invoices/screens/invoice_list_screen.h"
 #include "features/purchase/screens/purchase_dashboard_screen.h"
 #include "features/reports/screens/reports_screen.h"
+#include "features/prescriptions/screens/prescription_screen.h"
 #include "features/price_history/screens/price_history_dashboard_screen.h"
 #include "features/returns/screens/returns_screen.h"
 #include "features/settings/screens/settings_screen.h"
@@ -53,7 +54,7 @@ const std::map<int, MainScreen>& table()
         {I::suppliers, {"Suppliers", screen<SupplierScreen>()}},
         {I::returns, {"Returns", screen<ReturnsScreen>()}},
         {I::reports, {"Reports", screen<reports::ReportsScreen>()}},
-        {I::prescriptions, {"Prescriptions", placeholder("Prescriptions")}},
+        {I::prescriptions, {"Prescriptions", screen<PrescriptionScreen>()}},
         {I::stockAdjustment, {"Stock Adjustment", screen<StockAdjustmentScreen>()}},
         {I::gstCompliance, {"GST Compliance", screen<GstComplianceScreen>()}},
         {I::settings, {"Settings", screen<SettingsScreen>()}},
