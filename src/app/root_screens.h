@@ -8,8 +8,7 @@ namespace kelvora {
 
 class ProviderContainer;
 
-// The screens the root view chooses between. Each is a plain placeholder until its own screen lands;
-// the screens' tasks replace the bodies of these functions.
+// The screens the root view chooses between.
 
 // The sign-in screen (objectName "authScreen").
 QWidget* createAuthScreen(ProviderContainer& container, QWidget* parent);

@@ -90,6 +90,10 @@ int runClient(QApplication& app, const QStringList& args)
         Qt::QueuedConnection);
     auto* root = new PurchaseApp(container, &window);
     window.setRootView(root);
+    // "--route=/c/<store>" opens that store's public catalogue over the start screen, without signing in.
+    for (const QString& arg : args)
+        if (arg.startsWith(QLatin1String("--route=")))
+            root->openRoute(arg.mid(8));
     window.showAndFocus();
     setTitleWithVersion(&window, session);
 

@@ -3,6 +3,8 @@
 #include "features/accounting/screens/accounting_shell_screen.h"
 #include "features/audit/screens/admin_audit_screen.h"
 #include "features/billing/screens/billing_tab.h"
+#include "features/catalog/screens/admin_catalog_screen.h"
+#include "features/catalog/screens/admin_orders_screen.h"
 #include "features/challans/screens/challan_shell_screen.h"
 #include "features/customers/screens/customer_screen.h"
 #include "features/dashboard/screens/dashboard_screen.h"
@@ -19,7 +21,6 @@
 #include "features/settings/screens/settings_screen.h"
 #include "features/suppliers/screens/supplier_screen.h"
 #include "providers/navigation_provider.h"
-#include "widgets/placeholder_page.h"
 
 
 #include <map>
@@ -27,11 +28,6 @@
 namespace kelvora {
 
 namespace {
-
-ScreenFactory placeholder(const QString& title)
-{
-    return [title](ProviderContainer&, QWidget* parent) -> QWidget* { return new PlaceholderPage(title, parent); };
-}
 
 // A screen class built as T(scope, parent).
 template <class T>
@@ -58,8 +54,8 @@ const std::map<int, MainScreen>& table()
         {I::stockAdjustment, {"Stock Adjustment", screen<StockAdjustmentScreen>()}},
         {I::gstCompliance, {"GST Compliance", screen<GstComplianceScreen>()}},
         {I::settings, {"Settings", screen<SettingsScreen>()}},
-        {I::catalogs, {"Catalog", placeholder("Catalog")}},
-        {I::orders, {"Orders", placeholder("Orders")}},
+        {I::catalogs, {"Catalog", screen<AdminCatalogScreen>()}},
+        {I::orders, {"Orders", screen<AdminOrdersScreen>()}},
         {I::auditLogs, {"Audit Logs", screen<AdminAuditScreen>()}},
         {I::priceHistory, {"Price History", screen<PriceHistoryDashboardScreen>()}},
         {I::accounting, {"Accounting", screen<AccountingShellScreen>()}},
