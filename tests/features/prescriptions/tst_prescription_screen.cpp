@@ -21,7 +21,6 @@
 #include "support/test_server.h"
 #include "support/widget_fit.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/open_file_dialog.h"
 #include "widgets/page_images_view.h"
 
 #include <QBuffer>
@@ -40,16 +39,6 @@ using namespace kelvora::testing;
 using json = nlohmann::ordered_json;
 
 namespace {
-
-struct FakeOpenFile : OpenFileDialog {
-    QString answer;
-    int asked = 0;
-    QString ask(const QString&, const QString&, const QStringList&, QWidget*) override
-    {
-        ++asked;
-        return answer;
-    }
-};
 
 QByteArray pngBytes(const QColor& colour)
 {
@@ -93,13 +82,14 @@ class TestPrescriptionScreen : public QObject {
     QString token;
     QTemporaryDir dir;
     std::unique_ptr<ProviderContainer> container;
-    FakeOpenFile* files = nullptr;
+    QString fileAnswer; // what the file question answers
     QString imagePath;
     QString customerId;
 
     std::unique_ptr<PrescriptionScreen> showScreen(int width)
     {
         auto screen = std::make_unique<PrescriptionScreen>(*container);
+        screen->setFilePicker([this](const FileQuestion&) { return fileAnswer.isNull() ? QStringList() : QStringList{fileAnswer}; });
         screen->resize(width, 800);
         [&] { QVERIFY(showActive(*screen)); }();
         [&] { QVERIFY(settleNetwork()); }();
@@ -113,9 +103,6 @@ private slots:
     {
         QVERIFY2(server.start(), qPrintable(server.log()));
         token = server.accessToken(TestServer::kAdminEmail);
-        auto fake = std::make_unique<FakeOpenFile>();
-        files = fake.get();
-        auto* held = fake.release();
         const QString base = server.baseUrlText();
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             httpClientOn(server, token),
@@ -126,10 +113,7 @@ private slots:
                                  config.token = token;
                                  return std::make_unique<ApiConfigNotifier>(config);
                              }),
-            overrideProvider(openFileDialogProvider,
-                             [held](Ref&) { return std::unique_ptr<OpenFileDialog>(held); }),
         });
-        container->read(openFileDialogProvider);
 
         imagePath = dir.filePath(QStringLiteral("rx.png"));
         QFile file(imagePath);
@@ -336,11 +320,14 @@ private slots:
         QTest::keyClick(dialog->uploadButton(), Qt::Key_Space);
         QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Please select a file"));
         // A dialog turned down changes nothing; then a file.
-        files->answer.clear();
+        fileAnswer = QString();
         auto* box = dialog->findChild<QPushButton*>(QStringLiteral("fileBox"));
         QTest::keyClick(box, Qt::Key_Space);
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("fileBoxText"))->text(), QStringLiteral("Click to select file"));
-        files->answer = imagePath;
+        fileAnswer = QStringLiteral(""); // a file reported without a path
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("fileBoxText"))->text(), QStringLiteral("Click to select file"));
+        fileAnswer = imagePath;
         QTest::keyClick(box, Qt::Key_Space);
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("fileBoxText"))->text(), QStringLiteral("rx.png"));
         auto* doctor = dialog->findChild<QLineEdit*>(QStringLiteral("doctorName"));

@@ -224,7 +224,7 @@ void PrescriptionScreen::openUpload()
     ProviderContainer* container = &m_container;
     auto* dialog = new UploadPrescriptionDialog(
         m_container, [container](const PrescriptionResponse& created) { container->read(prescriptionListProvider).addLocally(created); },
-        this);
+        m_pickFiles, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "widgets/file_picker.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -32,6 +34,8 @@ public:
     ~PrescriptionScreen() override;
 
     bool isCompact() const { return m_compact; }
+    // The upload's file question (tests answer it); unset, the system's dialog asks.
+    void setFilePicker(FilePicker picker) { m_pickFiles = std::move(picker); }
     PrescriptionListView* list() const { return m_list; }
 
     void openUpload();
@@ -51,6 +55,7 @@ private:
     PrescriptionListNotifier& holder();
 
     ProviderContainer& m_container;
+    FilePicker m_pickFiles;
     bool m_compact = false;
     QLabel* m_subtitle;
     QPushButton* m_refresh;

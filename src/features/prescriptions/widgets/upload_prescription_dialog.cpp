@@ -9,7 +9,6 @@
 #include "features/billing/services/billing_service.h"
 #include "features/prescriptions/providers/prescription_provider.h"
 #include "widgets/icons/shell_icons.h"
-#include "widgets/open_file_dialog.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -47,8 +46,8 @@ QString UploadPrescriptionDialog::customerText(const Customer& customer)
 
 UploadPrescriptionDialog::UploadPrescriptionDialog(ProviderContainer& container,
                                                    std::function<void(const PrescriptionResponse&)> uploaded,
-                                                   QWidget* parent)
-    : QDialog(parent), m_container(container), m_uploaded(std::move(uploaded))
+                                                   FilePicker pickFiles, QWidget* parent)
+    : QDialog(parent), m_container(container), m_uploaded(std::move(uploaded)), m_pickFiles(std::move(pickFiles))
 {
     setObjectName(QStringLiteral("uploadPrescriptionDialog"));
     setWindowTitle(QStringLiteral("Upload Prescription"));
@@ -329,11 +328,12 @@ void UploadPrescriptionDialog::showCustomer()
 
 void UploadPrescriptionDialog::pickFile()
 {
-    const QString path = m_container.read(openFileDialogProvider)
-                             .ask(QStringLiteral("Select Prescription"), QStringLiteral("Prescription"),
-                                  {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("pdf")}, this);
-    if (path.isEmpty())
+    const QStringList paths = pickFiles(
+        m_pickFiles, {QStringLiteral("Select Prescription"), QStringLiteral("Prescription (*.jpg *.jpeg *.png *.pdf)"), false}, this);
+    // A cancelled question, or a file reported without a path, changes nothing.
+    if (paths.isEmpty() || paths.first().isEmpty())
         return;
+    const QString path = paths.first();
     m_filePath = path;
     m_fileName = QFileInfo(path).fileName();
     m_fileText->setText(m_fileName);

@@ -8,6 +8,7 @@
 
 #include "features/prescriptions/models/prescription_response.h"
 #include "models/customer.h"
+#include "widgets/file_picker.h"
 
 #include <QCoro/QCoroTask>
 
@@ -31,8 +32,9 @@ class ProviderContainer;
 class UploadPrescriptionDialog : public QDialog {
     Q_OBJECT
 public:
+    // `pickFiles`: the file question's answer in tests; unset, the system's dialog asks.
     UploadPrescriptionDialog(ProviderContainer& container, std::function<void(const PrescriptionResponse&)> uploaded,
-                             QWidget* parent = nullptr);
+                             FilePicker pickFiles = {}, QWidget* parent = nullptr);
     ~UploadPrescriptionDialog() override;
 
     // The text a chosen suggestion stands for: the name, " - ", the phone.
@@ -58,6 +60,7 @@ private:
 
     ProviderContainer& m_container;
     std::function<void(const PrescriptionResponse&)> m_uploaded;
+    FilePicker m_pickFiles;
     std::optional<Customer> m_customer;
     std::vector<Customer> m_found;
     QString m_filePath;
