@@ -35,7 +35,8 @@ struct InventoryRig {
     }
 
     // A new container; `keepPreferences` keeps the preferences file of the last one, as a restart does.
-    void makeContainer(bool keepPreferences = false)
+    // `more`: overrides of the test's own.
+    void makeContainer(bool keepPreferences = false, std::vector<Override> more = {})
     {
         container.reset();
         if (!keepPreferences || !prefs)
@@ -43,7 +44,7 @@ struct InventoryRig {
         prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs%1.ini").arg(run)),
                                               std::make_shared<MemorySecretStore>());
         const QString folder = dir.filePath(QStringLiteral("db%1").arg(run));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             overrideSharedPreferences(*prefs),
             overrideProvider(httpClientProvider, [this](Ref&) {
                 ApiClient::Options options;
@@ -56,7 +57,10 @@ struct InventoryRig {
                 return std::make_unique<DatabaseService>(QStringLiteral("greenlife"), folder,
                                                          &ref.watch(httpClientProvider));
             }),
-        });
+        };
+        for (Override& o : more)
+            overrides.push_back(std::move(o));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
     }
 
     // Replaces the demo pharmacy's medicines with `count` generated ones, all active.

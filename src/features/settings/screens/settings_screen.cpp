@@ -4,6 +4,7 @@
 
 #include "core/app_info.h"
 #include "core/container/provider_container.h"
+#include "features/bulk_import/screens/bulk_import_screen.h"
 #include "features/devices/screens/device_management_screen.h"
 #include "features/settings/screens/profile_tab.h"
 #include "features/settings/screens/staff_management_tab.h"
@@ -137,7 +138,7 @@ QWidget* SettingsScreen::tabContent(int index)
                 content = new MasterDataScreen(m_scope, m_pages);
                 break;
             default:
-                content = new PlaceholderPage(QStringLiteral("Bulk Import"), m_pages);
+                content = new BulkImportScreen(m_scope, m_pages);
                 break;
             }
         } catch (const std::exception&) {
