@@ -5,10 +5,10 @@
 #include "core/settled_result.h"
 #include "features/bulk_import/services/bulk_import_service.h"
 #include "features/sync/services/sync_service.h"
+#include "widgets/file_picker.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace kelvora {
@@ -39,8 +39,11 @@ BulkImportNotifier::Sources BulkImportNotifier::liveSources(Ref& ref)
         return container->read(saveFileDialogProvider).ask(std::move(request), QApplication::activeWindow());
     };
     s.pickFile = [] {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Choose File"), QString(),
-                                            QStringLiteral("Spreadsheets (*.xlsx *.xls *.csv)"));
+        FileQuestion question;
+        question.title = QStringLiteral("Choose File");
+        question.filter = QStringLiteral("Spreadsheets (*.xlsx *.xls *.csv)");
+        const QStringList paths = pickFiles({}, question, QApplication::activeWindow());
+        return paths.isEmpty() ? QString() : paths.front();
     };
     s.refreshInventory = [container] {
         // A failed snapshot shows nowhere: the synchroniser takes another on its own rhythm.
