@@ -5,7 +5,9 @@
 // - reply_to_first_page: the reply's bytes read as JSON (parseJson, as the API client reads every reply),
 //   read as a GeneralLedgerDto, handed to the ledger's model and the table of a shown ledger page
 //   (1366 x 768) repainted.
-// - reply_parts: the same in its pieces (JSON, the record, the model and the paint).
+// - reply_parts: the same in its pieces (JSON, the record, the model and the paint). The client decodes the
+//   JSON and reads the record on the background pool, so the window is held only for the model and the
+//   paint: window_p50_ms.
 // - scroll_step: the table moved down by one page and repainted, from anywhere in the 50,000.
 // - bare_first_page: the bare reference: nlohmann's parse of the same bytes, and a QTableView over a
 //   QStandardItemModel of the first 40 rows' texts repainted.
@@ -105,7 +107,7 @@ void reply_to_first_page(benchmark::State& state)
 
 void reply_parts(benchmark::State& state)
 {
-    std::vector<double> jsonMs, recordMs, modelMs, paintMs;
+    std::vector<double> jsonMs, recordMs, modelMs, paintMs, windowMs;
     for (auto _ : state) {
         state.PauseTiming();
         LedgerTable table;
@@ -123,11 +125,13 @@ void reply_parts(benchmark::State& state)
         t.restart();
         table.view.viewport()->repaint();
         paintMs.push_back(msSince(t));
+        windowMs.push_back(modelMs.back() + paintMs.back());
     }
     bench::reportTimes(state, jsonMs, "json_");
     bench::reportTimes(state, recordMs, "record_");
     bench::reportTimes(state, modelMs, "model_");
     bench::reportTimes(state, paintMs, "paint_");
+    bench::reportTimes(state, windowMs, "window_");
 }
 
 void scroll_step(benchmark::State& state)

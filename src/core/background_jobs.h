@@ -8,7 +8,14 @@
 // all of them: a print job waiting on the spooler or an index build held there would hold the paint
 // with it, for as long as the job lasts when the pool has no free thread (two threads on a two-core PC).
 
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <type_traits>
+#include <utility>
 
 namespace kelvora {
 
@@ -20,5 +27,16 @@ QThreadPool& backgroundPool();
 // on a 16-core machine) to fill a few hundred thousand pixels, and those starts held it about 6 ms.
 // Called once at start-up, before the first paint.
 void limitPaintThreads();
+
+// Runs `work` on the background pool; the awaiting coroutine goes on, on its own thread, with the result.
+// For reading a long reply into records: move the decoded JSON into `work` and it is also freed there.
+// `work` returns its failures as a value (a Result): an exception thrown in it would reach the caller
+// as another exception.
+template <class Work>
+QCoro::Task<std::invoke_result_t<Work&>> inBackground(Work work)
+{
+    auto running = QtConcurrent::run(&backgroundPool(), std::move(work));
+    co_return co_await running;
+}
 
 } // namespace kelvora

@@ -2,8 +2,10 @@
 #include "core/guarded.h"
 
 #include "core/app_info.h"
+#include "core/background_jobs.h"
 #include "core/json_parse.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 
@@ -12,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
 
 namespace kelvora {
@@ -338,17 +341,35 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
             throw *outcome.error;
         }
     }
-    co_return finish(request, std::move(response));
+    // A long reply is decoded on the background pool, so the window keeps drawing and taking keys while
+    // a ledger of thousands of lines is read; a short one costs less than the hand-over.
+    std::optional<JsonParseResult> parsed;
+    if (response.isJson && response.body.size() >= kDecodeInBackgroundBytes) {
+        // Made outside the co_await: GCC 12 frees a lambda's captures twice when it is built inside one.
+        const QByteArray body = response.body;
+        auto decode = [body] {
+            const QByteArray trimmed = body.trimmed();
+            if (trimmed.isEmpty())
+                return JsonParseResult{nullptr, JsonParseResult::Error::None, {}};
+            return parseJson(trimmed);
+        };
+        QFuture<JsonParseResult> decoding = QtConcurrent::run(&backgroundPool(), std::move(decode));
+        parsed = co_await decoding;
+        if (!alive)
+            throw cancelledError();
+    }
+    co_return finish(request, std::move(response), std::move(parsed));
 }
 
-ApiResponse ApiClient::finish(const ApiRequest& request, ApiResponse response) const
+ApiResponse ApiClient::finish(const ApiRequest& request, ApiResponse response,
+                              std::optional<JsonParseResult> decoded) const
 {
     const auto& accept = request.acceptStatus ? request.acceptStatus : m_options.acceptStatus;
     const bool accepted = accept(response.statusCode);
     if (response.isJson) {
-        const QByteArray trimmed = response.body.trimmed();
-        if (!trimmed.isEmpty()) {
-            JsonParseResult parsed = parseJson(trimmed);
+        const QByteArray trimmed = decoded ? QByteArray() : response.body.trimmed();
+        if (decoded || !trimmed.isEmpty()) {
+            JsonParseResult parsed = decoded ? std::move(*decoded) : parseJson(trimmed);
             if (parsed.ok()) {
                 response.data = std::move(parsed.value);
             } else {

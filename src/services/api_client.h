@@ -56,7 +56,8 @@
 //   expired. Please log in again."; when the refresh cannot reach the server (time-out, no connection,
 //   5xx), the call throws that error and the user stays signed in.
 //
-// Everything runs on the UI thread. Destroying the client cancels the calls it is waiting for (they
+// Everything runs on the UI thread, except decoding a JSON reply of kDecodeInBackgroundBytes or more, which
+// runs on the background pool while the call waits. Destroying the client cancels the calls it is waiting for (they
 // throw ApiError::Kind::Cancelled).
 //
 // A request is in flight from its send until its caller has the reply or the error, the shared refresh
@@ -65,6 +66,7 @@
 // which is what tests wait on before they look at what the calls changed.
 
 #include "core/container/provider_container.h"
+#include "core/json_parse.h"
 #include "core/network_on_demand.h"
 #include "services/api_error.h"
 #include "services/api_multipart.h"
@@ -105,6 +107,8 @@ struct ApiRequest {
 class ApiClient : public QObject {
     Q_OBJECT
 public:
+    static constexpr qsizetype kDecodeInBackgroundBytes = 256 * 1024;
+
     struct Options {
         QUrl baseUrl;
         std::chrono::milliseconds connectTimeout{15000};
@@ -171,7 +175,8 @@ private:
     QCoro::Task<RefreshOutcome> sharedRefresh();
     QCoro::Task<void> runRefresh(std::shared_ptr<RefreshFlight> flight);
     QCoro::Task<RefreshOutcome> doRefresh();
-    ApiResponse finish(const ApiRequest& request, ApiResponse response) const;
+    // Decodes the body (unless `decoded` holds it already) and judges the status.
+    ApiResponse finish(const ApiRequest& request, ApiResponse response, std::optional<JsonParseResult> decoded) const;
 
     Options m_options;
     Session m_session;

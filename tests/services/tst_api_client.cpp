@@ -161,6 +161,21 @@ private Q_SLOTS:
             << 200 << js << deep << false << int(ApiError::Kind::Unreadable)
             << "The server's reply could not be read (status 200): it is nested too deeply.";
         QTest::newRow("500 nested too deeply") << 500 << js << deep << false << bad << "Server error (500)";
+        // A long reply is decoded away from the UI thread, with the same outcomes.
+        QByteArray longList = "{\"items\":[";
+        while (longList.size() < ApiClient::kDecodeInBackgroundBytes)
+            longList += R"({"name":"Paracetamol 500","price":12.5},)";
+        longList += "{}]}";
+        QTest::newRow("200 long json") << 200 << js << longList << true << 0 << "";
+        QTest::newRow("200 long broken json") << 200 << js << QByteArray(longList).chopped(1) << false
+                                              << int(ApiError::Kind::Unreadable)
+                                              << "The server's reply could not be read (status 200).";
+        QTest::newRow("500 long broken json") << 500 << js << QByteArray(longList).chopped(1) << false << bad
+                                              << "Server error (500)";
+        const QByteArray longDeep = QByteArray(150000, '[') + QByteArray(150000, ']');
+        QTest::newRow("200 long and nested too deeply")
+            << 200 << js << longDeep << false << int(ApiError::Kind::Unreadable)
+            << "The server's reply could not be read (status 200): it is nested too deeply.";
     }
 
     void statusesAndErrorTexts()

@@ -1,5 +1,6 @@
 #include "features/accounting/services/accounting_service.h"
 
+#include "core/background_jobs.h"
 #include "core/date_text.h"
 #include "core/exception_text.h"
 #include "services/api_client.h"
@@ -198,8 +199,10 @@ QCoro::Task<Result<GeneralLedgerDto>> AccountingService::getGeneralLedger(QStrin
     if (endDate)
         query.add(QStringLiteral("endDate"), isoLocal(*endDate));
     ApiPath path = ApiPath("/api/v1/accounting/accounts") / accountId / "ledger";
-    const Result<json> reply = co_await object("GET", std::move(path), std::move(query), std::nullopt);
-    co_return readObject<GeneralLedgerDto>(reply);
+    Result<json> reply = co_await object("GET", std::move(path), std::move(query), std::nullopt);
+    // A ledger runs to tens of thousands of postings: read and freed away from the window.
+    auto read = [reply = std::make_shared<Result<json>>(std::move(reply))] { return readObject<GeneralLedgerDto>(*reply); };
+    co_return co_await inBackground(std::move(read));
 }
 
 QCoro::Task<Result<std::vector<Budget>>> AccountingService::getBudgets()

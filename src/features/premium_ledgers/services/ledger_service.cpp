@@ -1,5 +1,6 @@
 #include "features/premium_ledgers/services/ledger_service.h"
 
+#include "core/background_jobs.h"
 #include "core/date_text.h"
 #include "core/json_readers.h"
 #include "services/api_client.h"
@@ -46,10 +47,18 @@ QCoro::Task<Result<T>> LedgerService::load(ApiPath path, ApiQuery query)
     request.path = std::move(path);
     request.query = std::move(query);
     try {
-        const ApiResponse r = co_await m_api.send(std::move(request));
+        ApiResponse r = co_await m_api.send(std::move(request));
         if (r.statusCode < 200 || r.statusCode > 299)
             co_return refusal(r);
-        co_return Success<T>{T::fromJson(r.data)};
+        // A ledger runs to thousands of lines: read and freed away from the window.
+        auto read = [data = std::make_shared<json>(std::move(r.data))]() -> Result<T> {
+            try {
+                return Success<T>{T::fromJson(*data)};
+            } catch (const std::exception& e) {
+                return Failure(QString::fromUtf8(e.what()));
+            }
+        };
+        co_return co_await inBackground(std::move(read));
     } catch (const ApiError& e) {
         co_return Failure(e.message(), e.statusCode() ? std::optional(e.statusCode()) : std::nullopt);
     } catch (const std::exception& e) {
