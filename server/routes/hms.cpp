@@ -14,17 +14,16 @@
 
 namespace kelvora::server {
 
-namespace {
-
-using namespace hms;
-
-// A patient's full name and the members the client reads.
-json presentPatient(json doc)
+json hms::presentPatient(json doc)
 {
     if (!doc.contains("fullName"))
         doc["fullName"] = toStd((textField(doc, "firstName") + QLatin1Char(' ') + textField(doc, "lastName")).trimmed());
     return doc;
 }
+
+namespace {
+
+using namespace hms;
 
 // An appointment with its patient and doctor nested.
 json presentAppointment(ServerContext& ctx, const QString& tenant, json doc)

@@ -136,41 +136,6 @@ void registerLabAndTariff(ServerContext& ctx)
     addCollectionRoutes(ctx, QStringLiteral("/api/hms/lab/tests"), tests);
     addCollectionRoutes(ctx, QStringLiteral("/api/hms/lab/panels"), plain(QStringLiteral("hms_lab_panels")));
 
-    CollectionOptions orders = plain(QStringLiteral("hms_lab_orders"));
-    orders.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
-        if (!existing) {
-            doc["status"] = "Pending";
-            doc["orderedAt"] = toStd(nowText());
-            doc["results"] = json::array();
-        }
-        return std::nullopt;
-    };
-    addCollectionRoutes(ctx, QStringLiteral("/api/hms/lab/orders"), orders);
-    ctx.router.get(QStringLiteral("/api/hms/lab/orders/pending"), Access::Tenant, [&ctx](Request& request) {
-        return Response::ofJson(json(matching(ctx, request.tenantId(), QStringLiteral("hms_lab_orders"), "status", QStringLiteral("Pending"))));
-    });
-    ctx.router.get(QStringLiteral("/api/hms/lab/orders/patient/{id}"), Access::Tenant, [&ctx](Request& request) {
-        return Response::ofJson(json(matching(ctx, request.tenantId(), QStringLiteral("hms_lab_orders"), "patientId",
-                                              request.param(QStringLiteral("id")))));
-    });
-    // A patient's prescriptions, for the profile (written by the doctor desk).
-    ctx.router.get(QStringLiteral("/api/hms/prescriptions/patient/{id}"), Access::Tenant, [&ctx](Request& request) {
-        return Response::ofJson(json(matching(ctx, request.tenantId(), QStringLiteral("hms_prescriptions"), "patientId",
-                                              request.param(QStringLiteral("id")))));
-    });
-
-    CollectionOptions surgeries = plain(QStringLiteral("hms_surgeries"));
-    surgeries.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
-        if (!existing && !doc.contains("status"))
-            doc["status"] = "Scheduled";
-        return std::nullopt;
-    };
-    addCollectionRoutes(ctx, QStringLiteral("/api/hms/ot/surgeries"), surgeries);
-    ctx.router.get(QStringLiteral("/api/hms/ot/theatres/{id}/schedule"), Access::Tenant, [&ctx](Request& request) {
-        return Response::ofJson(json(matching(ctx, request.tenantId(), QStringLiteral("hms_surgeries"), "operationTheatreId",
-                                              request.param(QStringLiteral("id")))));
-    });
-
 }
 
 void registerInsurance(ServerContext& ctx)
@@ -249,10 +214,6 @@ void registerInsurance(ServerContext& ctx)
                    decide(QStringLiteral("hms_pre_auths"), QStringLiteral("Denied")));
     ctx.router.put(QStringLiteral("/api/hms/insurance/claims/{id}/status"), Access::Tenant,
                    decide(QStringLiteral("hms_claims"), {}));
-    ctx.router.put(QStringLiteral("/api/hms/ot/surgeries/{id}/status"), Access::Tenant,
-                   decide(QStringLiteral("hms_surgeries"), {}));
-    ctx.router.put(QStringLiteral("/api/hms/lab/orders/{id}/collect-sample"), Access::Tenant,
-                   decide(QStringLiteral("hms_lab_orders"), QStringLiteral("SampleCollected")));
 
 }
 

@@ -24,8 +24,6 @@ namespace {
 using namespace hms;
 
 const QString kAdmissions = QStringLiteral("hms_admissions");
-const QString kLabOrders = QStringLiteral("hms_lab_orders");
-const QString kSurgeries = QStringLiteral("hms_surgeries");
 
 QDateTime moment(const json& doc, const char* key)
 {

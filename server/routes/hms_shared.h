@@ -29,6 +29,9 @@ inline const QString kLabTests = QStringLiteral("hms_lab_tests");
 inline const QString kWards = QStringLiteral("hms_wards");
 inline const QString kDepartments = QStringLiteral("hms_departments");
 inline const QString kInsuranceCompanies = QStringLiteral("hms_insurance_companies");
+inline const QString kLabOrders = QStringLiteral("hms_lab_orders");
+inline const QString kPrescriptions = QStringLiteral("hms_prescriptions");
+inline const QString kSurgeries = QStringLiteral("hms_surgeries");
 
 // The moment as the hospital's documents keep it: UTC, milliseconds, "Z".
 QString nowText();
@@ -40,6 +43,9 @@ std::vector<json> matching(ServerContext& ctx, const QString& tenant, const QStr
 // The next free number of a series: prefix and a zero-padded count ("CW-2026-000007").
 QString nextNumber(ServerContext& ctx, const QString& tenant, const QString& collection, const char* field,
                    const QString& prefix, int digits);
+
+// A patient with the `fullName` the client reads (first and last name when none is stored).
+json presentPatient(json doc);
 
 void registerBillingRoutes(ServerContext& ctx);
 void seedHmsDemo(ServerContext& ctx);

@@ -123,7 +123,8 @@ public:
     HmsTask<void> collectSample(QString orderId, json sample);
     HmsTask<json> getLabOrderReport(QString orderId);
     HmsTask<void> updateLabResult(QString resultId, UpdateLabResultRequest request);
-    HmsTask<void> verifyLabResult(QString resultId);
+    // Verified by the named person (the signed-in user), as the report prints it.
+    HmsTask<void> verifyLabResult(QString resultId, QString verifiedBy);
 
     // Operation theatre.
     HmsTask<std::vector<SurgeryDto>> getTheatreSchedule(QString theatreId);

@@ -267,10 +267,10 @@ HmsTask<void> HmsService::updateLabResult(QString resultId, UpdateLabResultReque
     return done(m_api, request("PUT", ApiPath("/api/hms/lab/results") / resultId, {}, req.toJson()));
 }
 
-HmsTask<void> HmsService::verifyLabResult(QString resultId)
+HmsTask<void> HmsService::verifyLabResult(QString resultId, QString verifiedBy)
 {
     json body = json::object();
-    body["verifiedBy"] = "System";
+    body["verifiedBy"] = ss(verifiedBy);
     return done(m_api, request("PUT", ApiPath("/api/hms/lab/results") / resultId / "verify", {}, std::move(body)));
 }
 
