@@ -26,21 +26,23 @@ struct HospitalRig {
     std::unique_ptr<Preferences> prefs;
     std::unique_ptr<ProviderContainer> container;
 
-    bool start()
+    // `extra` adds overrides of the test's own (a fake print facility, say).
+    bool start(std::vector<Override> extra = {})
     {
         if (!server.start())
             return false;
         token = server.accessToken(TestServer::kHospitalAdminEmail);
         prefs = std::make_unique<Preferences>(folder.filePath(QStringLiteral("prefs.ini")), std::make_shared<MemorySecretStore>());
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            overrideSharedPreferences(*prefs),
-            overrideProvider(httpClientProvider, [this](Ref&) {
-                ApiClient::Options options;
-                options.baseUrl = server.baseUrl();
-                ApiClient::Session session;
-                session.accessToken = [this] { return token; };
-                return std::make_unique<ApiClient>(options, session);
-            })});
+        std::vector<Override> overrides{overrideSharedPreferences(*prefs), overrideProvider(httpClientProvider, [this](Ref&) {
+                                             ApiClient::Options options;
+                                             options.baseUrl = server.baseUrl();
+                                             ApiClient::Session session;
+                                             session.accessToken = [this] { return token; };
+                                             return std::make_unique<ApiClient>(options, session);
+                                         })};
+        for (Override& o : extra)
+            overrides.push_back(std::move(o));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         return !token.isEmpty();
     }
 

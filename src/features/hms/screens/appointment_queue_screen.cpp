@@ -329,7 +329,7 @@ QCoro::Task<void> AppointmentQueueScreen::startConsultation(HmsAppointmentDto ap
     }
     const QString encounterId = readString(reply.data(), "id");
     setStatus(appointment.id, AppointmentStatus::inConsultation);
-    openDoctorDesk(encounterId, this);
+    openDoctorDesk(m_service, encounterId, this);
 }
 
 QCoro::Task<void> AppointmentQueueScreen::resumeConsultation(HmsAppointmentDto appointment)
@@ -349,7 +349,7 @@ QCoro::Task<void> AppointmentQueueScreen::resumeConsultation(HmsAppointmentDto a
         if (readString(entry, "appointmentId") != appointment.id)
             continue;
         if (const std::optional<QString> id = readOptString(entry, "id"); id && !id->isEmpty()) {
-            openDoctorDesk(*id, this);
+            openDoctorDesk(m_service, *id, this);
             co_return;
         }
         break;

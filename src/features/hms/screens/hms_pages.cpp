@@ -1,16 +1,19 @@
 #include "features/hms/screens/hms_pages.h"
 
+#include "features/hms/screens/doctor_desk_screen.h"
 #include "widgets/page_window.h"
+
+#include <QPointer>
 #include "widgets/placeholder_page.h"
 
 namespace kelvora {
 
-PageWindow* openDoctorDesk(const QString& encounterId, QWidget* opener)
+PageWindow* openDoctorDesk(HmsService& service, const QString& encounterId, QWidget* opener)
 {
-    auto* page = new PlaceholderPage(QStringLiteral("Doctor Desk"));
-    page->setObjectName(QStringLiteral("doctorDeskScreen"));
-    page->setProperty("encounterId", encounterId);
-    return PageWindow::open(page, QStringLiteral("Doctor Desk"), opener);
+    auto* desk = new DoctorDeskScreen(service, encounterId);
+    PageWindow* page = PageWindow::open(desk, QStringLiteral("Doctor Desk"), opener);
+    page->setCloseGuard([desk = QPointer<DoctorDeskScreen>(desk)] { return !desk || desk->mayLeave(); });
+    return page;
 }
 
 PageWindow* openBedMap(QWidget* opener)

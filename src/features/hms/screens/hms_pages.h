@@ -1,7 +1,7 @@
 #pragma once
 
 // Pages the front desk opens over the window for screens of the clinical side: the doctor desk of one
-// encounter and the bed map. Until those screens exist they are titled pages.
+// encounter and the bed map (a titled page until that screen exists).
 
 #include <QString>
 
@@ -9,11 +9,12 @@ class QWidget;
 
 namespace kelvora {
 
+class HmsService;
 class PageWindow;
 
-// The doctor desk of the encounter, named "doctorDeskScreen" with the encounter id in its property
-// "encounterId".
-PageWindow* openDoctorDesk(const QString& encounterId, QWidget* opener);
+// The doctor desk of the encounter (DoctorDeskScreen, named "doctorDeskScreen" with the encounter id in
+// its property "encounterId"); closing the page asks first when the desk holds unsaved changes.
+PageWindow* openDoctorDesk(HmsService& service, const QString& encounterId, QWidget* opener);
 PageWindow* openBedMap(QWidget* opener);
 
 } // namespace kelvora

@@ -24,10 +24,13 @@
 
 namespace kelvora::hms {
 
-// True while the widget exists and has not been hidden on purpose.
+// True while the widget exists and neither it nor its window has been hidden on purpose.
 inline bool stillShown(const QWidget* w)
 {
-    return w && !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden));
+    const auto hidden = [](const QWidget* x) {
+        return x->testAttribute(Qt::WA_WState_ExplicitShowHide) && x->testAttribute(Qt::WA_WState_Hidden);
+    };
+    return w && !hidden(w) && !hidden(w->window());
 }
 
 template <class T>

@@ -1,0 +1,347 @@
+// The doctor's desk against the stand-in server, by keyboard where a doctor would use it: the hub's
+// groups and banner, Start Consult opening the desk on a new encounter, Ctrl+S in a note area posting the
+// note, End Encounter closing it and the hub reloading; and the mends: refusals shown as failures, a
+// failed close keeping the desk, unchanged saves sending nothing, Finalize saving changed lines first,
+// leaving with unsaved tabs asking first. With KELVORA_GRAB_DIR set, pictures of the hub and the desk's
+// tabs at 1366 and 1024 px are saved there.
+
+#include "core/widgets/app_notification.h"
+#include "features/hms/screens/doctor_desk_hub_screen.h"
+#include "features/hms/screens/doctor_desk_screen.h"
+#include "hms_rig.h"
+#include "support/mock_clock.h"
+#include "support/settle.h"
+#include "support/shown.h"
+#include "support/toasts.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/load_state_stack.h"
+#include "widgets/page_window.h"
+#include "widgets/text_table.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace kelvora;
+using namespace kelvora::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+PageWindow* openDeskPage()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* page = qobject_cast<PageWindow*>(w); page && page->isVisible() && qobject_cast<DoctorDeskScreen*>(page->screen()))
+            return page;
+    return nullptr;
+}
+
+void closePages()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* page = qobject_cast<PageWindow*>(w); page && page->isVisible()) {
+            if (auto* desk = qobject_cast<DoctorDeskScreen*>(page->screen()))
+                desk->close(); // the desk closing itself is never asked about
+            page->close();
+        }
+    settleEvents();
+}
+
+HmsAppointmentDto appointment(const char* status, int token)
+{
+    HmsAppointmentDto a;
+    a.id = QStringLiteral("a%1").arg(token);
+    a.status = QString::fromLatin1(status);
+    a.tokenNumber = token;
+    return a;
+}
+
+} // namespace
+
+class TestDoctorDesk : public QObject {
+    Q_OBJECT
+
+    HospitalRig rig;
+
+    HmsService& service() { return rig.container->read(hmsServiceProvider); }
+
+    // A new appointment of today for a demo patient, and its encounter.
+    std::pair<QString, QString> newEncounter(const char* patientId)
+    {
+        const json booked = rig.post(QStringLiteral("/api/hms/opd/appointments"),
+                                     {{"patientId", patientId}, {"doctorId", "doc-1"},
+                                      {"scheduledTime", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}});
+        const QString appointmentId = readString(booked, "id");
+        const json encounter = rig.post(QStringLiteral("/api/hms/clinical/encounters"), {{"appointmentId", appointmentId.toStdString()}});
+        return {appointmentId, readString(encounter, "id")};
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(rig.start(), qPrintable(rig.server.log())); }
+    void init() { rig.server.resetControls(); }
+    void cleanup()
+    {
+        ConfirmDialog::setNextAnswer(std::nullopt);
+        closePages();
+    }
+
+    void groupsByExactStatus()
+    {
+        const std::vector<HmsAppointmentDto> day{appointment("Scheduled", 1), appointment("InConsultation", 2), appointment("scheduled", 3),
+                                                 appointment("CheckedIn", 4), appointment("Cancelled", 5), appointment("Completed", 6),
+                                                 appointment("InConsultation", 7)};
+        const auto g = DoctorDeskHubScreen::group(day);
+        const auto tokens = [](const std::vector<HmsAppointmentDto>& list) {
+            QList<int> t;
+            for (const auto& a : list)
+                t << a.tokenNumber;
+            return t;
+        };
+        QCOMPARE(tokens(g.waiting), (QList<int>{1, 4}));
+        QCOMPARE(tokens(g.consulting), (QList<int>{2, 7}));
+        QCOMPARE(tokens(g.completed), (QList<int>{6}));
+    }
+
+    void startConsultByKeyboardThenNoteAndEnd()
+    {
+        // A waiting appointment of its own; its row in the waiting queue.
+        const json booked = rig.post(QStringLiteral("/api/hms/opd/appointments"),
+                                     {{"patientId", "pat-6"}, {"doctorId", "doc-1"},
+                                      {"scheduledTime", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}});
+        const QString id = readString(booked, "id");
+        MockClock clock(QDateTime::currentDateTime());
+        DoctorDeskHubScreen hub(rig.container->read(hmsProvider), service(), 30s);
+        hub.resize(1366, 768);
+        QVERIFY(showActive(hub));
+        QVERIFY(settleNetwork());
+        grabTo(hub, QStringLiteral("hub-1366"));
+        hub.resize(1024, 768);
+        grabTo(hub, QStringLiteral("hub-1024"));
+
+        auto* waiting = hub.findChild<TextTableView*>(QStringLiteral("hubWaitingList"));
+        auto* model = static_cast<TextTableModel*>(waiting->model());
+        int row = -1;
+        const auto groups = DoctorDeskHubScreen::group(rig.container->read(hmsProvider).state().todayAppointments);
+        for (size_t i = 0; i < groups.waiting.size(); ++i)
+            if (groups.waiting[i].id == id)
+                row = int(i);
+        QVERIFY(row >= 0);
+        QCOMPARE(model->cell(row, 2).actions, QStringList{QStringLiteral("Start Consult")});
+        rig.server.clearRequestCounts();
+        waiting->setFocus();
+        waiting->setCurrentIndex(model->index(row, 1));
+        QTest::keyClick(waiting, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/encounters"), QStringLiteral("POST")), 1);
+        PageWindow* page = openDeskPage();
+        QVERIFY(page);
+        auto* desk = qobject_cast<DoctorDeskScreen*>(page->screen());
+        QVERIFY(!desk->encounterId().isEmpty());
+        QCOMPARE(desk->findChild<LoadStateStack*>(QStringLiteral("deskBody"))->page(), LoadStateStack::Page::Content);
+
+        // The timer goes on while the desk covers the hub.
+        const int loadsBefore = rig.server.requestCount(QStringLiteral("/api/hms/opd/appointments/today"), QStringLiteral("GET"));
+        clock.advance(30s);
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/opd/appointments/today"), QStringLiteral("GET")), loadsBefore + 1);
+
+        // Ctrl+S inside a note area saves the note: the six keys, the fixed doctor id.
+        desk->findChild<QTabWidget*>(QStringLiteral("deskTabs"))->setCurrentIndex(DoctorDeskScreen::notesTab);
+        auto* subjective = desk->findChild<QPlainTextEdit*>(QStringLiteral("noteSubjective"));
+        subjective->setFocus();
+        QTest::keyClicks(subjective, QStringLiteral("Fever for two days"));
+        auto* assessment = desk->findChild<QPlainTextEdit*>(QStringLiteral("noteAssessment"));
+        assessment->setFocus();
+        QTest::keyClicks(assessment, QStringLiteral("Viral fever"));
+        QTest::keyClick(assessment, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(settleNetwork());
+        const auto bodies = rig.server.requestBodies(QStringLiteral("/api/hms/clinical/notes"), QStringLiteral("POST"));
+        QVERIFY(bodies && bodies->size() == 1);
+        const json note = json::parse(bodies->front().toStdString());
+        QStringList keys;
+        for (const auto& [key, value] : note.items())
+            keys << QString::fromStdString(key);
+        QCOMPARE(keys, (QStringList{"encounterId", "doctorId", "subjective", "objective", "assessment", "plan"}));
+        QCOMPARE(readString(note, "doctorId"), QStringLiteral("DOC-001"));
+        QCOMPARE(readString(note, "assessment"), QStringLiteral("Viral fever"));
+        QVERIFY(toasts().contains(QStringLiteral("Notes Saved: Clinical notes have been saved to encounter.")));
+        QVERIFY(assessment->hasFocus());
+
+        // Ctrl+S again without a change sends nothing.
+        QTest::keyClick(assessment, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/notes"), QStringLiteral("POST")), 1);
+        QVERIFY(toasts().contains(QStringLiteral("No Changes: The clinical note is as last saved.")));
+
+        // End Encounter: the close is sent, the desk goes, the hub loads today's list again.
+        const int loads = rig.server.requestCount(QStringLiteral("/api/hms/opd/appointments/today"), QStringLiteral("GET"));
+        QTest::mouseClick(desk->findChild<QPushButton*>(QStringLiteral("deskEnd")), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/encounters/"), QStringLiteral("PUT")), 1);
+        QVERIFY(!openDeskPage());
+        QVERIFY(toasts().contains(QStringLiteral("Encounter Closed: Patient consultation encounter closed successfully.")));
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/opd/appointments/today"), QStringLiteral("GET")), loads + 1);
+    }
+
+    void failedCloseKeepsTheDesk()
+    {
+        const auto [appointmentId, encounterId] = newEncounter("pat-2");
+        DoctorDeskScreen desk(service(), encounterId);
+        QVERIFY(showActive(desk));
+        QVERIFY(settleNetwork());
+        rig.server.addFault(ServerFault::answer(QStringLiteral("/api/hms/clinical/encounters/") + encounterId + QStringLiteral("/close"),
+                                                500, R"({"message":"Ward system down"})"));
+        desk.findChild<QPushButton*>(QStringLiteral("deskEnd"))->click();
+        QVERIFY(settleNetwork());
+        QVERIFY(desk.isVisible());
+        QVERIFY(!desk.isSaving());
+        QVERIFY(desk.findChild<QPushButton*>(QStringLiteral("deskEnd"))->isEnabled());
+        QVERIFY(toasts().filter(QStringLiteral("Error Closing Encounter: Ward system down")).size() == 1);
+
+        // A refusal (4xx) is a failure too, never "Encounter Closed".
+        rig.server.addFault(ServerFault::answer(QStringLiteral("/api/hms/clinical/encounters/") + encounterId + QStringLiteral("/close"),
+                                                409, R"({"message":"Already closed"})"));
+        desk.findChild<QPushButton*>(QStringLiteral("deskEnd"))->click();
+        QVERIFY(settleNetwork());
+        QVERIFY(desk.isVisible());
+        QVERIFY(toasts().contains(QStringLiteral("Error Closing Encounter: Exception: Already closed")));
+    }
+
+    void unchangedVitalsSendNothingAndLeavingAsks()
+    {
+        const auto [appointmentId, encounterId] = newEncounter("pat-3");
+        rig.post(QStringLiteral("/api/hms/clinical/vitals"), {{"encounterId", encounterId.toStdString()}, {"heartRate", 70}, {"weightKg", 70.0}});
+        DoctorDeskScreen desk(service(), encounterId);
+        desk.resize(1366, 768);
+        QVERIFY(showActive(desk));
+        QVERIFY(settleNetwork());
+        grabTo(desk, QStringLiteral("desk-vitals-1366"));
+        auto* weight = desk.findChild<QLineEdit*>(QStringLiteral("vitalsWeight"));
+        QCOMPARE(weight->text(), QStringLiteral("70.0"));
+        QCOMPARE(desk.findChild<QLineEdit*>(QStringLiteral("vitalsHeartRate"))->text(), QStringLiteral("70"));
+        rig.server.clearRequestCounts();
+        desk.findChild<QPushButton*>(QStringLiteral("deskSaveVitals"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/vitals")), 0);
+        QVERIFY(toasts().contains(QStringLiteral("No Changes: The vital signs are as last saved.")));
+
+        // A changed weight, then Back: the question names the tab; "Cancel" keeps the desk and sends nothing.
+        weight->setText(QStringLiteral("71"));
+        QCOMPARE(desk.unsavedTabs(), QStringList{QStringLiteral("Vitals")});
+        ConfirmDialog::setNextAnswer(false);
+        desk.findChild<QPushButton*>(QStringLiteral("deskEnd"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/encounters/")), 0);
+        QVERIFY(desk.isVisible());
+        desk.findChild<QPushButton*>(QStringLiteral("deskSaveVitals"))->click();
+        QVERIFY(settleNetwork());
+        const auto bodies = rig.server.requestBodies(QStringLiteral("/api/hms/clinical/vitals"), QStringLiteral("POST"));
+        QVERIFY(bodies && bodies->size() == 1);
+        QCOMPARE(bodies->front(), QByteArray("{\"encounterId\":\"") + encounterId.toUtf8() + "\",\"heartRate\":70,\"weightKg\":71.0}");
+        QVERIFY(desk.unsavedTabs().isEmpty());
+    }
+
+    void closingThePageWithUnsavedLinesAsks()
+    {
+        const auto [appointmentId, encounterId] = newEncounter("pat-5");
+        QWidget opener;
+        QVERIFY(showActive(opener));
+        auto* desk = new DoctorDeskScreen(service(), encounterId);
+        PageWindow* page = PageWindow::open(desk, QStringLiteral("Doctor Desk"), &opener);
+        page->setCloseGuard([desk] { return desk->mayLeave(); });
+        QVERIFY(settleNetwork());
+        desk->addLine(json{{"drugName", "Amoxicillin"}});
+        ConfirmDialog::setNextAnswer(false);
+        page->reject(); // Escape
+        settleEvents();
+        QVERIFY(page->isVisible());
+        ConfirmDialog::setNextAnswer(true);
+        page->reject();
+        QVERIFY(settleNetwork());
+        QVERIFY(!openDeskPage());
+    }
+
+    void prescriptionSaveAndFinalize()
+    {
+        const auto [appointmentId, encounterId] = newEncounter("pat-1");
+        DoctorDeskScreen desk(service(), encounterId);
+        desk.resize(1024, 768);
+        QVERIFY(showActive(desk));
+        QVERIFY(settleNetwork());
+        auto* tabs = desk.findChild<QTabWidget*>(QStringLiteral("deskTabs"));
+        tabs->setCurrentIndex(DoctorDeskScreen::prescriptionTab);
+        QVERIFY(!desk.findChild<QPushButton*>(QStringLiteral("deskFinalize"))->isVisible());
+
+        // The Add Medication dialog by keyboard.
+        desk.findChild<QPushButton*>(QStringLiteral("deskAddMedication"))->click();
+        auto* dialog = shownTopLevel<QDialog>(QStringLiteral("addMedicationDialog"));
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("medDrugName")), QStringLiteral("Paracetamol"));
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("medDosage")), QStringLiteral("500mg"));
+        dialog->findChild<QPushButton*>(QStringLiteral("medOk"))->click();
+        settleEvents();
+        grabTo(desk, QStringLiteral("desk-prescription-1024"));
+        rig.server.clearRequestCounts();
+        // "Save Draft" on the Lab Orders tab saves the prescription and orders nothing.
+        tabs->setCurrentIndex(DoctorDeskScreen::labTab);
+        desk.findChild<QPushButton*>(QStringLiteral("deskSaveDraft"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 1);
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/lab/orders")), 0);
+        QVERIFY(desk.prescriptionId().has_value());
+        const QString first = *desk.prescriptionId();
+
+        // A changed line list: Finalize saves it first, then finalizes the new one.
+        desk.removeLine(0);
+        tabs->setCurrentIndex(DoctorDeskScreen::prescriptionTab);
+        desk.findChild<QPushButton*>(QStringLiteral("deskFinalize"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 2);
+        QVERIFY(*desk.prescriptionId() != first);
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions/") + *desk.prescriptionId() + QStringLiteral("/finalize")), 1);
+        QVERIFY(toasts().contains(QStringLiteral("Prescription Finalized: Prescription finalized and ready for pharmacy dispensing.")));
+        // Unchanged since: Finalize again posts no prescription.
+        desk.findChild<QPushButton*>(QStringLiteral("deskFinalize"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 2);
+
+        // Lab orders: ticked in order, submitted, the selection emptied.
+        QVERIFY(!desk.labCatalogue().empty());
+        desk.tick(desk.labCatalogue()[0], true);
+        desk.tick(desk.labCatalogue()[2], true);
+        desk.findChild<QPushButton*>(QStringLiteral("deskSubmitLab"))->click();
+        QVERIFY(settleNetwork());
+        const auto orders = rig.server.requestBodies(QStringLiteral("/api/hms/lab/orders"), QStringLiteral("POST"));
+        QVERIFY(orders && orders->size() == 1);
+        const json order = json::parse(orders->front().toStdString());
+        QCOMPARE(readString(order, "orderingDoctorId"), QStringLiteral("DOC-001"));
+        QCOMPARE(readString(order, "encounterId"), encounterId);
+        QCOMPARE(QString::fromStdString(order["testMasterIds"][1].get<std::string>()), desk.labCatalogue()[2].id);
+        QVERIFY(desk.selectedTests().empty());
+        grabTo(desk, QStringLiteral("desk-lab-1024"));
+    }
+
+    void failedLoadShowsRetry()
+    {
+        const auto [appointmentId, encounterId] = newEncounter("pat-4");
+        rig.server.addFault(ServerFault::answer(QStringLiteral("/api/hms/clinical/encounters/") + encounterId, 500, R"({"message":"History down"})"));
+        DoctorDeskScreen desk(service(), encounterId);
+        QVERIFY(showActive(desk));
+        QVERIFY(settleNetwork());
+        auto* body = desk.findChild<LoadStateStack*>(QStringLiteral("deskBody"));
+        QCOMPARE(body->page(), LoadStateStack::Page::Error);
+        QCOMPARE(body->errorLabel()->text(), QStringLiteral("Error loading encounter: History down"));
+        QVERIFY(desk.findChild<QPushButton*>(QStringLiteral("deskEnd"))->isEnabled());
+        desk.findChild<QPushButton*>(QStringLiteral("deskRetry"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(body->page(), LoadStateStack::Page::Content);
+        QCOMPARE(desk.findChild<QLabel*>(QStringLiteral("deskHistoryEmpty"))->text(), QStringLiteral("No patient history found."));
+    }
+};
+
+QTEST_MAIN(TestDoctorDesk)
+#include "tst_doctor_desk.moc"
