@@ -1,0 +1,53 @@
+#pragma once
+
+// The printed laboratory report of one order: A4 portrait with 32-point margins, the hospital's own
+// name, address and contact line at the top, the patient and the order, "LABORATORY INVESTIGATION
+// REPORT", the results in a ruled table (a long table runs on to further pages with its heading row),
+// and at the foot the report status and who verified it. The status is "FINAL / VERIFIED" only when
+// every result has been verified, "PRELIMINARY" otherwise; the verifiers are the distinct names that
+// verified the results.
+//
+// The report is the server's object as it came (`id`, `orderedAt`, `sampleType`, `patient`, `doctor`,
+// `results`); values that are not texts are written in their text form.
+
+#include "core/json_readers.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace kelvora::hms {
+
+struct LabHeader {
+    QString name;
+    QString address;
+    QString phone;
+    QString email;
+};
+
+// The readings both the screen and the PDF show.
+struct LabReportFacts {
+    QString orderId;       // empty when absent
+    QString shortId;       // the first 8 characters upper-cased when longer
+    QString orderedDate;   // the first 10 characters
+    QString sampleType;    // empty when absent
+    QString patientName, mrn, gender, dateOfBirth, doctor;
+    bool final = false;    // every result verified (and at least one result)
+    QStringList verifiers; // distinct, in order
+    QString firstVerifiedAt; // the first result's `verifiedAt`, first 10 characters
+    struct Finding {
+        QString testName, value, unit, range;
+        bool abnormal = false; // only the value true
+    };
+    std::vector<Finding> results;
+
+    static LabReportFacts read(const json& report);
+};
+
+// "Lab_Report_" + the patient's MRN, else the whole order id, else "Order".
+QString labReportJobName(const LabReportFacts& facts);
+
+// The PDF's bytes; throws PdfError when the document cannot be written.
+QByteArray buildLabReportPdf(const LabReportFacts& facts, const LabHeader& header);
+
+} // namespace kelvora::hms

@@ -1,0 +1,251 @@
+// The laboratory against the stand-in server, by keyboard where a technician would use it: an order
+// picked from the queue, its specimen collected (the collector offered is the signed-in user), two
+// values typed and saved with Enter, then verified under the user's name; a failure on the second of
+// three results; the walk-in order with no patient chosen for the user; and the report, printed as a
+// PDF under the hospital's own name with "PRELIMINARY" until every result is verified. With
+// KELVORA_GRAB_DIR set, pictures of the dashboard, the walk-in dialog, the report and its PDF page are
+// saved there.
+
+#include "features/hms/screens/lab_dashboard_screen.h"
+#include "features/hms/screens/lab_report_screen.h"
+#include "features/hms/screens/lab_walk_in_dialog.h"
+#include "features/hms/widgets/lab_queue.h"
+#include "features/settings/providers/settings_provider.h"
+#include "hms_rig.h"
+#include "providers/session_service_provider.h"
+#include "services/pdf/pdf_text.h"
+#include "support/fake_print_facility.h"
+#include "support/settle.h"
+#include "support/shown.h"
+#include "support/toasts.h"
+#include "widgets/load_state_stack.h"
+#include "widgets/page_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kelvora;
+using namespace kelvora::testing;
+
+namespace {
+
+const QString kNoEncounter = QStringLiteral("00000000-0000-0000-0000-000000000000");
+
+void closePages()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            dialog->close();
+    settleEvents();
+}
+
+} // namespace
+
+class TestLabDashboard : public QObject {
+    Q_OBJECT
+
+    HospitalRig rig;
+    std::vector<PrintedJob> jobs;
+
+    HmsService& service() { return rig.container->read(hmsServiceProvider); }
+
+    QString testId(const char* code)
+    {
+        const json tests = rig.get(QStringLiteral("/api/hms/lab/tests"));
+        for (const json& t : tests["data"])
+            if (t.value("testCode", "") == code)
+                return QString::fromStdString(t.value("id", ""));
+        return {};
+    }
+
+    QString newOrder(const char* patient, std::vector<const char*> codes)
+    {
+        json ids = json::array();
+        for (const char* c : codes)
+            ids.push_back(testId(c).toStdString());
+        const json order = rig.post(QStringLiteral("/api/hms/lab/orders"), {{"patientId", patient}, {"encounterId", kNoEncounter.toStdString()},
+                                                                             {"orderingDoctorId", "doc-1"}, {"testMasterIds", ids}});
+        return readString(order, "id");
+    }
+
+    // Picks the order's row of the queue by keyboard.
+    void pick(LabDashboardScreen& screen, const QString& orderId)
+    {
+        auto* view = screen.findChild<QListView*>(QStringLiteral("labQueue"));
+        for (int row = 0; row < screen.queue()->rowCount(); ++row)
+            if (screen.queue()->orderAt(row).id == orderId) {
+                view->setFocus();
+                view->setCurrentIndex(screen.queue()->index(row));
+                QTest::keyClick(view, Qt::Key_Return);
+                return;
+            }
+        QFAIL("the order is not in the queue");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(rig.start({overrideProvider(pdfPrintFacilityProvider,
+                                             [this](Ref&) -> std::unique_ptr<PdfPrintFacility> { return std::make_unique<FakePrintFacility>(&jobs); })}),
+                 qPrintable(rig.server.log()));
+        StoredSession session;
+        session.userFullName = QStringLiteral("Meera Iyer");
+        SessionService(*rig.prefs).saveSession(session);
+    }
+    void init() { rig.server.resetControls(); }
+    void cleanup() { closePages(); }
+
+    void collectSaveVerifyByKeyboard()
+    {
+        const QString orderId = newOrder("pat-6", {"BIO-01", "HEM-01"});
+        LabDashboardScreen screen(*rig.container);
+        screen.resize(1366, 768);
+        QVERIFY(showActive(screen));
+        QVERIFY(settleNetwork());
+        grabTo(screen, QStringLiteral("lab-1366"));
+        pick(screen, orderId);
+        QVERIFY(screen.selectedOrder() && screen.selectedOrder()->id == orderId);
+        QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("labPatientName"))->text(), QStringLiteral("Kavya Reddy"));
+
+        // The collection: the dialog offers the signed-in user as collector.
+        screen.findChild<QPushButton*>(QStringLiteral("labCollect"))->click();
+        auto* dialog = shownTopLevel<QDialog>(QStringLiteral("collectSpecimenDialog"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("collectBy"))->text(), QStringLiteral("Meera Iyer"));
+        QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("collectBy")), Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        QVERIFY(toasts().contains(QStringLiteral("Specimen Sample Logged: Specimen collection recorded. Order marked as in-processing.")));
+        QCOMPARE(screen.selectedOrder()->status, QStringLiteral("SampleCollected"));
+        QVERIFY(!screen.findChild<QPushButton*>(QStringLiteral("labCollect")));
+
+        // Two values, Enter in the second: both saved, then offered for verification.
+        const auto results = screen.selectedOrder()->results;
+        auto* first = screen.findChild<QLineEdit*>(QStringLiteral("labResult_") + results[0].id);
+        auto* second = screen.findChild<QLineEdit*>(QStringLiteral("labResult_") + results[1].id);
+        QTest::keyClicks(first, QStringLiteral(" 142 "));
+        QTest::keyClicks(second, QStringLiteral("Normal"));
+        QTest::keyClick(second, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        QVERIFY(toasts().contains(QStringLiteral("Results Saved: 2 laboratory test results updated successfully.")));
+        QCOMPARE(screen.selectedOrder()->results[0].resultValue, QStringLiteral("142"));
+        QVERIFY(screen.findChild<QPushButton*>(QStringLiteral("labVerify_") + results[0].id));
+
+        // One verified on its own, the other by "Authorize All": both under the user's name.
+        screen.findChild<QPushButton*>(QStringLiteral("labVerify_") + results[0].id)->click();
+        QVERIFY(settleNetwork());
+        screen.findChild<QPushButton*>(QStringLiteral("labAuthorizeAll"))->click();
+        QVERIFY(settleNetwork());
+        QVERIFY(toasts().contains(QStringLiteral("All Completed Results Verified: All completed diagnostics in this order have been authorized.")));
+        const json report = rig.get(QStringLiteral("/api/hms/lab/orders/") + orderId + QStringLiteral("/report"));
+        QCOMPARE(readString(report["results"][0], "verifiedBy"), QStringLiteral("Meera Iyer"));
+        QCOMPARE(readString(report["results"][1], "verifiedBy"), QStringLiteral("Meera Iyer"));
+        QCOMPARE(screen.selectedOrder()->status, QStringLiteral("Verified"));
+        screen.setTab(3);
+        QVERIFY(!screen.selectedOrder());
+    }
+
+    void failureOnTheSecondOfThree()
+    {
+        const QString orderId = newOrder("pat-2", {"BIO-01", "BIO-02", "END-01"});
+        LabDashboardScreen screen(*rig.container);
+        QVERIFY(showActive(screen));
+        QVERIFY(settleNetwork());
+        pick(screen, orderId);
+        const auto results = screen.selectedOrder()->results;
+        for (int i = 0; i < 3; ++i)
+            screen.findChild<QLineEdit*>(QStringLiteral("labResult_") + results[size_t(i)].id)->setText(QString::number(80 + i));
+        rig.server.addFault(ServerFault::answer(QStringLiteral("/api/hms/lab/results/") + results[1].id, 500, R"({"message":"Analyser offline"})"));
+        rig.server.clearRequestCounts();
+        screen.findChild<QPushButton*>(QStringLiteral("labSaveResults"))->click();
+        QVERIFY(settleNetwork());
+        QVERIFY(toasts().contains(QStringLiteral("Failed to Submit Results: Analyser offline")));
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/lab/results/") + results[2].id), 0);
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/lab/orders/pending")), 0); // no reload
+        QVERIFY(!screen.isSaving());
+        QCOMPARE(screen.findChild<QLineEdit*>(QStringLiteral("labResult_") + results[2].id)->text(), QStringLiteral("82"));
+        const json report = rig.get(QStringLiteral("/api/hms/lab/orders/") + orderId + QStringLiteral("/report"));
+        QCOMPARE(readString(report["results"][0], "resultValue"), QStringLiteral("80"));
+        QCOMPARE(readString(report["results"][2], "resultValue"), QString());
+    }
+
+    void walkInNamesThePatientOnPurpose()
+    {
+        LabDashboardScreen screen(*rig.container);
+        screen.resize(1024, 768);
+        QVERIFY(showActive(screen));
+        QVERIFY(settleNetwork());
+        grabTo(screen, QStringLiteral("lab-1024"));
+        screen.findChild<QPushButton*>(QStringLiteral("labNewWalkIn"))->click();
+        QVERIFY(settleNetwork());
+        auto* dialog = shownTopLevel<WalkInOrderDialog>(QStringLiteral("walkInDialog"));
+        QVERIFY(dialog);
+        auto* patient = dialog->findChild<QComboBox*>(QStringLiteral("walkInPatient"));
+        auto* create = dialog->findChild<QPushButton*>(QStringLiteral("walkInCreate"));
+        QCOMPARE(patient->currentIndex(), -1);
+        dialog->setTicked(testId("BIO-01"), true);
+        QVERIFY2(!create->isEnabled(), "no order without a patient the user chose");
+        patient->setCurrentIndex(1);
+        QVERIFY(create->isEnabled());
+        QCOMPARE(create->text(), QStringLiteral("Create Order (₹120)"));
+        grabTo(*dialog, QStringLiteral("lab-walk-in"));
+        const int before = int(rig.container->read(hmsProvider).state().pendingLabOrders.size());
+        create->click();
+        QVERIFY(settleNetwork());
+        QVERIFY(!shownTopLevel<WalkInOrderDialog>(QStringLiteral("walkInDialog")));
+        QVERIFY(toasts().contains(QStringLiteral("Lab Order Created: Walk-in laboratory diagnostic order created successfully.")));
+        QCOMPARE(int(rig.container->read(hmsProvider).state().pendingLabOrders.size()), before + 1);
+    }
+
+    void reportPrintsUnderTheHospitalsName()
+    {
+        const QString orderId = newOrder("pat-3", {"BIO-01", "HEM-01"});
+        const json order = rig.get(QStringLiteral("/api/hms/lab/orders/") + orderId);
+        const QString sugar = readString(order["results"][0], "id");
+        rig.server.sendJson("PUT", QStringLiteral("/api/hms/lab/results/") + sugar, {{"resultValue", "142"}}, rig.token);
+        rig.server.sendJson("PUT", QStringLiteral("/api/hms/lab/results/") + sugar + QStringLiteral("/verify"), {{"verifiedBy", "Meera Iyer"}}, rig.token);
+
+        LabReportScreen screen(*rig.container, orderId);
+        screen.resize(1024, 900);
+        QVERIFY(showActive(screen));
+        QVERIFY(settleNetwork());
+        QVERIFY(screen.report());
+        QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("labReportOrderId"))->text(), QStringLiteral("Order ID: ") + orderId.left(8).toUpper());
+        QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("labReportStatus"))->text(), QStringLiteral("Report Status: PRELIMINARY"));
+        grabTo(screen, QStringLiteral("lab-report"));
+
+        jobs.clear();
+        screen.findChild<QToolButton*>(QStringLiteral("labReportPrint"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(jobs.size(), size_t(1));
+        QCOMPARE(jobs[0].name, QStringLiteral("Lab_Report_") + readString(order["patient"], "mrn"));
+        const QString text = flat(pdfPages(jobs[0].pdf).join(QLatin1Char(' ')));
+        QVERIFY2(text.contains(QStringLiteral("LABORATORY INVESTIGATION REPORT")), qPrintable(text));
+        QVERIFY(text.contains(orderId.left(8).toUpper()));
+        QVERIFY(text.contains(QStringLiteral("ABNORMAL")));
+        QVERIFY(text.contains(QStringLiteral("PRELIMINARY")));
+        QVERIFY(!text.contains(QStringLiteral("KELVORA SUPER SPECIALITY")));
+        const QString hospital = rig.container->read(storeSettingsProvider).state().settings->name;
+        QVERIFY(!hospital.isEmpty() && text.contains(hospital));
+        keepPdf(jobs[0].pdf, QStringLiteral("lab-report"));
+    }
+
+    void reportFailuresSayWhy()
+    {
+        LabReportScreen missing(*rig.container, QStringLiteral("no-such-order"));
+        QVERIFY(showActive(missing));
+        QVERIFY(settleNetwork());
+        auto* body = missing.findChild<LoadStateStack*>(QStringLiteral("labReportBody"));
+        QCOMPARE(body->page(), LoadStateStack::Page::Error);
+        QCOMPARE(body->errorLabel()->text(), QStringLiteral("Error loading report: Exception: Lab order not found"));
+        QVERIFY(!missing.findChild<QToolButton*>(QStringLiteral("labReportPrint"))->isVisible());
+    }
+};
+
+QTEST_MAIN(TestLabDashboard)
+#include "tst_lab_dashboard.moc"
