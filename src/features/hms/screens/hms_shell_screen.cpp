@@ -3,7 +3,10 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/hms/screens/appointment_queue_screen.h"
+#include "features/hms/screens/doctor_desk_hub_screen.h"
 #include "features/hms/screens/hms_admin_settings_screen.h"
+#include "features/hms/screens/lab_dashboard_screen.h"
+#include "features/hms/screens/ot_schedule_screen.h"
 #include "features/hms/screens/hms_billing_checkout_screen.h"
 #include "features/hms/screens/hms_reports_screen.h"
 #include "features/hms/screens/insurance_master_screen.h"
@@ -80,6 +83,9 @@ QWidget* HmsShellScreen::buildContent(int index)
     case reception: return new ReceptionDashboardScreen(m_scope, m_contentArea);
     case patientSearch: return new PatientSearchScreen(m_scope, m_contentArea);
     case appointmentQueue: return new AppointmentQueueScreen(m_scope, m_contentArea);
+    case doctorDesk: return new DoctorDeskHubScreen(m_scope, m_contentArea);
+    case labDashboard: return new LabDashboardScreen(m_scope, m_contentArea);
+    case otSchedule: return new OTScheduleScreen(m_scope, m_contentArea);
     case billing: return new HmsBillingCheckoutScreen(m_scope, m_contentArea);
     case insurance: return new InsuranceMasterScreen(m_scope, m_contentArea);
     case invoices: return new hms::InvoiceListScreen(m_scope, m_contentArea);

@@ -24,6 +24,9 @@ public:
     static constexpr int reception = 0;
     static constexpr int patientSearch = 1;
     static constexpr int appointmentQueue = 2;
+    static constexpr int doctorDesk = 3;
+    static constexpr int labDashboard = 5;
+    static constexpr int otSchedule = 7;
     static constexpr int billing = 8;
     static constexpr int insurance = 9;
     static constexpr int invoices = 10;

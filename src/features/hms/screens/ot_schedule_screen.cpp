@@ -1,0 +1,456 @@
+#include "features/hms/screens/ot_schedule_screen.h"
+
+#include "core/clock.h"
+#include "core/container/provider_container.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "core/widgets/app_notification.h"
+#include "core/widgets/busy_mark.h"
+#include "features/hms/widgets/hms_async.h"
+#include "features/hms/widgets/hms_form_parts.h"
+#include "features/hms/widgets/hms_screen_parts.h"
+#include "features/hms/widgets/hms_texts.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/icons/shell_icons.h"
+#include "widgets/load_state_stack.h"
+
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+const QColor kTeal(0x0D, 0x94, 0x88);
+const QColor kOrange(0xEA, 0x58, 0x0C);
+const QColor kGreen(0x16, 0xA3, 0x4A);
+
+QLabel* plain(const QString& text, const QString& style, QWidget* parent, const QString& name = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+QString theatreOfChip(const QString& label) { return label.section(QLatin1Char(' '), 0, 0); }
+
+// A small dialog with a time field: the hour and minute of the surgery.
+std::optional<QTime> pickTime(QTime start, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("otTimePicker"));
+    dialog.setWindowTitle(QStringLiteral("Pick Time"));
+    auto* column = new QVBoxLayout(&dialog);
+    auto* edit = new QTimeEdit(start, &dialog);
+    edit->setObjectName(QStringLiteral("otTimeEdit"));
+    edit->setDisplayFormat(QStringLiteral("hh:mm AP"));
+    column->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return edit->time();
+}
+
+} // namespace
+
+// --- The schedule dialog ---
+
+ScheduleSurgeryDialog::ScheduleSurgeryDialog(HmsService& service, const QString& theatre, QWidget* parent)
+    : QDialog(parent), m_service(service)
+{
+    setObjectName(QStringLiteral("scheduleSurgeryDialog"));
+    setWindowTitle(QStringLiteral("Schedule Surgery"));
+    setMinimumWidth(420);
+    auto* column = new QVBoxLayout(this);
+    auto* title = plain(QStringLiteral("Schedule Surgery"), QStringLiteral("font-size: 17px; font-weight: 700;"), this);
+    column->addWidget(title);
+    const char* labels[4][2] = {{"Theatre ID", "otTheatreId"}, {"Patient ID", "otPatientId"}, {"Surgery Name", "otSurgeryName"}, {"Surgeon ID", "otSurgeonId"}};
+    for (int i = 0; i < 4; ++i) {
+        m_fields[i] = new QLineEdit(i == 0 ? theatre : QString(), this);
+        m_fields[i]->setObjectName(QString::fromLatin1(labels[i][1]));
+        m_fields[i]->setStyleSheet(hmsFieldStyle());
+        column->addWidget(new LabelledField(QString::fromLatin1(labels[i][0]), m_fields[i], this));
+    }
+    auto* dateRow = new QHBoxLayout;
+    m_dateText = plain(QStringLiteral("No Date"), QString(), this, QStringLiteral("otDateText"));
+    QPushButton* pickDate = hmsSecondaryButton(QStringLiteral("Pick Date"), QStringLiteral("otPickDate"), this);
+    connect(pickDate, &QPushButton::clicked, this, [this] {
+        const QDate today = Clock::today();
+        DatePickerDialog::launch(m_date.value_or(today), {today, today.addDays(365)}, [this](QDate day) { setDate(day); }, this);
+    });
+    dateRow->addWidget(m_dateText, 1);
+    dateRow->addWidget(pickDate);
+    column->addLayout(dateRow);
+    auto* timeRow = new QHBoxLayout;
+    m_timeText = plain(QStringLiteral("No Time"), QString(), this, QStringLiteral("otTimeText"));
+    QPushButton* pick = hmsSecondaryButton(QStringLiteral("Pick Time"), QStringLiteral("otPickTime"), this);
+    connect(pick, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QTime> t = pickTime(m_time.value_or(Clock::now().time()), this))
+            setTime(*t);
+    });
+    timeRow->addWidget(m_timeText, 1);
+    timeRow->addWidget(pick);
+    column->addLayout(timeRow);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* cancel = hmsSecondaryButton(QStringLiteral("Cancel"), QStringLiteral("otCancel"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_send = hmsPrimaryButton(QStringLiteral("Schedule"), QStringLiteral("otSchedule"), this);
+    connect(m_send, &QPushButton::clicked, this, [this] { schedule(); });
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_send);
+    column->addLayout(buttons);
+}
+
+ScheduleSurgeryDialog::~ScheduleSurgeryDialog() { endGuards(this); }
+
+void ScheduleSurgeryDialog::setDate(QDate day)
+{
+    m_date = day;
+    m_dateText->setText(day.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void ScheduleSurgeryDialog::setTime(QTime time)
+{
+    m_time = QTime(time.hour(), time.minute());
+    m_timeText->setText(QLocale().toString(*m_time, QLocale::ShortFormat));
+}
+
+std::optional<ScheduleSurgeryRequest> ScheduleSurgeryDialog::request() const
+{
+    if (!m_date || !m_time)
+        return std::nullopt;
+    ScheduleSurgeryRequest r;
+    r.operationTheatreId = m_fields[0]->text();
+    r.patientId = m_fields[1]->text();
+    r.encounterId = QStringLiteral("DUMMY-ENC");
+    r.primarySurgeonId = m_fields[3]->text();
+    r.surgeryName = m_fields[2]->text();
+    // The hospital's wall clock: the request carries it as UTC.
+    r.scheduledStartTime = QDateTime(*m_date, *m_time, Qt::LocalTime);
+    return r;
+}
+
+QCoro::Task<void> ScheduleSurgeryDialog::schedule()
+{
+    if (m_sending)
+        co_return;
+    const std::optional<ScheduleSurgeryRequest> r = request();
+    if (!r) {
+        AppNotification::show(this, QStringLiteral("Please select surgery date and start time."), AppNotificationType::Warning,
+                              {.title = QStringLiteral("Date & Time Required")});
+        co_return;
+    }
+    const hms::StillShown<ScheduleSurgeryDialog> self(this);
+    m_sending = true;
+    m_send->setEnabled(false);
+    const Result<SurgeryDto> scheduled = co_await m_service.scheduleSurgery(*r);
+    if (!self)
+        co_return;
+    m_sending = false;
+    m_send->setEnabled(true);
+    if (scheduled.isFailure()) {
+        // The dialog stays with what was typed, so it can be put right and sent again.
+        AppNotification::show(this, hms::shownError(scheduled.failure().message), AppNotificationType::Error,
+                              {.title = QStringLiteral("Scheduling Failed")});
+        co_return;
+    }
+    accept();
+}
+
+// --- The board ---
+
+int OTScheduleScreen::columnOf(const QString& status)
+{
+    if (status == QLatin1String("Scheduled"))
+        return 0;
+    if (status == QLatin1String("InProgress"))
+        return 1;
+    if (status == QLatin1String("Completed"))
+        return 2;
+    return -1;
+}
+
+OTScheduleScreen::OTScheduleScreen(ProviderContainer& scope, QWidget* parent) : OTScheduleScreen(scope.read(hmsServiceProvider), parent) {}
+
+OTScheduleScreen::OTScheduleScreen(HmsService& service, QWidget* parent) : QWidget(parent), m_service(service)
+{
+    setObjectName(QStringLiteral("otScheduleScreen"));
+    build();
+    showBoard();
+}
+
+OTScheduleScreen::~OTScheduleScreen() { endGuards(this); }
+
+void OTScheduleScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_firstShown)
+        return;
+    m_firstShown = true;
+    loadSurgeries();
+}
+
+void OTScheduleScreen::build()
+{
+    setAutoFillBackground(true);
+    setBackgroundColour(this, AppColors::pageBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QHBoxLayout* bar = nullptr;
+    column->addWidget(hmsTitleBar(QStringLiteral("Operation Theatre Schedule"), this, &bar));
+    m_busy = new BusyMark(this);
+    m_busy->setFixedSize(20, 20);
+    m_busy->hide();
+    bar->addWidget(m_busy);
+
+    auto* body = new QWidget(this);
+    auto* inner = new QVBoxLayout(body);
+    inner->setContentsMargins(20, 14, 20, 14);
+    inner->setSpacing(10);
+    auto* line = new QHBoxLayout;
+    m_field = new QLineEdit(m_theatre, body);
+    m_field->setObjectName(QStringLiteral("otTheatreField"));
+    m_field->setPlaceholderText(QStringLiteral("Operation Theatre ID (e.g. OT-1)"));
+    m_field->setStyleSheet(hmsFieldStyle());
+    QPushButton* load = hmsPrimaryButton(QStringLiteral("Load Schedule"), QStringLiteral("otLoad"), body);
+    load->setIcon(shellIcon(QStringLiteral("sync"), Qt::white, 16));
+    const auto loadTyped = [this] {
+        const QString typed = m_field->text().trimmed();
+        m_theatre = typed.isEmpty() ? QStringLiteral("OT-1") : typed;
+        loadSurgeries();
+    };
+    connect(load, &QPushButton::clicked, this, loadTyped);
+    connect(m_field, &QLineEdit::returnPressed, this, loadTyped);
+    line->addWidget(new LabelledField(QStringLiteral("Operation Theatre ID (e.g. OT-1)"), m_field, body), 1);
+    line->addWidget(load, 0, Qt::AlignBottom);
+    inner->addLayout(line);
+    auto* chipsRow = new QWidget(body);
+    auto* chipsLine = new QHBoxLayout(chipsRow);
+    chipsLine->setContentsMargins(0, 0, 0, 0);
+    chipsLine->addWidget(plain(QStringLiteral("Quick Switch: "), QStringLiteral("font-weight: 700;"), chipsRow));
+    m_chips = new FilterChips(quickSwitch, quickSwitch.front(), QStringLiteral("otChip"), chipsRow);
+    connect(m_chips, &FilterChips::chosen, this, [this](const QString& label) { chooseTheatre(theatreOfChip(label)); });
+    chipsLine->addWidget(m_chips, 1);
+    inner->addWidget(sidewaysScroll(chipsRow, body));
+
+    m_board = new LoadStateStack(QStringLiteral("otBoard"), body);
+    m_board->setRetry([this] { loadSurgeries(); });
+    auto* columns = new QWidget(m_board);
+    auto* row = new QHBoxLayout(columns);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    const std::pair<const char*, QColor> looks[3] = {{"Scheduled", kTeal}, {"In-Progress", kOrange}, {"Completed", kGreen}};
+    for (int c = 0; c < 3; ++c) {
+        QFrame* frame = hmsCard(columns, QStringLiteral("otColumn%1").arg(c));
+        auto* frameColumn = new QVBoxLayout(frame);
+        frameColumn->setContentsMargins(10, 10, 10, 10);
+        m_headings[c] = plain(QString(), QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(looks[c].second.name()), frame,
+                              QStringLiteral("otHeading%1").arg(c));
+        m_headings[c]->setProperty("title", QString::fromLatin1(looks[c].first));
+        frameColumn->addWidget(m_headings[c]);
+        auto* scroll = new QScrollArea(frame);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* list = new QWidget(scroll);
+        m_columns[c] = new QVBoxLayout(list);
+        m_columns[c]->setContentsMargins(0, 0, 0, 0);
+        m_columns[c]->setSpacing(10);
+        m_columns[c]->addStretch(1);
+        scroll->setWidget(list);
+        frameColumn->addWidget(scroll, 1);
+        row->addWidget(frame, 1);
+    }
+    m_board->setContent(columns);
+    inner->addWidget(m_board, 1);
+    column->addWidget(body, 1);
+
+    m_add = hmsPrimaryButton(QStringLiteral("+"), QStringLiteral("otAdd"), this);
+    m_add->setToolTip(QStringLiteral("Schedule Surgery"));
+    m_add->setFixedSize(56, 56);
+    m_add->setStyleSheet(m_add->styleSheet() + QStringLiteral("QPushButton { border-radius: 28px; font-size: 24px; padding: 0; }"));
+    connect(m_add, &QPushButton::clicked, this, [this] { showScheduleDialog(); });
+}
+
+void OTScheduleScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_add->move(width() - m_add->width() - 24, height() - m_add->height() - 24);
+    m_add->raise();
+}
+
+void OTScheduleScreen::chooseTheatre(const QString& id)
+{
+    if (id == m_theatre)
+        return;
+    m_theatre = id;
+    m_field->setText(id);
+    loadSurgeries();
+}
+
+QCoro::Task<void> OTScheduleScreen::loadSurgeries()
+{
+    if (m_theatre.isEmpty())
+        co_return;
+    const hms::StillShown<OTScheduleScreen> self(this);
+    const quint64 ticket = m_loads.next();
+    const QString theatre = m_theatre;
+    m_loading = true;
+    m_error.reset();
+    showBoard();
+    const Result<std::vector<SurgeryDto>> reply = co_await m_service.getTheatreSchedule(theatre);
+    if (!self || !m_loads.isCurrent(ticket))
+        co_return;
+    if (reply.isFailure()) {
+        m_error = reply.failure().message;
+        if (m_listTheatre != theatre)
+            m_surgeries.clear();
+    } else {
+        m_surgeries = reply.data();
+    }
+    m_listTheatre = theatre;
+    m_loading = false;
+    showBoard();
+}
+
+void OTScheduleScreen::showBoard()
+{
+    QString chip;
+    for (const QString& label : quickSwitch)
+        if (theatreOfChip(label) == m_theatre)
+            chip = label;
+    m_chips->setCurrent(chip);
+    m_busy->setVisible(m_loading);
+    if (m_loading && m_surgeries.empty()) {
+        m_board->showLoading();
+        return;
+    }
+    if (m_error && m_surgeries.empty()) {
+        m_board->showError(QStringLiteral("Error: ") + *m_error);
+        return;
+    }
+    m_board->showContent();
+    int counts[3] = {0, 0, 0};
+    for (QVBoxLayout* list : m_columns)
+        while (list->count() > 1) {
+            QLayoutItem* item = list->takeAt(0);
+            delete item->widget();
+            delete item;
+        }
+    for (const SurgeryDto& s : m_surgeries)
+        if (const int c = columnOf(s.status); c >= 0) {
+            m_columns[c]->insertWidget(m_columns[c]->count() - 1, card(s));
+            ++counts[c];
+        }
+    for (int c = 0; c < 3; ++c)
+        m_headings[c]->setText(QStringLiteral("%1 (%2)").arg(m_headings[c]->property("title").toString()).arg(counts[c]));
+}
+
+QWidget* OTScheduleScreen::card(const SurgeryDto& s)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("otCard_") + s.id);
+    frame->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 10px; }").arg(frame->objectName(), AppColors::border.name()));
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(4);
+    column->addWidget(plain(s.patient ? s.patient->fullName : QStringLiteral("Unknown Patient"),
+                            QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(AppColors::text.name()), frame));
+    column->addWidget(plain(s.surgeryName, QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), frame));
+    const QString grey = QStringLiteral("color: %1;").arg(AppColors::textGrey.name());
+    const auto iconLine = [&](const char* icon, const QString& text, const QString& name) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        auto* picture = new QLabel(frame);
+        picture->setPixmap(shellIconPixmap(QString::fromLatin1(icon), AppColors::textGrey, 14));
+        line->addWidget(picture);
+        line->addWidget(plain(text, grey, frame, name), 1);
+        column->addLayout(line);
+    };
+    iconLine("people", s.primarySurgeon ? s.primarySurgeon->fullName : QStringLiteral("Unknown Surgeon"), {});
+    // The reply's moment on the hospital's clock (a UTC time is not shown as UTC clock time).
+    iconLine("clock", hms::localText(s.scheduledStartTime, QStringLiteral("hh:mm AP")), QStringLiteral("otTime_") + s.id);
+    iconLine("hospital", s.operationTheatre ? s.operationTheatre->name : QStringLiteral("Unknown Theatre"), {});
+    QPushButton* update = hmsSecondaryButton(QStringLiteral("Update Status"), QStringLiteral("otUpdate_") + s.id, frame);
+    update->setIcon(shellIcon(QStringLiteral("edit"), AppColors::primary, 14));
+    connect(update, &QPushButton::clicked, this, [this, s] { showStatusDialog(s); });
+    column->addWidget(update, 0, Qt::AlignRight);
+    return frame;
+}
+
+void OTScheduleScreen::showStatusDialog(const SurgeryDto& surgery)
+{
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("otStatusDialog"));
+    dialog->setWindowTitle(QStringLiteral("Update Status"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(plain(QStringLiteral("Update Status"), QStringLiteral("font-size: 16px; font-weight: 700;"), dialog));
+    const std::pair<const char*, const char*> entries[4] = {
+        {"Scheduled", "Scheduled"}, {"In Progress", "InProgress"}, {"Completed", "Completed"}, {"Cancelled", "Cancelled"}};
+    for (const auto& [label, status] : entries) {
+        auto* button = new QPushButton(QString::fromLatin1(label), dialog);
+        button->setObjectName(QStringLiteral("otStatus") + QString::fromLatin1(status));
+        button->setFlat(true);
+        connect(button, &QPushButton::clicked, this, [this, dialog, surgery, value = QString::fromLatin1(status)] {
+            dialog->accept();
+            updateStatus(surgery, value);
+        });
+        column->addWidget(button);
+    }
+    dialog->open();
+}
+
+QCoro::Task<void> OTScheduleScreen::updateStatus(SurgeryDto surgery, QString status)
+{
+    const hms::StillShown<OTScheduleScreen> self(this);
+    m_loading = true;
+    m_error.reset();
+    showBoard();
+    const Result<SurgeryDto> moved = co_await m_service.updateSurgeryStatus(surgery.id, status);
+    if (!self)
+        co_return;
+    if (moved.isFailure()) {
+        AppNotification::show(this, hms::shownError(moved.failure().message), AppNotificationType::Error, {.title = QStringLiteral("Update Failed")});
+    } else {
+        for (SurgeryDto& s : m_surgeries)
+            if (s.id == surgery.id) {
+                s = moved.data();
+                break;
+            }
+    }
+    m_loading = false;
+    showBoard();
+}
+
+ScheduleSurgeryDialog* OTScheduleScreen::showScheduleDialog()
+{
+    auto* dialog = new ScheduleSurgeryDialog(m_service, m_theatre, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        AppNotification::show(this, QStringLiteral("Surgical procedure successfully scheduled."), AppNotificationType::Success,
+                              {.title = QStringLiteral("Surgery Scheduled")});
+        loadSurgeries();
+    });
+    dialog->open();
+    return dialog;
+}
+
+} // namespace kelvora
