@@ -14,6 +14,7 @@
 #include "services/session_service.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons/shell_icons.h"
+#include "widgets/plain_parts.h"
 #include "widgets/text_table.h"
 #include "widgets/url_opener.h"
 
@@ -37,27 +38,6 @@ namespace {
 const QString kTealButton = QStringLiteral(
     "QPushButton { background: #0D9488; color: white; border-radius: 8px; padding: 7px 14px; font-weight: 600; }"
     "QPushButton::menu-indicator { width: 0; }");
-
-QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QWidget* centred(QWidget* parent, std::initializer_list<QWidget*> parts)
-{
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    for (QWidget* part : parts) {
-        part->setParent(page);
-        column->addWidget(part, 0, Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return page;
-}
 
 QString failureText(const std::exception& e)
 {
@@ -162,11 +142,11 @@ AdminCatalogScreen::AdminCatalogScreen(ProviderContainer& container, QWidget* pa
     divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
     leftColumn->addWidget(divider);
     m_listStack = new QStackedWidget(left);
-    m_listStack->addWidget(centred(m_listStack, {new BusyMark(nullptr, 24)}));
+    m_listStack->addWidget(centredColumn(m_listStack, {new BusyMark(nullptr, 24)}));
     auto* none = plainLabel(QStringLiteral("No catalogs found.\nCreate one to get started."), QStringLiteral("catalogsEmpty"), nullptr);
     none->setAlignment(Qt::AlignCenter);
     none->setStyleSheet(QStringLiteral("color: #6B7280;"));
-    m_listStack->addWidget(centred(m_listStack, {none}));
+    m_listStack->addWidget(centredColumn(m_listStack, {none}));
     m_list = new QListWidget(m_listStack);
     m_list->setObjectName(QStringLiteral("catalogList"));
     m_list->setFrameShape(QFrame::NoFrame);
@@ -234,8 +214,8 @@ AdminCatalogScreen::AdminCatalogScreen(ProviderContainer& container, QWidget* pa
     m_bodyStack = new QStackedWidget(right);
     auto* hint = plainLabel(QStringLiteral("Select a catalog from the sidebar."), QStringLiteral("catalogSelectHint"), nullptr);
     hint->setStyleSheet(QStringLiteral("color: #6B7280;"));
-    m_bodyStack->addWidget(centred(m_bodyStack, {hint}));
-    m_bodyStack->addWidget(centred(m_bodyStack, {new BusyMark(nullptr, 24)}));
+    m_bodyStack->addWidget(centredColumn(m_bodyStack, {hint}));
+    m_bodyStack->addWidget(centredColumn(m_bodyStack, {new BusyMark(nullptr, 24)}));
     m_linesModel = new TextTableModel({QStringLiteral("Medicine"), QStringLiteral("Price"), QString()}, this);
     m_linesView = new TextTableView(m_bodyStack);
     m_linesView->setObjectName(QStringLiteral("catalogLines"));
@@ -259,7 +239,7 @@ AdminCatalogScreen::AdminCatalogScreen(ProviderContainer& container, QWidget* pa
     first->setObjectName(QStringLiteral("catalogAddFirst"));
     first->setStyleSheet(kTealButton);
     connect(first, &QPushButton::clicked, this, [this] { showMedicinePicker(); });
-    m_bodyStack->addWidget(centred(m_bodyStack, {emptyBox, emptyText, first}));
+    m_bodyStack->addWidget(centredColumn(m_bodyStack, {emptyBox, emptyText, first}));
     rightColumn->addWidget(m_bodyStack, 1);
     row->addWidget(right, 1);
 
@@ -514,79 +494,61 @@ QCoro::Task<void> AdminCatalogScreen::showMedicinePicker()
     const bool yes = co_await askDialog(form.dialog);
     if (!self || !yes || !m_selected)
         co_return;
-    const QString catalogId = m_selected->id;
     json body{{"medicineId", ss(medicine->id)}};
     if (const std::optional<double> special = specialPriceFrom(typed))
         body["customPrice"] = *special;
-    m_linesBusy = true;
-    renderLines();
-    QString failure;
+    // Named locals: GCC 12 miscompiles braced temporaries inside a co_await.
+    const QStringList below{QStringLiteral("items")};
+    co_await changeLines("POST", below, std::move(body), ApiQuery(), true, QStringLiteral("Failed to add item: "), QString());
+}
+
+QCoro::Task<void> AdminCatalogScreen::changeLines(QByteArray method, QStringList below, std::optional<json> body,
+                                                  ApiQuery query, bool busy, QString failurePrefix, QString success)
+{
+    if (!m_selected)
+        co_return;
+    const Guarded<AdminCatalogScreen> self(this);
+    ApiPath path = ApiPath("/api/v1/catalogs") / m_selected->id;
+    for (const QString& segment : below)
+        path /= segment;
+    if (busy) {
+        m_linesBusy = true;
+        renderLines();
+    }
+    std::optional<QString> failure;
     try {
-        co_await m_api.send("POST", ApiPath("/api/v1/catalogs") / catalogId / "items", std::move(body));
+        co_await m_api.send(std::move(method), std::move(path), std::move(body), std::move(query));
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
     if (!self)
         co_return;
-    if (!failure.isEmpty()) {
+    if (failure) {
         m_linesBusy = false;
         renderLines();
-        showError(QStringLiteral("Failed to add item: ") + failure);
+        // A prefix ends with ": " and takes the failure's text; a fixed message does not.
+        showError(failurePrefix.endsWith(QLatin1String(": ")) ? failurePrefix + *failure : failurePrefix);
         co_return;
     }
+    if (!success.isEmpty())
+        AppNotification::snackBar(this, success, {.background = SnackColors::green});
     if (m_selected)
         co_await fetchItems(m_selected->id);
 }
 
 QCoro::Task<void> AdminCatalogScreen::removeItem(QString itemId)
 {
-    if (!m_selected)
-        co_return;
-    const Guarded<AdminCatalogScreen> self(this);
-    const QString catalogId = m_selected->id;
-    bool removed = true;
-    try {
-        co_await m_api.send("DELETE", ApiPath("/api/v1/catalogs") / catalogId / "items" / itemId);
-    } catch (const std::exception&) {
-        removed = false;
-    }
-    if (!self)
-        co_return;
-    if (!removed) {
-        showError(QStringLiteral("Failed to remove item"));
-        co_return;
-    }
-    if (m_selected)
-        co_await fetchItems(m_selected->id);
+    const QStringList below{QStringLiteral("items"), itemId};
+    co_await changeLines("DELETE", below, std::nullopt, ApiQuery(), false, QStringLiteral("Failed to remove item"), QString());
 }
 
 QCoro::Task<void> AdminCatalogScreen::bulkAdd(QString filter)
 {
-    if (!m_selected)
-        co_return;
-    const Guarded<AdminCatalogScreen> self(this);
-    const QString catalogId = m_selected->id;
-    m_linesBusy = true;
-    renderLines();
-    QString failure;
-    try {
-        ApiQuery query;
-        query.add(QStringLiteral("filter"), filter);
-        co_await m_api.send("POST", ApiPath("/api/v1/catalogs") / catalogId / "items" / "bulk", std::nullopt, std::move(query));
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        m_linesBusy = false;
-        renderLines();
-        showError(QStringLiteral("Failed to bulk add items: ") + failure);
-        co_return;
-    }
-    AppNotification::snackBar(this, QStringLiteral("Bulk add completed successfully!"), {.background = SnackColors::green});
-    if (m_selected)
-        co_await fetchItems(m_selected->id);
+    ApiQuery query;
+    query.add(QStringLiteral("filter"), filter);
+    const QStringList below{QStringLiteral("items"), QStringLiteral("bulk")};
+    co_await changeLines("POST", below, std::nullopt, std::move(query), true, QStringLiteral("Failed to bulk add items: "),
+                         QStringLiteral("Bulk add completed successfully!"));
 }
 
 void AdminCatalogScreen::shareCatalog()

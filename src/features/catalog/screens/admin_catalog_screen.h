@@ -62,6 +62,9 @@ private:
     void renderLines();
     void showError(const QString& message);
     QCoro::Task<std::optional<MedicineListItemDto>> pickMedicine();
+    // A change of the selected catalogue's lines (at the path below it), then its lines read again.
+    QCoro::Task<void> changeLines(QByteArray method, QStringList below, std::optional<json> body, ApiQuery query,
+                                  bool busy, QString failurePrefix, QString success);
 
     ProviderContainer& m_container;
     CatalogApi m_api;

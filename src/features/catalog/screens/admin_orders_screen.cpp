@@ -7,6 +7,7 @@
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "widgets/icons/shell_icons.h"
+#include "widgets/plain_parts.h"
 #include "widgets/text_table.h"
 
 #include <QHBoxLayout>
@@ -19,27 +20,6 @@
 namespace kelvora {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QWidget* centred(QWidget* parent, std::initializer_list<QWidget*> parts)
-{
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    for (QWidget* part : parts) {
-        part->setParent(page);
-        column->addWidget(part, 0, Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return page;
-}
 
 QString textOr(const json& order, const char* key, const QString& fallback)
 {
@@ -122,12 +102,12 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     head->addWidget(refresh);
     leftColumn->addLayout(head);
     m_listStack = new QStackedWidget(left);
-    m_listStack->addWidget(centred(m_listStack, {new BusyMark(nullptr, 24)}));
+    m_listStack->addWidget(centredColumn(m_listStack, {new BusyMark(nullptr, 24)}));
     auto* inbox = new QLabel;
     inbox->setPixmap(shellIconPixmap(QStringLiteral("inbox"), AppColors::hint, 48));
     auto* none = plainLabel(QStringLiteral("No orders yet"), QStringLiteral("ordersEmpty"), nullptr);
     none->setStyleSheet(QStringLiteral("color: #6B7280;"));
-    m_listStack->addWidget(centred(m_listStack, {inbox, none}));
+    m_listStack->addWidget(centredColumn(m_listStack, {inbox, none}));
     m_listModel = new TextTableModel({QStringLiteral("Customer"), QStringLiteral("Total"), QStringLiteral("Status")}, this);
     m_listView = new TextTableView(m_listStack);
     m_listView->setObjectName(QStringLiteral("ordersList"));
@@ -151,8 +131,8 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     m_shownStack->setObjectName(QStringLiteral("orderDetail"));
     auto* pick = plainLabel(QStringLiteral("Select an order to view details"), QStringLiteral("orderSelectHint"), nullptr);
     pick->setStyleSheet(QStringLiteral("color: #6B7280;"));
-    m_shownStack->addWidget(centred(m_shownStack, {pick}));
-    m_shownStack->addWidget(centred(m_shownStack, {new BusyMark(nullptr, 24)}));
+    m_shownStack->addWidget(centredColumn(m_shownStack, {pick}));
+    m_shownStack->addWidget(centredColumn(m_shownStack, {new BusyMark(nullptr, 24)}));
     auto* detail = new QWidget(m_shownStack);
     auto* detailColumn = new QVBoxLayout(detail);
     detailColumn->setContentsMargins(0, 0, 0, 0);
@@ -317,8 +297,10 @@ QCoro::Task<void> AdminOrdersScreen::fetchOrders()
     }
     m_orders = std::move(reply);
     renderList();
-    if (!m_orders.empty() && !m_shown)
-        co_await fetchOrderDetails(textOr(m_orders[0], "id", {}));
+    if (!m_orders.empty() && !m_shown) {
+        const QString first = textOr(m_orders[0], "id", QString());
+        co_await fetchOrderDetails(first);
+    }
 }
 
 QCoro::Task<void> AdminOrdersScreen::fetchOrderDetails(QString orderId)

@@ -9,6 +9,7 @@
 #include "core/widgets/busy_mark.h"
 #include "providers/api_config_provider.h"
 #include "widgets/icons/shell_icons.h"
+#include "widgets/plain_parts.h"
 #include "widgets/load_state_stack.h"
 
 #include <QHBoxLayout>
@@ -28,14 +29,6 @@ namespace kelvora {
 namespace {
 
 const QColor kTeal(0x0D, 0x94, 0x88);
-
-QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
+#include "widgets/plain_parts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,14 +34,6 @@ const QString kPrimaryButton = QStringLiteral(
 const QString kHeaderButton = QStringLiteral(
     "QPushButton { background: rgba(255,255,255,0.15); color: white; border: 1px solid rgba(255,255,255,0.5);"
     " border-radius: 8px; padding: 8px 14px; font-weight: 600; }");
-
-QLabel* plain(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
@@ -63,10 +56,10 @@ PrescriptionScreen::PrescriptionScreen(ProviderContainer& container, QWidget* pa
     headerRow->addWidget(icon);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
-    auto* title = plain(QStringLiteral("Prescriptions"), QStringLiteral("prescriptionTitle"), header);
+    auto* title = plainLabel(QStringLiteral("Prescriptions"), QStringLiteral("prescriptionTitle"), header);
     title->setFont(interFont(20, QFont::Bold));
     titles->addWidget(title);
-    m_subtitle = plain(QString(), QStringLiteral("prescriptionCount"), header);
+    m_subtitle = plainLabel(QString(), QStringLiteral("prescriptionCount"), header);
     m_subtitle->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85);"));
     titles->addWidget(m_subtitle);
     headerRow->addLayout(titles, 1);
@@ -96,10 +89,10 @@ PrescriptionScreen::PrescriptionScreen(ProviderContainer& container, QWidget* pa
     auto* emptyIcon = new QLabel(empty);
     emptyIcon->setPixmap(shellIconPixmap(QStringLiteral("medical"), AppColors::hint, 64));
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    auto* emptyTitle = plain(QStringLiteral("No prescriptions found"), QStringLiteral("prescriptionsEmptyTitle"), empty);
+    auto* emptyTitle = plainLabel(QStringLiteral("No prescriptions found"), QStringLiteral("prescriptionsEmptyTitle"), empty);
     emptyTitle->setFont(interFont(17, QFont::DemiBold));
     emptyColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-    auto* emptyHint = plain(QStringLiteral("Upload a prescription image to get started"), {}, empty);
+    auto* emptyHint = plainLabel(QStringLiteral("Upload a prescription image to get started"), {}, empty);
     emptyHint->setStyleSheet(QStringLiteral("color: #6B7280;"));
     emptyColumn->addWidget(emptyHint, 0, Qt::AlignHCenter);
     auto* emptyUpload = new QPushButton(QStringLiteral("Upload Prescription"), empty);

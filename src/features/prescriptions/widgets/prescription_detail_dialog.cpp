@@ -7,6 +7,7 @@
 #include "features/prescriptions/services/prescription_images.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_images_view.h"
+#include "widgets/plain_parts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,20 +19,6 @@
 namespace kelvora {
 
 namespace {
-
-QWidget* centredColumn(QWidget* parent, const QString& name, std::initializer_list<QWidget*> parts)
-{
-    auto* page = new QWidget(parent);
-    page->setObjectName(name);
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    for (QWidget* part : parts) {
-        part->setParent(page);
-        column->addWidget(part, 0, Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return page;
-}
 
 QLabel* iconOf(const QString& name, const QColor& colour, int size)
 {
@@ -95,21 +82,23 @@ PrescriptionDetailDialog::PrescriptionDetailDialog(ProviderContainer& container,
     column->addWidget(m_body, 1);
 
     if (rx.isPdf()) {
-        m_body->addWidget(centredColumn(m_body, QStringLiteral("pdf"),
+        m_body->addWidget(centredColumn(m_body,
                                         {iconOf(QStringLiteral("pdf"), QColor(0xDC, 0x26, 0x26), 72),
                                          textOf(QStringLiteral("PDF prescription"), {}, QStringLiteral("font-size: 16px; font-weight: 600;")),
                                          textOf(QStringLiteral("PDF viewing is available on the web portal"), {},
-                                                QStringLiteral("color: #6B7280;"))}));
+                                                QStringLiteral("color: #6B7280;"))},
+                                        QStringLiteral("pdf")));
         m_state = QStringLiteral("pdf");
     } else if (address.isEmpty()) {
-        m_body->addWidget(centredColumn(m_body, QStringLiteral("none"),
-                                        {textOf(QStringLiteral("No image available"), {}, QStringLiteral("color: #6B7280;"))}));
+        m_body->addWidget(centredColumn(m_body, {textOf(QStringLiteral("No image available"), {}, QStringLiteral("color: #6B7280;"))},
+                                        QStringLiteral("none")));
         m_state = QStringLiteral("none");
     } else {
-        m_body->addWidget(centredColumn(m_body, QStringLiteral("loading"), {new BusyMark(nullptr, 24)}));
-        m_body->addWidget(centredColumn(m_body, QStringLiteral("failed"),
+        m_body->addWidget(centredColumn(m_body, {new BusyMark(nullptr, 24)}, QStringLiteral("loading")));
+        m_body->addWidget(centredColumn(m_body,
                                         {iconOf(QStringLiteral("brokenImage"), AppColors::hint, 48),
-                                         textOf(QStringLiteral("Failed to load image"), {}, QStringLiteral("color: #6B7280;"))}));
+                                         textOf(QStringLiteral("Failed to load image"), {}, QStringLiteral("color: #6B7280;"))},
+                                        QStringLiteral("failed")));
         PageImagesView::Look look;
         look.cards = false;
         look.gap = 0;
