@@ -3,7 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/challans/screens/outgoing_challan_list_screen.h"
-#include "features/billing/widgets/plain_page.h"
+#include "features/challans/screens/bulk_reconcile_screen.h"
 #include "features/challans/screens/incoming_challan_list_screen.h"
 #include "features/challans/screens/reconcile_screen.h"
 
@@ -62,9 +62,7 @@ void ChallanShellScreen::showTab(int index)
             ReconcileScreen::open(m_scope, challans.front().id, over, std::move(closed));
             return;
         }
-        // The bulk page stands as a titled page until it is built.
-        QDialog* page = openPlainPage(QStringLiteral("Bulk Reconcile"), over);
-        QObject::connect(page, &QObject::destroyed, [closed = std::move(closed)] { closed(); });
+        BulkReconcileScreen::open(m_scope, challans.front().supplierName, challans, over, std::move(closed));
     };
     QWidget* page = index == 0 ? static_cast<QWidget*>(new OutgoingChallanListScreen(m_scope, m_pages))
                                : new IncomingChallanListScreen(m_scope, m_pages, reconcile);

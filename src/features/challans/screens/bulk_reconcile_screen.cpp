@@ -1,0 +1,554 @@
+#include "features/challans/screens/bulk_reconcile_screen.h"
+
+#include "core/clock.h"
+#include "core/guarded.h"
+#include "core/number_text.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "core/widgets/app_notification.h"
+#include "core/widgets/busy_mark.h"
+#include "features/billing/widgets/elided_label.h"
+#include "features/challans/providers/bulk_reconcile_provider.h"
+#include "features/challans/widgets/bulk_reconcile_parts.h"
+#include "features/challans/widgets/challan_form_parts.h"
+#include "features/challans/widgets/reconcile_parts.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/icons/shell_icons.h"
+#include "widgets/page_window.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kelvora {
+
+using namespace reconcile_view;
+using challan_form::whiteCard;
+
+namespace {
+
+const QStringList kPaymentModes{QStringLiteral("Cash"), QStringLiteral("Online"), QStringLiteral("Credit")};
+constexpr ComparisonStatus kStatuses[] = {ComparisonStatus::match, ComparisonStatus::mismatch, ComparisonStatus::missing,
+                                          ComparisonStatus::newItem};
+constexpr int kCombinedShown = 5;
+
+QString dayText(const std::optional<QDateTime>& day)
+{
+    return day ? day->date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QPushButton* dateField(const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setIcon(shellIcon(QStringLiteral("calendar"), kGrey, 16));
+    button->setLayoutDirection(Qt::RightToLeft);
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; background: white; border: 1px solid #D1D5DB; border-radius: 6px; }"));
+    button->setMinimumWidth(140);
+    return button;
+}
+
+QWidget* labelledFigure(const QString& caption, QLabel** value, const QString& name, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* label = new QLabel(caption, box);
+    label->setFont(interFont(11, QFont::Normal));
+    setTextColour(label, kGrey);
+    *value = new QLabel(box);
+    (*value)->setObjectName(name);
+    (*value)->setFont(interFont(14, QFont::DemiBold));
+    column->addWidget(label);
+    column->addWidget(*value);
+    return box;
+}
+
+// A box in a colour with an icon and a text: the scan's summary or its error.
+QWidget* messageBox(const QString& name, const QString& icon, const QColor& colour, const QString& tint, QLabel** text, QWidget* parent)
+{
+    auto* box = new QFrame(parent);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }").arg(name, tint));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 8, 10, 8);
+    auto* mark = new QLabel(box);
+    mark->setPixmap(shellIconPixmap(icon, colour, 18));
+    row->addWidget(mark, 0, Qt::AlignTop);
+    *text = new QLabel(box);
+    (*text)->setObjectName(name + QStringLiteral("Text"));
+    (*text)->setWordWrap(true);
+    (*text)->setTextFormat(Qt::PlainText);
+    setTextColour(*text, colour);
+    row->addWidget(*text, 1);
+    return box;
+}
+
+} // namespace
+
+BulkReconcileScreen::BulkReconcileScreen(ProviderContainer& scope, QString supplierName, std::vector<IncomingChallanListItem> challans,
+                                         QWidget* parent)
+    : QWidget(parent), m_holder(&scope.root().read(bulkReconcileProvider))
+{
+    setObjectName(QStringLiteral("bulkReconcileScreen"));
+    setBackgroundColour(this, AppColors::pageBackground);
+    // Started afresh before anything shows, so the page never shows an earlier opening's state.
+    m_holder->initialize(supplierName, challans);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QBoxLayout* actions = nullptr;
+    QWidget* bar = challan_form::pageTitleBar(QStringLiteral("Bulk Reconcile"), [this] { close(); }, this, nullptr, &actions);
+    m_subtitle = new QLabel(bar);
+    m_subtitle->setObjectName(QStringLiteral("bulkSubtitle"));
+    setTextColour(m_subtitle, AppColors::textGrey);
+    actions->addWidget(m_subtitle);
+    column->addWidget(bar);
+
+    m_body = new QStackedWidget(this);
+    auto* loading = new QWidget(m_body);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addStretch(1);
+    auto* spinner = new BusyMark(loading, 32);
+    loadingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto* loadingText = new QLabel(QStringLiteral("Loading challan details..."), loading);
+    loadingColumn->addWidget(loadingText, 0, Qt::AlignHCenter);
+    m_loadedCount = new QLabel(loading);
+    m_loadedCount->setObjectName(QStringLiteral("bulkLoadedCount"));
+    setTextColour(m_loadedCount, kGrey);
+    loadingColumn->addWidget(m_loadedCount, 0, Qt::AlignHCenter);
+    loadingColumn->addStretch(1);
+    m_body->addWidget(loading);
+
+    auto* page = new QWidget(m_body);
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* sections = new QVBoxLayout(content);
+    sections->setContentsMargins(16, 12, 16, 16);
+    sections->setSpacing(12);
+
+    QFrame* supplier = whiteCard(QStringLiteral("bulkSupplierCard"), content);
+    auto* supplierRow = new QHBoxLayout(supplier);
+    supplierRow->setContentsMargins(14, 10, 14, 10);
+    auto* building = new QLabel(supplier);
+    building->setPixmap(shellIconPixmap(QStringLiteral("business"), kTeal, 28));
+    supplierRow->addWidget(building);
+    auto* supplierTexts = new QVBoxLayout;
+    auto* supplierTitle = new QLabel(supplierName, supplier);
+    supplierTitle->setTextFormat(Qt::PlainText);
+    supplierTitle->setFont(interFont(16, QFont::DemiBold));
+    m_supplierLine = new QLabel(supplier);
+    m_supplierLine->setObjectName(QStringLiteral("bulkSupplierLine"));
+    setTextColour(m_supplierLine, kGrey);
+    supplierTexts->addWidget(supplierTitle);
+    supplierTexts->addWidget(m_supplierLine);
+    supplierRow->addLayout(supplierTexts, 1);
+    sections->addWidget(supplier);
+    sections->addWidget(buildSelection(content));
+    sections->addWidget(buildCombined(content));
+    sections->addWidget(buildScanSection(content));
+    sections->addWidget(buildSummary(content));
+    m_comparison = new QWidget(content);
+    m_cardColumn = new QVBoxLayout(m_comparison);
+    m_cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardColumn->setSpacing(8);
+    m_cardColumn->addWidget(heading({}, QStringLiteral("Item Comparison"), m_comparison));
+    sections->addWidget(m_comparison);
+    sections->addWidget(buildBillDetails(content));
+    sections->addStretch(1);
+    scroll->setWidget(content);
+    pageColumn->addWidget(scroll, 1);
+    pageColumn->addWidget(buildBottomBar(page));
+    m_body->addWidget(page);
+    column->addWidget(m_body, 1);
+
+    connect(m_holder, &StateNotifierBase::changed, this, &BulkReconcileScreen::render);
+    render();
+}
+
+BulkReconcileScreen::~BulkReconcileScreen()
+{
+    endGuards(this);
+}
+
+PageWindow* BulkReconcileScreen::open(ProviderContainer& scope, const QString& supplierName, std::vector<IncomingChallanListItem> challans,
+                                      QWidget* opener, std::function<void()> closed)
+{
+    auto* screen = new BulkReconcileScreen(scope, supplierName, std::move(challans));
+    PageWindow* page = PageWindow::open(screen, QStringLiteral("Bulk Reconcile"), opener);
+    QObject::connect(page, &PageWindow::closed, page, [closed = std::move(closed)] {
+        if (closed)
+            closed();
+    });
+    return page;
+}
+
+bool BulkReconcileScreen::isLoadingView() const
+{
+    return m_body->currentIndex() == 0;
+}
+
+QWidget* BulkReconcileScreen::buildSelection(QWidget* parent)
+{
+    QFrame* card = whiteCard(QStringLiteral("bulkSelection"), parent);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 10, 14, 10);
+    auto* header = new QHBoxLayout;
+    header->addWidget(heading(QStringLiteral("doneAll"), QStringLiteral("Select Challans"), card), 1);
+    m_selectAll = new QPushButton(card);
+    m_selectAll->setObjectName(QStringLiteral("bulkSelectAll"));
+    connect(m_selectAll, &QPushButton::clicked, this, [this] {
+        if (m_holder->state().allSelected())
+            m_holder->deselectAll();
+        else
+            m_holder->selectAll();
+    });
+    header->addWidget(m_selectAll);
+    column->addLayout(header);
+    for (const IncomingChallanListItem& challan : m_holder->state().challans) {
+        auto* row = new ChallanPickRow(challan, [this, id = challan.id] { m_holder->toggleChallanSelection(id); }, card);
+        m_pickRows.push_back(row);
+        column->addWidget(row);
+    }
+    return card;
+}
+
+QWidget* BulkReconcileScreen::buildCombined(QWidget* parent)
+{
+    QFrame* card = whiteCard(QStringLiteral("bulkCombined"), parent);
+    m_combined = card;
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 10, 14, 10);
+    auto* header = new QHBoxLayout;
+    header->addWidget(heading(QStringLiteral("inventory"), QStringLiteral("Combined Items"), card), 1);
+    m_uniqueBadge = new QLabel(card);
+    m_uniqueBadge->setObjectName(QStringLiteral("bulkUniqueBadge"));
+    m_uniqueBadge->setContentsMargins(8, 2, 8, 2);
+    m_uniqueBadge->setStyleSheet(QStringLiteral("QLabel { color: #0D9488; background: #CCFBF1; border-radius: 9px; }"));
+    header->addWidget(m_uniqueBadge);
+    column->addLayout(header);
+    m_combinedRows = new QVBoxLayout;
+    m_combinedRows->setSpacing(4);
+    column->addLayout(m_combinedRows);
+    return card;
+}
+
+QWidget* BulkReconcileScreen::buildScanSection(QWidget* parent)
+{
+    QFrame* card = whiteCard(QStringLiteral("bulkScan"), parent);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 10, 14, 10);
+    column->addWidget(heading(QStringLiteral("upload"), QStringLiteral("Scan Final Bill"), card));
+    m_scanIntro = new QLabel(card);
+    m_scanIntro->setObjectName(QStringLiteral("bulkScanIntro"));
+    m_scanIntro->setWordWrap(true);
+    setTextColour(m_scanIntro, kGrey);
+    column->addWidget(m_scanIntro);
+    m_progress = new QProgressBar(card);
+    m_progress->setObjectName(QStringLiteral("bulkProgress"));
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(6);
+    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: #E5E7EB; border: none; border-radius: 3px; }"
+                                             "QProgressBar::chunk { background: #0D9488; border-radius: 3px; }"));
+    column->addWidget(m_progress);
+    m_stage = new QLabel(card);
+    m_stage->setObjectName(QStringLiteral("bulkStage"));
+    setTextColour(m_stage, kTeal);
+    column->addWidget(m_stage);
+    m_resultBox = messageBox(QStringLiteral("bulkResult"), QStringLiteral("checkCircle"), kTeal, QStringLiteral("#F0FDFA"), &m_resultText, card);
+    column->addWidget(m_resultBox);
+    m_errorBox = messageBox(QStringLiteral("bulkError"), QStringLiteral("error"), kRed, QStringLiteral("#FEF2F2"), &m_errorText, card);
+    column->addWidget(m_errorBox);
+    m_upload = new QPushButton(card);
+    m_upload->setObjectName(QStringLiteral("bulkUpload"));
+    m_upload->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 10px; border-radius: 6px; }"
+                                           "QPushButton:disabled { background: #E5E7EB; color: #6B7280; }"));
+    connect(m_upload, &QPushButton::clicked, this, &BulkReconcileScreen::pickAndScan);
+    column->addWidget(m_upload);
+    return card;
+}
+
+QWidget* BulkReconcileScreen::buildSummary(QWidget* parent)
+{
+    QFrame* card = whiteCard(QStringLiteral("bulkSummary"), parent);
+    m_summary = card;
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 10, 14, 10);
+    column->addWidget(heading({}, QStringLiteral("Comparison Summary"), card));
+    auto* tiles = new QHBoxLayout;
+    const QStringList names{QStringLiteral("bulkMatch"), QStringLiteral("bulkMismatch"), QStringLiteral("bulkMissing"), QStringLiteral("bulkNew")};
+    for (int i = 0; i < 4; ++i)
+        tiles->addWidget(countTile(kStatuses[i], names[i], &m_counts[i], card), 1);
+    column->addLayout(tiles);
+    auto* totals = new QHBoxLayout;
+    totals->addWidget(labelledFigure(QStringLiteral("Challan Total"), &m_challanTotal, QStringLiteral("bulkChallanTotal"), card), 1);
+    totals->addWidget(labelledFigure(QStringLiteral("Bill Total"), &m_billTotal, QStringLiteral("bulkBillTotal"), card), 1);
+    totals->addWidget(labelledFigure(QStringLiteral("Difference"), &m_difference, QStringLiteral("bulkDifference"), card), 1);
+    column->addLayout(totals);
+    return card;
+}
+
+QWidget* BulkReconcileScreen::buildBillDetails(QWidget* parent)
+{
+    QFrame* card = whiteCard(QStringLiteral("bulkBillDetails"), parent);
+    m_billDetails = card;
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 10, 14, 10);
+    column->addWidget(heading({}, QStringLiteral("Bill Details"), card));
+    m_billNumber = new QLineEdit(card);
+    m_billNumber->setObjectName(QStringLiteral("bulkBillNumber"));
+    connect(m_billNumber, &QLineEdit::textEdited, this, [this](const QString& text) { m_holder->setBillNumber(text); });
+    column->addWidget(challan_form::captioned(QStringLiteral("Bill Number(s)"), m_billNumber, card));
+    m_multipleBills = new QLabel(QStringLiteral("Multiple bills detected"), card);
+    m_multipleBills->setObjectName(QStringLiteral("bulkMultipleBills"));
+    setTextColour(m_multipleBills, kTeal);
+    column->addWidget(m_multipleBills);
+    auto* row = new QHBoxLayout;
+    m_billDate = dateField(QStringLiteral("bulkBillDate"), card);
+    connect(m_billDate, &QPushButton::clicked, this, [this] { pickDate(false); });
+    row->addWidget(challan_form::captioned(QStringLiteral("Bill Date"), m_billDate, card), 1);
+    m_paymentMode = new QComboBox(card);
+    m_paymentMode->setObjectName(QStringLiteral("bulkPaymentMode"));
+    m_paymentMode->addItems(kPaymentModes);
+    connect(m_paymentMode, &QComboBox::activated, this, [this](int index) { m_holder->setPaymentMode(kPaymentModes.value(index)); });
+    row->addWidget(challan_form::captioned(QStringLiteral("Payment Mode"), m_paymentMode, card), 1);
+    m_dueDate = dateField(QStringLiteral("bulkDueDate"), card);
+    connect(m_dueDate, &QPushButton::clicked, this, [this] { pickDate(true); });
+    m_dueDateField = challan_form::captioned(QStringLiteral("Due Date"), m_dueDate, card);
+    row->addWidget(m_dueDateField, 1);
+    column->addLayout(row);
+    return card;
+}
+
+QWidget* BulkReconcileScreen::buildBottomBar(QWidget* parent)
+{
+    m_bottom = new QFrame(parent);
+    m_bottom->setObjectName(QStringLiteral("bulkBottomBar"));
+    m_bottom->setAttribute(Qt::WA_StyledBackground);
+    m_bottom->setStyleSheet(QStringLiteral("#bulkBottomBar { background: white; border-top: 1px solid #E5E7EB; }"));
+    auto* row = new QHBoxLayout(m_bottom);
+    row->setContentsMargins(16, 10, 16, 10);
+    m_reupload = new QPushButton(shellIcon(QStringLiteral("refresh"), kTeal, 16), QStringLiteral("Re-upload"), m_bottom);
+    m_reupload->setObjectName(QStringLiteral("bulkReupload"));
+    connect(m_reupload, &QPushButton::clicked, this, [this] { m_holder->reuploadBill(); });
+    row->addWidget(m_reupload, 1);
+    m_reconcile = new QPushButton(m_bottom);
+    m_reconcile->setObjectName(QStringLiteral("bulkReconcileAll"));
+    m_reconcile->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 8px 18px; border-radius: 6px; }"
+                                              "QPushButton:disabled { background: #5EBBB2; color: white; }"));
+    connect(m_reconcile, &QPushButton::clicked, this, [this] { confirmBulkReconcile(); });
+    m_reconcileBusy = new BusyMark(m_reconcile, 14, Qt::white, BusyMark::Shape::Arc);
+    m_reconcileBusy->move(12, 10);
+    m_reconcileBusy->hide();
+    row->addWidget(m_reconcile, 2);
+    return m_bottom;
+}
+
+void BulkReconcileScreen::render()
+{
+    const BulkReconcileState& s = m_holder->state();
+    m_subtitle->setText(s.supplierName + QStringLiteral(" • %1 challans").arg(s.selectedCount()));
+    const bool loading = s.isLoadingDetails && s.challanDetails.isEmpty();
+    m_body->setCurrentIndex(loading ? 0 : 1);
+    m_loadedCount->setText(QStringLiteral("%1 / %2").arg(s.challanDetails.size()).arg(s.challans.size()));
+    m_supplierLine->setText(QStringLiteral("%1 challans selected • ").arg(s.selectedCount()) + formatRupeesThousands(s.selectedTotalValue()));
+
+    m_selectAll->setText(s.allSelected() ? QStringLiteral("Deselect All") : QStringLiteral("Select All"));
+    m_selectAll->setStyleSheet(s.allSelected() ? QStringLiteral("QPushButton { color: #0D9488; background: #CCFBF1; border-radius: 12px; padding: 4px 12px; }")
+                                               : QStringLiteral("QPushButton { color: #6B7280; background: #F3F4F6; border-radius: 12px; padding: 4px 12px; }"));
+    for (size_t i = 0; i < m_pickRows.size() && i < s.challans.size(); ++i)
+        m_pickRows[i]->setTicked(s.isSelected(s.challans[i].id));
+
+    renderCombined(s);
+
+    m_scanIntro->setText(QStringLiteral("Upload supplier bill(s) covering %1 challans. You can select multiple files.").arg(s.selectedCount()));
+    m_progress->setVisible(s.isScanningBill);
+    m_stage->setVisible(s.isScanningBill);
+    m_progress->setValue(int(std::lround(s.scanProgress * 1000)));
+    m_stage->setText(s.scanStage);
+    m_resultBox->setVisible(s.scanCompleted && !s.isScanningBill);
+    m_resultText->setText(s.scanStage);
+    // A failed detail load is said here too: the upload stays shut while that challan is selected.
+    const QString error = s.errorMessage ? *s.errorMessage : s.isLoadingDetails ? QString() : s.selectedDetailFailures();
+    m_errorBox->setVisible(!error.isEmpty() && !s.isScanningBill);
+    m_errorText->setText(error);
+    m_upload->setVisible(!s.isScanningBill && !s.scanCompleted);
+    const bool ready = s.allDetailsLoaded();
+    m_upload->setEnabled(ready);
+    m_upload->setText(ready ? QStringLiteral("Upload Bills (PDF / Images)") : QStringLiteral("Loading challan details..."));
+    m_upload->setIcon(shellIcon(QStringLiteral("upload"), ready ? QColor(Qt::white) : kGrey, 16));
+
+    const bool hasRows = !s.comparisonItems.empty();
+    m_summary->setVisible(hasRows);
+    m_comparison->setVisible(hasRows);
+    m_billDetails->setVisible(hasRows);
+    m_bottom->setVisible(hasRows);
+    const ComparisonFigures f = s.figures();
+    const int counts[] = {f.match, f.mismatch, f.missing, f.newItems};
+    for (int i = 0; i < 4; ++i)
+        m_counts[i]->setText(QString::number(counts[i]));
+    m_challanTotal->setText(formatRupeesThousands(s.selectedTotalValue()));
+    m_billTotal->setText(formatRupeesThousands(f.billTotal));
+    const double difference = s.totalDifference();
+    m_difference->setText(formatRupeesThousands(difference));
+    setTextColour(m_difference, std::abs(difference) > 1 ? kAmber : kGreen);
+    renderCards(s);
+
+    if (!m_billNumber->hasFocus() && m_billNumber->text() != s.bill.billNumber)
+        m_billNumber->setText(s.bill.billNumber);
+    m_multipleBills->setVisible(s.bill.billNumber.contains(QLatin1Char(',')));
+    m_billDate->setText(dayText(s.bill.billDate));
+    m_paymentMode->setCurrentIndex(std::max(0, int(kPaymentModes.indexOf(s.bill.paymentMode))));
+    m_dueDateField->setVisible(s.bill.paymentMode == QLatin1String("Credit"));
+    m_dueDate->setText(dayText(s.bill.dueDate));
+
+    m_reupload->setEnabled(!s.isReconciling);
+    m_reconcile->setEnabled(!s.isReconciling);
+    m_reconcileBusy->setVisible(s.isReconciling);
+    m_reconcile->setText(s.isReconciling ? QStringLiteral("    Reconciling %1/%2...").arg(s.reconciledCount).arg(s.totalToReconcile)
+                                         : QStringLiteral("Accept && Reconcile All (%1)").arg(s.selectedCount()));
+}
+
+void BulkReconcileScreen::renderCombined(const BulkReconcileState& s)
+{
+    m_combined->setVisible(!s.aggregatedItems.empty() && !s.scanCompleted);
+    if (!m_combined->isVisibleTo(this))
+        return;
+    m_uniqueBadge->setText(QStringLiteral("%1 unique").arg(s.aggregatedItems.size()));
+    while (QLayoutItem* item = m_combinedRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const int shown = std::min(kCombinedShown, int(s.aggregatedItems.size()));
+    for (int i = 0; i < shown; ++i) {
+        const AggregatedChallanItem& item = s.aggregatedItems[size_t(i)];
+        auto* row = new QWidget(m_combined);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 2, 0, 2);
+        auto* names = new QVBoxLayout;
+        names->setSpacing(0);
+        auto* name = new ElidedLabel(item.medicineName, row);
+        name->setObjectName(QStringLiteral("combinedName"));
+        name->setMaxLines(1);
+        names->addWidget(name);
+        if (item.origins.size() > 1) {
+            auto* from = new QLabel(QStringLiteral("from %1 challans").arg(item.origins.size()), row);
+            from->setObjectName(QStringLiteral("combinedFrom"));
+            from->setFont(interFont(11, QFont::Normal));
+            setTextColour(from, kTeal);
+            names->addWidget(from);
+        }
+        line->addLayout(names, 1);
+        auto* figures = new QLabel(QStringLiteral("Qty: %1   ₹%2").arg(QString::number(item.totalQuantity, 'f', 0), formatMoney2(item.unitPrice)), row);
+        line->addWidget(figures);
+        m_combinedRows->addWidget(row);
+    }
+    if (int(s.aggregatedItems.size()) > kCombinedShown) {
+        auto* more = new QLabel(QStringLiteral("+ %1 more items").arg(int(s.aggregatedItems.size()) - kCombinedShown), m_combined);
+        more->setObjectName(QStringLiteral("combinedMore"));
+        setTextColour(more, kGrey);
+        m_combinedRows->addWidget(more);
+    }
+}
+
+void BulkReconcileScreen::renderCards(const BulkReconcileState& s)
+{
+    std::vector<const ReconcileComparisonItem*> rows;
+    for (const auto& row : s.comparisonItems)
+        rows.push_back(row.get());
+    if (rows != m_cardRows) {
+        for (BulkComparisonCard* card : m_cards)
+            card->deleteLater();
+        m_cards.clear();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int index = int(i);
+            auto* card = new BulkComparisonCard([this, index] { m_holder->toggleItemEditing(index); },
+                                                [this, index](const QString& key, double value) {
+                                                    m_holder->updateBillItemField(index, key, value);
+                                                },
+                                                m_comparison);
+            m_cardColumn->addWidget(card);
+            m_cards.push_back(card);
+        }
+        m_cardRows = rows;
+    }
+    for (size_t i = 0; i < m_cards.size(); ++i)
+        m_cards[i]->showRow(*s.comparisonItems[i]);
+}
+
+void BulkReconcileScreen::pickAndScan()
+{
+    QStringList paths = pickFiles(m_pickFiles,
+                                  {QStringLiteral("Select Bills"), QStringLiteral("Bills (*.pdf *.jpg *.jpeg *.png)"), true}, this);
+    paths.removeAll(QString());
+    if (paths.isEmpty())
+        return;
+    m_holder->scanMultipleBills(paths);
+}
+
+void BulkReconcileScreen::pickDate(bool due)
+{
+    const QDate today = Clock::today();
+    const BillHeader& bill = m_holder->state().bill;
+    const std::optional<QDateTime>& chosen = due ? bill.dueDate : bill.billDate;
+    const QDate start = chosen ? chosen->date() : due ? today.addDays(30) : today;
+    const DatePickerDialog::Bounds bounds = due ? DatePickerDialog::Bounds{today, today.addDays(365)}
+                                                : DatePickerDialog::Bounds{QDate(2020, 1, 1), today.addDays(365)};
+    DatePickerDialog::launch(start, bounds,
+                             [holder = Guarded<BulkReconcileNotifier>(m_holder), due](QDate day) {
+                                 if (!holder)
+                                     return;
+                                 if (due)
+                                     holder->setDueDate(QDateTime(day, QTime(0, 0)));
+                                 else
+                                     holder->setBillDate(QDateTime(day, QTime(0, 0)));
+                             },
+                             this);
+}
+
+QCoro::Task<void> BulkReconcileScreen::confirmBulkReconcile()
+{
+    const Guarded<BulkReconcileScreen> self(this);
+    const int selected = m_holder->state().selectedCount();
+    if (!co_await askDialog(new BulkReconcileConfirmDialog(m_holder->state(), this)) || !self)
+        co_return;
+    const Guarded<BulkReconcileNotifier> holder(m_holder);
+    const bool allDone = co_await m_holder->reconcileAll();
+    if (!self || !holder)
+        co_return;
+    if (allDone) {
+        AppNotification::snackBar(messageHost(), QStringLiteral("✅ All %1 challans reconciled successfully!").arg(selected),
+                                  {.background = SnackColors::green});
+        close();
+    } else {
+        AppNotification::snackBar(this, m_holder->state().errorMessage.value_or(QStringLiteral("Some challans failed to reconcile")),
+                                  {.background = SnackColors::red});
+    }
+}
+
+QWidget* BulkReconcileScreen::messageHost()
+{
+    if (auto* page = qobject_cast<PageWindow*>(window()); page && page->parentWidget())
+        return page->parentWidget();
+    return this;
+}
+
+} // namespace kelvora
