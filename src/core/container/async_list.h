@@ -59,7 +59,8 @@ private:
         const quint64 generation = ++m_generation;
         const Guarded<StateNotifierBase> self(this);
         this->update([](AsyncListState<T>& s) { s.fetching = true; });
-        Result<std::vector<T>> reply = co_await settled(m_fetch());
+        QCoro::Task<Result<std::vector<T>>> call = m_fetch();
+        Result<std::vector<T>> reply = co_await settled(std::move(call));
         if (!self || generation != m_generation)
             co_return;
         this->update([&reply](AsyncListState<T>& s) {

@@ -4,6 +4,7 @@
 #include "core/theme/app_typography.h"
 #include "features/hms/screens/hms_pages.h"
 #include "features/hms/screens/insurance_master_screen.h"
+#include "features/hms/screens/service_charge_master_screen.h"
 #include "features/hms/widgets/hms_screen_parts.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
@@ -195,6 +196,8 @@ PageWindow* HmsAdminSettingsScreen::open(int index)
     QWidget* screen = nullptr;
     if (t.screen == QLatin1String("insuranceMasterScreen")) {
         screen = new InsuranceMasterScreen(m_scope);
+    } else if (t.screen == QLatin1String("serviceChargeMasterScreen")) {
+        screen = new ServiceChargeMasterScreen(m_scope);
     } else {
         // A master whose screen is still to come: its page, titled.
         screen = new PlaceholderPage(t.title);

@@ -349,7 +349,8 @@ QCoro::Task<void> HmsReportsScreen::loadQuickStats()
     const hms::StillShown<HmsReportsScreen> self(this);
     m_loading = true;
     showStats();
-    Result<json> reply = co_await settled(m_scope.read(hmsServiceProvider).getCensusReport());
+    QCoro::Task<Result<json>> call = m_scope.read(hmsServiceProvider).getCensusReport();
+    Result<json> reply = co_await settled(std::move(call));
     if (!self || !m_loads.isCurrent(ticket))
         co_return;
     m_loading = false;

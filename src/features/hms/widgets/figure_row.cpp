@@ -3,6 +3,8 @@
 #include <QGridLayout>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace kelvora {
 
 FigureRow::FigureRow(int breakpoint, int spacing, QWidget* parent) : QWidget(parent), m_breakpoint(breakpoint)
@@ -10,6 +12,15 @@ FigureRow::FigureRow(int breakpoint, int spacing, QWidget* parent) : QWidget(par
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(spacing);
+    m_grid->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
+QSize FigureRow::minimumSizeHint() const
+{
+    int card = 0;
+    for (QWidget* c : m_cards)
+        card = std::max(card, c->minimumSizeHint().width());
+    return QSize(2 * card + m_grid->spacing(), m_grid->minimumSize().height());
 }
 
 void FigureRow::add(QWidget* card)

@@ -19,6 +19,8 @@ public:
 
     void add(QWidget* card);
     bool isWide() const { return m_wide; }
+    // As narrow as two cards side by side, whatever the layout now: the row may always turn.
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void wideChanged(bool wide);

@@ -55,6 +55,8 @@ void KpiCard::setValue(int value) { m_value->setText(QString::number(value)); }
 QString KpiCard::value() const { return m_value->text(); }
 QString KpiCard::caption() const { return m_caption->text(); }
 
+void KpiCard::setCaption(const QString& text) { m_caption->setText(text); }
+
 void KpiCard::setSubCaption(const QString& text)
 {
     m_sub->setText(text);

@@ -29,6 +29,7 @@ public:
     QString value() const;
     void setSubCaption(const QString& text);
     QString caption() const;
+    void setCaption(const QString& text);
 
 Q_SIGNALS:
     void pressed();

@@ -3,6 +3,8 @@
 #include <QBoxLayout>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace kelvora {
 
 SideBySide::SideBySide(int breakpoint, int spacing, QWidget* parent) : QWidget(parent), m_breakpoint(breakpoint)
@@ -10,6 +12,15 @@ SideBySide::SideBySide(int breakpoint, int spacing, QWidget* parent) : QWidget(p
     m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(spacing);
+    m_layout->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
+QSize SideBySide::minimumSizeHint() const
+{
+    int width = 0;
+    for (const auto& [panel, stretch] : m_panels)
+        width = std::max(width, panel->minimumSizeHint().width());
+    return QSize(width, m_layout->minimumSize().height());
 }
 
 void SideBySide::add(QWidget* panel, int wideStretch)

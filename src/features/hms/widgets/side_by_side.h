@@ -16,6 +16,8 @@ public:
 
     void add(QWidget* panel, int wideStretch = 1);
     bool isWide() const { return m_wide; }
+    // As narrow as the widest panel alone, whatever the layout now: the panels may always stack.
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void wideChanged(bool wide);

@@ -53,7 +53,8 @@ QCoro::Task<void> ReportScreen::load()
     const quint64 ticket = m_loads.next();
     const hms::StillShown<ReportScreen> self(this);
     m_body->showLoading();
-    Result<json> reply = co_await settled(fetch(m_scope.read(hmsServiceProvider)));
+    QCoro::Task<Result<json>> call = fetch(m_scope.read(hmsServiceProvider));
+    Result<json> reply = co_await settled(std::move(call));
     if (!self || !m_loads.isCurrent(ticket))
         co_return;
     if (reply.isFailure()) {

@@ -1,0 +1,338 @@
+#include "features/hms/screens/service_charge_master_screen.h"
+
+#include "core/container/provider_container.h"
+#include "core/number_text.h"
+#include "core/settled_result.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "core/widgets/app_notification.h"
+#include "features/hms/logic/master_rules.h"
+#include "features/hms/providers/hms_admin_lists.h"
+#include "features/hms/screens/service_charge_dialog.h"
+#include "features/hms/widgets/figure_row.h"
+#include "features/hms/widgets/hms_async.h"
+#include "features/hms/widgets/hms_empty_view.h"
+#include "features/hms/widgets/hms_kpi_card.h"
+#include "features/hms/widgets/hms_screen_parts.h"
+#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/widgets/master_list_frame.h"
+#include "widgets/card_painting.h"
+#include "widgets/load_state_stack.h"
+#include "widgets/text_table.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+const QColor kIndigo{0x4F, 0x46, 0xE5};
+const QColor kPurple{0x7C, 0x3A, 0xED};
+const QColor kGrey{0x6B, 0x72, 0x80};
+
+QString addedText(const std::optional<QDateTime>& createdAt)
+{
+    if (!createdAt)
+        return QStringLiteral("Standard Tariff");
+    const QDate day = createdAt->toLocalTime().date(); // the day on this machine's clock
+    return QStringLiteral("Added %1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+}
+
+void paintTariff(QPainter* p, const QRect& card, const ServiceChargeMasterDto& t)
+{
+    p->setRenderHint(QPainter::Antialiasing);
+    QColor border = AppColors::border;
+    if (!t.isActive)
+        border.setAlpha(110);
+    p->setPen(QPen(border, 1));
+    p->setBrush(Qt::white);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const QRect inner = card.adjusted(14, 12, -14, -12);
+    const QRect headerLine(inner.left(), inner.top(), inner.width(), 24);
+    p->setFont(interFont(11, QFont::Bold));
+    int x = paintCardBadge(p, inner.left(), headerLine, t.serviceCode.isEmpty() ? QStringLiteral("—") : t.serviceCode, AppColors::primary);
+    const QString status = t.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive");
+    p->setFont(interFont(11, QFont::DemiBold));
+    const int statusWidth = p->fontMetrics().horizontalAdvance(status) + 16;
+    paintCardBadge(p, inner.right() - statusWidth, headerLine, status, t.isActive ? AppColors::success : kGrey);
+    p->setFont(interFont(14, QFont::DemiBold));
+    p->setPen(AppColors::text);
+    const QRect nameRect(x + 8, headerLine.top(), inner.right() - statusWidth - x - 16, headerLine.height());
+    p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, p->fontMetrics().elidedText(t.serviceName, Qt::ElideRight, nameRect.width()));
+
+    const QRect panel(inner.left(), headerLine.bottom() + 8, inner.width(), std::max(34, card.height() / 3));
+    p->setPen(Qt::NoPen);
+    p->setBrush(AppColors::greyBar);
+    p->drawRoundedRect(panel, 8, 8);
+    p->setFont(interFont(11, QFont::DemiBold));
+    paintCardBadge(p, panel.left() + 10, panel, t.category.isEmpty() ? QStringLiteral("—") : t.category, kIndigo);
+    p->setFont(interFont(18, QFont::Bold));
+    p->setPen(AppColors::text);
+    p->drawText(panel.adjusted(0, 0, -12, 0), Qt::AlignVCenter | Qt::AlignRight, formatRupees(t.basePrice));
+
+    p->setFont(interFont(12, QFont::Normal));
+    p->setPen(AppColors::textGrey);
+    const QRect footer(inner.left(), inner.bottom() - 30, inner.width() / 2, 30);
+    p->drawText(footer, Qt::AlignVCenter | Qt::AlignLeft, addedText(t.createdAt));
+}
+
+} // namespace
+
+ServiceChargeMasterScreen::ServiceChargeMasterScreen(ProviderContainer& scope, QWidget* parent) : QWidget(parent), m_scope(scope)
+{
+    setObjectName(QStringLiteral("serviceChargeMasterScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_frame = new MasterListFrame(QStringLiteral("Service Tariff Master"), QStringLiteral("Refresh Tariffs"),
+                                  QStringLiteral("tariffs"), this);
+    column->addWidget(m_frame);
+
+    struct Figure {
+        const char* label;
+        const char* narrow;
+        QColor accent;
+        const char* icon;
+    };
+    const Figure figures[4] = {{"Total Services", "Total Services", AppColors::primary, "receipt"},
+                               {"Active Tariffs", "Active Tariffs", AppColors::success, "checkCircle"},
+                               {"Categories", "Categories", AppColors::secondary, "category"},
+                               {"Avg. Base Rate", "Avg. Tariff", kPurple, "payments"}};
+    for (int i = 0; i < 4; ++i) {
+        m_figures[i] = new KpiCard(QString::fromLatin1(figures[i].label), figures[i].accent, QString::fromLatin1(figures[i].icon),
+                                   QStringLiteral("tariffFigure%1").arg(i), m_frame->figures());
+        m_frame->addFigure(m_figures[i]);
+    }
+
+    auto* line = new QHBoxLayout;
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("tariffSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search service name, code, or category..."));
+    m_search->setClearButtonEnabled(true);
+    line->addWidget(m_search, 1);
+    m_status = new QComboBox(this);
+    m_status->setObjectName(QStringLiteral("tariffStatus"));
+    for (const char* s : {"All", "Active", "Inactive"})
+        m_status->addItem(QStringLiteral("Status: ") + QLatin1String(s), QString::fromLatin1(s));
+    line->addWidget(m_status);
+    m_frame->cardViewButton()->setText(QStringLiteral("Card Grid View"));
+    m_frame->tableViewButton()->setText(QStringLiteral("Data Table View"));
+    line->addWidget(m_frame->cardViewButton());
+    line->addWidget(m_frame->tableViewButton());
+    auto* add = new QPushButton(QStringLiteral("Add Tariff"), this);
+    add->setObjectName(QStringLiteral("tariffAdd"));
+    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 6px 12px; font-weight: 600; }")
+                           .arg(AppColors::primary.name()));
+    line->addWidget(add);
+    m_frame->toolbar()->addLayout(line);
+    m_chips = new FilterChips(hms::tariffCategories(), QStringLiteral("All"), QStringLiteral("tariffCategory"), this);
+    m_frame->toolbar()->addWidget(sidewaysScroll(m_chips, this));
+
+    m_frame->emptyView()->setTitle(QStringLiteral("No service tariffs found"));
+    m_frame->emptyView()->setMessage(QStringLiteral("Try clearing the search query or category filter"));
+    m_frame->setTableHeaders({QStringLiteral("Code"), QStringLiteral("Service Name"), QStringLiteral("Category"),
+                              QStringLiteral("Base Price"), QStringLiteral("Status"), QStringLiteral("Actions")});
+    m_frame->grid()->setPainter(
+        [this](QPainter* p, const QRect& card, int row) {
+            if (row < int(m_shown.size()))
+                paintTariff(p, card, m_tariffs[size_t(m_shown[size_t(row)])]);
+        },
+        [this](int row) {
+            std::vector<MasterCardGrid::Action> actions;
+            if (row >= int(m_shown.size()))
+                return actions;
+            const ServiceChargeMasterDto& t = m_tariffs[size_t(m_shown[size_t(row)])];
+            actions.push_back({QStringLiteral("checkCircle"), t.isActive ? AppColors::success : kGrey,
+                               t.isActive ? QStringLiteral("Deactivate Tariff") : QStringLiteral("Activate Tariff"),
+                               !m_toggling.contains(t.id)});
+            actions.push_back({QStringLiteral("edit"), AppColors::primary, QStringLiteral("Edit Tariff")});
+            actions.push_back({QStringLiteral("delete"), AppColors::error, QStringLiteral("Deactivate / Delete")});
+            return actions;
+        });
+
+    connect(m_search, &QLineEdit::textChanged, this, &ServiceChargeMasterScreen::showList);
+    connect(m_status, &QComboBox::currentIndexChanged, this, &ServiceChargeMasterScreen::showList);
+    connect(m_chips, &FilterChips::chosen, this, [this](const QString& c) {
+        m_chips->setCurrent(c);
+        showList();
+    });
+    connect(m_frame->resetButton(), &QPushButton::clicked, this, [this] {
+        m_search->clear();
+        m_status->setCurrentIndex(0);
+        m_chips->setCurrent(QStringLiteral("All"));
+        showList();
+    });
+    connect(add, &QPushButton::clicked, this, [this] { openDialog(std::nullopt); });
+    connect(m_frame->refreshButton(), &QToolButton::clicked, this, [this] { refetchList(m_scope, serviceChargeProvider); });
+    m_frame->body()->setRetry([this] { refetchList(m_scope, serviceChargeProvider); });
+    connect(m_frame->grid(), &MasterCardGrid::actionChosen, this, &ServiceChargeMasterScreen::act);
+    connect(m_frame->table(), &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) { act(index.row(), action); });
+    connect(m_frame->figures(), &FigureRow::wideChanged, this, [this](bool) { showList(); });
+
+    m_watch = new AsyncListWatch<ServiceChargeMasterDto>(
+        scope, serviceChargeProvider, [this](const AsyncListState<ServiceChargeMasterDto>& s) { showState(s); }, this);
+}
+
+ServiceChargeMasterScreen::~ServiceChargeMasterScreen() { endGuards(this); }
+
+void ServiceChargeMasterScreen::showState(const AsyncListState<ServiceChargeMasterDto>& state)
+{
+    if (state.isLoading()) {
+        m_frame->body()->showLoading();
+        return;
+    }
+    if (state.error) {
+        m_frame->showFailure(QStringLiteral("Failed to load service charges"), *state.error);
+        return;
+    }
+    m_tariffs = *state.data;
+    showList();
+}
+
+void ServiceChargeMasterScreen::showList()
+{
+    if (!m_watch || !m_watch->state().data)
+        return;
+    const hms::TariffFigures f = hms::tariffFigures(m_tariffs);
+    const bool wide = m_frame->figures()->isWide();
+    m_figures[0]->setValue(f.total);
+    m_figures[1]->setValue(f.active);
+    m_figures[2]->setValue(f.categories);
+    m_figures[3]->setValue(formatRupees(f.average));
+    m_figures[0]->setSubCaption(wide ? QStringLiteral("Registered billable items") : QString());
+    m_figures[1]->setSubCaption(wide ? QString::number(f.active) + QStringLiteral(" currently billable") : QString());
+    m_figures[2]->setSubCaption(wide ? QStringLiteral("Clinical & hotel services") : QString());
+    m_figures[3]->setSubCaption(wide ? QStringLiteral("Across all active tariffs") : QString());
+    m_figures[3]->setCaption(wide ? QStringLiteral("Avg. Base Rate") : QStringLiteral("Avg. Tariff"));
+
+    const QString status = m_status->currentData().toString();
+    m_shown = hms::filterTariffs(m_tariffs, m_search->text(), m_chips->current(), status);
+    std::vector<TableRow> rows;
+    rows.reserve(m_shown.size());
+    for (const int i : m_shown) {
+        const ServiceChargeMasterDto& t = m_tariffs[size_t(i)];
+        TableCell price = TableCell::coloured(formatRupees(t.basePrice), AppColors::primary);
+        price.bold = true;
+        rows.push_back({TableCell::tag(t.serviceCode, AppColors::primary), TableCell::strong(t.serviceName),
+                        TableCell::tag(t.category, kIndigo), price,
+                        TableCell::tag(t.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), t.isActive ? AppColors::success : kGrey),
+                        TableCell::buttons({m_toggling.contains(t.id) ? QStringLiteral("…") : QStringLiteral("Toggle"),
+                                            QStringLiteral("Edit"), QStringLiteral("Deactivate")},
+                                           QStringLiteral("Toggle Active Status"))});
+    }
+    m_frame->tableModel()->setRows(std::move(rows));
+    const bool filtered = !m_search->text().isEmpty() || status != QLatin1String("All") || m_chips->current() != QLatin1String("All");
+    m_frame->showEntries(int(m_shown.size()), filtered);
+    m_frame->grid()->viewport()->update();
+}
+
+void ServiceChargeMasterScreen::act(int shownIndex, int action)
+{
+    if (shownIndex < 0 || shownIndex >= int(m_shown.size()))
+        return;
+    const ServiceChargeMasterDto tariff = m_tariffs[size_t(m_shown[size_t(shownIndex)])];
+    switch (action) {
+    case 0: toggle(tariff); break;
+    case 1: openDialog(tariff); break;
+    case 2: confirmDeactivate(tariff); break;
+    default: break;
+    }
+}
+
+void ServiceChargeMasterScreen::openDialog(std::optional<ServiceChargeMasterDto> tariff)
+{
+    auto* dialog = new ServiceChargeDialog(m_scope, std::move(tariff), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const Guarded<ServiceChargeMasterScreen> self(this);
+    connect(dialog, &ServiceChargeDialog::saved, this, [this, self](const QString& name, bool created) {
+        if (!self)
+            return;
+        refetchList(m_scope, serviceChargeProvider);
+        AppNotification::show(this, name + QStringLiteral(" tariff has been saved."), AppNotificationType::Success,
+                              {created ? QStringLiteral("Tariff Created") : QStringLiteral("Tariff Updated")});
+    });
+    dialog->open();
+}
+
+QCoro::Task<void> ServiceChargeMasterScreen::toggle(ServiceChargeMasterDto tariff)
+{
+    // One request per tariff at a time: a second press while it runs would flip the tariff back.
+    if (m_toggling.contains(tariff.id))
+        co_return;
+    m_toggling.insert(tariff.id);
+    showList();
+    const hms::StillShown<ServiceChargeMasterScreen> self(this);
+    QCoro::Task<Result<void>> call = m_scope.read(hmsServiceProvider).toggleServiceChargeStatus(tariff.id);
+    Result<void> reply = co_await settled(std::move(call));
+    if (!self)
+        co_return;
+    m_toggling.remove(tariff.id);
+    showList();
+    if (reply.isFailure()) {
+        AppNotification::show(this, hms::toastError(reply.failure().message), AppNotificationType::Error,
+                              {QStringLiteral("Status Toggle Failed")});
+        co_return;
+    }
+    refetchList(m_scope, serviceChargeProvider);
+    AppNotification::show(this,
+                          tariff.serviceName + QStringLiteral(" is now ")
+                              + (tariff.isActive ? QStringLiteral("Inactive") : QStringLiteral("Active")) + QLatin1Char('.'),
+                          AppNotificationType::Info, {QStringLiteral("Tariff Status Updated")});
+}
+
+void ServiceChargeMasterScreen::confirmDeactivate(const ServiceChargeMasterDto& tariff)
+{
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("tariffDeactivateDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Deactivate Tariff"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* title = new QLabel(QStringLiteral("Deactivate Tariff"), dialog);
+    AppTypography::h2().withSize(17).withColor(AppColors::error).applyTo(title);
+    auto* text = new QLabel(QStringLiteral("Are you sure you want to deactivate \"%1\" (%2)? It will be marked inactive and no longer billed for new encounters.")
+                                .arg(tariff.serviceName, tariff.serviceCode),
+                            dialog);
+    text->setWordWrap(true);
+    column->addWidget(title);
+    column->addWidget(text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    auto* confirm = new QPushButton(QStringLiteral("Deactivate"), dialog);
+    confirm->setObjectName(QStringLiteral("tariffDeactivateConfirm"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 6px 14px; font-weight: 600; }")
+                               .arg(AppColors::error.name()));
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    const QString id = tariff.id;
+    const QString name = tariff.serviceName;
+    connect(confirm, &QPushButton::clicked, this, [this, dialog, id, name]() -> QCoro::Task<void> {
+        const hms::StillShown<ServiceChargeMasterScreen> self(this);
+        const Guarded<QDialog> open(dialog);
+        QCoro::Task<Result<void>> call = m_scope.read(hmsServiceProvider).deleteServiceCharge(id);
+        Result<void> reply = co_await settled(std::move(call));
+        if (!self)
+            co_return;
+        if (reply.isFailure()) {
+            AppNotification::show(this, hms::toastError(reply.failure().message), AppNotificationType::Error,
+                                  {QStringLiteral("Deactivation Error")});
+            co_return;
+        }
+        if (open)
+            open->accept();
+        refetchList(m_scope, serviceChargeProvider);
+        AppNotification::show(this, name + QStringLiteral(" has been deactivated."), AppNotificationType::Warning,
+                              {QStringLiteral("Tariff Deactivated")});
+    });
+    dialog->open();
+}
+
+} // namespace kelvora

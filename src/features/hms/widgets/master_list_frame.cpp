@@ -1,0 +1,325 @@
+#include "features/hms/widgets/master_list_frame.h"
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "features/hms/widgets/figure_row.h"
+#include "features/hms/widgets/hms_empty_view.h"
+#include "features/hms/widgets/hms_kpi_card.h"
+#include "features/hms/widgets/hms_screen_parts.h"
+#include "widgets/icons/shell_icons.h"
+#include "widgets/load_state_stack.h"
+#include "widgets/text_table.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvora {
+
+namespace {
+
+constexpr int kGap = 14;
+constexpr int kActionSize = 30;
+
+} // namespace
+
+// One model row holds one row of cards.
+class MasterCardGrid::Rows : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int entries = 0;
+    int columns = 1;
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : (entries + columns - 1) / columns;
+    }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    void reset(int n, int c)
+    {
+        beginResetModel();
+        entries = n;
+        columns = c;
+        endResetModel();
+    }
+};
+
+class MasterCardGrid::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(MasterCardGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return QSize(m_grid->viewport()->width(), m_grid->cardRect(0).height() + kGap);
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const int first = index.row() * m_grid->m_columns;
+        for (int c = 0; c < m_grid->m_columns; ++c) {
+            const int entry = first + c;
+            if (entry >= m_grid->m_rows->entries)
+                break;
+            const QRect card = m_grid->cardRect(entry);
+            p->save();
+            if (m_grid->m_painter)
+                m_grid->m_painter(p, card, entry);
+            const std::vector<Action> actions = m_grid->m_actions ? m_grid->m_actions(entry) : std::vector<Action>{};
+            const std::vector<QRect> rects = actionRects(card, int(actions.size()));
+            for (size_t i = 0; i < actions.size(); ++i) {
+                QColor colour = actions[i].colour;
+                if (!actions[i].enabled)
+                    colour.setAlpha(90);
+                p->drawPixmap(rects[i].adjusted(5, 5, -5, -5), shellIconPixmap(actions[i].icon, colour, 20));
+            }
+            p->restore();
+        }
+    }
+
+private:
+    MasterCardGrid* m_grid;
+};
+
+MasterCardGrid::MasterCardGrid(double oneColumnRatio, double manyColumnsRatio, QWidget* parent)
+    : QListView(parent), m_oneRatio(oneColumnRatio), m_manyRatio(manyColumnsRatio)
+{
+    m_rows = new Rows(this);
+    setModel(m_rows);
+    setItemDelegate(new Delegate(this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+}
+
+void MasterCardGrid::setPainter(Painter painter, Actions actions)
+{
+    m_painter = std::move(painter);
+    m_actions = std::move(actions);
+}
+
+void MasterCardGrid::setCount(int rows)
+{
+    m_rows->reset(rows, m_columns);
+}
+
+QRect MasterCardGrid::cardRect(int entry) const
+{
+    const int width = viewport()->width();
+    const int cardWidth = std::max(1, (width - (m_columns - 1) * kGap) / m_columns);
+    const double ratio = m_columns == 1 ? m_oneRatio : m_manyRatio;
+    const int cardHeight = std::max(1, int(std::lround(cardWidth / ratio)));
+    const int row = entry / m_columns;
+    const int column = entry % m_columns;
+    const QModelIndex index = m_rows->index(row);
+    const int top = index.isValid() ? visualRect(index).top() : row * (cardHeight + kGap);
+    return QRect(column * (cardWidth + kGap), top, cardWidth, cardHeight);
+}
+
+std::vector<QRect> MasterCardGrid::actionRects(const QRect& card, int count)
+{
+    std::vector<QRect> rects;
+    int right = card.right() - 10;
+    const int top = card.bottom() - 8 - kActionSize;
+    for (int i = count - 1; i >= 0; --i) {
+        rects.insert(rects.begin(), QRect(right - kActionSize + 1, top, kActionSize, kActionSize));
+        right -= kActionSize + 2;
+    }
+    return rects;
+}
+
+void MasterCardGrid::chooseAction(int row, int action)
+{
+    const std::vector<Action> actions = m_actions ? m_actions(row) : std::vector<Action>{};
+    if (action >= 0 && action < int(actions.size()) && actions[size_t(action)].enabled)
+        Q_EMIT actionChosen(row, action);
+}
+
+void MasterCardGrid::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    relayout();
+}
+
+void MasterCardGrid::relayout()
+{
+    const int width = viewport()->width();
+    const int columns = width < 700 ? 1 : width < 1100 ? 2 : 3;
+    if (columns != m_columns) {
+        m_columns = columns;
+        m_rows->reset(m_rows->entries, columns);
+    } else {
+        doItemsLayout();
+    }
+}
+
+void MasterCardGrid::keyPressEvent(QKeyEvent* event)
+{
+    QListView::keyPressEvent(event);
+}
+
+bool MasterCardGrid::viewportEvent(QEvent* event)
+{
+    const auto hit = [this](const QPoint& pos) -> std::pair<int, int> {
+        const QModelIndex index = indexAt(pos);
+        if (!index.isValid())
+            return {-1, -1};
+        for (int c = 0; c < m_columns; ++c) {
+            const int entry = index.row() * m_columns + c;
+            if (entry >= m_rows->entries)
+                break;
+            const QRect card = cardRect(entry);
+            if (!card.contains(pos))
+                continue;
+            const int count = m_actions ? int(m_actions(entry).size()) : 0;
+            const std::vector<QRect> rects = actionRects(card, count);
+            for (int a = 0; a < count; ++a)
+                if (rects[size_t(a)].contains(pos))
+                    return {entry, a};
+            return {entry, -1};
+        }
+        return {-1, -1};
+    };
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const auto [entry, action] = hit(mouse->position().toPoint());
+            if (entry >= 0 && action >= 0) {
+                chooseAction(entry, action);
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const auto [entry, action] = hit(help->pos());
+        if (entry >= 0 && action >= 0) {
+            QToolTip::showText(help->globalPos(), m_actions(entry)[size_t(action)].toolTip, viewport());
+            return true;
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+MasterListFrame::MasterListFrame(const QString& title, const QString& refreshTip, const QString& name, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(name);
+    setBackgroundColour(this, AppColors::pageBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QHBoxLayout* bar = nullptr;
+    column->addWidget(hmsTitleBar(title, this, &bar));
+    m_refresh = new QToolButton(this);
+    m_refresh->setObjectName(name + QStringLiteral("Refresh"));
+    m_refresh->setIcon(shellIcon(QStringLiteral("refresh"), AppColors::textSecondary, 20));
+    m_refresh->setToolTip(refreshTip);
+    m_refresh->setAutoRaise(true);
+    bar->addWidget(m_refresh);
+
+    m_body = new LoadStateStack(name, this);
+    column->addWidget(m_body, 1);
+    auto* content = new QWidget(m_body);
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(20, 16, 20, 16);
+    inner->setSpacing(12);
+    m_figures = new FigureRow(750, 12, content);
+    m_figures->setObjectName(name + QStringLiteral("Figures"));
+    inner->addWidget(m_figures);
+    m_toolbar = new QVBoxLayout;
+    m_toolbar->setSpacing(8);
+    inner->addLayout(m_toolbar);
+
+    m_cardButton = new QPushButton(content);
+    m_tableButton = new QPushButton(content);
+
+    m_list = new QStackedWidget(content);
+    m_grid = new MasterCardGrid(2.5, 1.75, m_list);
+    m_grid->setObjectName(name + QStringLiteral("Grid"));
+    m_list->addWidget(m_grid);
+    m_table = new TextTableView(m_list);
+    m_table->setObjectName(name + QStringLiteral("Table"));
+    m_list->addWidget(m_table);
+    m_emptyPage = new QWidget(m_list);
+    auto* emptyColumn = new QVBoxLayout(m_emptyPage);
+    emptyColumn->addStretch(1);
+    m_empty = new EmptyView(QStringLiteral("block"), QString(), QString(), name + QStringLiteral("Empty"), m_emptyPage);
+    emptyColumn->addWidget(m_empty);
+    m_reset = new QPushButton(QStringLiteral("Reset Filters"), m_emptyPage);
+    m_reset->setObjectName(name + QStringLiteral("Reset"));
+    emptyColumn->addWidget(m_reset, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    m_list->addWidget(m_emptyPage);
+    inner->addWidget(m_list, 1);
+    m_body->setContent(content);
+
+    connect(m_cardButton, &QPushButton::clicked, this, [this] { setCardView(true); });
+    connect(m_tableButton, &QPushButton::clicked, this, [this] { setCardView(false); });
+    setCardView(true);
+}
+
+void MasterListFrame::setTableHeaders(const QStringList& headers)
+{
+    m_model = new TextTableModel(headers, this);
+    m_table->setModel(m_model);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->verticalHeader()->hide();
+}
+
+void MasterListFrame::addFigure(KpiCard* card)
+{
+    card->setFocusPolicy(Qt::NoFocus);
+    card->setCursor(Qt::ArrowCursor);
+    m_figures->add(card);
+}
+
+void MasterListFrame::setCardView(bool cards)
+{
+    const bool changed = cards != m_cardView;
+    m_cardView = cards;
+    for (QPushButton* b : {m_cardButton, m_tableButton}) {
+        const bool current = (b == m_cardButton) == cards;
+        b->setStyleSheet(current ? QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 600; border: 1px solid %2; "
+                                                  "border-radius: 6px; padding: 5px 10px; }")
+                                       .arg(AppColors::primaryTint.name(), AppColors::primary.name())
+                                 : QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2; "
+                                                  "border-radius: 6px; padding: 5px 10px; }")
+                                       .arg(AppColors::textSecondary.name(), AppColors::border.name()));
+    }
+    if (m_count > 0)
+        m_list->setCurrentWidget(cards ? static_cast<QWidget*>(m_grid) : m_table);
+    if (changed)
+        Q_EMIT viewChanged(cards);
+}
+
+void MasterListFrame::showEntries(int count, bool filtered)
+{
+    m_count = count;
+    m_grid->setCount(count);
+    m_reset->setVisible(filtered);
+    if (count == 0)
+        m_list->setCurrentWidget(m_emptyPage);
+    else
+        m_list->setCurrentWidget(m_cardView ? static_cast<QWidget*>(m_grid) : m_table);
+    m_body->showContent();
+}
+
+void MasterListFrame::showFailure(const QString& heading, const QString& text)
+{
+    m_body->showError(heading + QLatin1Char('\n') + text);
+}
+
+} // namespace kelvora

@@ -1,0 +1,132 @@
+#pragma once
+
+// The frame every hospital master list screen is built in (tariffs, and the roster and departments to
+// come): the title bar with its refresh button; the body that shows a spinner until the first result,
+// the failure with "Retry", or the content; four figure cards (one row from 750 pixels, with their
+// grey lines, else two by two without); the screen's toolbar; and the list area showing the filtered
+// entries as a grid of painted cards or as a table, or, when nothing passes, an empty view whose "Reset
+// Filters" shows only while a filter is set. A screen adds its figures, toolbar, card painter and table
+// rows; the frame lays them out and reports the actions chosen on a card or a row.
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kelvora {
+
+class EmptyView;
+class FigureRow;
+class KpiCard;
+class LoadStateStack;
+class TextTableModel;
+class TextTableView;
+
+// The cards of the grid: one row per shown entry, each painted by the screen's painter with icon buttons
+// along the bottom right, which a click (or Enter, for the last but one, the edit) chooses.
+class MasterCardGrid : public QListView {
+    Q_OBJECT
+public:
+    struct Action {
+        QString icon;
+        QColor colour;
+        QString toolTip;
+        bool enabled = true;
+    };
+    using Painter = std::function<void(QPainter*, const QRect&, int row)>;
+    using Actions = std::function<std::vector<Action>(int row)>;
+
+    // `ratios`: a card's width over its height with one column and with more.
+    MasterCardGrid(double oneColumnRatio, double manyColumnsRatio, QWidget* parent = nullptr);
+
+    void setPainter(Painter painter, Actions actions);
+    void setCount(int rows);
+    int columns() const { return m_columns; }
+    // Where the action buttons of a card painted in `card` stand.
+    static std::vector<QRect> actionRects(const QRect& card, int count);
+    // The rectangle of row's card inside the view.
+    QRect cardRect(int row) const;
+    // Chooses the action as a click would (for the keyboard and for tests).
+    void chooseAction(int row, int action);
+
+Q_SIGNALS:
+    void actionChosen(int row, int action);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    class Delegate;
+    class Rows;
+    void relayout();
+
+    double m_oneRatio;
+    double m_manyRatio;
+    int m_columns = 1;
+    Rows* m_rows = nullptr;
+    Painter m_painter;
+    Actions m_actions;
+};
+
+class MasterListFrame : public QWidget {
+    Q_OBJECT
+public:
+    MasterListFrame(const QString& title, const QString& refreshTip, const QString& name, QWidget* parent = nullptr);
+
+    QToolButton* refreshButton() const { return m_refresh; }
+    LoadStateStack* body() const { return m_body; }
+    // The four figure cards: the screen makes them (their parent is the figure row) and adds them here.
+    FigureRow* figures() const { return m_figures; }
+    void addFigure(KpiCard* card);
+    // Where the screen puts its toolbar rows.
+    QVBoxLayout* toolbar() const { return m_toolbar; }
+    MasterCardGrid* grid() const { return m_grid; }
+    TextTableView* table() const { return m_table; }
+    TextTableModel* tableModel() const { return m_model; }
+    // The table's columns; its rows are the screen's to set.
+    void setTableHeaders(const QStringList& headers);
+    EmptyView* emptyView() const { return m_empty; }
+    QPushButton* resetButton() const { return m_reset; }
+    // The two view buttons; the current one is highlighted.
+    QPushButton* cardViewButton() const { return m_cardButton; }
+    QPushButton* tableViewButton() const { return m_tableButton; }
+
+    bool isCardView() const { return m_cardView; }
+    void setCardView(bool cards);
+    // Shows `count` entries in the current view, or the empty view when there are none ("Reset Filters"
+    // only while `filtered`). The screen has set the table's rows and the grid's painter before.
+    void showEntries(int count, bool filtered);
+    // The failure with its heading over it, and "Retry".
+    void showFailure(const QString& heading, const QString& text);
+
+Q_SIGNALS:
+    void viewChanged(bool cards);
+
+private:
+    QToolButton* m_refresh = nullptr;
+    LoadStateStack* m_body = nullptr;
+    FigureRow* m_figures = nullptr;
+    QVBoxLayout* m_toolbar = nullptr;
+    QStackedWidget* m_list = nullptr;
+    MasterCardGrid* m_grid = nullptr;
+    TextTableView* m_table = nullptr;
+    TextTableModel* m_model = nullptr;
+    QWidget* m_emptyPage = nullptr;
+    EmptyView* m_empty = nullptr;
+    QPushButton* m_reset = nullptr;
+    QPushButton* m_cardButton = nullptr;
+    QPushButton* m_tableButton = nullptr;
+    bool m_cardView = true;
+    int m_count = 0;
+};
+
+} // namespace kelvora
