@@ -10,6 +10,7 @@
 #include "features/challans/screens/incoming_challan_list_screen.h"
 #include "core/widgets/app_notification.h"
 #include "features/challans/widgets/bulk_reconcile_parts.h"
+#include "features/challans/widgets/reconcile_sections.h"
 #include "services/api_client.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
@@ -176,8 +177,8 @@ private slots:
         }
         QVERIFY(holder.state().scanCompleted);
         QCOMPARE(page->resultText()->text(), QStringLiteral("✅ Extracted 5 items from 2 bills (90% avg confidence)"));
-        QCOMPARE(page->billNumberField()->text(), QStringLiteral("MSD/2425/0923, MSD/2425/0611"));
-        QVERIFY(named<QLabel>(page, "bulkMultipleBills")->isVisible());
+        QCOMPARE(page->billDetails()->numberField()->text(), QStringLiteral("MSD/2425/0923, MSD/2425/0611"));
+        QVERIFY(page->billDetails()->severalNote()->isVisible());
         QVERIFY(!page->combinedPanel()->isVisible());
         // Paracetamol, Crocin (with "CROCIN"), Cetirizine, Azithral, then "crocin advance" as new.
         QCOMPARE(page->cards().size(), size_t(5));

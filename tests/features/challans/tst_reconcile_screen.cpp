@@ -9,6 +9,7 @@
 #include "features/challans/screens/incoming_challan_list_screen.h"
 #include "features/challans/screens/reconcile_screen.h"
 #include "features/challans/widgets/reconcile_row_card.h"
+#include "features/challans/widgets/reconcile_sections.h"
 #include "services/api_client.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
@@ -172,10 +173,10 @@ private slots:
         runScan(clock, *page);
         QCOMPARE(page->stageLabel()->text(), QStringLiteral("✅ Extracted 3 items (92% confidence)"));
         QCOMPARE(page->cards().size(), size_t(3));
-        QCOMPARE(named<QLabel>(page, "tileMismatchCount")->text(), QStringLiteral("1"));
-        QCOMPARE(named<QLabel>(page, "tileMatchCount")->text(), QStringLiteral("2"));
-        QCOMPARE(named<QLabel>(page, "summaryDifference")->text(), QStringLiteral("+₹1.12"));
-        QCOMPARE(page->billNumberField()->text(), QStringLiteral("MSD/2425/0923"));
+        QCOMPARE(named<QLabel>(page, "reconcileMismatchCount")->text(), QStringLiteral("1"));
+        QCOMPARE(named<QLabel>(page, "reconcileMatchCount")->text(), QStringLiteral("2"));
+        QCOMPARE(named<QLabel>(page, "reconcileDifference")->text(), QStringLiteral("+₹1.12"));
+        QCOMPARE(page->billDetails()->numberField()->text(), QStringLiteral("MSD/2425/0923"));
 
         // The Paracetamol rate typed in as the challan has it: the card and the totals follow each key.
         ReconcileRowCard* first = page->cards()[0];
@@ -189,7 +190,7 @@ private slots:
         QTest::keyClicks(rate, QStringLiteral("12.5"));
         QCOMPARE(rate->text(), QStringLiteral("12.5"));
         QCOMPARE(first->statusChip()->text(), QStringLiteral("✅ Match"));
-        QCOMPARE(named<QLabel>(page, "summaryDifference")->text(), QStringLiteral("+₹0.00"));
+        QCOMPARE(named<QLabel>(page, "reconcileDifference")->text(), QStringLiteral("+₹0.00"));
         settleEvents(); // the card laid out again with its inputs
         saveGrab(page->window(), QStringLiteral("reconcile_rows"));
 
@@ -269,11 +270,11 @@ private slots:
         QVERIFY(settleNetwork());
         runScan(clock, *page);
         QVERIFY(page->bottomBar()->isVisible());
-        QVERIFY(!page->dueDateField()->isVisible());
-        page->paymentModeBox()->activated(2);
-        QVERIFY(page->dueDateField()->isVisible());
-        page->paymentModeBox()->activated(0);
-        QVERIFY(!page->dueDateField()->isVisible());
+        QVERIFY(!page->billDetails()->dueDateField()->isVisible());
+        page->billDetails()->paymentModeBox()->activated(2);
+        QVERIFY(page->billDetails()->dueDateField()->isVisible());
+        page->billDetails()->paymentModeBox()->activated(0);
+        QVERIFY(!page->billDetails()->dueDateField()->isVisible());
     }
 };
 

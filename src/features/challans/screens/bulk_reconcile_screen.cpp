@@ -12,8 +12,8 @@
 #include "features/challans/widgets/bulk_reconcile_parts.h"
 #include "features/challans/widgets/challan_form_parts.h"
 #include "features/challans/widgets/reconcile_parts.h"
+#include "features/challans/widgets/reconcile_sections.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/date_picker_dialog.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
 
@@ -36,43 +36,7 @@ using challan_form::whiteCard;
 
 namespace {
 
-const QStringList kPaymentModes{QStringLiteral("Cash"), QStringLiteral("Online"), QStringLiteral("Credit")};
-constexpr ComparisonStatus kStatuses[] = {ComparisonStatus::match, ComparisonStatus::mismatch, ComparisonStatus::missing,
-                                          ComparisonStatus::newItem};
 constexpr int kCombinedShown = 5;
-
-QString dayText(const std::optional<QDateTime>& day)
-{
-    return day ? day->date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-QPushButton* dateField(const QString& name, QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setIcon(shellIcon(QStringLiteral("calendar"), kGrey, 16));
-    button->setLayoutDirection(Qt::RightToLeft);
-    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; background: white; border: 1px solid #D1D5DB; border-radius: 6px; }"));
-    button->setMinimumWidth(140);
-    return button;
-}
-
-QWidget* labelledFigure(const QString& caption, QLabel** value, const QString& name, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto* label = new QLabel(caption, box);
-    label->setFont(interFont(11, QFont::Normal));
-    setTextColour(label, kGrey);
-    *value = new QLabel(box);
-    (*value)->setObjectName(name);
-    (*value)->setFont(interFont(14, QFont::DemiBold));
-    column->addWidget(label);
-    column->addWidget(*value);
-    return box;
-}
 
 // A box in a colour with an icon and a text: the scan's summary or its error.
 QWidget* messageBox(const QString& name, const QString& icon, const QColor& colour, const QString& tint, QLabel** text, QWidget* parent)
@@ -164,14 +128,23 @@ BulkReconcileScreen::BulkReconcileScreen(ProviderContainer& scope, QString suppl
     sections->addWidget(buildSelection(content));
     sections->addWidget(buildCombined(content));
     sections->addWidget(buildScanSection(content));
-    sections->addWidget(buildSummary(content));
+    m_summary = new ComparisonSummaryCard(QStringLiteral("bulk"), content);
+    sections->addWidget(m_summary);
     m_comparison = new QWidget(content);
     m_cardColumn = new QVBoxLayout(m_comparison);
     m_cardColumn->setContentsMargins(0, 0, 0, 0);
     m_cardColumn->setSpacing(8);
     m_cardColumn->addWidget(heading({}, QStringLiteral("Item Comparison"), m_comparison));
     sections->addWidget(m_comparison);
-    sections->addWidget(buildBillDetails(content));
+    const Guarded<BulkReconcileNotifier> holder(m_holder);
+    m_billDetails = new BillHeaderCard(
+        {QStringLiteral("bulk"), QStringLiteral("Bill Number(s)"), QStringLiteral("dd/MM/yyyy"), 365, true},
+        {[holder](const QString& number) { holder->setBillNumber(number); },
+         [holder](const QDateTime& day) { holder->setBillDate(day); },
+         [holder](const QString& mode) { holder->setPaymentMode(mode); },
+         [holder](const QDateTime& day) { holder->setDueDate(day); }},
+        content);
+    sections->addWidget(m_billDetails);
     sections->addStretch(1);
     scroll->setWidget(content);
     pageColumn->addWidget(scroll, 1);
@@ -286,58 +259,6 @@ QWidget* BulkReconcileScreen::buildScanSection(QWidget* parent)
     return card;
 }
 
-QWidget* BulkReconcileScreen::buildSummary(QWidget* parent)
-{
-    QFrame* card = whiteCard(QStringLiteral("bulkSummary"), parent);
-    m_summary = card;
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 10, 14, 10);
-    column->addWidget(heading({}, QStringLiteral("Comparison Summary"), card));
-    auto* tiles = new QHBoxLayout;
-    const QStringList names{QStringLiteral("bulkMatch"), QStringLiteral("bulkMismatch"), QStringLiteral("bulkMissing"), QStringLiteral("bulkNew")};
-    for (int i = 0; i < 4; ++i)
-        tiles->addWidget(countTile(kStatuses[i], names[i], &m_counts[i], card), 1);
-    column->addLayout(tiles);
-    auto* totals = new QHBoxLayout;
-    totals->addWidget(labelledFigure(QStringLiteral("Challan Total"), &m_challanTotal, QStringLiteral("bulkChallanTotal"), card), 1);
-    totals->addWidget(labelledFigure(QStringLiteral("Bill Total"), &m_billTotal, QStringLiteral("bulkBillTotal"), card), 1);
-    totals->addWidget(labelledFigure(QStringLiteral("Difference"), &m_difference, QStringLiteral("bulkDifference"), card), 1);
-    column->addLayout(totals);
-    return card;
-}
-
-QWidget* BulkReconcileScreen::buildBillDetails(QWidget* parent)
-{
-    QFrame* card = whiteCard(QStringLiteral("bulkBillDetails"), parent);
-    m_billDetails = card;
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 10, 14, 10);
-    column->addWidget(heading({}, QStringLiteral("Bill Details"), card));
-    m_billNumber = new QLineEdit(card);
-    m_billNumber->setObjectName(QStringLiteral("bulkBillNumber"));
-    connect(m_billNumber, &QLineEdit::textEdited, this, [this](const QString& text) { m_holder->setBillNumber(text); });
-    column->addWidget(challan_form::captioned(QStringLiteral("Bill Number(s)"), m_billNumber, card));
-    m_multipleBills = new QLabel(QStringLiteral("Multiple bills detected"), card);
-    m_multipleBills->setObjectName(QStringLiteral("bulkMultipleBills"));
-    setTextColour(m_multipleBills, kTeal);
-    column->addWidget(m_multipleBills);
-    auto* row = new QHBoxLayout;
-    m_billDate = dateField(QStringLiteral("bulkBillDate"), card);
-    connect(m_billDate, &QPushButton::clicked, this, [this] { pickDate(false); });
-    row->addWidget(challan_form::captioned(QStringLiteral("Bill Date"), m_billDate, card), 1);
-    m_paymentMode = new QComboBox(card);
-    m_paymentMode->setObjectName(QStringLiteral("bulkPaymentMode"));
-    m_paymentMode->addItems(kPaymentModes);
-    connect(m_paymentMode, &QComboBox::activated, this, [this](int index) { m_holder->setPaymentMode(kPaymentModes.value(index)); });
-    row->addWidget(challan_form::captioned(QStringLiteral("Payment Mode"), m_paymentMode, card), 1);
-    m_dueDate = dateField(QStringLiteral("bulkDueDate"), card);
-    connect(m_dueDate, &QPushButton::clicked, this, [this] { pickDate(true); });
-    m_dueDateField = challan_form::captioned(QStringLiteral("Due Date"), m_dueDate, card);
-    row->addWidget(m_dueDateField, 1);
-    column->addLayout(row);
-    return card;
-}
-
 QWidget* BulkReconcileScreen::buildBottomBar(QWidget* parent)
 {
     m_bottom = new QFrame(parent);
@@ -401,24 +322,12 @@ void BulkReconcileScreen::render()
     m_comparison->setVisible(hasRows);
     m_billDetails->setVisible(hasRows);
     m_bottom->setVisible(hasRows);
-    const ComparisonFigures f = s.figures();
-    const int counts[] = {f.match, f.mismatch, f.missing, f.newItems};
-    for (int i = 0; i < 4; ++i)
-        m_counts[i]->setText(QString::number(counts[i]));
-    m_challanTotal->setText(formatRupeesThousands(s.selectedTotalValue()));
-    m_billTotal->setText(formatRupeesThousands(f.billTotal));
     const double difference = s.totalDifference();
-    m_difference->setText(formatRupeesThousands(difference));
-    setTextColour(m_difference, std::abs(difference) > 1 ? kAmber : kGreen);
+    m_summary->showFigures(s.figures(), formatRupeesThousands(s.selectedTotalValue()), formatRupeesThousands(s.figures().billTotal),
+                           formatRupeesThousands(difference), std::abs(difference) > 1 ? kAmber : kGreen);
     renderCards(s);
 
-    if (!m_billNumber->hasFocus() && m_billNumber->text() != s.bill.billNumber)
-        m_billNumber->setText(s.bill.billNumber);
-    m_multipleBills->setVisible(s.bill.billNumber.contains(QLatin1Char(',')));
-    m_billDate->setText(dayText(s.bill.billDate));
-    m_paymentMode->setCurrentIndex(std::max(0, int(kPaymentModes.indexOf(s.bill.paymentMode))));
-    m_dueDateField->setVisible(s.bill.paymentMode == QLatin1String("Credit"));
-    m_dueDate->setText(dayText(s.bill.dueDate));
+    m_billDetails->showHeader(s.bill);
 
     m_reupload->setEnabled(!s.isReconciling);
     m_reconcile->setEnabled(!s.isReconciling);
@@ -502,26 +411,6 @@ void BulkReconcileScreen::pickAndScan()
     if (paths.isEmpty())
         return;
     m_holder->scanMultipleBills(paths);
-}
-
-void BulkReconcileScreen::pickDate(bool due)
-{
-    const QDate today = Clock::today();
-    const BillHeader& bill = m_holder->state().bill;
-    const std::optional<QDateTime>& chosen = due ? bill.dueDate : bill.billDate;
-    const QDate start = chosen ? chosen->date() : due ? today.addDays(30) : today;
-    const DatePickerDialog::Bounds bounds = due ? DatePickerDialog::Bounds{today, today.addDays(365)}
-                                                : DatePickerDialog::Bounds{QDate(2020, 1, 1), today.addDays(365)};
-    DatePickerDialog::launch(start, bounds,
-                             [holder = Guarded<BulkReconcileNotifier>(m_holder), due](QDate day) {
-                                 if (!holder)
-                                     return;
-                                 if (due)
-                                     holder->setDueDate(QDateTime(day, QTime(0, 0)));
-                                 else
-                                     holder->setBillDate(QDateTime(day, QTime(0, 0)));
-                             },
-                             this);
 }
 
 QCoro::Task<void> BulkReconcileScreen::confirmBulkReconcile()

@@ -24,7 +24,9 @@ class QVBoxLayout;
 
 namespace kelvora {
 
+class BillHeaderCard;
 class BulkComparisonCard;
+class ComparisonSummaryCard;
 class BulkReconcileNotifier;
 class BusyMark;
 class ChallanPickRow;
@@ -56,9 +58,7 @@ public:
     QLabel* errorText() const { return m_errorText; }
     QLabel* resultText() const { return m_resultText; }
     const std::vector<BulkComparisonCard*>& cards() const { return m_cards; }
-    QLineEdit* billNumberField() const { return m_billNumber; }
-    QComboBox* paymentModeBox() const { return m_paymentMode; }
-    QWidget* dueDateField() const { return m_dueDateField; }
+    BillHeaderCard* billDetails() const { return m_billDetails; }
     QPushButton* reconcileButton() const { return m_reconcile; }
     QPushButton* reuploadButton() const { return m_reupload; }
 
@@ -66,14 +66,11 @@ private:
     QWidget* buildSelection(QWidget* parent);
     QWidget* buildCombined(QWidget* parent);
     QWidget* buildScanSection(QWidget* parent);
-    QWidget* buildSummary(QWidget* parent);
-    QWidget* buildBillDetails(QWidget* parent);
     QWidget* buildBottomBar(QWidget* parent);
     void render();
     void renderCombined(const BulkReconcileState& s);
     void renderCards(const BulkReconcileState& s);
     void pickAndScan();
-    void pickDate(bool due);
     QCoro::Task<void> confirmBulkReconcile();
     QWidget* messageHost();
 
@@ -97,22 +94,12 @@ private:
     QWidget* m_errorBox = nullptr;
     QLabel* m_errorText = nullptr;
     QPushButton* m_upload = nullptr;
-    QWidget* m_summary = nullptr;
-    QLabel* m_counts[4] = {};
-    QLabel* m_challanTotal = nullptr;
-    QLabel* m_billTotal = nullptr;
-    QLabel* m_difference = nullptr;
+    ComparisonSummaryCard* m_summary = nullptr;
     QWidget* m_comparison = nullptr;
     QVBoxLayout* m_cardColumn = nullptr;
     std::vector<BulkComparisonCard*> m_cards;
     std::vector<const ReconcileComparisonItem*> m_cardRows;
-    QWidget* m_billDetails = nullptr;
-    QLineEdit* m_billNumber = nullptr;
-    QLabel* m_multipleBills = nullptr;
-    QPushButton* m_billDate = nullptr;
-    QComboBox* m_paymentMode = nullptr;
-    QWidget* m_dueDateField = nullptr;
-    QPushButton* m_dueDate = nullptr;
+    BillHeaderCard* m_billDetails = nullptr;
     QWidget* m_bottom = nullptr;
     QPushButton* m_reupload = nullptr;
     QPushButton* m_reconcile = nullptr;

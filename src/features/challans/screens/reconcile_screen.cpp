@@ -11,8 +11,8 @@
 #include "features/challans/widgets/challan_form_parts.h"
 #include "features/challans/widgets/reconcile_parts.h"
 #include "features/challans/widgets/reconcile_row_card.h"
+#include "features/challans/widgets/reconcile_sections.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/date_picker_dialog.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
@@ -39,48 +39,9 @@ using challan_form::whiteCard;
 
 namespace {
 
-const QStringList kPaymentModes{QStringLiteral("Cash"), QStringLiteral("Online"), QStringLiteral("Credit")};
-constexpr ComparisonStatus kStatuses[] = {ComparisonStatus::match, ComparisonStatus::mismatch, ComparisonStatus::missing,
-                                          ComparisonStatus::newItem};
-
 QString rupees(double value)
 {
     return QStringLiteral("₹") + formatMoney2(value);
-}
-
-QString dayText(const std::optional<QDateTime>& day)
-{
-    return day ? QLocale::c().toString(day->date(), QStringLiteral("dd MMM yyyy")) : QString();
-}
-
-// A caption over a value.
-QWidget* labelValue(const QString& caption, QLabel** value, const QString& name, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto* label = new QLabel(caption, box);
-    label->setFont(interFont(11, QFont::Normal));
-    setTextColour(label, kGrey);
-    *value = new QLabel(box);
-    (*value)->setObjectName(name);
-    (*value)->setFont(interFont(13, QFont::Medium));
-    column->addWidget(label);
-    column->addWidget(*value);
-    return box;
-}
-
-// A read-only date field: the day and a calendar mark, opening a picker when pressed.
-QPushButton* dateButton(const QString& name, QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setIcon(shellIcon(QStringLiteral("calendar"), kGrey, 16));
-    button->setLayoutDirection(Qt::RightToLeft);
-    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; background: white; border: 1px solid #D1D5DB; border-radius: 6px; }"));
-    button->setMinimumWidth(150);
-    return button;
 }
 
 } // namespace
@@ -162,14 +123,23 @@ ReconcileScreen::ReconcileScreen(ProviderContainer& scope, QString challanId, QW
     sections->setSpacing(12);
     sections->addWidget(buildChallanCard(content));
     sections->addWidget(buildScanSection(content));
-    sections->addWidget(buildSummary(content));
+    m_summary = new ComparisonSummaryCard(QStringLiteral("reconcile"), content);
+    sections->addWidget(m_summary);
     m_comparison = new QWidget(content);
     m_cardColumn = new QVBoxLayout(m_comparison);
     m_cardColumn->setContentsMargins(0, 0, 0, 0);
     m_cardColumn->setSpacing(8);
     m_cardColumn->addWidget(heading({}, QStringLiteral("Line-by-Line Comparison"), m_comparison));
     sections->addWidget(m_comparison);
-    sections->addWidget(buildBillMeta(content));
+    const Guarded<ReconcileNotifier> holder(m_holder);
+    m_billMeta = new BillHeaderCard(
+        {QStringLiteral("reconcile"), QStringLiteral("Bill Number"), QStringLiteral("dd MMM yyyy"), 30, false},
+        {[holder](const QString& number) { holder->setBillNumber(number); },
+         [holder](const QDateTime& day) { holder->setBillDate(day); },
+         [holder](const QString& mode) { holder->setPaymentMode(mode); },
+         [holder](const QDateTime& day) { holder->setDueDate(day); }},
+        content);
+    sections->addWidget(m_billMeta);
     sections->addWidget(buildItemsTable(content));
     sections->addStretch(1);
     scroll->setWidget(content);
@@ -209,11 +179,11 @@ QWidget* ReconcileScreen::buildChallanCard(QWidget* parent)
     column->addWidget(heading(QStringLiteral("receipt"), QStringLiteral("Original Challan"), card));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(24);
-    grid->addWidget(labelValue(QStringLiteral("Challan #"), &m_challanNumber, QStringLiteral("originalChallanNumber"), card), 0, 0);
-    grid->addWidget(labelValue(QStringLiteral("Supplier"), &m_supplier, QStringLiteral("originalSupplier"), card), 0, 1);
-    grid->addWidget(labelValue(QStringLiteral("Total"), &m_challanTotal, QStringLiteral("originalTotal"), card), 0, 2);
-    grid->addWidget(labelValue(QStringLiteral("Date"), &m_challanDate, QStringLiteral("originalDate"), card), 1, 0);
-    grid->addWidget(labelValue(QStringLiteral("Items"), &m_itemCount, QStringLiteral("originalItems"), card), 1, 1);
+    grid->addWidget(captionedValue(QStringLiteral("Challan #"), &m_challanNumber, QStringLiteral("originalChallanNumber"), interFont(13, QFont::Medium), card), 0, 0);
+    grid->addWidget(captionedValue(QStringLiteral("Supplier"), &m_supplier, QStringLiteral("originalSupplier"), interFont(13, QFont::Medium), card), 0, 1);
+    grid->addWidget(captionedValue(QStringLiteral("Total"), &m_challanTotal, QStringLiteral("originalTotal"), interFont(13, QFont::Medium), card), 0, 2);
+    grid->addWidget(captionedValue(QStringLiteral("Date"), &m_challanDate, QStringLiteral("originalDate"), interFont(13, QFont::Medium), card), 1, 0);
+    grid->addWidget(captionedValue(QStringLiteral("Items"), &m_itemCount, QStringLiteral("originalItems"), interFont(13, QFont::Medium), card), 1, 1);
     m_challanTotal->setFont(interFont(13, QFont::Bold));
     setTextColour(m_challanTotal, QColor(0x16, 0xA3, 0x4A));
     column->addLayout(grid);
@@ -276,26 +246,6 @@ QWidget* ReconcileScreen::buildScanSection(QWidget* parent)
     return card;
 }
 
-QWidget* ReconcileScreen::buildSummary(QWidget* parent)
-{
-    QFrame* card = whiteCard(QStringLiteral("reconcileSummary"), parent);
-    m_summary = card;
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->addWidget(heading({}, QStringLiteral("Comparison Summary"), card));
-    auto* tiles = new QHBoxLayout;
-    const QStringList names{QStringLiteral("tileMatch"), QStringLiteral("tileMismatch"), QStringLiteral("tileMissing"), QStringLiteral("tileNew")};
-    for (int i = 0; i < 4; ++i)
-        tiles->addWidget(countTile(kStatuses[i], names[i], &m_counts[i], card), 1);
-    column->addLayout(tiles);
-    auto* totals = new QHBoxLayout;
-    totals->addWidget(labelValue(QStringLiteral("Challan Total"), &m_summaryChallan, QStringLiteral("summaryChallanTotal"), card), 1);
-    totals->addWidget(labelValue(QStringLiteral("Bill Total"), &m_summaryBill, QStringLiteral("summaryBillTotal"), card), 1);
-    totals->addWidget(labelValue(QStringLiteral("Difference"), &m_summaryDiff, QStringLiteral("summaryDifference"), card), 1);
-    column->addLayout(totals);
-    return card;
-}
-
 QWidget* ReconcileScreen::buildItemsTable(QWidget* parent)
 {
     QFrame* card = whiteCard(QStringLiteral("reconcileItems"), parent);
@@ -316,34 +266,6 @@ QWidget* ReconcileScreen::buildItemsTable(QWidget* parent)
     view->setTextElideMode(Qt::ElideRight);
     m_itemsView = view;
     column->addWidget(view);
-    return card;
-}
-
-QWidget* ReconcileScreen::buildBillMeta(QWidget* parent)
-{
-    QFrame* card = whiteCard(QStringLiteral("reconcileBillMeta"), parent);
-    m_billMeta = card;
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->addWidget(heading({}, QStringLiteral("Bill Details"), card));
-    auto* row = new QHBoxLayout;
-    m_billNumber = new QLineEdit(card);
-    m_billNumber->setObjectName(QStringLiteral("reconcileBillNumber"));
-    connect(m_billNumber, &QLineEdit::textEdited, this, [this](const QString& text) { m_holder->setBillNumber(text); });
-    row->addWidget(challan_form::captioned(QStringLiteral("Bill Number"), m_billNumber, card), 2);
-    m_billDate = dateButton(QStringLiteral("reconcileBillDate"), card);
-    connect(m_billDate, &QPushButton::clicked, this, [this] { pickDate(false); });
-    row->addWidget(challan_form::captioned(QStringLiteral("Bill Date"), m_billDate, card), 1);
-    m_paymentMode = new QComboBox(card);
-    m_paymentMode->setObjectName(QStringLiteral("reconcilePaymentMode"));
-    m_paymentMode->addItems(kPaymentModes);
-    connect(m_paymentMode, &QComboBox::activated, this, [this](int index) { m_holder->setPaymentMode(kPaymentModes.value(index)); });
-    row->addWidget(challan_form::captioned(QStringLiteral("Payment Mode"), m_paymentMode, card), 1);
-    m_dueDate = dateButton(QStringLiteral("reconcileDueDate"), card);
-    connect(m_dueDate, &QPushButton::clicked, this, [this] { pickDate(true); });
-    m_dueDateField = challan_form::captioned(QStringLiteral("Due Date"), m_dueDate, card);
-    row->addWidget(m_dueDateField, 1);
-    column->addLayout(row);
     return card;
 }
 
@@ -428,29 +350,17 @@ void ReconcileScreen::render()
     m_comparison->setVisible(hasRows);
     m_billMeta->setVisible(hasRows);
     m_bottom->setVisible(hasRows);
-    const int counts[] = {f.match, f.mismatch, f.missing, f.newItems};
-    for (int i = 0; i < 4; ++i)
-        m_counts[i]->setText(QString::number(counts[i]));
     const double challanTotal = s.challan ? s.challan->totalValue : 0;
     const double difference = s.totalDifference();
     const QColor diffColour = std::abs(difference) > 1 ? kRed : kGreen;
-    m_summaryChallan->setText(rupees(challanTotal));
-    m_summaryBill->setText(rupees(f.billTotal));
-    m_summaryDiff->setText(signedRupees(difference));
-    setTextColour(m_summaryDiff, diffColour);
+    m_summary->showFigures(f, rupees(challanTotal), rupees(f.billTotal), signedRupees(difference), diffColour);
     m_bottomChallan->setText(QStringLiteral("Challan: ") + rupees(challanTotal));
     m_bottomBill->setText(QStringLiteral("Bill: ") + rupees(f.billTotal));
     m_bottomDiff->setText(QStringLiteral("Difference: ") + rupees(difference));
     setTextColour(m_bottomDiff, diffColour);
     renderCards(s);
 
-    // The bill's header, leaving alone the field being typed into.
-    if (!m_billNumber->hasFocus() && m_billNumber->text() != s.bill.billNumber)
-        m_billNumber->setText(s.bill.billNumber);
-    m_billDate->setText(dayText(s.bill.billDate));
-    m_paymentMode->setCurrentIndex(std::max(0, int(kPaymentModes.indexOf(s.bill.paymentMode))));
-    m_dueDateField->setVisible(s.bill.paymentMode == QLatin1String("Credit"));
-    m_dueDate->setText(dayText(s.bill.dueDate));
+    m_billMeta->showHeader(s.bill);
     m_accept->setEnabled(!s.isReconciling);
     m_accept->setIcon(s.isReconciling ? QIcon() : shellIcon(QStringLiteral("checkCircle"), Qt::white, 16));
     m_acceptBusy->setVisible(s.isReconciling);
@@ -506,26 +416,6 @@ void ReconcileScreen::pickAndScan()
     if (paths.isEmpty() || paths.first().isEmpty())
         return;
     m_holder->scanBill(paths.first());
-}
-
-void ReconcileScreen::pickDate(bool due)
-{
-    const QDate today = Clock::today();
-    const BillHeader& bill = m_holder->state().bill;
-    const std::optional<QDateTime>& chosen = due ? bill.dueDate : bill.billDate;
-    const QDate start = chosen ? chosen->date() : due ? today.addDays(30) : today;
-    const DatePickerDialog::Bounds bounds = due ? DatePickerDialog::Bounds{today, today.addDays(365)}
-                                                : DatePickerDialog::Bounds{QDate(2020, 1, 1), today.addDays(30)};
-    DatePickerDialog::launch(start, bounds,
-                             [holder = Guarded<ReconcileNotifier>(m_holder), due](QDate day) {
-                                 if (!holder)
-                                     return;
-                                 if (due)
-                                     holder->setDueDate(QDateTime(day, QTime(0, 0)));
-                                 else
-                                     holder->setBillDate(QDateTime(day, QTime(0, 0)));
-                             },
-                             this);
 }
 
 QCoro::Task<void> ReconcileScreen::confirmReconcile()

@@ -25,7 +25,9 @@ class QVBoxLayout;
 
 namespace kelvora {
 
+class BillHeaderCard;
 class BusyMark;
+class ComparisonSummaryCard;
 class LoadStateStack;
 class PageWindow;
 class ProviderContainer;
@@ -68,11 +70,7 @@ public:
     QWidget* scanErrorRow() const { return m_scanError; }
     QWidget* itemsTable() const { return m_itemsBox; }
     const std::vector<ReconcileRowCard*>& cards() const { return m_cards; }
-    QLineEdit* billNumberField() const { return m_billNumber; }
-    QPushButton* billDateButton() const { return m_billDate; }
-    QComboBox* paymentModeBox() const { return m_paymentMode; }
-    QWidget* dueDateField() const { return m_dueDateField; }
-    QPushButton* dueDateButton() const { return m_dueDate; }
+    BillHeaderCard* billDetails() const { return m_billMeta; }
     QWidget* bottomBar() const { return m_bottom; }
     QPushButton* acceptButton() const { return m_accept; }
     QPushButton* reuploadButton() const { return m_reupload; }
@@ -80,15 +78,11 @@ public:
 private:
     QWidget* buildChallanCard(QWidget* parent);
     QWidget* buildScanSection(QWidget* parent);
-    QWidget* buildSummary(QWidget* parent);
     QWidget* buildItemsTable(QWidget* parent);
-    QWidget* buildBillMeta(QWidget* parent);
     QWidget* buildBottomBar(QWidget* parent);
     void render();
     void renderCards(const ReconcileState& s);
     void pickAndScan();
-    // The bill's date (up to 30 days ahead) or a credit bill's due date (within the coming year).
-    void pickDate(bool due);
     QCoro::Task<void> confirmReconcile();
     QWidget* toastHost();
 
@@ -110,11 +104,7 @@ private:
     QLabel* m_percent = nullptr;
     QWidget* m_scanError = nullptr;
     QLabel* m_scanErrorText = nullptr;
-    QWidget* m_summary = nullptr;
-    QLabel* m_counts[4] = {};
-    QLabel* m_summaryChallan = nullptr;
-    QLabel* m_summaryBill = nullptr;
-    QLabel* m_summaryDiff = nullptr;
+    ComparisonSummaryCard* m_summary = nullptr;
     QWidget* m_comparison = nullptr;
     QVBoxLayout* m_cardColumn = nullptr;
     std::vector<ReconcileRowCard*> m_cards;
@@ -123,12 +113,7 @@ private:
     QLabel* m_itemsHeading = nullptr;
     TextTableModel* m_itemsModel = nullptr;
     QTableView* m_itemsView = nullptr;
-    QWidget* m_billMeta = nullptr;
-    QLineEdit* m_billNumber = nullptr;
-    QPushButton* m_billDate = nullptr;
-    QComboBox* m_paymentMode = nullptr;
-    QWidget* m_dueDateField = nullptr;
-    QPushButton* m_dueDate = nullptr;
+    BillHeaderCard* m_billMeta = nullptr;
     QWidget* m_bottom = nullptr;
     QLabel* m_bottomChallan = nullptr;
     QLabel* m_bottomBill = nullptr;

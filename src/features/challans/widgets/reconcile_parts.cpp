@@ -69,6 +69,23 @@ QFrame* countTile(ComparisonStatus status, const QString& name, QLabel** count, 
     return tile;
 }
 
+QWidget* captionedValue(const QString& caption, QLabel** value, const QString& name, const QFont& font, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* label = new QLabel(caption, box);
+    label->setFont(interFont(11, QFont::Normal));
+    setTextColour(label, kGrey);
+    *value = new QLabel(box);
+    (*value)->setObjectName(name);
+    (*value)->setFont(font);
+    column->addWidget(label);
+    column->addWidget(*value);
+    return box;
+}
+
 QString signedUnits(int units)
 {
     return (units >= 0 ? QStringLiteral("+") : QString()) + QString::number(units);

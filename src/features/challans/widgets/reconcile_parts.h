@@ -6,6 +6,7 @@
 #include "features/challans/logic/reconcile_comparison.h"
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class QFrame;
@@ -32,6 +33,9 @@ QWidget* heading(const QString& icon, const QString& title, QWidget* parent);
 // The count large over its label, in the status colour on its tint; the count's label is named
 // "<name>Count" and returned through `count`.
 QFrame* countTile(ComparisonStatus status, const QString& name, QLabel** count, QWidget* parent);
+
+// A small grey caption over a value in `font`; the value's label is named `name`.
+QWidget* captionedValue(const QString& caption, QLabel** value, const QString& name, const QFont& font, QWidget* parent);
 
 // Units with a sign: "+3", "+0", "-3".
 QString signedUnits(int units);
