@@ -49,6 +49,19 @@ void LineGridView::applyColumnWidths()
         setColumnWidth(c, m_columns && c - 1 < m_columns->columns().size() ? int(m_columns->width(c - 1)) : 60);
 }
 
+void LineGridView::attachDetailRows(const std::function<QWidget*(int row)>& detailsOf)
+{
+    clearSpans();
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        QWidget* details = detailsOf(row);
+        if (!details)
+            continue;
+        setSpan(row, 0, 1, model()->columnCount());
+        setIndexWidget(model()->index(row, 0), details);
+        setRowHeight(row, details->sizeHint().height());
+    }
+}
+
 void LineGridView::editIndex(const QModelIndex& at)
 {
     if (!at.isValid())

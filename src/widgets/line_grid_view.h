@@ -8,6 +8,8 @@
 
 #include <QTableView>
 
+#include <functional>
+
 namespace kelvora {
 
 class LineGridCells;
@@ -29,6 +31,9 @@ public:
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     virtual void applyColumnWidths();
+    // Puts a details panel across every row that `detailsOf` gives one for (null: a line of cells), as
+    // tall as the panel; after each reset of the model.
+    void attachDetailRows(const std::function<QWidget*(int row)>& detailsOf);
 
 private:
     ResizableTableController* m_columns = nullptr;

@@ -11,6 +11,7 @@
 #include "features/inventory/widgets/bulk_add_grid.h"
 #include "features/inventory/widgets/bulk_add_item_sheet.h"
 #include "features/inventory/widgets/bulk_master_search.h"
+#include "features/inventory/widgets/bulk_row_details.h"
 #include "features/inventory/widgets/medicine_form_dialogs.h"
 #include "features/master_data/providers/master_list_provider.h"
 #include "features/purchase/widgets/purchase_line_details.h"
@@ -353,21 +354,8 @@ QWidget* BulkAddScreen::detailsFor(BulkAddItemPtr item)
     f.units = UnitsOfSaleRow{[r]() -> PurchaseUnitOptions& { return r->unitOptions; }, [r] { return r->unit; },
                              [r] { return r->sellingPrice; }, [r] { return !r->isSaved; }};
     f.editable = [r] { return !r->isSaved; };
-    auto* details = new PurchaseLineDetails(std::move(f), [this, r] { m_grid->rows().noteItemChanged(r); });
+    auto* details = bulkRowDetails(m_root, std::move(f), [this, r] { m_grid->rows().noteItemChanged(r); });
     details->setObjectName(QStringLiteral("bulkRowDetails"));
-    // Category and manufacturer: the active entries of the master lists, as they change.
-    const auto fill = [this, details] {
-        std::vector<CategoryItem> categories;
-        for (const auto& [id, name] : activeEntries(m_root.read(categoryListProvider).state().items))
-            categories.push_back(CategoryItem{id, name});
-        std::vector<ManufacturerItem> manufacturers;
-        for (const auto& [id, name] : activeEntries(m_root.read(manufacturerListProvider).state().items))
-            manufacturers.push_back(ManufacturerItem{id, name});
-        details->setPickLists(categories, manufacturers);
-    };
-    fill();
-    connect(&m_root.read(categoryListProvider), &StateNotifierBase::changed, details, fill);
-    connect(&m_root.read(manufacturerListProvider), &StateNotifierBase::changed, details, fill);
     return details;
 }
 

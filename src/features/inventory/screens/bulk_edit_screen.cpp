@@ -8,6 +8,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/inventory/providers/bulk_edit_provider.h"
 #include "features/inventory/widgets/bulk_edit_grid.h"
+#include "features/inventory/widgets/bulk_row_details.h"
 #include "features/inventory/widgets/medicine_form_dialogs.h"
 #include "features/master_data/providers/master_list_provider.h"
 #include "features/purchase/widgets/purchase_line_details.h"
@@ -55,15 +56,6 @@ QPushButton* pageButton(const QString& text, const QString& name, QWidget* paren
     return b;
 }
 
-template <class Entry>
-std::vector<Entry> activeOnly(const std::vector<Entry>& items)
-{
-    std::vector<Entry> out;
-    for (const Entry& e : items)
-        if (e.isActive)
-            out.push_back(e);
-    return out;
-}
 
 } // namespace
 
@@ -342,24 +334,11 @@ QWidget* BulkEditScreen::detailsFor(BulkEditItemPtr item)
     f.units = UnitsOfSaleRow{[r]() -> PurchaseUnitOptions& { return r->unitOptions; }, [r] { return r->unit; },
                              [r] { return r->sellingPrice; }, [] { return true; }};
     f.editable = [] { return true; };
-    auto* details = new PurchaseLineDetails(std::move(f), [this, r] {
+    auto* details = bulkRowDetails(m_root, std::move(f), [this, r] {
         if (m_grid)
             m_grid->rows().noteItemChanged(r);
     });
     details->setObjectName(QStringLiteral("bulkEditDetails"));
-    // Category and manufacturer: the active entries of the master lists, as they change.
-    const auto fill = [this, details] {
-        std::vector<CategoryItem> categories;
-        for (const auto& c : activeOnly(m_root.read(categoryListProvider).state().items))
-            categories.push_back(CategoryItem{c.id, c.name});
-        std::vector<ManufacturerItem> manufacturers;
-        for (const auto& m : activeOnly(m_root.read(manufacturerListProvider).state().items))
-            manufacturers.push_back(ManufacturerItem{m.id, m.name});
-        details->setPickLists(categories, manufacturers);
-    };
-    fill();
-    connect(&m_root.read(categoryListProvider), &StateNotifierBase::changed, details, fill);
-    connect(&m_root.read(manufacturerListProvider), &StateNotifierBase::changed, details, fill);
     return details;
 }
 

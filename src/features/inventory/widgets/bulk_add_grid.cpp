@@ -99,73 +99,24 @@ QVector<ColumnState> bulkAddColumns()
 
 BulkAddGridModel::BulkAddGridModel(Hooks hooks, QObject* parent) : QAbstractTableModel(parent), m_hooks(std::move(hooks)) {}
 
-std::vector<BulkAddGridModel::Row> BulkAddGridModel::rowsFor(const BulkAddItems& items) const
-{
-    std::vector<Row> rows;
-    rows.reserve(items.size());
-    for (const BulkAddItemPtr& item : items) {
-        rows.push_back(Row{item.get(), false});
-        if (item->isExpanded)
-            rows.push_back(Row{item.get(), true});
-    }
-    return rows;
-}
-
 void BulkAddGridModel::setItems(const BulkAddItems& items)
 {
-    std::vector<Row> next = rowsFor(items);
-    if (next == m_rows) {
-        m_items = items;
+    if (!m_rows.differsFrom(items)) {
+        m_rows.set(items);
         // A row typed into is repainted already; anything else (a mapping, a save) may have changed any.
-        if (!m_inOwnEdit && !m_rows.empty())
+        if (!m_inOwnEdit && rowCount() > 0)
             Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
         return;
     }
     beginResetModel();
-    m_items = items;
-    m_rows = std::move(next);
-    std::erase_if(m_badExpiry, [&](const BulkAddItem* item) {
-        return std::none_of(m_items.begin(), m_items.end(), [&](const BulkAddItemPtr& i) { return i.get() == item; });
-    });
+    m_rows.set(items);
+    std::erase_if(m_badExpiry, [&](const BulkAddItem* item) { return m_rows.viewRowOf(item) < 0; });
     endResetModel();
-}
-
-int BulkAddGridModel::itemAt(int viewRow) const
-{
-    if (viewRow < 0 || viewRow >= int(m_rows.size()))
-        return -1;
-    const BulkAddItem* item = m_rows[size_t(viewRow)].item;
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].get() == item)
-            return int(i);
-    return -1;
-}
-
-int BulkAddGridModel::viewRowOf(int item) const
-{
-    if (item < 0 || item >= int(m_items.size()))
-        return -1;
-    for (size_t r = 0; r < m_rows.size(); ++r)
-        if (!m_rows[r].details && m_rows[r].item == m_items[size_t(item)].get())
-            return int(r);
-    return -1;
-}
-
-bool BulkAddGridModel::isDetailsRow(int viewRow) const
-{
-    return viewRow >= 0 && viewRow < int(m_rows.size()) && m_rows[size_t(viewRow)].details;
-}
-
-BulkAddItem* BulkAddGridModel::itemOfRow(int viewRow) const
-{
-    if (viewRow < 0 || viewRow >= int(m_rows.size()) || m_rows[size_t(viewRow)].details)
-        return nullptr;
-    return const_cast<BulkAddItem*>(m_rows[size_t(viewRow)].item);
 }
 
 int BulkAddGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rows.count();
 }
 
 int BulkAddGridModel::columnCount(const QModelIndex& parent) const
@@ -380,11 +331,8 @@ void BulkAddGridModel::cellSearch(const QModelIndex& index)
 
 void BulkAddGridModel::noteItemChanged(const BulkAddItem* item)
 {
-    for (size_t r = 0; r < m_rows.size(); ++r)
-        if (!m_rows[r].details && m_rows[r].item == item) {
-            rowChanged(int(r));
-            return;
-        }
+    if (const int viewRow = m_rows.viewRowOf(item); viewRow >= 0)
+        rowChanged(viewRow);
 }
 
 void BulkAddGridModel::rowChanged(int viewRow)
@@ -432,18 +380,11 @@ void BulkAddGrid::setItems(const BulkAddItems& items)
 
 void BulkAddGrid::attachDetails()
 {
-    clearSpans();
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (!m_model->isDetailsRow(row))
-            continue;
-        const BulkAddItemPtr item = m_model->items()[size_t(m_model->itemAt(row))];
-        QWidget* details = m_detailsFor ? m_detailsFor(item) : nullptr;
-        if (!details)
-            continue;
-        setSpan(row, 0, 1, ColumnCount);
-        setIndexWidget(m_model->index(row, 0), details);
-        setRowHeight(row, details->sizeHint().height());
-    }
+    attachDetailRows([this](int row) -> QWidget* {
+        if (!m_model->isDetailsRow(row) || !m_detailsFor)
+            return nullptr;
+        return m_detailsFor(m_model->items()[size_t(m_model->itemAt(row))]);
+    });
 }
 
 void BulkAddGrid::editCell(int item, int column)

@@ -7,6 +7,7 @@
 // details panel of an expanded row sits in the view row under it. A saved row shows read-only.
 
 #include "features/inventory/models/bulk_add_models.h"
+#include "widgets/expandable_rows.h"
 #include "widgets/line_grid_delegate.h"
 #include "widgets/line_grid_view.h"
 
@@ -43,10 +44,10 @@ public:
 
     // The holder's rows as published; the same row objects keep their view rows.
     void setItems(const BulkAddItems& items);
-    const BulkAddItems& items() const { return m_items; }
-    int itemAt(int viewRow) const;
-    int viewRowOf(int item) const;
-    bool isDetailsRow(int viewRow) const;
+    const BulkAddItems& items() const { return m_rows.items(); }
+    int itemAt(int viewRow) const { return m_rows.itemAt(viewRow); }
+    int viewRowOf(int item) const { return m_rows.viewRowOf(item); }
+    bool isDetailsRow(int viewRow) const { return m_rows.isDetails(viewRow); }
     // A row changed outside the cells (its details panel, a custom rate).
     void noteItemChanged(const BulkAddItem* item);
 
@@ -68,18 +69,11 @@ public:
     void cellSearch(const QModelIndex& index) override;
 
 private:
-    struct Row {
-        const BulkAddItem* item;
-        bool details;
-        bool operator==(const Row&) const = default;
-    };
-    std::vector<Row> rowsFor(const BulkAddItems& items) const;
-    BulkAddItem* itemOfRow(int viewRow) const;
+    BulkAddItem* itemOfRow(int viewRow) const { return m_rows.itemOfRow(viewRow); }
     void rowChanged(int viewRow);
 
     Hooks m_hooks;
-    BulkAddItems m_items;
-    std::vector<Row> m_rows;
+    ExpandableRows<BulkAddItem> m_rows;
     std::set<const BulkAddItem*> m_badExpiry; // rows whose expiry cell names no month
     bool m_inOwnEdit = false;
 };

@@ -389,18 +389,11 @@ void BulkEditGrid::setItems(const BulkEditItems& items)
 
 void BulkEditGrid::attachDetails()
 {
-    clearSpans();
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (!m_model->isDetailsRow(row))
-            continue;
-        const BulkEditItemPtr item = m_model->items()[size_t(m_model->itemAt(row))];
-        QWidget* details = m_detailsFor ? m_detailsFor(item) : nullptr;
-        if (!details)
-            continue;
-        setSpan(row, 0, 1, ColumnCount);
-        setIndexWidget(m_model->index(row, 0), details);
-        setRowHeight(row, details->sizeHint().height());
-    }
+    attachDetailRows([this](int row) -> QWidget* {
+        if (!m_model->isDetailsRow(row) || !m_detailsFor)
+            return nullptr;
+        return m_detailsFor(m_model->items()[size_t(m_model->itemAt(row))]);
+    });
 }
 
 void BulkEditGrid::editCell(int item, int column)
