@@ -37,8 +37,10 @@ struct FakeJobs {
     }
     static QCoro::Task<Result<BulkImportResult>> status(FakeJobs* self, QString)
     {
+        // Past the script, its last reply again.
         const QString next = self->statusAsked < self->statuses.size() ? self->statuses[self->statusAsked]
-                                                                        : QStringLiteral(R"({"status":"Processing"})");
+                             : self->statuses.isEmpty()                ? QStringLiteral(R"({"status":"Processing"})")
+                                                                       : self->statuses.last();
         ++self->statusAsked;
         if (next == QLatin1String("404"))
             co_return Failure(QStringLiteral("Failed to fetch status"), 404);
@@ -67,6 +69,7 @@ private slots:
     void uploadName();
     void followsTheJob_data();
     void followsTheJob();
+    void aJobFollowedTooLongEndsUnknown();
     void againstTheServer();
 };
 
@@ -172,6 +175,30 @@ void TestBulkImport::followsTheJob()
     QCOMPARE(jobs.uploads, QStringList{QStringLiteral("/data/stock.csv medicine")});
     if (QTest::currentDataTag() == QLatin1String("processing then completed"))
         QVERIFY(seen.contains(QStringLiteral("Processing: 40 rows processed...")));
+}
+
+void TestBulkImport::aJobFollowedTooLongEndsUnknown()
+{
+    MockClock clock;
+    FakeJobs jobs;
+    jobs.upload = json{{"jobId", "j9"}, {"status", "Pending"}, {"totalRows", 500}};
+    jobs.statuses = QStringList{R"({"status":"Processing","totalRows":500,"processedRows":120,"successCount":118})"};
+    BulkImportNotifier holder(jobs.sources());
+    holder.selectType(QStringLiteral("customer"));
+    holder.pickFile();
+    holder.uploadFile();
+    settleEvents();
+    QVERIFY(holder.state().isUploading);
+    for (int i = 0; i < 10 && holder.state().isUploading; ++i) {
+        clock.advance(std::chrono::minutes(10));
+        settleEvents();
+    }
+    QVERIFY(!holder.state().isUploading);
+    QVERIFY2(!holder.state().errorMessage, qPrintable(holder.state().errorMessage.value_or(QString())));
+    QCOMPARE(holder.state().statusMessage.value_or(QString()),
+             QStringLiteral("Import status unknown after 30 minutes: 118 of 500 rows imported successfully so far"));
+    QCOMPARE(holder.state().result->processedRows, 120);
+    QCOMPARE(jobs.refreshed, 1);
 }
 
 void TestBulkImport::againstTheServer()

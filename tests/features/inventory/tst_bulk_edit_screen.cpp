@@ -177,6 +177,15 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         screen->grid()->rows().toggleDetails(screen->grid()->rows().viewRowOf(6));
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("bulkEditDetails")));
+        // A level with a fraction can be typed: "2." stays while it reads as 2.
+        auto* minAlert = screen->findChild<QWidget*>(QStringLiteral("bulkEditDetails"))->findChild<QLineEdit*>(QStringLiteral("detailMinAlert"));
+        minAlert->selectAll();
+        minAlert->setFocus();
+        QTest::keyClicks(minAlert, QStringLiteral("2."));
+        QCOMPARE(minAlert->text(), QStringLiteral("2."));
+        QTest::keyClicks(minAlert, QStringLiteral("5"));
+        QCOMPARE(holder.state().items[6]->minStockLevel, 2.5);
+        QCOMPARE(minAlert->text(), QStringLiteral("2.5"));
         QTest::qWait(50);
         saveGrab(screen, QStringLiteral("bulk_edit_1280"));
         screen->resize(599, 800);
