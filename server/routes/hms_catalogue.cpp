@@ -1,7 +1,7 @@
-// The hospital's other collections below /api/hms/: wards and beds, admissions, the laboratory, the
-// theatre and insurance. Most are plain collections (bare lists); only what the client relies on has
-// rules of its own. The masters (roster, departments, tariff) are in hms_admin.cpp, the reports in
-// hms_reports.cpp.
+// The hospital's other collections below /api/hms/: the laboratory's tests and orders, the theatre and
+// insurance. Most are plain collections (bare lists); only what the client relies on has rules of its
+// own. The masters (roster, departments, tariff) are in hms_admin.cpp, the reports in hms_reports.cpp,
+// wards, beds and admissions in hms_wards.cpp, the lab panels in hms_lab_master.cpp.
 
 #include "routes/hms_shared.h"
 
@@ -27,80 +27,6 @@ CollectionOptions plain(const QString& collection)
     options.maxPageSize = 100000;
     options.createStatus = 201;
     return options;
-}
-
-void registerWards(ServerContext& ctx)
-{
-    CollectionOptions wards = plain(kWards);
-    wards.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
-        if (!existing && !doc.contains("beds"))
-            doc["beds"] = json::array();
-        return std::nullopt;
-    };
-    addCollectionRoutes(ctx, QStringLiteral("/api/hms/wards"), wards);
-
-    ctx.router.post(QStringLiteral("/api/hms/wards/{id}/beds"), Access::Tenant, [&ctx](Request& request) {
-        const QString tenant = request.tenantId();
-        const QString wardId = request.param(QStringLiteral("id"));
-        auto body = request.jsonObject();
-        if (!body || textField(*body, "bedNumber").trimmed().isEmpty())
-            return Response::error(400, QStringLiteral("A bed number is required"));
-        return ctx.store.transaction([&] {
-            auto ward = ctx.store.get(tenant, kWards, wardId);
-            if (!ward)
-                return Response::error(404, QStringLiteral("Ward not found"));
-            json bed{{"id", toStd(DocumentStore::newId())},
-                     {"wardId", toStd(wardId)},
-                     {"bedNumber", body->value("bedNumber", "")},
-                     {"dailyRent", body->value("dailyRent", 0.0)},
-                     {"status", "Available"}};
-            (*ward)["beds"].push_back(bed);
-            ctx.store.put(tenant, kWards, wardId, *ward);
-            return Response::ofJson(bed, 201);
-        });
-    });
-
-    // A bed lives inside its ward: find the ward that holds it and change it there.
-    const auto bedRoute = [&ctx](bool remove) {
-        return [&ctx, remove](Request& request) {
-            const QString tenant = request.tenantId();
-            const std::string bedId = toStd(request.param(QStringLiteral("id")));
-            auto body = request.jsonObject();
-            return ctx.store.transaction([&] {
-                for (json ward : all(ctx, tenant, kWards)) {
-                    json& beds = ward["beds"];
-                    for (auto it = beds.begin(); it != beds.end(); ++it) {
-                        if (it->value("id", "") != bedId)
-                            continue;
-                        if (remove)
-                            beds.erase(it);
-                        else if (body)
-                            for (const auto& [key, value] : body->items())
-                                (*it)[key] = value;
-                        ctx.store.put(tenant, kWards, textField(ward, "id"), ward);
-                        return Response::empty();
-                    }
-                }
-                return Response::error(404, QStringLiteral("Bed not found"));
-            });
-        };
-    };
-    ctx.router.put(QStringLiteral("/api/hms/beds/{id}"), Access::Tenant, bedRoute(false));
-    ctx.router.del(QStringLiteral("/api/hms/beds/{id}"), Access::Tenant, bedRoute(true));
-
-    for (const char* step : {"admit", "transfer", "discharge"}) {
-        ctx.router.post(QStringLiteral("/api/hms/adt/") + QLatin1String(step), Access::Tenant, [&ctx, step](Request& request) {
-            auto body = request.jsonObject();
-            if (!body)
-                return Response::error(400, QStringLiteral("Invalid request body"));
-            json doc = *body;
-            doc.erase("id");
-            doc["step"] = step;
-            doc["admittedDate"] = toStd(nowText());
-            doc["status"] = std::string(step) == "discharge" ? "Discharged" : "Admitted";
-            return Response::ofJson(ctx.store.insert(request.tenantId(), QStringLiteral("hms_admissions"), std::move(doc)), 201);
-        });
-    }
 }
 
 void registerLabAndTariff(ServerContext& ctx)
@@ -134,7 +60,6 @@ void registerLabAndTariff(ServerContext& ctx)
     CollectionOptions tests = plain(kLabTests);
     tests.allowList = false;
     addCollectionRoutes(ctx, QStringLiteral("/api/hms/lab/tests"), tests);
-    addCollectionRoutes(ctx, QStringLiteral("/api/hms/lab/panels"), plain(QStringLiteral("hms_lab_panels")));
 
 }
 
@@ -219,7 +144,6 @@ void registerInsurance(ServerContext& ctx)
 
 void registerHmsCatalogueRoutes(ServerContext& ctx)
 {
-    registerWards(ctx);
     registerLabAndTariff(ctx);
     registerInsurance(ctx);
 }

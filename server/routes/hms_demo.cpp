@@ -1,5 +1,5 @@
 // Demo data of the hospital "carewell": patients with record numbers, the day's appointments with
-// tokens, lab tests, wards with beds and two insurers. Only added when the hospital has no patients yet.
+// tokens, lab tests and panels, wards with beds and two insurers. Only added when the hospital has no patients yet.
 // The roster, the departments and the tariff are hms_admin.cpp's; the month of stays hms_reports.cpp's.
 
 #include "routes/hms_shared.h"
@@ -79,33 +79,8 @@ void seedHmsDemo(ServerContext& ctx)
                                       {"status", a["status"] == "Completed" ? "Closed" : "Active"}});
         }
 
-        struct Test {
-            const char* code;
-            const char* name;
-            const char* category;
-            double price;
-            const char* range;
-            const char* unit;
-        };
-        for (const Test& t : {Test{"HEM-01", "Complete Blood Count", "Haematology", 350.0, "", ""},
-                              Test{"BIO-01", "Blood Sugar (Fasting)", "Biochemistry", 120.0, "70-100", "mg/dL"},
-                              Test{"BIO-02", "Lipid Profile", "Biochemistry", 900.0, "", ""},
-                              Test{"END-01", "Thyroid Profile (T3, T4, TSH)", "Endocrinology", 650.0, "", ""},
-                              Test{"PAT-01", "Urine Routine", "Pathology", 150.0, "", ""}})
-            ctx.store.insert(kTenant, kLabTests,
-                             json{{"testCode", t.code}, {"testName", t.name}, {"category", t.category}, {"price", t.price},
-                                  {"normalRange", t.range}, {"unit", t.unit}, {"isActive", true}});
-
-        json general{{"name", "General Ward"}, {"type", "General"}, {"beds", json::array()}};
-        for (int b = 1; b <= 6; ++b)
-            general["beds"].push_back(json{{"id", "bed-g" + std::to_string(b)}, {"bedNumber", "G-" + std::to_string(100 + b)},
-                                            {"dailyRent", 1500.0}, {"status", b <= 2 ? "Occupied" : "Available"}});
-        json icu{{"name", "ICU"}, {"type", "ICU"}, {"beds", json::array()}};
-        for (int b = 1; b <= 3; ++b)
-            icu["beds"].push_back(json{{"id", "bed-i" + std::to_string(b)}, {"bedNumber", "ICU-" + std::to_string(b)},
-                                        {"dailyRent", 6000.0}, {"status", b == 1 ? "Cleaning" : "Available"}});
-        ctx.store.insert(kTenant, kWards, general);
-        ctx.store.insert(kTenant, kWards, icu);
+        seedLabCatalogueDemo(ctx, kTenant);
+        seedWardDemo(ctx, kTenant);
 
         ctx.store.insert(kTenant, kInsuranceCompanies,
                          json{{"name", "Suraksha Mutual Health"}, {"code", "SSH"}, {"tpaName", "MedAssist TPA"},

@@ -351,7 +351,9 @@ void seedHmsReportsDemo(ServerContext& ctx)
                      {"attendingDoctorId", s.doctor}, {"admittedDate", daysAgo(s.admittedDaysAgo, 10)}};
             doc["status"] = s.dischargedDaysAgo < 0 ? "Admitted" : "Discharged";
             doc["dischargedDate"] = s.dischargedDaysAgo < 0 ? json(nullptr) : json(daysAgo(s.dischargedDaysAgo, 16));
-            ctx.store.insert(kTenant, kAdmissions, doc);
+            const json stored = ctx.store.insert(kTenant, kAdmissions, doc);
+            if (s.dischargedDaysAgo < 0)
+                occupyBed(ctx, kTenant, stored);
         }
         // Each payment settles a bill of its own, raised the same morning.
         const char* modes[] = {"Cash", "UPI", "Card", "Insurance"};

@@ -49,6 +49,12 @@ json presentPatient(json doc);
 
 void registerBillingRoutes(ServerContext& ctx);
 void seedHmsDemo(ServerContext& ctx);
+// Parts of the hospital demo kept beside their routes: 30 tests in 8 categories and 3 panels; 4 wards of
+// free beds, one being cleaned (the stays put patients into some).
+void seedLabCatalogueDemo(ServerContext& ctx, const QString& tenant);
+void seedWardDemo(ServerContext& ctx, const QString& tenant);
+// The admission's bed (its currentBedId) as occupied by its patient under its doctor.
+void occupyBed(ServerContext& ctx, const QString& tenant, const json& admission);
 
 } // namespace hms
 } // namespace kelvora::server

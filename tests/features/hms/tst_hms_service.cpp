@@ -124,9 +124,9 @@ private slots:
 
         const auto tests = await(hms->getLabTests(QString(), QStringLiteral("Biochemistry")));
         QVERIFY2(tests.isSuccess(), qPrintable(messageOf(tests)));
-        QCOMPARE(int(tests.data()["data"].size()), 2);
+        QCOMPARE(int(tests.data()["data"].size()), 10);
         const auto categories = await(hms->getLabTestCategories());
-        QVERIFY(std::find(categories.data().begin(), categories.data().end(), QStringLiteral("Haematology")) != categories.data().end());
+        QVERIFY(std::find(categories.data().begin(), categories.data().end(), QStringLiteral("Hematology")) != categories.data().end());
     }
 
     void frontDeskRoundTrip()
