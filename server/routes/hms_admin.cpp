@@ -24,17 +24,6 @@ namespace {
 
 using namespace hms;
 
-CollectionOptions plainCollection(const QString& collection)
-{
-    CollectionOptions options;
-    options.collection = collection;
-    options.listReply = plainListReply;
-    options.defaultPageSize = 100000;
-    options.maxPageSize = 100000;
-    options.createStatus = 201;
-    return options;
-}
-
 // A member that must be a finite number of at least 0 when given: the refusal, or nothing.
 std::optional<Response> refuseAmount(const json& doc, const char* key, const QString& message)
 {

@@ -33,6 +33,17 @@ std::optional<double> amountField(const json& body, const char* key)
 
 } // namespace
 
+CollectionOptions plainCollection(const QString& collection)
+{
+    CollectionOptions options;
+    options.collection = collection;
+    options.listReply = plainListReply;
+    options.defaultPageSize = 100000;
+    options.maxPageSize = 100000;
+    options.createStatus = 201;
+    return options;
+}
+
 QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 std::vector<json> all(ServerContext& ctx, const QString& tenant, const QString& collection)

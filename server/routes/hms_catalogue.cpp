@@ -18,23 +18,15 @@ namespace {
 
 using namespace hms;
 
-CollectionOptions plain(const QString& collection)
-{
-    CollectionOptions options;
-    options.collection = collection;
-    options.listReply = plainListReply;
-    options.defaultPageSize = 100000;
-    options.maxPageSize = 100000;
-    options.createStatus = 201;
-    return options;
-}
-
 void registerLabAndTariff(ServerContext& ctx)
 {
     // The test list comes inside `data`, filtered by `q` (name or code) and `category`.
     ctx.router.get(QStringLiteral("/api/hms/lab/tests"), Access::Tenant, [&ctx](Request& request) {
         const QString q = request.queryValue(QStringLiteral("q")).trimmed();
         const QString category = request.queryValue(QStringLiteral("category"));
+        // A client sends no `q` rather than a blank one.
+        if (request.query.hasQueryItem(QStringLiteral("q")) && q.isEmpty())
+            return Response::error(400, QStringLiteral("The search text is blank"));
         json data = json::array();
         for (json& doc : all(ctx, request.tenantId(), kLabTests)) {
             if (!category.isEmpty() && textField(doc, "category") != category)
@@ -57,7 +49,7 @@ void registerLabAndTariff(ServerContext& ctx)
             out.push_back(toStd(c));
         return Response::ofJson(out);
     });
-    CollectionOptions tests = plain(kLabTests);
+    CollectionOptions tests = plainCollection(kLabTests);
     tests.allowList = false;
     addCollectionRoutes(ctx, QStringLiteral("/api/hms/lab/tests"), tests);
 
@@ -65,7 +57,7 @@ void registerLabAndTariff(ServerContext& ctx)
 
 void registerInsurance(ServerContext& ctx)
 {
-    CollectionOptions companies = plain(kInsuranceCompanies);
+    CollectionOptions companies = plainCollection(kInsuranceCompanies);
     companies.validate = [](Request&, json& doc, const json*) -> std::optional<Response> {
         if (textField(doc, "name").trimmed().isEmpty() || textField(doc, "code").trimmed().isEmpty())
             return Response::error(400, QStringLiteral("Name and code are required"));
@@ -85,7 +77,7 @@ void registerInsurance(ServerContext& ctx)
         return Response::empty(204);
     });
 
-    CollectionOptions preAuths = plain(QStringLiteral("hms_pre_auths"));
+    CollectionOptions preAuths = plainCollection(QStringLiteral("hms_pre_auths"));
     // New requests and claims carry their patient (a claim: its invoice with the patient, and its company)
     // as they were when filed.
     preAuths.validate = [&ctx](Request& request, json& doc, const json* existing) -> std::optional<Response> {
@@ -99,7 +91,7 @@ void registerInsurance(ServerContext& ctx)
     };
     addCollectionRoutes(ctx, QStringLiteral("/api/hms/insurance/pre-auth"), preAuths);
 
-    CollectionOptions claims = plain(QStringLiteral("hms_claims"));
+    CollectionOptions claims = plainCollection(QStringLiteral("hms_claims"));
     claims.validate = [&ctx](Request& request, json& doc, const json* existing) -> std::optional<Response> {
         if (!existing) {
             const QString tenant = request.tenantId();

@@ -40,12 +40,7 @@ std::optional<Response> checkPanel(Request&, json& doc, const json* existing)
 
 void registerLabMasterRoutes(ServerContext& ctx)
 {
-    CollectionOptions panels;
-    panels.collection = kPanels;
-    panels.listReply = plainListReply;
-    panels.defaultPageSize = 100000;
-    panels.maxPageSize = 100000;
-    panels.createStatus = 201;
+    CollectionOptions panels = plainCollection(kPanels);
     panels.validate = checkPanel;
     panels.present = [&ctx](const Request& request, const json& doc) {
         json out = doc;

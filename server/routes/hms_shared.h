@@ -2,6 +2,7 @@
 
 // What the hospital's route files share: the names of their collections and a few helpers.
 
+#include "core/collection_routes.h"
 #include "core/document_store.h"
 #include "core/http.h"
 
@@ -32,6 +33,9 @@ inline const QString kInsuranceCompanies = QStringLiteral("hms_insurance_compani
 inline const QString kLabOrders = QStringLiteral("hms_lab_orders");
 inline const QString kPrescriptions = QStringLiteral("hms_prescriptions");
 inline const QString kSurgeries = QStringLiteral("hms_surgeries");
+
+// A collection answered as a bare list, all of it in one page, a creation answered 201.
+CollectionOptions plainCollection(const QString& collection);
 
 // The moment as the hospital's documents keep it: UTC, milliseconds, "Z".
 QString nowText();

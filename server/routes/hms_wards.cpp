@@ -184,12 +184,7 @@ Response discharge(ServerContext& ctx, Request& request)
 
 void registerWardRoutes(ServerContext& ctx)
 {
-    CollectionOptions wards;
-    wards.collection = kWards;
-    wards.listReply = plainListReply;
-    wards.defaultPageSize = 100000;
-    wards.maxPageSize = 100000;
-    wards.createStatus = 201;
+    CollectionOptions wards = plainCollection(kWards);
     wards.allowDelete = false;
     wards.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
         if (!existing) {

@@ -4,12 +4,15 @@
 // the demo hospital's admin, and pictures saved for a person to look at.
 
 #include "core/container/provider_container.h"
+#include "core/widgets/app_notification.h"
 #include "providers/shared_preferences_provider.h"
 #include "services/api_client.h"
 #include "services/preferences.h"
 #include "services/secret_store.h"
 #include "support/test_server.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +55,18 @@ struct HospitalRig {
         return server.sendJson("POST", path, body, token).json();
     }
 };
+
+// Closes every dialog on show and takes the toasts away, so a test starts from the screen alone.
+inline void closeDialogsAndToasts()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(w) && w->isVisible())
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (AppNotificationCard* card : AppNotification::active())
+        card->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // With KELVORA_GRAB_DIR set, a picture of the widget saved there under `name`.
 inline void grabTo(QWidget& w, const QString& name)

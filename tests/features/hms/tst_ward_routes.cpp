@@ -90,8 +90,8 @@ private slots:
 
         const auto admitted = await(hms->admitPatient({QStringLiteral("pat-3"), first, QStringLiteral("doc-1")}));
         QVERIFY2(admitted.isSuccess(), qPrintable(messageOf(admitted)));
-        QVERIFY(admitted.data().patient && admitted.data().currentBed && admitted.data().attendingDoctor);
-        const QString admission = admitted.data().id;
+        QVERIFY(admitted.data() && admitted.data()->patient && admitted.data()->currentBed && admitted.data()->attendingDoctor);
+        const QString admission = admitted.data()->id;
         std::optional<BedDto> now = bed(first);
         QCOMPARE(now->status, QStringLiteral("Occupied"));
         QCOMPARE(now->patientName.value_or(QString()), QStringLiteral("Farhan Qureshi"));
@@ -115,7 +115,7 @@ private slots:
 
         const auto out = await(hms->dischargePatient({admission}));
         QVERIFY2(out.isSuccess(), qPrintable(messageOf(out)));
-        QCOMPARE(out.data().status.value_or(QString()), QStringLiteral("Discharged"));
+        QCOMPARE(out.data()->status.value_or(QString()), QStringLiteral("Discharged"));
         QCOMPARE(bed(second)->status, QStringLiteral("Cleaning"));
         QVERIFY(messageOf(await(hms->dischargePatient({admission}))).contains(QStringLiteral("already been discharged")));
 
@@ -123,6 +123,25 @@ private slots:
         QVERIFY(await(hms->updateBedStatus(cleaned.id, cleaned.bedNumber, cleaned.dailyRent)).isSuccess());
         QCOMPARE(bed(second)->status, QStringLiteral("Available"));
         QCOMPARE(bed(second)->dailyRent, cleaned.dailyRent);
+    }
+
+    // The server made the change when it answers 2xx, whatever the body; a refusal keeps its message.
+    void aMoveIsDoneByItsStatus()
+    {
+        server.addFault(ServerFault::answer(QStringLiteral("/api/hms/adt/admit"), 201, R"({"id":"a-1","patientId":"p"})", "POST",
+                                            "application/json"));
+        const auto odd = await(hms->admitPatient({QStringLiteral("p"), QStringLiteral("b"), QStringLiteral("d")}));
+        QVERIFY2(odd.isSuccess(), qPrintable(messageOf(odd)));
+        QVERIFY(!odd.data().has_value());
+        server.resetControls();
+        server.addFault(ServerFault::answer(QStringLiteral("/api/hms/adt/discharge"), 200, "", "POST"));
+        QVERIFY(await(hms->dischargePatient({QStringLiteral("a-1")})).isSuccess());
+        server.resetControls();
+        server.addFault(ServerFault::answer(QStringLiteral("/api/hms/adt/transfer"), 409, R"({"message":"Bed taken"})", "POST",
+                                            "application/json"));
+        QCOMPARE(messageOf(await(hms->transferPatient({QStringLiteral("a-1"), QStringLiteral("b")}))),
+                 QStringLiteral("Exception: Bed taken"));
+        server.resetControls();
     }
 
     void wardsGoOnlyWhenAllTheirBedsAreFree()
@@ -141,7 +160,7 @@ private slots:
         QVERIFY(admitted.isSuccess());
         QCOMPARE(messageOf(await(hms->deleteWard(wardId))),
                  QStringLiteral("Exception: Ward has occupied or active beds. Discharge or transfer patients first."));
-        QVERIFY(await(hms->dischargePatient({admitted.data().id})).isSuccess());
+        QVERIFY(await(hms->dischargePatient({admitted.data()->id})).isSuccess());
         // Cleaning is not free either.
         QVERIFY(await(hms->deleteWard(wardId)).isFailure());
         QVERIFY(await(hms->deleteBed(b.data().id)).isSuccess());

@@ -37,6 +37,8 @@ QCoro::Task<void> HmsNotifier::loadList(std::vector<T> HmsState::*field, QCoro::
     if (result.isSuccess()) {
         update([&](HmsState& s) {
             s.*field = std::move(result.data());
+            if constexpr (std::is_same_v<T, WardDto>)
+                ++s.wardsRevision;
             s.isLoading = false;
             s.error.reset();
         });

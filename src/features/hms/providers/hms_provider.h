@@ -22,6 +22,7 @@ struct HmsState {
     std::vector<HmsAppointmentDto> todayAppointments; // as last loaded, those booked since in front
     std::vector<LabOrderDto> pendingLabOrders;
     std::vector<WardDto> wards;
+    int wardsRevision = 0; // counts the loads that replaced `wards`, so a view redraws only for a new list
     bool isLoading = false;
     std::optional<QString> error;
 };

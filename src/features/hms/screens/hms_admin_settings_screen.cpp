@@ -1,9 +1,12 @@
 #include "features/hms/screens/hms_admin_settings_screen.h"
 
+#include "core/container/provider_container.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "features/hms/providers/hms_provider.h"
 #include "features/hms/screens/hms_pages.h"
 #include "features/hms/screens/insurance_master_screen.h"
+#include "features/hms/screens/lab_test_master_screen.h"
 #include "features/hms/screens/service_charge_master_screen.h"
 #include "features/hms/widgets/hms_screen_parts.h"
 #include "widgets/icons/shell_icons.h"
@@ -192,12 +195,14 @@ PageWindow* HmsAdminSettingsScreen::open(int index)
 {
     const Tile& t = tiles().at(size_t(index));
     if (t.screen == QLatin1String("bedMapScreen"))
-        return openBedMap(this);
+        return openBedMap(m_scope.read(hmsProvider), m_scope.read(hmsServiceProvider), this);
     QWidget* screen = nullptr;
     if (t.screen == QLatin1String("insuranceMasterScreen")) {
         screen = new InsuranceMasterScreen(m_scope);
     } else if (t.screen == QLatin1String("serviceChargeMasterScreen")) {
         screen = new ServiceChargeMasterScreen(m_scope);
+    } else if (t.screen == QLatin1String("labTestMasterScreen")) {
+        screen = new LabTestMasterScreen(m_scope);
     } else {
         // A master whose screen is still to come: its page, titled.
         screen = new PlaceholderPage(t.title);

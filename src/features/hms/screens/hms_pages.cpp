@@ -1,5 +1,6 @@
 #include "features/hms/screens/hms_pages.h"
 
+#include "features/hms/screens/bed_map_screen.h"
 #include "features/hms/screens/doctor_desk_screen.h"
 #include "widgets/page_window.h"
 
@@ -16,11 +17,11 @@ PageWindow* openDoctorDesk(HmsService& service, const QString& encounterId, QWid
     return page;
 }
 
-PageWindow* openBedMap(QWidget* opener)
+PageWindow* openBedMap(HmsNotifier& hms, HmsService& service, QWidget* opener)
 {
-    auto* page = new PlaceholderPage(QStringLiteral("Bed Management"));
-    page->setObjectName(QStringLiteral("bedMapScreen"));
-    return PageWindow::open(page, QStringLiteral("Bed Map"), opener);
+    auto* screen = new BedMapScreen(hms, service);
+    screen->setShowsBack(true);
+    return PageWindow::open(screen, QStringLiteral("Bed Map"), opener);
 }
 
 } // namespace kelvora

@@ -3,14 +3,17 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/hms/screens/appointment_queue_screen.h"
+#include "features/hms/screens/bed_map_screen.h"
 #include "features/hms/screens/doctor_desk_hub_screen.h"
 #include "features/hms/screens/hms_admin_settings_screen.h"
-#include "features/hms/screens/lab_dashboard_screen.h"
-#include "features/hms/screens/ot_schedule_screen.h"
 #include "features/hms/screens/hms_billing_checkout_screen.h"
 #include "features/hms/screens/hms_reports_screen.h"
 #include "features/hms/screens/insurance_master_screen.h"
 #include "features/hms/screens/invoice_list_screen.h"
+#include "features/hms/screens/lab_dashboard_screen.h"
+#include "features/hms/screens/lab_test_master_screen.h"
+#include "features/hms/screens/nursing_dashboard_screen.h"
+#include "features/hms/screens/ot_schedule_screen.h"
 #include "features/hms/screens/patient_search_screen.h"
 #include "features/hms/screens/payment_history_screen.h"
 #include "features/hms/screens/reception_dashboard_screen.h"
@@ -86,10 +89,13 @@ QWidget* HmsShellScreen::buildContent(int index)
     case doctorDesk: return new DoctorDeskHubScreen(m_scope, m_contentArea);
     case labDashboard: return new LabDashboardScreen(m_scope, m_contentArea);
     case otSchedule: return new OTScheduleScreen(m_scope, m_contentArea);
+    case bedMap: return new BedMapScreen(m_scope, m_contentArea);
+    case labTestMaster: return new LabTestMasterScreen(m_scope, m_contentArea);
     case billing: return new HmsBillingCheckoutScreen(m_scope, m_contentArea);
     case insurance: return new InsuranceMasterScreen(m_scope, m_contentArea);
     case invoices: return new hms::InvoiceListScreen(m_scope, m_contentArea);
     case payments: return new PaymentHistoryScreen(m_scope, m_contentArea);
+    case nursingStation: return new NursingDashboardScreen(m_scope, m_contentArea);
     case reports: return new HmsReportsScreen(m_scope, m_contentArea);
     case adminSettings: return new HmsAdminSettingsScreen(m_scope, m_contentArea);
     default:

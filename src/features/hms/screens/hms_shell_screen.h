@@ -25,12 +25,15 @@ public:
     static constexpr int patientSearch = 1;
     static constexpr int appointmentQueue = 2;
     static constexpr int doctorDesk = 3;
+    static constexpr int bedMap = 4;
     static constexpr int labDashboard = 5;
+    static constexpr int labTestMaster = 6;
     static constexpr int otSchedule = 7;
     static constexpr int billing = 8;
     static constexpr int insurance = 9;
     static constexpr int invoices = 10;
     static constexpr int payments = 11;
+    static constexpr int nursingStation = 12;
     static constexpr int reports = 13;
     static constexpr int adminSettings = 14;
 

@@ -164,7 +164,7 @@ void ReceptionDashboardScreen::build()
 
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { openStatusSheet(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { openStatusSheet(index.row()); });
-    connect(bedMap, &QPushButton::clicked, this, [this] { openBedMap(this); });
+    connect(bedMap, &QPushButton::clicked, this, [this] { openBedMap(m_hms, m_service, this); });
     connect(registerButton, &QPushButton::clicked, this, [this] {
         auto* dialog = new PatientRegistrationDialog(m_hms, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -101,9 +101,11 @@ public:
     // Returns a cleaned bed to service: always writes the status "Available".
     HmsTask<void> updateBedStatus(QString bedId, QString bedNumber, double dailyRent);
     HmsTask<void> deleteBed(QString bedId);
-    HmsTask<AdmissionDto> admitPatient(AdmitRequest request);
-    HmsTask<AdmissionDto> transferPatient(TransferRequest request);
-    HmsTask<AdmissionDto> dischargePatient(DischargeRequest request);
+    // Admit, transfer and discharge: a status of 2xx means the server made the change, so it is a success
+    // whatever the body; the admission is there when the body reads as one.
+    HmsTask<std::optional<AdmissionDto>> admitPatient(AdmitRequest request);
+    HmsTask<std::optional<AdmissionDto>> transferPatient(TransferRequest request);
+    HmsTask<std::optional<AdmissionDto>> dischargePatient(DischargeRequest request);
 
     // Laboratory.
     // The whole reply; the tests are its `data` list. `q` and `category` are sent only when not empty.

@@ -164,19 +164,41 @@ HmsTask<void> HmsService::deleteBed(QString bedId)
     return done(m_api, request("DELETE", ApiPath("/api/hms/beds") / bedId));
 }
 
-HmsTask<AdmissionDto> HmsService::admitPatient(AdmitRequest req)
+namespace {
+
+// A move of a patient: refused from 400 up; done otherwise, with the admission when the body reads as one.
+HmsTask<std::optional<AdmissionDto>> admissionStep(ApiClient& api, ApiRequest req)
 {
-    return record<AdmissionDto>(m_api, request("POST", ApiPath("/api/hms/adt/admit"), {}, req.toJson()));
+    return hms::exchange<std::optional<AdmissionDto>>(
+        api, std::move(req), [](const ApiResponse& r) -> Result<std::optional<AdmissionDto>> {
+            if (hms::refused(r))
+                return hms::refusedStatus(r);
+            std::optional<AdmissionDto> admission;
+            if (r.data.is_object()) {
+                try {
+                    admission = AdmissionDto::fromJson(r.data);
+                } catch (const std::exception&) {
+                }
+            }
+            return Success{std::move(admission)};
+        });
 }
 
-HmsTask<AdmissionDto> HmsService::transferPatient(TransferRequest req)
+} // namespace
+
+HmsTask<std::optional<AdmissionDto>> HmsService::admitPatient(AdmitRequest req)
 {
-    return record<AdmissionDto>(m_api, request("POST", ApiPath("/api/hms/adt/transfer"), {}, req.toJson()));
+    return admissionStep(m_api, request("POST", ApiPath("/api/hms/adt/admit"), {}, req.toJson()));
 }
 
-HmsTask<AdmissionDto> HmsService::dischargePatient(DischargeRequest req)
+HmsTask<std::optional<AdmissionDto>> HmsService::transferPatient(TransferRequest req)
 {
-    return record<AdmissionDto>(m_api, request("POST", ApiPath("/api/hms/adt/discharge"), {}, req.toJson()));
+    return admissionStep(m_api, request("POST", ApiPath("/api/hms/adt/transfer"), {}, req.toJson()));
+}
+
+HmsTask<std::optional<AdmissionDto>> HmsService::dischargePatient(DischargeRequest req)
+{
+    return admissionStep(m_api, request("POST", ApiPath("/api/hms/adt/discharge"), {}, req.toJson()));
 }
 
 HmsTask<json> HmsService::getLabTests(std::optional<QString> text, std::optional<QString> category)

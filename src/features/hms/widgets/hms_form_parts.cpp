@@ -116,4 +116,17 @@ QString hmsFieldStyle()
         .arg(AppColors::border.name(), AppColors::primary.name(), AppColors::text.name());
 }
 
+ConfirmText deleteQuestion(const QString& title, const QString& message, const QString& confirm, const QString& name)
+{
+    ConfirmText text;
+    text.title = title;
+    text.message = message;
+    text.confirmLabel = confirm;
+    text.objectName = name;
+    text.confirmStyle = QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 8px 18px;"
+                                       " font-weight: 600; }")
+                            .arg(AppColors::error.name());
+    return text;
+}
+
 } // namespace kelvora

@@ -4,6 +4,8 @@
 // small circle in place of its label while its request runs, and a labelled field with the message of
 // its check under it.
 
+#include "widgets/confirm_dialog.h"
+
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -52,6 +54,9 @@ private:
 
 // "Required" under the field when its text is empty once trimmed; true when it passes.
 bool checkRequired(LabelledField* labelled, const QLineEdit* edit);
+
+// A question before a delete: its confirming button red; the dialog named `name`.
+ConfirmText deleteQuestion(const QString& title, const QString& message, const QString& confirm, const QString& name);
 
 // The style of the dialogs' line fields.
 QString hmsFieldStyle();

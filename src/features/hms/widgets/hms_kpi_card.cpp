@@ -12,14 +12,12 @@
 namespace kelvora {
 
 KpiCard::KpiCard(const QString& caption, const QColor& accent, const QString& icon, const QString& name, QWidget* parent)
-    : QFrame(parent)
+    : QFrame(parent), m_accent(accent)
 {
     setObjectName(name);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }"
-                                 "#%1:focus { border: 2px solid %3; }")
-                      .arg(name, AppColors::border.name(), accent.name()));
+    restyle();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
@@ -61,6 +59,28 @@ void KpiCard::setSubCaption(const QString& text)
 {
     m_sub->setText(text);
     m_sub->setVisible(!text.isEmpty());
+}
+
+QString KpiCard::subCaption() const { return m_sub->text(); }
+
+void KpiCard::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    restyle();
+}
+
+void KpiCard::restyle()
+{
+    QColor tint = m_accent;
+    tint.setAlpha(18);
+    const QString background = m_selected ? QStringLiteral("rgba(%1,%2,%3,%4)").arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alpha())
+                                          : QStringLiteral("white");
+    setStyleSheet(QStringLiteral("#%1 { background: %2; border: %3px solid %4; border-radius: 12px; }"
+                                 "#%1:focus { border: 2px solid %5; }")
+                      .arg(objectName(), background, m_selected ? QStringLiteral("2") : QStringLiteral("1"),
+                           m_selected ? m_accent.name() : AppColors::border.name(), m_accent.name()));
 }
 
 void KpiCard::mouseReleaseEvent(QMouseEvent* event)

@@ -30,6 +30,10 @@ public:
     void setSubCaption(const QString& text);
     QString caption() const;
     void setCaption(const QString& text);
+    QString subCaption() const;
+    // A chosen card (the filter it sets is in force): tinted with its accent, in a border of it.
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
 
 Q_SIGNALS:
     void pressed();
@@ -39,6 +43,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void restyle();
+
+    QColor m_accent;
+    bool m_selected = false;
     QLabel* m_caption = nullptr;
     QLabel* m_value = nullptr;
     QLabel* m_sub = nullptr;

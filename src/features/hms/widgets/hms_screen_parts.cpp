@@ -1,11 +1,13 @@
 #include "features/hms/widgets/hms_screen_parts.h"
 
 #include "core/theme/app_colors.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScrollArea>
 
 namespace kelvora {
@@ -26,6 +28,21 @@ QFrame* hmsTitleBar(const QString& title, QWidget* parent, QHBoxLayout** row)
     if (row)
         *row = line;
     return bar;
+}
+
+QToolButton* viewSwitchButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setCheckable(true);
+    b->setIcon(shellIcon(icon, AppColors::textSecondary, 18));
+    b->setFixedSize(36, 32);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 6px; background: white; }"
+                                    "QToolButton:checked { background: %2; border-color: %3; }")
+                         .arg(AppColors::border.name(), AppColors::primaryTint.name(), AppColors::primary.name()));
+    return b;
 }
 
 QFrame* hmsCard(QWidget* parent, const QString& name)
@@ -69,6 +86,7 @@ FilterChips::FilterChips(const QStringList& choices, const QString& current, con
             // The chosen chip stays chosen when pressed again.
             if (choice == m_current) {
                 restyle();
+                Q_EMIT chosenAgain(choice);
                 return;
             }
             setCurrent(choice);

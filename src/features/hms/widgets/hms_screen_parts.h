@@ -11,11 +11,15 @@ class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace kelvora {
 
 // The bar with the screen's title; what is added to `row` sits at its right.
 QFrame* hmsTitleBar(const QString& title, QWidget* parent, QHBoxLayout** row = nullptr);
+
+// A checkable icon button of a view switch (table or cards, grouped or flat), the tip as its tooltip.
+QToolButton* viewSwitchButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent);
 
 // A white card with rounded corners and a light border, named `name`.
 QFrame* hmsCard(QWidget* parent, const QString& name);
@@ -36,6 +40,8 @@ public:
 
 Q_SIGNALS:
     void chosen(const QString& choice);
+    // The chosen chip pressed again (it stays chosen; a row whose chips toggle clears its choice).
+    void chosenAgain(const QString& choice);
 
 private:
     void restyle();
