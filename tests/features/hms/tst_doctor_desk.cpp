@@ -322,6 +322,8 @@ private Q_SLOTS:
         QCOMPARE(readString(order, "encounterId"), encounterId);
         QCOMPARE(QString::fromStdString(order["testMasterIds"][1].get<std::string>()), desk.labCatalogue()[2].id);
         QVERIFY(desk.selectedTests().empty());
+        tabs->setCurrentIndex(DoctorDeskScreen::labTab);
+        desk.tick(desk.labCatalogue()[1], true);
         grabTo(desk, QStringLiteral("desk-lab-1024"));
     }
 

@@ -41,16 +41,6 @@ QString nameOf(const HmsAppointmentDto& a) { return a.patient ? a.patient->fullN
 QString orNa(const QString& text) { return text.isEmpty() ? QStringLiteral("N/A") : text; }
 QString mrnOf(const HmsAppointmentDto& a) { return a.patient ? orNa(a.patient->mrn) : QStringLiteral("N/A"); }
 
-QLabel* textLabel(const QString& text, const QString& style, QWidget* parent, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 TextTableView* listTable(TextTableModel* model, const QString& name, QWidget* parent)
 {
     auto* view = new TextTableView(parent);
@@ -60,12 +50,14 @@ TextTableView* listTable(TextTableModel* model, const QString& name, QWidget* pa
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     view->verticalHeader()->setDefaultSectionSize(52);
+    view->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+    view->setColumnWidth(2, 150);
     return view;
 }
 
 QLabel* emptyText(const QString& text, const QString& name, QWidget* parent)
 {
-    QLabel* label = textLabel(text, QStringLiteral("color: %1; padding: 32px;").arg(AppColors::textGrey.name()), parent, name);
+    QLabel* label = hmsText(text, QStringLiteral("color: %1; padding: 32px;").arg(AppColors::textGrey.name()), parent, name);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -297,17 +289,17 @@ void DoctorDeskHubScreen::showBanner(const Groups& g)
     const QString white = QStringLiteral("color: white;");
     auto* top = new QHBoxLayout;
     if (inCabin) {
-        top->addWidget(textLabel(QStringLiteral("IN CABIN NOW \u2022 TOKEN #%1").arg(a.tokenNumber),
+        top->addWidget(hmsText(QStringLiteral("IN CABIN NOW \u2022 TOKEN #%1").arg(a.tokenNumber),
                                  QStringLiteral("color: white; font-weight: 700; background: rgba(255,255,255,40); border-radius: 8px; padding: 2px 8px;"),
                                  body, QStringLiteral("hubBannerBadge")));
-        top->addWidget(textLabel(hms::timeOfDay(a.scheduledTime), white, body, QStringLiteral("hubBannerTime")));
+        top->addWidget(hmsText(hms::timeOfDay(a.scheduledTime), white, body, QStringLiteral("hubBannerTime")));
     } else {
-        top->addWidget(textLabel(QStringLiteral("Next In Queue: Token #%1").arg(a.tokenNumber),
+        top->addWidget(hmsText(QStringLiteral("Next In Queue: Token #%1").arg(a.tokenNumber),
                                  QStringLiteral("color: white; font-weight: 700;"), body, QStringLiteral("hubBannerBadge")));
     }
     top->addStretch(1);
     column->addLayout(top);
-    column->addWidget(textLabel(nameOf(a), QStringLiteral("color: white; font-size: 22px; font-weight: 700;"), body,
+    column->addWidget(hmsText(nameOf(a), QStringLiteral("color: white; font-size: 22px; font-weight: 700;"), body,
                                 QStringLiteral("hubBannerName")));
     QString line;
     if (inCabin) {
@@ -318,9 +310,9 @@ void DoctorDeskHubScreen::showBanner(const Groups& g)
         line = QStringLiteral("Scheduled: ") + hms::timeOfDay(a.scheduledTime) + kBullet + QStringLiteral("Reason: ")
                + a.reasonForVisit.value_or(QStringLiteral("General Consultation"));
     }
-    column->addWidget(textLabel(line, white, body, QStringLiteral("hubBannerLine")));
+    column->addWidget(hmsText(line, white, body, QStringLiteral("hubBannerLine")));
     if (inCabin && a.reasonForVisit)
-        column->addWidget(textLabel(QStringLiteral("Chief Complaint: ") + *a.reasonForVisit, white, body, QStringLiteral("hubBannerComplaint")));
+        column->addWidget(hmsText(QStringLiteral("Chief Complaint: ") + *a.reasonForVisit, white, body, QStringLiteral("hubBannerComplaint")));
     auto* button = new QPushButton(inCabin ? QStringLiteral("Open EMR Desk") : QStringLiteral("Call Patient & Consult"), body);
     button->setObjectName(QStringLiteral("hubBannerAction"));
     button->setCursor(Qt::PointingHandCursor);

@@ -121,6 +121,7 @@ QWidget* DoctorDeskScreen::buildHistoryPanel(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    clearScrollBackground(scroll);
     auto* list = new QWidget(scroll);
     m_historyList = new QVBoxLayout(list);
     m_historyList->setContentsMargins(0, 4, 0, 4);

@@ -39,16 +39,6 @@ const QColor kAmber(0xD9, 0x77, 0x06);
 const QColor kCyan(0x08, 0x91, 0xB2);
 const QColor kGreen(0x16, 0xA3, 0x4A);
 
-QLabel* plainLabel(const QString& text, const QString& style, QWidget* parent, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 QString orNa(const std::optional<QString>& text) { return text && !text->isEmpty() ? *text : QStringLiteral("N/A"); }
 
 } // namespace
@@ -91,12 +81,12 @@ void LabDashboardScreen::build()
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(plainLabel(QStringLiteral("Laboratory & Diagnostics Hub"),
+    titleRow->addWidget(hmsText(QStringLiteral("Laboratory & Diagnostics Hub"),
                                    QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(AppColors::text.name()), this));
     titleRow->addWidget(new StatusPill(QStringLiteral("LIS Portal"), kTeal, this));
     titleRow->addStretch(1);
     titles->addLayout(titleRow);
-    titles->addWidget(plainLabel(QStringLiteral("Real-time specimen tracking, pathology test result validation & reporting"),
+    titles->addWidget(hmsText(QStringLiteral("Real-time specimen tracking, pathology test result validation & reporting"),
                                  QStringLiteral("color: %1;").arg(AppColors::textGrey.name()), this));
     header->addLayout(titles, 1);
     QPushButton* refresh = hmsSecondaryButton(QStringLiteral("Refresh"), QStringLiteral("labRefresh"), this);
@@ -156,7 +146,7 @@ void LabDashboardScreen::build()
     m_bodyStack = new QStackedWidget(this);
     auto* spinnerPage = new QWidget(m_bodyStack);
     auto* spinnerColumn = new QVBoxLayout(spinnerPage);
-    auto* spinner = plainLabel(QStringLiteral("Loading…"), QStringLiteral("color: %1;").arg(AppColors::textGrey.name()), spinnerPage,
+    auto* spinner = hmsText(QStringLiteral("Loading…"), QStringLiteral("color: %1;").arg(AppColors::textGrey.name()), spinnerPage,
                                QStringLiteral("labLoading"));
     spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
     m_bodyStack->addWidget(spinnerPage);
@@ -170,11 +160,11 @@ void LabDashboardScreen::build()
     queueColumn->setContentsMargins(0, 10, 0, 0);
     auto* queueTop = new QHBoxLayout;
     queueTop->setContentsMargins(14, 0, 14, 6);
-    m_queueHeading = plainLabel(QString(), QStringLiteral("font-weight: 700; color: %1;").arg(AppColors::textSecondary.name()), queueCard,
+    m_queueHeading = hmsText(QString(), QStringLiteral("font-weight: 700; color: %1;").arg(AppColors::textSecondary.name()), queueCard,
                                 QStringLiteral("labQueueHeading"));
     queueTop->addWidget(m_queueHeading);
     queueTop->addStretch(1);
-    queueTop->addWidget(plainLabel(QStringLiteral("Select to Inspect"), QStringLiteral("color: %1;").arg(AppColors::hint.name()), queueCard));
+    queueTop->addWidget(hmsText(QStringLiteral("Select to Inspect"), QStringLiteral("color: %1;").arg(AppColors::hint.name()), queueCard));
     queueColumn->addLayout(queueTop);
     m_queue = new LabQueueModel(this);
     m_queueView = new QListView(queueCard);
@@ -295,19 +285,19 @@ void LabDashboardScreen::showInspector()
     auto* badge = new StatusPill(QStringLiteral("ORDER #") + hms::shortOrderId(o.id), kTeal, m_inspector);
     badge->setObjectName(QStringLiteral("labOrderBadge"));
     badgeRow->addWidget(badge);
-    badgeRow->addWidget(plainLabel(hms::localText(o.orderedAt, QStringLiteral("dd MMM yyyy, hh:mm AP")),
+    badgeRow->addWidget(hmsText(hms::localText(o.orderedAt, QStringLiteral("dd MMM yyyy, hh:mm AP")),
                                    QStringLiteral("color: %1;").arg(AppColors::textGrey.name()), m_inspector));
     badgeRow->addStretch(1);
     facts->addLayout(badgeRow);
-    facts->addWidget(plainLabel(hms::patientName(o), QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(AppColors::text.name()),
+    facts->addWidget(hmsText(hms::patientName(o), QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(AppColors::text.name()),
                                 m_inspector, QStringLiteral("labPatientName")));
     const QString mrn = o.patient && !o.patient->mrn.isEmpty() ? o.patient->mrn : QStringLiteral("N/A");
     const QString gender = o.patient ? o.patient->gender : QStringLiteral("N/A");
-    facts->addWidget(plainLabel(QStringLiteral("MRN: ") + mrn + QStringLiteral(" \u2022 Gender: ") + gender + QStringLiteral(" \u2022 Phone: ")
+    facts->addWidget(hmsText(QStringLiteral("MRN: ") + mrn + QStringLiteral(" \u2022 Gender: ") + gender + QStringLiteral(" \u2022 Phone: ")
                                     + (o.patient ? orNa(o.patient->phoneNumber) : QStringLiteral("N/A")),
                                 QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), m_inspector, QStringLiteral("labPatientLine")));
     const QString specialty = o.orderingDoctor ? o.orderingDoctor->specialty : QStringLiteral("General");
-    facts->addWidget(plainLabel(QStringLiteral("Ordered By: ") + hms::orderingDoctor(o) + QStringLiteral(" (") + specialty + QLatin1Char(')'),
+    facts->addWidget(hmsText(QStringLiteral("Ordered By: ") + hms::orderingDoctor(o) + QStringLiteral(" (") + specialty + QLatin1Char(')'),
                                 QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), m_inspector, QStringLiteral("labOrderedBy")));
     top->addLayout(facts, 1);
     auto* actions = new QVBoxLayout;
@@ -338,16 +328,16 @@ void LabDashboardScreen::showInspector()
         auto* tick = new QLabel(strip);
         tick->setPixmap(shellIconPixmap(QStringLiteral("checkCircle"), kGreen, 16));
         line->addWidget(tick);
-        line->addWidget(plainLabel(QStringLiteral("Specimen Collected: ") + o.sampleType.value_or(QStringLiteral("Blood")) + QStringLiteral(" \u2022 ")
+        line->addWidget(hmsText(QStringLiteral("Specimen Collected: ") + o.sampleType.value_or(QStringLiteral("Blood")) + QStringLiteral(" \u2022 ")
                                        + hms::localText(*o.sampleCollectedAt, QStringLiteral("MMM d, hh:mm AP")),
                                    QStringLiteral("color: #065F46;"), strip, QStringLiteral("labCollectedText")));
         line->addStretch(1);
         if (o.sampleCollectedBy)
-            line->addWidget(plainLabel(QStringLiteral("By: ") + *o.sampleCollectedBy, QStringLiteral("color: #065F46;"), strip));
+            line->addWidget(hmsText(QStringLiteral("By: ") + *o.sampleCollectedBy, QStringLiteral("color: #065F46;"), strip));
         column->addWidget(strip);
     }
 
-    column->addWidget(plainLabel(QStringLiteral("DIAGNOSTIC TEST FINDINGS"),
+    column->addWidget(hmsText(QStringLiteral("DIAGNOSTIC TEST FINDINGS"),
                                  QStringLiteral("font-weight: 700; color: %1; margin-top: 6px;").arg(AppColors::textGrey.name()), m_inspector));
     auto* scroll = new QScrollArea(m_inspector);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -358,7 +348,7 @@ void LabDashboardScreen::showInspector()
     grid->setVerticalSpacing(8);
     const char* headings[5] = {"Test Name / Code", "Category", "Normal Reference", "Recorded Result", "Authorization"};
     for (int c = 0; c < 5; ++c)
-        grid->addWidget(plainLabel(QString::fromLatin1(headings[c]),
+        grid->addWidget(hmsText(QString::fromLatin1(headings[c]),
                                    QStringLiteral("font-weight: 700; color: %1; background: %2; padding: 6px;")
                                        .arg(AppColors::textSecondary.name(), AppColors::greyBar.name()),
                                    tableWidget),
@@ -367,13 +357,13 @@ void LabDashboardScreen::showInspector()
     QLineEdit* previous = nullptr;
     for (const LabResultDto& r : o.results) {
         const auto& test = r.labTestMaster;
-        auto* name = plainLabel((test ? test->testName : QStringLiteral("Diagnostic Test")) + QLatin1Char('\n')
+        auto* name = hmsText((test ? test->testName : QStringLiteral("Diagnostic Test")) + QLatin1Char('\n')
                                     + (test ? test->testCode : QStringLiteral("N/A")),
                                 QString(), tableWidget);
         grid->addWidget(name, row, 0);
         grid->addWidget(new StatusPill(test ? test->category : QStringLiteral("General"), kTeal, tableWidget), row, 1, Qt::AlignLeft);
         const QString range = test && test->normalRange && !test->normalRange->isEmpty() ? *test->normalRange : QStringLiteral("N/A");
-        grid->addWidget(plainLabel(range + QLatin1Char(' ') + (test ? test->unit.value_or(QString()) : QString()), QString(), tableWidget), row, 2);
+        grid->addWidget(hmsText(range + QLatin1Char(' ') + (test ? test->unit.value_or(QString()) : QString()), QString(), tableWidget), row, 2);
         auto* input = new QLineEdit(r.resultValue, tableWidget);
         input->setObjectName(QStringLiteral("labResult_") + r.id);
         input->setPlaceholderText(QStringLiteral("Value..."));
@@ -388,7 +378,7 @@ void LabDashboardScreen::showInspector()
         m_inputs[r.id] = input;
         grid->addWidget(input, row, 3);
         if (r.verifiedBy) {
-            grid->addWidget(plainLabel(QStringLiteral("✓ Authorized"), QStringLiteral("color: %1; font-weight: 600;").arg(kGreen.name()), tableWidget,
+            grid->addWidget(hmsText(QStringLiteral("✓ Authorized"), QStringLiteral("color: %1; font-weight: 600;").arg(kGreen.name()), tableWidget,
                                        QStringLiteral("labAuthorized_") + r.id),
                             row, 4);
         } else if (!r.resultValue.isEmpty()) {
@@ -396,7 +386,7 @@ void LabDashboardScreen::showInspector()
             connect(verify, &QPushButton::clicked, this, [this, id = r.id] { verifyResult(id); });
             grid->addWidget(verify, row, 4);
         } else {
-            grid->addWidget(plainLabel(QStringLiteral("Enter Value"), QStringLiteral("color: %1;").arg(AppColors::hint.name()), tableWidget), row, 4);
+            grid->addWidget(hmsText(QStringLiteral("Enter Value"), QStringLiteral("color: %1;").arg(AppColors::hint.name()), tableWidget), row, 4);
         }
         ++row;
     }
@@ -405,7 +395,7 @@ void LabDashboardScreen::showInspector()
     column->addWidget(scroll, 1);
 
     auto* footer = new QHBoxLayout;
-    footer->addWidget(plainLabel(QStringLiteral("Make sure all observations are verified before printing reports."),
+    footer->addWidget(hmsText(QStringLiteral("Make sure all observations are verified before printing reports."),
                                  QStringLiteral("color: %1;").arg(AppColors::textGrey.name()), m_inspector));
     footer->addStretch(1);
     m_saveResults = hmsPrimaryButton(m_saving ? QStringLiteral("Saving Results...") : QStringLiteral("Save & Update Results"),

@@ -34,16 +34,6 @@ const QColor kTeal(0x0D, 0x94, 0x88);
 const QColor kOrange(0xEA, 0x58, 0x0C);
 const QColor kGreen(0x16, 0xA3, 0x4A);
 
-QLabel* plain(const QString& text, const QString& style, QWidget* parent, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 QString theatreOfChip(const QString& label) { return label.section(QLatin1Char(' '), 0, 0); }
 
 // A small dialog with a time field: the hour and minute of the surgery.
@@ -77,7 +67,7 @@ ScheduleSurgeryDialog::ScheduleSurgeryDialog(HmsService& service, const QString&
     setWindowTitle(QStringLiteral("Schedule Surgery"));
     setMinimumWidth(420);
     auto* column = new QVBoxLayout(this);
-    auto* title = plain(QStringLiteral("Schedule Surgery"), QStringLiteral("font-size: 17px; font-weight: 700;"), this);
+    auto* title = hmsText(QStringLiteral("Schedule Surgery"), QStringLiteral("font-size: 17px; font-weight: 700;"), this);
     column->addWidget(title);
     const char* labels[4][2] = {{"Theatre ID", "otTheatreId"}, {"Patient ID", "otPatientId"}, {"Surgery Name", "otSurgeryName"}, {"Surgeon ID", "otSurgeonId"}};
     for (int i = 0; i < 4; ++i) {
@@ -87,7 +77,7 @@ ScheduleSurgeryDialog::ScheduleSurgeryDialog(HmsService& service, const QString&
         column->addWidget(new LabelledField(QString::fromLatin1(labels[i][0]), m_fields[i], this));
     }
     auto* dateRow = new QHBoxLayout;
-    m_dateText = plain(QStringLiteral("No Date"), QString(), this, QStringLiteral("otDateText"));
+    m_dateText = hmsText(QStringLiteral("No Date"), QString(), this, QStringLiteral("otDateText"));
     QPushButton* pickDate = hmsSecondaryButton(QStringLiteral("Pick Date"), QStringLiteral("otPickDate"), this);
     connect(pickDate, &QPushButton::clicked, this, [this] {
         const QDate today = Clock::today();
@@ -97,7 +87,7 @@ ScheduleSurgeryDialog::ScheduleSurgeryDialog(HmsService& service, const QString&
     dateRow->addWidget(pickDate);
     column->addLayout(dateRow);
     auto* timeRow = new QHBoxLayout;
-    m_timeText = plain(QStringLiteral("No Time"), QString(), this, QStringLiteral("otTimeText"));
+    m_timeText = hmsText(QStringLiteral("No Time"), QString(), this, QStringLiteral("otTimeText"));
     QPushButton* pick = hmsSecondaryButton(QStringLiteral("Pick Time"), QStringLiteral("otPickTime"), this);
     connect(pick, &QPushButton::clicked, this, [this] {
         if (const std::optional<QTime> t = pickTime(m_time.value_or(Clock::now().time()), this))
@@ -244,7 +234,7 @@ void OTScheduleScreen::build()
     auto* chipsRow = new QWidget(body);
     auto* chipsLine = new QHBoxLayout(chipsRow);
     chipsLine->setContentsMargins(0, 0, 0, 0);
-    chipsLine->addWidget(plain(QStringLiteral("Quick Switch: "), QStringLiteral("font-weight: 700;"), chipsRow));
+    chipsLine->addWidget(hmsText(QStringLiteral("Quick Switch: "), QStringLiteral("font-weight: 700;"), chipsRow));
     m_chips = new FilterChips(quickSwitch, quickSwitch.front(), QStringLiteral("otChip"), chipsRow);
     connect(m_chips, &FilterChips::chosen, this, [this](const QString& label) { chooseTheatre(theatreOfChip(label)); });
     chipsLine->addWidget(m_chips, 1);
@@ -261,7 +251,7 @@ void OTScheduleScreen::build()
         QFrame* frame = hmsCard(columns, QStringLiteral("otColumn%1").arg(c));
         auto* frameColumn = new QVBoxLayout(frame);
         frameColumn->setContentsMargins(10, 10, 10, 10);
-        m_headings[c] = plain(QString(), QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(looks[c].second.name()), frame,
+        m_headings[c] = hmsText(QString(), QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(looks[c].second.name()), frame,
                               QStringLiteral("otHeading%1").arg(c));
         m_headings[c]->setProperty("title", QString::fromLatin1(looks[c].first));
         frameColumn->addWidget(m_headings[c]);
@@ -269,6 +259,7 @@ void OTScheduleScreen::build()
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        clearScrollBackground(scroll);
         auto* list = new QWidget(scroll);
         m_columns[c] = new QVBoxLayout(list);
         m_columns[c]->setContentsMargins(0, 0, 0, 0);
@@ -371,9 +362,9 @@ QWidget* OTScheduleScreen::card(const SurgeryDto& s)
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);
-    column->addWidget(plain(s.patient ? s.patient->fullName : QStringLiteral("Unknown Patient"),
+    column->addWidget(hmsText(s.patient ? s.patient->fullName : QStringLiteral("Unknown Patient"),
                             QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(AppColors::text.name()), frame));
-    column->addWidget(plain(s.surgeryName, QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), frame));
+    column->addWidget(hmsText(s.surgeryName, QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), frame));
     const QString grey = QStringLiteral("color: %1;").arg(AppColors::textGrey.name());
     const auto iconLine = [&](const char* icon, const QString& text, const QString& name) {
         auto* line = new QHBoxLayout;
@@ -381,7 +372,7 @@ QWidget* OTScheduleScreen::card(const SurgeryDto& s)
         auto* picture = new QLabel(frame);
         picture->setPixmap(shellIconPixmap(QString::fromLatin1(icon), AppColors::textGrey, 14));
         line->addWidget(picture);
-        line->addWidget(plain(text, grey, frame, name), 1);
+        line->addWidget(hmsText(text, grey, frame, name), 1);
         column->addLayout(line);
     };
     iconLine("people", s.primarySurgeon ? s.primarySurgeon->fullName : QStringLiteral("Unknown Surgeon"), {});
@@ -402,7 +393,7 @@ void OTScheduleScreen::showStatusDialog(const SurgeryDto& surgery)
     dialog->setWindowTitle(QStringLiteral("Update Status"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(plain(QStringLiteral("Update Status"), QStringLiteral("font-size: 16px; font-weight: 700;"), dialog));
+    column->addWidget(hmsText(QStringLiteral("Update Status"), QStringLiteral("font-size: 16px; font-weight: 700;"), dialog));
     const std::pair<const char*, const char*> entries[4] = {
         {"Scheduled", "Scheduled"}, {"In Progress", "InProgress"}, {"Completed", "Completed"}, {"Cancelled", "Cancelled"}};
     for (const auto& [label, status] : entries) {

@@ -45,6 +45,21 @@ QToolButton* viewSwitchButton(const QString& icon, const QString& tip, const QSt
     return b;
 }
 
+QLabel* hmsText(const QString& text, const QString& style, QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+void clearScrollBackground(QScrollArea* area)
+{
+    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+}
+
 QFrame* hmsCard(QWidget* parent, const QString& name)
 {
     auto* frame = new QFrame(parent);
@@ -61,7 +76,7 @@ QWidget* sidewaysScroll(QWidget* row, QWidget* parent)
     area->setWidgetResizable(true);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    clearScrollBackground(area);
     area->setWidget(row);
     area->setFixedHeight(row->sizeHint().height() + 14);
     return area;
@@ -75,7 +90,7 @@ FilterChips::FilterChips(const QStringList& choices, const QString& current, con
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (const QString& choice : choices) {
-        auto* chip = new QPushButton(choice, this);
+        auto* chip = new QPushButton(QString(choice).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
         chip->setObjectName(name + QString(choice).remove(QLatin1Char(' ')));
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);

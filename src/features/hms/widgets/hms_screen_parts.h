@@ -12,6 +12,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QScrollArea;
 
 namespace kelvora {
 
@@ -20,6 +21,13 @@ QFrame* hmsTitleBar(const QString& title, QWidget* parent, QHBoxLayout** row = n
 
 // A checkable icon button of a view switch (table or cards, grouped or flat), the tip as its tooltip.
 QToolButton* viewSwitchButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent);
+
+// A label of plain text (never read as markup: names and values come from the server) with a style,
+// named `name` when given.
+QLabel* hmsText(const QString& text, const QString& style, QWidget* parent, const QString& name = {});
+
+// A scroll area that lets its parent's background show through (a list inside a card).
+void clearScrollBackground(QScrollArea* area);
 
 // A white card with rounded corners and a light border, named `name`.
 QFrame* hmsCard(QWidget* parent, const QString& name);
