@@ -104,19 +104,24 @@ QCoro::Task<std::optional<QByteArray>> PrescriptionImages::fetch(QString address
     co_return bytes;
 }
 
-QCoro::Task<std::optional<QImage>> PrescriptionImages::image(QString address, int maxSide)
+QCoro::Task<QImage> decodeImageInBackground(QByteArray bytes, int maxSide)
 {
-    const std::optional<QByteArray> bytes = co_await fetch(address);
-    if (!bytes)
-        co_return std::nullopt;
-    const QByteArray data = *bytes;
-    QFuture<QImage> decoding = QtConcurrent::run(&backgroundPool(), [data, maxSide] {
-        QImage decoded = QImage::fromData(data);
+    QFuture<QImage> decoding = QtConcurrent::run(&backgroundPool(), [bytes, maxSide] {
+        QImage decoded = QImage::fromData(bytes);
         if (!decoded.isNull() && maxSide > 0 && std::max(decoded.width(), decoded.height()) > maxSide)
             decoded = decoded.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return decoded;
     });
     QImage decoded = co_await decoding;
+    co_return decoded;
+}
+
+QCoro::Task<std::optional<QImage>> PrescriptionImages::image(QString address, int maxSide)
+{
+    const std::optional<QByteArray> bytes = co_await fetch(address);
+    if (!bytes)
+        co_return std::nullopt;
+    QImage decoded = co_await decodeImageInBackground(*bytes, maxSide);
     if (decoded.isNull())
         co_return std::nullopt;
     co_return decoded;

@@ -52,6 +52,10 @@ private:
     std::deque<Turn*> m_waiting; // fetches waiting for one of the four, first come first served
 };
 
+// Image bytes decoded on the background pool and scaled down to fit a square of `maxSide` (0: as they
+// are); a null image when they are no image.
+QCoro::Task<QImage> decodeImageInBackground(QByteArray bytes, int maxSide);
+
 // Discarded at sign-in and sign-out, with the token its clients carry.
 extern const Provider<PrescriptionImages> prescriptionImagesProvider;
 
