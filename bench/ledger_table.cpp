@@ -1,7 +1,9 @@
-// A category's ledger of 20,000 stock movements on its page, on the UI thread:
+// A category's ledger of 20,000 stock movements on its page:
 //
 // - reply_to_table_20000: the reply's bytes parsed, read into the ledger record, handed to the ledger
-//   holder, and the page's table filled from it and painted. Goal: under 150 ms.
+//   holder, and the page's table filled from it and painted. Goal: under 150 ms. The client decodes and reads
+//   on the background pool and the page makes its rows there; window_ms is what holds the window: handing
+//   the state over and the finished rows to the table, and the paint.
 // - header_click_20000: a click on a column header (the number, the date, the medicine and the value in
 //   turn, each twice so both directions are measured) to the table re-sorted and painted. Goal: under
 //   50 ms.
@@ -95,6 +97,8 @@ struct Page {
 
     // Milliseconds of each step of the last show: parsing, reading, the page following the state, painting.
     double steps[4] = {};
+    // Of those, what held the UI thread: the hand-over of the state, the table taking its rows, the paint.
+    double windowMs = 0;
 
     void show(const QByteArray& bytes)
     {
@@ -107,11 +111,31 @@ struct Page {
         next.masterDataLedger = MasterDataLedgerResponse::fromJson(parsed.value);
         steps[1] = double(step.nsecsElapsed()) / 1e6;
         step.restart();
+        // The page makes a long ledger's rows on the background pool and shows them when they are made.
+        bool shown = false;
+        QElapsedTimer filling;
+        double fillMs = 0;
+        const QMetaObject::Connection starts = QObject::connect(screen.table(), &QAbstractItemModel::modelAboutToBeReset,
+                                                                [&filling] { filling.start(); });
+        const QMetaObject::Connection done =
+            QObject::connect(screen.table(), &QAbstractItemModel::modelReset, [&] {
+                fillMs = double(filling.nsecsElapsed()) / 1e6;
+                shown = true;
+            });
+        QElapsedTimer handing;
+        handing.start();
         ledger().setState(std::move(next));
+        const double handMs = double(handing.nsecsElapsed()) / 1e6;
+        while (!shown)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(starts);
+        QObject::disconnect(done);
         steps[2] = double(step.nsecsElapsed()) / 1e6;
+        windowMs = handMs + fillMs;
         step.restart();
         screen.tableView()->viewport()->repaint();
         steps[3] = double(step.nsecsElapsed()) / 1e6;
+        windowMs += steps[3];
     }
 };
 
@@ -133,6 +157,7 @@ void reply_to_table_20000(benchmark::State& state)
     state.counters["read_ms"] = page.steps[1];
     state.counters["follow_ms"] = page.steps[2];
     state.counters["paint_ms"] = page.steps[3];
+    state.counters["window_ms"] = page.windowMs;
 }
 
 void header_click_20000(benchmark::State& state)

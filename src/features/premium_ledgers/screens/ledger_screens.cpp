@@ -62,10 +62,12 @@ void CustomerLedgerScreen::load()
     m_container.read(ledgerProvider).fetchCustomerLedger(m_id, period());
 }
 
-LedgerScreenFrame::Shown CustomerLedgerScreen::shown(const LedgerState& state) const
+namespace {
+
+LedgerScreenFrame::Shown customerLedgerShown(const LedgerState& state)
 {
     const CustomerLedgerResponse& ledger = *state.customerLedger;
-    Shown s;
+    LedgerScreenFrame::Shown s;
     s.cardValues = {ledger.totalSpent, ledger.totalPaid, ledger.pendingDues};
     for (const CustomerLedgerItem& item : ledger.items) {
         s.rows.push_back({TableCell::plain(ledgerDay(item.invoiceDate)),
@@ -74,6 +76,13 @@ LedgerScreenFrame::Shown CustomerLedgerScreen::shown(const LedgerState& state) c
         s.keys.push_back({dateKey(item.invoiceDate), item.invoiceNumber.value_or(QString()), item.medicineName, item.qtyBought});
     }
     return s;
+}
+
+} // namespace
+
+LedgerScreenFrame::Shaper CustomerLedgerScreen::shaper() const
+{
+    return &customerLedgerShown;
 }
 
 SupplierLedgerScreen::SupplierLedgerScreen(ProviderContainer& container, QString supplierId, QString supplierName,
@@ -154,10 +163,12 @@ void SupplierLedgerScreen::load()
         ledgers.fetchSupplierLedger(m_id, period());
 }
 
-LedgerScreenFrame::Shown SupplierLedgerScreen::shown(const LedgerState& state) const
+namespace {
+
+LedgerScreenFrame::Shown supplierLedgerShown(const LedgerState& state)
 {
     const SupplierLedgerResponse& ledger = *state.supplierLedger;
-    Shown s;
+    LedgerScreenFrame::Shown s;
     s.cardValues = {ledger.totalPurchases, ledger.totalPaid, ledger.totalRemaining, ledger.totalCurrentStockValue};
     double purchase = 0, stock = 0, sales = 0;
     for (const SupplierLedgerItem& item : ledger.items) {
@@ -198,6 +209,13 @@ LedgerScreenFrame::Shown SupplierLedgerScreen::shown(const LedgerState& state) c
     return s;
 }
 
+} // namespace
+
+LedgerScreenFrame::Shaper SupplierLedgerScreen::shaper() const
+{
+    return &supplierLedgerShown;
+}
+
 MasterDataLedgerScreen::MasterDataLedgerScreen(ProviderContainer& container, QString id, QString kind, QString name,
                                                QWidget* parent)
     : LedgerScreenFrame(container,
@@ -227,10 +245,12 @@ void MasterDataLedgerScreen::load()
         ledgers.fetchCategoryLedger(m_id, period());
 }
 
-LedgerScreenFrame::Shown MasterDataLedgerScreen::shown(const LedgerState& state) const
+namespace {
+
+LedgerScreenFrame::Shown masterDataLedgerShown(const LedgerState& state)
 {
     const MasterDataLedgerResponse& ledger = *state.masterDataLedger;
-    Shown s;
+    LedgerScreenFrame::Shown s;
     s.cardValues = {ledger.totalPurchaseValue, ledger.totalSalesValue};
     s.rows.reserve(ledger.items.size());
     s.keys.reserve(ledger.items.size());
@@ -251,6 +271,13 @@ LedgerScreenFrame::Shown MasterDataLedgerScreen::shown(const LedgerState& state)
                           item.currentStock, item.value});
     }
     return s;
+}
+
+} // namespace
+
+LedgerScreenFrame::Shaper MasterDataLedgerScreen::shaper() const
+{
+    return &masterDataLedgerShown;
 }
 
 } // namespace kelvora

@@ -19,7 +19,7 @@ public:
 protected:
     void load() override;
     bool holdsLedger(const LedgerState& state) const override { return state.customerLedger.has_value(); }
-    Shown shown(const LedgerState& state) const override;
+    Shaper shaper() const override;
 
 private:
     QString m_id;
@@ -40,7 +40,7 @@ public:
 protected:
     void load() override;
     bool holdsLedger(const LedgerState& state) const override { return state.supplierLedger.has_value(); }
-    Shown shown(const LedgerState& state) const override;
+    Shaper shaper() const override;
 
 private:
     QString m_id;
@@ -59,7 +59,7 @@ public:
 protected:
     void load() override;
     bool holdsLedger(const LedgerState& state) const override { return state.masterDataLedger.has_value(); }
-    Shown shown(const LedgerState& state) const override;
+    Shaper shaper() const override;
 
 private:
     QString m_id;

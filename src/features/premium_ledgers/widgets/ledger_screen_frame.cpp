@@ -1,5 +1,6 @@
 #include "features/premium_ledgers/widgets/ledger_screen_frame.h"
 
+#include "core/background_jobs.h"
 #include "core/clock.h"
 #include "core/container/holder_follower.h"
 #include "core/exception_text.h"
@@ -287,6 +288,7 @@ void LedgerScreenFrame::pickRange(QDate first, QDate last)
 
 void LedgerScreenFrame::follow(const LedgerState& state)
 {
+    const int generation = ++m_followed;
     if (state.isLoading) {
         m_body->showLoading();
         return;
@@ -295,13 +297,28 @@ void LedgerScreenFrame::follow(const LedgerState& state)
         m_body->showError(*state.error);
         return;
     }
-    m_body->showContent();
     if (!holdsLedger(state)) {
+        m_body->showContent();
         m_contentPages->setCurrentWidget(m_noData);
         return;
     }
+    showShaped(state, generation);
+}
+
+QCoro::Task<void> LedgerScreenFrame::showShaped(LedgerState state, int generation)
+{
+    const Guarded<LedgerScreenFrame> self(this);
+    auto shape = [shape = shaper(), state = std::move(state)] { return shape(state); };
+    Shown s = co_await inBackground(std::move(shape));
+    if (!self || generation != m_followed)
+        co_return;
+    showLedger(std::move(s));
+}
+
+void LedgerScreenFrame::showLedger(Shown s)
+{
+    m_body->showContent();
     m_contentPages->setCurrentIndex(1);
-    Shown s = shown(state);
     for (size_t i = 0; i < m_cardValues.size() && i < s.cardValues.size(); ++i)
         m_cardValues[i]->setText(ledgerMoney(s.cardValues[i]));
     const bool empty = s.rows.empty();

@@ -77,6 +77,17 @@ public:
 
     // The drop-down's choices, as choosing them would; "Custom Range" opens the range picker.
     void choosePeriod(PeriodChoice choice);
+
+    // What the page shows of a ledger: the cards' figures, the table's rows, their sort keys, the totals.
+    struct Shown {
+        std::vector<double> cardValues;
+        std::vector<TableRow> rows;
+        std::vector<std::vector<LedgerKey>> keys; // one key per column, per row
+        std::optional<TableRow> totals;
+    };
+    // Turns a ledger into what the page shows. A plain function of the state: a long ledger's rows are
+    // made on the background pool, away from the page.
+    using Shaper = Shown (*)(const LedgerState& state);
     // A picked range, as the range picker hands it on (both days at local midnight).
     void pickRange(QDate first, QDate last);
     // Sorts by a column as a click on its header would.
@@ -88,13 +99,7 @@ protected:
     // The page's own part: its load, whether the state holds its kind of ledger, and what it shows.
     virtual void load() = 0;
     virtual bool holdsLedger(const LedgerState& state) const = 0;
-    struct Shown {
-        std::vector<double> cardValues;
-        std::vector<TableRow> rows;
-        std::vector<std::vector<LedgerKey>> keys; // one key per column, per row
-        std::optional<TableRow> totals;
-    };
-    virtual Shown shown(const LedgerState& state) const = 0;
+    virtual Shaper shaper() const = 0;
 
     // Called by the page's constructor once it is built: follows the state and loads after the first frame.
     void start();
@@ -112,10 +117,14 @@ protected:
 
 private:
     void follow(const LedgerState& state);
+    QCoro::Task<void> showShaped(LedgerState state, int generation);
+    void showLedger(Shown s);
     void showRows();
     void openRangePicker();
 
     Texts m_texts;
+    // Counts the states followed; rows made in the background for an older one are dropped.
+    int m_followed = 0;
     std::vector<LedgerCard> m_cards;
     LoadStateStack* m_body = nullptr;
     QStackedWidget* m_contentPages = nullptr;
