@@ -173,7 +173,8 @@ ServiceChargeMasterScreen::ServiceChargeMasterScreen(ProviderContainer& scope, Q
     m_frame->body()->setRetry([this] { refetchList(m_scope, serviceChargeProvider); });
     connect(m_frame->grid(), &MasterCardGrid::actionChosen, this, &ServiceChargeMasterScreen::act);
     connect(m_frame->table(), &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) { act(index.row(), action); });
-    connect(m_frame->figures(), &FigureRow::wideChanged, this, [this](bool) { showList(); });
+    connect(m_frame->figures(), &FigureRow::wideChanged, this, [this](bool) { showFigures(); });
+    connect(m_frame, &MasterListFrame::viewChanged, this, [this](bool) { showList(); });
 
     m_watch = new AsyncListWatch<ServiceChargeMasterDto>(
         scope, serviceChargeProvider, [this](const AsyncListState<ServiceChargeMasterDto>& s) { showState(s); }, this);
@@ -192,13 +193,13 @@ void ServiceChargeMasterScreen::showState(const AsyncListState<ServiceChargeMast
         return;
     }
     m_tariffs = *state.data;
+    showFigures();
     showList();
 }
 
-void ServiceChargeMasterScreen::showList()
+void ServiceChargeMasterScreen::showFigures()
 {
-    if (!m_watch || !m_watch->state().data)
-        return;
+    // Over the whole list as loaded, whatever the filters: once per list, and when the row turns.
     const hms::TariffFigures f = hms::tariffFigures(m_tariffs);
     const bool wide = m_frame->figures()->isWide();
     m_figures[0]->setValue(f.total);
@@ -210,21 +211,29 @@ void ServiceChargeMasterScreen::showList()
     m_figures[2]->setSubCaption(wide ? QStringLiteral("Clinical & hotel services") : QString());
     m_figures[3]->setSubCaption(wide ? QStringLiteral("Across all active tariffs") : QString());
     m_figures[3]->setCaption(wide ? QStringLiteral("Avg. Base Rate") : QStringLiteral("Avg. Tariff"));
+}
 
+void ServiceChargeMasterScreen::showList()
+{
+    if (!m_watch || !m_watch->state().data)
+        return;
     const QString status = m_status->currentData().toString();
     m_shown = hms::filterTariffs(m_tariffs, m_search->text(), m_chips->current(), status);
+    // The table's rows are made only while the table is the view on show (the grid paints from m_shown).
     std::vector<TableRow> rows;
-    rows.reserve(m_shown.size());
-    for (const int i : m_shown) {
-        const ServiceChargeMasterDto& t = m_tariffs[size_t(i)];
-        TableCell price = TableCell::coloured(formatRupees(t.basePrice), AppColors::primary);
-        price.bold = true;
-        rows.push_back({TableCell::tag(t.serviceCode, AppColors::primary), TableCell::strong(t.serviceName),
-                        TableCell::tag(t.category, kIndigo), price,
-                        TableCell::tag(t.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), t.isActive ? AppColors::success : kGrey),
-                        TableCell::buttons({m_toggling.contains(t.id) ? QStringLiteral("…") : QStringLiteral("Toggle"),
-                                            QStringLiteral("Edit"), QStringLiteral("Deactivate")},
-                                           QStringLiteral("Toggle Active Status"))});
+    if (!m_frame->isCardView()) {
+        rows.reserve(m_shown.size());
+        for (const int i : m_shown) {
+            const ServiceChargeMasterDto& t = m_tariffs[size_t(i)];
+            TableCell price = TableCell::coloured(formatRupees(t.basePrice), AppColors::primary);
+            price.bold = true;
+            rows.push_back({TableCell::tag(t.serviceCode, AppColors::primary), TableCell::strong(t.serviceName),
+                            TableCell::tag(t.category, kIndigo), price,
+                            TableCell::tag(t.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), t.isActive ? AppColors::success : kGrey),
+                            TableCell::buttons({m_toggling.contains(t.id) ? QStringLiteral("…") : QStringLiteral("Toggle"),
+                                                QStringLiteral("Edit"), QStringLiteral("Deactivate")},
+                                               QStringLiteral("Toggle Active Status"))});
+        }
     }
     m_frame->tableModel()->setRows(std::move(rows));
     const bool filtered = !m_search->text().isEmpty() || status != QLatin1String("All") || m_chips->current() != QLatin1String("All");

@@ -43,6 +43,7 @@ public:
 
 private:
     void showState(const AsyncListState<ServiceChargeMasterDto>& state);
+    void showFigures();
     void showList();
     void act(int shownIndex, int action);
 
