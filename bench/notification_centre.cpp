@@ -20,6 +20,7 @@
 #include "features/audit/screens/audit_change_dialog.h"
 #include "core/theme/app_theme.h"
 #include "features/notifications/screens/notification_list.h"
+#include "support/bare_list_append.h"
 #include "support/timings.h"
 
 #include <benchmark/benchmark.h>
@@ -137,31 +138,8 @@ void page_parts_after_3000(benchmark::State& state)
 
 void bare_page_after_3000(benchmark::State& state)
 {
-    std::vector<double> ms;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QStringList texts;
-        for (int n = 0; n < kListed; ++n)
-            texts << QStringLiteral("Medicine %1 is low in stock").arg(n);
-        QStringListModel model(texts);
-        QListView view;
-        view.setUniformItemSizes(true);
-        view.setModel(&model);
-        view.resize(720, 640);
-        view.show();
-        QApplication::processEvents();
-        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
-        view.viewport()->repaint();
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        const int at = model.rowCount();
-        model.insertRows(at, kPage);
-        for (int i = 0; i < kPage; ++i)
-            model.setData(model.index(at + i), QStringLiteral("Medicine %1 is low in stock").arg(kListed + i));
-        view.viewport()->repaint();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
+    const std::vector<double> ms = bench::bareListAppend(state, kListed, kPage, QSize(720, 640),
+                                                         [](int n) { return QStringLiteral("Medicine %1 is low in stock").arg(n); });
     bench::reportTimes(state, ms);
 }
 

@@ -15,6 +15,7 @@
 
 #include "features/returns/providers/note_list_provider.h"
 #include "features/returns/widgets/note_history_list.h"
+#include "support/bare_list_append.h"
 #include "support/bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -143,31 +144,8 @@ void page_parts_after_5000(benchmark::State& state)
 
 void bare_append_after_5000(benchmark::State& state)
 {
-    std::vector<double> ms;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QStringList texts;
-        for (int n = 0; n < kListed; ++n)
-            texts << QStringLiteral("CN-%1").arg(n);
-        QStringListModel model(texts);
-        QListView view;
-        view.setUniformItemSizes(true);
-        view.setModel(&model);
-        view.resize(1000, 800);
-        view.show();
-        QApplication::processEvents();
-        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
-        view.viewport()->repaint();
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        const int at = model.rowCount();
-        model.insertRows(at, kPage);
-        for (int i = 0; i < kPage; ++i)
-            model.setData(model.index(at + i), QStringLiteral("CN-%1").arg(kListed + i));
-        view.viewport()->repaint();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
+    const std::vector<double> ms = bench::bareListAppend(state, kListed, kPage, QSize(1000, 800),
+                                                         [](int n) { return QStringLiteral("CN-%1").arg(n); });
     report(state, ms);
 }
 
