@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelvora {
@@ -93,12 +94,15 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     auto* heading = plainLabel(QStringLiteral("WhatsApp Orders"), QStringLiteral("ordersTitle"), left);
     heading->setFont(interFont(16, QFont::Bold));
     head->addWidget(heading, 1);
-    auto* refresh = new QPushButton(left);
+    // An icon button: the application's style paints every push button as a filled teal one, which hid
+    // the grey icon.
+    auto* refresh = new QToolButton(left);
     refresh->setObjectName(QStringLiteral("ordersRefresh"));
     refresh->setIcon(shellIcon(QStringLiteral("refresh"), AppColors::textGrey, 18));
+    refresh->setIconSize(QSize(18, 18));
     refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setFlat(true);
-    connect(refresh, &QPushButton::clicked, this, [this] { fetchOrders(); });
+    refresh->setAutoRaise(true);
+    connect(refresh, &QToolButton::clicked, this, [this] { fetchOrders(); });
     head->addWidget(refresh);
     leftColumn->addLayout(head);
     m_listStack = new QStackedWidget(left);
