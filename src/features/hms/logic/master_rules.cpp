@@ -88,6 +88,14 @@ TariffFigures tariffFigures(const std::vector<ServiceChargeMasterDto>& tariffs)
     return f;
 }
 
+QString dayLine(const std::optional<QDateTime>& moment, const QString& prefix, const QString& none)
+{
+    if (!moment || !moment->isValid())
+        return none;
+    const QDate day = moment->toLocalTime().date();
+    return prefix + QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+}
+
 QString toastError(QString text) { return text.remove(QStringLiteral("Exception: ")); }
 
 } // namespace kelvora::hms

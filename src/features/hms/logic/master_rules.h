@@ -5,6 +5,7 @@
 
 #include "features/hms/models/hms_billing_models.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,10 @@ struct TariffFigures {
     double average = 0; // mean base price of all, active or not; 0 for none
 };
 TariffFigures tariffFigures(const std::vector<ServiceChargeMasterDto>& tariffs);
+
+// A record's day as its card shows it: prefix + "5/3/2024", the day on this machine's clock (a stamp in
+// UTC late in the evening is the next day here); `none` without a readable date.
+QString dayLine(const std::optional<QDateTime>& moment, const QString& prefix, const QString& none);
 
 // A failure's text as a master screen's toast shows it: every "Exception: " removed.
 QString toastError(QString text);

@@ -7,9 +7,9 @@
 
 #include "core/json_readers.h"
 #include "features/hms/models/hms_billing_models.h"
+#include "features/hms/widgets/master_form_dialog.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 
 #include <optional>
 
@@ -17,40 +17,32 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace kelvora {
 
 class ProviderContainer;
 
-class ServiceChargeDialog : public QDialog {
+class ServiceChargeDialog : public MasterFormDialog {
     Q_OBJECT
 public:
     ServiceChargeDialog(ProviderContainer& scope, std::optional<ServiceChargeMasterDto> tariff, QWidget* parent);
-    ~ServiceChargeDialog() override;
 
     // The request body of what the form holds (the fields already checked).
     json body() const;
     // Checks the fields, showing the messages under them; true when they pass.
     bool validate();
     QCoro::Task<void> save();
-    // Closes without saving, unless a save runs.
-    void reject() override;
-    bool isSaving() const { return m_saving; }
 
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* codeField() const { return m_code; }
     QLineEdit* priceField() const { return m_price; }
     QComboBox* categoryBox() const { return m_category; }
-    QPushButton* saveButton() const { return m_save; }
 
 Q_SIGNALS:
     // After a successful save, once the dialog has closed: the trimmed name, and whether it was new.
     void saved(const QString& name, bool created);
 
 private:
-    void setSaving(bool saving);
-
     ProviderContainer& m_scope;
     std::optional<ServiceChargeMasterDto> m_tariff;
     QLineEdit* m_name = nullptr;
@@ -58,13 +50,8 @@ private:
     QLineEdit* m_price = nullptr;
     QComboBox* m_category = nullptr;
     QCheckBox* m_active = nullptr;
-    QLabel* m_activeLine = nullptr;
     QLabel* m_nameError = nullptr;
     QLabel* m_priceError = nullptr;
-    QPushButton* m_save = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_close = nullptr;
-    bool m_saving = false;
 };
 
 } // namespace kelvora

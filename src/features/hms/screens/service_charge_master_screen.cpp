@@ -2,7 +2,6 @@
 
 #include "core/container/provider_container.h"
 #include "core/number_text.h"
-#include "core/settled_result.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
@@ -10,7 +9,6 @@
 #include "features/hms/providers/hms_admin_lists.h"
 #include "features/hms/screens/service_charge_dialog.h"
 #include "features/hms/widgets/figure_row.h"
-#include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_empty_view.h"
 #include "features/hms/widgets/hms_kpi_card.h"
 #include "features/hms/widgets/hms_screen_parts.h"
@@ -22,7 +20,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -36,14 +33,6 @@ namespace {
 const QColor kIndigo{0x4F, 0x46, 0xE5};
 const QColor kPurple{0x7C, 0x3A, 0xED};
 const QColor kGrey{0x6B, 0x72, 0x80};
-
-QString addedText(const std::optional<QDateTime>& createdAt)
-{
-    if (!createdAt)
-        return QStringLiteral("Standard Tariff");
-    const QDate day = createdAt->toLocalTime().date(); // the day on this machine's clock
-    return QStringLiteral("Added %1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
-}
 
 void paintTariff(QPainter* p, const QRect& card, const ServiceChargeMasterDto& t)
 {
@@ -80,7 +69,7 @@ void paintTariff(QPainter* p, const QRect& card, const ServiceChargeMasterDto& t
     p->setFont(interFont(12, QFont::Normal));
     p->setPen(AppColors::textGrey);
     const QRect footer(inner.left(), inner.bottom() - 30, inner.width() / 2, 30);
-    p->drawText(footer, Qt::AlignVCenter | Qt::AlignLeft, addedText(t.createdAt));
+    p->drawText(footer, Qt::AlignVCenter | Qt::AlignLeft, hms::dayLine(t.createdAt, QStringLiteral("Added "), QStringLiteral("Standard Tariff")));
 }
 
 } // namespace
@@ -150,7 +139,7 @@ ServiceChargeMasterScreen::ServiceChargeMasterScreen(ProviderContainer& scope, Q
             const ServiceChargeMasterDto& t = m_tariffs[size_t(m_shown[size_t(row)])];
             actions.push_back({QStringLiteral("checkCircle"), t.isActive ? AppColors::success : kGrey,
                                t.isActive ? QStringLiteral("Deactivate Tariff") : QStringLiteral("Activate Tariff"),
-                               !m_toggling.contains(t.id)});
+                               !m_frame->isSwitching(t.id)});
             actions.push_back({QStringLiteral("edit"), AppColors::primary, QStringLiteral("Edit Tariff")});
             actions.push_back({QStringLiteral("delete"), AppColors::error, QStringLiteral("Deactivate / Delete")});
             return actions;
@@ -175,6 +164,7 @@ ServiceChargeMasterScreen::ServiceChargeMasterScreen(ProviderContainer& scope, Q
     connect(m_frame->table(), &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) { act(index.row(), action); });
     connect(m_frame->figures(), &FigureRow::wideChanged, this, [this](bool) { showFigures(); });
     connect(m_frame, &MasterListFrame::viewChanged, this, [this](bool) { showList(); });
+    connect(m_frame, &MasterListFrame::switchingChanged, this, &ServiceChargeMasterScreen::showList);
 
     m_watch = new AsyncListWatch<ServiceChargeMasterDto>(
         scope, serviceChargeProvider, [this](const AsyncListState<ServiceChargeMasterDto>& s) { showState(s); }, this);
@@ -230,7 +220,7 @@ void ServiceChargeMasterScreen::showList()
             rows.push_back({TableCell::tag(t.serviceCode, AppColors::primary), TableCell::strong(t.serviceName),
                             TableCell::tag(t.category, kIndigo), price,
                             TableCell::tag(t.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), t.isActive ? AppColors::success : kGrey),
-                            TableCell::buttons({m_toggling.contains(t.id) ? QStringLiteral("…") : QStringLiteral("Toggle"),
+                            TableCell::buttons({m_frame->isSwitching(t.id) ? QStringLiteral("…") : QStringLiteral("Toggle"),
                                                 QStringLiteral("Edit"), QStringLiteral("Deactivate")},
                                                QStringLiteral("Toggle Active Status"))});
         }
@@ -271,77 +261,27 @@ void ServiceChargeMasterScreen::openDialog(std::optional<ServiceChargeMasterDto>
 
 QCoro::Task<void> ServiceChargeMasterScreen::toggle(ServiceChargeMasterDto tariff)
 {
-    // One request per tariff at a time: a second press while it runs would flip the tariff back.
-    if (m_toggling.contains(tariff.id))
-        co_return;
-    m_toggling.insert(tariff.id);
-    showList();
-    const hms::StillShown<ServiceChargeMasterScreen> self(this);
-    QCoro::Task<Result<void>> call = m_scope.read(hmsServiceProvider).toggleServiceChargeStatus(tariff.id);
-    Result<void> reply = co_await settled(std::move(call));
-    if (!self)
-        co_return;
-    m_toggling.remove(tariff.id);
-    showList();
-    if (reply.isFailure()) {
-        AppNotification::show(this, hms::toastError(reply.failure().message), AppNotificationType::Error,
-                              {QStringLiteral("Status Toggle Failed")});
-        co_return;
-    }
-    refetchList(m_scope, serviceChargeProvider);
-    AppNotification::show(this,
-                          tariff.serviceName + QStringLiteral(" is now ")
-                              + (tariff.isActive ? QStringLiteral("Inactive") : QStringLiteral("Active")) + QLatin1Char('.'),
-                          AppNotificationType::Info, {QStringLiteral("Tariff Status Updated")});
+    const QString id = tariff.id;
+    // Named locals: GCC 12 mishandles temporaries made inside a co_await expression.
+    QCoro::Task<bool> run = m_frame->runSwitch(
+        id, [this, id] { return m_scope.read(hmsServiceProvider).toggleServiceChargeStatus(id); },
+        {QStringLiteral("Tariff Status Updated"),
+         tariff.serviceName + QStringLiteral(" is now ") + (tariff.isActive ? QStringLiteral("Inactive") : QStringLiteral("Active")) + QLatin1Char('.'),
+         QStringLiteral("Status Toggle Failed")});
+    const bool done = co_await std::move(run);
+    if (done)
+        refetchList(m_scope, serviceChargeProvider);
 }
 
 void ServiceChargeMasterScreen::confirmDeactivate(const ServiceChargeMasterDto& tariff)
 {
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("tariffDeactivateDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Deactivate Tariff"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* title = new QLabel(QStringLiteral("Deactivate Tariff"), dialog);
-    AppTypography::h2().withSize(17).withColor(AppColors::error).applyTo(title);
-    auto* text = new QLabel(QStringLiteral("Are you sure you want to deactivate \"%1\" (%2)? It will be marked inactive and no longer billed for new encounters.")
-                                .arg(tariff.serviceName, tariff.serviceCode),
-                            dialog);
-    text->setWordWrap(true);
-    column->addWidget(title);
-    column->addWidget(text);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    auto* confirm = new QPushButton(QStringLiteral("Deactivate"), dialog);
-    confirm->setObjectName(QStringLiteral("tariffDeactivateConfirm"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 6px 14px; font-weight: 600; }")
-                               .arg(AppColors::error.name()));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     const QString id = tariff.id;
-    const QString name = tariff.serviceName;
-    connect(confirm, &QPushButton::clicked, this, [this, dialog, id, name]() -> QCoro::Task<void> {
-        const hms::StillShown<ServiceChargeMasterScreen> self(this);
-        const Guarded<QDialog> open(dialog);
-        QCoro::Task<Result<void>> call = m_scope.read(hmsServiceProvider).deleteServiceCharge(id);
-        Result<void> reply = co_await settled(std::move(call));
-        if (!self)
-            co_return;
-        if (reply.isFailure()) {
-            AppNotification::show(this, hms::toastError(reply.failure().message), AppNotificationType::Error,
-                                  {QStringLiteral("Deactivation Error")});
-            co_return;
-        }
-        if (open)
-            open->accept();
-        refetchList(m_scope, serviceChargeProvider);
-        AppNotification::show(this, name + QStringLiteral(" has been deactivated."), AppNotificationType::Warning,
-                              {QStringLiteral("Tariff Deactivated")});
-    });
-    dialog->open();
+    m_frame->askToDeactivate(
+        {QStringLiteral("tariffDeactivate"), QStringLiteral("Deactivate Tariff"),
+         QStringLiteral("Are you sure you want to deactivate \"%1\" (%2)? It will be marked inactive and no longer billed for new encounters.")
+             .arg(tariff.serviceName, tariff.serviceCode),
+         QStringLiteral("Deactivation Error"), QStringLiteral("Tariff Deactivated"), tariff.serviceName + QStringLiteral(" has been deactivated.")},
+        [this, id] { return m_scope.read(hmsServiceProvider).deleteServiceCharge(id); }, [this] { refetchList(m_scope, serviceChargeProvider); });
 }
 
 } // namespace kelvora

@@ -9,7 +9,6 @@
 #include "features/hms/models/hms_billing_models.h"
 
 #include <QCoro/QCoroTask>
-#include <QSet>
 #include <QWidget>
 
 class QComboBox;
@@ -56,7 +55,6 @@ private:
     FilterChips* m_chips = nullptr;
     std::vector<ServiceChargeMasterDto> m_tariffs;
     std::vector<int> m_shown;
-    QSet<QString> m_toggling;
 };
 
 } // namespace kelvora

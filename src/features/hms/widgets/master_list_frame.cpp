@@ -1,7 +1,11 @@
 #include "features/hms/widgets/master_list_frame.h"
 
+#include "core/settled_result.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/widgets/app_notification.h"
+#include "features/hms/logic/master_rules.h"
+#include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/figure_row.h"
 #include "features/hms/widgets/hms_empty_view.h"
 #include "features/hms/widgets/hms_kpi_card.h"
@@ -10,10 +14,12 @@
 #include "widgets/load_state_stack.h"
 #include "widgets/text_table.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -101,6 +107,13 @@ MasterCardGrid::MasterCardGrid(double oneColumnRatio, double manyColumnsRatio, Q
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
+}
+
+void MasterCardGrid::setRatios(double oneColumnRatio, double manyColumnsRatio)
+{
+    m_oneRatio = oneColumnRatio;
+    m_manyRatio = manyColumnsRatio;
+    m_rows->reset(m_rows->entries, m_columns);
 }
 
 void MasterCardGrid::setPainter(Painter painter, Actions actions)
@@ -320,6 +333,87 @@ void MasterListFrame::showEntries(int count, bool filtered)
 void MasterListFrame::showFailure(const QString& heading, const QString& text)
 {
     m_body->showError(heading + QLatin1Char('\n') + text);
+}
+
+QCoro::Task<bool> MasterListFrame::runSwitch(QString id, Call call, SwitchTexts texts)
+{
+    if (m_switching.contains(id))
+        co_return false;
+    m_switching.insert(id);
+    Q_EMIT switchingChanged();
+    const Guarded<MasterListFrame> alive(this);
+    const hms::StillShown<MasterListFrame> self(this);
+    QCoro::Task<Result<void>> sent = call();
+    Result<void> reply = co_await settled(std::move(sent));
+    if (!alive)
+        co_return false;
+    m_switching.remove(id);
+    Q_EMIT switchingChanged();
+    if (!self)
+        co_return false;
+    if (reply.isFailure()) {
+        AppNotification::show(this, hms::toastError(reply.failure().message), AppNotificationType::Error, {texts.failedTitle});
+        co_return false;
+    }
+    AppNotification::show(this, texts.doneMessage, AppNotificationType::Info, {texts.doneTitle});
+    co_return true;
+}
+
+QDialog* MasterListFrame::askToDeactivate(Question question, Call call, std::function<void()> done)
+{
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(question.name + QStringLiteral("Dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(question.title);
+    dialog->setMinimumWidth(420);
+    auto* column = new QVBoxLayout(dialog);
+    auto* heading = new QHBoxLayout;
+    auto* icon = new QLabel(dialog);
+    icon->setPixmap(shellIconPixmap(QStringLiteral("warning"), AppColors::error, 26));
+    heading->addWidget(icon);
+    auto* title = new QLabel(question.title, dialog);
+    AppTypography::h2().withSize(17).withColor(AppColors::error).applyTo(title);
+    heading->addWidget(title, 1);
+    column->addLayout(heading);
+    auto* text = new QLabel(question.text, dialog);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    auto* confirm = new QPushButton(QStringLiteral("Deactivate"), dialog);
+    confirm->setObjectName(question.name + QStringLiteral("Confirm"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 6px 14px; font-weight: 600; }")
+                               .arg(AppColors::error.name()));
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    // The request runs in a coroutine of its own, which holds copies of what it needs: the question may
+    // be closed (and this handler with it) while the request runs.
+    connect(confirm, &QPushButton::clicked, this, [this, dialog, question, call, done] { deactivate(dialog, question, call, done); });
+    dialog->open();
+    return dialog;
+}
+
+QCoro::Task<void> MasterListFrame::deactivate(QDialog* dialog, Question question, Call call, std::function<void()> done)
+{
+    const hms::StillShown<MasterListFrame> self(this);
+    const Guarded<QDialog> open(dialog);
+    QCoro::Task<Result<void>> sent = call();
+    Result<void> reply = co_await settled(std::move(sent));
+    if (!self)
+        co_return;
+    if (reply.isFailure()) {
+        AppNotification::show(this, hms::toastError(reply.failure().message), AppNotificationType::Error, {question.failedTitle});
+        co_return;
+    }
+    if (open)
+        open->accept();
+    if (done)
+        done();
+    AppNotification::show(this, question.doneMessage, AppNotificationType::Warning, {question.doneTitle});
 }
 
 } // namespace kelvora

@@ -6,15 +6,22 @@
 // grey lines, else two by two without); the screen's toolbar; and the list area showing the filtered
 // entries as a grid of painted cards or as a table, or, when nothing passes, an empty view whose "Reset
 // Filters" shows only while a filter is set. A screen adds its figures, toolbar, card painter and table
-// rows; the frame lays them out and reports the actions chosen on a card or a row.
+// rows; the frame lays them out and reports the actions chosen on a card or a row. It also runs the
+// two actions every master has alike: an entry's status switch, one request per entry at a time, and
+// the deactivation question, which stays open with the server's reason when the server refuses.
+
+#include "core/result.h"
 
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <QCoro/QCoroTask>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
 
+class QDialog;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -45,6 +52,7 @@ public:
 
     // `ratios`: a card's width over its height with one column and with more.
     MasterCardGrid(double oneColumnRatio, double manyColumnsRatio, QWidget* parent = nullptr);
+    void setRatios(double oneColumnRatio, double manyColumnsRatio);
 
     void setPainter(Painter painter, Actions actions);
     void setCount(int rows);
@@ -108,10 +116,39 @@ public:
     // The failure with its heading over it, and "Retry".
     void showFailure(const QString& heading, const QString& text);
 
+    // A status switch of the entry `id`, sent by `call` unless one for that entry runs already (a second
+    // press would flip it back); isSwitching(id) while it runs, with switchingChanged as it starts and
+    // ends. Its toasts: `failedTitle` with the failure's text, or `doneTitle` with `doneMessage`. True
+    // when the server took it and the frame is still shown.
+    struct SwitchTexts {
+        QString doneTitle;
+        QString doneMessage;
+        QString failedTitle;
+    };
+    using Call = std::function<QCoro::Task<Result<void>>()>;
+    QCoro::Task<bool> runSwitch(QString id, Call call, SwitchTexts texts);
+    bool isSwitching(const QString& id) const { return m_switching.contains(id); }
+
+    // The red deactivation question (named `name` + "Dialog", its button `name` + "Confirm"), closed by a click
+    // beside it. "Deactivate" sends `call`: a refusal shows `failedTitle` with the server's text and
+    // the question stays; success closes it, runs `done` and shows the warning `doneTitle`/`doneMessage`.
+    struct Question {
+        QString name;
+        QString title;
+        QString text;
+        QString failedTitle;
+        QString doneTitle;
+        QString doneMessage;
+    };
+    QDialog* askToDeactivate(Question question, Call call, std::function<void()> done);
+
 Q_SIGNALS:
     void viewChanged(bool cards);
+    void switchingChanged();
 
 private:
+    QCoro::Task<void> deactivate(QDialog* dialog, Question question, Call call, std::function<void()> done);
+
     QToolButton* m_refresh = nullptr;
     LoadStateStack* m_body = nullptr;
     FigureRow* m_figures = nullptr;
@@ -127,6 +164,7 @@ private:
     QPushButton* m_tableButton = nullptr;
     bool m_cardView = true;
     int m_count = 0;
+    QSet<QString> m_switching;
 };
 
 } // namespace kelvora
