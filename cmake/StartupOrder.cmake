@@ -5,6 +5,10 @@
 # spread over the whole program, each of which the kernel maps in 64 KB around the page asked for: about
 # 2 MB less memory at the first paint. A name the list holds that no longer exists is passed over; without
 # lld the program is linked as before.
+# The compiler puts every file's static initialisers in .text.startup.* and cold paths in .text.unlikely.*;
+# lld keeps each kind in one stretch of its own (keep-text-section-prefix), so a file added after the list
+# was written still has its initialiser beside the others. Spread over the program, the ~300 initialisers
+# made nearly all of its 12 MB of code resident before main.
 option(KELVORA_STARTUP_ORDER "Release builds: place the start-up functions together (needs lld)" ON)
 set(KELVORA_STARTUP_ORDER_ACTIVE OFF)
 if(KELVORA_STARTUP_ORDER AND CMAKE_BUILD_TYPE STREQUAL "Release" AND UNIX AND NOT APPLE
@@ -20,8 +24,8 @@ endif()
 function(kelvora_order_startup target)
   set(list "${PROJECT_SOURCE_DIR}/cmake/startup_functions.txt")
   if(KELVORA_STARTUP_ORDER_ACTIVE AND EXISTS "${list}")
-    target_link_options(${target} PRIVATE -fuse-ld=lld "LINKER:--symbol-ordering-file=${list}"
-                        "LINKER:--no-warn-symbol-ordering")
+    target_link_options(${target} PRIVATE -fuse-ld=lld "LINKER:-z,keep-text-section-prefix"
+                        "LINKER:--symbol-ordering-file=${list}" "LINKER:--no-warn-symbol-ordering")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${list}")
   endif()
 endfunction()
