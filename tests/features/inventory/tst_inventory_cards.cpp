@@ -5,12 +5,15 @@
 
 #include "features/inventory/widgets/inventory_alerts_drawer.h"
 #include "features/inventory/widgets/medicine_cards.h"
+#include "core/clock_transitions.h"
+#include "support/mock_clock.h"
 #include "support/widget_fit.h"
 
 #include <QtTest>
 
 using namespace kelvora;
 using namespace kelvora::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -110,6 +113,56 @@ private slots:
             QCOMPARE(view.cardGeometry(0).oneRow, content >= 400);
             saveGrab(&view, QStringLiteral("medicine_cards_%1").arg(content));
         }
+    }
+
+    void selectionTurnsOverTwoHundredMilliseconds()
+    {
+        MockClock clock;
+        auto rows = std::make_shared<std::vector<MedicineListItemDto>>();
+        for (const char* id : {"m-1", "m-2"}) {
+            rows->push_back(medicine(50, false, false, false));
+            rows->back().id = QString::fromLatin1(id);
+        }
+        MedicineListModel model;
+        MedicineListView view(&model);
+        view.resize(900, 500);
+        model.show(rows, {}, true);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // A point inside the first card's frame, clear of its content: white unselected, the tint selected.
+        const QPoint inside = view.cardGeometry(0).card.topLeft() + QPoint(6, 30);
+        const auto red = [&] { return qRed(view.viewport()->grab().toImage().pixel(inside)); };
+        QCOMPARE(red(), 255);
+        QSignalSpy steps(model.selectionTransitions(), &ClockTransitions::stepped);
+
+        model.show(rows, {QStringLiteral("m-1")}, true);
+        QCOMPARE(model.selectionAmount(0), 0.0);
+        clock.advance(100ms);
+        QCOMPARE(model.selectionAmount(0), 0.5);
+        QCOMPARE(model.selectionAmount(1), 0.0);
+        QVERIFY(steps.count() >= 5); // the view is asked to repaint on each frame
+        const int halfway = red();
+        QVERIFY2(halfway < 255 && halfway > 243, qPrintable(QString::number(halfway)));
+        clock.advance(100ms);
+        QCOMPARE(model.selectionAmount(0), 1.0);
+        QVERIFY(red() < halfway);
+        // Once arrived, the frames stop.
+        clock.advance(ClockTransitions::frame);
+        QVERIFY(!model.selectionTransitions()->isMoving());
+        QCOMPARE(clock.pendingTimers(), 0);
+
+        // Cleared half way back, it turns again from where it stood, not from either end.
+        model.show(rows, {}, true);
+        clock.advance(100ms);
+        QCOMPARE(model.selectionAmount(0), 0.5);
+        model.show(rows, {QStringLiteral("m-1")}, true);
+        QCOMPARE(model.selectionAmount(0), 0.5);
+        clock.advance(50ms);
+        QCOMPARE(model.selectionAmount(0), 0.625);
+        clock.advance(150ms);
+        QCOMPARE(model.selectionAmount(0), 1.0);
+        clock.advance(ClockTransitions::frame);
+        QCOMPARE(clock.pendingTimers(), 0);
     }
 
     void expiryLine_data()

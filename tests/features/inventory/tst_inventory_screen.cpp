@@ -172,6 +172,7 @@ private slots:
         QTest::mouseClick(part<QPushButton>(QStringLiteral("inventorySelectAll")), Qt::LeftButton);
         QCOMPARE(list().state().selectedIds.size(), 450);
         QCOMPARE(part<QPushButton>(QStringLiteral("inventoryBulkDelete"))->text(), QStringLiteral("Delete (450)"));
+        clock->advance(MedicineListModel::selectionChange); // the cards' frames turned
         saveGrab(screen.get(), QStringLiteral("inventory_selection"));
 
         ConfirmDialog::setNextAnswer(true);

@@ -1,5 +1,6 @@
 #include "features/inventory/widgets/medicine_cards.h"
 
+#include "core/clock_transitions.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "widgets/icons/shell_icons.h"
@@ -7,6 +8,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace kelvora {
 
@@ -124,8 +127,19 @@ MedicineCardPart MedicineCardGeometry::partAt(const QPoint& pos) const
 
 // --- model
 
+MedicineListModel::MedicineListModel(QObject* parent)
+    : QAbstractListModel(parent), m_turning(new ClockTransitions(selectionChange, this))
+{
+}
+
 void MedicineListModel::show(MedicineRows medicines, QSet<QString> selected, bool selectionMode)
 {
+    for (const QString& id : selected)
+        if (!m_selected.contains(id))
+            m_turning->moveTo(id, true);
+    for (const QString& id : std::as_const(m_selected))
+        if (!selected.contains(id))
+            m_turning->moveTo(id, false);
     beginResetModel();
     m_medicines = medicines ? std::move(medicines) : noMedicines();
     m_selected = std::move(selected);
@@ -148,6 +162,14 @@ QVariant MedicineListModel::data(const QModelIndex& index, int role) const
 bool MedicineListModel::isSelected(int row) const
 {
     return row >= 0 && row < medicineCount() && m_selected.contains(medicine(row).id);
+}
+
+double MedicineListModel::selectionAmount(int row) const
+{
+    if (row < 0 || row >= medicineCount())
+        return 0;
+    const bool selected = isSelected(row);
+    return m_turning->isMoving() ? m_turning->value(medicine(row).id, selected) : (selected ? 1.0 : 0.0);
 }
 
 // --- delegate
@@ -222,22 +244,30 @@ void MedicineCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool current = (option.state & QStyle::State_HasFocus) != 0;
-    paintCard(p, option.rect, m_model->medicine(index.row()), m_model->isSelected(index.row()), current);
+    paintCard(p, option.rect, m_model->medicine(index.row()), m_model->isSelected(index.row()),
+              m_model->selectionAmount(index.row()), current);
     p->restore();
 }
 
 void MedicineCardDelegate::paintCard(QPainter* p, const QRect& item, const MedicineListItemDto& m, bool selected,
-                                     bool current) const
+                                     double selectedAmount, bool current) const
 {
     const MedicineCardGeometry g = geometry(item, m_model->selectionMode(), m_withHistory, offersAllowBilling(m));
-    QColor tint = kTeal;
-    tint.setAlphaF(0.05);
-    p->setPen(selected ? QPen(kTeal, 2) : QPen(current ? AppColors::primary : AppColors::border, 1));
+    // The frame between unselected and selected: border colour and width, and the tint, `selectedAmount` of the way.
+    const double f = std::clamp(selectedAmount, 0.0, 1.0);
+    const QColor from = current ? AppColors::primary : AppColors::border;
+    const QColor border = QColor::fromRgbF(float(from.redF() + (kTeal.redF() - from.redF()) * f),
+                                           float(from.greenF() + (kTeal.greenF() - from.greenF()) * f),
+                                           float(from.blueF() + (kTeal.blueF() - from.blueF()) * f));
+    const QRectF frame = QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5);
+    p->setPen(QPen(border, 1.0 + f));
     p->setBrush(AppColors::white);
-    p->drawRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    if (selected) {
+    p->drawRoundedRect(frame, 12, 12);
+    if (f > 0) {
+        QColor tint = kTeal;
+        tint.setAlphaF(float(0.05 * f));
         p->setBrush(tint);
-        p->drawRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p->drawRoundedRect(frame, 12, 12);
     }
 
     if (!g.checkbox.isEmpty()) {
@@ -353,6 +383,7 @@ MedicineListView::MedicineListView(MedicineListModel* model, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &CardListView::cardClicked, this,
             [this](int row, int part) { Q_EMIT partClicked(row, MedicineCardPart(part)); });
+    connect(model->selectionTransitions(), &ClockTransitions::stepped, viewport(), qOverload<>(&QWidget::update));
 }
 
 MedicineCardGeometry MedicineListView::cardGeometry(int row) const

@@ -10,9 +10,13 @@
 // divider; the rack location; then the selling price, the expiry and the stock, the Allow Billing switch
 // (only for a batch billing would refuse: expired, or no stock) and the History, Edit and Delete buttons.
 // From a content width of 400 pixels the figures and the buttons stand in one row, below it in two.
+// A card's frame turns from unselected (white, thin grey border) to selected (a faint teal tint, a 2-pixel
+// teal border) and back over 200 ms on the clock.
 
 #include "features/inventory/providers/inventory_page_cache.h"
 #include "widgets/card_list_view.h"
+
+#include <chrono>
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -66,11 +70,16 @@ struct MedicineCardGeometry {
     MedicineCardPart partAt(const QPoint& pos) const;
 };
 
+class ClockTransitions;
+
 class MedicineListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    static constexpr std::chrono::milliseconds selectionChange{200};
 
+    explicit MedicineListModel(QObject* parent = nullptr);
+
+    // Cards whose selection changes from the rows shown before turn over `selectionChange`.
     void show(MedicineRows medicines, QSet<QString> selected, bool selectionMode);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -80,8 +89,13 @@ public:
     const MedicineListItemDto& medicine(int row) const { return m_medicines->at(size_t(row)); }
     bool selectionMode() const { return m_selectionMode; }
     bool isSelected(int row) const;
+    // How far the card of `row` has turned towards selected: 0 unselected .. 1 selected.
+    double selectionAmount(int row) const;
+    // Moves while a card's selection turns; the view repaints on each step.
+    ClockTransitions* selectionTransitions() const { return m_turning; }
 
 private:
+    ClockTransitions* m_turning;
     MedicineRows m_medicines = noMedicines();
     QSet<QString> m_selected;
     bool m_selectionMode = false;
@@ -117,7 +131,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    void paintCard(QPainter* p, const QRect& item, const MedicineListItemDto& m, bool selected, bool current) const;
+    void paintCard(QPainter* p, const QRect& item, const MedicineListItemDto& m, bool selected, double selectedAmount,
+                   bool current) const;
 
     const MedicineListModel* m_model;
     int m_rowWidth = 800;
