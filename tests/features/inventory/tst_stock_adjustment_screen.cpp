@@ -1,7 +1,8 @@
 // The stock adjustments screen over the stand-in server: empty at first with its way to the sheet; the
 // sheet used by keyboard (its messages, the medicine found by name, the type, quantity and reason) until
 // "Stock adjustment recorded" and the medicine's stock moved on the server; a refusal told as a toast
-// while rows are listed; the chips; and the holder gone once screen and sheet have gone. With
+// while rows are listed; the sheet at the foot of the screen with the list above still in use, one at a
+// time, closed by Esc; the chips; and the holder gone once screen and sheet have gone. With
 // KELVORA_GRAB_DIR set, the sheet with its messages and the listed adjustments are pictured there.
 
 #include "inventory_rig.h"
@@ -47,9 +48,8 @@ class TestStockAdjustmentScreen : public QObject {
     std::unique_ptr<StockAdjustmentScreen> showScreen()
     {
         auto screen = std::make_unique<StockAdjustmentScreen>(*rig.container);
-        screen->resize(900, 700);
-        screen->show();
-        [&] { QVERIFY(QTest::qWaitForWindowExposed(screen.get())); }();
+        screen->resize(900, 760);
+        [&] { QVERIFY(showActive(*screen)); }();
         [&] { QVERIFY(settleNetwork()); }();
         return screen;
     }
@@ -70,10 +70,13 @@ private slots:
         QCOMPARE(in<QLabel>(screen.get(), QStringLiteral("stockAdjustmentsEmpty"))->text(),
                  QStringLiteral("No stock adjustments yet"));
         QTest::mouseClick(in<QPushButton>(screen.get(), QStringLiteral("createFirstAdjustment")), Qt::LeftButton);
-        auto* sheet = shownTopLevel<AddAdjustmentSheet>(QStringLiteral("newAdjustmentSheet"));
-        QVERIFY(sheet);
-        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        AddAdjustmentSheet* sheet = screen->sheet();
+        QVERIFY(sheet && sheet->isVisible());
         QCOMPARE(sheet->chosenType(), StockAdjustmentType::manualCorrection);
+        // In the screen's own window, at its foot, the search field ready for typing.
+        QCOMPARE(sheet->window(), screen.get());
+        QCOMPARE(sheet->geometry().bottom(), screen->rect().bottom());
+        QCOMPARE(QApplication::focusWidget(), in<QLineEdit>(sheet, QStringLiteral("adjustmentMedicineSearch")));
 
         // Submitted empty: a message under each field, nothing sent.
         auto* search = in<QLineEdit>(sheet, QStringLiteral("adjustmentMedicineSearch"));
@@ -130,7 +133,7 @@ private slots:
         QTest::keyClick(quantity, Qt::Key_Return);
         QVERIFY(settleNetwork());
         QVERIFY(toastMessages().contains(QStringLiteral("Stock adjustment recorded")));
-        QVERIFY(!shownTopLevel<AddAdjustmentSheet>(QStringLiteral("newAdjustmentSheet")));
+        QVERIFY(!screen->sheet() || !screen->sheet()->isVisible());
         QCOMPARE(rig.get(QStringLiteral("/api/medicine/") + medicineId)["stockQuantity"].get<double>(), before - 2.5);
         const auto bodies = rig.server.requestBodies(QStringLiteral("/api/stockadjustment"), QStringLiteral("POST"));
         QVERIFY(bodies && bodies->size() == 1);
@@ -149,8 +152,9 @@ private slots:
         saveGrab(screen.get(), QStringLiteral("stock_adjustments"));
 
         // A refusal while rows are listed is told by a toast, and the sheet keeps what was typed.
-        AddAdjustmentSheet* again = screen->showAddAdjustmentSheet();
-        QVERIFY(QTest::qWaitForWindowExposed(again));
+        QTest::mouseClick(in<QPushButton>(screen.get(), QStringLiteral("newAdjustment")), Qt::LeftButton);
+        const QPointer<AddAdjustmentSheet> again = screen->sheet();
+        QVERIFY(again && again->isVisible());
         Medicine chosen;
         chosen.id = medicineId;
         chosen.name = QStringLiteral("Chosen");
@@ -166,11 +170,30 @@ private slots:
         QCOMPARE(in<QLineEdit>(again, QStringLiteral("adjustmentQuantity"))->text(), QStringLiteral("3"));
         QVERIFY(in<QPushButton>(again, QStringLiteral("adjustmentSubmit"))->isEnabled());
 
-        // The holder stays while the sheet is open after the screen has gone, and goes with the sheet.
-        again->setParent(nullptr, Qt::Dialog);
-        screen.reset();
+        // The list beside the open sheet stays in use: a chip narrows it, and the sheet keeps its fields.
+        QTest::mouseClick(in<QPushButton>(screen.get(), QStringLiteral("adjustmentChipPurchase")), Qt::LeftButton);
+        QCOMPARE(in<QLabel>(screen.get(), QStringLiteral("stockAdjustmentsEmpty"))->text(), QStringLiteral("No Purchase adjustments"));
+        QTest::mouseClick(in<QPushButton>(screen.get(), QStringLiteral("adjustmentChipAll")), Qt::LeftButton);
+        QVERIFY(screen->list()->isVisible());
+        QVERIFY(screen->list()->geometry().bottom() < again->geometry().top());
+        // Asked again, the open sheet is the one shown, with what was typed, the focus on its first field.
+        QTest::mouseClick(in<QPushButton>(screen.get(), QStringLiteral("newAdjustment")), Qt::LeftButton);
+        QCOMPARE(screen->sheet(), again);
+        QCOMPARE(screen->findChildren<AddAdjustmentSheet*>().size(), 1);
+        QCOMPARE(in<QLineEdit>(again, QStringLiteral("adjustmentQuantity"))->text(), QStringLiteral("3"));
+        QCOMPARE(QApplication::focusWidget(), in<QLineEdit>(again, QStringLiteral("adjustmentQuantity")));
+        saveGrab(screen.get(), QStringLiteral("stock_adjustments_with_sheet"));
+
+        // Esc closes the sheet alone; the screen stays.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!again || !again->isVisible());
+        QVERIFY(screen->isVisible());
         QVERIFY(rig.container->exists(stockAdjustmentProvider));
-        delete again;
+
+        // Closing the screen with its sheet open lets the holder go.
+        screen->showAddAdjustmentSheet();
+        QVERIFY(screen->sheet()->isVisible());
+        screen.reset();
         QVERIFY(!rig.container->exists(stockAdjustmentProvider));
     }
 };

@@ -131,6 +131,11 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* 
     m_states->addWidget(m_list);
     m_body->setContent(content);
     column->addWidget(m_body, 1);
+    // The sheet's place, under the list: as wide as the screen up to the sheet's widest, centred.
+    m_foot = new QHBoxLayout;
+    m_foot->addStretch(1);
+    m_foot->addStretch(1);
+    column->addLayout(m_foot);
 
     connect(add, &QPushButton::clicked, this, [this] { showAddAdjustmentSheet(); });
     connect(first, &QPushButton::clicked, this, [this] { showAddAdjustmentSheet(); });
@@ -189,12 +194,23 @@ void StockAdjustmentScreen::askNextPageWhenLoaderShows()
         m_scope.read(stockAdjustmentProvider).loadAdjustments(false);
 }
 
+AddAdjustmentSheet* StockAdjustmentScreen::sheet() const
+{
+    return m_sheet;
+}
+
 AddAdjustmentSheet* StockAdjustmentScreen::showAddAdjustmentSheet()
 {
-    auto* sheet = new AddAdjustmentSheet(m_scope, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->show();
-    return sheet;
+    // One sheet at a time: asked again, the open one keeps what is typed and takes the focus.
+    if (!m_sheet) {
+        m_sheet = new AddAdjustmentSheet(m_scope, this);
+        // A closed sheet is gone for good (it is deleted a moment later): the next asks for a new one.
+        connect(m_sheet, &AddAdjustmentSheet::closed, this, [this] { m_sheet = nullptr; });
+        m_foot->insertWidget(1, m_sheet, 100);
+        m_sheet->show();
+    }
+    m_sheet->focusFirstField();
+    return m_sheet;
 }
 
 } // namespace kelvora

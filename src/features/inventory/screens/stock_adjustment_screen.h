@@ -11,6 +11,7 @@
 class QLabel;
 class QPushButton;
 class QStackedLayout;
+class QHBoxLayout;
 
 namespace kelvora {
 
@@ -41,8 +42,9 @@ public:
     StockAdjustmentScreen(ProviderContainer& scope, QWidget* parent = nullptr);
     ~StockAdjustmentScreen() override;
 
-    // Opens the sheet of a new adjustment over this screen.
+    // Opens the sheet of a new adjustment at the foot of this screen, or focuses the one already open.
     AddAdjustmentSheet* showAddAdjustmentSheet();
+    AddAdjustmentSheet* sheet() const;
 
     StockAdjustmentListModel* listModel() const { return m_model; }
     StockAdjustmentList* list() const { return m_list; }
@@ -54,6 +56,8 @@ private:
     ProviderContainer& m_scope;
     StockAdjustmentViews m_views;
     HolderFollower* m_follower = nullptr;
+    QHBoxLayout* m_foot = nullptr;
+    QPointer<AddAdjustmentSheet> m_sheet;
     QList<QPushButton*> m_chips;
     LoadStateStack* m_body = nullptr;
     QStackedLayout* m_states = nullptr;

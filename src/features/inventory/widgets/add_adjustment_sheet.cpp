@@ -68,24 +68,40 @@ QString typeStyle(StockAdjustmentType type, bool chosen)
 
 } // namespace
 
-AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* parent)
-    : QDialog(parent), m_scope(scope), m_views(scope), m_searchTimer(new Timer(this))
+AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* screen)
+    : QFrame(screen), m_scope(scope), m_views(scope), m_searchTimer(new Timer(this))
 {
     setObjectName(QStringLiteral("newAdjustmentSheet"));
-    setWindowTitle(QStringLiteral("New Stock Adjustment"));
-    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose);
     setMinimumWidth(480);
-    setStyleSheet(QStringLiteral("QDialog#newAdjustmentSheet { background: white; }") + QString::fromLatin1(kField));
+    setMaximumWidth(widest);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setStyleSheet(QStringLiteral("QFrame#newAdjustmentSheet { background: white; border: 1px solid #D1D5DB;"
+                                 " border-bottom: none; border-top-left-radius: 16px; border-top-right-radius: 16px; }")
+                  + QString::fromLatin1(kField));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 12, 24, 20);
+    column->setContentsMargins(24, 10, 24, 16);
     column->setSpacing(8);
     auto* handle = new QFrame(this);
     handle->setFixedSize(40, 4);
     handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
+    auto* head = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("New Stock Adjustment"), this);
     title->setFont(interFont(18, QFont::Bold));
-    column->addWidget(title);
+    auto* closeMark = new QPushButton(this);
+    closeMark->setObjectName(QStringLiteral("adjustmentSheetClose"));
+    closeMark->setToolTip(QStringLiteral("Close"));
+    closeMark->setIcon(shellIcon(QStringLiteral("close"), AppColors::textGrey, 18));
+    closeMark->setFixedSize(28, 28);
+    closeMark->setCursor(Qt::PointingHandCursor);
+    closeMark->setFocusPolicy(Qt::NoFocus);
+    closeMark->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"
+                                        "QPushButton:hover { background: #F3F4F6; border-radius: 14px; }"));
+    connect(closeMark, &QPushButton::clicked, this, &QWidget::close);
+    head->addWidget(title, 1);
+    head->addWidget(closeMark);
+    column->addLayout(head);
 
     column->addWidget(caption(QStringLiteral("Medicine *"), this));
     m_search = new QLineEdit(this);
@@ -184,7 +200,6 @@ AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* parent
     m_submit = new QPushButton(QStringLiteral("Submit Adjustment"), this);
     m_submit->setObjectName(QStringLiteral("adjustmentSubmit"));
     m_submit->setMinimumHeight(44);
-    m_submit->setDefault(true);
     m_submit->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 10px;"
                                            " font-weight: 600; font-size: 14px; } QPushButton:disabled { background: #99D5CF; }"));
     m_submitting = new BusyMark(m_submit, 20, AppColors::white, BusyMark::Shape::Arc);
@@ -194,8 +209,19 @@ AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* parent
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(searchDelay);
     connect(m_search, &QLineEdit::textEdited, this, &AddAdjustmentSheet::onSearchChanged);
-    // Down from the field goes into the hits; Enter there chooses one.
+    // Down from the field goes into the hits, where Enter chooses one; Enter in a field submits; Esc
+    // closes the sheet (and only the sheet, when its screen is a page of its own).
     catchKeys(this, [this](const QKeyEvent& key, QWidget* target, bool act) {
+        if (key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier) {
+            if (act)
+                close();
+            return true;
+        }
+        if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && qobject_cast<QLineEdit*>(target)) {
+            if (act)
+                submit();
+            return true;
+        }
         if (target != m_search || key.key() != Qt::Key_Down || !m_hits->isVisible() || m_hits->count() == 0)
             return false;
         if (act) {
@@ -241,6 +267,18 @@ AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* parent
         },
         this);
     showChoice();
+}
+
+void AddAdjustmentSheet::focusFirstField()
+{
+    (m_medicine ? m_quantity : m_search)->setFocus(Qt::OtherFocusReason);
+}
+
+void AddAdjustmentSheet::closeEvent(QCloseEvent* event)
+{
+    m_searchTimer->stop();
+    QFrame::closeEvent(event);
+    Q_EMIT closed();
 }
 
 void AddAdjustmentSheet::onSearchChanged(const QString& text)
@@ -348,7 +386,7 @@ QCoro::Task<void> AddAdjustmentSheet::submit()
     if (added) {
         AppNotification::show(parentWidget() ? parentWidget() : this, QStringLiteral("Stock adjustment recorded"),
                               AppNotificationType::Success);
-        accept();
+        close();
         co_return;
     }
     // With rows listed the screen shows no error view, so the refusal is told here.

@@ -5,13 +5,18 @@
 // each message under its field; an accepted adjustment closes the sheet with a success toast, a refused
 // one keeps everything typed and shows the server's message as an error toast. The sheet keeps the
 // adjustment holder alive while it is shown.
+//
+// The sheet stands at the foot of the stock adjustments screen, under its list, with rounded top
+// corners: the list above stays in view and in use (scrolling, the chips, a next page), and the rest of
+// the window with it. Esc closes the sheet, as does its close mark; nothing asks first, as typing in
+// it is quickly done again.
 
 #include "features/inventory/models/stock_adjustment.h"
 #include "features/inventory/screens/stock_adjustment_screen.h"
 #include "models/medicine.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
+#include <QFrame>
 
 #include <chrono>
 #include <optional>
@@ -29,13 +34,19 @@ class HolderFollower;
 class ProviderContainer;
 class Timer;
 
-class AddAdjustmentSheet : public QDialog {
+class AddAdjustmentSheet : public QFrame {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds searchDelay{300};
     static constexpr int reasonLimit = 500;
+    // At most this wide, centred at the foot of its screen.
+    static constexpr int widest = 760;
 
-    AddAdjustmentSheet(ProviderContainer& scope, QWidget* parent = nullptr);
+    // `screen` is the view the sheet stands in; the sheet goes with it.
+    AddAdjustmentSheet(ProviderContainer& scope, QWidget* screen);
+
+    // Focuses the first field still to fill: the medicine search, or the quantity once one is chosen.
+    void focusFirstField();
 
     // Validates, then sends; what a press of "Submit Adjustment" does.
     QCoro::Task<void> submit();
@@ -46,6 +57,12 @@ public:
     std::optional<Medicine> chosenMedicine() const { return m_medicine; }
     StockAdjustmentType chosenType() const { return m_type; }
     QListWidget* hitList() const { return m_hits; }
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void onSearchChanged(const QString& text);
