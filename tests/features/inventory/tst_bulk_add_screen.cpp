@@ -7,9 +7,9 @@
 #include "core/date_text.h"
 #include "features/inventory/providers/bulk_add_provider.h"
 #include "features/inventory/screens/bulk_add_screen.h"
-#include "features/inventory/widgets/bulk_add_cards.h"
+#include "features/inventory/widgets/bulk_row_cards.h"
 #include "features/inventory/widgets/bulk_add_grid.h"
-#include "features/inventory/widgets/bulk_add_item_sheet.h"
+#include "features/inventory/widgets/bulk_item_sheet.h"
 #include "features/inventory/widgets/master_search_card.h"
 #include "inventory_rig.h"
 #include "support/await.h"
@@ -241,11 +241,11 @@ private slots:
         screen->resize(599, 900);
         QVERIFY(screen->isCompact());
         QVERIFY(!screen->grid()->isVisibleTo(screen));
-        BulkAddCardList* cards = screen->cards();
+        BulkCardList* cards = screen->cards();
         QVERIFY(cards->isVisibleTo(screen));
         QCOMPARE(cards->model()->rowCount(), 5);
-        QCOMPARE(cards->model()->index(0, 0).data(BulkAddCardsModel::TitleRole).toString(), QStringLiteral("New Item"));
-        QCOMPARE(cards->model()->index(0, 0).data(BulkAddCardsModel::SecondLineRole).toStringList().first(),
+        QCOMPARE(cards->model()->index(0, 0).data(BulkCardsModel::TitleRole).toString(), QStringLiteral("New Item"));
+        QCOMPARE(cards->model()->index(0, 0).data(BulkCardsModel::SecondLineRole).toStringList().first(),
                  QStringLiteral("Expiry:\t—"));
 
         // The floating button adds a row; a card's bin removes its row at once.
@@ -256,17 +256,17 @@ private slots:
 
         // A card opens its row's sheet at 70 % of the page, dragged between 40 % and 95 %.
         QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->visualRect(cards->model()->index(0, 0)).center());
-        BulkAddItemSheet* sheet = screen->sheet();
+        BulkItemSheet* sheet = screen->sheet();
         QVERIFY(sheet);
-        QCOMPARE(sheet->height(), int(std::lround(900 * BulkAddItemSheet::kOpenShare)));
+        QCOMPARE(sheet->height(), int(std::lround(900 * BulkItemSheet::kOpenShare)));
         QWidget* handle = sheet->handle();
         QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
         QTest::mouseMove(handle, handle->rect().center() + QPoint(0, 800));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->rect().center() + QPoint(0, 800));
-        QCOMPARE(sheet->heightShare(), BulkAddItemSheet::kMinShare);
+        QCOMPARE(sheet->heightShare(), BulkItemSheet::kMinShare);
         sheet->setHeightShare(2);
-        QCOMPARE(sheet->heightShare(), BulkAddItemSheet::kMaxShare);
-        sheet->setHeightShare(BulkAddItemSheet::kOpenShare);
+        QCOMPARE(sheet->heightShare(), BulkItemSheet::kMaxShare);
+        sheet->setHeightShare(BulkItemSheet::kOpenShare);
 
         // Typed into the sheet, written into the row at once; the card follows.
         const BulkAddItemPtr row = screen->holder().state().items[0];
@@ -274,7 +274,7 @@ private slots:
         name->setFocus();
         typeText(QStringLiteral("Zincovit"));
         QCOMPARE(row->name, QStringLiteral("Zincovit"));
-        QCOMPARE(cards->model()->index(0, 0).data(BulkAddCardsModel::TitleRole).toString(), QStringLiteral("Zincovit"));
+        QCOMPARE(cards->model()->index(0, 0).data(BulkCardsModel::TitleRole).toString(), QStringLiteral("Zincovit"));
         QLineEdit* expiry = sheet->field(QStringLiteral("Expiry (MM/YY)"));
         expiry->setFocus();
         typeText(QStringLiteral("06"));

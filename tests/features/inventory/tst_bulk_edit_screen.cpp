@@ -1,12 +1,14 @@
 // The bulk edit page against the stand-in server: a search that finds 120 medicines gives three pages;
 // rows edited by keyboard, paging asks first (Cancel keeps the edits, Proceed drops them), the save sends
 // exactly the changed rows, a refused update marks its row red with the banner and one snack bar, and
-// leaving the page asks first too.
+// leaving the page asks first too. Below 600 px the rows are cards, each editing its row in a sheet.
 
 #include "core/widgets/app_notification.h"
 #include "features/inventory/providers/bulk_edit_provider.h"
 #include "features/inventory/screens/bulk_edit_screen.h"
 #include "features/inventory/widgets/bulk_edit_grid.h"
+#include "features/inventory/widgets/bulk_item_sheet.h"
+#include "features/inventory/widgets/bulk_row_cards.h"
 #include "inventory_rig.h"
 #include "support/await.h"
 #include "support/mock_clock.h"
@@ -193,6 +195,106 @@ private slots:
         QCOMPARE(button(screen, "bulkEditSave")->text(), QStringLiteral("Save (2)"));
         QTest::qWait(50);
         saveGrab(screen, QStringLiteral("bulk_edit_599"));
+        delete screen;
+    }
+
+    void narrowWindowEditsThroughCardsAndTheSheet()
+    {
+        for (const auto& [name, batch] : {std::pair{"Compactedit A", "CE-1"}, std::pair{"Compactedit B", "CE-2"}}) {
+            const auto reply = rig.server.sendJson("POST", QStringLiteral("/api/medicine"),
+                                                   json{{"name", name}, {"batchNumber", batch}, {"stockQuantity", 10.0},
+                                                        {"mrpPrice", 50.0}, {"sellingPrice", 45.0}, {"gstPercent", 12.0},
+                                                        {"minStockLevel", 0.0}, {"unit", "Strip"},
+                                                        {"expiryDate", "2026-06-15T00:00:00.000Z"}},
+                                                   rig.token);
+            QCOMPARE(reply.status, 201);
+        }
+        auto* screen = new BulkEditScreen(*rig.container);
+        screen->resize(480, 800);
+        QVERIFY(showActive(*screen));
+        QVERIFY(settleNetwork());
+        BulkEditNotifier& holder = screen->holder();
+        holder.loadMedicines(1, QStringLiteral("Compactedit"));
+        QVERIFY(settleNetwork());
+        QVERIFY(screen->isCompact());
+        QVERIFY(!screen->grid()->isVisibleTo(screen));
+
+        // One card a row of the page, without a bin: a click anywhere on it opens its row's sheet.
+        BulkCardList* cards = screen->cards();
+        QVERIFY(cards->isVisibleTo(screen));
+        QCOMPARE(cards->model()->rowCount(), 2);
+        const QModelIndex first = cards->model()->index(0, 0);
+        QCOMPARE(first.data(BulkCardsModel::TitleRole).toString(), QStringLiteral("Compactedit A"));
+        QCOMPARE(first.data(BulkCardsModel::FirstLineRole).toStringList(),
+                 (QStringList{"Batch:\tCE-1", "Qty:\t10.0", "MRP:\t₹50.0"}));
+        QCOMPARE(first.data(BulkCardsModel::SecondLineRole).toStringList(),
+                 (QStringList{"Expiry:\t06/26", "GST:\t12.0%", "Status:\tPending"}));
+        QTest::qWait(50);
+        saveGrab(screen, QStringLiteral("bulk_edit_compact_cards"));
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->binRect(0).center());
+        QCOMPARE(holder.state().items.size(), size_t(2));
+        BulkItemSheet* sheet = screen->sheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->geometry(), QRect(0, BulkItemSheet::kFullHeightTop, 480, 800 - BulkItemSheet::kFullHeightTop));
+        QVERIFY(!sheet->findChild<QPushButton*>(QStringLiteral("sheetSearch")));
+
+        // The name and batch only show (an update does not carry them); a level of 0 shows blank.
+        const BulkEditItemPtr row = holder.state().items[0];
+        QVERIFY(sheet->field(QStringLiteral("Medicine Name *"))->isReadOnly());
+        QVERIFY(sheet->field(QStringLiteral("Batch Number *"))->isReadOnly());
+        QCOMPARE(sheet->field(QStringLiteral("Batch Number *"))->text(), QStringLiteral("CE-1"));
+        QCOMPARE(sheet->field(QStringLiteral("Min Alert"))->text(), QString());
+
+        // Typed into the sheet, written into the row at once; the card and the save button follow.
+        QLineEdit* qty = sheet->field(QStringLiteral("Quantity"));
+        qty->setFocus();
+        qty->selectAll();
+        typeText(QStringLiteral("77"));
+        QCOMPARE(row->stockQuantity, 77.0);
+        QCOMPARE(first.data(BulkCardsModel::FirstLineRole).toStringList().at(1), QStringLiteral("Qty:\t77.0"));
+        QCOMPARE(first.data(BulkCardsModel::SecondLineRole).toStringList().at(2), QStringLiteral("Status:\tPending"));
+        QCOMPARE(button(screen, "bulkEditSave")->text(), QStringLiteral("Save (1)"));
+        // The stored month typed again keeps the stored day; a partial entry deletes nothing.
+        const std::optional<QDateTime> storedExpiry = row->expiryDate;
+        QLineEdit* expiry = sheet->field(QStringLiteral("Expiry (MM/YY)"));
+        QCOMPARE(expiry->text(), QStringLiteral("06/26"));
+        expiry->setFocus();
+        expiry->selectAll();
+        typeText(QStringLiteral("0"));
+        QCOMPARE(row->expiryDate, storedExpiry);
+        typeText(QStringLiteral("626"));
+        QCOMPARE(expiry->text(), QStringLiteral("06/26"));
+        QCOMPARE(row->expiryDate, storedExpiry);
+        QCOMPARE(holder.state().dirtyCount(), 1);
+        QTest::qWait(50);
+        saveGrab(screen, QStringLiteral("bulk_edit_compact_sheet"));
+
+        // The page's save sends the row; the sheet goes on editing the row that replaced it.
+        const json body = row->toApiPayload();
+        QVERIFY(rig.server.clearRequestCounts());
+        button(screen, "bulkEditSave")->click();
+        QVERIFY(settleNetwork());
+        const auto bodies = rig.server.requestBodies(QStringLiteral("/api/medicine/"), QStringLiteral("PUT"));
+        QVERIFY(bodies);
+        QCOMPARE(bodies->size(), 1);
+        QCOMPARE(json::parse(bodies->at(0).toStdString()).dump(), body.dump());
+        QCOMPARE(json::parse(bodies->at(0).toStdString())["stockQuantity"].dump(), std::string("77.0"));
+        const BulkEditItemPtr saved = holder.state().items[0];
+        QVERIFY(saved != row);
+        QCOMPARE(sheet->rowObject(), static_cast<const void*>(saved.get()));
+        QCOMPARE(first.data(BulkCardsModel::SecondLineRole).toStringList().at(2), QStringLiteral("Status:\tSaved"));
+        QLineEdit* free = sheet->field(QStringLiteral("Free Qty"));
+        free->setFocus();
+        typeText(QStringLiteral("3"));
+        QCOMPARE(saved->freeQuantity, 3.0);
+        QCOMPARE(holder.state().dirtyCount(), 1);
+
+        // Wide again: the sheet goes, the grid shows the same rows.
+        screen->resize(900, 800);
+        settleEvents();
+        QVERIFY(!screen->sheet());
+        QVERIFY(screen->grid()->isVisibleTo(screen));
+        QCOMPARE(screen->grid()->model()->index(0, Free).data().toString(), QStringLiteral("3"));
         delete screen;
     }
 

@@ -7,10 +7,10 @@
 #include "core/widgets/busy_mark.h"
 #include "core/widgets/snack_bar.h"
 #include "features/inventory/providers/bulk_add_provider.h"
-#include "features/inventory/widgets/bulk_add_cards.h"
 #include "features/inventory/widgets/bulk_add_grid.h"
-#include "features/inventory/widgets/bulk_add_item_sheet.h"
+#include "features/inventory/widgets/bulk_item_sheet.h"
 #include "features/inventory/widgets/bulk_master_search.h"
+#include "features/inventory/widgets/bulk_row_cards.h"
 #include "features/inventory/widgets/bulk_row_details.h"
 #include "features/inventory/widgets/medicine_form_dialogs.h"
 #include "features/master_data/providers/master_list_provider.h"
@@ -54,16 +54,6 @@ LocalMedicineSources localSources(ProviderContainer& root)
     ProviderContainer* c = &root;
     return {[c](QString text) { return c->read(databaseServiceProvider).searchInventory(std::move(text), 20); },
             [c](QString text) { return c->read(databaseServiceProvider).searchDrugs(std::move(text)); }};
-}
-
-template <class Entry>
-std::vector<std::pair<QString, QString>> activeEntries(const std::vector<Entry>& items)
-{
-    std::vector<std::pair<QString, QString>> out;
-    for (const Entry& e : items)
-        if (e.isActive)
-            out.emplace_back(e.id, e.name);
-    return out;
 }
 
 } // namespace
@@ -175,14 +165,14 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     fitTable();
     bodyColumn->addWidget(sideways, 1);
     m_table = sideways;
-    m_cards = new BulkAddCardList(body);
+    m_cards = new BulkCardList(true, body);
     m_cards->setViewportBottomMargin(72); // room for the floating button
     bodyColumn->addWidget(m_cards, 1);
     connect(m_cards, &CardListView::cardClicked, this, [this](int row, int part) {
         const BulkAddItems& items = holder().state().items;
         if (row < 0 || row >= int(items.size()))
             return;
-        if (part == BulkAddCardList::binPart)
+        if (part == BulkCardList::binPart)
             holder().removeItem(items[size_t(row)]->id);
         else
             openSheet(row);
@@ -272,7 +262,7 @@ void BulkAddScreen::applyLayout()
     render(holder().state());
 }
 
-BulkAddItemSheet* BulkAddScreen::sheet() const
+BulkItemSheet* BulkAddScreen::sheet() const
 {
     return m_sheet.data();
 }
@@ -284,14 +274,10 @@ void BulkAddScreen::openSheet(int row)
         return;
     if (m_sheet)
         m_sheet->close();
-    BulkAddItemSheet::Hooks hooks;
-    hooks.changed = [this] { holder().notifyItemChanged(); };
-    hooks.gstRates = [this] { return m_root.read(gstRatesProvider).state(); };
-    hooks.customGst = [this](int at) { openCustomGst(at); };
-    hooks.search = [this](int at) { openRowSearch(at, true); };
-    hooks.categories = [this] { return activeEntries(m_root.read(categoryListProvider).state().items); };
-    hooks.manufacturers = [this] { return activeEntries(m_root.read(manufacturerListProvider).state().items); };
-    m_sheet = new BulkAddItemSheet(items[size_t(row)], row, std::move(hooks), this);
+    BulkItemSheet::Hooks hooks = bulkSheetHooks(m_root, [this] { holder().notifyItemChanged(); });
+    hooks.customGst = [this, row] { openCustomGst(row); };
+    hooks.search = [this, row] { openRowSearch(row, true); };
+    m_sheet = new BulkItemSheet(bulkRowFields(items[size_t(row)]), {}, std::move(hooks), this);
 }
 
 void BulkAddScreen::render(const BulkAddState& s)
@@ -301,7 +287,7 @@ void BulkAddScreen::render(const BulkAddState& s)
     m_grid->setItems(s.items);
     m_cards->cards().setItems(s.items);
     if (m_sheet) {
-        if (std::find(s.items.begin(), s.items.end(), m_sheet->row()) == s.items.end())
+        if (std::none_of(s.items.begin(), s.items.end(), [this](const BulkAddItemPtr& row) { return row.get() == m_sheet->rowObject(); }))
             m_sheet->close(); // its row went (removed, reset, a sign-out)
         else
             m_sheet->refresh();

@@ -17,10 +17,10 @@ class QPushButton;
 
 namespace kelvora {
 
-class BulkAddCardList;
 class BulkAddGrid;
-class BulkAddItemSheet;
 class BulkAddNotifier;
+class BulkCardList;
+class BulkItemSheet;
 class BulkMasterSearch;
 class BusyMark;
 class MasterSearchCard;
@@ -45,8 +45,8 @@ public:
     MasterSearchCard* searchCard() const { return m_search; }
     // Below 600 px: the rows as cards, each opening its editor sheet.
     bool isCompact() const { return m_compact; }
-    BulkAddCardList* cards() const { return m_cards; }
-    BulkAddItemSheet* sheet() const;
+    BulkCardList* cards() const { return m_cards; }
+    BulkItemSheet* sheet() const;
     void openSheet(int row);
 
     // The row search dialog of a row: "Search Medicine for Row #n" from the grid, "Search & Auto-fill
@@ -75,9 +75,9 @@ private:
     BusyMark* m_saving = nullptr;
     QWidget* m_wideOnly[4] = {}; // "+ Add Row", "+ Add 5 Rows", the introduction, "Clear Saved"
     QWidget* m_table = nullptr;
-    BulkAddCardList* m_cards = nullptr;
+    BulkCardList* m_cards = nullptr;
     QWidget* m_addFab = nullptr;
-    QPointer<BulkAddItemSheet> m_sheet;
+    QPointer<BulkItemSheet> m_sheet;
     bool m_compact = false;
     bool m_closing = false;
     std::optional<QString> m_lastMessage;

@@ -8,6 +8,8 @@
 #include "core/widgets/snack_bar.h"
 #include "features/inventory/providers/bulk_edit_provider.h"
 #include "features/inventory/widgets/bulk_edit_grid.h"
+#include "features/inventory/widgets/bulk_item_sheet.h"
+#include "features/inventory/widgets/bulk_row_cards.h"
 #include "features/inventory/widgets/bulk_row_details.h"
 #include "features/inventory/widgets/medicine_form_dialogs.h"
 #include "features/master_data/providers/master_list_provider.h"
@@ -26,6 +28,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvora {
 
@@ -168,9 +172,19 @@ BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
     connect(m_columns, &ResizableTableController::changed, table, fitTable);
     fitTable();
     m_table = sideways;
+    // Below 600 px the rows are cards instead of the table; a card opens its row's sheet.
+    auto* rowsPage = new QWidget(m_body);
+    auto* rowsColumn = new QVBoxLayout(rowsPage);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    rowsColumn->addWidget(sideways, 1);
+    m_cards = new BulkCardList(false, rowsPage);
+    m_cards->setObjectName(QStringLiteral("bulkEditCards"));
+    m_cards->setViewportBottomMargin(80);
+    rowsColumn->addWidget(m_cards, 1);
+    connect(m_cards, &CardListView::cardClicked, this, [this](int row, int) { openSheet(row); });
     m_body->insertWidget(LoadingPage, loading);
     m_body->insertWidget(EmptyPage, empty);
-    m_body->insertWidget(RowsPage, sideways);
+    m_body->insertWidget(RowsPage, rowsPage);
     contentColumn->addWidget(m_body, 1);
 
     // Paging.
@@ -215,6 +229,7 @@ BulkEditScreen::~BulkEditScreen()
     // An open cell editor commits into its row as the grid goes, and the row then asks the holder to
     // publish: the grid goes while the page is still whole, and shows nothing more.
     m_closing = true;
+    delete m_sheet.data();
     delete m_grid;
     m_grid = nullptr;
 }
@@ -273,11 +288,43 @@ void BulkEditScreen::resizeEvent(QResizeEvent* event)
 
 void BulkEditScreen::applyLayout()
 {
+    // Below 600 px the rows are cards; the choice follows every resize and changes no row.
     const bool compact = width() < kCompactBelow;
     if (compact == m_compact && m_save->text().size() > 0)
         return;
     m_compact = compact;
+    m_table->setVisible(!m_compact);
+    m_cards->setVisible(m_compact);
+    if (m_sheet && !m_compact)
+        m_sheet->close();
     render(holder().state());
+}
+
+BulkItemSheet* BulkEditScreen::sheet() const
+{
+    return m_sheet.data();
+}
+
+void BulkEditScreen::openSheet(int row)
+{
+    const BulkEditItems& items = holder().state().items;
+    if (row < 0 || row >= int(items.size()))
+        return;
+    if (m_sheet)
+        m_sheet->close();
+    const BulkEditItemPtr item = items[size_t(row)];
+    BulkItemSheet::Hooks hooks = bulkSheetHooks(m_root, [this] { holder().notifyItemChanged(); });
+    hooks.customGst = [this, id = item->id] {
+        for (const BulkEditItemPtr& r : holder().state().items)
+            if (r->id == id)
+                openCustomGst(r);
+    };
+    BulkItemSheet::Look look;
+    look.title = QStringLiteral("Edit Medicine");
+    look.search = false;
+    look.fullHeight = true;
+    m_sheetId = item->id;
+    m_sheet = new BulkItemSheet(bulkRowFields(item), look, std::move(hooks), this);
 }
 
 void BulkEditScreen::render(const BulkEditState& s)
@@ -285,6 +332,17 @@ void BulkEditScreen::render(const BulkEditState& s)
     if (m_closing)
         return;
     m_grid->setItems(s.items);
+    m_cards->cards().setItems(s.items);
+    if (m_sheet) {
+        // The sheet follows its record: a save hands over a new row object of it; another page closes it.
+        const auto same = std::find_if(s.items.begin(), s.items.end(), [this](const BulkEditItemPtr& r) { return r->id == m_sheetId; });
+        if (same == s.items.end())
+            m_sheet->close();
+        else if (same->get() != m_sheet->rowObject())
+            m_sheet->setRow(bulkRowFields(*same));
+        else
+            m_sheet->refresh();
+    }
     const int dirty = s.dirtyCount();
     m_save->setText(QStringLiteral("%1 (%2)").arg(m_compact ? QStringLiteral("Save") : QStringLiteral("Save Changes")).arg(dirty));
     m_save->setEnabled(!s.isSaving && dirty > 0);
@@ -348,7 +406,8 @@ void BulkEditScreen::openCustomGst(BulkEditItemPtr row)
         return;
     CustomGstRateDialog::Texts texts;
     texts.title = QStringLiteral("Custom GST %");
-    texts.line = QStringLiteral("Enter custom GST rate for this item (e.g. 40, 3, 0.25):");
+    texts.line = m_compact ? QStringLiteral("Enter custom GST rate (e.g. 40, 3, 0.25):")
+                           : QStringLiteral("Enter custom GST rate for this item (e.g. 40, 3, 0.25):");
     texts.label = QStringLiteral("GST %");
     texts.apply = QStringLiteral("Apply");
     auto* dialog = new CustomGstRateDialog(this, texts);

@@ -8,6 +8,7 @@
 
 #include "features/inventory/models/bulk_edit_models.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -20,8 +21,10 @@ class QStackedWidget;
 
 namespace kelvora {
 
+class BulkCardList;
 class BulkEditGrid;
 class BulkEditNotifier;
+class BulkItemSheet;
 class BusyMark;
 class PageWindow;
 class ProviderContainer;
@@ -45,7 +48,11 @@ public:
     BulkEditNotifier& holder() const;
     BulkEditGrid* grid() const { return m_grid; }
     ResizableTableController* columns() const { return m_columns; }
+    // Below 600 px: the page's rows as cards, each opening its row's editor over the page.
     bool isCompact() const { return m_compact; }
+    BulkCardList* cards() const { return m_cards; }
+    BulkItemSheet* sheet() const;
+    void openSheet(int row);
 
     // Runs `action` at once while no row of the page is changed; otherwise after "Proceed" in the
     // "Unsaved Changes" question.
@@ -68,6 +75,9 @@ private:
     ResizableTableHeader* m_header = nullptr;
     BulkEditGrid* m_grid = nullptr;
     QWidget* m_table = nullptr;
+    BulkCardList* m_cards = nullptr;
+    QPointer<BulkItemSheet> m_sheet;
+    QString m_sheetId; // the record the sheet edits (a save replaces its row object)
     QStackedWidget* m_body = nullptr;
     QLineEdit* m_search = nullptr;
     Timer* m_searchTimer = nullptr;

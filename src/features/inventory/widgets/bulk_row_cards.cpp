@@ -1,4 +1,4 @@
-#include "features/inventory/widgets/bulk_add_cards.h"
+#include "features/inventory/widgets/bulk_row_cards.h"
 
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
@@ -6,6 +6,8 @@
 
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace kelvora {
 
@@ -17,20 +19,20 @@ QString withDecimal(double v)
     return formatReal(v);
 }
 
-QString stateText(const BulkAddItem& row)
+QString stateText(const BulkRowFields& row)
 {
-    if (row.isSaved)
+    if (*row.isSaved)
         return QStringLiteral("Saved");
-    return row.errorMessage ? QStringLiteral("Error") : QStringLiteral("Pending");
+    return *row.error ? QStringLiteral("Error") : QStringLiteral("Pending");
 }
 
 class CardDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    CardDelegate(bool bin, QObject* parent) : QStyledItemDelegate(parent), m_bin(bin) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        return {option.rect.width(), BulkAddCardList::kCardHeight};
+        return {option.rect.width(), BulkCardList::kCardHeight};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -48,9 +50,9 @@ public:
         bold.setPixelSize(15);
         p->setFont(bold);
         p->setPen(AppColors::text);
-        const int state = index.data(BulkAddCardsModel::StateRole).toInt(); // 1 saved, 2 error
+        const int state = index.data(BulkCardsModel::StateRole).toInt(); // 1 saved, 2 error
         const QRect titleBox(inner.left(), inner.top(), inner.width() - 60, 22);
-        const QString title = QFontMetrics(bold).elidedText(index.data(BulkAddCardsModel::TitleRole).toString(),
+        const QString title = QFontMetrics(bold).elidedText(index.data(BulkCardsModel::TitleRole).toString(),
                                                             Qt::ElideRight, titleBox.width());
         p->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, title);
         if (state != 0) {
@@ -59,14 +61,15 @@ public:
                           shellIconPixmap(state == 1 ? QStringLiteral("checkCircle") : QStringLiteral("error"),
                                           state == 1 ? AppColors::success : AppColors::error, 16));
         }
-        p->drawPixmap(QRect(inner.right() - 20, inner.top() + 1, 20, 20),
-                      shellIconPixmap(QStringLiteral("delete"), AppColors::error, 20));
+        if (m_bin)
+            p->drawPixmap(QRect(inner.right() - 20, inner.top() + 1, 20, 20),
+                          shellIconPixmap(QStringLiteral("delete"), AppColors::error, 20));
 
         QFont small = option.font;
         small.setPixelSize(12);
         const QFontMetrics sm(small);
         for (int line = 0; line < 2; ++line) {
-            const QStringList items = index.data(line == 0 ? BulkAddCardsModel::FirstLineRole : BulkAddCardsModel::SecondLineRole)
+            const QStringList items = index.data(line == 0 ? BulkCardsModel::FirstLineRole : BulkCardsModel::SecondLineRole)
                                           .toStringList();
             const int y = inner.top() + 30 + line * 24;
             const int third = inner.width() / 3;
@@ -86,57 +89,69 @@ public:
         }
         p->restore();
     }
+
+private:
+    bool m_bin;
 };
 
 } // namespace
 
-void BulkAddCardsModel::setItems(const BulkAddItems& items)
+BulkCardsModel::BulkCardsModel(QString noBatch, QObject* parent) : QAbstractListModel(parent), m_noBatch(std::move(noBatch)) {}
+
+void BulkCardsModel::setRows(std::vector<BulkRowFields> rows)
 {
-    if (items == m_items) {
-        if (!m_items.empty())
+    const bool same = std::equal(rows.begin(), rows.end(), m_rows.begin(), m_rows.end(),
+                                 [](const BulkRowFields& a, const BulkRowFields& b) { return a.keep == b.keep; });
+    if (same) {
+        m_rows = std::move(rows);
+        if (!m_rows.empty())
             Q_EMIT dataChanged(index(0), index(rowCount() - 1));
         return;
     }
     beginResetModel();
-    m_items = items;
+    m_rows = std::move(rows);
     endResetModel();
 }
 
-int BulkAddCardsModel::rowCount(const QModelIndex& parent) const
+int BulkCardsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-QVariant BulkAddCardsModel::data(const QModelIndex& index, int role) const
+QVariant BulkCardsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_items.size()))
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
-    const BulkAddItem& row = *m_items[size_t(index.row())];
+    const BulkRowFields& row = m_rows[size_t(index.row())];
     switch (role) {
     case TitleRole:
     case Qt::DisplayRole:
-        return row.name.trimmed().isEmpty() ? QStringLiteral("New Item") : row.name;
-    case FirstLineRole:
-        return QStringList{QStringLiteral("Batch:\t") + (row.batchNumber && !row.batchNumber->isEmpty() ? *row.batchNumber : QStringLiteral("-")),
-                           QStringLiteral("Qty:\t") + withDecimal(row.stockQuantity),
-                           QStringLiteral("MRP:\t₹") + withDecimal(row.mrp)};
-    case SecondLineRole:
-        return QStringList{QStringLiteral("Expiry:\t") + row.expiryDisplay(),
-                           QStringLiteral("GST:\t") + withDecimal(row.gstPercent) + QLatin1Char('%'),
+        return row.name->trimmed().isEmpty() ? QStringLiteral("New Item") : *row.name;
+    case FirstLineRole: {
+        const QString batch = row.batchText();
+        return QStringList{QStringLiteral("Batch:\t") + (batch.isEmpty() ? m_noBatch : batch),
+                           QStringLiteral("Qty:\t") + withDecimal(*row.stockQuantity),
+                           QStringLiteral("MRP:\t₹") + withDecimal(*row.mrp)};
+    }
+    case SecondLineRole: {
+        const QString expiry = bulkExpiryText(*row.expiryDate);
+        return QStringList{QStringLiteral("Expiry:\t") + (expiry.isEmpty() ? QStringLiteral("—") : expiry),
+                           QStringLiteral("GST:\t") + withDecimal(*row.gstPercent) + QLatin1Char('%'),
                            QStringLiteral("Status:\t") + stateText(row)};
+    }
     case StateRole:
-        return row.isSaved ? 1 : row.errorMessage ? 2 : 0;
+        return *row.isSaved ? 1 : *row.error ? 2 : 0;
     default:
         return {};
     }
 }
 
-BulkAddCardList::BulkAddCardList(QWidget* parent) : CardListView(parent)
+BulkCardList::BulkCardList(bool removable, QWidget* parent) : CardListView(parent), m_removable(removable)
 {
-    setObjectName(QStringLiteral("bulkAddCards"));
-    m_model = new BulkAddCardsModel(this);
+    setObjectName(QStringLiteral("bulkCards"));
+    m_model = new BulkCardsModel(removable ? QStringLiteral("-") : QString(), this);
     setModel(m_model);
-    setItemDelegate(new CardDelegate(this));
+    setItemDelegate(new CardDelegate(removable, this));
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -144,16 +159,16 @@ BulkAddCardList::BulkAddCardList(QWidget* parent) : CardListView(parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { rowsChanged(); });
 }
 
-QRect BulkAddCardList::binRect(int row) const
+QRect BulkCardList::binRect(int row) const
 {
     const QRect item = visualRect(m_model->index(row));
     const QRect inner = item.adjusted(24, 14, -24, -14);
     return QRect(inner.right() - 24, inner.top() - 3, 28, 28);
 }
 
-int BulkAddCardList::partAt(int row, const QPoint& pos) const
+int BulkCardList::partAt(int row, const QPoint& pos) const
 {
-    return binRect(row).contains(pos) ? binPart : cardPart;
+    return m_removable && binRect(row).contains(pos) ? binPart : cardPart;
 }
 
 } // namespace kelvora

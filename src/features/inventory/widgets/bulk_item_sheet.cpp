@@ -1,7 +1,9 @@
-#include "features/inventory/widgets/bulk_add_item_sheet.h"
+#include "features/inventory/widgets/bulk_item_sheet.h"
 
+#include "core/container/provider_container.h"
 #include "core/number_text.h"
 #include "features/inventory/logic/bulk_row_rules.h"
+#include "features/master_data/providers/master_list_provider.h"
 #include "features/purchase/logic/purchase_line_rules.h"
 #include "providers/gst_rates_provider.h"
 
@@ -31,7 +33,8 @@ namespace {
 constexpr double kCustomGst = -1;
 
 const QString kFieldStyle = QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 6px; padding: 6px 8px; background: white; }"
-                                           "QLineEdit:focus { border-color: #0D9488; }");
+                                           "QLineEdit:focus { border-color: #0D9488; }"
+                                           "QLineEdit[readOnly=\"true\"] { background: #F3F4F6; color: #4B5563; }");
 const QString kBadStyle = QStringLiteral("QLineEdit { border: 1px solid #DC2626; border-radius: 6px; padding: 6px 8px; background: white; }");
 
 void showText(QLineEdit* field, const QString& text)
@@ -56,10 +59,31 @@ QLabel* section(const QString& title, QWidget* parent)
     return label;
 }
 
+template <class Entry>
+std::vector<std::pair<QString, QString>> activeEntries(const std::vector<Entry>& items)
+{
+    std::vector<std::pair<QString, QString>> out;
+    for (const Entry& e : items)
+        if (e.isActive)
+            out.emplace_back(e.id, e.name);
+    return out;
+}
+
 } // namespace
 
-BulkAddItemSheet::BulkAddItemSheet(BulkAddItemPtr row, int index, Hooks hooks, QWidget* host)
-    : QFrame(host), m_row(std::move(row)), m_index(index), m_hooks(std::move(hooks)), m_host(host)
+BulkItemSheet::Hooks bulkSheetHooks(ProviderContainer& root, std::function<void()> changed)
+{
+    ProviderContainer* c = &root;
+    BulkItemSheet::Hooks hooks;
+    hooks.changed = std::move(changed);
+    hooks.gstRates = [c] { return c->read(gstRatesProvider).state(); };
+    hooks.categories = [c] { return activeEntries(c->read(categoryListProvider).state().items); };
+    hooks.manufacturers = [c] { return activeEntries(c->read(manufacturerListProvider).state().items); };
+    return hooks;
+}
+
+BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget* host)
+    : QFrame(host), m_row(std::move(row)), m_look(std::move(look)), m_hooks(std::move(hooks)), m_host(host)
 {
     setObjectName(QStringLiteral("bulkItemSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -81,10 +105,15 @@ BulkAddItemSheet::BulkAddItemSheet(BulkAddItemPtr row, int index, Hooks hooks, Q
     gripRow->addWidget(grip, 0, Qt::AlignCenter);
     m_handle->installEventFilter(this);
     column->addWidget(m_handle);
+    if (m_look.fullHeight) {
+        m_handle->setFixedHeight(12);
+        m_handle->setCursor(Qt::ArrowCursor);
+        grip->hide();
+    }
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 0, 8, 4);
-    auto* title = new QLabel(QStringLiteral("Edit Item"), this);
+    auto* title = new QLabel(m_look.title, this);
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
     header->addWidget(title);
     header->addStretch();
@@ -117,14 +146,16 @@ BulkAddItemSheet::BulkAddItemSheet(BulkAddItemPtr row, int index, Hooks hooks, Q
     const auto holder = [this](QWidget* inner) { return inner->parentWidget(); };
 
     form->addWidget(section(QStringLiteral("Medicine"), m_body));
-    auto* search = new QPushButton(QStringLiteral("Search && Auto-fill from Database"), m_body);
-    search->setObjectName(QStringLiteral("sheetSearch"));
-    search->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #0D9488; color: #0F766E; border-radius: 6px; padding: 8px; }"));
-    form->addWidget(search);
-    connect(search, &QPushButton::clicked, this, [this] {
-        if (m_hooks.search)
-            m_hooks.search(m_index);
-    });
+    if (m_look.search) {
+        auto* search = new QPushButton(QStringLiteral("Search && Auto-fill from Database"), m_body);
+        search->setObjectName(QStringLiteral("sheetSearch"));
+        search->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #0D9488; color: #0F766E; border-radius: 6px; padding: 8px; }"));
+        form->addWidget(search);
+        connect(search, &QPushButton::clicked, this, [this] {
+            if (m_hooks.search)
+                m_hooks.search();
+        });
+    }
     pair(holder(addField(QStringLiteral("Medicine Name *"), false, m_body)), nullptr);
     form->addWidget(section(QStringLiteral("Batch & Expiry"), m_body));
     pair(holder(addField(QStringLiteral("Batch Number *"), false, m_body)), holder(addField(QStringLiteral("Expiry (MM/YY)"), false, m_body)));
@@ -198,20 +229,20 @@ BulkAddItemSheet::BulkAddItemSheet(BulkAddItemPtr row, int index, Hooks hooks, Q
         chips->addWidget(chip.box, at / 2, at % 2);
         ++at;
         connect(chip.check, &QCheckBox::toggled, this, [this, unit](bool on) {
-            rules::setUnitOffered(m_row->unitOptions, m_row->sellingPrice, unit, on);
+            rules::setUnitOffered(*m_row.unitOptions, *m_row.sellingPrice, unit, on);
             refreshUnits();
             changed();
         });
         connect(chip.qty, &QLineEdit::textEdited, this, [this, unit](const QString& text) {
             const double ratio = realFromText(text.toStdString()).value_or(1.0);
-            if (!bulk_rows::setRatio(m_row->unitOptions, m_row->unit, unit, ratio))
+            if (!bulk_rows::setRatio(*m_row.unitOptions, *m_row.unit, unit, ratio))
                 return;
-            rules::recalculateUnitPrices(m_row->unitOptions, m_row->sellingPrice);
+            rules::recalculateUnitPrices(*m_row.unitOptions, *m_row.sellingPrice);
             refreshUnits();
             changed();
         });
         connect(chip.price, &QLineEdit::textEdited, this, [this, unit](const QString& text) {
-            if (rules::setUnitPrice(m_row->unitOptions, unit, text))
+            if (rules::setUnitPrice(*m_row.unitOptions, unit, text))
                 changed();
         });
         m_chips[unit] = chip;
@@ -219,60 +250,53 @@ BulkAddItemSheet::BulkAddItemSheet(BulkAddItemPtr row, int index, Hooks hooks, Q
     form->addLayout(chips);
     form->addStretch();
 
-    // What each field writes.
-    BulkAddItem* r = m_row.get();
-    const auto onText = [this](const QString& label, std::function<void(const QString&)> write) {
-        connect(m_fields.at(label), &QLineEdit::textEdited, this, [this, write](const QString& text) {
-            write(text);
-            changed();
-        });
+    // What each field writes, into the row edited at the time (a save may hand over another object).
+    const auto text = [this](std::optional<QString>* BulkRowFields::*member) {
+        return [this, member](const QString& t) { *(m_row.*member) = t; };
     };
-    onText(QStringLiteral("Medicine Name *"), [r](const QString& t) { r->name = t; });
-    onText(QStringLiteral("Batch Number *"), [r](const QString& t) { r->batchNumber = t; });
-    onText(QStringLiteral("Pack"), [r](const QString& t) { r->packSize = t; });
-    onText(QStringLiteral("HSN Code"), [r](const QString& t) { r->hsnCode = t; });
-    onText(QStringLiteral("Generic Name / Salt Name"), [r](const QString& t) { r->genericName = t; });
-    onText(QStringLiteral("Barcode"), [r](const QString& t) { r->barcode = t; });
-    onText(QStringLiteral("Quantity"), [r](const QString& t) { r->stockQuantity = rules::cellNumber(t); });
-    onText(QStringLiteral("Free Qty"), [r](const QString& t) { r->freeQuantity = rules::cellNumber(t); });
-    onText(QStringLiteral("Purchase Price"), [r](const QString& t) { r->purchasePrice = rules::cellNumber(t); });
-    onText(QStringLiteral("MRP"), [r](const QString& t) { r->mrp = rules::cellNumber(t); });
-    onText(QStringLiteral("Selling Price"), [this, r](const QString& t) {
-        r->sellingPrice = rules::cellNumber(t);
-        rules::recalculateUnitPrices(r->unitOptions, r->sellingPrice);
+    const auto textOrNone = [this](std::optional<QString>* BulkRowFields::*member) {
+        return [this, member](const QString& t) { *(m_row.*member) = t.isEmpty() ? std::nullopt : std::optional<QString>(t); };
+    };
+    const auto number = [this](double* BulkRowFields::*member) {
+        return [this, member](const QString& t) { *(m_row.*member) = rules::cellNumber(t); };
+    };
+    onText(QStringLiteral("Medicine Name *"), [this](const QString& t) { *m_row.name = t; });
+    onText(QStringLiteral("Batch Number *"), [this](const QString& t) {
+        if (m_row.batchNumber)
+            *m_row.batchNumber = t;
+    });
+    onText(QStringLiteral("Pack"), text(&BulkRowFields::packSize));
+    onText(QStringLiteral("HSN Code"), text(&BulkRowFields::hsnCode));
+    onText(QStringLiteral("Generic Name / Salt Name"), [this](const QString& t) { *m_row.genericName = t; });
+    onText(QStringLiteral("Barcode"), text(&BulkRowFields::barcode));
+    onText(QStringLiteral("Quantity"), number(&BulkRowFields::stockQuantity));
+    onText(QStringLiteral("Free Qty"), number(&BulkRowFields::freeQuantity));
+    onText(QStringLiteral("Purchase Price"), number(&BulkRowFields::purchasePrice));
+    onText(QStringLiteral("MRP"), number(&BulkRowFields::mrp));
+    onText(QStringLiteral("Selling Price"), [this](const QString& t) {
+        *m_row.sellingPrice = rules::cellNumber(t);
+        rules::recalculateUnitPrices(*m_row.unitOptions, *m_row.sellingPrice);
         refreshUnits();
     });
-    onText(QStringLiteral("Min Alert"), [r](const QString& t) { r->minStockLevel = rules::minAlertFromText(t); });
-    onText(QStringLiteral("Expiry Alert Days"), [r](const QString& t) { r->expiryAlertDays = rules::expiryAlertFromText(t); });
-    const auto noneWhenEmpty = [](const QString& t) { return t.isEmpty() ? std::nullopt : std::optional<QString>(t); };
-    onText(QStringLiteral("Rack No."), [r, noneWhenEmpty](const QString& t) { r->rackNumber = noneWhenEmpty(t); });
-    onText(QStringLiteral("Row"), [r, noneWhenEmpty](const QString& t) { r->rackRow = noneWhenEmpty(t); });
-    onText(QStringLiteral("Col"), [r, noneWhenEmpty](const QString& t) { r->rackColumn = noneWhenEmpty(t); });
+    onText(QStringLiteral("Min Alert"), [this](const QString& t) { *m_row.minStockLevel = rules::minAlertFromText(t); });
+    onText(QStringLiteral("Expiry Alert Days"), [this](const QString& t) { *m_row.expiryAlertDays = rules::expiryAlertFromText(t); });
+    onText(QStringLiteral("Rack No."), textOrNone(&BulkRowFields::rackNumber));
+    onText(QStringLiteral("Row"), textOrNone(&BulkRowFields::rackRow));
+    onText(QStringLiteral("Col"), textOrNone(&BulkRowFields::rackColumn));
+    // The name and batch of a row read from the server only show: its update does not carry them.
+    for (const char* fixed : {"Medicine Name *", "Batch Number *"})
+        m_fields.at(QString::fromLatin1(fixed))->setReadOnly(m_row.nameAndBatchFixed);
 
-    QLineEdit* expiry = m_fields.at(QStringLiteral("Expiry (MM/YY)"));
-    connect(expiry, &QLineEdit::textEdited, this, [this, expiry](const QString& text) {
-        const bulk_rows::ExpiryTyping typed = bulk_rows::typeExpiry(text);
-        if (typed.text) {
-            showText(expiry, *typed.text);
-            expiry->setCursorPosition(int(typed.text->size()));
-        }
-        expiry->setStyleSheet(typed.invalid ? kBadStyle : kFieldStyle);
-        expiry->setToolTip(typed.invalid ? QString::fromLatin1(bulk_rows::kInvalidExpiry) : QString());
-        if (typed.cleared)
-            m_row->expiryDate.reset();
-        else if (typed.expiry)
-            m_row->expiryDate = typed.expiry;
-        changed();
-    });
+    connect(m_fields.at(QStringLiteral("Expiry (MM/YY)")), &QLineEdit::textEdited, this, &BulkItemSheet::typeExpiry);
     // Completing the MRP gives a row without a selling price the MRP as one.
     QLineEdit* mrp = m_fields.at(QStringLiteral("MRP"));
     connect(mrp, &QLineEdit::returnPressed, this, [this] {
         QLineEdit* sell = m_fields.at(QStringLiteral("Selling Price"));
-        if (!sell->text().isEmpty() && m_row->sellingPrice != 0)
+        if (!m_row.editable() || (!sell->text().isEmpty() && *m_row.sellingPrice != 0))
             return;
-        m_row->sellingPrice = m_row->mrp;
-        rules::recalculateUnitPrices(m_row->unitOptions, m_row->sellingPrice);
-        showText(sell, rules::cellText(m_row->sellingPrice));
+        *m_row.sellingPrice = *m_row.mrp;
+        rules::recalculateUnitPrices(*m_row.unitOptions, *m_row.sellingPrice);
+        showText(sell, rules::cellText(*m_row.sellingPrice));
         refreshUnits();
         changed();
     });
@@ -283,46 +307,47 @@ BulkAddItemSheet::BulkAddItemSheet(BulkAddItemPtr row, int index, Hooks hooks, Q
         if (rate == kCustomGst) {
             fillGst();
             if (m_hooks.customGst)
-                m_hooks.customGst(m_index);
+                m_hooks.customGst();
             return;
         }
-        m_row->gstPercent = rate;
+        *m_row.gstPercent = rate;
         changed();
         fillGst();
     });
     QComboBox* unit = m_dropdowns.at(QStringLiteral("Unit"));
     unit->addItems(rules::saleUnits());
     connect(unit, &QComboBox::activated, this, [this, unit](int at) {
-        m_row->unit = unit->itemText(at);
+        *m_row.unit = unit->itemText(at);
         refreshUnits();
         changed();
     });
     QComboBox* schedule = m_dropdowns.at(QStringLiteral("Schedule"));
     schedule->addItems(rules::schedules());
     connect(schedule, &QComboBox::activated, this, [this, schedule](int at) {
-        m_row->schedule = schedule->itemText(at);
+        *m_row.schedule = schedule->itemText(at);
         changed();
     });
-    for (const auto& [label, member] : {std::pair{QStringLiteral("Category"), &BulkAddItem::categoryId},
-                                        std::pair{QStringLiteral("Manufacturer"), &BulkAddItem::manufacturerId}}) {
+    for (const auto& [label, member] : {std::pair{QStringLiteral("Category"), &BulkRowFields::categoryId},
+                                        std::pair{QStringLiteral("Manufacturer"), &BulkRowFields::manufacturerId}}) {
         QComboBox* box = m_dropdowns.at(label);
         connect(box, &QComboBox::activated, this, [this, box, member = member](int at) {
-            (*m_row).*member = box->itemData(at).toString();
+            *(m_row.*member) = box->itemData(at).toString();
             changed();
         });
     }
 
     m_host->installEventFilter(this);
     // The first fill: every field from the row (numbers of 0 blank, the alert levels as they are).
-    showText(m_fields.at(QStringLiteral("Min Alert")), formatQuantity(m_row->minStockLevel));
-    showText(m_fields.at(QStringLiteral("Expiry Alert Days")), QString::number(m_row->expiryAlertDays));
+    const double minAlert = *m_row.minStockLevel;
+    showText(m_fields.at(QStringLiteral("Min Alert")), minAlert == 0 && m_row.blankZeroMinAlert ? QString() : formatQuantity(minAlert));
+    showText(m_fields.at(QStringLiteral("Expiry Alert Days")), QString::number(*m_row.expiryAlertDays));
     refresh();
     place();
     raise();
     QFrame::show();
 }
 
-QLineEdit* BulkAddItemSheet::addField(const QString& label, bool number, QWidget* parent)
+QLineEdit* BulkItemSheet::addField(const QString& label, bool number, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* lines = new QVBoxLayout(box);
@@ -343,7 +368,7 @@ QLineEdit* BulkAddItemSheet::addField(const QString& label, bool number, QWidget
     return field;
 }
 
-QComboBox* BulkAddItemSheet::addDropdown(const QString& label, QWidget* parent)
+QComboBox* BulkItemSheet::addDropdown(const QString& label, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* lines = new QVBoxLayout(box);
@@ -359,88 +384,122 @@ QComboBox* BulkAddItemSheet::addDropdown(const QString& label, QWidget* parent)
     return dropdown;
 }
 
-QLineEdit* BulkAddItemSheet::field(const QString& label) const
+QLineEdit* BulkItemSheet::field(const QString& label) const
 {
     const auto it = m_fields.find(label);
     return it == m_fields.end() ? nullptr : it->second;
 }
 
-QComboBox* BulkAddItemSheet::dropdown(const QString& label) const
+QComboBox* BulkItemSheet::dropdown(const QString& label) const
 {
     const auto it = m_dropdowns.find(label);
     return it == m_dropdowns.end() ? nullptr : it->second;
 }
 
-QLineEdit* BulkAddItemSheet::unitQty(const QString& unit) const
+QLineEdit* BulkItemSheet::unitQty(const QString& unit) const
 {
     const auto it = m_chips.find(unit);
     return it == m_chips.end() ? nullptr : it->second.qty;
 }
 
-QCheckBox* BulkAddItemSheet::unitCheck(const QString& unit) const
+QCheckBox* BulkItemSheet::unitCheck(const QString& unit) const
 {
     const auto it = m_chips.find(unit);
     return it == m_chips.end() ? nullptr : it->second.check;
 }
 
-void BulkAddItemSheet::changed()
+void BulkItemSheet::changed()
 {
     if (m_hooks.changed)
         m_hooks.changed();
 }
 
-void BulkAddItemSheet::refresh()
+void BulkItemSheet::onText(const QString& label, std::function<void(const QString&)> write)
 {
-    const BulkAddItem& r = *m_row;
-    showText(field(QStringLiteral("Medicine Name *")), r.name);
-    showText(field(QStringLiteral("Batch Number *")), r.batchNumber.value_or(QString()));
-    showText(field(QStringLiteral("Pack")), r.packSize.value_or(QString()));
-    showText(field(QStringLiteral("HSN Code")), r.hsnCode.value_or(QString()));
-    showText(field(QStringLiteral("Generic Name / Salt Name")), r.genericName);
-    showText(field(QStringLiteral("Barcode")), r.barcode.value_or(QString()));
-    showText(field(QStringLiteral("Rack No.")), r.rackNumber.value_or(QString()));
-    showText(field(QStringLiteral("Row")), r.rackRow.value_or(QString()));
-    showText(field(QStringLiteral("Col")), r.rackColumn.value_or(QString()));
+    connect(m_fields.at(label), &QLineEdit::textEdited, this, [this, write = std::move(write)](const QString& text) {
+        write(text);
+        changed();
+    });
+}
+
+void BulkItemSheet::typeExpiry(const QString& text)
+{
+    QLineEdit* expiry = m_fields.at(QStringLiteral("Expiry (MM/YY)"));
+    const bulk_rows::ExpiryTyping typed = bulk_rows::typeExpiry(text);
+    if (typed.text) {
+        showText(expiry, *typed.text);
+        expiry->setCursorPosition(int(typed.text->size()));
+    }
+    expiry->setStyleSheet(typed.invalid ? kBadStyle : kFieldStyle);
+    expiry->setToolTip(typed.invalid ? QString::fromLatin1(bulk_rows::kInvalidExpiry) : QString());
+    if (typed.cleared)
+        m_row.expiryDate->reset();
+    else if (typed.expiry)
+        *m_row.expiryDate = m_row.keepsStoredDay ? bulk_rows::expiryInMonth(*m_row.expiryDate, *typed.expiry) : *typed.expiry;
+    changed();
+}
+
+void BulkItemSheet::setRow(BulkRowFields row)
+{
+    m_row = std::move(row);
+    refresh();
+}
+
+void BulkItemSheet::refresh()
+{
+    const BulkRowFields& r = m_row;
+    showText(field(QStringLiteral("Medicine Name *")), *r.name);
+    showText(field(QStringLiteral("Batch Number *")), r.batchText());
+    showText(field(QStringLiteral("Pack")), r.packSize->value_or(QString()));
+    showText(field(QStringLiteral("HSN Code")), r.hsnCode->value_or(QString()));
+    showText(field(QStringLiteral("Generic Name / Salt Name")), *r.genericName);
+    showText(field(QStringLiteral("Barcode")), r.barcode->value_or(QString()));
+    showText(field(QStringLiteral("Rack No.")), r.rackNumber->value_or(QString()));
+    showText(field(QStringLiteral("Row")), r.rackRow->value_or(QString()));
+    showText(field(QStringLiteral("Col")), r.rackColumn->value_or(QString()));
     QLineEdit* expiry = field(QStringLiteral("Expiry (MM/YY)"));
-    if (expiry->toolTip().isEmpty() && r.expiryDate && bulk_rows::typeExpiry(expiry->text()).expiry != r.expiryDate)
-        showText(expiry, r.expiryDisplay());
-    showNumber(field(QStringLiteral("Quantity")), r.stockQuantity);
-    showNumber(field(QStringLiteral("Free Qty")), r.freeQuantity);
-    showNumber(field(QStringLiteral("Purchase Price")), r.purchasePrice);
-    showNumber(field(QStringLiteral("MRP")), r.mrp);
-    showNumber(field(QStringLiteral("Selling Price")), r.sellingPrice);
+    const std::optional<QDateTime> typed = bulk_rows::typeExpiry(expiry->text()).expiry;
+    const bool typedShowsStored = typed && *r.expiryDate && bulk_rows::expiryInMonth(*r.expiryDate, *typed) == **r.expiryDate;
+    if (expiry->toolTip().isEmpty() && *r.expiryDate && !typedShowsStored)
+        showText(expiry, bulkExpiryText(*r.expiryDate));
+    showNumber(field(QStringLiteral("Quantity")), *r.stockQuantity);
+    showNumber(field(QStringLiteral("Free Qty")), *r.freeQuantity);
+    showNumber(field(QStringLiteral("Purchase Price")), *r.purchasePrice);
+    showNumber(field(QStringLiteral("MRP")), *r.mrp);
+    showNumber(field(QStringLiteral("Selling Price")), *r.sellingPrice);
     {
         QComboBox* unit = dropdown(QStringLiteral("Unit"));
         const QSignalBlocker quiet(unit);
-        unit->setCurrentText(rules::saleUnits().contains(r.unit) ? r.unit : rules::saleUnits().front());
+        unit->setCurrentText(rules::saleUnits().contains(*r.unit) ? *r.unit : rules::saleUnits().front());
         QComboBox* schedule = dropdown(QStringLiteral("Schedule"));
         const QSignalBlocker quiet2(schedule);
-        schedule->setCurrentText(rules::shownSchedule(r.schedule));
+        schedule->setCurrentText(rules::shownSchedule(*r.schedule));
     }
     fillGst();
     fillPickLists();
     refreshUnits();
-    m_body->setEnabled(!r.isSaved);
+    m_body->setEnabled(r.editable());
 }
 
-void BulkAddItemSheet::fillGst()
+void BulkItemSheet::fillGst()
 {
     QComboBox* gst = dropdown(QStringLiteral("GST %"));
     const QSignalBlocker quiet(gst);
     gst->clear();
-    const std::vector<double> rates = getRatesWith(m_hooks.gstRates ? m_hooks.gstRates() : std::vector<double>{}, m_row->gstPercent);
+    const double current = *m_row.gstPercent;
+    const std::vector<double> rates = getRatesWith(m_hooks.gstRates ? m_hooks.gstRates() : std::vector<double>{}, current);
     for (double rate : rates)
         gst->addItem(formatGstRate(rate), rate);
     gst->addItem(QStringLiteral("+ Custom..."), kCustomGst);
-    const int exact = gst->findData(m_row->gstPercent);
-    gst->setCurrentIndex(exact >= 0 && m_row->gstPercent != kCustomGst ? exact : std::max(0, gst->findData(0.0)));
+    const int exact = gst->findData(current);
+    gst->setCurrentIndex(exact >= 0 && current != kCustomGst ? exact : std::max(0, gst->findData(0.0)));
 }
 
-void BulkAddItemSheet::fillPickLists()
+void BulkItemSheet::fillPickLists()
 {
     for (const auto& [label, member, entries] :
-         {std::tuple{QStringLiteral("Category"), &BulkAddItem::categoryId, m_hooks.categories},
-          std::tuple{QStringLiteral("Manufacturer"), &BulkAddItem::manufacturerId, m_hooks.manufacturers}}) {
+         {std::tuple{QStringLiteral("Category"), m_row.categoryId, m_hooks.categories},
+          std::tuple{QStringLiteral("Manufacturer"), m_row.manufacturerId, m_hooks.manufacturers}}) {
         QComboBox* box = dropdown(label);
         const QSignalBlocker quiet(box);
         box->clear();
@@ -448,15 +507,15 @@ void BulkAddItemSheet::fillPickLists()
         if (entries)
             for (const auto& [id, name] : entries())
                 box->addItem(name, id);
-        const std::optional<QString>& current = (*m_row).*member;
+        const std::optional<QString>& current = *member;
         box->setCurrentIndex(current ? box->findData(*current) : -1);
     }
 }
 
-void BulkAddItemSheet::refreshUnits()
+void BulkItemSheet::refreshUnits()
 {
     for (auto& [unit, chip] : m_chips) {
-        const rules::UnitChip shown = rules::unitChip(m_row->unitOptions, m_row->unit, unit);
+        const rules::UnitChip shown = rules::unitChip(*m_row.unitOptions, *m_row.unit, unit);
         {
             const QSignalBlocker quiet(chip.check);
             chip.check->setChecked(shown.selected);
@@ -466,7 +525,7 @@ void BulkAddItemSheet::refreshUnits()
                                     .arg(chip.box->objectName(), shown.selected ? QStringLiteral("#0D9488") : QStringLiteral("#D1D5DB"),
                                          shown.selected ? QStringLiteral("white") : QStringLiteral("#F9FAFB")));
         // Typing 2.50 is not interrupted by an incoming 2.5.
-        const QString qty = bulk_rows::ratioText(m_row->unitOptions, unit);
+        const QString qty = bulk_rows::ratioText(*m_row.unitOptions, unit);
         if (chip.qty->text().isEmpty()
             || realFromText(chip.qty->text().toStdString()).value_or(1.0) != realFromText(qty.toStdString()).value_or(1.0))
             showText(chip.qty, qty);
@@ -476,25 +535,26 @@ void BulkAddItemSheet::refreshUnits()
     }
 }
 
-void BulkAddItemSheet::setHeightShare(double share)
+void BulkItemSheet::setHeightShare(double share)
 {
     m_share = std::clamp(share, kMinShare, kMaxShare);
     place();
 }
 
-void BulkAddItemSheet::place()
+void BulkItemSheet::place()
 {
-    const int height = int(std::lround(m_host->height() * m_share));
+    const int height = m_look.fullHeight ? std::max(0, m_host->height() - kFullHeightTop)
+                                         : int(std::lround(m_host->height() * m_share));
     setGeometry(0, m_host->height() - height, m_host->width(), height);
 }
 
-bool BulkAddItemSheet::eventFilter(QObject* watched, QEvent* event)
+bool BulkItemSheet::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_host && event->type() == QEvent::Resize)
         place();
     const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
                             || event->type() == QEvent::MouseButtonRelease;
-    if (watched == m_handle && mouseEvent) {
+    if (watched == m_handle && mouseEvent && !m_look.fullHeight) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress) {
             m_dragFrom = int(mouse->globalPosition().y());

@@ -1,0 +1,71 @@
+#include "features/inventory/models/bulk_row_fields.h"
+
+namespace kelvora {
+
+namespace {
+
+// The fields both rows keep under the same names.
+template <class Row>
+BulkRowFields commonFields(const std::shared_ptr<Row>& row)
+{
+    Row& r = *row;
+    BulkRowFields f;
+    f.keep = row;
+    f.name = &r.name;
+    f.genericName = &r.genericName;
+    f.unit = &r.unit;
+    f.packSize = &r.packSize;
+    f.hsnCode = &r.hsnCode;
+    f.barcode = &r.barcode;
+    f.schedule = &r.schedule;
+    f.categoryId = &r.categoryId;
+    f.manufacturerId = &r.manufacturerId;
+    f.rackNumber = &r.rackNumber;
+    f.rackRow = &r.rackRow;
+    f.rackColumn = &r.rackColumn;
+    f.expiryDate = &r.expiryDate;
+    f.stockQuantity = &r.stockQuantity;
+    f.freeQuantity = &r.freeQuantity;
+    f.purchasePrice = &r.purchasePrice;
+    f.sellingPrice = &r.sellingPrice;
+    f.gstPercent = &r.gstPercent;
+    f.minStockLevel = &r.minStockLevel;
+    f.expiryAlertDays = &r.expiryAlertDays;
+    f.unitOptions = &r.unitOptions;
+    f.isSaved = &r.isSaved;
+    return f;
+}
+
+} // namespace
+
+BulkRowFields bulkRowFields(const BulkAddItemPtr& row)
+{
+    BulkRowFields f = commonFields(row);
+    f.batchNumber = &row->batchNumber;
+    f.mrp = &row->mrp;
+    f.error = &row->errorMessage;
+    f.lockedWhenSaved = true;
+    return f;
+}
+
+BulkRowFields bulkRowFields(const BulkEditItemPtr& row)
+{
+    BulkRowFields f = commonFields(row);
+    f.fixedBatch = row->batchNumber;
+    f.mrp = &row->mrpPrice;
+    f.error = &row->saveError;
+    f.nameAndBatchFixed = true;
+    f.keepsStoredDay = true;
+    f.blankZeroMinAlert = true;
+    return f;
+}
+
+QString bulkExpiryText(const std::optional<QDateTime>& expiry)
+{
+    if (!expiry || !expiry->isValid())
+        return {};
+    const QDate date = expiry->date();
+    return QStringLiteral("%1/%2").arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace kelvora

@@ -1,0 +1,65 @@
+#pragma once
+
+// A row of either bulk grid as the compact editors reach it (its card and its editing sheet): pointers
+// into the row's fields, alive as long as `keep`, and the few rules in which the two rows differ. The
+// add rows and the edit rows keep the same fields under a few other names (mrp and mrpPrice, an optional
+// batch and a plain one, errorMessage and saveError).
+
+#include "features/inventory/models/bulk_add_models.h"
+#include "features/inventory/models/bulk_edit_models.h"
+
+#include <memory>
+#include <optional>
+
+namespace kelvora {
+
+struct BulkRowFields {
+    std::shared_ptr<void> keep; // the row itself: the same object while it is the same row
+
+    QString* name = nullptr;
+    QString* genericName = nullptr;
+    QString* unit = nullptr;
+    std::optional<QString>* batchNumber = nullptr; // null: the batch only shows, as `fixedBatch`
+    QString fixedBatch;
+    std::optional<QString>* packSize = nullptr;
+    std::optional<QString>* hsnCode = nullptr;
+    std::optional<QString>* barcode = nullptr;
+    std::optional<QString>* schedule = nullptr;
+    std::optional<QString>* categoryId = nullptr;
+    std::optional<QString>* manufacturerId = nullptr;
+    std::optional<QString>* rackNumber = nullptr;
+    std::optional<QString>* rackRow = nullptr;
+    std::optional<QString>* rackColumn = nullptr;
+    std::optional<QDateTime>* expiryDate = nullptr;
+    double* stockQuantity = nullptr;
+    double* freeQuantity = nullptr;
+    double* purchasePrice = nullptr;
+    double* mrp = nullptr;
+    double* sellingPrice = nullptr;
+    double* gstPercent = nullptr;
+    double* minStockLevel = nullptr;
+    int* expiryAlertDays = nullptr;
+    PurchaseUnitOptions* unitOptions = nullptr;
+    const bool* isSaved = nullptr;
+    const std::optional<QString>* error = nullptr; // of the row's last failed save
+
+    // The name and batch only show: an update does not compare them, so an edit would be dropped.
+    bool nameAndBatchFixed = false;
+    // A saved row is not sent again: it only shows.
+    bool lockedWhenSaved = false;
+    // Retyping the month a stored expiry lies in keeps the stored day (a row read from the server).
+    bool keepsStoredDay = false;
+    // A minimum alert level of 0 shows blank.
+    bool blankZeroMinAlert = false;
+
+    bool editable() const { return !(lockedWhenSaved && *isSaved); }
+    QString batchText() const { return batchNumber ? batchNumber->value_or(QString()) : fixedBatch; }
+};
+
+BulkRowFields bulkRowFields(const BulkAddItemPtr& row);
+BulkRowFields bulkRowFields(const BulkEditItemPtr& row);
+
+// An expiry as the bulk editors show it: MM/YY, "" without one.
+QString bulkExpiryText(const std::optional<QDateTime>& expiry);
+
+} // namespace kelvora
