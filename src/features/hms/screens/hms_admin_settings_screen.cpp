@@ -5,13 +5,14 @@
 #include "core/theme/app_typography.h"
 #include "features/hms/providers/hms_provider.h"
 #include "features/hms/screens/hms_pages.h"
+#include "features/hms/screens/department_management_screen.h"
 #include "features/hms/screens/insurance_master_screen.h"
 #include "features/hms/screens/lab_test_master_screen.h"
 #include "features/hms/screens/service_charge_master_screen.h"
+#include "features/hms/screens/staff_management_screen.h"
 #include "features/hms/widgets/hms_screen_parts.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
-#include "widgets/placeholder_page.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -197,16 +198,16 @@ PageWindow* HmsAdminSettingsScreen::open(int index)
     if (t.screen == QLatin1String("bedMapScreen"))
         return openBedMap(m_scope.read(hmsProvider), m_scope.read(hmsServiceProvider), this);
     QWidget* screen = nullptr;
-    if (t.screen == QLatin1String("insuranceMasterScreen")) {
+    if (t.screen == QLatin1String("departmentManagementScreen"))
+        screen = new DepartmentManagementScreen(m_scope);
+    else if (t.screen == QLatin1String("staffManagementScreen"))
+        screen = new StaffManagementScreen(m_scope);
+    else if (t.screen == QLatin1String("insuranceMasterScreen"))
         screen = new InsuranceMasterScreen(m_scope);
-    } else if (t.screen == QLatin1String("serviceChargeMasterScreen")) {
+    else if (t.screen == QLatin1String("serviceChargeMasterScreen"))
         screen = new ServiceChargeMasterScreen(m_scope);
-    } else if (t.screen == QLatin1String("labTestMasterScreen")) {
+    else
         screen = new LabTestMasterScreen(m_scope);
-    } else {
-        // A master whose screen is still to come: its page, titled.
-        screen = new PlaceholderPage(t.title);
-    }
     screen->setObjectName(t.screen);
     return PageWindow::open(screen, t.title, this);
 }

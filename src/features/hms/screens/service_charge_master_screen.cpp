@@ -36,24 +36,13 @@ const QColor kGrey{0x6B, 0x72, 0x80};
 
 void paintTariff(QPainter* p, const QRect& card, const ServiceChargeMasterDto& t)
 {
-    p->setRenderHint(QPainter::Antialiasing);
-    QColor border = AppColors::border;
-    if (!t.isActive)
-        border.setAlpha(110);
-    p->setPen(QPen(border, 1));
-    p->setBrush(Qt::white);
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    const QRect inner = card.adjusted(14, 12, -14, -12);
+    const QRect inner = MasterCardGrid::paintCard(p, card, t.isActive);
     const QRect headerLine(inner.left(), inner.top(), inner.width(), 24);
-    p->setFont(interFont(11, QFont::Bold));
     int x = paintCardBadge(p, inner.left(), headerLine, t.serviceCode.isEmpty() ? QStringLiteral("—") : t.serviceCode, AppColors::primary);
-    const QString status = t.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive");
-    p->setFont(interFont(11, QFont::DemiBold));
-    const int statusWidth = p->fontMetrics().horizontalAdvance(status) + 16;
-    paintCardBadge(p, inner.right() - statusWidth, headerLine, status, t.isActive ? AppColors::success : kGrey);
+    const int statusLeft = MasterCardGrid::paintStatus(p, inner.right(), headerLine, t.isActive);
     p->setFont(interFont(14, QFont::DemiBold));
     p->setPen(AppColors::text);
-    const QRect nameRect(x + 8, headerLine.top(), inner.right() - statusWidth - x - 16, headerLine.height());
+    const QRect nameRect(x + 8, headerLine.top(), statusLeft - x - 16, headerLine.height());
     p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, p->fontMetrics().elidedText(t.serviceName, Qt::ElideRight, nameRect.width()));
 
     const QRect panel(inner.left(), headerLine.bottom() + 8, inner.width(), std::max(34, card.height() / 3));
@@ -99,27 +88,12 @@ ServiceChargeMasterScreen::ServiceChargeMasterScreen(ProviderContainer& scope, Q
         m_frame->addFigure(m_figures[i]);
     }
 
-    auto* line = new QHBoxLayout;
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("tariffSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search service name, code, or category..."));
-    m_search->setClearButtonEnabled(true);
-    line->addWidget(m_search, 1);
-    m_status = new QComboBox(this);
-    m_status->setObjectName(QStringLiteral("tariffStatus"));
-    for (const char* s : {"All", "Active", "Inactive"})
-        m_status->addItem(QStringLiteral("Status: ") + QLatin1String(s), QString::fromLatin1(s));
-    line->addWidget(m_status);
+    m_search = m_frame->makeSearch(QStringLiteral("Search service name, code, or category..."), QStringLiteral("tariffSearch"));
+    m_status = m_frame->makeStatusFilter(QStringLiteral("tariffStatus"));
     m_frame->cardViewButton()->setText(QStringLiteral("Card Grid View"));
     m_frame->tableViewButton()->setText(QStringLiteral("Data Table View"));
-    line->addWidget(m_frame->cardViewButton());
-    line->addWidget(m_frame->tableViewButton());
-    auto* add = new QPushButton(QStringLiteral("Add Tariff"), this);
-    add->setObjectName(QStringLiteral("tariffAdd"));
-    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 6px 12px; font-weight: 600; }")
-                           .arg(AppColors::primary.name()));
-    line->addWidget(add);
-    m_frame->toolbar()->addLayout(line);
+    auto* add = m_frame->makeAddButton(QStringLiteral("Add Tariff"), QStringLiteral("tariffAdd"));
+    m_frame->addToolbarRow(m_search, {m_status}, add);
     m_chips = new FilterChips(hms::tariffCategories(), QStringLiteral("All"), QStringLiteral("tariffCategory"), this);
     m_frame->toolbar()->addWidget(sidewaysScroll(m_chips, this));
 

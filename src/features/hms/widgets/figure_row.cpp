@@ -52,6 +52,11 @@ void FigureRow::arrange(bool wide)
         m_grid->addWidget(m_cards[i], int(i) / columns, int(i) % columns);
     for (int c = 0; c < columns; ++c)
         m_grid->setColumnStretch(c, 1);
+    // Turned inside a resize, while the layout above is placing its widgets: that layout counts as done
+    // and would keep the old height (a row's worth of gap under four cards in one row) until something
+    // else asked it again. Ask it once this resize is over.
+    if (turned)
+        QMetaObject::invokeMethod(this, [this] { updateGeometry(); }, Qt::QueuedConnection);
     if (turned || wide)
         Q_EMIT wideChanged(wide);
 }

@@ -66,6 +66,29 @@ MasterFormDialog::MasterFormDialog(const QString& name, Texts texts, QWidget* pa
 
 MasterFormDialog::~MasterFormDialog() { endGuards(this); }
 
+void MasterFormDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    QWidget* first = nullptr;
+    QWidget* last = nullptr;
+    for (QWidget* w = m_fields->nextInFocusChain(); w && w != m_fields; w = w->nextInFocusChain()) {
+        if (!m_fields->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (!first)
+            first = w;
+        last = w;
+    }
+    if (!first)
+        return;
+    QWidget::setTabOrder(last, m_cancel);
+    QWidget::setTabOrder(m_cancel, m_save);
+    QWidget::setTabOrder(m_save, m_close);
+    first->setFocus(Qt::TabFocusReason);
+}
+
 void MasterFormDialog::reject()
 {
     if (!m_saving)

@@ -72,6 +72,10 @@ protected:
         co_return true;
     }
 
+    // The first showing: the keyboard starts in the first field and Tab runs through the fields, then
+    // "Cancel", the save button and the close button.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setSaving(bool saving);
 
@@ -82,6 +86,7 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_close = nullptr;
     bool m_saving = false;
+    bool m_shown = false;
 };
 
 // A caption over its field and the red message of its check under it (hidden while empty), as the

@@ -10,19 +10,23 @@
 #include "features/hms/widgets/hms_empty_view.h"
 #include "features/hms/widgets/hms_kpi_card.h"
 #include "features/hms/widgets/hms_screen_parts.h"
+#include "widgets/card_painting.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/text_table.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -138,6 +142,27 @@ QRect MasterCardGrid::cardRect(int entry) const
     const QModelIndex index = m_rows->index(row);
     const int top = index.isValid() ? visualRect(index).top() : row * (cardHeight + kGap);
     return QRect(column * (cardWidth + kGap), top, cardWidth, cardHeight);
+}
+
+QRect MasterCardGrid::paintCard(QPainter* p, const QRect& card, bool active)
+{
+    p->setRenderHint(QPainter::Antialiasing);
+    QColor border = AppColors::border;
+    if (!active)
+        border.setAlpha(110);
+    p->setPen(QPen(border, 1));
+    p->setBrush(Qt::white);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    return card.adjusted(14, 12, -14, -12);
+}
+
+int MasterCardGrid::paintStatus(QPainter* p, int right, const QRect& line, bool active)
+{
+    const QString status = active ? QStringLiteral("Active") : QStringLiteral("Inactive");
+    p->setFont(interFont(10, QFont::Bold));
+    const int left = right - (p->fontMetrics().horizontalAdvance(status) + 12);
+    paintCardBadge(p, left, line, status, active ? AppColors::success : AppColors::textGrey);
+    return left;
 }
 
 std::vector<QRect> MasterCardGrid::actionRects(const QRect& card, int count)
@@ -282,6 +307,81 @@ MasterListFrame::MasterListFrame(const QString& title, const QString& refreshTip
     connect(m_cardButton, &QPushButton::clicked, this, [this] { setCardView(true); });
     connect(m_tableButton, &QPushButton::clicked, this, [this] { setCardView(false); });
     setCardView(true);
+}
+
+QLineEdit* MasterListFrame::makeSearch(const QString& hint, const QString& name)
+{
+    auto* search = new QLineEdit(this);
+    search->setObjectName(name);
+    search->setPlaceholderText(hint);
+    search->setClearButtonEnabled(true);
+    return search;
+}
+
+QComboBox* MasterListFrame::makeStatusFilter(const QString& name)
+{
+    auto* status = new QComboBox(this);
+    status->setObjectName(name);
+    for (const char* s : {"All", "Active", "Inactive"})
+        status->addItem(QStringLiteral("Status: ") + QLatin1String(s), QString::fromLatin1(s));
+    return status;
+}
+
+QPushButton* MasterListFrame::makeAddButton(const QString& text, const QString& name)
+{
+    auto* add = new QPushButton(shellIcon(QStringLiteral("add"), AppColors::white, 16), text, this);
+    add->setObjectName(name);
+    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 6px 12px; font-weight: 600; }")
+                           .arg(AppColors::primary.name()));
+    return add;
+}
+
+void MasterListFrame::addToolbarRow(QLineEdit* search, const std::vector<QWidget*>& filters, QPushButton* add)
+{
+    m_rowSearch = search;
+    m_rowFilters = filters;
+    m_rowAdd = add;
+    search->setMinimumWidth(220);
+    m_rowTop = new QHBoxLayout;
+    m_rowBottom = new QHBoxLayout;
+    m_rowTop->addWidget(search, 1);
+    for (QWidget* f : filters)
+        m_rowTop->addWidget(f);
+    m_toolbar->addLayout(m_rowTop);
+    m_toolbar->addLayout(m_rowBottom);
+    m_rowSplit = true;
+    arrangeToolbar(false);
+}
+
+void MasterListFrame::arrangeToolbar(bool split)
+{
+    if (!m_rowTop || split == m_rowSplit)
+        return;
+    m_rowSplit = split;
+    QHBoxLayout* to = split ? m_rowBottom : m_rowTop;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_cardButton, m_tableButton, m_rowAdd}) {
+        m_rowTop->removeWidget(w);
+        m_rowBottom->removeWidget(w);
+    }
+    while (QLayoutItem* item = m_rowBottom->takeAt(0))
+        delete item; // the stretch
+    if (split)
+        m_rowBottom->addStretch(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_cardButton, m_tableButton, m_rowAdd})
+        to->addWidget(w);
+}
+
+void MasterListFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_rowTop)
+        return;
+    int needed = m_rowSearch->minimumWidth() + 40;
+    for (QWidget* w : m_rowFilters)
+        needed += w->sizeHint().width() + 8;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_cardButton, m_tableButton, m_rowAdd})
+        needed += w->sizeHint().width() + 8;
+    arrangeToolbar(width() < needed);
 }
 
 void MasterListFrame::setTableHeaders(const QStringList& headers)

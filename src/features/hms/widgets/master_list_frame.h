@@ -21,7 +21,10 @@
 
 #include <functional>
 
+class QComboBox;
 class QDialog;
+class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -57,6 +60,11 @@ public:
     void setPainter(Painter painter, Actions actions);
     void setCount(int rows);
     int columns() const { return m_columns; }
+    // The parts every master's card paints alike: the white rounded card (its border fainter for an
+    // inactive entry), giving the rectangle inside its margins; and the "Active" (green) or "Inactive"
+    // (grey) pill ending at `right` on `line`, giving where it starts.
+    static QRect paintCard(QPainter* p, const QRect& card, bool active);
+    static int paintStatus(QPainter* p, int right, const QRect& line, bool active);
     // Where the action buttons of a card painted in `card` stand.
     static std::vector<QRect> actionRects(const QRect& card, int count);
     // The rectangle of row's card inside the view.
@@ -100,6 +108,14 @@ public:
     MasterCardGrid* grid() const { return m_grid; }
     TextTableView* table() const { return m_table; }
     TextTableModel* tableModel() const { return m_model; }
+    // The parts of a toolbar: the search field (a clear button while it holds text), the status filter
+    // ("Status: All", "Active", "Inactive", each with its value as data), the add button; and the row
+    // that lays them out: the search, the filters, the two view buttons, the add button (the last three
+    // on a line of their own when the frame is too narrow for one).
+    QLineEdit* makeSearch(const QString& hint, const QString& name);
+    QComboBox* makeStatusFilter(const QString& name);
+    QPushButton* makeAddButton(const QString& text, const QString& name);
+    void addToolbarRow(QLineEdit* search, const std::vector<QWidget*>& filters, QPushButton* add);
     // The table's columns; its rows are the screen's to set.
     void setTableHeaders(const QStringList& headers);
     EmptyView* emptyView() const { return m_empty; }
@@ -146,7 +162,11 @@ Q_SIGNALS:
     void viewChanged(bool cards);
     void switchingChanged();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void arrangeToolbar(bool split);
     QCoro::Task<void> deactivate(QDialog* dialog, Question question, Call call, std::function<void()> done);
 
     QToolButton* m_refresh = nullptr;
@@ -165,6 +185,13 @@ private:
     bool m_cardView = true;
     int m_count = 0;
     QSet<QString> m_switching;
+    // The toolbar row's parts, and the line the view buttons and the add button go to when narrow.
+    QLineEdit* m_rowSearch = nullptr;
+    std::vector<QWidget*> m_rowFilters;
+    QPushButton* m_rowAdd = nullptr;
+    QHBoxLayout* m_rowTop = nullptr;
+    QHBoxLayout* m_rowBottom = nullptr;
+    bool m_rowSplit = false;
 };
 
 } // namespace kelvora
