@@ -1,12 +1,13 @@
 #include "features/inventory/models/bulk_row_fields.h"
 
+#include <type_traits>
+
 namespace kelvora {
 
 namespace {
 
-// The fields both rows keep under the same names.
 template <class Row>
-BulkRowFields commonFields(const std::shared_ptr<Row>& row)
+BulkRowFields fieldsOf(const std::shared_ptr<Row>& row)
 {
     Row& r = *row;
     BulkRowFields f;
@@ -14,6 +15,9 @@ BulkRowFields commonFields(const std::shared_ptr<Row>& row)
     f.name = &r.name;
     f.genericName = &r.genericName;
     f.unit = &r.unit;
+    f.batchNumber = rowBatch(r);
+    if constexpr (std::is_same_v<decltype(r.batchNumber), QString>)
+        f.fixedBatch = r.batchNumber;
     f.packSize = &r.packSize;
     f.hsnCode = &r.hsnCode;
     f.barcode = &r.barcode;
@@ -27,12 +31,16 @@ BulkRowFields commonFields(const std::shared_ptr<Row>& row)
     f.stockQuantity = &r.stockQuantity;
     f.freeQuantity = &r.freeQuantity;
     f.purchasePrice = &r.purchasePrice;
+    f.mrp = &rowMrp(r);
     f.sellingPrice = &r.sellingPrice;
     f.gstPercent = &r.gstPercent;
     f.minStockLevel = &r.minStockLevel;
     f.expiryAlertDays = &r.expiryAlertDays;
     f.unitOptions = &r.unitOptions;
     f.isSaved = &r.isSaved;
+    f.error = &rowError(r);
+    f.nameAndBatchFixed = !f.batchNumber;
+    f.keepsStoredDay = rowKeepsStoredDay(r);
     return f;
 }
 
@@ -40,22 +48,14 @@ BulkRowFields commonFields(const std::shared_ptr<Row>& row)
 
 BulkRowFields bulkRowFields(const BulkAddItemPtr& row)
 {
-    BulkRowFields f = commonFields(row);
-    f.batchNumber = &row->batchNumber;
-    f.mrp = &row->mrp;
-    f.error = &row->errorMessage;
+    BulkRowFields f = fieldsOf(row);
     f.lockedWhenSaved = true;
     return f;
 }
 
 BulkRowFields bulkRowFields(const BulkEditItemPtr& row)
 {
-    BulkRowFields f = commonFields(row);
-    f.fixedBatch = row->batchNumber;
-    f.mrp = &row->mrpPrice;
-    f.error = &row->saveError;
-    f.nameAndBatchFixed = true;
-    f.keepsStoredDay = true;
+    BulkRowFields f = fieldsOf(row);
     f.blankZeroMinAlert = true;
     return f;
 }

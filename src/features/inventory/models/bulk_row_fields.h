@@ -59,6 +59,21 @@ struct BulkRowFields {
 BulkRowFields bulkRowFields(const BulkAddItemPtr& row);
 BulkRowFields bulkRowFields(const BulkEditItemPtr& row);
 
+// The members the two rows name apart, and their rules, for code written once for both.
+inline double& rowMrp(BulkAddItem& row) { return row.mrp; }
+inline double& rowMrp(BulkEditItem& row) { return row.mrpPrice; }
+inline const std::optional<QString>& rowError(const BulkAddItem& row) { return row.errorMessage; }
+inline const std::optional<QString>& rowError(const BulkEditItem& row) { return row.saveError; }
+// The batch as it is edited; none where it only shows.
+inline std::optional<QString>* rowBatch(BulkAddItem& row) { return &row.batchNumber; }
+inline std::optional<QString>* rowBatch(BulkEditItem&) { return nullptr; }
+// A saved add row is never sent again; an edit row is edited on after its save.
+inline bool rowLocked(const BulkAddItem& row) { return row.isSaved; }
+inline bool rowLocked(const BulkEditItem&) { return false; }
+// A row read from the server keeps its stored day when its month is typed again.
+inline bool rowKeepsStoredDay(const BulkAddItem&) { return false; }
+inline bool rowKeepsStoredDay(const BulkEditItem&) { return true; }
+
 // An expiry as the bulk editors show it: MM/YY, "" without one.
 QString bulkExpiryText(const std::optional<QDateTime>& expiry);
 

@@ -153,7 +153,7 @@ BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
     BulkEditGridModel::Hooks hooks;
     hooks.changed = [this] { holder().notifyItemChanged(); };
     hooks.gstRates = [this] { return m_root.read(gstRatesProvider).state(); };
-    hooks.customGst = [this](BulkEditItemPtr row) { openCustomGst(std::move(row)); };
+    hooks.customGst = [this](int item) { openCustomGst(m_grid->rows().items()[size_t(item)]); };
     m_grid = new BulkEditGrid(std::move(hooks), [this](BulkEditItemPtr item) { return detailsFor(std::move(item)); }, table);
     m_grid->setColumns(m_columns);
     tableColumn->addWidget(m_grid, 1);
