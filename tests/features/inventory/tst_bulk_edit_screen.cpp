@@ -92,6 +92,8 @@ private slots:
         BulkEditNotifier& holder = screen->holder();
         QCOMPARE(holder.state().totalItems, qint64(120));
         QCOMPARE(holder.state().totalPages, 3);
+        QVERIFY(screen->grid()->isVisibleTo(screen));
+        QVERIFY(!screen->cards()->isVisibleTo(screen));
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("bulkEditPage"))->text(), QStringLiteral("Page 1 of 3"));
         QVERIFY(!button(screen, "bulkEditPrev")->isEnabled());
         QVERIFY(!button(screen, "bulkEditSave")->isEnabled());
@@ -192,6 +194,7 @@ private slots:
         saveGrab(screen, QStringLiteral("bulk_edit_1280"));
         screen->resize(599, 800);
         QVERIFY(screen->isCompact());
+        QVERIFY(screen->cards()->isVisibleTo(screen));
         QCOMPARE(button(screen, "bulkEditSave")->text(), QStringLiteral("Save (2)"));
         QTest::qWait(50);
         saveGrab(screen, QStringLiteral("bulk_edit_599"));
@@ -294,6 +297,7 @@ private slots:
         settleEvents();
         QVERIFY(!screen->sheet());
         QVERIFY(screen->grid()->isVisibleTo(screen));
+        QVERIFY(!cards->isVisibleTo(screen));
         QCOMPARE(screen->grid()->model()->index(0, Free).data().toString(), QStringLiteral("3"));
         delete screen;
     }

@@ -3,18 +3,15 @@
 #include "core/container/holder_follower.h"
 #include "core/container/provider_container.h"
 #include "core/guarded.h"
-#include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "core/widgets/snack_bar.h"
 #include "features/inventory/providers/bulk_add_provider.h"
 #include "features/inventory/widgets/bulk_add_grid.h"
 #include "features/inventory/widgets/bulk_item_sheet.h"
 #include "features/inventory/widgets/bulk_master_search.h"
+#include "features/inventory/widgets/bulk_page_parts.h"
 #include "features/inventory/widgets/bulk_row_cards.h"
-#include "features/inventory/widgets/bulk_row_details.h"
-#include "features/inventory/widgets/medicine_form_dialogs.h"
 #include "features/master_data/providers/master_list_provider.h"
-#include "features/purchase/widgets/purchase_line_details.h"
 #include "providers/gst_rates_provider.h"
 #include "services/database_service.h"
 #include "widgets/page_window.h"
@@ -61,33 +58,10 @@ LocalMedicineSources localSources(ProviderContainer& root)
 BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_root(container.root()), m_columns(new ResizableTableController(bulkAddColumns(), this))
 {
-    setObjectName(QStringLiteral("bulkAddScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#bulkAddScreen { background: #F8FAFC; }"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    // The window decides the width (below 600 px the page turns compact); no part of the wide layout
-    // holds it open.
-    column->setSizeConstraint(QLayout::SetNoConstraint);
-
-    // Toolbar.
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("bulkAddBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#bulkAddBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 8, 16, 8);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("bulkAddBack"));
-    back->setText(QStringLiteral("←"));
-    back->setAutoRaise(true);
-    back->setToolTip(QStringLiteral("Back"));
-    barRow->addWidget(back);
-    auto* title = new QLabel(QStringLiteral("Bulk Add Inventory"), bar);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: #111827;"));
-    barRow->addWidget(title);
-    barRow->addStretch();
+    const bulk_page::Frame frame =
+        bulk_page::makeFrame(this, QStringLiteral("bulkAdd"), QStringLiteral("Bulk Add Inventory"), bulk_page::lightBar());
+    QHBoxLayout* barRow = frame.barRow;
+    QWidget* bar = barRow->parentWidget();
     QPushButton* addRow = toolButton(QStringLiteral("+ Add Row"), QStringLiteral("bulkAddRow"), false, bar);
     QPushButton* addFive = toolButton(QStringLiteral("+ Add 5 Rows"), QStringLiteral("bulkAddFiveRows"), false, bar);
     m_saveAll = toolButton(QStringLiteral("Save All"), QStringLiteral("bulkSaveAll"), true, bar);
@@ -99,13 +73,12 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     barRow->addWidget(addRow);
     barRow->addWidget(addFive);
     barRow->addWidget(m_saveAll);
-    column->addWidget(bar);
 
     auto* body = new QWidget(this);
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(16, 12, 16, 8);
     bodyColumn->setSpacing(10);
-    column->addWidget(body, 1);
+    frame.column->addWidget(body, 1);
 
     auto* introStrip = new QWidget(body);
     auto* intro = new QHBoxLayout(introStrip);
@@ -133,12 +106,7 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     bodyColumn->addWidget(m_banner);
 
     // The table: the header and the rows, scrolled sideways together when the window is narrower.
-    auto* table = new QWidget;
-    auto* tableColumn = new QVBoxLayout(table);
-    tableColumn->setContentsMargins(0, 0, 0, 0);
-    tableColumn->setSpacing(0);
-    m_header = new ResizableTableHeader(*m_columns, table);
-    tableColumn->addWidget(m_header);
+    m_header = new ResizableTableHeader(*m_columns);
     BulkAddGridModel::Hooks hooks;
     hooks.changed = [this] { holder().notifyItemChanged(); };
     hooks.gstRates = [this] { return m_root.read(gstRatesProvider).state(); };
@@ -146,23 +114,14 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     hooks.searchRow = [this](int row) { openRowSearch(row); };
     m_grid = new BulkAddGrid(
         std::move(hooks), [this](const QString& id) { holder().removeItem(id); },
-        [this](BulkAddItemPtr item) { return detailsFor(std::move(item)); }, table);
+        [this](BulkAddItemPtr item) {
+            const BulkAddItem* r = item.get();
+            auto* details = bulk_page::detailsPanel(m_root, bulkRowFields(item), false, [this, r] { m_grid->rows().noteItemChanged(r); });
+            details->setObjectName(QStringLiteral("bulkRowDetails"));
+            return details;
+        });
     m_grid->setColumns(m_columns);
-    tableColumn->addWidget(m_grid, 1);
-    auto* sideways = new QScrollArea(body);
-    sideways->setObjectName(QStringLiteral("bulkAddTable"));
-    sideways->setWidget(table);
-    sideways->setWidgetResizable(true);
-    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sideways->setFrameShape(QFrame::StyledPanel);
-    const auto fitTable = [table, this] {
-        int width = 0;
-        for (int c = 0; c < bulk_grid::ColumnCount; ++c)
-            width += m_grid->columnWidth(c);
-        table->setMinimumWidth(width);
-    };
-    connect(m_columns, &ResizableTableController::changed, table, fitTable);
-    fitTable();
+    QScrollArea* sideways = bulk_page::sidewaysTable(m_columns, m_header, m_grid, bulk_grid::ColumnCount, QStringLiteral("bulkAddTable"), body);
     bodyColumn->addWidget(sideways, 1);
     m_table = sideways;
     m_cards = new BulkCardList(true, body);
@@ -202,12 +161,7 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     m_wideOnly[2] = introStrip;
     m_wideOnly[3] = clearSaved;
 
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (QWidget* page = window(); page && page != this)
-            page->close();
-        else
-            close();
-    });
+    connect(frame.back, &QToolButton::clicked, this, [this] { bulk_page::closePage(this); });
     connect(addRow, &QPushButton::clicked, this, [this] { holder().addItem(); });
     connect(addFive, &QPushButton::clicked, this, [this] { holder().addItems(); });
     connect(m_saveAll, &QPushButton::clicked, this, [this] { holder().saveAll(); });
@@ -312,37 +266,7 @@ void BulkAddScreen::render(const BulkAddState& s)
     m_counts->setText(m_compact ? QStringLiteral("%1 rows").arg(s.items.size())
                                 : QStringLiteral("%1 rows • %2 saved • %3 errors").arg(s.items.size()).arg(saved).arg(errors));
 
-    // Every new message while a failure is counted comes as a red snack bar too.
-    if (s.statusMessage && s.statusMessage != m_lastMessage && s.failedCount > 0) {
-        SnackBarOptions red;
-        red.background = SnackColors::darkRed;
-        AppNotification::snackBar(this, *s.statusMessage, red);
-    }
-    m_lastMessage = s.statusMessage;
-}
-
-QWidget* BulkAddScreen::detailsFor(BulkAddItemPtr item)
-{
-    BulkAddItem* r = item.get();
-    PurchaseLineDetails::Fields f;
-    f.keep = item;
-    f.genericName = [r] { return r->genericName; };
-    f.setGenericName = [r](const QString& text) { r->genericName = text; };
-    f.barcode = &r->barcode;
-    f.schedule = &r->schedule;
-    f.categoryId = &r->categoryId;
-    f.manufacturerId = &r->manufacturerId;
-    f.minStockLevel = &r->minStockLevel;
-    f.expiryAlertDays = &r->expiryAlertDays;
-    f.rackNumber = &r->rackNumber;
-    f.rackRow = &r->rackRow;
-    f.rackColumn = &r->rackColumn;
-    f.units = UnitsOfSaleRow{[r]() -> PurchaseUnitOptions& { return r->unitOptions; }, [r] { return r->unit; },
-                             [r] { return r->sellingPrice; }, [r] { return !r->isSaved; }};
-    f.editable = [r] { return !r->isSaved; };
-    auto* details = bulkRowDetails(m_root, std::move(f), [this, r] { m_grid->rows().noteItemChanged(r); });
-    details->setObjectName(QStringLiteral("bulkRowDetails"));
-    return details;
+    bulk_page::snackNewFailure(this, s.statusMessage, s.failedCount, m_lastMessage, SnackColors::darkRed);
 }
 
 void BulkAddScreen::openCustomGst(int row)
@@ -350,23 +274,12 @@ void BulkAddScreen::openCustomGst(int row)
     const BulkAddItems& items = holder().state().items;
     if (row < 0 || row >= int(items.size()))
         return;
-    CustomGstRateDialog::Texts texts;
-    texts.title = QStringLiteral("Custom GST %");
-    texts.line = m_compact ? QStringLiteral("Enter custom GST rate (e.g. 40, 3, 0.25):")
-                           : QStringLiteral("Enter custom GST rate for this item (e.g. 40, 3, 0.25):");
-    texts.label = QStringLiteral("GST %");
-    texts.apply = QStringLiteral("Apply");
-    auto* dialog = new CustomGstRateDialog(this, texts);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog, item = items[size_t(row)]] {
-        const double rate = *dialog->rate(); // two decimals, as the slab list keeps it
-        m_root.read(gstRatesProvider).addRate(rate);
+    bulk_page::askCustomGst(m_root, this, m_compact, [this, item = items[size_t(row)]](double rate) {
         if (item->isSaved)
             return;
         item->gstPercent = rate;
         holder().notifyItemChanged();
     });
-    dialog->open();
 }
 
 void BulkAddScreen::openRowSearch(int row, bool fromSheet)

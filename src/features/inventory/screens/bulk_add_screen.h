@@ -61,7 +61,6 @@ protected:
 private:
     void render(const BulkAddState& state);
     void applyLayout();
-    QWidget* detailsFor(BulkAddItemPtr item);
 
     ProviderContainer& m_root;
     ResizableTableController* m_columns;

@@ -3,17 +3,14 @@
 #include "core/clock.h"
 #include "core/container/holder_follower.h"
 #include "core/container/provider_container.h"
-#include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "core/widgets/snack_bar.h"
 #include "features/inventory/providers/bulk_edit_provider.h"
 #include "features/inventory/widgets/bulk_edit_grid.h"
 #include "features/inventory/widgets/bulk_item_sheet.h"
+#include "features/inventory/widgets/bulk_page_parts.h"
 #include "features/inventory/widgets/bulk_row_cards.h"
-#include "features/inventory/widgets/bulk_row_details.h"
-#include "features/inventory/widgets/medicine_form_dialogs.h"
 #include "features/master_data/providers/master_list_provider.h"
-#include "features/purchase/widgets/purchase_line_details.h"
 #include "providers/gst_rates_provider.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/page_window.h"
@@ -66,32 +63,10 @@ QPushButton* pageButton(const QString& text, const QString& name, QWidget* paren
 BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_root(container.root()), m_columns(new ResizableTableController(bulkEditColumns(), this))
 {
-    setObjectName(QStringLiteral("bulkEditScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#bulkEditScreen { background: #F8FAFC; }"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->setSizeConstraint(QLayout::SetNoConstraint);
-
-    // Title bar.
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("bulkEditBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#bulkEditBar { background: #0D9488; }"));
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 8, 16, 8);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("bulkEditBack"));
-    back->setText(QStringLiteral("←"));
-    back->setAutoRaise(true);
-    back->setToolTip(QStringLiteral("Back"));
-    back->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; border: none; }"));
-    barRow->addWidget(back);
-    auto* title = new QLabel(QStringLiteral("Bulk Edit Inventory"), bar);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: white;"));
-    barRow->addWidget(title);
-    barRow->addStretch();
+    const bulk_page::Frame frame =
+        bulk_page::makeFrame(this, QStringLiteral("bulkEdit"), QStringLiteral("Bulk Edit Inventory"), bulk_page::tealBar());
+    QHBoxLayout* barRow = frame.barRow;
+    QWidget* bar = barRow->parentWidget();
     m_reset = barButton(QStringLiteral("Reset"), QStringLiteral("bulkEditReset"), bar);
     m_save = barButton(QString(), QStringLiteral("bulkEditSave"), bar);
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #0F766E; border: none; border-radius: 6px; "
@@ -105,13 +80,12 @@ BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
     m_save->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     barRow->addWidget(m_reset);
     barRow->addWidget(m_save);
-    column->addWidget(bar);
 
     auto* content = new QWidget(this);
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(16, 12, 16, 8);
     contentColumn->setSpacing(10);
-    column->addWidget(content, 1);
+    frame.column->addWidget(content, 1);
 
     // Search and counter.
     auto* searchRow = new QHBoxLayout;
@@ -143,34 +117,24 @@ BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
     empty->setObjectName(QStringLiteral("bulkEditEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setStyleSheet(QStringLiteral("color: #6B7280;"));
-    auto* table = new QWidget;
-    auto* tableColumn = new QVBoxLayout(table);
-    tableColumn->setContentsMargins(0, 0, 0, 0);
-    tableColumn->setSpacing(0);
-    m_header = new ResizableTableHeader(*m_columns, table);
+    m_header = new ResizableTableHeader(*m_columns);
     m_header->setLeadingWidth(bulk_edit_grid::kStatusWidth);
-    tableColumn->addWidget(m_header);
     BulkEditGridModel::Hooks hooks;
     hooks.changed = [this] { holder().notifyItemChanged(); };
     hooks.gstRates = [this] { return m_root.read(gstRatesProvider).state(); };
     hooks.customGst = [this](int item) { openCustomGst(m_grid->rows().items()[size_t(item)]); };
-    m_grid = new BulkEditGrid(std::move(hooks), [this](BulkEditItemPtr item) { return detailsFor(std::move(item)); }, table);
+    m_grid = new BulkEditGrid(std::move(hooks), [this](BulkEditItemPtr item) {
+        const BulkEditItem* r = item.get();
+        auto* details = bulk_page::detailsPanel(m_root, bulkRowFields(item), true, [this, r] {
+            if (m_grid)
+                m_grid->rows().noteItemChanged(r);
+        });
+        details->setObjectName(QStringLiteral("bulkEditDetails"));
+        return details;
+    });
     m_grid->setColumns(m_columns);
-    tableColumn->addWidget(m_grid, 1);
-    auto* sideways = new QScrollArea(m_body);
-    sideways->setObjectName(QStringLiteral("bulkEditTable"));
-    sideways->setWidget(table);
-    sideways->setWidgetResizable(true);
-    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sideways->setFrameShape(QFrame::StyledPanel);
-    const auto fitTable = [table, this] {
-        int width = 0;
-        for (int c = 0; c < bulk_edit_grid::ColumnCount; ++c)
-            width += m_grid->columnWidth(c);
-        table->setMinimumWidth(width);
-    };
-    connect(m_columns, &ResizableTableController::changed, table, fitTable);
-    fitTable();
+    QScrollArea* sideways = bulk_page::sidewaysTable(m_columns, m_header, m_grid, bulk_edit_grid::ColumnCount,
+                                                     QStringLiteral("bulkEditTable"), m_body);
     m_table = sideways;
     // Below 600 px the rows are cards instead of the table; a card opens its row's sheet.
     auto* rowsPage = new QWidget(m_body);
@@ -208,7 +172,7 @@ BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
         const QString text = m_search->text();
         checkUnsavedAndProceed([this, text] { holder().loadMedicines(1, text); });
     });
-    connect(back, &QToolButton::clicked, this, &BulkEditScreen::leave);
+    connect(frame.back, &QToolButton::clicked, this, &BulkEditScreen::leave);
     connect(m_reset, &QPushButton::clicked, this, [this] { holder().resetChanges(); });
     connect(m_save, &QPushButton::clicked, this, [this] { holder().saveAllChanges(); });
     connect(m_prev, &QPushButton::clicked, this, [this] { checkUnsavedAndProceed([this] { holder().prevPage(); }); });
@@ -273,10 +237,7 @@ void BulkEditScreen::leave()
 {
     checkUnsavedAndProceed([this] {
         m_leaving = true;
-        if (QWidget* page = window(); page && page != this)
-            page->close();
-        else
-            close();
+        bulk_page::closePage(this);
     });
 }
 
@@ -290,13 +251,13 @@ void BulkEditScreen::applyLayout()
 {
     // Below 600 px the rows are cards; the choice follows every resize and changes no row.
     const bool compact = width() < kCompactBelow;
+    m_table->setVisible(!compact);
+    m_cards->setVisible(compact);
+    if (m_sheet && !compact)
+        m_sheet->close();
     if (compact == m_compact && m_save->text().size() > 0)
         return;
     m_compact = compact;
-    m_table->setVisible(!m_compact);
-    m_cards->setVisible(m_compact);
-    if (m_sheet && !m_compact)
-        m_sheet->close();
     render(holder().state());
 }
 
@@ -363,62 +324,17 @@ void BulkEditScreen::render(const BulkEditState& s)
     m_next->setEnabled(s.currentPage < s.totalPages && !s.isLoading);
     m_pageText->setText(QStringLiteral("Page %1 of %2").arg(s.currentPage).arg(std::max(1, s.totalPages)));
 
-    // A new message while rows failed to save comes as a red snack bar too.
-    if (s.statusMessage && s.statusMessage != m_lastMessage && s.failedCount > 0) {
-        SnackBarOptions red;
-        red.background = QColor(0xEF, 0x44, 0x44);
-        AppNotification::snackBar(this, *s.statusMessage, red);
-    }
-    m_lastMessage = s.statusMessage;
-}
-
-QWidget* BulkEditScreen::detailsFor(BulkEditItemPtr item)
-{
-    BulkEditItem* r = item.get();
-    PurchaseLineDetails::Fields f;
-    f.keep = item;
-    f.genericName = [r] { return r->genericName; };
-    f.setGenericName = [r](const QString& text) { r->genericName = text; };
-    f.barcode = &r->barcode;
-    f.unit = &r->unit;
-    f.schedule = &r->schedule;
-    f.categoryId = &r->categoryId;
-    f.manufacturerId = &r->manufacturerId;
-    f.minStockLevel = &r->minStockLevel;
-    f.expiryAlertDays = &r->expiryAlertDays;
-    f.rackNumber = &r->rackNumber;
-    f.rackRow = &r->rackRow;
-    f.rackColumn = &r->rackColumn;
-    f.units = UnitsOfSaleRow{[r]() -> PurchaseUnitOptions& { return r->unitOptions; }, [r] { return r->unit; },
-                             [r] { return r->sellingPrice; }, [] { return true; }};
-    f.editable = [] { return true; };
-    auto* details = bulkRowDetails(m_root, std::move(f), [this, r] {
-        if (m_grid)
-            m_grid->rows().noteItemChanged(r);
-    });
-    details->setObjectName(QStringLiteral("bulkEditDetails"));
-    return details;
+    bulk_page::snackNewFailure(this, s.statusMessage, s.failedCount, m_lastMessage, QColor(0xEF, 0x44, 0x44));
 }
 
 void BulkEditScreen::openCustomGst(BulkEditItemPtr row)
 {
     if (!row)
         return;
-    CustomGstRateDialog::Texts texts;
-    texts.title = QStringLiteral("Custom GST %");
-    texts.line = m_compact ? QStringLiteral("Enter custom GST rate (e.g. 40, 3, 0.25):")
-                           : QStringLiteral("Enter custom GST rate for this item (e.g. 40, 3, 0.25):");
-    texts.label = QStringLiteral("GST %");
-    texts.apply = QStringLiteral("Apply");
-    auto* dialog = new CustomGstRateDialog(this, texts);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog, row] {
-        const double rate = *dialog->rate(); // two decimals, as the slab list keeps it
-        m_root.read(gstRatesProvider).addRate(rate);
+    bulk_page::askCustomGst(m_root, this, m_compact, [this, row](double rate) {
         row->gstPercent = rate;
         holder().notifyItemChanged();
     });
-    dialog->open();
 }
 
 } // namespace kelvora

@@ -68,7 +68,6 @@ protected:
 private:
     void render(const BulkEditState& state);
     void applyLayout();
-    QWidget* detailsFor(BulkEditItemPtr item);
 
     ProviderContainer& m_root;
     ResizableTableController* m_columns;
