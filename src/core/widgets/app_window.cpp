@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -60,6 +61,10 @@ bool AppWindow::event(QEvent* event)
             if (m_reportFirstPaint) {
                 std::printf("KELVORA_FIRST_PAINT\n");
                 std::fflush(stdout);
+                // With KELVORA_GRAB_DIR set, what the first paint showed is kept, to compare start-ups.
+                const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR");
+                if (!dir.isEmpty())
+                    grab().save(dir + QStringLiteral("/first-paint.png"));
                 QApplication::exit(0);
                 return;
             }

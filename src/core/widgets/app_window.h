@@ -22,7 +22,8 @@ public:
     void showAndFocus();
 
     // With KELVORA_EXIT_AFTER_FIRST_PAINT set, the process prints the line "KELVORA_FIRST_PAINT" once
-    // the window has painted for the first time, and quits. The start-up benchmark and tests use it.
+    // the window has painted for the first time and quits; with KELVORA_GRAB_DIR set too, it saves what it
+    // showed as first-paint.png there before quitting. The start-up benchmark and tests use it.
     void exitAfterFirstPaintIfAsked();
 
 Q_SIGNALS:
