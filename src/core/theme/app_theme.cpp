@@ -164,6 +164,9 @@ namespace {
 
 bool registerFontFiles(std::initializer_list<const char*> files)
 {
+    // The installed faces are read first: a face registered before them gives way to an installed one of the
+    // same family and style (another version of Inter, say), which would then be drawn instead of it.
+    QFontDatabase::families();
     bool all = true;
     for (const char* file : files) {
         // From the bytes in place: adding the resource by its name would read a copy of each face, and
