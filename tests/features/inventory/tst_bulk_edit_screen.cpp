@@ -236,6 +236,15 @@ private slots:
         saveGrab(screen, QStringLiteral("bulk_edit_compact_cards"));
         QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->binRect(0).center());
         QCOMPARE(holder.state().items.size(), size_t(2));
+        QVERIFY(screen->sheet());
+        // By keyboard too: Esc closes the sheet alone; Down and Enter open a card's sheet.
+        QTest::keyClick(screen->sheet()->field(QStringLiteral("Quantity")), Qt::Key_Escape);
+        settleEvents();
+        QVERIFY(!screen->sheet());
+        QVERIFY(screen->isVisible());
+        cards->setFocus();
+        QTest::keyClick(cards, Qt::Key_Down);
+        QTest::keyClick(cards, Qt::Key_Return);
         BulkItemSheet* sheet = screen->sheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->geometry(), QRect(0, BulkItemSheet::kFullHeightTop, 480, 800 - BulkItemSheet::kFullHeightTop));

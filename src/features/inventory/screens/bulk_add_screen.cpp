@@ -133,7 +133,7 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
             return;
         if (part == BulkCardList::binPart)
             holder().removeItem(items[size_t(row)]->id);
-        else
+        else if (part == CardListView::cardPart)
             openSheet(row);
     });
     auto* fab = new QPushButton(QStringLiteral("+"), this);

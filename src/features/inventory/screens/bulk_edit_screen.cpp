@@ -145,7 +145,10 @@ BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
     m_cards->setObjectName(QStringLiteral("bulkEditCards"));
     m_cards->setViewportBottomMargin(80);
     rowsColumn->addWidget(m_cards, 1);
-    connect(m_cards, &CardListView::cardClicked, this, [this](int row, int) { openSheet(row); });
+    connect(m_cards, &CardListView::cardClicked, this, [this](int row, int part) {
+        if (part == CardListView::cardPart)
+            openSheet(row);
+    });
     m_body->insertWidget(LoadingPage, loading);
     m_body->insertWidget(EmptyPage, empty);
     m_body->insertWidget(RowsPage, rowsPage);

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -546,6 +547,15 @@ void BulkItemSheet::place()
     const int height = m_look.fullHeight ? std::max(0, m_host->height() - kFullHeightTop)
                                          : int(std::lround(m_host->height() * m_share));
     setGeometry(0, m_host->height() - height, m_host->width(), height);
+}
+
+void BulkItemSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 bool BulkItemSheet::eventFilter(QObject* watched, QEvent* event)

@@ -70,6 +70,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc closes the sheet (and not the page under it).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLineEdit* addField(const QString& label, bool number, QWidget* parent);

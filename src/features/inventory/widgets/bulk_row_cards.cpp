@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "widgets/icons/shell_icons.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -40,7 +41,8 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRect card = option.rect.adjusted(12, 6, -12, -6);
-        p->setPen(QPen(AppColors::border, 1));
+        // The card the keys act on, while the list has the focus, has a teal edge.
+        p->setPen(QPen((option.state & QStyle::State_HasFocus) ? AppColors::primary : AppColors::border, 1));
         p->setBrush(AppColors::white);
         p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 
@@ -156,6 +158,7 @@ BulkCardList::BulkCardList(bool removable, QWidget* parent) : CardListView(paren
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { rowsChanged(); });
 }
 
@@ -164,6 +167,12 @@ QRect BulkCardList::binRect(int row) const
     const QRect item = visualRect(m_model->index(row));
     const QRect inner = item.adjusted(24, 14, -24, -14);
     return QRect(inner.right() - 24, inner.top() - 3, 28, 28);
+}
+
+void BulkCardList::keyPressEvent(QKeyEvent* event)
+{
+    if (!cardKey(event, m_model->rowCount(), cardPart, noPart))
+        CardListView::keyPressEvent(event);
 }
 
 int BulkCardList::partAt(int row, const QPoint& pos) const

@@ -56,6 +56,8 @@ protected:
     bool isSpinnerRow(int) const override { return false; }
     bool bodyIsClickable() const override { return true; }
     void setSpinnerAngle(int) override {}
+    // Up and Down move between the cards; Enter or Space opens the current one.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     BulkCardsModel* m_model;
