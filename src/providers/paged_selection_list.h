@@ -8,10 +8,11 @@
 //   class SupplierListNotifier : public PagedSelectionList<SupplierResponse, SupplierListResponse> { ... };
 
 #include "core/clock.h"
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
-#include "core/settled_result.h"
 #include "core/guarded.h"
 #include "core/result.h"
+#include "core/settled_result.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -123,11 +124,11 @@ private:
     {
         // Each load takes the next number; only the reply of the newest one changes the list, so a late
         // reply of a search the user has moved on from never replaces what was asked for after it.
-        const quint64 generation = ++m_generation;
+        const quint64 generation = m_generation.next();
         const Guarded<StateNotifierBase> self(this);
         const QString search = this->state().searchQuery;
         Result<Page> reply = co_await settled(m_fetch(page, search));
-        if (!self || generation != m_generation)
+        if (!self || !m_generation.isCurrent(generation))
             co_return;
         if (reply.isFailure()) {
             const QString message = reply.failure().message;
@@ -153,7 +154,7 @@ private:
     Fetch m_fetch;
     Timer m_debounce;
     QString m_pendingQuery;
-    quint64 m_generation = 0;
+    RequestGeneration m_generation;
 };
 
 } // namespace kelvora

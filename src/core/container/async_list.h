@@ -15,6 +15,7 @@
 
 #include "core/container/holder_follower.h"
 #include "core/container/provider_container.h"
+#include "core/container/request_generation.h"
 #include "core/guarded.h"
 #include "core/result.h"
 #include "core/settled_result.h"
@@ -56,12 +57,12 @@ public:
 private:
     QCoro::Task<void> run()
     {
-        const quint64 generation = ++m_generation;
+        const quint64 generation = m_generation.next();
         const Guarded<StateNotifierBase> self(this);
         this->update([](AsyncListState<T>& s) { s.fetching = true; });
         QCoro::Task<Result<std::vector<T>>> call = m_fetch();
         Result<std::vector<T>> reply = co_await settled(std::move(call));
-        if (!self || generation != m_generation)
+        if (!self || !m_generation.isCurrent(generation))
             co_return;
         this->update([&reply](AsyncListState<T>& s) {
             s.fetching = false;
@@ -76,7 +77,7 @@ private:
     }
 
     Fetch m_fetch;
-    quint64 m_generation = 0;
+    RequestGeneration m_generation;
     int m_watchers = 0;
 };
 

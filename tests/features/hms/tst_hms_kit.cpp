@@ -3,7 +3,6 @@
 // and whole rupees.
 
 #include "core/number_text.h"
-#include "features/hms/logic/request_generation.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_kpi_card.h"
 #include "features/hms/widgets/hms_texts.h"
@@ -87,17 +86,6 @@ private Q_SLOTS:
         settleEvents();
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(!(qobject_cast<ProgressDialog*>(w) && w->isVisible()), "a spinner stayed open");
-    }
-
-    void newerRequestWins()
-    {
-        hms::RequestGeneration loads;
-        const quint64 first = loads.next();
-        const quint64 second = loads.next();
-        QVERIFY(!loads.isCurrent(first));
-        QVERIFY(loads.isCurrent(second));
-        loads.invalidate();
-        QVERIFY(!loads.isCurrent(second));
     }
 
     void kpiCardPressesByMouseAndKeyboard()

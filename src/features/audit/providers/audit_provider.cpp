@@ -78,7 +78,7 @@ QCoro::Task<void> AuditNotifier::setPageSize(int size)
 QCoro::Task<void> AuditNotifier::fetch()
 {
     const Guarded<AuditNotifier> self(this);
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     std::optional<AuditPage> received;
     QString failure;
     try {
@@ -88,7 +88,7 @@ QCoro::Task<void> AuditNotifier::fetch()
         failure = exceptionText(std::current_exception());
     }
     // A later request supersedes this one: its reply decides.
-    if (!self || generation != m_generation)
+    if (!self || !m_generation.isCurrent(generation))
         co_return;
     update([&](AuditState& s) {
         s.isLoading = false;

@@ -5,6 +5,7 @@
 // loads (a page size chosen while a page loads) only the latest request's reply is applied.
 
 #include "core/container/provider_container.h"
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "features/audit/models/audit_log.h"
 
@@ -51,7 +52,7 @@ private:
 
     AuditService& m_service;
     AuditFilters m_filters;
-    quint64 m_generation = 0;
+    RequestGeneration m_generation;
 };
 
 using AuditFiltersHolder = StateController<AuditFilters>;

@@ -65,8 +65,8 @@ BulkReconcileNotifier::~BulkReconcileNotifier()
 
 void BulkReconcileNotifier::initialize(const QString& supplierName, std::vector<IncomingChallanListItem> challans)
 {
-    const quint64 generation = ++m_generation;
-    ++m_scanRun;
+    const quint64 generation = m_generation.next();
+    m_scanRun.invalidate();
     BulkReconcileState fresh;
     fresh.supplierName = supplierName;
     for (const IncomingChallanListItem& c : challans)
@@ -85,7 +85,7 @@ QCoro::Task<void> BulkReconcileNotifier::loadAllDetails(quint64 generation)
     std::vector<std::pair<QString, QString>> failures;
     for (const IncomingChallanListItem& c : challans) {
         Result<ChallanDetail> reply = co_await settled(m_sources.load(c.id));
-        if (!self || generation != m_generation)
+        if (!self || !m_generation.isCurrent(generation))
             co_return; // a newer opening has begun
         if (reply.isSuccess())
             details.insert(c.id, std::move(reply.data()));
@@ -201,8 +201,8 @@ QCoro::Task<bool> BulkReconcileNotifier::reconcileAll()
     if (ids.empty())
         co_return false;
     const Guarded<BulkReconcileNotifier> self(this);
-    const quint64 generation = m_generation;
-    const auto current = [this, self, generation] { return self && generation == m_generation; };
+    const quint64 generation = m_generation.current();
+    const auto current = [this, self, generation] { return self && m_generation.isCurrent(generation); };
     const std::vector<QString> done = state().reconciledIds;
     const auto wasDone = [&done](const QString& id) { return std::find(done.begin(), done.end(), id) != done.end(); };
     const int toPost = int(std::count_if(ids.begin(), ids.end(), [&](const QString& id) { return !wasDone(id); }));

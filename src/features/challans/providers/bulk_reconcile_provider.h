@@ -11,6 +11,7 @@
 // reconcile, so that running again posts only the others (until a scan or a change of selection).
 
 #include "core/container/provider_container.h"
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "features/challans/logic/bulk_reconcile_split.h"
@@ -115,8 +116,8 @@ private:
     void endScan(const QString& error);
 
     Sources m_sources;
-    quint64 m_generation = 0; // one per initialize
-    quint64 m_scanRun = 0;    // one per scan (and per re-upload, which drops a running one)
+    RequestGeneration m_generation; // one per initialize
+    RequestGeneration m_scanRun;    // one per scan (and per re-upload, which drops a running one)
 };
 
 std::unique_ptr<BulkReconcileNotifier> createBulkReconcileNotifier(Ref& ref);

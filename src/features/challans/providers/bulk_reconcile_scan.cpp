@@ -42,9 +42,9 @@ void BulkReconcileNotifier::endScan(const QString& error)
 QCoro::Task<void> BulkReconcileNotifier::scanBill(QString path)
 {
     const Guarded<BulkReconcileNotifier> self(this);
-    const quint64 generation = m_generation;
-    const quint64 run = ++m_scanRun;
-    const auto current = [this, self, generation, run] { return self && generation == m_generation && run == m_scanRun; };
+    const quint64 generation = m_generation.current();
+    const quint64 run = m_scanRun.next();
+    const auto current = [this, self, generation, run] { return self && m_generation.isCurrent(generation) && m_scanRun.isCurrent(run); };
     // The functions are named before the waits: GCC 12 mishandles temporaries inside co_await.
     purchase_scan::ShowProgress show = [this, current](double progress, const QString& stage) {
         if (!current())
@@ -113,9 +113,9 @@ QCoro::Task<void> BulkReconcileNotifier::scanMultipleBills(QStringList paths)
         co_return;
     }
     const Guarded<BulkReconcileNotifier> self(this);
-    const quint64 generation = m_generation;
-    const quint64 run = ++m_scanRun;
-    const auto current = [this, self, generation, run] { return self && generation == m_generation && run == m_scanRun; };
+    const quint64 generation = m_generation.current();
+    const quint64 run = m_scanRun.next();
+    const auto current = [this, self, generation, run] { return self && m_generation.isCurrent(generation) && m_scanRun.isCurrent(run); };
     const int n = int(paths.size());
     try {
         change([&](BulkReconcileState& s) {
@@ -205,7 +205,7 @@ QCoro::Task<void> BulkReconcileNotifier::scanMultipleBills(QStringList paths)
 
 void BulkReconcileNotifier::reuploadBill()
 {
-    ++m_scanRun;
+    m_scanRun.invalidate();
     change([](BulkReconcileState& s) {
         s.comparisonItems.clear();
         s.isScanningBill = false;

@@ -103,13 +103,13 @@ void ReconcileNotifier::change(F&& f)
 QCoro::Task<void> ReconcileNotifier::loadChallan(QString challanId)
 {
     const Guarded<ReconcileNotifier> self(this);
-    const quint64 generation = ++m_generation;
-    ++m_scanRun;
+    const quint64 generation = m_generation.next();
+    m_scanRun.invalidate();
     ReconcileState fresh;
     fresh.isLoading = true;
     setState(std::move(fresh));
     Result<ChallanDetail> reply = co_await settled(m_sources.load(std::move(challanId)));
-    if (!self || generation != m_generation)
+    if (!self || !m_generation.isCurrent(generation))
         co_return;
     update([&](ReconcileState& s) {
         s.isLoading = false;
@@ -132,10 +132,10 @@ void ReconcileNotifier::endScan(const QString& error)
 QCoro::Task<void> ReconcileNotifier::scanBill(QString path)
 {
     const Guarded<ReconcileNotifier> self(this);
-    const quint64 generation = m_generation;
-    const quint64 run = ++m_scanRun;
+    const quint64 generation = m_generation.current();
+    const quint64 run = m_scanRun.next();
     // A newer load, scan or re-upload makes this scan's results stale.
-    const auto current = [this, self, generation, run] { return self && generation == m_generation && run == m_scanRun; };
+    const auto current = [this, self, generation, run] { return self && m_generation.isCurrent(generation) && m_scanRun.isCurrent(run); };
     // The functions are named before the waits: GCC 12 mishandles temporaries inside co_await.
     purchase_scan::ShowProgress show = [this, current](double progress, const QString& stage) {
         if (!current())
@@ -233,7 +233,7 @@ QCoro::Task<bool> ReconcileNotifier::acceptAndReconcile()
     if (!state().challan)
         co_return false;
     const Guarded<ReconcileNotifier> self(this);
-    const quint64 generation = m_generation;
+    const quint64 generation = m_generation.current();
     change([](ReconcileState& s) { s.isReconciling = true; });
     json items = json::array();
     for (const auto& row : state().comparisonItems)
@@ -243,7 +243,7 @@ QCoro::Task<bool> ReconcileNotifier::acceptAndReconcile()
     const Result<ReconcileResponse> reply = co_await settled(m_sources.reconcile(state().challan->id, std::move(body)));
     if (!self)
         co_return reply.isSuccess();
-    if (generation == m_generation) {
+    if (m_generation.isCurrent(generation)) {
         update([&](ReconcileState& s) {
             s.isReconciling = false;
             s.errorMessage.reset();
@@ -260,7 +260,7 @@ QCoro::Task<bool> ReconcileNotifier::acceptAndReconcile()
 
 void ReconcileNotifier::reuploadBill()
 {
-    ++m_scanRun;
+    m_scanRun.invalidate();
     change([](ReconcileState& s) {
         s.comparisonItems.clear();
         s.isScanningBill = false;

@@ -10,6 +10,7 @@
 // answer to an accept) changes nothing once a newer loadChallan has begun.
 
 #include "core/container/provider_container.h"
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "features/challans/logic/reconcile_comparison.h"
@@ -98,8 +99,8 @@ private:
     void endScan(const QString& error);
 
     Sources m_sources;
-    quint64 m_generation = 0; // one per loadChallan
-    quint64 m_scanRun = 0;    // one per scan (and per re-upload, which drops a running one)
+    RequestGeneration m_generation; // one per loadChallan
+    RequestGeneration m_scanRun;    // one per scan (and per re-upload, which drops a running one)
 };
 
 std::unique_ptr<ReconcileNotifier> createReconcileNotifier(Ref& ref);

@@ -108,11 +108,11 @@ QCoro::Task<bool> CustomerFormNotifier::deleteCustomer(QString id)
 
 QCoro::Task<void> CustomerHistoryNotifier::loadHistory(QString id)
 {
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     const Guarded<CustomerHistoryNotifier> self(this);
     setState(CustomerHistoryState{std::nullopt, true, std::nullopt});
     Result<CustomerHistoryResponse> reply = co_await settled(m_fetch(id));
-    if (!self || generation != m_generation)
+    if (!self || !m_generation.isCurrent(generation))
         co_return;
     if (reply.isFailure())
         setState(CustomerHistoryState{std::nullopt, false, reply.failure().message});

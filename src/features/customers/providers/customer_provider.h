@@ -6,6 +6,7 @@
 
 #include "core/clock.h"
 #include "core/container/provider_container.h"
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "features/customers/models/customer_models.h"
@@ -79,7 +80,7 @@ public:
 
 private:
     Fetch m_fetch;
-    quint64 m_generation = 0;
+    RequestGeneration m_generation;
 };
 
 std::unique_ptr<CustomerListNotifier> createCustomerListNotifier(Ref& ref);

@@ -7,7 +7,7 @@
 // appointment. The hub reloads today's appointments after it is first shown, every 30 seconds while it
 // exists (also while a desk covers it), on "Refresh Queue" and whenever a desk it opened closes.
 
-#include "features/hms/logic/request_generation.h"
+#include "core/container/request_generation.h"
 #include "features/hms/providers/hms_provider.h"
 
 #include <QCoro/QCoroTask>
@@ -73,7 +73,7 @@ private:
     Groups m_groups;
     std::vector<json> m_results;
     bool m_searching = false;
-    hms::RequestGeneration m_searches;
+    RequestGeneration m_searches;
 
     LoadStateStack* m_body = nullptr;
     KpiCard* m_cards[3] = {};

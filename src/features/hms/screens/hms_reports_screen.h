@@ -4,7 +4,7 @@
 // tiles or a dense list) and, once a report is chosen, that report in a frame whose "Back to Reports Hub"
 // returns to the directory as it was, without asking anything again.
 
-#include "features/hms/logic/request_generation.h"
+#include "core/container/request_generation.h"
 #include "features/hms/models/hms_report_reader.h"
 #include "features/hms/screens/reports/report_screen.h"
 
@@ -72,7 +72,7 @@ private:
     bool m_grid = true;
     bool m_loading = true;
     hms::report::QuickStats m_stats;
-    hms::RequestGeneration m_loads;
+    RequestGeneration m_loads;
 };
 
 } // namespace kelvora

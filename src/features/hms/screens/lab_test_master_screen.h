@@ -5,8 +5,8 @@
 // are added, edited and deleted here. It keeps its own lists, loaded after it is first shown and again at
 // each search, category, Refresh, save or delete; of overlapping loads only the newest is shown.
 
+#include "core/container/request_generation.h"
 #include "features/hms/logic/lab_catalogue.h"
-#include "features/hms/logic/request_generation.h"
 #include "features/hms/services/hms_service.h"
 
 #include <QCoro/QCoroTask>
@@ -71,7 +71,7 @@ private:
     void setGrid(bool grid);
 
     HmsService& m_service;
-    hms::RequestGeneration m_loads;
+    RequestGeneration m_loads;
     std::vector<LabTestMasterDto> m_tests;
     std::vector<LabPanelDto> m_panels;
     QStringList m_categories;

@@ -7,7 +7,7 @@
 // for another theatre empties the board rather than leaving the last theatre's surgeries under the new
 // name.
 
-#include "features/hms/logic/request_generation.h"
+#include "core/container/request_generation.h"
 #include "features/hms/services/hms_service.h"
 
 #include <QCoro/QCoroTask>
@@ -90,7 +90,7 @@ private:
     std::optional<QString> m_error;
     bool m_loading = false;
     bool m_firstShown = false;
-    hms::RequestGeneration m_loads;
+    RequestGeneration m_loads;
 
     QLineEdit* m_field = nullptr;
     FilterChips* m_chips = nullptr;

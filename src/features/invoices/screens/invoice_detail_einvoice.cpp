@@ -234,7 +234,7 @@ QCoro::Task<void> InvoiceDetailScreen::refreshGstStatus()
         co_return;
     m_einvoice->showState(stateOf(read.data()));
     // The preview is made again from the server's copy.
-    ++m_previewGeneration;
+    m_previewGeneration.invalidate();
     co_await buildPreview(std::move(read.data()));
 }
 

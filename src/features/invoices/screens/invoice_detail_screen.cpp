@@ -336,10 +336,10 @@ QCoro::Task<Result<QByteArray>> InvoiceDetailScreen::generatePdfBytes(json invoi
 QCoro::Task<void> InvoiceDetailScreen::loadPreview()
 {
     const Guarded<InvoiceDetailScreen> self(this);
-    const int generation = ++m_previewGeneration;
+    const quint64 generation = m_previewGeneration.next();
     m_body->setCurrentWidget(m_loading);
     Result<json> invoice = co_await loadFullInvoice();
-    if (!self || generation != m_previewGeneration)
+    if (!self || !m_previewGeneration.isCurrent(generation))
         co_return;
     if (invoice.isFailure()) {
         m_error->setText(QStringLiteral("Error loading invoice: ") + invoice.failure().message);
@@ -352,11 +352,11 @@ QCoro::Task<void> InvoiceDetailScreen::loadPreview()
 QCoro::Task<void> InvoiceDetailScreen::buildPreview(json invoice)
 {
     const Guarded<InvoiceDetailScreen> self(this);
-    const int generation = m_previewGeneration;
+    const quint64 generation = m_previewGeneration.current();
     m_body->setCurrentWidget(m_loading);
     const double pixelsPerPoint = 96.0 / 72.0 * devicePixelRatioF();
     const Result<QByteArray> pdf = co_await generatePdfBytes(std::move(invoice));
-    if (!self || generation != m_previewGeneration)
+    if (!self || !m_previewGeneration.isCurrent(generation))
         co_return;
     if (pdf.isFailure()) {
         showPreviewError(pdf.failure().message);
@@ -364,7 +364,7 @@ QCoro::Task<void> InvoiceDetailScreen::buildPreview(json invoice)
     }
     m_previewPdf = pdf.data();
     const Result<QList<QImage>> pages = co_await renderPdfPages(m_previewPdf, pixelsPerPoint);
-    if (!self || generation != m_previewGeneration)
+    if (!self || !m_previewGeneration.isCurrent(generation))
         co_return;
     if (pages.isFailure()) {
         showPreviewError(pages.failure().message);

@@ -11,6 +11,7 @@
 // row from 500 pixels, in two below. A payment, a deletion or a saved edit closes the screen and tells
 // the opener through pageClosed(true); the back arrow closes it with pageClosed(false).
 
+#include "core/container/request_generation.h"
 #include "core/json_readers.h"
 #include "core/result.h"
 #include "features/invoices/services/invoice_detail_document.h"
@@ -146,7 +147,7 @@ private:
 
     Deps m_deps;
     const json m_given;
-    int m_previewGeneration = 0;
+    RequestGeneration m_previewGeneration;
     bool m_compactActions = false;
     bool m_finished = false;
     bool m_einvoiceShown = false;

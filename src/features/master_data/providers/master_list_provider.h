@@ -5,10 +5,11 @@
 // failure's text lands in errorMessage; any later change of the state clears it.
 
 #include "core/container/provider_container.h"
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
-#include "core/settled_result.h"
 #include "core/guarded.h"
 #include "core/result.h"
+#include "core/settled_result.h"
 #include "features/master_data/models/master_data_models.h"
 
 #include <QCoro/QCoroTask>
@@ -50,7 +51,7 @@ public:
     // its reply comes.
     QCoro::Task<void> load(int page)
     {
-        const quint64 generation = ++m_generation;
+        const quint64 generation = m_generation.next();
         const Guarded<StateNotifierBase> self(this);
         this->update([](State& s) {
             s.isLoading = true;
@@ -58,7 +59,7 @@ public:
         });
         const QString search = this->state().searchQuery;
         Result<PaginatedResult<Entry>> reply = co_await settled(m_sources.list(page, search));
-        if (!self || generation != m_generation)
+        if (!self || !m_generation.isCurrent(generation))
             co_return;
         if (reply.isFailure()) {
             const QString message = reply.failure().message;
@@ -160,7 +161,7 @@ private:
     }
 
     Sources m_sources;
-    quint64 m_generation = 0;
+    RequestGeneration m_generation;
 };
 
 using ManufacturerListState = MasterListState<ManufacturerResponse>;

@@ -65,13 +65,13 @@ QCoro::Task<void> NotificationNotifier::loadNotifications(bool reset)
 QCoro::Task<void> NotificationNotifier::load(int page, bool reset)
 {
     const Guarded<NotificationNotifier> self(this);
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     update([](NotificationState& s) {
         s.isLoading = true;
         s.errorMessage.reset();
     });
     Result<json> reply = co_await settled(m_service.getNotifications(page, state().activeFilter));
-    if (!self || generation != m_generation)
+    if (!self || !m_generation.isCurrent(generation))
         co_return;
     Page received;
     if (reply.isSuccess()) {

@@ -6,6 +6,7 @@
 // while a page is loading asks for the new filter's first page at once, and the older reply is dropped.
 
 #include "core/container/provider_container.h"
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "features/notifications/models/notification_item.h"
@@ -55,7 +56,7 @@ private:
     static qint64 unreadIn(const std::vector<NotificationItem>& items);
 
     NotificationService& m_service;
-    quint64 m_generation = 0;
+    RequestGeneration m_generation;
 };
 
 // Made with the signed-in shell; sign-in, sign-out and the title bar's restart discard it.

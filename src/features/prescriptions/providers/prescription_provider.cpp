@@ -48,9 +48,9 @@ QCoro::Task<void> PrescriptionListNotifier::loadNextPage()
 QCoro::Task<void> PrescriptionListNotifier::load(int page)
 {
     const Guarded<PrescriptionListNotifier> self(this);
-    const quint64 generation = page == 1 ? ++m_generation : m_generation;
+    const quint64 generation = page == 1 ? m_generation.next() : m_generation.current();
     Result<std::vector<PrescriptionResponse>> reply = co_await settled(m_service.getPrescriptions(page));
-    if (!self || generation != m_generation)
+    if (!self || !m_generation.isCurrent(generation))
         co_return;
     if (reply.isFailure()) {
         const QString message = reply.failure().message;

@@ -6,6 +6,7 @@
 // lands on a newer list.
 
 #include "core/container/provider_container.h"
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "features/prescriptions/models/prescription_response.h"
 
@@ -44,7 +45,7 @@ private:
     QCoro::Task<void> load(int page);
 
     PrescriptionService& m_service;
-    quint64 m_generation = 0;
+    RequestGeneration m_generation;
 };
 
 struct PrescriptionUploadState {

@@ -216,14 +216,14 @@ UploadPrescriptionDialog::~UploadPrescriptionDialog()
 
 QCoro::Task<void> UploadPrescriptionDialog::search(QString text)
 {
-    const quint64 generation = ++m_searchGeneration;
+    const quint64 generation = m_searchGeneration.next();
     if (text.trimmed().isEmpty()) {
         showSuggestions({});
         co_return;
     }
     const Guarded<UploadPrescriptionDialog> self(this);
     Result<std::vector<Customer>> found = co_await settled(m_container.read(billingServiceProvider).searchCustomers(text));
-    if (!self || generation != m_searchGeneration || m_customer)
+    if (!self || !m_searchGeneration.isCurrent(generation) || m_customer)
         co_return;
     showSuggestions(found.isSuccess() ? std::move(found.data()) : std::vector<Customer>{});
 }
@@ -297,7 +297,7 @@ void UploadPrescriptionDialog::choose(int row)
     if (row < 0 || row >= int(m_found.size()))
         return;
     m_customer = m_found.at(size_t(row));
-    ++m_searchGeneration; // a search still on its way shows nothing
+    m_searchGeneration.invalidate(); // a search still on its way shows nothing
     m_search->setText(customerText(*m_customer));
     m_customerError->hide();
     m_suggestions->hide();

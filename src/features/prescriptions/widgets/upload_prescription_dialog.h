@@ -6,6 +6,7 @@
 // a file before anything is sent. A failed upload keeps everything in place for another try; a
 // successful one hands the prescription to `uploaded` and closes.
 
+#include "core/container/request_generation.h"
 #include "features/prescriptions/models/prescription_response.h"
 #include "models/customer.h"
 #include "widgets/file_picker.h"
@@ -66,7 +67,7 @@ private:
     QString m_filePath;
     QString m_fileName;
     bool m_uploading = false;
-    quint64 m_searchGeneration = 0;
+    RequestGeneration m_searchGeneration;
 
     QWidget* m_searchBox;
     QLineEdit* m_search;

@@ -148,7 +148,7 @@ void PriceHistoryNotifier::onSort(int columnIndex, bool ascending)
 
 QCoro::Task<void> PriceHistoryNotifier::fetch()
 {
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     const Guarded<PriceHistoryNotifier> self(this);
     PriceHistoryQuery query;
     query.page = state().page;
@@ -158,7 +158,7 @@ QCoro::Task<void> PriceHistoryNotifier::fetch()
     query.startDate = state().startDate;
     query.endDate = state().endDate;
     Result<PriceHistoryPage> reply = co_await settled(m_fetch(std::move(query)));
-    if (!self || generation != m_generation)
+    if (!self || !m_generation.isCurrent(generation))
         co_return;
     if (reply.isFailure()) {
         const QString message = reply.failure().message;

@@ -5,6 +5,7 @@
 // signed in, so that the dashboard opens again on the same page, filters and sort.
 
 #include "core/container/provider_container.h"
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "services/price_history_service.h"
@@ -76,7 +77,7 @@ private:
 
     Fetch m_fetch;
     // Each load takes the next number; a reply to a load that a later one superseded changes nothing.
-    quint64 m_generation = 0;
+    RequestGeneration m_generation;
 };
 
 std::unique_ptr<PriceHistoryNotifier> createPriceHistoryNotifier(Ref& ref);

@@ -95,7 +95,7 @@ MedicineSalesHistoryTab::MedicineSalesHistoryTab(Deps deps, QWidget* parent) : Q
 
 QCoro::Task<void> MedicineSalesHistoryTab::fetchInvoices(MedicineListItemDto medicine)
 {
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     const Guarded<MedicineSalesHistoryTab> self(this);
     m_body->showLoading();
     Result<json> reply = Failure(QString());
@@ -104,7 +104,7 @@ QCoro::Task<void> MedicineSalesHistoryTab::fetchInvoices(MedicineListItemDto med
     } catch (const std::exception& e) {
         reply = Failure(QString::fromUtf8(e.what()));
     }
-    if (!self || generation != m_generation)
+    if (!self || !m_generation.isCurrent(generation))
         co_return;
     if (reply.isFailure()) {
         m_body->showError(reply.failure().message);

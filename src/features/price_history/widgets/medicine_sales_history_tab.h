@@ -3,8 +3,9 @@
 // The sales side of the price dashboard: a medicine picked with the medicine search bar, then the sales
 // invoices that hold it (the first 100), each opening the invoice's detail page.
 
-#include "core/result.h"
+#include "core/container/request_generation.h"
 #include "core/json_readers.h"
+#include "core/result.h"
 #include "features/inventory/models/medicine_list_item_dto.h"
 #include "features/purchase/widgets/medicine_search_bar.h"
 
@@ -53,7 +54,7 @@ private:
     TextTableModel* m_model = nullptr;
     TextTableView* m_list = nullptr;
     std::vector<json> m_invoices;
-    quint64 m_generation = 0;
+    RequestGeneration m_generation;
 };
 
 } // namespace kelvora

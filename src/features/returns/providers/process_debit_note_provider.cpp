@@ -42,7 +42,7 @@ std::unique_ptr<ProcessDebitNoteNotifier> createProcessDebitNoteNotifier(Ref& re
 QCoro::Task<void> ProcessDebitNoteNotifier::searchPurchases(QString text)
 {
     const QString query = text.trimmed();
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     if (query.size() < 2) {
         update([](ProcessDebitNoteState& s) {
             s.searchResults.clear();
@@ -57,7 +57,7 @@ QCoro::Task<void> ProcessDebitNoteNotifier::searchPurchases(QString text)
         s.errorMessage.reset();
     });
     Result<std::vector<PurchaseSearchItem>> reply = co_await settled(m_sources.search(query));
-    if (!self || generation != m_generation)
+    if (!self || !m_generation.isCurrent(generation))
         co_return;
     reply.when(
         [&](const std::vector<PurchaseSearchItem>& hits) {
@@ -76,14 +76,14 @@ QCoro::Task<void> ProcessDebitNoteNotifier::searchPurchases(QString text)
 
 QCoro::Task<void> ProcessDebitNoteNotifier::selectPurchase(QString purchaseId)
 {
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     const Guarded<ProcessDebitNoteNotifier> self(this);
     update([](ProcessDebitNoteState& s) {
         s.isSearching = true;
         s.errorMessage.reset();
     });
     Result<PurchaseDetail> reply = co_await settled(m_sources.purchase(purchaseId));
-    if (!self || generation != m_generation)
+    if (!self || !m_generation.isCurrent(generation))
         co_return;
     reply.when(
         [&](const PurchaseDetail& purchase) {
@@ -142,7 +142,7 @@ void ProcessDebitNoteNotifier::setAllMax()
 
 void ProcessDebitNoteNotifier::goBackToSearch()
 {
-    ++m_generation;
+    m_generation.invalidate();
     update([](ProcessDebitNoteState& s) {
         s.step = DebitNoteFlowStep::search;
         s.isSearching = false;
@@ -174,14 +174,14 @@ QCoro::Task<void> ProcessDebitNoteNotifier::submitDebitNote(QString reason)
     request.reason = reason;
     if (!full)
         request.items = std::move(chosen);
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     const Guarded<ProcessDebitNoteNotifier> self(this);
     update([](ProcessDebitNoteState& s) {
         s.step = DebitNoteFlowStep::processing;
         s.errorMessage.reset();
     });
     Result<DebitNoteResponse> reply = co_await settled(m_sources.send(std::move(request)));
-    if (!self || generation != m_generation)
+    if (!self || !m_generation.isCurrent(generation))
         co_return;
     reply.when(
         [&](const DebitNoteResponse& note) {
@@ -200,7 +200,7 @@ QCoro::Task<void> ProcessDebitNoteNotifier::submitDebitNote(QString reason)
 
 void ProcessDebitNoteNotifier::reset()
 {
-    ++m_generation;
+    m_generation.invalidate();
     setState(ProcessDebitNoteState{});
 }
 

@@ -42,7 +42,7 @@ QCoro::Task<void> ProcessReturnNotifier::searchInvoices(QString query)
 {
     if (query.trimmed().isEmpty())
         co_return;
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     const Guarded<ProcessReturnNotifier> self(this);
     update([&](ProcessReturnState& s) {
         s.isLoading = true;
@@ -54,7 +54,7 @@ QCoro::Task<void> ProcessReturnNotifier::searchInvoices(QString query)
         s.returnableItems.clear();
     });
     Result<std::vector<InvoiceSearchItem>> reply = co_await settled(m_sources.search(query));
-    if (!self || generation != m_generation)
+    if (!self || !m_generation.isCurrent(generation))
         co_return;
     reply.when(
         [&](const std::vector<InvoiceSearchItem>& hits) {
@@ -75,7 +75,7 @@ QCoro::Task<void> ProcessReturnNotifier::searchInvoices(QString query)
 
 QCoro::Task<void> ProcessReturnNotifier::selectInvoice(InvoiceSearchItem hit)
 {
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     const Guarded<ProcessReturnNotifier> self(this);
     update([](ProcessReturnState& s) {
         s.isLoading = true;
@@ -83,7 +83,7 @@ QCoro::Task<void> ProcessReturnNotifier::selectInvoice(InvoiceSearchItem hit)
         s.searchResults.clear();
     });
     Result<InvoiceDetail> reply = co_await settled(m_sources.invoice(hit.id));
-    if (!self || generation != m_generation)
+    if (!self || !m_generation.isCurrent(generation))
         co_return;
     reply.when(
         [&](const InvoiceDetail& invoice) {
@@ -126,7 +126,7 @@ void ProcessReturnNotifier::backToSearch()
 {
     // A search or load still under way belongs to the screen being left: its reply is dropped, and
     // nothing is left loading.
-    ++m_generation;
+    m_generation.invalidate();
     update([](ProcessReturnState& s) {
         s.step = ReturnFlowStep::search;
         s.isLoading = false;
@@ -152,7 +152,7 @@ QCoro::Task<void> ProcessReturnNotifier::processReturn(QString reason)
         update([](ProcessReturnState& s) { s.errorMessage = QStringLiteral("Please select at least 1 item to return."); });
         co_return;
     }
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     const Guarded<ProcessReturnNotifier> self(this);
     update([](ProcessReturnState& s) {
         s.isLoading = true;
@@ -160,7 +160,7 @@ QCoro::Task<void> ProcessReturnNotifier::processReturn(QString reason)
         s.step = ReturnFlowStep::processing;
     });
     Result<CreditNoteResponse> reply = co_await settled(m_sources.send(std::move(request)));
-    if (!self || generation != m_generation)
+    if (!self || !m_generation.isCurrent(generation))
         co_return;
     reply.when(
         [&](const CreditNoteResponse& note) {
@@ -181,7 +181,7 @@ QCoro::Task<void> ProcessReturnNotifier::processReturn(QString reason)
 
 void ProcessReturnNotifier::reset()
 {
-    ++m_generation;
+    m_generation.invalidate();
     setState(ProcessReturnState{});
 }
 

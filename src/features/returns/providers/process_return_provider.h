@@ -4,6 +4,7 @@
 // credit note.
 
 #include "core/container/provider_container.h"
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "features/returns/models/sales_return.h"
@@ -60,7 +61,7 @@ public:
 
 private:
     Sources m_sources;
-    quint64 m_generation = 0;
+    RequestGeneration m_generation;
 };
 
 std::unique_ptr<ProcessReturnNotifier> createProcessReturnNotifier(Ref& ref);

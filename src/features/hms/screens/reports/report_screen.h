@@ -5,9 +5,9 @@
 // report's title and the button that chooses its day or period; and the rule that only the newest load's
 // reply is shown, so a report always belongs to the day or period on its button.
 
+#include "core/container/request_generation.h"
 #include "core/json_readers.h"
 #include "core/result.h"
-#include "features/hms/logic/request_generation.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -46,7 +46,7 @@ private:
     ProviderContainer& m_scope;
     QVBoxLayout* m_column = nullptr;
     LoadStateStack* m_body = nullptr;
-    hms::RequestGeneration m_loads;
+    RequestGeneration m_loads;
     json m_reply;
 };
 
