@@ -11,6 +11,7 @@
 
 #include "features/inventory/widgets/medicine_cards.h"
 #include "support/bench_main.h"
+#include "support/timings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,27 +24,14 @@
 #include <QStringListModel>
 
 #include <algorithm>
+#include <functional>
 
 using namespace kelvora;
+using kelvora::bench::reportTimes;
 
 namespace {
 
 constexpr int kRows = 20000;
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
-void report(benchmark::State& state, const std::vector<double>& ms)
-{
-    state.counters["p50_ms"] = percentile(ms, 0.50);
-    state.counters["p99_ms"] = percentile(ms, 0.99);
-    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
-}
 
 MedicineRows rows()
 {
@@ -66,61 +54,6 @@ MedicineRows rows()
     return made;
 }
 
-void paint(QAbstractItemView& view, QImage& image)
-{
-    QPainter p(&image);
-    view.viewport()->render(&p);
-}
-
-void reset_and_first_paint_20000(benchmark::State& state)
-{
-    MedicineListModel model;
-    MedicineListView view(&model);
-    view.delegate()->setWithHistory(true);
-    view.resize(1280, 800);
-    view.show();
-    QApplication::processEvents();
-    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    const MedicineRows all = rows();
-    std::vector<double> ms;
-    for (auto _ : state) {
-        model.show(noMedicines(), {}, false);
-        view.doItemsLayout();
-        QElapsedTimer t;
-        t.start();
-        model.show(all, {}, false);
-        view.doItemsLayout();
-        paint(view, image);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    state.counters["rows"] = model.rowCount();
-    report(state, ms);
-}
-
-void scroll_frame_20000(benchmark::State& state)
-{
-    MedicineListModel model;
-    MedicineListView view(&model);
-    view.delegate()->setWithHistory(true);
-    view.resize(1280, 800);
-    view.show();
-    model.show(rows(), {}, false);
-    view.doItemsLayout();
-    QApplication::processEvents();
-    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> ms;
-    int value = 0;
-    for (auto _ : state) {
-        value = (value + 120) % std::max(1, view.verticalScrollBar()->maximum());
-        QElapsedTimer t;
-        t.start();
-        view.verticalScrollBar()->setValue(value);
-        paint(view, image);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    report(state, ms);
-}
-
 QStringList bareNames()
 {
     QStringList names;
@@ -129,54 +62,106 @@ QStringList bareNames()
     return names;
 }
 
-void bare_reset_and_first_paint_20000(benchmark::State& state)
-{
+// Times frames of a list view of 1280 x 800 on screen: each frame is a change to the list, then the
+// viewport painted into an image, as the window would paint it.
+class Frames {
+public:
+    explicit Frames(QAbstractItemView& view) : m_view(view)
+    {
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view.resize(1280, 800);
+        view.show();
+        view.doItemsLayout();
+        QApplication::processEvents();
+        m_image = QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    // Each run: `before` untimed, then `change` and the paint timed.
+    void time(benchmark::State& state, const std::function<void()>& before, const std::function<void()>& change)
+    {
+        std::vector<double> ms;
+        for (auto _ : state) {
+            before();
+            QElapsedTimer t;
+            t.start();
+            change();
+            QPainter p(&m_image);
+            m_view.viewport()->render(&p);
+            p.end();
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        reportTimes(state, ms);
+    }
+
+    // The whole list arriving: emptied (untimed), then `fill` and the layout.
+    void timeReset(benchmark::State& state, const std::function<void()>& empty, const std::function<void()>& fill)
+    {
+        time(state, [&] { empty(); m_view.doItemsLayout(); }, [&] { fill(); m_view.doItemsLayout(); });
+    }
+
+    // Scrolling: 120 pixels further down each frame, from the top again at the end.
+    void timeScroll(benchmark::State& state)
+    {
+        int value = 0;
+        QScrollBar* bar = m_view.verticalScrollBar();
+        time(state, [] {}, [&] {
+            value = (value + 120) % std::max(1, bar->maximum());
+            bar->setValue(value);
+        });
+    }
+
+private:
+    QAbstractItemView& m_view;
+    QImage m_image;
+};
+
+// The inventory's cards, as the screen shows them (with History).
+struct Cards {
+    MedicineListModel model;
+    MedicineListView view{&model};
+    Cards() { view.delegate()->setWithHistory(true); }
+};
+
+// The bare reference: a QListView of the names with the default delegate.
+struct Bare {
     QStringListModel model;
     QListView view;
-    view.setUniformItemSizes(true);
-    view.setModel(&model);
-    view.resize(1280, 800);
-    view.show();
-    QApplication::processEvents();
-    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    const QStringList names = bareNames();
-    std::vector<double> ms;
-    for (auto _ : state) {
-        model.setStringList({});
-        view.doItemsLayout();
-        QElapsedTimer t;
-        t.start();
-        model.setStringList(names);
-        view.doItemsLayout();
-        paint(view, image);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    Bare()
+    {
+        view.setUniformItemSizes(true);
+        view.setModel(&model);
     }
-    report(state, ms);
+};
+
+void reset_and_first_paint_20000(benchmark::State& state)
+{
+    Cards cards;
+    Frames frames(cards.view);
+    const MedicineRows all = rows();
+    frames.timeReset(state, [&] { cards.model.show(noMedicines(), {}, false); }, [&] { cards.model.show(all, {}, false); });
+    state.counters["rows"] = cards.model.rowCount();
+}
+
+void scroll_frame_20000(benchmark::State& state)
+{
+    Cards cards;
+    cards.model.show(rows(), {}, false);
+    Frames(cards.view).timeScroll(state);
+}
+
+void bare_reset_and_first_paint_20000(benchmark::State& state)
+{
+    Bare bare;
+    Frames frames(bare.view);
+    const QStringList names = bareNames();
+    frames.timeReset(state, [&] { bare.model.setStringList({}); }, [&] { bare.model.setStringList(names); });
 }
 
 void bare_scroll_frame_20000(benchmark::State& state)
 {
-    QStringListModel model(bareNames());
-    QListView view;
-    view.setUniformItemSizes(true);
-    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view.setModel(&model);
-    view.resize(1280, 800);
-    view.show();
-    view.doItemsLayout();
-    QApplication::processEvents();
-    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> ms;
-    int value = 0;
-    for (auto _ : state) {
-        value = (value + 120) % std::max(1, view.verticalScrollBar()->maximum());
-        QElapsedTimer t;
-        t.start();
-        view.verticalScrollBar()->setValue(value);
-        paint(view, image);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    report(state, ms);
+    Bare bare;
+    bare.model.setStringList(bareNames());
+    Frames(bare.view).timeScroll(state);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "widgets/icons/line_icon.h"
 
 #include <QHash>
+#include <QPixmapCache>
 
 namespace kelvora {
 
@@ -123,9 +124,21 @@ const QHash<QString, QString>& drawings()
 
 QPixmap shellIconPixmap(const QString& name, const QColor& color, int size, bool filled)
 {
+    // Drawn once per look: the painted lists ask for the same few icons on every card of every frame, and
+    // drawing one from its SVG is far dearer than handing out a copy.
+    const QString key = QStringLiteral("shellIcon/%1/%2/%3/%4/%5")
+                            .arg(name, color.name(QColor::HexArgb))
+                            .arg(size)
+                            .arg(int(filled))
+                            .arg(screenPixelRatio());
+    QPixmap drawn;
+    if (QPixmapCache::find(key, &drawn))
+        return drawn;
     QString shapes = drawings().value(name);
     shapes.replace(QStringLiteral("S "), filled ? QStringLiteral("fill=\"%1\" ").arg(color.name(QColor::HexRgb)) : QString());
-    return lineIconPixmap(shapes, color, size);
+    drawn = lineIconPixmap(shapes, color, size);
+    QPixmapCache::insert(key, drawn);
+    return drawn;
 }
 
 QIcon shellIcon(const QString& name, const QColor& color, int size, bool filled)

@@ -165,6 +165,56 @@ private slots:
         QCOMPARE(clock.pendingTimers(), 0);
     }
 
+    void aCardIsPaintedAgainWhenWhatItShowsChanges()
+    {
+        // Cards on show are kept as painted between frames: a repaint of the same list gives the same
+        // pixels, while newer records, a selection, the focus or another width give the new look.
+        MockClock clock;
+        const auto list = [](double stock) {
+            auto rows = std::make_shared<std::vector<MedicineListItemDto>>();
+            rows->push_back(medicine(stock, false, false, false));
+            return MedicineRows(rows);
+        };
+        MedicineListModel model;
+        MedicineListView view(&model);
+        view.setFocusPolicy(Qt::NoFocus); // no card is the focused one until the end
+        view.resize(700, 400);
+        model.show(list(50), {}, true);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The list laid out as the event loop would before the window paints.
+        const auto picture = [&] {
+            view.doItemsLayout();
+            return view.viewport()->grab().toImage();
+        };
+        const QImage first = picture();
+        QCOMPARE(picture(), first);
+
+        model.show(list(0), {}, true); // no stock: the Allow Billing switch comes
+        const QImage noStock = picture();
+        QVERIFY(noStock != first);
+        QVERIFY(!view.cardGeometry(0).toggle.isEmpty());
+        QVERIFY(noStock.pixel(view.cardGeometry(0).toggle.center()) != first.pixel(view.cardGeometry(0).toggle.center()));
+
+        model.show(list(0), {QStringLiteral("m-1")}, true);
+        clock.advance(MedicineListModel::selectionChange + ClockTransitions::frame);
+        const QImage selected = picture();
+        QVERIFY(selected != noStock);
+        model.show(list(0), {}, true);
+        clock.advance(MedicineListModel::selectionChange + ClockTransitions::frame);
+        QCOMPARE(picture(), noStock);
+
+        view.setFocusPolicy(Qt::StrongFocus);
+        view.setFocus();
+        view.setCurrentIndex(model.index(0));
+        QVERIFY(picture() != noStock);
+
+        view.resize(520, 400);
+        QCOMPARE(view.viewport()->grab().width(), 520);
+        QVERIFY(picture().copy(0, 0, 520, 150) != noStock.copy(0, 0, 520, 150));
+        QVERIFY(view.cardGeometry(0).oneRow);
+    }
+
     void expiryLine_data()
     {
         QTest::addColumn<qint64>("hoursAhead"); // -1000000: no expiry

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include <algorithm>
 
@@ -34,9 +35,64 @@ const ActionButton kDelete{"delete", "Delete", kRed};
 
 QFont buttonFont() { return interFont(12, QFont::Bold); }
 
-int buttonWidth(const ActionButton& b)
+int measureButton(const ActionButton& b)
 {
     return QFontMetrics(buttonFont()).horizontalAdvance(QString::fromLatin1(b.label)) + 14 + 6 + 20;
+}
+
+// The buttons' widths are asked on every paint and every click: measured once.
+int buttonWidth(const ActionButton& b)
+{
+    static const int history = measureButton(kHistory), edit = measureButton(kEdit), remove = measureButton(kDelete);
+    return &b == &kHistory ? history : &b == &kEdit ? edit : remove;
+}
+
+// A part that looks the same on every card it is on (a button, the tile, a badge, a caption), painted
+// once per look and pixel ratio and then copied: laying out text and filling rounded shapes is most of
+// what painting a card costs.
+template <class Paint>
+QPixmap stamp(const QString& look, QSize size, qreal ratio, Paint paint)
+{
+    const QString key = QStringLiteral("medicineCard/") + look + QLatin1Char('/') + QString::number(size.width())
+                        + QLatin1Char('x') + QString::number(size.height()) + QLatin1Char('@') + QString::number(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QPixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(&p, QRect(QPoint(0, 0), size));
+    p.end();
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+qreal ratioOf(const QPainter* p)
+{
+    return p->device() ? p->device()->devicePixelRatioF() : 1.0;
+}
+
+// A line of text in `font` and `colour`, stamped, placed in `r` as `align` (left, right or centred) and
+// centred vertically; it may stand out of `r` as drawn text does.
+void paintStampedText(QPainter* p, const QRect& r, const QString& text, const QFont& font, const QColor& colour,
+                      Qt::Alignment align)
+{
+    const QFontMetrics fm(font);
+    const QSize size(fm.horizontalAdvance(text) + 2, fm.height());
+    const QPixmap pixmap = stamp(QStringLiteral("text/%1/%2/%3").arg(text, font.key(), colour.name(QColor::HexArgb)), size,
+                                 ratioOf(p), [&](QPainter* s, const QRect& area) {
+                                     s->setFont(font);
+                                     s->setPen(colour);
+                                     s->drawText(area.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+                                 });
+    int x = r.left() - 1;
+    if (align & Qt::AlignRight)
+        x = r.right() + 1 - size.width() + 1;
+    else if (align & Qt::AlignHCenter)
+        x = r.left() + (r.width() - size.width()) / 2;
+    p->drawPixmap(x, r.top() + (r.height() - size.height()) / 2, pixmap);
 }
 
 constexpr int kButtonHeight = 28;
@@ -51,15 +107,21 @@ QString text(const std::optional<QString>& value)
 
 void paintChipButton(QPainter* p, const QRect& r, const ActionButton& b)
 {
-    QColor fill = b.colour;
-    fill.setAlpha(18);
-    p->setPen(QPen(b.colour, 1));
-    p->setBrush(fill);
-    p->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p->drawPixmap(r.left() + 10, r.center().y() - 7, shellIconPixmap(QString::fromLatin1(b.icon), b.colour, 14));
-    p->setFont(buttonFont());
-    p->setPen(b.colour);
-    p->drawText(r.adjusted(30, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(b.label));
+    const QPixmap button = stamp(QStringLiteral("button/") + QString::fromLatin1(b.label), r.size(), ratioOf(p),
+                                 [&](QPainter* s, const QRect& area) {
+                                     QColor fill = b.colour;
+                                     fill.setAlpha(18);
+                                     s->setPen(QPen(b.colour, 1));
+                                     s->setBrush(fill);
+                                     s->drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+                                     s->drawPixmap(area.left() + 10, area.center().y() - 7,
+                                                   shellIconPixmap(QString::fromLatin1(b.icon), b.colour, 14));
+                                     s->setFont(buttonFont());
+                                     s->setPen(b.colour);
+                                     s->drawText(area.adjusted(30, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                                                 QString::fromLatin1(b.label));
+                                 });
+    p->drawPixmap(r.topLeft(), button);
 }
 
 // A switch drawn at 60 % of its usual 40 x 22.
@@ -76,18 +138,14 @@ void paintSwitch(QPainter* p, const QRect& r, bool on)
 
 // A caption above a value, aligned as `align`.
 void paintFigure(QPainter* p, const QRect& r, const QString& caption, const QString& value, const QColor& valueColour,
-                 Qt::Alignment align, bool bold)
+                 Qt::Alignment align, const QFont& captionFont, const QFont& valueFont)
 {
-    if (!caption.isEmpty()) {
-        p->setFont(interFont(11, QFont::Normal));
-        p->setPen(AppColors::textGrey);
-        p->drawText(QRect(r.left(), r.top(), r.width(), 14), align | Qt::AlignVCenter, caption);
-    }
-    p->setFont(interFont(14, bold ? QFont::Bold : QFont::Medium));
+    if (!caption.isEmpty())
+        paintStampedText(p, QRect(r.left(), r.top(), r.width(), 14), caption, captionFont, AppColors::textGrey, align);
+    p->setFont(valueFont);
     p->setPen(valueColour);
-    const QFontMetrics fm(p->font());
     p->drawText(QRect(r.left(), r.top() + 16, r.width(), 20), align | Qt::AlignVCenter,
-                fm.elidedText(value, Qt::ElideRight, r.width()));
+                QFontMetrics(valueFont).elidedText(value, Qt::ElideRight, r.width()));
 }
 
 } // namespace
@@ -140,6 +198,7 @@ void MedicineListModel::show(MedicineRows medicines, QSet<QString> selected, boo
     for (const QString& id : std::as_const(m_selected))
         if (!selected.contains(id))
             m_turning->moveTo(id, false);
+    ++m_showing;
     beginResetModel();
     m_medicines = medicines ? std::move(medicines) : noMedicines();
     m_selected = std::move(selected);
@@ -173,6 +232,15 @@ double MedicineListModel::selectionAmount(int row) const
 }
 
 // --- delegate
+
+MedicineCardDelegate::MedicineCardDelegate(const MedicineListModel* model, QObject* parent)
+    : QStyledItemDelegate(parent),
+      m_model(model),
+      m_fonts{interFont(16, QFont::DemiBold), interFont(12, QFont::Normal), interFont(12, QFont::Medium),
+              interFont(11, QFont::Normal),   interFont(14, QFont::Medium), interFont(14, QFont::Bold),
+              interFont(11, QFont::DemiBold), interFont(10, QFont::Medium)}
+{
+}
 
 MedicineCardGeometry MedicineCardDelegate::geometry(const QRect& item, bool selectionMode, bool withHistory,
                                                     bool withSwitch)
@@ -241,12 +309,52 @@ void MedicineCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
 {
     if (index.row() >= m_model->medicineCount())
         return;
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
+    const int row = index.row();
     const bool current = (option.state & QStyle::State_HasFocus) != 0;
-    paintCard(p, option.rect, m_model->medicine(index.row()), m_model->isSelected(index.row()),
-              m_model->selectionAmount(index.row()), current);
-    p->restore();
+    const bool selected = m_model->isSelected(row);
+    const double amount = m_model->selectionAmount(row);
+    if (amount != (selected ? 1.0 : 0.0)) {
+        // Turning: painted afresh on each frame.
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        paintCard(p, option.rect, m_model->medicine(row), selected, amount, current);
+        p->restore();
+        return;
+    }
+    const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const auto same = [&](const PaintedCard& c) {
+        return c.showing == m_model->showing() && c.row == row && c.size == option.rect.size() && c.ratio == ratio
+               && c.selected == selected && c.current == current && c.selectionMode == m_model->selectionMode()
+               && c.withHistory == m_withHistory;
+    };
+    auto found = std::find_if(m_painted.begin(), m_painted.end(), same);
+    if (found == m_painted.end()) {
+        // Room for the cards a viewport shows and a few more; the longest unused goes first, and its
+        // pixels are painted over rather than freed and taken anew.
+        const int shown = option.widget ? option.widget->height() / std::max(1, option.rect.height()) : 6;
+        const size_t room = size_t(std::max(4, shown + 3));
+        QPixmap pixmap;
+        while (m_painted.size() >= room) {
+            const auto oldest = std::min_element(m_painted.begin(), m_painted.end(),
+                                                 [](const PaintedCard& a, const PaintedCard& b) { return a.used < b.used; });
+            pixmap = std::move(oldest->pixmap);
+            m_painted.erase(oldest);
+        }
+        if (pixmap.size() != option.rect.size() * ratio || pixmap.devicePixelRatio() != ratio) {
+            pixmap = QPixmap(option.rect.size() * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+        }
+        pixmap.fill(Qt::transparent);
+        QPainter card(&pixmap);
+        card.setRenderHint(QPainter::Antialiasing);
+        paintCard(&card, QRect(QPoint(0, 0), option.rect.size()), m_model->medicine(row), selected, amount, current);
+        card.end();
+        m_painted.push_back(PaintedCard{m_model->showing(), row, option.rect.size(), ratio, selected, current,
+                                        m_model->selectionMode(), m_withHistory, std::move(pixmap), 0});
+        found = m_painted.end() - 1;
+    }
+    found->used = ++m_paints;
+    p->drawPixmap(option.rect.topLeft(), found->pixmap);
 }
 
 void MedicineCardDelegate::paintCard(QPainter* p, const QRect& item, const MedicineListItemDto& m, bool selected,
@@ -281,35 +389,40 @@ void MedicineCardDelegate::paintCard(QPainter* p, const QRect& item, const Medic
         }
     }
 
-    p->setPen(Qt::NoPen);
-    p->setBrush(AppColors::primaryTint);
-    p->drawRoundedRect(g.tile, 10, 10);
-    p->drawPixmap(g.tile.center() - QPoint(10, 10), shellIconPixmap(QStringLiteral("medication"), kTeal, 20));
+    p->drawPixmap(g.tile.topLeft(), stamp(QStringLiteral("tile"), g.tile.size(), ratioOf(p), [](QPainter* s, const QRect& tile) {
+        s->setPen(Qt::NoPen);
+        s->setBrush(AppColors::primaryTint);
+        s->drawRoundedRect(tile, 10, 10);
+        s->drawPixmap(tile.center() - QPoint(10, 10), shellIconPixmap(QStringLiteral("medication"), kTeal, 20));
+    }));
 
     // The badge.
     int titleRight = g.title.right();
     if (const std::optional<MedicineBadge> badge = medicineBadge(m)) {
-        p->setFont(interFont(11, QFont::DemiBold));
-        const int w = QFontMetrics(p->font()).horizontalAdvance(badge->text) + 16;
+        const int w = QFontMetrics(m_fonts.badge).horizontalAdvance(badge->text) + 16;
         const QRect pill(g.badge.right() + 1 - w, g.badge.top(), w, g.badge.height());
-        p->setPen(Qt::NoPen);
-        p->setBrush(badge->background);
-        p->drawRoundedRect(pill, 11, 11);
-        p->setPen(badge->foreground);
-        p->drawText(pill, Qt::AlignCenter, badge->text);
+        p->drawPixmap(pill.topLeft(), stamp(QStringLiteral("badge/") + badge->text, pill.size(), ratioOf(p),
+                                            [&](QPainter* s, const QRect& area) {
+                                                s->setPen(Qt::NoPen);
+                                                s->setBrush(badge->background);
+                                                s->drawRoundedRect(area, 11, 11);
+                                                s->setFont(m_fonts.badge);
+                                                s->setPen(badge->foreground);
+                                                s->drawText(area, Qt::AlignCenter, badge->text);
+                                            }));
     } else {
         titleRight = g.badge.right();
     }
 
     // Who the medicine is.
     const int titleWidth = titleRight - g.title.left();
-    p->setFont(interFont(16, QFont::DemiBold));
+    p->setFont(m_fonts.name);
     p->setPen(AppColors::text);
     p->drawText(QRect(g.title.left(), g.title.top(), titleWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(p->font()).elidedText(m.name, Qt::ElideRight, titleWidth));
+                QFontMetrics(m_fonts.name).elidedText(m.name, Qt::ElideRight, titleWidth));
     int y = g.title.top() + 22;
-    p->setFont(interFont(12, QFont::Normal));
-    const QFontMetrics small(p->font());
+    p->setFont(m_fonts.small);
+    const QFontMetrics small(m_fonts.small);
     if (!text(m.genericName).isEmpty()) {
         p->setPen(AppColors::textGrey);
         p->drawText(QRect(g.title.left(), y, titleWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
@@ -322,23 +435,36 @@ void MedicineCardDelegate::paintCard(QPainter* p, const QRect& item, const Medic
     if (m.categoryName || m.manufacturerName || m.supplierName) {
         int x = g.title.left();
         const int right = g.title.left() + titleWidth;
-        const QString dot = QStringLiteral(" \u2022 ");
+        // A part that fits is measured once and drawn as it is; one that does not is shortened.
         const auto part = [&](const QString& s, const QColor& colour) {
             if (x >= right)
                 return;
             p->setPen(colour);
-            const QString shown = small.elidedText(s, Qt::ElideRight, right - x);
+            const int width = small.horizontalAdvance(s);
+            const QString shown = width <= right - x ? s : small.elidedText(s, Qt::ElideRight, right - x);
             p->drawText(QRect(x, y, right - x, 16), Qt::AlignLeft | Qt::AlignVCenter, shown);
-            x += small.horizontalAdvance(shown);
+            x += shown.size() == s.size() ? width : small.horizontalAdvance(shown);
+        };
+        const QString dot = QStringLiteral(" \u2022 ");
+        const auto separator = [&] {
+            if (x >= right)
+                return;
+            const int width = small.horizontalAdvance(dot);
+            if (width > right - x) {
+                x = right;
+                return;
+            }
+            paintStampedText(p, QRect(x, y, width, 16), dot, m_fonts.small, AppColors::hint, Qt::AlignLeft);
+            x += width;
         };
         if (!category.isEmpty())
             part(category, kTeal);
         if (!category.isEmpty() && !maker.isEmpty())
-            part(dot, AppColors::hint);
+            separator();
         if (!maker.isEmpty())
             part(maker, AppColors::textGrey);
         if (!supplier.isEmpty() && (!category.isEmpty() || !maker.isEmpty()))
-            part(dot, AppColors::hint);
+            separator();
         if (!supplier.isEmpty())
             part(QStringLiteral("Sup: ") + supplier, AppColors::textGrey);
     }
@@ -348,20 +474,21 @@ void MedicineCardDelegate::paintCard(QPainter* p, const QRect& item, const Medic
 
     if (m.hasRackInfo()) {
         p->drawPixmap(g.rack.left(), g.rack.top() + 2, shellIconPixmap(QStringLiteral("shelf"), AppColors::textGrey, 14));
-        p->setFont(interFont(12, QFont::Medium));
+        p->setFont(m_fonts.rack);
         p->setPen(AppColors::textSecondary);
         p->drawText(g.rack.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m.rackDisplay());
     }
 
-    paintFigure(p, g.price, QStringLiteral("Selling Price"), m.priceDisplay(), kTeal, Qt::AlignLeft, true);
-    paintFigure(p, g.expiry, QString(), m.expiryDisplay(), AppColors::textSecondary, Qt::AlignHCenter, false);
-    paintFigure(p, g.stock, QStringLiteral("Stock"), m.stockDisplay(), AppColors::text, Qt::AlignRight, true);
+    paintFigure(p, g.price, QStringLiteral("Selling Price"), m.priceDisplay(), kTeal, Qt::AlignLeft, m_fonts.caption,
+                m_fonts.valueBold);
+    paintFigure(p, g.expiry, QString(), m.expiryDisplay(), AppColors::textSecondary, Qt::AlignHCenter, m_fonts.caption,
+                m_fonts.value);
+    paintFigure(p, g.stock, QStringLiteral("Stock"), m.stockDisplay(), AppColors::text, Qt::AlignRight, m_fonts.caption,
+                m_fonts.valueBold);
 
     if (!g.allowBilling.isEmpty()) {
-        p->setFont(interFont(10, QFont::Medium));
-        p->setPen(AppColors::textGrey);
-        p->drawText(QRect(g.allowBilling.left(), g.allowBilling.top(), g.allowBilling.width(), 14), Qt::AlignCenter,
-                    QStringLiteral("Allow Billing"));
+        paintStampedText(p, QRect(g.allowBilling.left(), g.allowBilling.top(), g.allowBilling.width(), 14),
+                         QStringLiteral("Allow Billing"), m_fonts.switchCaption, AppColors::textGrey, Qt::AlignHCenter);
         paintSwitch(p, g.toggle, m.allowBilling);
     }
     if (!g.history.isEmpty())

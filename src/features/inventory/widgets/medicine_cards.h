@@ -20,11 +20,14 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QFont>
+#include <QPixmap>
 #include <QRect>
 #include <QSet>
 #include <QStyledItemDelegate>
 
 #include <optional>
+#include <vector>
 
 namespace kelvora {
 
@@ -93,9 +96,12 @@ public:
     double selectionAmount(int row) const;
     // Moves while a card's selection turns; the view repaints on each step.
     ClockTransitions* selectionTransitions() const { return m_turning; }
+    // Counts the lists shown: a card painted before the last show() may show an older record.
+    quint64 showing() const { return m_showing; }
 
 private:
     ClockTransitions* m_turning;
+    quint64 m_showing = 0;
     MedicineRows m_medicines = noMedicines();
     QSet<QString> m_selected;
     bool m_selectionMode = false;
@@ -112,10 +118,7 @@ public:
     static constexpr int oneRowHeight = 178;
     static constexpr int twoRowHeight = 218;
 
-    MedicineCardDelegate(const MedicineListModel* model, QObject* parent = nullptr)
-        : QStyledItemDelegate(parent), m_model(model)
-    {
-    }
+    MedicineCardDelegate(const MedicineListModel* model, QObject* parent = nullptr);
 
     // The content width of a card in a row this wide.
     static int contentWidth(int rowWidth) { return rowWidth - 2 * outerMargin - 2 * padding; }
@@ -134,7 +137,29 @@ private:
     void paintCard(QPainter* p, const QRect& item, const MedicineListItemDto& m, bool selected, double selectedAmount,
                    bool current) const;
 
+    // The cards on show, as painted: a frame of scrolling paints only the card coming into view and
+    // copies the others (its text laid out, its shapes filled) instead of painting every card again.
+    // Dropped by age, kept to about a viewport's worth.
+    struct PaintedCard {
+        quint64 showing = 0;
+        int row = -1;
+        QSize size;
+        qreal ratio = 1;
+        bool selected = false;
+        bool current = false;
+        bool selectionMode = false;
+        bool withHistory = false;
+        QPixmap pixmap;
+        quint64 used = 0;
+    };
+    mutable std::vector<PaintedCard> m_painted;
+    mutable quint64 m_paints = 0;
+
     const MedicineListModel* m_model;
+    struct Fonts {
+        QFont name, small, rack, caption, value, valueBold, badge, switchCaption;
+    };
+    const Fonts m_fonts;
     int m_rowWidth = 800;
     bool m_withHistory = false;
 };
