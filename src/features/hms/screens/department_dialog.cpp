@@ -10,12 +10,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProgressBar>
 #include <QToolButton>
 
 namespace kelvora {
@@ -57,50 +54,14 @@ DepartmentDialog::DepartmentDialog(ProviderContainer& scope, std::optional<HmsDe
     const bool editing = m_department.has_value();
     setMinimumWidth(560);
     QWidget* area = fieldsArea();
-
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(4);
-    m_name = new QLineEdit(area);
-    m_name->setObjectName(QStringLiteral("departmentName"));
-    m_name->setPlaceholderText(QStringLiteral("e.g. Cardiology & Vascular Sciences"));
-    m_code = new QLineEdit(area);
-    m_code->setObjectName(QStringLiteral("departmentCode"));
-    m_code->setPlaceholderText(QStringLiteral("e.g. CARD-01"));
+    m_name = lineField(QStringLiteral("departmentName"), QStringLiteral("e.g. Cardiology & Vascular Sciences"));
+    m_code = lineField(QStringLiteral("departmentCode"), QStringLiteral("e.g. CARD-01"));
     m_nameError = formError(QStringLiteral("departmentNameError"), area);
-    grid->addWidget(formCaption(QStringLiteral("Department Name *"), area), 0, 0);
-    grid->addWidget(formCaption(QStringLiteral("Code"), area), 0, 1);
-    grid->addWidget(m_name, 1, 0);
-    grid->addWidget(m_code, 1, 1);
-    grid->addWidget(m_nameError, 2, 0);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
-    fields()->addLayout(grid);
+    addSideBySide({QStringLiteral("Department Name *"), m_name, m_nameError}, {QStringLiteral("Code"), m_code}, 3, 2);
 
-    fields()->addWidget(formCaption(QStringLiteral("Head of Department (HOD)"), area));
-    m_doctorsLoading = new QProgressBar(area);
-    m_doctorsLoading->setObjectName(QStringLiteral("departmentDoctorsLoading"));
-    m_doctorsLoading->setRange(0, 0);
-    m_doctorsLoading->setTextVisible(false);
-    m_doctorsLoading->setFixedHeight(4);
-    fields()->addWidget(m_doctorsLoading);
-    m_doctorsFailed = formError(QStringLiteral("departmentDoctorsFailed"), area);
-    m_doctorsFailed->setWordWrap(true);
-    fields()->addWidget(m_doctorsFailed);
-    auto* headRow = new QHBoxLayout;
     auto* headIcon = new QLabel(area);
     headIcon->setPixmap(shellIconPixmap(QStringLiteral("medical"), AppColors::primary, 18));
-    headRow->addWidget(headIcon);
-    m_head = new QComboBox(area);
-    m_head->setObjectName(QStringLiteral("departmentHead"));
-    headRow->addWidget(m_head, 1);
-    m_clearHead = new QToolButton(area);
-    m_clearHead->setObjectName(QStringLiteral("departmentHeadClear"));
-    m_clearHead->setIcon(shellIcon(QStringLiteral("close"), AppColors::textGrey, 16));
-    m_clearHead->setToolTip(QStringLiteral("Clear"));
-    m_clearHead->setAutoRaise(true);
-    headRow->addWidget(m_clearHead);
-    fields()->addLayout(headRow);
+    m_headChoice = addChoice(QStringLiteral("Head of Department (HOD)"), QStringLiteral("departmentHead"), headIcon);
 
     m_active = addActiveSwitch(QStringLiteral("departmentActive"), QStringLiteral("Department Status"),
                                QStringLiteral("Department is active and accepting admissions/appointments"),
@@ -114,14 +75,14 @@ DepartmentDialog::DepartmentDialog(ProviderContainer& scope, std::optional<HmsDe
     if (!editing)
         suggestCodeFrom(m_name, m_code, QStringLiteral("-01"));
 
-    connect(m_head, &QComboBox::activated, this, [this](int index) {
-        const QVariant id = m_head->itemData(index);
+    connect(m_headChoice.box, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = m_headChoice.box->itemData(index);
         m_headId = id.isValid() ? std::optional(id.toString()) : std::nullopt;
         showChosen();
     });
-    connect(m_clearHead, &QToolButton::clicked, this, [this] {
+    connect(m_headChoice.clear, &QToolButton::clicked, this, [this] {
         m_headId.reset();
-        m_head->setCurrentIndex(0);
+        m_headChoice.box->setCurrentIndex(0);
         showChosen();
     });
     connect(saveButton(), &QPushButton::clicked, this, [this] { save(); });
@@ -130,34 +91,31 @@ DepartmentDialog::DepartmentDialog(ProviderContainer& scope, std::optional<HmsDe
 
 void DepartmentDialog::showDoctors(const AsyncListState<HmsDoctorDto>& state)
 {
-    m_doctorsLoading->setVisible(state.isLoading());
-    showFormError(m_doctorsFailed, state.error ? QStringLiteral("Failed to load doctors: ") + *state.error : QString());
-    m_head->setVisible(state.data.has_value());
-    if (!state.data) {
+    if (!showChoiceState(m_headChoice, state, QStringLiteral("Failed to load doctors: "))) {
         showChosen();
         return;
     }
-    m_head->clear();
-    m_head->addItem(QStringLiteral("— Unassigned (No HOD) —"));
-    m_head->setItemData(0, AppColors::textGrey, Qt::ForegroundRole);
+    m_headChoice.box->clear();
+    m_headChoice.box->addItem(QStringLiteral("— Unassigned (No HOD) —"));
+    m_headChoice.box->setItemData(0, AppColors::textGrey, Qt::ForegroundRole);
     QString sample;
     for (const HmsDoctorDto& d : *state.data) {
         if (!d.isActive)
             continue;
         if (sample.isEmpty())
             sample = d.fullName;
-        m_head->addItem(letterIcon(d.firstName), d.fullName + QStringLiteral(" (") + d.specialty + QLatin1Char(')'), d.id);
+        m_headChoice.box->addItem(letterIcon(d.firstName), d.fullName + QStringLiteral(" (") + d.specialty + QLatin1Char(')'), d.id);
     }
-    m_head->setPlaceholderText(QStringLiteral("Select Head Doctor (e.g. Dr. %1)").arg(sample.isEmpty() ? QStringLiteral("Anil Mehta") : sample));
+    m_headChoice.box->setPlaceholderText(QStringLiteral("Select Head Doctor (e.g. Dr. %1)").arg(sample.isEmpty() ? QStringLiteral("Anil Mehta") : sample));
     // The head as held: its entry, the unassigned one for none, or no entry for a doctor not offered
     // (the id stays and is sent unchanged).
-    m_head->setCurrentIndex(m_headId ? m_head->findData(*m_headId) : 0);
+    m_headChoice.box->setCurrentIndex(m_headId ? m_headChoice.box->findData(*m_headId) : 0);
     showChosen();
 }
 
 void DepartmentDialog::showChosen()
 {
-    m_clearHead->setVisible(!m_head->isHidden() && m_headId.has_value());
+    m_headChoice.clear->setVisible(!m_headChoice.box->isHidden() && m_headId.has_value());
 }
 
 bool DepartmentDialog::validate()

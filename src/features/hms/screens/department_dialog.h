@@ -15,7 +15,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QToolButton;
 
 namespace kelvora {
@@ -33,8 +32,8 @@ public:
 
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* codeField() const { return m_code; }
-    QComboBox* headBox() const { return m_head; }
-    QToolButton* headClear() const { return m_clearHead; }
+    QComboBox* headBox() const { return m_headChoice.box; }
+    QToolButton* headClear() const { return m_headChoice.clear; }
     QCheckBox* activeSwitch() const { return m_active; }
     const std::optional<QString>& headDoctorId() const { return m_headId; }
 
@@ -52,10 +51,7 @@ private:
     QLineEdit* m_name = nullptr;
     QLineEdit* m_code = nullptr;
     QLabel* m_nameError = nullptr;
-    QComboBox* m_head = nullptr;
-    QToolButton* m_clearHead = nullptr;
-    QProgressBar* m_doctorsLoading = nullptr;
-    QLabel* m_doctorsFailed = nullptr;
+    Choice m_headChoice;
     QCheckBox* m_active = nullptr;
     AsyncListWatch<HmsDoctorDto>* m_watch = nullptr;
 };

@@ -146,8 +146,7 @@ DepartmentManagementScreen::DepartmentManagementScreen(ProviderContainer& scope,
         refetchList(m_scope, staffProvider);
     });
     m_frame->body()->setRetry([this] { refetchList(m_scope, departmentsProvider); });
-    connect(m_frame->grid(), &MasterCardGrid::actionChosen, this, &DepartmentManagementScreen::act);
-    connect(m_frame->table(), &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) { act(index.row(), action); });
+    connect(m_frame, &MasterListFrame::entryAction, this, &DepartmentManagementScreen::act);
     connect(m_frame->figures(), &FigureRow::wideChanged, this, [this](bool) { showFigures(); });
     connect(m_frame, &MasterListFrame::viewChanged, this, [this](bool) { showList(); });
     connect(m_frame, &MasterListFrame::switchingChanged, this, &DepartmentManagementScreen::showList);
@@ -160,14 +159,8 @@ DepartmentManagementScreen::~DepartmentManagementScreen() { endGuards(this); }
 
 void DepartmentManagementScreen::showState(const AsyncListState<HmsDepartmentDto>& state)
 {
-    if (state.isLoading()) {
-        m_frame->body()->showLoading();
+    if (!m_frame->showListState(state, QStringLiteral("Failed to load departments")))
         return;
-    }
-    if (state.error) {
-        m_frame->showFailure(QStringLiteral("Failed to load departments"), *state.error);
-        return;
-    }
     m_departments = *state.data;
     showFigures();
     showList();

@@ -1,18 +1,13 @@
 #include "features/hms/screens/service_charge_dialog.h"
 
 #include "core/container/provider_container.h"
-#include "core/theme/app_colors.h"
 #include "features/hms/logic/master_rules.h"
 #include "features/hms/services/hms_service.h"
-#include "features/hms/widgets/hms_form_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace kelvora {
 
@@ -34,41 +29,17 @@ ServiceChargeDialog::ServiceChargeDialog(ProviderContainer& scope, std::optional
     const bool editing = m_tariff.has_value();
     setMinimumWidth(560);
     QWidget* area = fieldsArea();
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(4);
-    m_name = new QLineEdit(area);
-    m_name->setObjectName(QStringLiteral("tariffName"));
-    m_name->setPlaceholderText(QStringLiteral("e.g. Senior Specialist Consultation"));
-    m_code = new QLineEdit(area);
-    m_code->setObjectName(QStringLiteral("tariffCode"));
-    m_code->setPlaceholderText(QStringLiteral("e.g. CONS-01"));
+    m_name = lineField(QStringLiteral("tariffName"), QStringLiteral("e.g. Senior Specialist Consultation"));
+    m_code = lineField(QStringLiteral("tariffCode"), QStringLiteral("e.g. CONS-01"));
     m_nameError = formError(QStringLiteral("tariffNameError"), area);
-    grid->addWidget(formCaption(QStringLiteral("Service Name *"), area), 0, 0);
-    grid->addWidget(formCaption(QStringLiteral("Tariff Code"), area), 0, 1);
-    grid->addWidget(m_name, 1, 0);
-    grid->addWidget(m_code, 1, 1);
-    grid->addWidget(m_nameError, 2, 0);
+    addSideBySide({QStringLiteral("Service Name *"), m_name, m_nameError}, {QStringLiteral("Tariff Code"), m_code}, 3, 2);
     m_category = new QComboBox(area);
     m_category->setObjectName(QStringLiteral("tariffCategory"));
     for (const QString& c : hms::tariffCategories().mid(1))
         m_category->addItem(c);
-    m_price = new QLineEdit(area);
-    m_price->setObjectName(QStringLiteral("tariffPrice"));
-    m_price->setPlaceholderText(QStringLiteral("0.00"));
-    m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto* priceRow = new QHBoxLayout;
-    priceRow->addWidget(new QLabel(QStringLiteral("₹ "), area));
-    priceRow->addWidget(m_price, 1);
+    m_price = lineField(QStringLiteral("tariffPrice"), QStringLiteral("0.00"));
     m_priceError = formError(QStringLiteral("tariffPriceError"), area);
-    grid->addWidget(formCaption(QStringLiteral("Category *"), area), 3, 0);
-    grid->addWidget(formCaption(QStringLiteral("Base Price (₹) *"), area), 3, 1);
-    grid->addWidget(m_category, 4, 0);
-    grid->addLayout(priceRow, 4, 1);
-    grid->addWidget(m_priceError, 5, 1);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
-    fields()->addLayout(grid);
+    addSideBySide({QStringLiteral("Category *"), m_category}, {QStringLiteral("Base Price (₹) *"), rupeeField(m_price), m_priceError}, 3, 2);
 
     m_active = addActiveSwitch(QStringLiteral("tariffActive"), QStringLiteral("Billing Availability"),
                                QStringLiteral("Available for selection in invoicing & billing"),

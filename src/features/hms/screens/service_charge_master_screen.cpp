@@ -134,8 +134,7 @@ ServiceChargeMasterScreen::ServiceChargeMasterScreen(ProviderContainer& scope, Q
     connect(add, &QPushButton::clicked, this, [this] { openDialog(std::nullopt); });
     connect(m_frame->refreshButton(), &QToolButton::clicked, this, [this] { refetchList(m_scope, serviceChargeProvider); });
     m_frame->body()->setRetry([this] { refetchList(m_scope, serviceChargeProvider); });
-    connect(m_frame->grid(), &MasterCardGrid::actionChosen, this, &ServiceChargeMasterScreen::act);
-    connect(m_frame->table(), &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) { act(index.row(), action); });
+    connect(m_frame, &MasterListFrame::entryAction, this, &ServiceChargeMasterScreen::act);
     connect(m_frame->figures(), &FigureRow::wideChanged, this, [this](bool) { showFigures(); });
     connect(m_frame, &MasterListFrame::viewChanged, this, [this](bool) { showList(); });
     connect(m_frame, &MasterListFrame::switchingChanged, this, &ServiceChargeMasterScreen::showList);
@@ -148,14 +147,8 @@ ServiceChargeMasterScreen::~ServiceChargeMasterScreen() { endGuards(this); }
 
 void ServiceChargeMasterScreen::showState(const AsyncListState<ServiceChargeMasterDto>& state)
 {
-    if (state.isLoading()) {
-        m_frame->body()->showLoading();
+    if (!m_frame->showListState(state, QStringLiteral("Failed to load service charges")))
         return;
-    }
-    if (state.error) {
-        m_frame->showFailure(QStringLiteral("Failed to load service charges"), *state.error);
-        return;
-    }
     m_tariffs = *state.data;
     showFigures();
     showList();

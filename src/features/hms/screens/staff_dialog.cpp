@@ -1,20 +1,15 @@
 #include "features/hms/screens/staff_dialog.h"
 
 #include "core/container/provider_container.h"
-#include "core/theme/app_colors.h"
 #include "features/hms/logic/master_rules.h"
 #include "features/hms/providers/hms_admin_lists.h"
 #include "features/hms/services/hms_service.h"
-#include "widgets/icons/shell_icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QStringListModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,14 +26,6 @@ MasterFormDialog::Texts formTexts(bool editing)
             editing ? QStringLiteral("Save Changes") : QStringLiteral("Register Doctor"), QStringLiteral("Failed to Save Doctor")};
 }
 
-QLineEdit* lineField(const QString& name, const QString& hint, QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(name);
-    field->setPlaceholderText(hint);
-    return field;
-}
-
 } // namespace
 
 StaffDialog::StaffDialog(ProviderContainer& scope, std::optional<HmsDoctorDto> doctor, QWidget* parent)
@@ -46,45 +33,16 @@ StaffDialog::StaffDialog(ProviderContainer& scope, std::optional<HmsDoctorDto> d
 {
     setFixedWidth(580);
     QWidget* area = fieldsArea();
-
-    auto* names = new QGridLayout;
-    names->setHorizontalSpacing(12);
-    names->setVerticalSpacing(4);
-    m_first = lineField(QStringLiteral("doctorFirstName"), QStringLiteral("e.g. Anil"), area);
-    m_last = lineField(QStringLiteral("doctorLastName"), QStringLiteral("e.g. Mehta"), area);
+    m_first = lineField(QStringLiteral("doctorFirstName"), QStringLiteral("e.g. Anil"));
+    m_last = lineField(QStringLiteral("doctorLastName"), QStringLiteral("e.g. Mehta"));
     m_firstError = formError(QStringLiteral("doctorFirstNameError"), area);
-    names->addWidget(formCaption(QStringLiteral("First Name *"), area), 0, 0);
-    names->addWidget(formCaption(QStringLiteral("Last Name"), area), 0, 1);
-    names->addWidget(m_first, 1, 0);
-    names->addWidget(m_last, 1, 1);
-    names->addWidget(m_firstError, 2, 0);
-    fields()->addLayout(names);
+    addSideBySide({QStringLiteral("First Name *"), m_first, m_firstError}, {QStringLiteral("Last Name"), m_last});
 
-    fields()->addWidget(formCaption(QStringLiteral("Assigned Department *"), area));
-    m_departmentsLoading = new QProgressBar(area);
-    m_departmentsLoading->setObjectName(QStringLiteral("doctorDepartmentsLoading"));
-    m_departmentsLoading->setRange(0, 0);
-    m_departmentsLoading->setTextVisible(false);
-    m_departmentsLoading->setFixedHeight(4);
-    fields()->addWidget(m_departmentsLoading);
-    m_departmentsFailed = formError(QStringLiteral("doctorDepartmentsFailed"), area);
-    m_departmentsFailed->setWordWrap(true);
-    fields()->addWidget(m_departmentsFailed);
-    auto* departmentRow = new QHBoxLayout;
-    m_department = new QComboBox(area);
-    m_department->setObjectName(QStringLiteral("doctorDepartment"));
-    m_department->setPlaceholderText(QStringLiteral("Select Hospital Department"));
-    departmentRow->addWidget(m_department, 1);
-    m_clearDepartment = new QToolButton(area);
-    m_clearDepartment->setObjectName(QStringLiteral("doctorDepartmentClear"));
-    m_clearDepartment->setIcon(shellIcon(QStringLiteral("close"), AppColors::textGrey, 16));
-    m_clearDepartment->setToolTip(QStringLiteral("Clear"));
-    m_clearDepartment->setAutoRaise(true);
-    departmentRow->addWidget(m_clearDepartment);
-    fields()->addLayout(departmentRow);
+    m_departmentChoice = addChoice(QStringLiteral("Assigned Department *"), QStringLiteral("doctorDepartment"));
+    m_departmentChoice.box->setPlaceholderText(QStringLiteral("Select Hospital Department"));
 
     fields()->addWidget(formCaption(QStringLiteral("Clinical Specialty / Designation *"), area));
-    m_specialty = lineField(QStringLiteral("doctorSpecialty"), QStringLiteral("e.g. Consultant Physician / Cardiologist"), area);
+    m_specialty = lineField(QStringLiteral("doctorSpecialty"), QStringLiteral("e.g. Consultant Physician / Cardiologist"));
     m_suggestions = new QStringListModel(this);
     auto* completer = new QCompleter(m_suggestions, this);
     completer->setFilterMode(Qt::MatchContains);
@@ -94,22 +52,10 @@ StaffDialog::StaffDialog(ProviderContainer& scope, std::optional<HmsDoctorDto> d
     m_specialtyError = formError(QStringLiteral("doctorSpecialtyError"), area);
     fields()->addWidget(m_specialtyError);
 
-    auto* licenceAndFee = new QGridLayout;
-    licenceAndFee->setHorizontalSpacing(12);
-    licenceAndFee->setVerticalSpacing(4);
-    m_licence = lineField(QStringLiteral("doctorLicence"), QStringLiteral("e.g. MCI-94821"), area);
-    m_fee = lineField(QStringLiteral("doctorFee"), QStringLiteral("300.00"), area);
-    m_fee->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto* feeRow = new QHBoxLayout;
-    feeRow->addWidget(new QLabel(QStringLiteral("₹ "), area));
-    feeRow->addWidget(m_fee, 1);
+    m_licence = lineField(QStringLiteral("doctorLicence"), QStringLiteral("e.g. MCI-94821"));
+    m_fee = lineField(QStringLiteral("doctorFee"), QStringLiteral("300.00"));
     m_feeError = formError(QStringLiteral("doctorFeeError"), area);
-    licenceAndFee->addWidget(formCaption(QStringLiteral("Medical License #"), area), 0, 0);
-    licenceAndFee->addWidget(formCaption(QStringLiteral("Consultation Fee (₹) *"), area), 0, 1);
-    licenceAndFee->addWidget(m_licence, 1, 0);
-    licenceAndFee->addLayout(feeRow, 1, 1);
-    licenceAndFee->addWidget(m_feeError, 2, 1);
-    fields()->addLayout(licenceAndFee);
+    addSideBySide({QStringLiteral("Medical License #"), m_licence}, {QStringLiteral("Consultation Fee (₹) *"), rupeeField(m_fee), m_feeError});
 
     m_active = addActiveSwitch(QStringLiteral("doctorActive"), QStringLiteral("Active for OPD & Admissions"),
                                QStringLiteral("Doctor will appear in appointment booking & inpatient allocation"),
@@ -131,8 +77,8 @@ StaffDialog::StaffDialog(ProviderContainer& scope, std::optional<HmsDoctorDto> d
     }
     showChosen();
 
-    connect(m_department, &QComboBox::activated, this, &StaffDialog::choose);
-    connect(m_clearDepartment, &QToolButton::clicked, this, &StaffDialog::clearDepartment);
+    connect(m_departmentChoice.box, &QComboBox::activated, this, &StaffDialog::choose);
+    connect(m_departmentChoice.clear, &QToolButton::clicked, this, &StaffDialog::clearDepartment);
     connect(saveButton(), &QPushButton::clicked, this, [this] { save(); });
     m_watch = new AsyncListWatch<HmsDepartmentDto>(
         scope, departmentsProvider, [this](const AsyncListState<HmsDepartmentDto>& s) { showDepartments(s); }, this);
@@ -140,25 +86,22 @@ StaffDialog::StaffDialog(ProviderContainer& scope, std::optional<HmsDoctorDto> d
 
 void StaffDialog::showDepartments(const AsyncListState<HmsDepartmentDto>& state)
 {
-    m_departmentsLoading->setVisible(state.isLoading());
-    showFormError(m_departmentsFailed, state.error ? QStringLiteral("Failed to load departments: ") + *state.error : QString());
-    m_department->setVisible(state.data.has_value());
-        if (!state.data)
+    if (!showChoiceState(m_departmentChoice, state, QStringLiteral("Failed to load departments: ")))
         return;
     m_departments = *state.data;
-    m_department->clear();
-    m_department->addItem(QStringLiteral("— Unassigned / General Unit —"));
+    m_departmentChoice.box->clear();
+    m_departmentChoice.box->addItem(QStringLiteral("— Unassigned / General Unit —"));
     for (const HmsDepartmentDto& d : m_departments)
         if (d.isActive)
-            m_department->addItem(d.code.isEmpty() ? d.name : d.code + QStringLiteral("  ·  ") + d.name, d.id);
+            m_departmentChoice.box->addItem(d.code.isEmpty() ? d.name : d.code + QStringLiteral("  ·  ") + d.name, d.id);
     // The doctor's department when the list offers it; else none shown, and the id and name held stay.
-    m_department->setCurrentIndex(m_chosen.id ? m_department->findData(*m_chosen.id) : -1);
+    m_departmentChoice.box->setCurrentIndex(m_chosen.id ? m_departmentChoice.box->findData(*m_chosen.id) : -1);
     showChosen();
 }
 
 void StaffDialog::choose(int index)
 {
-    const QVariant id = m_department->itemData(index);
+    const QVariant id = m_departmentChoice.box->itemData(index);
     const hms::DepartmentPick pick =
         hms::pickDepartment(id.isValid() ? std::optional(id.toString()) : std::nullopt, m_specialty->text(), m_departments);
     m_chosen = pick.department;
@@ -169,13 +112,13 @@ void StaffDialog::choose(int index)
 void StaffDialog::clearDepartment()
 {
     m_chosen = {};
-    m_department->setCurrentIndex(-1);
+    m_departmentChoice.box->setCurrentIndex(-1);
     showChosen();
 }
 
 void StaffDialog::showChosen()
 {
-    m_clearDepartment->setVisible(!m_department->isHidden() && m_chosen.id.has_value());
+    m_departmentChoice.clear->setVisible(!m_departmentChoice.box->isHidden() && m_chosen.id.has_value());
     m_suggestions->setStringList(hms::specialtySuggestions(m_chosen.name, QString()));
 }
 

@@ -17,7 +17,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QStringListModel;
 class QToolButton;
 
@@ -38,8 +37,8 @@ public:
 
     QLineEdit* firstNameField() const { return m_first; }
     QLineEdit* lastNameField() const { return m_last; }
-    QComboBox* departmentBox() const { return m_department; }
-    QToolButton* departmentClear() const { return m_clearDepartment; }
+    QComboBox* departmentBox() const { return m_departmentChoice.box; }
+    QToolButton* departmentClear() const { return m_departmentChoice.clear; }
     QLineEdit* specialtyField() const { return m_specialty; }
     QLineEdit* licenceField() const { return m_licence; }
     QLineEdit* feeField() const { return m_fee; }
@@ -62,10 +61,7 @@ private:
     std::vector<HmsDepartmentDto> m_departments;
     QLineEdit* m_first = nullptr;
     QLineEdit* m_last = nullptr;
-    QComboBox* m_department = nullptr;
-    QToolButton* m_clearDepartment = nullptr;
-    QProgressBar* m_departmentsLoading = nullptr;
-    QLabel* m_departmentsFailed = nullptr;
+    Choice m_departmentChoice;
     QLineEdit* m_specialty = nullptr;
     QStringListModel* m_suggestions = nullptr;
     QLineEdit* m_licence = nullptr;

@@ -160,8 +160,7 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& scope, QWidget* 
         refetchList(m_scope, departmentsProvider);
     });
     m_frame->body()->setRetry([this] { refetchList(m_scope, staffProvider); });
-    connect(m_frame->grid(), &MasterCardGrid::actionChosen, this, &StaffManagementScreen::act);
-    connect(m_frame->table(), &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) { act(index.row(), action); });
+    connect(m_frame, &MasterListFrame::entryAction, this, &StaffManagementScreen::act);
     connect(m_frame->figures(), &FigureRow::wideChanged, this, [this](bool) { showFigures(); });
     connect(m_frame, &MasterListFrame::viewChanged, this, [this](bool) { showList(); });
     connect(m_frame, &MasterListFrame::switchingChanged, this, &StaffManagementScreen::showList);
@@ -175,14 +174,8 @@ StaffManagementScreen::~StaffManagementScreen() { endGuards(this); }
 
 void StaffManagementScreen::showState(const AsyncListState<HmsDoctorDto>& state)
 {
-    if (state.isLoading()) {
-        m_frame->body()->showLoading();
+    if (!m_frame->showListState(state, QStringLiteral("Failed to load doctor directory")))
         return;
-    }
-    if (state.error) {
-        m_frame->showFailure(QStringLiteral("Failed to load doctor directory"), *state.error);
-        return;
-    }
     m_doctors = *state.data;
     showFigures();
     showList();

@@ -6,11 +6,15 @@
 #include "widgets/icons/shell_icons.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelvora {
@@ -103,6 +107,74 @@ void MasterFormDialog::setSaving(bool saving)
     m_close->setEnabled(!saving);
     m_save->setBusy(saving);
     m_save->setIcon(saving ? QIcon() : shellIcon(QStringLiteral("check"), AppColors::white, 16));
+}
+
+void MasterFormDialog::addSideBySide(Cell left, Cell right, int leftStretch, int rightStretch)
+{
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
+    int column = 0;
+    for (const Cell& cell : {left, right}) {
+        grid->addWidget(formCaption(cell.caption, m_fields), 0, column);
+        grid->addWidget(cell.field, 1, column);
+        if (cell.error)
+            grid->addWidget(cell.error, 2, column);
+        ++column;
+    }
+    grid->setColumnStretch(0, leftStretch);
+    grid->setColumnStretch(1, rightStretch);
+    m_fieldsLayout->addLayout(grid);
+}
+
+QLineEdit* MasterFormDialog::lineField(const QString& name, const QString& hint)
+{
+    auto* field = new QLineEdit(m_fields);
+    field->setObjectName(name);
+    field->setPlaceholderText(hint);
+    return field;
+}
+
+QWidget* MasterFormDialog::rupeeField(QLineEdit* field)
+{
+    auto* holder = new QWidget(m_fields);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("₹ "), holder));
+    field->setParent(holder);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    row->addWidget(field, 1);
+    return holder;
+}
+
+MasterFormDialog::Choice MasterFormDialog::addChoice(const QString& caption, const QString& name, QWidget* leading)
+{
+    Choice c;
+    m_fieldsLayout->addWidget(formCaption(caption, m_fields));
+    c.loading = new QProgressBar(m_fields);
+    c.loading->setObjectName(name + QStringLiteral("Loading"));
+    c.loading->setRange(0, 0);
+    c.loading->setTextVisible(false);
+    c.loading->setFixedHeight(4);
+    m_fieldsLayout->addWidget(c.loading);
+    c.failed = formError(name + QStringLiteral("Failed"), m_fields);
+    c.failed->setWordWrap(true);
+    m_fieldsLayout->addWidget(c.failed);
+    auto* row = new QHBoxLayout;
+    if (leading)
+        row->addWidget(leading);
+    c.box = new QComboBox(m_fields);
+    c.box->setObjectName(name);
+    row->addWidget(c.box, 1);
+    c.clear = new QToolButton(m_fields);
+    c.clear->setObjectName(name + QStringLiteral("Clear"));
+    c.clear->setIcon(shellIcon(QStringLiteral("close"), AppColors::textGrey, 16));
+    c.clear->setToolTip(QStringLiteral("Clear"));
+    c.clear->setAutoRaise(true);
+    c.clear->hide();
+    row->addWidget(c.clear);
+    m_fieldsLayout->addLayout(row);
+    return c;
 }
 
 QCheckBox* MasterFormDialog::addActiveSwitch(const QString& name, const QString& caption, const QString& onLine, const QString& offLine)

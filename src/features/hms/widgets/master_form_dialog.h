@@ -6,6 +6,7 @@
 // (closing too) and the save button turns; a failure unlocks the form with everything typed and shows
 // `failedTitle` with the server's text; success closes the form.
 
+#include "core/container/async_list.h"
 #include "core/result.h"
 #include "core/settled_result.h"
 #include "core/widgets/app_notification.h"
@@ -13,16 +14,25 @@
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
 
+#include <QComboBox>
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QProgressBar>
 
 class QCheckBox;
+class QToolButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
 namespace kelvora {
+
+// A caption over its field and the red message of its check under it (hidden while empty), as the
+// masters' forms lay them out.
+QLabel* formCaption(const QString& text, QWidget* parent);
+QLabel* formError(const QString& name, QWidget* parent);
+void showFormError(QLabel* label, const QString& text);
 
 class MasterFormDialog : public QDialog {
     Q_OBJECT
@@ -49,6 +59,39 @@ protected:
     // Where the form puts its fields; the whole of it is locked while saving.
     QWidget* fieldsArea() const { return m_fields; }
     QVBoxLayout* fields() const { return m_fieldsLayout; }
+    // Two fields side by side under their captions, each with the red line of its check under it when
+    // given, in widths of `leftStretch` to `rightStretch`.
+    struct Cell {
+        QString caption;
+        QWidget* field = nullptr;
+        QLabel* error = nullptr;
+    };
+    void addSideBySide(Cell left, Cell right, int leftStretch = 1, int rightStretch = 1);
+    // A line field (named `name`, with its hint) of the form, and the same with "₹ " before it for an
+    // amount, as the widget to lay out.
+    QLineEdit* lineField(const QString& name, const QString& hint);
+    QWidget* rupeeField(QLineEdit* field);
+
+    // A drop-down over a list the form loads (the departments, the doctors) under its caption: a thin
+    // bar while the list loads, a red line when it failed, else the drop-down with a clear button
+    // beside it (shown by the form while something is chosen).
+    struct Choice {
+        QProgressBar* loading = nullptr;
+        QLabel* failed = nullptr;
+        QComboBox* box = nullptr;
+        QToolButton* clear = nullptr;
+    };
+    Choice addChoice(const QString& caption, const QString& name, QWidget* leading = nullptr);
+    // Shows the list's state; true when there is a list to fill the drop-down with.
+    template <class T>
+    static bool showChoiceState(const Choice& choice, const AsyncListState<T>& state, const QString& failedPrefix)
+    {
+        choice.loading->setVisible(state.isLoading());
+        showFormError(choice.failed, state.error ? failedPrefix + *state.error : QString());
+        choice.box->setVisible(state.data.has_value());
+        return state.data.has_value();
+    }
+
     // A framed switch (named `name`, its frame name + "Box") under the fields so far: the caption, a grey
     // line that follows the switch, and the switch.
     QCheckBox* addActiveSwitch(const QString& name, const QString& caption, const QString& onLine, const QString& offLine);
@@ -88,12 +131,6 @@ private:
     bool m_saving = false;
     bool m_shown = false;
 };
-
-// A caption over its field and the red message of its check under it (hidden while empty), as the
-// masters' forms lay them out.
-QLabel* formCaption(const QString& text, QWidget* parent);
-QLabel* formError(const QString& name, QWidget* parent);
-void showFormError(QLabel* label, const QString& text);
 
 // A code field whose letters are capitalised as they are typed.
 void capitaliseAsTyped(QLineEdit* code);

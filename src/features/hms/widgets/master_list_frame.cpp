@@ -304,6 +304,7 @@ MasterListFrame::MasterListFrame(const QString& title, const QString& refreshTip
     inner->addWidget(m_list, 1);
     m_body->setContent(content);
 
+    connect(m_grid, &MasterCardGrid::actionChosen, this, &MasterListFrame::entryAction);
     connect(m_cardButton, &QPushButton::clicked, this, [this] { setCardView(true); });
     connect(m_tableButton, &QPushButton::clicked, this, [this] { setCardView(false); });
     setCardView(true);
@@ -388,6 +389,7 @@ void MasterListFrame::setTableHeaders(const QStringList& headers)
 {
     m_model = new TextTableModel(headers, this);
     m_table->setModel(m_model);
+    connect(m_table, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) { Q_EMIT entryAction(index.row(), action); });
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->verticalHeader()->hide();
 }

@@ -10,7 +10,9 @@
 // two actions every master has alike: an entry's status switch, one request per entry at a time, and
 // the deactivation question, which stays open with the server's reason when the server refuses.
 
+#include "core/container/async_list.h"
 #include "core/result.h"
+#include "widgets/load_state_stack.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -131,6 +133,17 @@ public:
     void showEntries(int count, bool filtered);
     // The failure with its heading over it, and "Retry".
     void showFailure(const QString& heading, const QString& text);
+    // A shared list's state: the spinner until the first result, the failure under `heading`; true when
+    // there is a list for the screen to show.
+    template <class T>
+    bool showListState(const AsyncListState<T>& state, const QString& heading)
+    {
+        if (state.isLoading())
+            m_body->showLoading();
+        else if (state.error)
+            showFailure(heading, *state.error);
+        return state.data.has_value();
+    }
 
     // A status switch of the entry `id`, sent by `call` unless one for that entry runs already (a second
     // press would flip it back); isSwitching(id) while it runs, with switchingChanged as it starts and
@@ -161,6 +174,8 @@ public:
 Q_SIGNALS:
     void viewChanged(bool cards);
     void switchingChanged();
+    // An action of the shown entry at `row` chosen on its card or its table row.
+    void entryAction(int row, int action);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
