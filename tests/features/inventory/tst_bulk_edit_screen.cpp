@@ -300,6 +300,19 @@ private slots:
         typeText(QStringLiteral("3"));
         QCOMPARE(saved->freeQuantity, 3.0);
         QCOMPARE(holder.state().dirtyCount(), 1);
+        // Reset puts the row back, and the sheet shows it.
+        button(screen, "bulkEditReset")->click();
+        QCOMPARE(saved->freeQuantity, 0.0);
+        QCOMPARE(free->text(), QString());
+        expiry->setFocus();
+        expiry->selectAll();
+        QTest::keyClick(expiry, Qt::Key_Backspace);
+        QVERIFY(!saved->expiryDate);
+        button(screen, "bulkEditReset")->click();
+        QCOMPARE(saved->expiryDate, storedExpiry);
+        QCOMPARE(expiry->text(), QStringLiteral("06/26"));
+        free->setFocus();
+        typeText(QStringLiteral("3"));
 
         // Wide again: the sheet goes, the grid shows the same rows.
         screen->resize(900, 800);

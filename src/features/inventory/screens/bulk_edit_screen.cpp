@@ -279,9 +279,10 @@ void BulkEditScreen::openSheet(int row)
     const BulkEditItemPtr item = items[size_t(row)];
     BulkItemSheet::Hooks hooks = bulkSheetHooks(m_root, [this] { holder().notifyItemChanged(); });
     hooks.customGst = [this, id = item->id] {
-        for (const BulkEditItemPtr& r : holder().state().items)
-            if (r->id == id)
-                openCustomGst(r);
+        const BulkEditItems& rows = holder().state().items;
+        const auto row = std::find_if(rows.begin(), rows.end(), [&id](const BulkEditItemPtr& r) { return r->id == id; });
+        if (row != rows.end())
+            openCustomGst(*row);
     };
     BulkItemSheet::Look look;
     look.title = QStringLiteral("Edit Medicine");

@@ -458,11 +458,14 @@ void BulkItemSheet::refresh()
     showText(field(QStringLiteral("Rack No.")), r.rackNumber->value_or(QString()));
     showText(field(QStringLiteral("Row")), r.rackRow->value_or(QString()));
     showText(field(QStringLiteral("Col")), r.rackColumn->value_or(QString()));
-    QLineEdit* expiry = field(QStringLiteral("Expiry (MM/YY)"));
-    const std::optional<QDateTime> typed = bulk_rows::typeExpiry(expiry->text()).expiry;
-    const bool typedShowsStored = typed && *r.expiryDate && bulk_rows::expiryInMonth(*r.expiryDate, *typed) == **r.expiryDate;
-    if (expiry->toolTip().isEmpty() && *r.expiryDate && !typedShowsStored)
-        showText(expiry, bulkExpiryText(*r.expiryDate));
+    // The expiry typed stays while it names the row's month (a text marked invalid stays as typed).
+    if (QLineEdit* expiry = field(QStringLiteral("Expiry (MM/YY)")); expiry->toolTip().isEmpty()) {
+        const std::optional<QDateTime> typed = bulk_rows::typeExpiry(expiry->text()).expiry;
+        const std::optional<QDateTime>& stored = *r.expiryDate;
+        const bool shown = stored ? typed && bulk_rows::expiryInMonth(stored, *typed) == *stored : !typed;
+        if (!shown)
+            showText(expiry, bulkExpiryText(stored));
+    }
     showNumber(field(QStringLiteral("Quantity")), *r.stockQuantity);
     showNumber(field(QStringLiteral("Free Qty")), *r.freeQuantity);
     showNumber(field(QStringLiteral("Purchase Price")), *r.purchasePrice);
