@@ -26,6 +26,7 @@ namespace {
 struct Run {
     double ms = 0;      // process start to the marker
     double peakMb = 0;  // peak resident memory
+    double codeMb = -1; // the client's own code resident at the first paint, when it says
     bool ok = false;
 };
 
@@ -88,6 +89,9 @@ Run startOnce(const std::string& bin, const std::string& configHome)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     run.peakMb = usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    const std::string codeMark = "KELVORA_PROGRAM_CODE_KB ";
+    if (const size_t at = seen.find(codeMark); at != std::string::npos)
+        run.codeMb = std::atof(seen.c_str() + at + codeMark.size()) / 1024.0;
     run.ok = run.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -102,11 +106,13 @@ double median(std::vector<double> v)
 }
 
 struct Figures {
-    std::vector<double> times, peaks;
+    std::vector<double> times, peaks, code;
     void add(const Run& run)
     {
         times.push_back(run.ms);
         peaks.push_back(run.peakMb);
+        if (run.codeMb >= 0)
+            code.push_back(run.codeMb);
     }
 };
 
@@ -150,6 +156,12 @@ void BM_StartupToFirstPaint(benchmark::State& state)
         std::printf("first paint: client %.1f ms, %.1f MB; bare window %.1f ms, %.1f MB; ratio %.2fx time "
                     "(goal 3x), %.2fx memory (goal 1.4x)\n",
                     clientMs, clientMb, bareMs, bareMb, clientMs / bareMs, clientMb / bareMb);
+    // Far more than about half a megabyte: the release build's start-up functions are no longer placed
+    // together (scripts/startup-order writes their list again).
+    if (!client.code.empty()) {
+        state.counters["program_code_MB"] = median(client.code);
+        std::printf("the client's own code resident at the first paint: %.2f MB\n", median(client.code));
+    }
     std::string cleanup = std::string("rm -rf '") + dir + "'";
     [[maybe_unused]] const int ignored = std::system(cleanup.c_str());
 }

@@ -2,14 +2,50 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstring>
 
 namespace kelvora {
+
+namespace {
+
+// How much of the program's own code is resident (Linux; -1 elsewhere or when it cannot be read). The
+// start-up benchmark shows it: it grows when the release build's list of start-up functions
+// (scripts/startup-order) no longer matches the code that runs. Read a line at a time into a small
+// buffer, so that reading it adds nothing to the peak memory the benchmark measures next.
+qint64 residentProgramCodeKb()
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QByteArray program = QFile::encodeName(exe);
+    std::FILE* maps = program.isEmpty() ? nullptr : std::fopen("/proc/self/smaps", "r");
+    if (!maps)
+        return -1;
+    qint64 kb = 0;
+    bool inCode = false;
+    char line[1024];
+    while (std::fgets(line, sizeof line, maps)) {
+        char permissions[8] = {};
+        long long rss = 0;
+        if (std::sscanf(line, "%*[0-9a-f]-%*[0-9a-f] %7s", permissions) == 1) {
+            // A mapping's head: addresses, permissions, offset, device, inode, then its file.
+            const char* file = std::strchr(line, '/');
+            inCode = std::strchr(permissions, 'x') && file && QByteArray(file).trimmed() == program;
+        } else if (inCode && std::sscanf(line, "Rss: %lld", &rss) == 1) {
+            kb += rss;
+        }
+    }
+    std::fclose(maps);
+    return kb;
+}
+
+} // namespace
 
 AppWindow::AppWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -61,6 +97,8 @@ bool AppWindow::event(QEvent* event)
             if (m_reportFirstPaint) {
                 std::printf("KELVORA_FIRST_PAINT\n");
                 std::fflush(stdout);
+                if (const qint64 kb = residentProgramCodeKb(); kb >= 0)
+                    std::printf("KELVORA_PROGRAM_CODE_KB %lld\n", static_cast<long long>(kb));
                 // With KELVORA_GRAB_DIR set, what the first paint showed is kept, to compare start-ups.
                 const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR");
                 if (!dir.isEmpty())
