@@ -60,6 +60,22 @@ QLabel* section(const QString& title, QWidget* parent)
     return label;
 }
 
+// `input` under a small grey caption, in a box of `parent` (the box is the input's parent).
+template <class Input>
+Input* captioned(Input* input, const QString& label, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    auto* caption = new QLabel(label, box);
+    caption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    input->setAccessibleName(label);
+    lines->addWidget(caption);
+    lines->addWidget(input);
+    return input;
+}
+
 template <class Entry>
 std::vector<std::pair<QString, QString>> activeEntries(const std::vector<Entry>& items)
 {
@@ -350,37 +366,19 @@ BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget*
 
 QLineEdit* BulkItemSheet::addField(const QString& label, bool number, QWidget* parent)
 {
-    auto* box = new QWidget(parent);
-    auto* lines = new QVBoxLayout(box);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(2);
-    auto* caption = new QLabel(label, box);
-    caption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
-    auto* field = new QLineEdit(box);
-    field->setAccessibleName(label);
+    auto* field = captioned(new QLineEdit, label, parent);
     field->setStyleSheet(kFieldStyle);
     if (number) {
         field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     }
-    lines->addWidget(caption);
-    lines->addWidget(field);
     m_fields[label] = field;
     return field;
 }
 
 QComboBox* BulkItemSheet::addDropdown(const QString& label, QWidget* parent)
 {
-    auto* box = new QWidget(parent);
-    auto* lines = new QVBoxLayout(box);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(2);
-    auto* caption = new QLabel(label, box);
-    caption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
-    auto* dropdown = new QComboBox(box);
-    dropdown->setAccessibleName(label);
-    lines->addWidget(caption);
-    lines->addWidget(dropdown);
+    auto* dropdown = captioned(new QComboBox, label, parent);
     m_dropdowns[label] = dropdown;
     return dropdown;
 }
