@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace kelvora::server {
@@ -48,10 +50,23 @@ struct Request {
     const QString& tenantId() const;
 };
 
+// A body made as it is sent, for an answer too large to hold (a test's file of hundreds of megabytes):
+// `length` bytes, asked of `chunk(offset, size)` a piece at a time while the peer takes them. A test can
+// have the connection cut once `cutAfter` bytes went out, or the sending stop (the connection open)
+// after `stallAfter` bytes.
+struct StreamedBody {
+    qint64 length = 0;
+    std::function<QByteArray(qint64 offset, qint64 size)> chunk;
+    std::optional<qint64> cutAfter;
+    std::optional<qint64> stallAfter;
+};
+
 struct Response {
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
+    // When set, the body is this instead of `body`.
+    std::shared_ptr<const StreamedBody> stream;
 
     static Response ofJson(const json& value, int status = 200);
     // {"message": message}: the error shape the client reads.

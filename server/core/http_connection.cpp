@@ -19,6 +19,8 @@ constexpr qint64 kSocketBufferBytes = 256 * 1024;
 // reset), but only this much of it and only for kDiscardMs.
 constexpr qint64 kMaxDiscardBytes = 4 * 1024 * 1024;
 constexpr int kDiscardMs = 2000;
+// A streamed body is handed to the socket in pieces of this size, while it holds less than kSocketBufferBytes.
+constexpr qint64 kStreamChunkBytes = 64 * 1024;
 
 QByteArray reasonPhrase(int status)
 {
@@ -91,6 +93,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const ConnectionLimits& limit
         close();
     });
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readAvailable);
+    connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::pump);
     connect(socket, &QTcpSocket::disconnected, this, [this] {
         m_state = State::Closed;
         m_timer.stop();
@@ -261,6 +264,15 @@ void HttpConnection::respond(const Request& request, const Response& response)
     if (m_state != State::Busy || !isConnected())
         return;
     write(request, response, m_closeAfter);
+    if (m_stream) {
+        pump();  // the connection stays busy until the whole body went out
+        return;
+    }
+    answered();
+}
+
+void HttpConnection::answered()
+{
     if (m_closeAfter) {
         close();
         return;
@@ -268,6 +280,37 @@ void HttpConnection::respond(const Request& request, const Response& response)
     enter(State::Idle, m_limits.idleTimeoutMs);
     // A request that came right behind this one is already waiting in the buffers.
     QTimer::singleShot(0, this, &HttpConnection::readAvailable);
+}
+
+void HttpConnection::pump()
+{
+    if (!m_stream || !m_socket || m_state != State::Busy)
+        return;
+    const std::shared_ptr<const StreamedBody> held = m_stream;  // m_stream is let go below
+    const StreamedBody& body = *held;
+    qint64 end = body.length;
+    if (body.cutAfter)
+        end = std::min(end, *body.cutAfter);
+    if (body.stallAfter)
+        end = std::min(end, *body.stallAfter);
+    while (m_streamSent < end && m_socket->bytesToWrite() < kSocketBufferBytes) {
+        const qint64 size = std::min(kStreamChunkBytes, end - m_streamSent);
+        m_socket->write(body.chunk(m_streamSent, size));
+        m_streamSent += size;
+    }
+    m_lastActivity = now();
+    m_timer.start(m_limits.idleTimeoutMs);  // a peer that stops taking the body is cut off in time
+    if (m_streamSent < end)
+        return;
+    if (m_streamSent == body.length) {
+        m_stream.reset();
+        answered();
+    } else if (body.cutAfter && m_streamSent >= *body.cutAfter) {
+        m_stream.reset();
+        logLine(QStringLiteral("connection cut after %1 of %2 body bytes").arg(m_streamSent).arg(body.length));
+        close();
+    }
+    // A stalled body waits for the idle time-out.
 }
 
 void HttpConnection::drop()
@@ -299,13 +342,19 @@ void HttpConnection::write(const Request& request, const Response& response, boo
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.isEmpty())
         out += "Content-Type: " + response.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    const qint64 length = response.stream ? response.stream->length : response.body.size();
+    out += "Content-Length: " + QByteArray::number(length) + "\r\n";
     if (close)
         out += "Connection: close\r\n";
     out += "\r\n";
-    if (request.method != QLatin1String("HEAD"))
+    const bool withBody = request.method != QLatin1String("HEAD");
+    if (withBody && !response.stream)
         out += response.body;
     m_socket->write(out);
+    if (withBody && response.stream) {
+        m_stream = response.stream;
+        m_streamSent = 0;
+    }
 }
 
 void HttpConnection::close()

@@ -63,6 +63,10 @@ private:
     void finishRequest();
     void refuse(const Response& response);
     void write(const Request& request, const Response& response, bool close);
+    // Sends more of a streamed body while the socket has room; at its end the connection goes on as
+    // after any answer.
+    void pump();
+    void answered();
     void enter(State state, int timeoutMs);
     void close();
 
@@ -78,6 +82,8 @@ private:
     bool m_closeAfter = false;
     qint64 m_discarded = 0;
     qint64 m_lastActivity = 0;
+    std::shared_ptr<const StreamedBody> m_stream;  // a streamed body still being sent
+    qint64 m_streamSent = 0;
 };
 
 }  // namespace kelvora::server

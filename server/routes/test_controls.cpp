@@ -13,6 +13,10 @@
 //   DELETE /__test/requests      forget the requests seen
 //   PUT    /__test/latest-version {"version": "1.6.0"}: the heartbeat then offers an update to older clients
 //   POST   /__test/reset         faults, requests and codes all cleared
+//   GET    /__test/large-body?bytes=N[&cutAfter=M][&stallAfter=M]   N bytes of application/octet-stream made
+//                                as they are sent (byte i is 'a' + i % 26), so a download of hundreds of
+//                                megabytes needs neither memory nor disk here; cutAfter: the connection is
+//                                cut after M bytes; stallAfter: nothing more is sent after M bytes
 
 #include "core/route_family.h"
 #include "core/router.h"
@@ -92,6 +96,31 @@ void registerTestControlRoutes(ServerContext& ctx)
             return Response::error(400, QStringLiteral("version is required"));
         ctx.latestAppVersion = version;
         return Response::ofJson(json{{"version", toStd(version)}});
+    });
+    router.get(QStringLiteral("/__test/large-body"), Access::Public, [](Request& request) {
+        const auto count = [&request](const char* name) -> std::optional<qint64> {
+            const QString text = request.queryValue(QString::fromLatin1(name));
+            bool ok = false;
+            const qint64 value = text.toLongLong(&ok);
+            return ok && value >= 0 ? std::optional(value) : std::nullopt;
+        };
+        const auto length = count("bytes");
+        if (!length)
+            return Response::error(400, QStringLiteral("bytes is required"));
+        auto body = std::make_shared<StreamedBody>();
+        body->length = *length;
+        body->chunk = [](qint64 offset, qint64 size) {
+            QByteArray piece(size, Qt::Uninitialized);
+            for (qint64 i = 0; i < size; ++i)
+                piece[i] = char('a' + (offset + i) % 26);
+            return piece;
+        };
+        body->cutAfter = count("cutAfter");
+        body->stallAfter = count("stallAfter");
+        Response response;
+        response.contentType = "application/octet-stream";
+        response.stream = std::move(body);
+        return response;
     });
     router.post(QStringLiteral("/__test/reset"), Access::Public, [&controls](Request&) {
         controls.clearFaults();

@@ -9,13 +9,18 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSaveFile>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
+
+#include <stdexcept>
 
 namespace kelvora {
 
@@ -142,6 +147,41 @@ private:
     bool m_fired = false;
 };
 
+// Takes a 200 reply's body into a QSaveFile chunk by chunk as it comes, so the reply never holds more than
+// one chunk; the file is renamed into place only by commit(). Another status leaves the body in the reply.
+class ReplyFileSink : public QObject {
+public:
+    ReplyFileSink(QNetworkReply* reply, const QString& path) : m_reply(reply), m_file(path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw std::runtime_error(failure().toStdString());
+        connect(reply, &QNetworkReply::readyRead, this, &ReplyFileSink::take);
+    }
+
+    // Writes what has come so far, once the status says it is the file.
+    void take()
+    {
+        if (m_failed || m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            return;
+        const QByteArray chunk = m_reply->readAll();
+        if (m_file.write(chunk) != chunk.size()) {
+            m_failed = true;
+            m_reply->abort();
+        }
+    }
+
+    bool failed() const { return m_failed; }
+    QString failure() const { return QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()); }
+    // Flushes, syncs and renames into place; a blocking call, so it is run on the background pool.
+    QSaveFile& file() { return m_file; }
+
+private:
+    QNetworkReply* m_reply;
+    QSaveFile m_file;
+    bool m_failed = false;
+};
+
 // What a call waits on: the reply's end, or the client's end, whichever comes first.
 class ReplyWaiter : public QObject {
     Q_OBJECT
@@ -238,49 +278,60 @@ ApiClient::~ApiClient()
 
 QCoro::Task<ApiResponse> ApiClient::get(ApiPath path, ApiQuery query)
 {
-    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}};
+    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::head(ApiPath path, ApiQuery query)
 {
-    ApiRequest request{"HEAD", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}};
+    ApiRequest request{"HEAD", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(ApiPath path, json body, ApiQuery query)
 {
-    ApiRequest request{"POST", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}};
+    ApiRequest request{"POST", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::put(ApiPath path, json body, ApiQuery query)
 {
-    ApiRequest request{"PUT", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}};
+    ApiRequest request{"PUT", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::patch(ApiPath path, json body, ApiQuery query)
 {
-    ApiRequest request{"PATCH", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}};
+    ApiRequest request{"PATCH", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::del(ApiPath path, ApiQuery query)
 {
-    ApiRequest request{"DELETE", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}};
+    ApiRequest request{"DELETE", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::upload(QByteArray method, ApiPath path, MultipartBuilder parts, ApiQuery query)
 {
-    ApiRequest request{std::move(method), std::move(path), std::move(query), std::nullopt, std::move(parts), {}, {}, {}};
+    ApiRequest request{std::move(method), std::move(path), std::move(query), std::nullopt, std::move(parts), {}, {}, {}, {}};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::download(ApiPath path, ApiQuery query)
 {
-    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}};
+    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}, {}};
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ApiResponse> ApiClient::downloadToFile(ApiPath path, ApiQuery query, QString file,
+                                                   std::chrono::milliseconds receiveTimeout)
+{
+    ApiRequest request;
+    request.path = std::move(path);
+    request.query = std::move(query);
+    request.receiveTimeout = receiveTimeout;
+    request.saveTo = std::move(file);
     co_return co_await send(std::move(request));
 }
 
@@ -423,6 +474,17 @@ QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString t
     const ReplyLimits limits{m_options.connectTimeout, request.sendTimeout.value_or(m_options.sendTimeout),
                              request.receiveTimeout.value_or(m_options.receiveTimeout)};
     auto* watchdog = new ReplyWatchdog(raw, limits);
+    // Made after the reply, so a file that cannot be made has cost no more than an aborted request.
+    std::unique_ptr<ReplyFileSink> sink;
+    if (!request.saveTo.isEmpty()) {
+        try {
+            sink = std::make_unique<ReplyFileSink>(raw, request.saveTo);
+        } catch (...) {
+            raw->abort();
+            raw->deleteLater();
+            throw;
+        }
+    }
     ReplyWaiter waiter;
     connect(raw, &QNetworkReply::finished, &waiter, &ReplyWaiter::done);
     m_inflight.insert(&waiter);
@@ -436,6 +498,9 @@ QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString t
         throw cancelledError();
     reply->deleteLater();
 
+    // A file that could not take a chunk aborted the reply: that is the failure, not the abort.
+    if (sink && sink->failed())
+        throw std::runtime_error(sink->failure().toStdString());
     if (watchdog->fired())
         throw ApiError::timeout(watchdog->phase(), watchdog->message());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -450,9 +515,23 @@ QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString t
 
     ApiResponse response;
     response.statusCode = status.toInt();
-    response.body = reply->readAll();
     response.headers = reply->rawHeaderPairs();
     response.isJson = isJsonContentType(reply->rawHeader("Content-Type"));
+    if (sink && response.statusCode == 200) {
+        sink->take();
+        if (sink->failed())
+            throw std::runtime_error(sink->failure().toStdString());
+        QSaveFile* file = &sink->file();
+        QFuture<bool> committing = QtConcurrent::run(&backgroundPool(), [file] { return file->commit(); });
+        const bool committed = co_await committing;
+        if (!committed)
+            throw std::runtime_error(sink->failure().toStdString());
+        if (!alive)
+            throw cancelledError();
+        response.isJson = false; // the body is in the file
+        co_return response;
+    }
+    response.body = reply->readAll();
     co_return response;
 }
 

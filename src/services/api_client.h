@@ -36,8 +36,9 @@
 // to co_return): copy it into a local first.
 //
 // Other calls: head(path, query), post/put/patch(path, body, query), del(path, query), upload(method, path, parts-builder,
-// query) for multipart/form-data, download(path, query) for bytes (ApiResponse::body), send(ApiRequest)
-// for anything else (own status rule, own send and receive time-outs).
+// query) for multipart/form-data, download(path, query) for bytes (ApiResponse::body), downloadToFile(path,
+// query, file, receive limit) for a file too large to hold (a report), send(ApiRequest) for anything else
+// (own status rule, own send and receive time-outs).
 //
 // The rules every call follows:
 // - Headers "Content-Type: application/json", "Accept: application/json", "X-App-Version: 1.5.9", and
@@ -102,6 +103,9 @@ struct ApiRequest {
     // connect limit stays the client's.
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    // When set, a 200 reply's body goes into this file as it arrives instead of into ApiResponse::body
+    // (see ApiClient::downloadToFile).
+    QString saveTo;
 };
 
 class ApiClient : public QObject {
@@ -148,6 +152,15 @@ public:
     QCoro::Task<ApiResponse> upload(QByteArray method, ApiPath path, MultipartBuilder parts, ApiQuery query = {});
     // The reply's bytes are in ApiResponse::body.
     QCoro::Task<ApiResponse> download(ApiPath path, ApiQuery query = {});
+    // GET whose 200 body is written into `file` as it arrives, so a file of any size costs little memory.
+    // The file appears only when the whole body has come (written beside it, then renamed over it): a
+    // dropped connection, a time-out or a cancelled call leaves no file, and an existing file as it was.
+    // Any other status below 500 comes back as a reply with its body in memory (the error page) and
+    // writes nothing; the rest throws ApiError as every call does. A file that cannot be made or written
+    // throws std::runtime_error naming the file. Missing folders are made. `receiveTimeout` is the
+    // longest wait between two chunks of the reply.
+    QCoro::Task<ApiResponse> downloadToFile(ApiPath path, ApiQuery query, QString file,
+                                            std::chrono::milliseconds receiveTimeout);
 
     QCoro::Task<ApiResponse> send(ApiRequest request);
 

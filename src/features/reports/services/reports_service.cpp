@@ -108,13 +108,10 @@ QCoro::Task<Result<QString>> ReportsService::downloadReport(ApiPath path, QStrin
         if (target.isEmpty())
             co_return Failure(QStringLiteral("Download cancelled"));
 
-        ApiRequest request;
-        request.path = std::move(path);
-        request.query = std::move(query);
-        request.receiveTimeout = std::chrono::duration_cast<std::chrono::milliseconds>(downloadTimeout);
         ApiResponse reply;
         try {
-            reply = co_await m_api.send(std::move(request));
+            reply = co_await m_api.downloadToFile(std::move(path), std::move(query), target,
+                                                  std::chrono::duration_cast<std::chrono::milliseconds>(downloadTimeout));
         } catch (const ApiError& e) {
             QString message = e.message().isEmpty() ? QStringLiteral("Download failed") : e.message();
             if (e.response())
@@ -125,7 +122,6 @@ QCoro::Task<Result<QString>> ReportsService::downloadReport(ApiPath path, QStrin
         if (reply.statusCode != 200)
             co_return Failure(bodyMessage(reply).value_or(QStringLiteral("Download failed (status %1)").arg(reply.statusCode)),
                               reply.statusCode);
-        co_await writeWholeFile(target, reply.body);
         co_return Success{target};
     } catch (const std::exception& e) {
         co_return Failure(QStringLiteral("Download error: ") + QString::fromUtf8(e.what()));
