@@ -2,8 +2,9 @@
 //
 // - reply_to_table_20000: the reply's bytes parsed, read into the ledger record, handed to the ledger
 //   holder, and the page's table filled from it and painted. Goal: under 150 ms. The client decodes and reads
-//   on the background pool and the page makes its rows there; window_ms is what holds the window: handing
-//   the state over and the finished rows to the table, and the paint.
+//   on the background pool; the page keeps the records and makes the texts of the rows on screen only, when
+//   they are painted. window_ms is what holds the window: handing the state over, the table taking the
+//   records, and the paint.
 // - header_click_20000: a click on a column header (the number, the date, the medicine and the value in
 //   turn, each twice so both directions are measured) to the table re-sorted and painted. Goal: under
 //   50 ms.
@@ -111,7 +112,7 @@ struct Page {
         next.masterDataLedger = MasterDataLedgerResponse::fromJson(parsed.value);
         steps[1] = double(step.nsecsElapsed()) / 1e6;
         step.restart();
-        // The page makes a long ledger's rows on the background pool and shows them when they are made.
+        // The page shows the ledger when it follows the state; a wait for it costs nothing when it is there.
         bool shown = false;
         QElapsedTimer filling;
         double fillMs = 0;

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace kelvora {
 
 namespace {
@@ -94,30 +96,61 @@ void TextTableModel::setRows(std::vector<TableRow> rows)
     beginResetModel();
     m_rows = std::move(rows);
     m_order.clear();
+    m_make = nullptr;
+    m_madeCount = 0;
+    m_made.clear();
+    endResetModel();
+}
+
+void TextTableModel::setRowMaker(int count, RowMaker make)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_order.clear();
+    m_make = std::move(make);
+    m_madeCount = m_make ? std::max(count, 0) : 0;
+    // A few screens of rows, in both directions of a scroll.
+    m_made.assign(256, Made{});
     endResetModel();
 }
 
 void TextTableModel::setOrder(std::vector<int> order)
 {
-    if (order.size() != m_rows.size())
+    if (order.size() != size_t(rowCount()))
         return;
     Q_EMIT layoutAboutToBeChanged();
     m_order = std::move(order);
     Q_EMIT layoutChanged();
 }
 
+const TableRow& TextTableModel::storedRow(int stored) const
+{
+    if (!m_make)
+        return m_rows[size_t(stored)];
+    Made& slot = m_made[size_t(stored) % m_made.size()];
+    if (slot.row != stored) {
+        slot.row = -1; // unmade until the maker has returned
+        slot.cells = m_make(stored);
+        slot.row = stored;
+    }
+    return slot.cells;
+}
+
 const TableCell& TextTableModel::cell(int row, int column) const
 {
     static const TableCell none;
-    if (row < 0 || row >= int(m_rows.size()))
+    if (row < 0 || row >= rowCount())
         return none;
-    const size_t stored = m_order.empty() ? size_t(row) : size_t(m_order[size_t(row)]);
-    if (column < 0 || column >= int(m_rows[stored].size()))
+    const TableRow& cells = storedRow(m_order.empty() ? row : m_order[size_t(row)]);
+    if (column < 0 || column >= int(cells.size()))
         return none;
-    return m_rows[stored][size_t(column)];
+    return cells[size_t(column)];
 }
 
-int TextTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int TextTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_make ? m_madeCount : int(m_rows.size());
+}
 
 int TextTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_headers.size()); }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <functional>
 #include <vector>
 
 namespace kelvora {
@@ -58,13 +59,22 @@ public:
 
     // New rows, shown in their own order.
     void setRows(std::vector<TableRow> rows);
+    // `count` rows made only when asked for: row i is `make(i)`, made the first time it is shown and
+    // kept while it is among the last few hundred made. For long lists whose records are cheap to keep
+    // and whose texts are not: a ledger of 20,000 lines makes the texts of the rows on screen only.
+    // `make` runs on the UI thread and keeps what it reads alive; setRows ends it.
+    using RowMaker = std::function<TableRow(int row)>;
+    void setRowMaker(int count, RowMaker make);
     // Shows the rows in another order without touching them: order[i] is the row shown at i (every row
     // once). A list sorted by a header click is a new order, not a copy of its rows.
     void setOrder(std::vector<int> order);
     // Tooltips of the column headers, in column order.
     void setHeaderToolTips(QStringList toolTips) { m_headerToolTips = std::move(toolTips); }
-    // The rows in their own order (setRows'), whatever order they are shown in.
+    // The rows given to setRows in their own order, whatever order they are shown in (none while a
+    // row maker makes them).
     const std::vector<TableRow>& rows() const { return m_rows; }
+    // The cell shown at (row, column). Of rows made when asked for, the reference holds until the
+    // next call.
     const TableCell& cell(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -73,10 +83,22 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // The row stored at `stored`: given, or made (and kept) by the row maker.
+    const TableRow& storedRow(int stored) const;
+
     QStringList m_headers;
     QStringList m_headerToolTips;
     std::vector<TableRow> m_rows;
     std::vector<int> m_order; // empty: the rows' own order
+    RowMaker m_make;
+    int m_madeCount = 0;
+    // Rows made, each in the slot of its number modulo the slots' count: the rows on screen are
+    // made once, whatever the order they are shown in.
+    struct Made {
+        int row = -1;
+        TableRow cells;
+    };
+    mutable std::vector<Made> m_made;
 };
 
 class TextTableView : public QTableView {

@@ -155,10 +155,16 @@ private Q_SLOTS:
             {QString(""), -1.0, day(1999)},
             {QString("B"), 2.0, day(2001)},
         };
-        QCOMPARE(sortedOrder(keys, 0, true), (std::vector<int>{2, 1, 3, 0})); // by character codes, ties in reply order
-        QCOMPARE(sortedOrder(keys, 0, false), (std::vector<int>{0, 1, 3, 2}));
-        QCOMPARE(sortedOrder(keys, 1, true), (std::vector<int>{2, 0, 3, 1}));
-        QCOMPARE(sortedOrder(keys, 2, true), (std::vector<int>{2, 1, 0, 3})); // no date sits at 1 Jan 2000
+        const auto column = [&](size_t c) {
+            std::vector<LedgerKey> out;
+            for (const auto& row : keys)
+                out.push_back(row[c]);
+            return out;
+        };
+        QCOMPARE(sortedOrder(column(0), true), (std::vector<int>{2, 1, 3, 0})); // by character codes, ties in reply order
+        QCOMPARE(sortedOrder(column(0), false), (std::vector<int>{0, 1, 3, 2}));
+        QCOMPARE(sortedOrder(column(1), true), (std::vector<int>{2, 0, 3, 1}));
+        QCOMPARE(sortedOrder(column(2), true), (std::vector<int>{2, 1, 0, 3})); // no date sits at 1 Jan 2000
     }
 
     void spreadsheetNames_data()

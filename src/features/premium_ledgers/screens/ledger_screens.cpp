@@ -64,25 +64,39 @@ void CustomerLedgerScreen::load()
 
 namespace {
 
-LedgerScreenFrame::Shown customerLedgerShown(const LedgerState& state)
+LedgerScreenFrame::Shown customerSummary(const LedgerState& state)
 {
     const CustomerLedgerResponse& ledger = *state.customerLedger;
-    LedgerScreenFrame::Shown s;
-    s.cardValues = {ledger.totalSpent, ledger.totalPaid, ledger.pendingDues};
-    for (const CustomerLedgerItem& item : ledger.items) {
-        s.rows.push_back({TableCell::plain(ledgerDay(item.invoiceDate)),
-                          accent(item.invoiceNumber.value_or(QStringLiteral("N/A"))), semiBold(item.medicineName),
-                          right(TableCell::plain(plainNumber(item.qtyBought)))});
-        s.keys.push_back({dateKey(item.invoiceDate), item.invoiceNumber.value_or(QString()), item.medicineName, item.qtyBought});
+    return {{ledger.totalSpent, ledger.totalPaid, ledger.pendingDues}, int(ledger.items.size()), std::nullopt};
+}
+
+TableRow customerRow(const LedgerState& state, int record)
+{
+    const CustomerLedgerItem& item = state.customerLedger->items[size_t(record)];
+    return {TableCell::plain(ledgerDay(item.invoiceDate)), accent(item.invoiceNumber.value_or(QStringLiteral("N/A"))),
+            semiBold(item.medicineName), right(TableCell::plain(plainNumber(item.qtyBought)))};
+}
+
+LedgerKey customerKey(const LedgerState& state, int record, int column)
+{
+    const CustomerLedgerItem& item = state.customerLedger->items[size_t(record)];
+    switch (column) {
+    case 0:
+        return dateKey(item.invoiceDate);
+    case 1:
+        return item.invoiceNumber.value_or(QString());
+    case 2:
+        return item.medicineName;
+    default:
+        return item.qtyBought;
     }
-    return s;
 }
 
 } // namespace
 
 LedgerScreenFrame::Shaper CustomerLedgerScreen::shaper() const
 {
-    return &customerLedgerShown;
+    return {&customerSummary, &customerRow, &customerKey};
 }
 
 SupplierLedgerScreen::SupplierLedgerScreen(ProviderContainer& container, QString supplierId, QString supplierName,
@@ -165,55 +179,88 @@ void SupplierLedgerScreen::load()
 
 namespace {
 
-LedgerScreenFrame::Shown supplierLedgerShown(const LedgerState& state)
+LedgerScreenFrame::Shown supplierSummary(const LedgerState& state)
 {
     const SupplierLedgerResponse& ledger = *state.supplierLedger;
-    LedgerScreenFrame::Shown s;
-    s.cardValues = {ledger.totalPurchases, ledger.totalPaid, ledger.totalRemaining, ledger.totalCurrentStockValue};
+    LedgerScreenFrame::Shown s{{ledger.totalPurchases, ledger.totalPaid, ledger.totalRemaining, ledger.totalCurrentStockValue},
+                               int(ledger.items.size()),
+                               std::nullopt};
+    if (ledger.items.empty())
+        return s;
     double purchase = 0, stock = 0, sales = 0;
     for (const SupplierLedgerItem& item : ledger.items) {
-        TableCell medicine = semiBold(item.medicineName);
-        if (item.genericName && !item.genericName->isEmpty())
-            medicine.detail = *item.genericName;
-        const bool low = item.isLowStock();
-        s.rows.push_back({TableCell::plain(ledgerDay(item.purchaseDate)),
-                          accent(item.purchaseNumber.value_or(QStringLiteral("N/A"))), medicine,
-                          right(TableCell::plain(plainNumber(item.qtyPurchased))),
-                          right(TableCell::plain(plainNumber(item.freeQtyPurchased))),
-                          right(TableCell::plain(oneDecimal(item.currentStock))),
-                          right(TableCell::plain(oneDecimal(item.paidStock))),
-                          right(TableCell::plain(oneDecimal(item.freeStock))),
-                          TableCell::plain(ledgerMoney(item.purchaseValue)),
-                          TableCell::plain(ledgerMoney(item.currentStockValue)),
-                          TableCell::coloured(ledgerMoney(item.salesValue), AppColors::success),
-                          TableCell::tag(low ? QStringLiteral("Low Stock") : QStringLiteral("In Stock"),
-                                         low ? AppColors::error : AppColors::success)});
-        // "Low Stock" ranks below "In Stock": ascending puts the low rows first.
-        s.keys.push_back({dateKey(item.purchaseDate), item.purchaseNumber.value_or(QString()), item.medicineName,
-                          item.qtyPurchased, item.freeQtyPurchased, item.currentStock, item.paidStock, item.freeStock,
-                          item.purchaseValue, item.currentStockValue, item.salesValue, low ? 0.0 : 1.0});
         purchase += item.purchaseValue;
         stock += item.currentStockValue;
         sales += item.salesValue;
     }
-    if (!ledger.items.empty()) {
-        TableRow totals(12);
-        totals[0] = TableCell::coloured(QStringLiteral("TOTAL"), kDeepOrange);
-        totals[0].bold = true;
-        totals[8] = TableCell::strong(ledgerMoney(purchase));
-        totals[9] = TableCell::strong(ledgerMoney(stock));
-        totals[10] = TableCell::coloured(ledgerMoney(sales), AppColors::success);
-        totals[10].bold = true;
-        s.totals = std::move(totals);
-    }
+    TableRow totals(12);
+    totals[0] = TableCell::coloured(QStringLiteral("TOTAL"), kDeepOrange);
+    totals[0].bold = true;
+    totals[8] = TableCell::strong(ledgerMoney(purchase));
+    totals[9] = TableCell::strong(ledgerMoney(stock));
+    totals[10] = TableCell::coloured(ledgerMoney(sales), AppColors::success);
+    totals[10].bold = true;
+    s.totals = std::move(totals);
     return s;
+}
+
+TableRow supplierRow(const LedgerState& state, int record)
+{
+    const SupplierLedgerItem& item = state.supplierLedger->items[size_t(record)];
+    TableCell medicine = semiBold(item.medicineName);
+    if (item.genericName && !item.genericName->isEmpty())
+        medicine.detail = *item.genericName;
+    const bool low = item.isLowStock();
+    return {TableCell::plain(ledgerDay(item.purchaseDate)), accent(item.purchaseNumber.value_or(QStringLiteral("N/A"))),
+            medicine,
+            right(TableCell::plain(plainNumber(item.qtyPurchased))),
+            right(TableCell::plain(plainNumber(item.freeQtyPurchased))),
+            right(TableCell::plain(oneDecimal(item.currentStock))),
+            right(TableCell::plain(oneDecimal(item.paidStock))),
+            right(TableCell::plain(oneDecimal(item.freeStock))),
+            TableCell::plain(ledgerMoney(item.purchaseValue)),
+            TableCell::plain(ledgerMoney(item.currentStockValue)),
+            TableCell::coloured(ledgerMoney(item.salesValue), AppColors::success),
+            TableCell::tag(low ? QStringLiteral("Low Stock") : QStringLiteral("In Stock"), low ? AppColors::error : AppColors::success)};
+}
+
+LedgerKey supplierKey(const LedgerState& state, int record, int column)
+{
+    const SupplierLedgerItem& item = state.supplierLedger->items[size_t(record)];
+    switch (column) {
+    case 0:
+        return dateKey(item.purchaseDate);
+    case 1:
+        return item.purchaseNumber.value_or(QString());
+    case 2:
+        return item.medicineName;
+    case 3:
+        return item.qtyPurchased;
+    case 4:
+        return item.freeQtyPurchased;
+    case 5:
+        return item.currentStock;
+    case 6:
+        return item.paidStock;
+    case 7:
+        return item.freeStock;
+    case 8:
+        return item.purchaseValue;
+    case 9:
+        return item.currentStockValue;
+    case 10:
+        return item.salesValue;
+    default:
+        // "Low Stock" ranks below "In Stock": ascending puts the low rows first.
+        return item.isLowStock() ? 0.0 : 1.0;
+    }
 }
 
 } // namespace
 
 LedgerScreenFrame::Shaper SupplierLedgerScreen::shaper() const
 {
-    return &supplierLedgerShown;
+    return {&supplierSummary, &supplierRow, &supplierKey};
 }
 
 MasterDataLedgerScreen::MasterDataLedgerScreen(ProviderContainer& container, QString id, QString kind, QString name,
@@ -247,37 +294,57 @@ void MasterDataLedgerScreen::load()
 
 namespace {
 
-LedgerScreenFrame::Shown masterDataLedgerShown(const LedgerState& state)
+LedgerScreenFrame::Shown masterDataSummary(const LedgerState& state)
 {
     const MasterDataLedgerResponse& ledger = *state.masterDataLedger;
-    LedgerScreenFrame::Shown s;
-    s.cardValues = {ledger.totalPurchaseValue, ledger.totalSalesValue};
-    s.rows.reserve(ledger.items.size());
-    s.keys.reserve(ledger.items.size());
-    for (const MasterDataLedgerItem& item : ledger.items) {
-        const bool purchase = item.type == QLatin1String("Purchase");
-        TableCell stock = right(TableCell::plain(plainNumber(item.currentStock)));
-        if (item.currentStock <= 0) {
-            stock.colour = AppColors::error;
-            stock.bold = true;
-        }
-        s.rows.push_back({TableCell::plain(ledgerDay(item.date)),
-                          TableCell::tag(item.type, purchase ? kBlue : AppColors::success), accent(item.number),
-                          semiBold(item.medicineName),
-                          right(TableCell::plain(item.qtyIn > 0 ? plainNumber(item.qtyIn) : QStringLiteral("-"))),
-                          right(TableCell::plain(item.qtyOut > 0 ? plainNumber(item.qtyOut) : QStringLiteral("-"))),
-                          stock, right(TableCell::plain(ledgerMoney(item.value)))});
-        s.keys.push_back({dateKey(item.date), item.type, item.number, item.medicineName, item.qtyIn, item.qtyOut,
-                          item.currentStock, item.value});
+    return {{ledger.totalPurchaseValue, ledger.totalSalesValue}, int(ledger.items.size()), std::nullopt};
+}
+
+TableRow masterDataRow(const LedgerState& state, int record)
+{
+    const MasterDataLedgerItem& item = state.masterDataLedger->items[size_t(record)];
+    const bool purchase = item.type == QLatin1String("Purchase");
+    TableCell stock = right(TableCell::plain(plainNumber(item.currentStock)));
+    if (item.currentStock <= 0) {
+        stock.colour = AppColors::error;
+        stock.bold = true;
     }
-    return s;
+    return {TableCell::plain(ledgerDay(item.date)),
+            TableCell::tag(item.type, purchase ? kBlue : AppColors::success), accent(item.number),
+            semiBold(item.medicineName),
+            right(TableCell::plain(item.qtyIn > 0 ? plainNumber(item.qtyIn) : QStringLiteral("-"))),
+            right(TableCell::plain(item.qtyOut > 0 ? plainNumber(item.qtyOut) : QStringLiteral("-"))),
+            stock, right(TableCell::plain(ledgerMoney(item.value)))};
+}
+
+LedgerKey masterDataKey(const LedgerState& state, int record, int column)
+{
+    const MasterDataLedgerItem& item = state.masterDataLedger->items[size_t(record)];
+    switch (column) {
+    case 0:
+        return dateKey(item.date);
+    case 1:
+        return item.type;
+    case 2:
+        return item.number;
+    case 3:
+        return item.medicineName;
+    case 4:
+        return item.qtyIn;
+    case 5:
+        return item.qtyOut;
+    case 6:
+        return item.currentStock;
+    default:
+        return item.value;
+    }
 }
 
 } // namespace
 
 LedgerScreenFrame::Shaper MasterDataLedgerScreen::shaper() const
 {
-    return &masterDataLedgerShown;
+    return {&masterDataSummary, &masterDataRow, &masterDataKey};
 }
 
 } // namespace kelvora

@@ -98,12 +98,12 @@ int compareKeys(const LedgerKey& a, const LedgerKey& b)
     return y ? QString::compare(std::get<QString>(a), *y, Qt::CaseSensitive) : 0;
 }
 
-std::vector<int> sortedOrder(const std::vector<std::vector<LedgerKey>>& keys, int column, bool ascending)
+std::vector<int> sortedOrder(const std::vector<LedgerKey>& keys, bool ascending)
 {
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = compareKeys(keys[size_t(a)][size_t(column)], keys[size_t(b)][size_t(column)]);
+        const int c = compareKeys(keys[size_t(a)], keys[size_t(b)]);
         return ascending ? c < 0 : c > 0;
     });
     return order;

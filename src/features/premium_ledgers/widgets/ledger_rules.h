@@ -40,8 +40,8 @@ using LedgerKey = std::variant<QString, double>;
 LedgerKey dateKey(const std::optional<QDateTime>& moment);
 int compareKeys(const LedgerKey& a, const LedgerKey& b);
 
-// The row order after sorting `keys` (one list of keys per row) by `column`, equal keys in reply order.
-std::vector<int> sortedOrder(const std::vector<std::vector<LedgerKey>>& keys, int column, bool ascending);
+// The row order after sorting a column by its keys (one per row), equal keys in reply order.
+std::vector<int> sortedOrder(const std::vector<LedgerKey>& keys, bool ascending);
 
 // "<prefix><name, each run of blanks one _>_<ms>.xlsx", made safe as a file name.
 QString spreadsheetName(const QString& prefix, const QString& partyName, qint64 msSinceEpoch);

@@ -1,6 +1,5 @@
 #include "features/premium_ledgers/widgets/ledger_screen_frame.h"
 
-#include "core/background_jobs.h"
 #include "core/clock.h"
 #include "core/container/holder_follower.h"
 #include "core/exception_text.h"
@@ -188,8 +187,10 @@ LedgerScreenFrame::LedgerScreenFrame(ProviderContainer& container, Texts texts, 
     column->addWidget(m_body, 1);
 
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, &LedgerScreenFrame::sortBy);
-    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int section, int, int size) { m_totalsView->horizontalHeader()->resizeSection(section, size); });
+    // Reaches no member of the frame: the table resizes its sections while the frame is being destroyed.
+    QHeaderView* totalsHeader = m_totalsView->horizontalHeader();
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, totalsHeader,
+            [totalsHeader](int section, int, int size) { totalsHeader->resizeSection(section, size); });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_totalsView->horizontalScrollBar(), &QScrollBar::setValue);
     connect(m_periodBox, &QComboBox::activated, this,
             [this](int index) { choosePeriod(PeriodChoice(m_periodBox->itemData(index).toInt())); });
@@ -288,7 +289,6 @@ void LedgerScreenFrame::pickRange(QDate first, QDate last)
 
 void LedgerScreenFrame::follow(const LedgerState& state)
 {
-    const int generation = ++m_followed;
     if (state.isLoading) {
         m_body->showLoading();
         return;
@@ -302,29 +302,23 @@ void LedgerScreenFrame::follow(const LedgerState& state)
         m_contentPages->setCurrentWidget(m_noData);
         return;
     }
-    showShaped(state, generation);
+    showLedger(std::make_shared<const LedgerState>(state));
 }
 
-QCoro::Task<void> LedgerScreenFrame::showShaped(LedgerState state, int generation)
+void LedgerScreenFrame::showLedger(std::shared_ptr<const LedgerState> state)
 {
-    const Guarded<LedgerScreenFrame> self(this);
-    auto shape = [shape = shaper(), state = std::move(state)] { return shape(state); };
-    Shown s = co_await inBackground(std::move(shape));
-    if (!self || generation != m_followed)
-        co_return;
-    showLedger(std::move(s));
-}
-
-void LedgerScreenFrame::showLedger(Shown s)
-{
+    const Shaper shape = shaper();
+    Shown s = shape.summary(*state);
     m_body->showContent();
     m_contentPages->setCurrentIndex(1);
     for (size_t i = 0; i < m_cardValues.size() && i < s.cardValues.size(); ++i)
         m_cardValues[i]->setText(ledgerMoney(s.cardValues[i]));
-    const bool empty = s.rows.empty();
-    m_keys = std::move(s.keys);
-    // A new ledger comes in the reply's order; the sort arrow stays where it was.
-    m_model->setRows(std::move(s.rows));
+    const bool empty = s.rowCount == 0;
+    m_shown = state;
+    m_columnKeys.assign(size_t(m_model->columnCount()), {});
+    // A new ledger comes in the reply's order; the sort arrow stays where it was. The texts of a row
+    // are made when it is shown.
+    m_model->setRowMaker(s.rowCount, [row = shape.row, state = std::move(state)](int record) { return row(*state, record); });
     m_emptyTable->setVisible(empty);
     m_view->setVisible(!empty);
     m_totalsView->setVisible(!empty && s.totals.has_value());
@@ -347,7 +341,18 @@ void LedgerScreenFrame::sortBy(int column)
 
 void LedgerScreenFrame::showRows()
 {
-    m_model->setOrder(sortedOrder(m_keys, m_sortColumn, m_ascending));
+    if (!m_shown)
+        return;
+    std::vector<LedgerKey>& keys = m_columnKeys[size_t(m_sortColumn)];
+    const int count = m_model->rowCount();
+    if (keys.size() != size_t(count)) {
+        const auto key = shaper().key;
+        keys.clear();
+        keys.reserve(size_t(count));
+        for (int record = 0; record < count; ++record)
+            keys.push_back(key(*m_shown, record, m_sortColumn));
+    }
+    m_model->setOrder(sortedOrder(keys, m_ascending));
 }
 
 QCoro::Task<void> LedgerScreenFrame::download(ApiPath path, ApiQuery query, QString dialogTitle, QString prefix,

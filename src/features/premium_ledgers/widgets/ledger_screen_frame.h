@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -78,16 +79,20 @@ public:
     // The drop-down's choices, as choosing them would; "Custom Range" opens the range picker.
     void choosePeriod(PeriodChoice choice);
 
-    // What the page shows of a ledger: the cards' figures, the table's rows, their sort keys, the totals.
+    // What the page shows of a ledger besides its rows: the cards' figures, how many rows, the totals.
     struct Shown {
         std::vector<double> cardValues;
-        std::vector<TableRow> rows;
-        std::vector<std::vector<LedgerKey>> keys; // one key per column, per row
+        int rowCount = 0;
         std::optional<TableRow> totals;
     };
-    // Turns a ledger into what the page shows. A plain function of the state: a long ledger's rows are
-    // made on the background pool, away from the page.
-    using Shaper = Shown (*)(const LedgerState& state);
+    // How a page turns a ledger into what it shows, as plain functions of the state (no page members):
+    // the summary, the cells of the row of one record (made only while the row is on screen), and the
+    // sort key of one record's column (a record's value, not its text).
+    struct Shaper {
+        Shown (*summary)(const LedgerState& state);
+        TableRow (*row)(const LedgerState& state, int record);
+        LedgerKey (*key)(const LedgerState& state, int record, int column);
+    };
     // A picked range, as the range picker hands it on (both days at local midnight).
     void pickRange(QDate first, QDate last);
     // Sorts by a column as a click on its header would.
@@ -117,14 +122,11 @@ protected:
 
 private:
     void follow(const LedgerState& state);
-    QCoro::Task<void> showShaped(LedgerState state, int generation);
-    void showLedger(Shown s);
+    void showLedger(std::shared_ptr<const LedgerState> state);
     void showRows();
     void openRangePicker();
 
     Texts m_texts;
-    // Counts the states followed; rows made in the background for an older one are dropped.
-    int m_followed = 0;
     std::vector<LedgerCard> m_cards;
     LoadStateStack* m_body = nullptr;
     QStackedWidget* m_contentPages = nullptr;
@@ -145,7 +147,10 @@ private:
     LedgerPeriod m_period;
     int m_sortColumn = 0;
     bool m_ascending = false;
-    std::vector<std::vector<LedgerKey>> m_keys; // per row in the reply's order, one per column
+    // The ledger shown, as the page followed it, and the sort keys of each column sorted by so far
+    // (per record, in the reply's order).
+    std::shared_ptr<const LedgerState> m_shown;
+    std::vector<std::vector<LedgerKey>> m_columnKeys;
 };
 
 } // namespace kelvora
