@@ -1,11 +1,13 @@
 // The reports screen against the stand-in server: its sections from the server's figures, a quick
 // period that the server answers for, report files through a stand-in save dialog (written, refused by
-// the server, cancelled), and its two layouts. With KELVORA_GRAB_DIR set, pictures at 1340, 800 and 799
-// pixels.
+// the server, cancelled), its two layouts, a new load changing the page in place, and the page fitting
+// beside the sidebar of a 1280 px window. With KELVORA_GRAB_DIR set, pictures at 1340, 800, 799 and
+// 1280 x 800.
 
 #include "core/widgets/app_notification.h"
 #include "features/reports/screens/reports_screen.h"
 #include "features/reports/services/reports_service.h"
+#include "features/reports/widgets/report_cards.h"
 #include "services/api_client.h"
 #include "support/fake_save_file_dialog.h"
 #include "support/settle.h"
@@ -16,11 +18,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace kelvora;
 using namespace kelvora::reports;
@@ -170,6 +176,76 @@ private slots:
         QCOMPARE(lastSnack(), QStringLiteral("Failed to download GSTR-3B: ") + message);
         QVERIFY(!QFile::exists(dialog->answer));
         QVERIFY(server.clearFaults());
+    }
+
+    void aNewLoadChangesThePageInPlace()
+    {
+        ReportsScreen screen(*root);
+        screen.resize(1340, 900);
+        QVERIFY(showActive(screen));
+        QVERIFY(settleNetwork());
+        QWidget* page = screen.findChild<QWidget*>(QStringLiteral("reportsPage"));
+        QVERIFY(page);
+        const QList<QWidget*> before = page->findChildren<QWidget*>();
+        const QList<FigureCard*> cards = page->findChildren<FigureCard*>();
+        QVERIFY(!cards.isEmpty());
+        // The next figures: a day of one sale, no trend and no best sellers; P&L and GST as the server has them.
+        QVERIFY(server.addFault(ServerFault::answer(
+            QStringLiteral("/api/dashboard"), 200,
+            R"({"todayRevenue":12345,"todayInvoiceCount":1,"monthRevenue":99000,"monthInvoiceCount":7,"cashCount":1})", {},
+            "application/json")));
+        QTest::mouseClick(screen.findChild<QToolButton*>(QStringLiteral("reportsRefresh")), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QCOMPARE(holder().state().stats->todayRevenue, 12345.0);
+        // The same page and the same widgets, showing the new figures.
+        QCOMPARE(screen.findChild<QWidget*>(QStringLiteral("reportsPage")), page);
+        QCOMPARE(page->findChildren<QWidget*>(), before);
+        QCOMPARE(cards.first()->value(), QStringLiteral("₹12,345"));
+        QCOMPARE(cards.first()->subtitle(), QStringLiteral("1 invoices"));
+        QVERIFY(!page->findChild<QWidget*>(QStringLiteral("reportsTrend"))->isVisible());
+        QVERIFY(!page->findChild<TopSellerList*>()->isVisibleTo(page));
+
+        // The server's own figures again bring the trend back.
+        QTest::mouseClick(screen.findChild<QToolButton*>(QStringLiteral("reportsRefresh")), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QCOMPARE(page->findChildren<QWidget*>(), before);
+        QCOMPARE(page->findChild<QWidget*>(QStringLiteral("reportsTrend"))->isVisible(), !holder().state().stats->salesTrend.empty());
+    }
+
+    void fitsAWindowOf1280()
+    {
+        // The screen as the main window holds it: beside the 200 px sidebar of a 1280 x 800 window.
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* sidebar = new QWidget(&window);
+        sidebar->setFixedWidth(200);
+        row->addWidget(sidebar);
+        auto* screen = new ReportsScreen(*root, &window);
+        row->addWidget(screen, 1);
+        window.resize(1280, 800);
+        QVERIFY(showActive(window));
+        QVERIFY(settleNetwork());
+        settleEvents();
+        QVERIFY(!screen->isNarrow());
+        auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("reportsScroll"));
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QWidget* page = scroll->widget();
+        QVERIFY2(page->width() <= scroll->viewport()->width(), qPrintable(QString::number(page->width())));
+        // Every card stands inside the page's width.
+        for (QWidget* card : page->findChildren<QWidget*>()) {
+            if (!card->isVisibleTo(page))
+                continue;
+            const QRect box(card->mapTo(page, QPoint(0, 0)), card->size());
+            QVERIFY2(box.right() < scroll->viewport()->width(), qPrintable(card->metaObject()->className() + QStringLiteral(" ") + card->objectName()));
+        }
+        const QStringList clipped = clippedTexts(screen);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+        QTest::qWait(450); // the trend's bars grown, for the picture only
+        saveGrab(&window, QStringLiteral("reports_1280x800"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+        saveGrab(&window, QStringLiteral("reports_1280x800_middle"));
     }
 
     void cancellingTheDialogStillMakesTheFolder()

@@ -17,7 +17,7 @@
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_kpi_card.h"
 #include "features/hms/widgets/hms_screen_parts.h"
-#include "features/hms/widgets/tile_grid.h"
+#include "widgets/tile_grid.h"
 #include "widgets/icons/shell_icons.h"
 
 #include <QHBoxLayout>

@@ -3,16 +3,16 @@
 // "Reports & Analytics": the day's and month's figures, the profit and loss and the GSTR-3B summary of
 // a chosen period, and eight report downloads. The period and the figures live in the reports holder,
 // so leaving and coming back shows them at once; the page below 800 pixels lays itself out narrow.
+//
+// The page is made once for its layout (wide or narrow) and a new state changes it in place: each
+// section takes the records that changed, and the parts with nothing to show are hidden.
 
 #include "features/reports/providers/reports_provider.h"
+#include "features/reports/screens/reports_export.h"
 
-#include <QPointer>
 #include <QWidget>
 
-class QHBoxLayout;
-class QPushButton;
 class QScrollArea;
-class QToolButton;
 
 namespace kelvora {
 
@@ -21,7 +21,10 @@ class ProviderContainer;
 
 namespace reports {
 
-struct ExportTile;
+class GstSummaryCard;
+class OverviewSection;
+class ProfitLossSection;
+class ReportsHeader;
 
 class ReportsScreen : public QWidget {
     Q_OBJECT
@@ -31,7 +34,7 @@ public:
 
     bool isNarrow() const { return m_narrow; }
     LoadStateStack* body() const { return m_body; }
-    // The eight export tiles, in their order.
+    // The eight export tiles, in their order; each fetches for the period shown when it is pressed.
     std::vector<ExportTile> exportTiles();
 
 protected:
@@ -39,22 +42,25 @@ protected:
 
 private:
     void showState(const ReportsState& state);
-    void buildHeader();
-    void buildPage(const ReportsState& state);
+    // Makes the header and the page for the current layout.
+    void buildLayout();
     void startDownload(std::function<QCoro::Task<Result<QString>>()> downloader, QString label);
 
     ProviderContainer& m_scope;
-    QWidget* m_header = nullptr;
+    ReportsHeader* m_header = nullptr;
     LoadStateStack* m_body = nullptr;
     QScrollArea* m_scroll = nullptr;
+    OverviewSection* m_overview = nullptr;
+    QWidget* m_pnlTitle = nullptr;
+    ProfitLossSection* m_pnl = nullptr;
+    QWidget* m_gstTitle = nullptr;
+    GstSummaryCard* m_gst = nullptr;
+    ExportSection* m_export = nullptr;
     bool m_narrow = false;
-    bool m_built = false;
-    // What the page shows now, to tell when it must be made again.
+    // The records the page shows, to tell which sections a new state changes.
     const void* m_shownStats = nullptr;
     const void* m_shownPnl = nullptr;
     const void* m_shownGst = nullptr;
-    bool m_shownDownloading = false;
-    int m_shownWidthClass = -1;
     std::optional<QString> m_lastNotice;
 };
 

@@ -50,12 +50,10 @@ QPainterPath topRounded(const QRectF& r, qreal radius)
 
 } // namespace
 
-TrendBars::TrendBars(std::vector<DailySalePoint> days, QWidget* parent) : QWidget(parent), m_days(std::move(days))
+TrendBars::TrendBars(std::vector<DailySalePoint> days, QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(kChartHeight);
     setMouseTracking(true);
-    for (const DailySalePoint& d : m_days)
-        m_highest = std::max(m_highest, d.revenue);
     m_grow = new QVariantAnimation(this);
     m_grow->setDuration(400);
     m_grow->setEasingCurve(QEasingCurve::OutCubic);
@@ -65,7 +63,31 @@ TrendBars::TrendBars(std::vector<DailySalePoint> days, QWidget* parent) : QWidge
         m_grown = v.toDouble();
         update();
     });
+    setDays(std::move(days));
+}
+
+void TrendBars::setDays(std::vector<DailySalePoint> days)
+{
+    // Each column starts from the height it shows now; a new column grows from nothing.
+    const std::vector<double> targets = barHeights();
+    std::vector<double> from(days.size(), 0.0);
+    for (size_t i = 0; i < from.size() && i < targets.size(); ++i)
+        from[i] = shownHeight(i, targets[i]);
+    m_from = std::move(from);
+    m_days = std::move(days);
+    m_highest = 0;
+    for (const DailySalePoint& d : m_days)
+        m_highest = std::max(m_highest, d.revenue);
+    m_grow->stop();
+    m_grown = 0;
     m_grow->start();
+    update();
+}
+
+double TrendBars::shownHeight(size_t index, double target) const
+{
+    const double from = index < m_from.size() ? m_from[index] : 0.0;
+    return from + (target - from) * m_grown;
 }
 
 std::vector<double> TrendBars::barHeights() const
@@ -122,7 +144,7 @@ void TrendBars::paintEvent(QPaintEvent*)
         const DailySalePoint& d = m_days[i];
         const qreal left = qreal(i) * slot + kColumnGap;
         const qreal w = std::max<qreal>(1, slot - 2 * kColumnGap);
-        const qreal h = heights[i] * m_grown;
+        const qreal h = shownHeight(i, heights[i]);
         const QRectF bar(left, base - h, w, h);
         if (d.revenue > 0) {
             QLinearGradient fill(bar.bottomLeft(), bar.topLeft());
@@ -147,12 +169,20 @@ void TrendBars::paintEvent(QPaintEvent*)
     }
 }
 
-MonthlyBars::MonthlyBars(std::vector<MonthlyPnlPoint> months, QWidget* parent) : QWidget(parent), m_months(std::move(months))
+MonthlyBars::MonthlyBars(std::vector<MonthlyPnlPoint> months, QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(kChartHeight);
     setMouseTracking(true);
+    setMonths(std::move(months));
+}
+
+void MonthlyBars::setMonths(std::vector<MonthlyPnlPoint> months)
+{
+    m_months = std::move(months);
+    m_scale = 0;
     for (const MonthlyPnlPoint& m : m_months)
         m_scale = std::max({m_scale, m.revenue, m.cogs, std::abs(m.profit)});
+    update();
 }
 
 QString MonthlyBars::tooltipOf(size_t index) const

@@ -8,7 +8,7 @@
 #include "features/hms/screens/reports/report_parts.h"
 #include "features/hms/services/hms_service.h"
 #include "features/hms/widgets/side_by_side.h"
-#include "features/hms/widgets/tile_grid.h"
+#include "widgets/tile_grid.h"
 #include "widgets/date_picker_dialog.h"
 
 #include <QPushButton>

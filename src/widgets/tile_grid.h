@@ -17,6 +17,8 @@ public:
     TileGrid(int maxWidth, int height, int gap, QWidget* parent = nullptr);
 
     void add(QWidget* tile);
+    // A new most width for every tile; the columns follow.
+    void setMaxWidth(int maxWidth);
     int columns() const { return m_columns; }
     // The number of columns for a width.
     int columnsFor(int width) const;

@@ -1,4 +1,4 @@
-#include "features/hms/widgets/tile_grid.h"
+#include "widgets/tile_grid.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
@@ -21,6 +21,16 @@ void TileGrid::add(QWidget* tile)
     tile->setMaximumWidth(m_maxWidth);
     m_tiles.push_back(tile);
     m_columns = 0;
+    arrange(columnsFor(width()));
+}
+
+void TileGrid::setMaxWidth(int maxWidth)
+{
+    if (maxWidth == m_maxWidth)
+        return;
+    m_maxWidth = maxWidth;
+    for (QWidget* tile : m_tiles)
+        tile->setMaximumWidth(m_maxWidth);
     arrange(columnsFor(width()));
 }
 
