@@ -131,8 +131,16 @@ private Q_SLOTS:
         screen.frame()->cardViewButton()->click();
 
         for (const int width : {749 + 40, 750 + 40, 699 + 40, 700 + 40, 1100 + 40}) {
-            screen.resize(width, 800);
-            QCoreApplication::processEvents();
+            // Twice, as a drag goes on: a toolbar on one line holds the window at its width until it
+            // has taken two lines.
+            for (int step = 0; step < 2; ++step) {
+                screen.resize(width, 800);
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(screen.width(), width);
+            // Narrow, the view and register buttons take a line of their own under the search.
+            const bool below = screen.registerButton()->mapTo(&screen, QPoint()).y() > screen.searchField()->mapTo(&screen, QPoint()).y();
+            QCOMPARE(below, width < 1000);
             grabTo(screen, QStringLiteral("hms_roster_%1").arg(width - 40));
         }
         // Turned back to one row of figures, the toolbar comes up under them (it kept the two rows'

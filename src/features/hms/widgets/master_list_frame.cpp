@@ -41,6 +41,7 @@ namespace {
 
 constexpr int kGap = 14;
 constexpr int kActionSize = 30;
+constexpr int kSearchWidth = 240; // the least a search field keeps before the toolbar takes two lines
 
 } // namespace
 
@@ -342,7 +343,6 @@ void MasterListFrame::addToolbarRow(QLineEdit* search, const std::vector<QWidget
     m_rowSearch = search;
     m_rowFilters = filters;
     m_rowAdd = add;
-    search->setMinimumWidth(220);
     m_rowTop = new QHBoxLayout;
     m_rowBottom = new QHBoxLayout;
     m_rowTop->addWidget(search, 1);
@@ -359,6 +359,9 @@ void MasterListFrame::arrangeToolbar(bool split)
     if (!m_rowTop || split == m_rowSplit)
         return;
     m_rowSplit = split;
+    // On one line the search may narrow below the width that turns the row, so that the window can
+    // still be made narrow enough to turn it.
+    m_rowSearch->setMinimumWidth(split ? kSearchWidth : kSearchWidth / 2);
     QHBoxLayout* to = split ? m_rowBottom : m_rowTop;
     for (QWidget* w : std::initializer_list<QWidget*>{m_cardButton, m_tableButton, m_rowAdd}) {
         m_rowTop->removeWidget(w);
@@ -377,7 +380,7 @@ void MasterListFrame::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (!m_rowTop)
         return;
-    int needed = m_rowSearch->minimumWidth() + 40;
+    int needed = kSearchWidth + 40;
     for (QWidget* w : m_rowFilters)
         needed += w->sizeHint().width() + 8;
     for (QWidget* w : std::initializer_list<QWidget*>{m_cardButton, m_tableButton, m_rowAdd})
