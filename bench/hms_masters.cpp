@@ -3,6 +3,9 @@
 // - tariff_keystroke_5000: 5,000 tariffs in the tariff master; one keystroke in its search field (the
 //   filter, the figures, the table's rows, the card grid's count and one painted frame of a 1,200 x 800
 //   screen showing the grid). Goal: under 16 ms.
+// - tariff_keystroke_repaint: the same screen shown in its window; keys typed into its search field as
+//   the keyboard sends them, each timed until the window has repainted what changed (the search field
+//   and the list). Goal: under 16 ms.
 // - bare_filter_only: the reference: the same filter over the same tariffs, nothing else.
 //
 // Counters are in milliseconds.
@@ -12,6 +15,7 @@
 #include "features/hms/providers/hms_admin_lists.h"
 #include "features/hms/screens/service_charge_master_screen.h"
 #include "support/bench_main.h"
+#include "support/keystrokes.h"
 #include "support/timings.h"
 
 #include <benchmark/benchmark.h>
@@ -50,6 +54,13 @@ const QStringList kTyped{QStringLiteral("s"), QStringLiteral("sc"), QStringLiter
 
 using bench::reportTimes;
 
+void warmUp(ServiceChargeMasterScreen& screen)
+{
+    screen.searchField()->setText(QStringLiteral("x"));
+    screen.searchField()->clear();
+    QApplication::processEvents();
+}
+
 void tariff_keystroke_5000(benchmark::State& state)
 {
     const std::vector<ServiceChargeMasterDto> list = tariffs();
@@ -62,6 +73,11 @@ void tariff_keystroke_5000(benchmark::State& state)
     screen.show();
     QApplication::processEvents();
     QPixmap frame(screen.size());
+    // Before timing: the first drawing into a new pixmap (a cost of the measurement: the window never
+    // draws into one), and the process's first text in a search field (its clear button's icon loaded,
+    // about 20 ms once; in the client an earlier search field has paid it).
+    warmUp(screen);
+    screen.render(&frame);
     std::vector<double> ms;
     int i = 0;
     for (auto _ : state) {
@@ -73,6 +89,22 @@ void tariff_keystroke_5000(benchmark::State& state)
     }
     state.counters["rows"] = double(screen.shown().size());
     reportTimes(state, ms);
+}
+
+void tariff_keystroke_repaint(benchmark::State& state)
+{
+    const std::vector<ServiceChargeMasterDto> list = tariffs();
+    ProviderContainer container({overrideProvider(serviceChargeProvider, [list](Ref&) {
+        return std::make_unique<AsyncList<ServiceChargeMasterDto>>(
+            [list]() -> QCoro::Task<Result<std::vector<ServiceChargeMasterDto>>> { co_return Success{list}; });
+    })});
+    ServiceChargeMasterScreen screen(container);
+    screen.resize(1200, 800);
+    screen.show();
+    bench::waitShown(screen);
+    warmUp(screen);
+    screen.searchField()->setFocus();
+    bench::timeKeystrokes(state, screen.searchField());
 }
 
 void bare_filter_only(benchmark::State& state)
@@ -94,6 +126,7 @@ void bare_filter_only(benchmark::State& state)
 } // namespace
 
 BENCHMARK(tariff_keystroke_5000)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(tariff_keystroke_repaint)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(bare_filter_only)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 int main(int argc, char** argv)

@@ -131,11 +131,11 @@ private Q_SLOTS:
         screen.frame()->cardViewButton()->click();
 
         for (const int width : {749 + 40, 750 + 40, 699 + 40, 700 + 40, 1100 + 40}) {
-            // Twice, as a drag goes on: a toolbar on one line holds the window at its width until it
-            // has taken two lines.
-            for (int step = 0; step < 2; ++step) {
+            // Again until it takes, as a drag goes on: a toolbar on one line holds the window at its
+            // least width until it has taken two lines.
+            for (int step = 0; step < 5 && screen.width() != width; ++step) {
                 screen.resize(width, 800);
-                QCoreApplication::processEvents();
+                settleEvents();
             }
             QCOMPARE(screen.width(), width);
             // Narrow, the view and register buttons take a line of their own under the search.

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -145,24 +146,55 @@ QRect MasterCardGrid::cardRect(int entry) const
     return QRect(column * (cardWidth + kGap), top, cardWidth, cardHeight);
 }
 
+namespace {
+
+// A part drawn once and then copied: every card of a grid is the same size and the status pills are two,
+// and filling a large antialiased rounded card costs more than the rest of a card's painting.
+QPixmap drawnOnce(QPainter* p, const QString& key, const QSize& size, const std::function<void(QPainter&)>& draw)
+{
+    const qreal ratio = p->device()->devicePixelRatioF();
+    const QString fullKey = key + QStringLiteral("/%1x%2@%3").arg(size.width()).arg(size.height()).arg(ratio);
+    QPixmap drawn;
+    if (QPixmapCache::find(fullKey, &drawn))
+        return drawn;
+    drawn = QPixmap(size * ratio);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    painter.end();
+    QPixmapCache::insert(fullKey, drawn);
+    return drawn;
+}
+
+} // namespace
+
 QRect MasterCardGrid::paintCard(QPainter* p, const QRect& card, bool active)
 {
     p->setRenderHint(QPainter::Antialiasing);
-    QColor border = AppColors::border;
-    if (!active)
-        border.setAlpha(110);
-    p->setPen(QPen(border, 1));
-    p->setBrush(Qt::white);
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const QPixmap frame = drawnOnce(p, QStringLiteral("masterCard/%1").arg(int(active)), card.size(), [&card, active](QPainter& fp) {
+        QColor border = AppColors::border;
+        if (!active)
+            border.setAlpha(110);
+        fp.setPen(QPen(border, 1));
+        fp.setBrush(Qt::white);
+        fp.drawRoundedRect(QRectF(0, 0, card.width(), card.height()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    });
+    p->drawPixmap(card.topLeft(), frame);
     return card.adjusted(14, 12, -14, -12);
 }
 
 int MasterCardGrid::paintStatus(QPainter* p, int right, const QRect& line, bool active)
 {
     const QString status = active ? QStringLiteral("Active") : QStringLiteral("Inactive");
-    p->setFont(interFont(10, QFont::Bold));
-    const int left = right - (p->fontMetrics().horizontalAdvance(status) + 12);
-    paintCardBadge(p, left, line, status, active ? AppColors::success : AppColors::textGrey);
+    const QFont font = interFont(10, QFont::Bold);
+    const int width = QFontMetrics(font).horizontalAdvance(status) + 12;
+    const int left = right - width;
+    const QPixmap pill = drawnOnce(p, QStringLiteral("masterStatus/%1").arg(int(active)), QSize(width + 1, 18), [&status](QPainter& pp) {
+        paintCardBadge(&pp, 0, QRect(0, 0, 1, 20), status, status == QLatin1String("Active") ? AppColors::success : AppColors::textGrey);
+    });
+    p->drawPixmap(left, line.center().y() - 9, pill);
     return left;
 }
 
