@@ -4,13 +4,11 @@
 // for the whole application, with one loading flag and one error text. Screens load through it when
 // they open and show its state.
 //
-// - A load clears the error when it starts; a failure sets it and keeps every figure loaded before.
-// - isLoading stays set while any load runs.
-// - Of two loads of one kind only the newest may change the state: an older reply that arrives late
-//   is dropped, so the figures on screen are those of the dates asked for last.
+// The loads are kept as LoadsByKind keeps them: a failure keeps every figure loaded before, and the
+// figures on screen are those of the dates asked for last.
 
+#include "core/container/loads_by_kind.h"
 #include "core/container/provider_container.h"
-#include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "features/accounting/models/accounting_records.h"
 #include "features/accounting/services/accounting_service_provider.h"
@@ -19,7 +17,6 @@
 
 #include <QDateTime>
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -36,7 +33,7 @@ struct AccountingState {
     std::optional<QString> error;
 };
 
-class AccountingNotifier : public StateNotifier<AccountingState> {
+class AccountingNotifier : public LoadsByKind<AccountingState> {
     Q_OBJECT
 public:
     explicit AccountingNotifier(ProviderHandle<AccountingService> service) : m_service(service) {}
@@ -47,17 +44,9 @@ public:
     QCoro::Task<void> getBalanceSheet(QDateTime asOfDate);
 
 private:
-    enum Kind { Chart, Trial, ProfitAndLoss, Sheet, KindCount };
-
-    // Marks the start of a load of `kind`; its number among the loads of that kind.
-    quint64 begin(Kind kind);
-    // Applies the outcome when it is the newest of its kind, and ends the load either way.
-    template <class T, class Apply>
-    void finish(Kind kind, quint64 load, const Result<T>& result, Apply apply);
+    enum Kind { Chart, Trial, ProfitAndLoss, Sheet };
 
     ProviderHandle<AccountingService> m_service;
-    std::array<quint64, KindCount> m_latest{};
-    int m_running = 0;
 };
 
 // The signed-in tenant's books: sign-in and sign-out forget them.
