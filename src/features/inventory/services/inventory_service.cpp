@@ -70,14 +70,15 @@ QCoro::Task<Result<std::vector<T>>> fetchRecords(ApiClient& api, ApiPath path, Q
 
 } // namespace
 
-PaginatedMedicinesDto PaginatedMedicinesDto::fromJson(const json& body)
+PaginatedMedicinesDto PaginatedMedicinesDto::fromJson(json body)
 {
     PaginatedMedicinesDto page;
-    if (const json* items = jsonField(body, "items"); items && !items->is_null()) {
-        if (!items->is_array())
-            throw std::runtime_error("items is not a list");
-        page.items = *items;
-    }
+    if (body.is_object())
+        if (const auto items = body.find("items"); items != body.end() && !items->is_null()) {
+            if (!items->is_array())
+                throw std::runtime_error("items is not a list");
+            page.items = std::move(*items);
+        }
     const json* total = jsonField(body, "total");
     if (!total || total->is_null())
         total = jsonField(body, "totalCount");
@@ -198,7 +199,7 @@ QCoro::Task<Result<PaginatedMedicinesDto>> InventoryService::getMedicines(int pa
     json body = std::move(r.data);
     if (body.is_object() && body.contains("items"))
         co_await overlayAllowBilling(body["items"]);
-    PaginatedMedicinesDto result = PaginatedMedicinesDto::fromJson(body);
+    PaginatedMedicinesDto result = PaginatedMedicinesDto::fromJson(std::move(body));
     co_return Success{std::move(result)};
 }
 

@@ -22,7 +22,8 @@ class DatabaseService;
 struct PaginatedMedicinesDto {
     json items = json::array();
     qint64 total = 0;
-    static PaginatedMedicinesDto fromJson(const json& body);
+    // Takes the items out of `body` (moved in, they are not copied: a page of "All" is thousands).
+    static PaginatedMedicinesDto fromJson(json body);
 };
 
 struct DashboardStatsDto {
