@@ -74,7 +74,7 @@ std::vector<DailySalePoint> days(std::initializer_list<double> revenues)
 {
     std::vector<DailySalePoint> out;
     for (double r : revenues)
-        out.push_back({QStringLiteral("Monday"), r});
+        out.push_back({QStringLiteral("Monday"), QString(), r, 0});
     return out;
 }
 
@@ -260,7 +260,7 @@ private slots:
         // A scale below one rupee counts as one: small sales stay low.
         QCOMPARE(trendGeometry(days({0.5}), 100, 144).points[0].y(), 120.0 - 0.5 * 100);
 
-        std::vector<DailySalePoint> labels{{QStringLiteral("Mo"), 1}, {QString(), 1}};
+        std::vector<DailySalePoint> labels{{QStringLiteral("Mo"), QString(), 1, 0}, {QString(), QString(), 1, 0}};
         const TrendGeometry short_ = trendGeometry(labels, 200, 180);
         QCOMPARE(short_.dayLabels, (std::vector<QString>{QStringLiteral("Mo"), QString()}));
         QVERIFY(trendGeometry({}, 700, 180).points.empty());

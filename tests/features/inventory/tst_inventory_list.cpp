@@ -215,7 +215,7 @@ private slots:
                                                  [&server](Ref&) { return std::make_unique<InventoryNotifier>(server.sources()); }),
                                 overrideProvider(dashboard::dashboardProvider, [](Ref&) {
                                     return std::make_unique<dashboard::DashboardNotifier>(
-                                        []() -> QCoro::Task<Result<dashboard::DashboardStats>> { co_return Failure(QStringLiteral("off")); });
+                                        []() -> QCoro::Task<Result<DashboardStats>> { co_return Failure(QStringLiteral("off")); });
                                 })});
         root.read(inventoryProvider);
         root.read(dashboard::dashboardProvider);

@@ -121,11 +121,19 @@ private slots:
         const DashboardStats trend =
             DashboardStats::fromJson(json{{"salesTrend", json::array({json{{"date", "Mon"}, {"revenue", 10}}})}});
         QCOMPARE(trend.salesTrend.at(0).fullDate, QString());
+        // The one record of GET /api/dashboard carries the reports screen's members too.
+        const DashboardStats month = DashboardStats::fromJson(
+            json{{"monthInvoiceCount", "51"}, {"salesTrend", json::array({json{{"fullDate", "Monday, 14 Dec"}, {"invoiceCount", 3.9}}})}});
+        QCOMPARE(month.monthInvoiceCount, qint64(51));
+        QCOMPARE(month.salesTrend.at(0).fullDate, QStringLiteral("Monday, 14 Dec"));
+        QCOMPARE(month.salesTrend.at(0).invoiceCount, qint64(3));
 
         // Shapes no record accepts: the service turns them into "Invalid response format from server".
         QVERIFY_THROWS_EXCEPTION(std::exception, ProfitLossData::fromJson(json::array()));
         QVERIFY_THROWS_EXCEPTION(std::exception, ProfitLossData::fromJson(json{{"monthlyBreakdown", 5}}));
         QVERIFY_THROWS_EXCEPTION(std::exception, Gstr3bSummary::fromJson(json{{"outputRateBreakdown", json::array({1})}}));
+        // A day label must be text, as the home screen has always read it.
+        QVERIFY_THROWS_EXCEPTION(std::exception, DashboardStats::fromJson(json{{"salesTrend", json::array({json{{"date", 5}}})}}));
     }
 
     void periodStartsThirtyDaysBackAndIsSentAsDays()

@@ -2,7 +2,7 @@
 
 // The titled cards of the home screen's lower rows, each made from the statistics of one reply.
 
-#include "features/dashboard/models/dashboard_stats.h"
+#include "models/dashboard_stats.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 
 #include "core/container/provider_container.h"
 #include "core/result.h"
-#include "features/dashboard/models/dashboard_stats.h"
+#include "models/dashboard_stats.h"
 #include "services/api_client.h"
 
 #include <QCoro/QCoroTask>

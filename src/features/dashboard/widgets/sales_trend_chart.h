@@ -4,7 +4,7 @@
 // through them over a fading area, four dashed grid lines, the day's short name under each point and its
 // revenue above it. Where everything goes is worked out by trendGeometry, apart from the painting.
 
-#include "features/dashboard/models/dashboard_stats.h"
+#include "models/dashboard_stats.h"
 
 #include <QPainterPath>
 #include <QPointF>

@@ -16,35 +16,6 @@ void requireObject(const json& body, std::string_view what)
 
 } // namespace
 
-DailySalePoint DailySalePoint::fromJson(const json& b)
-{
-    return {text(b, "date"), text(b, "fullDate"), readDouble(b, "revenue"), readInt(b, "invoiceCount")};
-}
-
-TopMedicineItem TopMedicineItem::fromJson(const json& b)
-{
-    return {text(b, "name"), readDouble(b, "quantitySold"), readDouble(b, "revenue")};
-}
-
-DashboardStats DashboardStats::fromJson(const json& b)
-{
-    requireObject(b, "dashboard");
-    DashboardStats s;
-    s.todayRevenue = readDouble(b, "todayRevenue");
-    s.todayInvoiceCount = readInt(b, "todayInvoiceCount");
-    s.todayAverageOrderValue = readDouble(b, "todayAverageOrderValue");
-    s.monthRevenue = readDouble(b, "monthRevenue");
-    s.monthInvoiceCount = readInt(b, "monthInvoiceCount");
-    s.cashCount = readInt(b, "cashCount");
-    s.upiCount = readInt(b, "upiCount");
-    s.cardCount = readInt(b, "cardCount");
-    s.totalCreditDue = readDouble(b, "totalCreditDue");
-    s.creditInvoiceCount = readInt(b, "creditInvoiceCount");
-    s.salesTrend = readRecords<DailySalePoint>(b, "salesTrend");
-    s.topMedicines = readRecords<TopMedicineItem>(b, "topMedicines");
-    return s;
-}
-
 MonthlyPnlPoint MonthlyPnlPoint::fromJson(const json& b)
 {
     return {text(b, "month"), readDouble(b, "revenue"), readDouble(b, "cogs"), readDouble(b, "profit")};

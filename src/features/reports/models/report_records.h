@@ -1,54 +1,20 @@
 #pragma once
 
-// The records of the reports screen: the day and month figures of GET /api/dashboard (the reports
-// screen's own reading, apart from the home screen's), the profit and loss and the GSTR-3B summary of a
-// period.
+// The records of the reports screen: the profit and loss and the GSTR-3B summary of a period. The day
+// and month figures of GET /api/dashboard are the shared DashboardStats (models/dashboard_stats.h).
 //
 // Numbers are lenient (a numeric text reads; an integer truncates a real and refuses a fraction written
 // as text; anything else is 0); texts take any value's text form (12 reads "12"); a list must be a list
 // of objects or null, and a body must be an object: otherwise JsonKindError.
 
 #include "core/json_readers.h"
+#include "models/dashboard_stats.h"
 
 #include <QString>
 
 #include <vector>
 
 namespace kelvora::reports {
-
-struct DailySalePoint {
-    QString date;       // short label, as the server words it
-    QString fullDate;   // long label for the tooltip; may be empty
-    double revenue = 0;
-    qint64 invoiceCount = 0;
-
-    static DailySalePoint fromJson(const json& body);
-};
-
-struct TopMedicineItem {
-    QString name;
-    double quantitySold = 0;
-    double revenue = 0;
-
-    static TopMedicineItem fromJson(const json& body);
-};
-
-struct DashboardStats {
-    double todayRevenue = 0;
-    qint64 todayInvoiceCount = 0;
-    double todayAverageOrderValue = 0;
-    double monthRevenue = 0;
-    qint64 monthInvoiceCount = 0;
-    qint64 cashCount = 0;
-    qint64 upiCount = 0;
-    qint64 cardCount = 0;
-    double totalCreditDue = 0;
-    qint64 creditInvoiceCount = 0;
-    std::vector<DailySalePoint> salesTrend;
-    std::vector<TopMedicineItem> topMedicines;
-
-    static DashboardStats fromJson(const json& body);
-};
 
 struct MonthlyPnlPoint {
     QString month;

@@ -1,11 +1,11 @@
 #pragma once
 
-// The home screen's figures of the day and the month, as GET /api/dashboard sends them. The reports
-// screen reads the same reply through records of its own (namespace reports), with other members.
+// The shop's figures of the day and the month, as GET /api/dashboard sends them: one record for the home
+// screen and the reports screen, each showing its part of it.
 //
 // Numbers are lenient: a real, an integer or a numeric text reads (integers truncate a real and refuse
 // a fraction written as text), anything else is 0. Texts, lists, list elements and the e-mail flag must be
-// of their own kind or null: another kind throws JsonKindError, and the service calls the reply unreadable.
+// of their own kind or null: another kind throws JsonKindError, and the services call the reply unreadable.
 
 #include "core/json_readers.h"
 
@@ -13,11 +13,13 @@
 
 #include <vector>
 
-namespace kelvora::dashboard {
+namespace kelvora {
 
 struct DailySalePoint {
-    QString date;   // the day's short label, as the server words it
+    QString date;     // the day's short label, as the server words it
+    QString fullDate; // the day's long label (a bar's tooltip); may be empty
     double revenue = 0;
+    qint64 invoiceCount = 0;
 
     static DailySalePoint fromJson(const json& body);
 };
@@ -54,6 +56,7 @@ struct DashboardStats {
     qint64 totalCustomers = 0;
     qint64 newCustomersThisMonth = 0;
     double monthRevenue = 0;
+    qint64 monthInvoiceCount = 0;
     std::vector<DailySalePoint> salesTrend;
     std::vector<TopMedicineItem> topMedicines;
     std::vector<RecentInvoiceItem> recentInvoices;
@@ -68,4 +71,4 @@ struct DashboardStats {
     static DashboardStats fromJson(const json& body);
 };
 
-} // namespace kelvora::dashboard
+} // namespace kelvora

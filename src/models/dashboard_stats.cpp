@@ -1,8 +1,8 @@
-#include "features/dashboard/models/dashboard_stats.h"
+#include "models/dashboard_stats.h"
 
 #include "core/json_records.h"
 
-namespace kelvora::dashboard {
+namespace kelvora {
 
 namespace {
 
@@ -10,7 +10,10 @@ QString text(const json& body, std::string_view key) { return strictOptText(body
 
 } // namespace
 
-DailySalePoint DailySalePoint::fromJson(const json& body) { return {text(body, "date"), readDouble(body, "revenue")}; }
+DailySalePoint DailySalePoint::fromJson(const json& body)
+{
+    return {text(body, "date"), text(body, "fullDate"), readDouble(body, "revenue"), readInt(body, "invoiceCount")};
+}
 
 TopMedicineItem TopMedicineItem::fromJson(const json& body)
 {
@@ -42,6 +45,7 @@ DashboardStats DashboardStats::fromJson(const json& body)
     s.totalCustomers = readInt(body, "totalCustomers");
     s.newCustomersThisMonth = readInt(body, "newCustomersThisMonth");
     s.monthRevenue = readDouble(body, "monthRevenue");
+    s.monthInvoiceCount = readInt(body, "monthInvoiceCount");
     s.salesTrend = readRecords<DailySalePoint>(body, "salesTrend");
     s.topMedicines = readRecords<TopMedicineItem>(body, "topMedicines");
     s.recentInvoices = readRecords<RecentInvoiceItem>(body, "recentInvoices");
@@ -54,4 +58,4 @@ DashboardStats DashboardStats::fromJson(const json& body)
     return s;
 }
 
-} // namespace kelvora::dashboard
+} // namespace kelvora
