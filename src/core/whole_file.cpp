@@ -2,10 +2,7 @@
 
 #include "core/background_jobs.h"
 
-#include <QCoro/QCoroFuture>
-
 #include <QFile>
-#include <QtConcurrent>
 
 namespace kelvora {
 
@@ -22,8 +19,9 @@ WholeFile readWholeFile(const QString& path)
 
 QCoro::Task<WholeFile> readWholeFileInBackground(QString path)
 {
-    QFuture<WholeFile> reading = QtConcurrent::run(&backgroundPool(), [path] { return readWholeFile(path); });
-    WholeFile file = co_await reading;
+    auto read = [path] { return readWholeFile(path); };
+    QCoro::Task<WholeFile> reading = inBackground(std::move(read));
+    WholeFile file = co_await std::move(reading);
     co_return file;
 }
 

@@ -5,7 +5,6 @@
 #include "core/background_jobs.h"
 #include "core/json_parse.h"
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 
@@ -17,7 +16,6 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
 
 #include <stdexcept>
@@ -404,8 +402,8 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
                 return JsonParseResult{nullptr, JsonParseResult::Error::None, {}};
             return parseJson(trimmed);
         };
-        QFuture<JsonParseResult> decoding = QtConcurrent::run(&backgroundPool(), std::move(decode));
-        parsed = co_await decoding;
+        QCoro::Task<JsonParseResult> decoding = inBackground(std::move(decode));
+        parsed = co_await std::move(decoding);
         if (!alive)
             throw cancelledError();
     }
@@ -522,8 +520,9 @@ QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString t
         if (sink->failed())
             throw std::runtime_error(sink->failure().toStdString());
         QSaveFile* file = &sink->file();
-        QFuture<bool> committing = QtConcurrent::run(&backgroundPool(), [file] { return file->commit(); });
-        const bool committed = co_await committing;
+        auto commit = [file] { return file->commit(); };
+        QCoro::Task<bool> committing = inBackground(std::move(commit));
+        const bool committed = co_await std::move(committing);
         if (!committed)
             throw std::runtime_error(sink->failure().toStdString());
         if (!alive)

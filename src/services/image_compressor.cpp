@@ -3,8 +3,6 @@
 
 #include "core/background_jobs.h"
 
-#include <QCoro/QCoroFuture>
-
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -12,7 +10,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -97,8 +94,9 @@ QString ImageCompressor::compressNow(const QString& path, const QString& copyKey
 
 QCoro::Task<QString> ImageCompressor::compress(QString path, QString copyKey)
 {
-    auto future = QtConcurrent::run(&backgroundPool(), [path, copyKey] { return compressNow(path, copyKey); });
-    QString result = co_await future;
+    auto compressing = [path, copyKey] { return compressNow(path, copyKey); };
+    QCoro::Task<QString> compressed = inBackground(std::move(compressing));
+    QString result = co_await std::move(compressed);
     co_return result;
 }
 

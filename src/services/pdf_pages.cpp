@@ -4,9 +4,6 @@
 #include "core/module_loader.h"
 #include "modules/pdf/pdf_module.h"
 
-#include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
 namespace kelvora {
 
 namespace {
@@ -29,9 +26,9 @@ Result<QList<QImage>> renderPdfPagesBlocking(const QByteArray& pdf, double pixel
 
 QCoro::Task<Result<QList<QImage>>> renderPdfPages(QByteArray pdf, double pixelsPerPoint)
 {
-    QFuture<Result<QList<QImage>>> rendering = QtConcurrent::run(
-        &backgroundPool(), [pdf = std::move(pdf), pixelsPerPoint] { return renderPdfPagesBlocking(pdf, pixelsPerPoint); });
-    Result<QList<QImage>> pages = co_await rendering;
+    auto render = [pdf = std::move(pdf), pixelsPerPoint] { return renderPdfPagesBlocking(pdf, pixelsPerPoint); };
+    QCoro::Task<Result<QList<QImage>>> rendering = inBackground(std::move(render));
+    Result<QList<QImage>> pages = co_await std::move(rendering);
     co_return pages;
 }
 

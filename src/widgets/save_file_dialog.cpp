@@ -2,13 +2,11 @@
 
 #include "core/background_jobs.h"
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 
@@ -70,9 +68,10 @@ QCoro::Task<QString> SystemSaveFileDialog::ask(Request request, QWidget* parent)
 
 QCoro::Task<void> writeWholeFile(QString path, QByteArray bytes)
 {
-    // A named future: GCC 12 frees a temporary awaited in the full expression too early.
-    auto writing = QtConcurrent::run(&backgroundPool(), [path, bytes] { return writeFile(path, bytes); });
-    const QString error = co_await writing;
+    // Named before the wait: GCC 12 frees a temporary awaited in the full expression too early.
+    auto write = [path, bytes] { return writeFile(path, bytes); };
+    QCoro::Task<QString> writing = inBackground(std::move(write));
+    const QString error = co_await std::move(writing);
     if (!error.isEmpty())
         throw std::runtime_error(QStringLiteral("Could not save %1: %2").arg(path, error).toStdString());
 }

@@ -7,9 +7,7 @@
 #include "services/pdf/text_style.h"
 
 #include <QByteArray>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include <exception>
@@ -28,7 +26,7 @@ QCoro::Task<Result<QByteArray>> buildDocumentOffThread(Build build)
     } catch (const PdfError& e) {
         co_return Failure(e.message());
     }
-    QFuture<Result<QByteArray>> future = QtConcurrent::run(&backgroundPool(), [build = std::move(build)]() -> Result<QByteArray> {
+    auto run = [build = std::move(build)]() -> Result<QByteArray> {
         try {
             return Success<QByteArray>{build()};
         } catch (const PdfError& e) {
@@ -38,8 +36,10 @@ QCoro::Task<Result<QByteArray>> buildDocumentOffThread(Build build)
         } catch (const std::exception& e) {
             return Failure(QString::fromUtf8(e.what()));
         }
-    });
-    co_return co_await future;
+    };
+    // Named before the wait: GCC 12 frees a lambda's captures twice when it is made inside a co_await.
+    QCoro::Task<Result<QByteArray>> building = inBackground(std::move(run));
+    co_return co_await std::move(building);
 }
 
 } // namespace kelvora

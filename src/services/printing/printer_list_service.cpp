@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QProcess>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
@@ -66,7 +65,7 @@ QCoro::Task<QStringList> PowerShellPrinterListService::getInstalledPrinters()
 #ifndef Q_OS_WIN
 QCoro::Task<QStringList> CupsPrinterListService::getInstalledPrinters()
 {
-    QFuture<QStringList> listing = QtConcurrent::run(&backgroundPool(), [] {
+    auto listPrinters = [] {
         QStringList destinations;
         // The printing module lists the scheduler's destinations; without it there are none.
         if (const auto list = moduleFunction<cupsmodule::Destinations>(cupsmodule::kModule, cupsmodule::kDestinations))
@@ -77,8 +76,9 @@ QCoro::Task<QStringList> CupsPrinterListService::getInstalledPrinters()
                 names << name;
         }
         return names;
-    });
-    QStringList names = co_await listing;
+    };
+    QCoro::Task<QStringList> listing = inBackground(std::move(listPrinters));
+    QStringList names = co_await std::move(listing);
     co_return names;
 }
 #endif

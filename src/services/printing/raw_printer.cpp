@@ -2,9 +2,6 @@
 
 #include "core/background_jobs.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
-
 #ifdef Q_OS_WIN
 #include "services/printing/win32_raw_printer.h"
 #else
@@ -16,9 +13,9 @@ namespace kelvora {
 QCoro::Task<std::optional<QString>> RawPrinter::printRaw(QString printerName, QByteArray bytes, QString jobName)
 {
     // Named locals: GCC 12 destroys temporaries of a `co_return co_await` expression twice.
-    QFuture<std::optional<QString>> job = QtConcurrent::run(
-        &backgroundPool(), [this, printerName, bytes, jobName] { return printRawBlocking(printerName, bytes, jobName); });
-    std::optional<QString> result = co_await job;
+    auto print = [this, printerName, bytes, jobName] { return printRawBlocking(printerName, bytes, jobName); };
+    QCoro::Task<std::optional<QString>> job = inBackground(std::move(print));
+    std::optional<QString> result = co_await std::move(job);
     co_return result;
 }
 

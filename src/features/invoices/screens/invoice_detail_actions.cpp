@@ -16,12 +16,10 @@
 #include "widgets/progress_dialog.h"
 #include "widgets/share_sheet.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 #include "features/settings/models/settings_models.h"
@@ -128,9 +126,9 @@ QCoro::Task<void> InvoiceDetailScreen::handleShare()
     // The subject keeps the number as it is; the file's name is made safe.
     const QString subject = QStringLiteral("Invoice ") + invoice_detail::invoiceLabel(invoice);
     const QString path = sharedCopyFolder() + QLatin1Char('/') + invoice_pdf::invoiceFileName(invoice);
-    QFuture<std::optional<QString>> writing =
-        QtConcurrent::run(&backgroundPool(), [path, bytes = pdf.data()] { return writeFile(path, bytes); });
-    const std::optional<QString> failed = co_await writing;
+    auto write = [path, bytes = pdf.data()] { return writeFile(path, bytes); };
+    QCoro::Task<std::optional<QString>> writing = inBackground(std::move(write));
+    const std::optional<QString> failed = co_await std::move(writing);
     if (!self)
         co_return;
     if (failed) {

@@ -5,10 +5,7 @@
 #include "providers/api_config_provider.h"
 #include "services/own_client.h"
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
-
-#include <QtConcurrent>
 
 namespace kelvora {
 
@@ -106,13 +103,14 @@ QCoro::Task<std::optional<QByteArray>> PrescriptionImages::fetch(QString address
 
 QCoro::Task<QImage> decodeImageInBackground(QByteArray bytes, int maxSide)
 {
-    QFuture<QImage> decoding = QtConcurrent::run(&backgroundPool(), [bytes, maxSide] {
+    auto decode = [bytes, maxSide] {
         QImage decoded = QImage::fromData(bytes);
         if (!decoded.isNull() && maxSide > 0 && std::max(decoded.width(), decoded.height()) > maxSide)
             decoded = decoded.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return decoded;
-    });
-    QImage decoded = co_await decoding;
+    };
+    QCoro::Task<QImage> decoding = inBackground(std::move(decode));
+    QImage decoded = co_await std::move(decoding);
     co_return decoded;
 }
 

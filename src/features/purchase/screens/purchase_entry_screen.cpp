@@ -23,7 +23,6 @@
 #include "widgets/page_window.h"
 #include "widgets/resizable_table.h"
 
-#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -31,7 +30,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -405,13 +403,14 @@ QCoro::Task<void> PurchaseEntryScreen::processScannedFile(QString path)
 {
     const Guarded<PurchaseEntryScreen> self(this);
     // The bill is shown beside its lines as read from disk; read off the UI thread.
-    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(&backgroundPool(), [path]() -> std::optional<QByteArray> {
+    auto readBill = [path]() -> std::optional<QByteArray> {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
         return file.readAll();
-    });
-    const std::optional<QByteArray> bytes = co_await reading;
+    };
+    QCoro::Task<std::optional<QByteArray>> reading = inBackground(std::move(readBill));
+    const std::optional<QByteArray> bytes = co_await std::move(reading);
     if (!self)
         co_return;
     if (!bytes)

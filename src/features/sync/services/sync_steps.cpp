@@ -9,13 +9,10 @@
 #include "services/api_client.h"
 #include "services/image_compressor.h"
 
-#include <QCoro/QCoroFuture>
-
 #include <QDebug>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <cmath>
@@ -426,8 +423,9 @@ QCoro::Task<std::vector<localdb::InventoryItem>> fetchPage(std::shared_ptr<SyncS
     if (total)
         *total = result.data().total;
     auto items = std::make_shared<json>(std::move(result.data().items));
-    auto future = QtConcurrent::run(&backgroundPool(), [items] { return toInventoryItems(*items); });
-    std::vector<localdb::InventoryItem> rows = co_await future;
+    auto convert = [items] { return toInventoryItems(*items); };
+    QCoro::Task<std::vector<localdb::InventoryItem>> converting = inBackground(std::move(convert));
+    std::vector<localdb::InventoryItem> rows = co_await std::move(converting);
     co_return rows;
 }
 
