@@ -31,7 +31,7 @@ PurchaseDetailNotifier::PurchaseDetailNotifier(QString id, Fetch fetch) : m_id(s
 QCoro::Task<void> PurchaseDetailNotifier::refresh()
 {
     const Guarded<PurchaseDetailNotifier> self(this);
-    const quint64 fetch = ++m_fetches;
+    const quint64 fetch = m_fetches.next();
     if (!state().isLoading)
         update([](PurchaseDetailState& s) { s.isLoading = true; });
     Result<PurchaseDetailResponse> reply = Failure(QString());
@@ -40,7 +40,7 @@ QCoro::Task<void> PurchaseDetailNotifier::refresh()
     } catch (...) {
         reply = Failure(exceptionText(std::current_exception()));
     }
-    if (!self || fetch != m_fetches)
+    if (!self || !m_fetches.isCurrent(fetch))
         co_return;
     update([&](PurchaseDetailState& s) {
         s.isLoading = false;

@@ -5,6 +5,7 @@
 // screen takes it.
 
 #include "core/container/provider_container.h"
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "models/purchase.h"
@@ -41,7 +42,7 @@ public:
 private:
     QString m_id;
     Fetch m_fetch;
-    quint64 m_fetches = 0; // the newest fetch is the one that sets the state
+    RequestGeneration m_fetches; // the newest fetch is the one that sets the state
 };
 
 std::unique_ptr<PurchaseDetailNotifier> createPurchaseDetailNotifier(Ref& ref, const QString& id);

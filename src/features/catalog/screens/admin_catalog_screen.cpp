@@ -349,7 +349,7 @@ QCoro::Task<void> AdminCatalogScreen::fetchCatalogs()
 QCoro::Task<void> AdminCatalogScreen::fetchItems(QString catalogId)
 {
     const Guarded<AdminCatalogScreen> self(this);
-    const quint64 ticket = ++m_itemsTicket;
+    const quint64 ticket = m_itemsTicket.next();
     m_linesBusy = true;
     renderLines();
     QString failure;
@@ -361,7 +361,7 @@ QCoro::Task<void> AdminCatalogScreen::fetchItems(QString catalogId)
         failure = failureText(e);
     }
     // Only the newest request's reply, and only for the catalogue still selected.
-    if (!self || ticket != m_itemsTicket || !m_selected || m_selected->id != catalogId)
+    if (!self || !m_itemsTicket.isCurrent(ticket) || !m_selected || m_selected->id != catalogId)
         co_return;
     m_linesBusy = false;
     if (failure.isEmpty())

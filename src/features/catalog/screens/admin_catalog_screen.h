@@ -6,6 +6,7 @@
 // by a stock filter. After every change the affected list is read again from the server. A reply of
 // lines for a catalogue that is no longer selected is dropped.
 
+#include "core/container/request_generation.h"
 #include "features/catalog/models/catalog_models.h"
 #include "features/catalog/services/catalog_api.h"
 #include "features/purchase/widgets/medicine_search_bar.h"
@@ -74,7 +75,7 @@ private:
     std::vector<CatalogItemDto> m_lines;
     bool m_catalogsBusy = true;
     bool m_linesBusy = false;
-    quint64 m_itemsTicket = 0;
+    RequestGeneration m_itemsTicket;
 
     QStackedWidget* m_listStack;
     QListWidget* m_list;

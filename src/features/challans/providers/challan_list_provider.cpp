@@ -209,13 +209,13 @@ ChallanDetailNotifier::ChallanDetailNotifier(QString id, std::function<ChallanRe
 QCoro::Task<void> ChallanDetailNotifier::loadChallan()
 {
     const Guarded<ChallanDetailNotifier> self(this);
-    const quint64 load = ++m_loads;
+    const quint64 load = m_loads.next();
     update([](ChallanDetailState& s) {
         s.isLoading = true;
         s.errorMessage.reset();
     });
     Result<ChallanDetail> reply = co_await settled(m_repository().getChallanById(m_id));
-    if (!self || load != m_loads)
+    if (!self || !m_loads.isCurrent(load))
         co_return;
     update([&](ChallanDetailState& s) {
         s.isLoading = false;

@@ -8,6 +8,7 @@
 // what is current when it ends, so the rows shown always belong to the latest search and filter.
 
 #include "core/container/provider_container.h"
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "features/challans/models/challan_models.h"
@@ -146,7 +147,7 @@ public:
 private:
     QString m_id;
     std::function<ChallanRepository&()> m_repository;
-    quint64 m_loads = 0; // the newest load is the one that sets the state
+    RequestGeneration m_loads; // the newest load is the one that sets the state
 };
 
 std::unique_ptr<ChallanListNotifier> createChallanListNotifier(Ref& ref);

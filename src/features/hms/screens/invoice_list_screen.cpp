@@ -119,7 +119,7 @@ void InvoiceListScreen::showEvent(QShowEvent* event)
 QCoro::Task<void> InvoiceListScreen::load()
 {
     const Guarded<InvoiceListScreen> self(this);
-    const int number = ++m_loadNumber;
+    const quint64 number = m_loadNumber.next();
     m_body->showLoading();
     const QString status = m_status->currentText();
     const QString search = m_search->text();
@@ -128,7 +128,7 @@ QCoro::Task<void> InvoiceListScreen::load()
         co_await m_service.getInvoices(status == QLatin1String("All") ? std::nullopt : std::optional(status),
                                        search.isEmpty() ? std::nullopt : std::optional(search));
     // A newer load (another filter) answers for what is shown.
-    if (!self || number != m_loadNumber)
+    if (!self || !m_loadNumber.isCurrent(number))
         co_return;
     if (result.isFailure()) {
         m_body->showError(QStringLiteral("Error: ") + result.failure().message);

@@ -4,6 +4,7 @@
 // the search field as it is), with a summary of one invoice. Apart from the pharmacy's sales invoice
 // list of the same name.
 
+#include "core/container/request_generation.h"
 #include "features/hms/models/hms_billing_models.h"
 
 #include <QCoro/QCoroTask>
@@ -54,7 +55,7 @@ private:
     TextTableModel* m_model = nullptr;
     TextTableView* m_table = nullptr;
     bool m_firstShown = false;
-    int m_loadNumber = 0;
+    RequestGeneration m_loadNumber;
 };
 
 // The summary of one invoice: patient, date, total, and the co-pay and insurance claim when above 0.

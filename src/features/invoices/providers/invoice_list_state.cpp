@@ -148,7 +148,7 @@ InvoiceListState::InvoiceListState(Sources sources) : m_sources(std::move(source
 
 QCoro::Task<void> InvoiceListState::loadInvoices(QString search)
 {
-    const quint64 load = ++m_load;
+    const quint64 load = m_load.next();
     update([](InvoiceListData& s) {
         s.currentPage = 1;
         s.hasMore = true;
@@ -232,7 +232,7 @@ QCoro::Task<void> InvoiceListState::loadMore()
 {
     if (state().isLoading || state().isLoadingMore || !state().hasMore)
         co_return;
-    const quint64 load = m_load;
+    const quint64 load = m_load.current();
     update([](InvoiceListData& s) {
         s.isLoadingMore = true;
         s.currentPage += 1;

@@ -5,6 +5,7 @@
 // the next pages as the user scrolls, and the count of sales waiting to be synced. One per shown list,
 // made and ended with its screen.
 
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "core/json_readers.h"
 #include "core/result.h"
@@ -110,11 +111,11 @@ public:
     QCoro::Task<void> reload();
 
 private:
-    bool isCurrent(quint64 load) const { return load == m_load; }
+    bool isCurrent(quint64 load) const { return m_load.isCurrent(load); }
 
     Sources m_sources;
     QString m_searchText;
-    quint64 m_load = 0; // the number of the newest first-page load
+    RequestGeneration m_load; // one per first-page load
 };
 
 } // namespace kelvora

@@ -90,7 +90,7 @@ PrinterSettingsSection::PrinterSettingsSection(PrinterTypeNotifier& type, DmpNam
 QCoro::Task<void> PrinterSettingsSection::reloadPrinters()
 {
     Guarded<PrinterSettingsSection> self(this);
-    const int request = ++m_request;
+    const quint64 request = m_request.next();
     m_listing = true;
     m_answered = false;
     m_installed.clear();
@@ -98,7 +98,7 @@ QCoro::Task<void> PrinterSettingsSection::reloadPrinters()
     auto listing = m_printers.getInstalledPrinters();
     const QStringList printers = co_await std::move(listing);
     // Only the answer to the latest request counts.
-    if (!self || request != m_request)
+    if (!self || !m_request.isCurrent(request))
         co_return;
     m_listing = false;
     m_answered = true;

@@ -4,6 +4,8 @@
 // change: laser or dot-matrix printing, and the dot-matrix printer (chosen from the installed printers,
 // asked afresh each time the choice is built).
 
+#include "core/container/request_generation.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QPointer>
@@ -39,7 +41,7 @@ private:
     bool m_listing = false;
     bool m_answered = false;
     QStringList m_installed;
-    int m_request = 0;
+    RequestGeneration m_request;
 
     QComboBox* m_typeChoice;
     QWidget* m_dotMatrix;
