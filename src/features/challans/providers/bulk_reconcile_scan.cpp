@@ -14,7 +14,6 @@ namespace kelvora {
 
 namespace {
 
-const QString kBuilding = QStringLiteral("Building comparison...");
 constexpr int kTicksPerFile = 30;
 
 // What tick `tick` of file j of n shows while that file is read.
@@ -56,6 +55,7 @@ QCoro::Task<void> BulkReconcileNotifier::scanBill(QString path)
         return true;
     };
     std::function<QCoro::Task<Result<OcrExtractResponse>>()> upload = [this, path] { return m_sources.scan(path); };
+    std::function<void(const QString&)> fail = [this](const QString& error) { endScan(error); };
     try {
         change([](BulkReconcileState& s) {
             s.isScanningBill = true;
@@ -64,20 +64,10 @@ QCoro::Task<void> BulkReconcileNotifier::scanBill(QString path)
             s.scanCompleted = false;
             s.reconciledIds.clear(); // a new bill is a new split
         });
-        const std::optional<Result<OcrExtractResponse>> answer =
-            co_await purchase_scan::readBillWithProgress(std::move(upload), show);
-        if (!answer || !current())
+        QCoro::Task<std::optional<RecognisedBill>> reading = readBillToReconcile(std::move(upload), show, current, fail);
+        const std::optional<RecognisedBill> bill = co_await std::move(reading);
+        if (!bill)
             co_return;
-        show(0.9, kBuilding);
-        if (answer->isFailure()) {
-            endScan(answer->failure().message);
-            co_return;
-        }
-        const std::optional<RecognisedBill> bill = recognisedBill(answer->data());
-        if (!bill) {
-            endScan(QStringLiteral("No items found in the scanned document"));
-            co_return;
-        }
         const int n = int(bill->lines.size());
         change([&](BulkReconcileState& s) {
             s.bill.billNumber = bill->number.value_or(QString());

@@ -66,6 +66,24 @@ QString extractedText(int items, double confidence)
     return QStringLiteral("✅ Extracted %1 items (%2% confidence)").arg(items).arg(purchase_scan::percentText(confidence));
 }
 
+QCoro::Task<std::optional<RecognisedBill>> readBillToReconcile(std::function<QCoro::Task<Result<OcrExtractResponse>>()> upload,
+                                                                purchase_scan::ShowProgress show, std::function<bool()> current,
+                                                                std::function<void(const QString&)> fail)
+{
+    const std::optional<Result<OcrExtractResponse>> answer = co_await purchase_scan::readBillWithProgress(std::move(upload), show);
+    if (!answer || !current())
+        co_return std::nullopt;
+    show(0.9, kBuilding);
+    if (answer->isFailure()) {
+        fail(answer->failure().message);
+        co_return std::nullopt;
+    }
+    std::optional<RecognisedBill> bill = recognisedBill(answer->data());
+    if (!bill)
+        fail(kNoItems);
+    co_return bill;
+}
+
 ReconcileNotifier::Sources ReconcileNotifier::liveSources(Ref& ref)
 {
     ProviderHandle<ChallanRepository> challans = ref.read(challanRepositoryProvider);
@@ -147,6 +165,7 @@ QCoro::Task<void> ReconcileNotifier::scanBill(QString path)
         return true;
     };
     std::function<QCoro::Task<Result<OcrExtractResponse>>()> upload = [this, path] { return m_sources.scan(path); };
+    std::function<void(const QString&)> fail = [this](const QString& error) { endScan(error); };
     try {
         change([](ReconcileState& s) {
             s.isScanningBill = true;
@@ -154,20 +173,10 @@ QCoro::Task<void> ReconcileNotifier::scanBill(QString path)
             s.scanStage = purchase_scan::kPreparing;
             s.scanCompleted = false;
         });
-        const std::optional<Result<OcrExtractResponse>> answer =
-            co_await purchase_scan::readBillWithProgress(std::move(upload), show);
-        if (!answer || !current())
+        QCoro::Task<std::optional<RecognisedBill>> reading = readBillToReconcile(std::move(upload), show, current, fail);
+        const std::optional<RecognisedBill> bill = co_await std::move(reading);
+        if (!bill)
             co_return;
-        show(0.9, kBuilding);
-        if (answer->isFailure()) {
-            endScan(answer->failure().message);
-            co_return;
-        }
-        const std::optional<RecognisedBill> bill = recognisedBill(answer->data());
-        if (!bill) {
-            endScan(kNoItems);
-            co_return;
-        }
         std::vector<ChallanLineForMatching> lines;
         if (state().challan)
             for (const ChallanItem& item : state().challan->items)

@@ -15,6 +15,7 @@
 #include "core/result.h"
 #include "features/challans/logic/reconcile_comparison.h"
 #include "features/challans/models/challan_models.h"
+#include "features/purchase/providers/bill_scan_run.h"
 #include "models/ocr_invoice.h"
 
 #include <QCoro/QCoroTask>
@@ -110,5 +111,12 @@ inline const Provider<ReconcileNotifier> reconcileProvider{QStringLiteral("recon
 
 // The stage text of a finished scan of one bill: "✅ Extracted 3 items (92% confidence)".
 QString extractedText(int items, double confidence);
+
+// Reads one bill for a reconciliation while its progress moves: the stages through `show`, ending on
+// "Building comparison..." once the reply is in; a failed read, or a bill without lines, is handed to
+// `fail`. The bill; nothing when it failed or when `current` says a newer load or scan made it stale.
+QCoro::Task<std::optional<RecognisedBill>> readBillToReconcile(std::function<QCoro::Task<Result<OcrExtractResponse>>()> upload,
+                                                                purchase_scan::ShowProgress show, std::function<bool()> current,
+                                                                std::function<void(const QString&)> fail);
 
 } // namespace kelvora

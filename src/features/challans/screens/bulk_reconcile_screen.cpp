@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -73,13 +72,7 @@ BulkReconcileScreen::BulkReconcileScreen(ProviderContainer& scope, QString suppl
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QBoxLayout* actions = nullptr;
-    QWidget* bar = challan_form::pageTitleBar(QStringLiteral("Bulk Reconcile"), [this] { close(); }, this, nullptr, &actions);
-    m_subtitle = new QLabel(bar);
-    m_subtitle->setObjectName(QStringLiteral("bulkSubtitle"));
-    setTextColour(m_subtitle, AppColors::textGrey);
-    actions->addWidget(m_subtitle);
-    column->addWidget(bar);
+    column->addWidget(titleBar(QStringLiteral("Bulk Reconcile"), QStringLiteral("bulkSubtitle"), this, &m_subtitle));
 
     m_body = new QStackedWidget(this);
     auto* loading = new QWidget(m_body);
@@ -96,17 +89,9 @@ BulkReconcileScreen::BulkReconcileScreen(ProviderContainer& scope, QString suppl
     loadingColumn->addStretch(1);
     m_body->addWidget(loading);
 
-    auto* page = new QWidget(m_body);
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->setSpacing(0);
-    auto* scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* sections = new QVBoxLayout(content);
-    sections->setContentsMargins(16, 12, 16, 16);
-    sections->setSpacing(12);
+    const ScrollingPage page = scrollingPage(m_body);
+    QWidget* content = page.content;
+    QVBoxLayout* sections = page.sections;
 
     QFrame* supplier = whiteCard(QStringLiteral("bulkSupplierCard"), content);
     auto* supplierRow = new QHBoxLayout(supplier);
@@ -130,26 +115,14 @@ BulkReconcileScreen::BulkReconcileScreen(ProviderContainer& scope, QString suppl
     sections->addWidget(buildScanSection(content));
     m_summary = new ComparisonSummaryCard(QStringLiteral("bulk"), content);
     sections->addWidget(m_summary);
-    m_comparison = new QWidget(content);
-    m_cardColumn = new QVBoxLayout(m_comparison);
-    m_cardColumn->setContentsMargins(0, 0, 0, 0);
-    m_cardColumn->setSpacing(8);
-    m_cardColumn->addWidget(heading({}, QStringLiteral("Item Comparison"), m_comparison));
+    m_comparison = comparisonList(QStringLiteral("Item Comparison"), content, &m_cardColumn);
     sections->addWidget(m_comparison);
-    const Guarded<BulkReconcileNotifier> holder(m_holder);
-    m_billDetails = new BillHeaderCard(
-        {QStringLiteral("bulk"), QStringLiteral("Bill Number(s)"), QStringLiteral("dd/MM/yyyy"), 365, true},
-        {[holder](const QString& number) { holder->setBillNumber(number); },
-         [holder](const QDateTime& day) { holder->setBillDate(day); },
-         [holder](const QString& mode) { holder->setPaymentMode(mode); },
-         [holder](const QDateTime& day) { holder->setDueDate(day); }},
-        content);
+    m_billDetails = new BillHeaderCard({QStringLiteral("bulk"), QStringLiteral("Bill Number(s)"), QStringLiteral("dd/MM/yyyy"), 365, true},
+                                       billHeaderChanges(m_holder), content);
     sections->addWidget(m_billDetails);
     sections->addStretch(1);
-    scroll->setWidget(content);
-    pageColumn->addWidget(scroll, 1);
-    pageColumn->addWidget(buildBottomBar(page));
-    m_body->addWidget(page);
+    page.column->addWidget(buildBottomBar(page.page));
+    m_body->addWidget(page.page);
     column->addWidget(m_body, 1);
 
     connect(m_holder, &StateNotifierBase::changed, this, &BulkReconcileScreen::render);
@@ -164,13 +137,8 @@ BulkReconcileScreen::~BulkReconcileScreen()
 PageWindow* BulkReconcileScreen::open(ProviderContainer& scope, const QString& supplierName, std::vector<IncomingChallanListItem> challans,
                                       QWidget* opener, std::function<void()> closed)
 {
-    auto* screen = new BulkReconcileScreen(scope, supplierName, std::move(challans));
-    PageWindow* page = PageWindow::open(screen, QStringLiteral("Bulk Reconcile"), opener);
-    QObject::connect(page, &PageWindow::closed, page, [closed = std::move(closed)] {
-        if (closed)
-            closed();
-    });
-    return page;
+    return openPage(new BulkReconcileScreen(scope, supplierName, std::move(challans)), QStringLiteral("Bulk Reconcile"), opener,
+                    std::move(closed));
 }
 
 bool BulkReconcileScreen::isLoadingView() const
@@ -261,12 +229,8 @@ QWidget* BulkReconcileScreen::buildScanSection(QWidget* parent)
 
 QWidget* BulkReconcileScreen::buildBottomBar(QWidget* parent)
 {
-    m_bottom = new QFrame(parent);
-    m_bottom->setObjectName(QStringLiteral("bulkBottomBar"));
-    m_bottom->setAttribute(Qt::WA_StyledBackground);
-    m_bottom->setStyleSheet(QStringLiteral("#bulkBottomBar { background: white; border-top: 1px solid #E5E7EB; }"));
-    auto* row = new QHBoxLayout(m_bottom);
-    row->setContentsMargins(16, 10, 16, 10);
+    QHBoxLayout* row = nullptr;
+    m_bottom = footBar(QStringLiteral("bulkBottomBar"), parent, &row);
     m_reupload = new QPushButton(shellIcon(QStringLiteral("refresh"), kTeal, 16), QStringLiteral("Re-upload"), m_bottom);
     m_reupload->setObjectName(QStringLiteral("bulkReupload"));
     connect(m_reupload, &QPushButton::clicked, this, [this] { m_holder->reuploadBill(); });
@@ -424,20 +388,13 @@ QCoro::Task<void> BulkReconcileScreen::confirmBulkReconcile()
     if (!self || !holder)
         co_return;
     if (allDone) {
-        AppNotification::snackBar(messageHost(), QStringLiteral("✅ All %1 challans reconciled successfully!").arg(selected),
+        AppNotification::snackBar(underThePage(this), QStringLiteral("✅ All %1 challans reconciled successfully!").arg(selected),
                                   {.background = SnackColors::green});
         close();
     } else {
         AppNotification::snackBar(this, m_holder->state().errorMessage.value_or(QStringLiteral("Some challans failed to reconcile")),
                                   {.background = SnackColors::red});
     }
-}
-
-QWidget* BulkReconcileScreen::messageHost()
-{
-    if (auto* page = qobject_cast<PageWindow*>(window()); page && page->parentWidget())
-        return page->parentWidget();
-    return this;
 }
 
 } // namespace kelvora

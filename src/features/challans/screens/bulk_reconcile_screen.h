@@ -72,7 +72,6 @@ private:
     void renderCards(const BulkReconcileState& s);
     void pickAndScan();
     QCoro::Task<void> confirmBulkReconcile();
-    QWidget* messageHost();
 
     BulkReconcileNotifier* m_holder = nullptr;
     FilePicker m_pickFiles;

@@ -27,7 +27,6 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -50,15 +49,8 @@ QString rupees(double value)
 
 ReconcileConfirmDialog::ReconcileConfirmDialog(const ReconcileState& state, QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("reconcileConfirm"));
-    setWindowTitle(QStringLiteral("Confirm Reconciliation"));
     const ComparisonFigures f = state.figures();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 14);
-    column->setSpacing(10);
-    auto* title = new QLabel(QStringLiteral("Confirm Reconciliation"), this);
-    title->setFont(interFont(16, QFont::DemiBold));
-    column->addWidget(title);
+    QVBoxLayout* column = questionColumn(this, QStringLiteral("reconcileConfirm"), QStringLiteral("Confirm Reconciliation"), 10);
     m_counts = new QLabel(QStringLiteral("Match: %1  |  Mismatch: %2  |  Missing: %3  |  New: %4")
                               .arg(f.match)
                               .arg(f.mismatch)
@@ -76,19 +68,7 @@ ReconcileConfirmDialog::ReconcileConfirmDialog(const ReconcileState& state, QWid
     note->setWordWrap(true);
     setTextColour(note, kGrey);
     column->addWidget(note);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("reconcileConfirmCancel"));
-    auto* confirm = new QPushButton(QStringLiteral("Confirm"), this);
-    confirm->setObjectName(QStringLiteral("reconcileConfirmOk"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 6px 16px; border-radius: 6px; }"));
-    confirm->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    questionButtons(this, column, QStringLiteral("Confirm"), QStringLiteral("reconcileConfirm"));
 }
 
 // --- the page ------------------------------------------------------------------------------------------
@@ -101,51 +81,25 @@ ReconcileScreen::ReconcileScreen(ProviderContainer& scope, QString challanId, QW
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QBoxLayout* actions = nullptr;
-    QWidget* bar = challan_form::pageTitleBar(QStringLiteral("Reconcile Challan"), [this] { close(); }, this, nullptr, &actions);
-    m_subtitle = new QLabel(bar);
-    m_subtitle->setObjectName(QStringLiteral("reconcileChallanNumber"));
-    setTextColour(m_subtitle, AppColors::textGrey);
-    actions->addWidget(m_subtitle);
-    column->addWidget(bar);
+    column->addWidget(titleBar(QStringLiteral("Reconcile Challan"), QStringLiteral("reconcileChallanNumber"), this, &m_subtitle));
 
     m_body = new LoadStateStack(QStringLiteral("reconcile"), this);
-    auto* page = new QWidget(m_body);
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->setSpacing(0);
-    auto* scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* sections = new QVBoxLayout(content);
-    sections->setContentsMargins(16, 12, 16, 16);
-    sections->setSpacing(12);
+    const ScrollingPage page = scrollingPage(m_body);
+    QWidget* content = page.content;
+    QVBoxLayout* sections = page.sections;
     sections->addWidget(buildChallanCard(content));
     sections->addWidget(buildScanSection(content));
     m_summary = new ComparisonSummaryCard(QStringLiteral("reconcile"), content);
     sections->addWidget(m_summary);
-    m_comparison = new QWidget(content);
-    m_cardColumn = new QVBoxLayout(m_comparison);
-    m_cardColumn->setContentsMargins(0, 0, 0, 0);
-    m_cardColumn->setSpacing(8);
-    m_cardColumn->addWidget(heading({}, QStringLiteral("Line-by-Line Comparison"), m_comparison));
+    m_comparison = comparisonList(QStringLiteral("Line-by-Line Comparison"), content, &m_cardColumn);
     sections->addWidget(m_comparison);
-    const Guarded<ReconcileNotifier> holder(m_holder);
-    m_billMeta = new BillHeaderCard(
-        {QStringLiteral("reconcile"), QStringLiteral("Bill Number"), QStringLiteral("dd MMM yyyy"), 30, false},
-        {[holder](const QString& number) { holder->setBillNumber(number); },
-         [holder](const QDateTime& day) { holder->setBillDate(day); },
-         [holder](const QString& mode) { holder->setPaymentMode(mode); },
-         [holder](const QDateTime& day) { holder->setDueDate(day); }},
-        content);
+    m_billMeta = new BillHeaderCard({QStringLiteral("reconcile"), QStringLiteral("Bill Number"), QStringLiteral("dd MMM yyyy"), 30, false},
+                                    billHeaderChanges(m_holder), content);
     sections->addWidget(m_billMeta);
     sections->addWidget(buildItemsTable(content));
     sections->addStretch(1);
-    scroll->setWidget(content);
-    pageColumn->addWidget(scroll, 1);
-    pageColumn->addWidget(buildBottomBar(page));
-    m_body->setContent(page);
+    page.column->addWidget(buildBottomBar(page.page));
+    m_body->setContent(page.page);
     column->addWidget(m_body, 1);
 
     connect(m_holder, &StateNotifierBase::changed, this, &ReconcileScreen::render);
@@ -161,13 +115,7 @@ ReconcileScreen::~ReconcileScreen()
 
 PageWindow* ReconcileScreen::open(ProviderContainer& scope, const QString& challanId, QWidget* opener, std::function<void()> closed)
 {
-    auto* screen = new ReconcileScreen(scope, challanId);
-    PageWindow* page = PageWindow::open(screen, QStringLiteral("Reconcile Challan"), opener);
-    QObject::connect(page, &PageWindow::closed, page, [closed = std::move(closed)] {
-        if (closed)
-            closed();
-    });
-    return page;
+    return openPage(new ReconcileScreen(scope, challanId), QStringLiteral("Reconcile Challan"), opener, std::move(closed));
 }
 
 QWidget* ReconcileScreen::buildChallanCard(QWidget* parent)
@@ -271,12 +219,8 @@ QWidget* ReconcileScreen::buildItemsTable(QWidget* parent)
 
 QWidget* ReconcileScreen::buildBottomBar(QWidget* parent)
 {
-    m_bottom = new QFrame(parent);
-    m_bottom->setObjectName(QStringLiteral("reconcileBottomBar"));
-    m_bottom->setAttribute(Qt::WA_StyledBackground);
-    m_bottom->setStyleSheet(QStringLiteral("#reconcileBottomBar { background: white; border-top: 1px solid #E5E7EB; }"));
-    auto* row = new QHBoxLayout(m_bottom);
-    row->setContentsMargins(16, 10, 16, 10);
+    QHBoxLayout* row = nullptr;
+    m_bottom = footBar(QStringLiteral("reconcileBottomBar"), parent, &row);
     auto* figures = new QVBoxLayout;
     figures->setSpacing(0);
     m_bottomChallan = new QLabel(m_bottom);
@@ -428,18 +372,11 @@ QCoro::Task<void> ReconcileScreen::confirmReconcile()
     if (!self || !holder)
         co_return;
     if (accepted) {
-        AppNotification::show(toastHost(), QStringLiteral("Reconciliation successful! Purchase record created."), AppNotificationType::Success);
+        AppNotification::show(underThePage(this), QStringLiteral("Reconciliation successful! Purchase record created."), AppNotificationType::Success);
         close();
     } else if (const std::optional<QString>& error = m_holder->state().errorMessage) {
         AppNotification::snackBar(this, *error, {.background = SnackColors::red});
     }
-}
-
-QWidget* ReconcileScreen::toastHost()
-{
-    if (auto* page = qobject_cast<PageWindow*>(window()); page && page->parentWidget())
-        return page->parentWidget();
-    return this;
 }
 
 } // namespace kelvora

@@ -84,7 +84,6 @@ private:
     void renderCards(const ReconcileState& s);
     void pickAndScan();
     QCoro::Task<void> confirmReconcile();
-    QWidget* toastHost();
 
     ReconcileNotifier* m_holder = nullptr;
     QString m_challanId;

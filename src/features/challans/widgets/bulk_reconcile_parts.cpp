@@ -221,15 +221,8 @@ void BulkComparisonCard::showRow(const ReconcileComparisonItem& row)
 
 BulkReconcileConfirmDialog::BulkReconcileConfirmDialog(const BulkReconcileState& state, QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("bulkReconcileConfirm"));
-    setWindowTitle(QStringLiteral("Confirm Bulk Reconciliation"));
     const ComparisonFigures f = state.figures();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 14);
-    column->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("Confirm Bulk Reconciliation"), this);
-    title->setFont(interFont(16, QFont::DemiBold));
-    column->addWidget(title);
+    QVBoxLayout* column = questionColumn(this, QStringLiteral("bulkReconcileConfirm"), QStringLiteral("Confirm Bulk Reconciliation"), 8);
     m_question = new QLabel(QStringLiteral("Reconcile %1 challans from %2?").arg(state.selectedCount()).arg(state.supplierName), this);
     m_question->setObjectName(QStringLiteral("bulkConfirmQuestion"));
     m_question->setTextFormat(Qt::PlainText);
@@ -257,19 +250,7 @@ BulkReconcileConfirmDialog::BulkReconcileConfirmDialog(const BulkReconcileState&
     const bool gain = f.stockImpact >= 0;
     m_impact = confirmRow(QStringLiteral("Net Stock Impact"), gain ? signedUnits(f.stockImpact) : QString::number(f.stockImpact),
                           gain ? kGreen : kRed, QStringLiteral("bulkConfirmImpact"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("bulkConfirmCancel"));
-    auto* confirm = new QPushButton(QStringLiteral("Reconcile All"), this);
-    confirm->setObjectName(QStringLiteral("bulkConfirmOk"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 6px 16px; border-radius: 6px; }"));
-    confirm->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    questionButtons(this, column, QStringLiteral("Reconcile All"), QStringLiteral("bulkConfirm"));
 }
 
 } // namespace kelvora

@@ -3,11 +3,17 @@
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "features/challans/widgets/challan_form_parts.h"
 #include "widgets/icons/shell_icons.h"
+#include "widgets/page_window.h"
 
+#include <QBoxLayout>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kelvora::reconcile_view {
@@ -94,6 +100,104 @@ QString signedUnits(int units)
 QString signedRupees(double amount)
 {
     return (amount >= 0 ? QStringLiteral("+") : QString()) + QStringLiteral("₹") + formatMoney2(amount);
+}
+
+QWidget* titleBar(const QString& title, const QString& subtitleName, QWidget* screen, QLabel** subtitle)
+{
+    QBoxLayout* actions = nullptr;
+    QWidget* bar = challan_form::pageTitleBar(title, [screen] { screen->close(); }, screen, nullptr, &actions);
+    *subtitle = new QLabel(bar);
+    (*subtitle)->setObjectName(subtitleName);
+    setTextColour(*subtitle, AppColors::textGrey);
+    actions->addWidget(*subtitle);
+    return bar;
+}
+
+ScrollingPage scrollingPage(QWidget* parent)
+{
+    ScrollingPage p;
+    p.page = new QWidget(parent);
+    p.column = new QVBoxLayout(p.page);
+    p.column->setContentsMargins(0, 0, 0, 0);
+    p.column->setSpacing(0);
+    auto* scroll = new QScrollArea(p.page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    p.content = new QWidget;
+    p.sections = new QVBoxLayout(p.content);
+    p.sections->setContentsMargins(16, 12, 16, 16);
+    p.sections->setSpacing(12);
+    scroll->setWidget(p.content);
+    p.column->addWidget(scroll, 1);
+    return p;
+}
+
+QWidget* comparisonList(const QString& title, QWidget* parent, QVBoxLayout** cards)
+{
+    auto* list = new QWidget(parent);
+    *cards = new QVBoxLayout(list);
+    (*cards)->setContentsMargins(0, 0, 0, 0);
+    (*cards)->setSpacing(8);
+    (*cards)->addWidget(heading({}, title, list));
+    return list;
+}
+
+QFrame* footBar(const QString& name, QWidget* parent, QHBoxLayout** row)
+{
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(name);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#%1 { background: white; border-top: 1px solid #E5E7EB; }").arg(name));
+    *row = new QHBoxLayout(bar);
+    (*row)->setContentsMargins(16, 10, 16, 10);
+    return bar;
+}
+
+QWidget* underThePage(QWidget* screen)
+{
+    if (auto* page = qobject_cast<PageWindow*>(screen->window()); page && page->parentWidget())
+        return page->parentWidget();
+    return screen;
+}
+
+PageWindow* openPage(QWidget* screen, const QString& title, QWidget* opener, std::function<void()> closed)
+{
+    PageWindow* page = PageWindow::open(screen, title, opener);
+    QObject::connect(page, &PageWindow::closed, page, [closed = std::move(closed)] {
+        if (closed)
+            closed();
+    });
+    return page;
+}
+
+QVBoxLayout* questionColumn(QDialog* dialog, const QString& name, const QString& title, int spacing)
+{
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(20, 18, 20, 14);
+    column->setSpacing(spacing);
+    auto* heading = new QLabel(title, dialog);
+    heading->setFont(interFont(16, QFont::DemiBold));
+    column->addWidget(heading);
+    return column;
+}
+
+void questionButtons(QDialog* dialog, QVBoxLayout* column, const QString& confirmText, const QString& prefix)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(prefix + QStringLiteral("Cancel"));
+    auto* confirm = new QPushButton(confirmText, dialog);
+    confirm->setObjectName(prefix + QStringLiteral("Ok"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 6px 16px; border-radius: 6px; }"));
+    confirm->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
 }
 
 } // namespace kelvora::reconcile_view

@@ -1,7 +1,9 @@
 #pragma once
 
 // What the two reconcile pages share: the look of a comparison status (colour, tint, symbol), the
-// heading of a section, a count tile, and the signed texts of stock and money differences.
+// heading of a section, a count tile, the signed texts of stock and money differences, and the frame of
+// the page (title bar, scrolling sections over a bar at the foot, the comparison's list, the question
+// before the run).
 
 #include "features/challans/logic/reconcile_comparison.h"
 
@@ -9,9 +11,18 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
+class QDialog;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
+
+namespace kelvora {
+class PageWindow;
+}
 
 namespace kelvora::reconcile_view {
 
@@ -41,5 +52,37 @@ QWidget* captionedValue(const QString& caption, QLabel** value, const QString& n
 QString signedUnits(int units);
 // The signed rupee difference of the single reconcile page: "+₹12.50", "₹-12.50".
 QString signedRupees(double amount);
+
+// The page's title bar on `screen` (its back arrow closes the screen), with a grey subtitle after the
+// title named `subtitleName`.
+QWidget* titleBar(const QString& title, const QString& subtitleName, QWidget* screen, QLabel** subtitle);
+
+// A page of sections that scroll, over what stands at its foot: cards go into `sections` from the top,
+// the foot into `column` after the scroll area.
+struct ScrollingPage {
+    QWidget* page = nullptr;
+    QWidget* content = nullptr; // the sections' parent
+    QVBoxLayout* sections = nullptr;
+    QVBoxLayout* column = nullptr;
+};
+ScrollingPage scrollingPage(QWidget* parent);
+
+// The comparison's list under its heading; the cards are added to `cards`.
+QWidget* comparisonList(const QString& title, QWidget* parent, QVBoxLayout** cards);
+
+// The white bar at the foot of the page, named `name`, with its row.
+QFrame* footBar(const QString& name, QWidget* parent, QHBoxLayout** row);
+
+// Where a message that must outlive the page goes: the window the page covers, else the screen.
+QWidget* underThePage(QWidget* screen);
+
+// Opens `screen` as a page over opener's window; `closed` runs once it has gone, whatever it did.
+PageWindow* openPage(QWidget* screen, const QString& title, QWidget* opener, std::function<void()> closed);
+
+// The question before a reconciliation: the dialog named `name` under `title`, and its column.
+QVBoxLayout* questionColumn(QDialog* dialog, const QString& name, const QString& title, int spacing);
+// "Cancel" and the teal confirming button at the foot of that column, named prefix + "Cancel" and
+// prefix + "Ok"; they reject and accept the dialog.
+void questionButtons(QDialog* dialog, QVBoxLayout* column, const QString& confirmText, const QString& prefix);
 
 } // namespace kelvora::reconcile_view

@@ -4,6 +4,7 @@
 // status and the three totals) and the bill's header (number, date, payment mode and, for a credit bill,
 // the due date), each named after the page's prefix.
 
+#include "core/guarded.h"
 #include "features/challans/logic/reconcile_comparison.h"
 
 #include <QFrame>
@@ -80,5 +81,14 @@ private:
     QWidget* m_dueDateField = nullptr;
     QPushButton* m_dueDate = nullptr;
 };
+
+// The header's changes handed to a reconcile holder's setters.
+template <class Holder>
+BillHeaderCard::Changes billHeaderChanges(Holder* holder)
+{
+    const Guarded<Holder> h(holder);
+    return {[h](const QString& number) { h->setBillNumber(number); }, [h](const QDateTime& day) { h->setBillDate(day); },
+            [h](const QString& mode) { h->setPaymentMode(mode); }, [h](const QDateTime& day) { h->setDueDate(day); }};
+}
 
 } // namespace kelvora
