@@ -7,9 +7,11 @@
 #include "core/widgets/app_notification.h"
 #include "features/hms/screens/book_appointment_dialog.h"
 #include "features/hms/screens/hms_pages.h"
+#include "features/hms/logic/today_queue.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_texts.h"
+#include "features/hms/widgets/today_refresh.h"
 #include "widgets/load_state_stack.h"
 
 #include <QFrame>
@@ -54,13 +56,8 @@ AppointmentQueueScreen::Counts AppointmentQueueScreen::count(const std::vector<H
 
 int AppointmentQueueScreen::columnOf(const QString& status)
 {
-    if (status == AppointmentStatus::scheduled || status == AppointmentStatus::checkedIn)
-        return 0;
-    if (status == AppointmentStatus::inConsultation)
-        return 1;
-    if (status == AppointmentStatus::completed)
-        return 2;
-    return -1;
+    const hms::QueueStage stage = hms::queueStage(status);
+    return stage == hms::QueueStage::none ? -1 : int(stage);
 }
 
 AppointmentQueueScreen::AppointmentQueueScreen(ProviderContainer& scope, QWidget* parent)
@@ -74,25 +71,12 @@ AppointmentQueueScreen::AppointmentQueueScreen(HmsNotifier& hms, HmsService& ser
 {
     setObjectName(QStringLiteral("appointmentQueueScreen"));
     build();
-    m_refresh = new Timer(this);
-    m_refresh->setInterval(refresh);
-    // Every tick loads again, whether or not the last load has ended; the holder keeps the last reply.
-    connect(m_refresh, &Timer::timeout, this, [this] { m_hms.loadTodayAppointments(); });
+    m_refresh = new TodayRefresh(m_hms, refresh, this);
     connect(&m_hms, &StateNotifierBase::changed, this, &AppointmentQueueScreen::showState);
     showState();
 }
 
 AppointmentQueueScreen::~AppointmentQueueScreen() { endGuards(this); }
-
-void AppointmentQueueScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_firstShown)
-        return;
-    m_firstShown = true;
-    m_hms.loadTodayAppointments();
-    m_refresh->start();
-}
 
 void AppointmentQueueScreen::build()
 {
@@ -314,45 +298,37 @@ QCoro::Task<void> AppointmentQueueScreen::startConsultation(HmsAppointmentDto ap
 {
     hms::WaitSpinner progress(QStringLiteral("Starting consultation"), this);
     const Guarded<AppointmentQueueScreen> self(this);
-    const Result<json> reply = co_await m_service.createEncounter(appointment.id);
+    QCoro::Task<Result<QString>> opening = hms::openEncounter(m_service, appointment.id);
+    const Result<QString> encounter = co_await std::move(opening);
     progress.close();
     if (!self)
         co_return;
-    QString failure;
-    if (reply.isFailure())
-        failure = reply.failure().message;
-    else if (const json* id = jsonField(reply.data(), "id"); !id || !id->is_string())
-        failure = QStringLiteral("The new encounter has no id");
-    if (!failure.isEmpty()) {
-        AppNotification::show(this, hms::shownError(failure), AppNotificationType::Error, {.title = QStringLiteral("Consultation Error")});
+    if (encounter.isFailure()) {
+        AppNotification::show(this, hms::shownError(encounter.failure().message), AppNotificationType::Error,
+                              {.title = QStringLiteral("Consultation Error")});
         co_return;
     }
-    const QString encounterId = readString(reply.data(), "id");
     setStatus(appointment.id, AppointmentStatus::inConsultation);
-    openDoctorDesk(m_service, encounterId, this);
+    openDoctorDesk(m_service, encounter.data(), this);
 }
 
 QCoro::Task<void> AppointmentQueueScreen::resumeConsultation(HmsAppointmentDto appointment)
 {
     hms::WaitSpinner progress(QStringLiteral("Finding the consultation"), this);
     const Guarded<AppointmentQueueScreen> self(this);
-    const Result<RawList> timeline = co_await m_service.getPatientTimeline(appointment.patientId);
+    QCoro::Task<Result<std::optional<QString>>> finding = hms::encounterOfAppointment(m_service, appointment.patientId, appointment.id);
+    const Result<std::optional<QString>> found = co_await std::move(finding);
     progress.close();
     if (!self)
         co_return;
-    if (timeline.isFailure()) {
-        AppNotification::show(this, hms::shownError(timeline.failure().message), AppNotificationType::Error,
+    if (found.isFailure()) {
+        AppNotification::show(this, hms::shownError(found.failure().message), AppNotificationType::Error,
                               {.title = QStringLiteral("Error")});
         co_return;
     }
-    for (const json& entry : timeline.data()) {
-        if (readString(entry, "appointmentId") != appointment.id)
-            continue;
-        if (const std::optional<QString> id = readOptString(entry, "id"); id && !id->isEmpty()) {
-            openDoctorDesk(m_service, *id, this);
-            co_return;
-        }
-        break;
+    if (const std::optional<QString>& id = found.data()) {
+        openDoctorDesk(m_service, *id, this);
+        co_return;
     }
     AppNotification::show(this, QStringLiteral("Active encounter not found for this appointment."), AppNotificationType::Warning,
                           {.title = QStringLiteral("Not Found")});

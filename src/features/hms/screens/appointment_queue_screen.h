@@ -24,7 +24,7 @@ namespace kelvora {
 class LoadStateStack;
 
 class ProviderContainer;
-class Timer;
+class TodayRefresh;
 
 class AppointmentQueueScreen : public QWidget {
     Q_OBJECT
@@ -54,7 +54,6 @@ public:
     QCoro::Task<void> resumeConsultation(HmsAppointmentDto appointment);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -66,8 +65,7 @@ private:
 
     HmsNotifier& m_hms;
     HmsService& m_service;
-    Timer* m_refresh = nullptr;
-    bool m_firstShown = false;
+    TodayRefresh* m_refresh = nullptr;
     bool m_wide = true;
 
     LoadStateStack* m_body = nullptr;

@@ -7,11 +7,13 @@
 #include "core/widgets/app_notification.h"
 #include "features/hms/screens/hms_pages.h"
 #include "features/hms/screens/patient_profile_screen.h"
+#include "features/hms/logic/today_queue.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_kpi_card.h"
 #include "features/hms/widgets/hms_screen_parts.h"
 #include "features/hms/widgets/hms_texts.h"
+#include "features/hms/widgets/today_refresh.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
@@ -68,12 +70,12 @@ DoctorDeskHubScreen::Groups DoctorDeskHubScreen::group(const std::vector<HmsAppo
 {
     Groups g;
     for (const HmsAppointmentDto& a : appointments) {
-        if (a.status == AppointmentStatus::scheduled || a.status == AppointmentStatus::checkedIn)
-            g.waiting.push_back(a);
-        else if (a.status == AppointmentStatus::inConsultation)
-            g.consulting.push_back(a);
-        else if (a.status == AppointmentStatus::completed)
-            g.completed.push_back(a);
+        switch (hms::queueStage(a.status)) {
+        case hms::QueueStage::waiting: g.waiting.push_back(a); break;
+        case hms::QueueStage::consulting: g.consulting.push_back(a); break;
+        case hms::QueueStage::completed: g.completed.push_back(a); break;
+        case hms::QueueStage::none: break;
+        }
     }
     return g;
 }
@@ -88,25 +90,12 @@ DoctorDeskHubScreen::DoctorDeskHubScreen(HmsNotifier& hms, HmsService& service, 
 {
     setObjectName(QStringLiteral("doctorDeskHubScreen"));
     build();
-    m_refresh = new Timer(this);
-    m_refresh->setInterval(refresh);
-    // Every tick loads again, also while a desk covers the hub; the holder keeps the last reply.
-    connect(m_refresh, &Timer::timeout, this, [this] { m_hms.loadTodayAppointments(); });
+    m_refresh = new TodayRefresh(m_hms, refresh, this);
     connect(&m_hms, &StateNotifierBase::changed, this, &DoctorDeskHubScreen::showState);
     showState();
 }
 
 DoctorDeskHubScreen::~DoctorDeskHubScreen() { endGuards(this); }
-
-void DoctorDeskHubScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_firstShown)
-        return;
-    m_firstShown = true;
-    m_hms.loadTodayAppointments();
-    m_refresh->start();
-}
 
 void DoctorDeskHubScreen::build()
 {
@@ -334,46 +323,38 @@ QCoro::Task<void> DoctorDeskHubScreen::startEncounter(HmsAppointmentDto appointm
     hms::WaitSpinner progress(QStringLiteral("Starting consultation"), this);
     const hms::StillShown<DoctorDeskHubScreen> self(this);
     const QString appointmentId = appointment.id;
-    const Result<json> reply = co_await m_service.createEncounter(appointmentId);
+    QCoro::Task<Result<QString>> opening = hms::openEncounter(m_service, appointmentId);
+    const Result<QString> encounter = co_await std::move(opening);
     if (!self)
         co_return;
     progress.close();
-    QString failure;
-    if (reply.isFailure())
-        failure = reply.failure().message;
-    else if (const json* id = jsonField(reply.data(), "id"); !id || !id->is_string())
-        failure = QStringLiteral("The new encounter has no id");
-    if (!failure.isEmpty()) {
-        AppNotification::show(this, hms::shownError(failure), AppNotificationType::Error, {.title = QStringLiteral("Consultation Error")});
+    if (encounter.isFailure()) {
+        AppNotification::show(this, hms::shownError(encounter.failure().message), AppNotificationType::Error,
+                              {.title = QStringLiteral("Consultation Error")});
         co_return;
     }
     // Not awaited: the desk opens whatever the status reply; a failure stays in the holder's error.
     m_hms.updateAppointmentStatus(appointmentId, AppointmentStatus::inConsultation);
-    co_await openDesk(readString(reply.data(), "id"));
+    co_await openDesk(encounter.data());
 }
 
 QCoro::Task<void> DoctorDeskHubScreen::resumeEncounter(HmsAppointmentDto appointment)
 {
     hms::WaitSpinner progress(QStringLiteral("Finding the consultation"), this);
     const hms::StillShown<DoctorDeskHubScreen> self(this);
-    const QString patientId = appointment.patientId;
-    const Result<RawList> timeline = co_await m_service.getPatientTimeline(patientId);
+    QCoro::Task<Result<std::optional<QString>>> finding = hms::encounterOfAppointment(m_service, appointment.patientId, appointment.id);
+    const Result<std::optional<QString>> found = co_await std::move(finding);
     if (!self)
         co_return;
     progress.close();
-    if (timeline.isFailure()) {
-        AppNotification::show(this, hms::shownError(timeline.failure().message), AppNotificationType::Error,
+    if (found.isFailure()) {
+        AppNotification::show(this, hms::shownError(found.failure().message), AppNotificationType::Error,
                               {.title = QStringLiteral("Resume Failed")});
         co_return;
     }
-    for (const json& entry : timeline.data()) {
-        if (readString(entry, "appointmentId") != appointment.id)
-            continue;
-        if (const std::optional<QString> id = readOptString(entry, "id")) {
-            co_await openDesk(*id);
-            co_return;
-        }
-        break;
+    if (const std::optional<QString>& id = found.data()) {
+        co_await openDesk(*id);
+        co_return;
     }
     AppNotification::show(this, QStringLiteral("No active clinical encounter found for this appointment."), AppNotificationType::Warning,
                           {.title = QStringLiteral("Not Found")});

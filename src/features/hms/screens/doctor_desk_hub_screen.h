@@ -29,7 +29,7 @@ class LoadStateStack;
 class ProviderContainer;
 class TextTableModel;
 class TextTableView;
-class Timer;
+class TodayRefresh;
 
 class DoctorDeskHubScreen : public QWidget {
     Q_OBJECT
@@ -54,9 +54,6 @@ public:
     QCoro::Task<void> resumeEncounter(HmsAppointmentDto appointment);
     QCoro::Task<void> performSearch(QString query);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void build();
     QWidget* buildLookupTab();
@@ -68,8 +65,7 @@ private:
 
     HmsNotifier& m_hms;
     HmsService& m_service;
-    Timer* m_refresh = nullptr;
-    bool m_firstShown = false;
+    TodayRefresh* m_refresh = nullptr;
     Groups m_groups;
     std::vector<json> m_results;
     bool m_searching = false;
