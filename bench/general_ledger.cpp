@@ -7,7 +7,8 @@
 //   (1366 x 768) repainted.
 // - reply_parts: the same in its pieces (JSON, the record, the model and the paint). The client decodes the
 //   JSON and reads the record on the background pool, so the window is held only for the model and the
-//   paint: window_p50_ms.
+//   paint: window_p50_ms. Beside them, text_: the same record read straight from the reply's text
+//   (readGeneralLedgerText), without the document.
 // - scroll_step: the table moved down by one page and repainted, from anywhere in the 50,000.
 // - bare_first_page: the bare reference: nlohmann's parse of the same bytes, and a QTableView over a
 //   QStandardItemModel of the first 40 rows' texts repainted.
@@ -107,7 +108,7 @@ void reply_to_first_page(benchmark::State& state)
 
 void reply_parts(benchmark::State& state)
 {
-    std::vector<double> jsonMs, recordMs, modelMs, paintMs, windowMs;
+    std::vector<double> jsonMs, recordMs, textMs, modelMs, paintMs, windowMs;
     for (auto _ : state) {
         state.PauseTiming();
         LedgerTable table;
@@ -120,6 +121,12 @@ void reply_parts(benchmark::State& state)
         GeneralLedgerDto ledger = GeneralLedgerDto::fromJson(parsed.value);
         recordMs.push_back(msSince(t));
         t.restart();
+        {
+            const GeneralLedgerText read = readGeneralLedgerText(std::string_view(reply().constData(), size_t(reply().size())));
+            benchmark::DoNotOptimize(read.ledger->entries.size());
+        }
+        textMs.push_back(msSince(t));
+        t.restart();
         table.model.setEntries(std::move(ledger.entries));
         modelMs.push_back(msSince(t));
         t.restart();
@@ -129,6 +136,7 @@ void reply_parts(benchmark::State& state)
     }
     bench::reportTimes(state, jsonMs, "json_");
     bench::reportTimes(state, recordMs, "record_");
+    bench::reportTimes(state, textMs, "text_");
     bench::reportTimes(state, modelMs, "model_");
     bench::reportTimes(state, paintMs, "paint_");
     bench::reportTimes(state, windowMs, "window_");

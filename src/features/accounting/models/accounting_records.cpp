@@ -3,6 +3,9 @@
 #include "core/date_text.h"
 #include "core/clock.h"
 
+#include <array>
+#include <cmath>
+
 namespace kelvora {
 namespace {
 
@@ -195,11 +198,16 @@ BalanceSheetDto BalanceSheetDto::fromJson(const json& j)
     return b;
 }
 
-GeneralLedgerEntryDto GeneralLedgerEntryDto::fromJson(const json& j)
+namespace {
+
+// ---- The reading of a ledger and its postings, over the document or over the members caught from the text.
+
+// `Members` answers optText(key) and optNumber(key) as strictOptText and strictOptNumber answer them.
+template <class Members>
+GeneralLedgerEntryDto readLedgerEntry(const Members& m)
 {
-    requireObject(j);
     GeneralLedgerEntryDto e;
-    if (auto text = strictOptText(j, "date")) {
+    if (auto text = m.optText("date")) {
         auto moment = parseIsoDateTime(*text);
         if (!moment)
             throw std::runtime_error("date is not a date");
@@ -207,24 +215,328 @@ GeneralLedgerEntryDto GeneralLedgerEntryDto::fromJson(const json& j)
     } else {
         e.date = Clock::now();
     }
-    e.description = strictText(j, "description");
-    e.voucherNumber = strictText(j, "voucherNumber");
-    e.debit = strictNumber(j, "debit");
-    e.credit = strictNumber(j, "credit");
-    e.balance = strictNumber(j, "balance");
+    e.description = m.optText("description").value_or(QString());
+    e.voucherNumber = m.optText("voucherNumber").value_or(QString());
+    e.debit = m.optNumber("debit").value_or(0.0);
+    e.credit = m.optNumber("credit").value_or(0.0);
+    e.balance = m.optNumber("balance").value_or(0.0);
     return e;
+}
+
+// `entries()` gives the postings, or throws their refusal.
+template <class Members, class Entries>
+GeneralLedgerDto readLedger(const Members& m, Entries entries)
+{
+    (void)m.optText("accountId");
+    GeneralLedgerDto g;
+    g.accountName = m.optText("accountName").value_or(QString());
+    g.openingBalance = m.optNumber("openingBalance").value_or(0.0);
+    g.closingBalance = m.optNumber("closingBalance").value_or(0.0);
+    g.entries = entries();
+    return g;
+}
+
+// The members of a document's object.
+struct DocumentMembers {
+    const json& j;
+    std::optional<QString> optText(std::string_view key) const { return strictOptText(j, key); }
+    std::optional<double> optNumber(std::string_view key) const { return strictOptNumber(j, key); }
+};
+
+// One member's value as the text gave it, kept when of a kind a reader takes.
+struct Caught {
+    enum class Kind { Missing, Text, Number, Other }; // Missing: absent or null
+    Kind kind = Kind::Missing;
+    QString text;
+    double number = 0;
+};
+
+// The members a record reads, by name; any other member of the text is skipped.
+template <size_t N>
+class CaughtMembers {
+public:
+    explicit CaughtMembers(const std::array<std::string_view, N>& names) : m_names(names) {}
+
+    // The slot of a member's name; -1 for a member that is not read.
+    int indexOf(std::string_view key) const
+    {
+        for (size_t i = 0; i < N; ++i)
+            if (m_names[i] == key)
+                return int(i);
+        return -1;
+    }
+    Caught& at(int index) { return m_values[size_t(index)]; }
+    void clear() { m_values.fill(Caught{}); }
+
+    std::optional<QString> optText(std::string_view key) const
+    {
+        const Caught& v = m_values[size_t(indexOf(key))];
+        if (v.kind == Caught::Kind::Missing)
+            return std::nullopt;
+        if (v.kind != Caught::Kind::Text)
+            throw JsonKindError(key, "a text");
+        return v.text;
+    }
+    std::optional<double> optNumber(std::string_view key) const
+    {
+        const Caught& v = m_values[size_t(indexOf(key))];
+        if (v.kind == Caught::Kind::Missing)
+            return std::nullopt;
+        if (v.kind != Caught::Kind::Number)
+            throw JsonKindError(key, "a number");
+        return std::isfinite(v.number) ? v.number : 0.0;
+    }
+
+private:
+    const std::array<std::string_view, N>& m_names;
+    std::array<Caught, N> m_values{};
+};
+
+constexpr std::array<std::string_view, 5> kLedgerMembers{"accountId", "accountName", "openingBalance", "closingBalance", "entries"};
+constexpr int kEntriesMember = 4;
+constexpr std::array<std::string_view, 6> kEntryMembers{"date", "description", "voucherNumber", "debit", "credit", "balance"};
+
+// nlohmann's parser events for a ledger's text: the members read are caught as they pass, each posting
+// read when its object closes, everything else skipped. Nesting is counted as parseJson counts it.
+class LedgerTextReader {
+public:
+    using string_t = json::string_t;
+
+    bool null() { return value(Caught{}); }
+    bool boolean(bool) { return value(Caught{Caught::Kind::Other, {}, 0}); }
+    bool number_integer(json::number_integer_t v) { return value(Caught{Caught::Kind::Number, {}, double(v)}); }
+    bool number_unsigned(json::number_unsigned_t v) { return value(Caught{Caught::Kind::Number, {}, double(v)}); }
+    bool number_float(json::number_float_t v, const string_t&) { return value(Caught{Caught::Kind::Number, {}, v}); }
+    bool binary(json::binary_t&) { return value(Caught{Caught::Kind::Other, {}, 0}); }
+    bool string(string_t& s)
+    {
+        // Only a member that is read is turned into text.
+        if (m_skip == 0 && target())
+            return value(Caught{Caught::Kind::Text, QString::fromStdString(s), 0});
+        return value(Caught{Caught::Kind::Other, {}, 0});
+    }
+
+    bool key(string_t& k)
+    {
+        if (m_skip > 0)
+            return true;
+        if (m_where == Where::Root)
+            m_member = m_ledger.indexOf(k);
+        else if (m_where == Where::Entry)
+            m_member = m_entry.indexOf(k);
+        return true;
+    }
+
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&)
+    {
+        m_malformed = true;
+        return false;
+    }
+
+    GeneralLedgerText result(bool parsed)
+    {
+        GeneralLedgerText out;
+        if (m_tooDeep) {
+            out.error = JsonParseResult::Error::TooDeep;
+            return out;
+        }
+        if (!parsed || m_malformed) {
+            out.error = JsonParseResult::Error::Malformed;
+            return out;
+        }
+        out.isObject = m_isObject;
+        if (!m_isObject) {
+            out.refusal = "reply is not an object";
+            return out;
+        }
+        try {
+            out.ledger = readLedger(m_ledger, [this] {
+                if (m_entriesKind == Caught::Kind::Other)
+                    throw JsonKindError("entries", "a list");
+                if (m_entriesRefusal)
+                    throw std::runtime_error(*m_entriesRefusal);
+                return std::move(m_entries);
+            });
+        } catch (const std::exception& e) {
+            out.refusal = e.what();
+        }
+        return out;
+    }
+
+private:
+    enum class Where { Before, Root, Entries, Entry, After };
+
+    // The caught value's slot where the parser stands, if a member read is there.
+    bool target() const
+    {
+        return (m_where == Where::Root || m_where == Where::Entry) && m_member >= 0;
+    }
+
+    bool value(Caught caught)
+    {
+        if (m_skip > 0)
+            return true;
+        switch (m_where) {
+        case Where::Before:
+            m_where = Where::After; // a document that is no object
+            break;
+        case Where::Root:
+            if (m_member == kEntriesMember)
+                setEntries(caught.kind == Caught::Kind::Missing ? Caught::Kind::Missing : Caught::Kind::Other);
+            else if (m_member >= 0)
+                m_ledger.at(m_member) = std::move(caught);
+            break;
+        case Where::Entries:
+            refuseEntries(JsonKindError("entries", "a list of objects").what());
+            break;
+        case Where::Entry:
+            if (m_member >= 0)
+                m_entry.at(m_member) = std::move(caught);
+            break;
+        case Where::After:
+            break;
+        }
+        return true;
+    }
+
+    bool open(bool object)
+    {
+        if (++m_depth > kMaxJsonDepth) {
+            m_tooDeep = true;
+            return false;
+        }
+        if (m_skip > 0) {
+            ++m_skip;
+            return true;
+        }
+        switch (m_where) {
+        case Where::Before:
+            m_isObject = object;
+            if (object) {
+                m_where = Where::Root;
+                m_member = -1;
+                return true;
+            }
+            m_where = Where::After;
+            break;
+        case Where::Root:
+            if (m_member == kEntriesMember && !object) {
+                setEntries(Caught::Kind::Text); // a list: read as it comes
+                m_where = Where::Entries;
+                return true;
+            }
+            if (m_member == kEntriesMember)
+                setEntries(Caught::Kind::Other);
+            else if (m_member >= 0)
+                m_ledger.at(m_member) = Caught{Caught::Kind::Other, {}, 0};
+            break;
+        case Where::Entries:
+            if (object) {
+                m_entry.clear();
+                m_member = -1;
+                m_where = Where::Entry;
+                return true;
+            }
+            refuseEntries(JsonKindError("entries", "a list of objects").what());
+            break;
+        case Where::Entry:
+            if (m_member >= 0)
+                m_entry.at(m_member) = Caught{Caught::Kind::Other, {}, 0};
+            break;
+        case Where::After:
+            break;
+        }
+        m_skip = 1; // the value is skipped to its end
+        return true;
+    }
+
+    bool close()
+    {
+        --m_depth;
+        if (m_skip > 0) {
+            --m_skip;
+            return true;
+        }
+        switch (m_where) {
+        case Where::Entry:
+            // A posting is read once its object closes; after a refusal, the rest are only passed over.
+            if (!m_entriesRefusal) {
+                try {
+                    m_entries.push_back(readLedgerEntry(m_entry));
+                } catch (const std::exception& e) {
+                    refuseEntries(e.what());
+                }
+            }
+            m_where = Where::Entries;
+            break;
+        case Where::Entries:
+            m_where = Where::Root;
+            m_member = -1;
+            break;
+        case Where::Root:
+            m_where = Where::After;
+            break;
+        case Where::Before:
+        case Where::After:
+            break;
+        }
+        return true;
+    }
+
+    // A member named "entries" again replaces what an earlier one gave, as in the document.
+    void setEntries(Caught::Kind kind)
+    {
+        m_entriesKind = kind;
+        m_entries.clear();
+        m_entriesRefusal.reset();
+    }
+    void refuseEntries(const char* why)
+    {
+        if (!m_entriesRefusal)
+            m_entriesRefusal = why;
+    }
+
+    Where m_where = Where::Before;
+    int m_member = -1;
+    int m_depth = 0;
+    int m_skip = 0;
+    bool m_tooDeep = false;
+    bool m_malformed = false;
+    bool m_isObject = false;
+    CaughtMembers<kLedgerMembers.size()> m_ledger{kLedgerMembers};
+    CaughtMembers<kEntryMembers.size()> m_entry{kEntryMembers};
+    Caught::Kind m_entriesKind = Caught::Kind::Missing; // Text: a list
+    std::vector<GeneralLedgerEntryDto> m_entries;
+    std::optional<std::string> m_entriesRefusal;
+};
+
+} // namespace
+
+GeneralLedgerEntryDto GeneralLedgerEntryDto::fromJson(const json& j)
+{
+    requireObject(j);
+    return readLedgerEntry(DocumentMembers{j});
 }
 
 GeneralLedgerDto GeneralLedgerDto::fromJson(const json& j)
 {
     requireObject(j);
-    checkOptText(j, "accountId");
-    GeneralLedgerDto g;
-    g.accountName = strictText(j, "accountName");
-    g.openingBalance = strictNumber(j, "openingBalance");
-    g.closingBalance = strictNumber(j, "closingBalance");
-    g.entries = readList<GeneralLedgerEntryDto>(j, "entries", &GeneralLedgerEntryDto::fromJson);
-    return g;
+    return readLedger(DocumentMembers{j}, [&j] {
+        return readList<GeneralLedgerEntryDto>(j, "entries", &GeneralLedgerEntryDto::fromJson);
+    });
+}
+
+GeneralLedgerText readGeneralLedgerText(std::string_view text)
+{
+    LedgerTextReader reader;
+    const bool parsed = json::sax_parse(text.begin(), text.end(), &reader);
+    return reader.result(parsed);
 }
 
 json CreateJournalLineRequest::toJson() const

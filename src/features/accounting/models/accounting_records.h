@@ -9,12 +9,15 @@
 // that is not an object fails too; there is no partial record. toJson writes the members in the order
 // the server documents them.
 
+#include "core/json_parse.h"
 #include "core/json_readers.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvora {
@@ -130,6 +133,17 @@ struct GeneralLedgerDto {
 
     static GeneralLedgerDto fromJson(const json& j);
 };
+
+// A ledger read straight from its reply's text with the JSON parser's events, without building the
+// document (a ledger runs to tens of thousands of postings): what parseJson and GeneralLedgerDto::fromJson
+// would give, the same record or the same refusal.
+struct GeneralLedgerText {
+    JsonParseResult::Error error = JsonParseResult::Error::None; // the text is not JSON, or nests too deeply
+    bool isObject = false;                                       // the document is an object
+    std::optional<GeneralLedgerDto> ledger;                      // read
+    std::string refusal; // else, of a document, why ("reply is not an object", "debit is not a number")
+};
+GeneralLedgerText readGeneralLedgerText(std::string_view text);
 
 struct CreateJournalLineRequest {
     QString accountId;
