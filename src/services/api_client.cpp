@@ -276,49 +276,49 @@ ApiClient::~ApiClient()
 
 QCoro::Task<ApiResponse> ApiClient::get(ApiPath path, ApiQuery query)
 {
-    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}, {}};
+    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}, {}, false};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::head(ApiPath path, ApiQuery query)
 {
-    ApiRequest request{"HEAD", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}, {}};
+    ApiRequest request{"HEAD", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}, {}, false};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(ApiPath path, json body, ApiQuery query)
 {
-    ApiRequest request{"POST", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}, {}};
+    ApiRequest request{"POST", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}, {}, false};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::put(ApiPath path, json body, ApiQuery query)
 {
-    ApiRequest request{"PUT", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}, {}};
+    ApiRequest request{"PUT", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}, {}, false};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::patch(ApiPath path, json body, ApiQuery query)
 {
-    ApiRequest request{"PATCH", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}, {}};
+    ApiRequest request{"PATCH", std::move(path), std::move(query), std::move(body), {}, {}, {}, {}, {}, false};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::del(ApiPath path, ApiQuery query)
 {
-    ApiRequest request{"DELETE", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}, {}};
+    ApiRequest request{"DELETE", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}, {}, false};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::upload(QByteArray method, ApiPath path, MultipartBuilder parts, ApiQuery query)
 {
-    ApiRequest request{std::move(method), std::move(path), std::move(query), std::nullopt, std::move(parts), {}, {}, {}, {}};
+    ApiRequest request{std::move(method), std::move(path), std::move(query), std::nullopt, std::move(parts), {}, {}, {}, {}, false};
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::download(ApiPath path, ApiQuery query)
 {
-    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}, {}};
+    ApiRequest request{"GET", std::move(path), std::move(query), std::nullopt, {}, {}, {}, {}, {}, false};
     co_return co_await send(std::move(request));
 }
 
@@ -393,7 +393,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     // A long reply is decoded on the background pool, so the window keeps drawing and taking keys while
     // a ledger of thousands of lines is read; a short one costs less than the hand-over.
     std::optional<JsonParseResult> parsed;
-    if (response.isJson && response.body.size() >= kDecodeInBackgroundBytes) {
+    if (response.isJson && response.body.size() >= kDecodeInBackgroundBytes && !leavesJsonText(request, response)) {
         // Made outside the co_await: GCC 12 frees a lambda's captures twice when it is built inside one.
         const QByteArray body = response.body;
         auto decode = [body] {
@@ -410,12 +410,24 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     co_return finish(request, std::move(response), std::move(parsed));
 }
 
+QString ApiClient::unreadableReplyMessage(int status, bool tooDeep)
+{
+    return tooDeep ? QStringLiteral("The server's reply could not be read (status %1): it is nested too deeply.").arg(status)
+                   : QStringLiteral("The server's reply could not be read (status %1).").arg(status);
+}
+
+bool ApiClient::leavesJsonText(const ApiRequest& request, const ApiResponse& response) const
+{
+    const auto& accept = request.acceptStatus ? request.acceptStatus : m_options.acceptStatus;
+    return request.leaveJsonText && response.statusCode >= 200 && response.statusCode <= 299 && accept(response.statusCode);
+}
+
 ApiResponse ApiClient::finish(const ApiRequest& request, ApiResponse response,
                               std::optional<JsonParseResult> decoded) const
 {
     const auto& accept = request.acceptStatus ? request.acceptStatus : m_options.acceptStatus;
     const bool accepted = accept(response.statusCode);
-    if (response.isJson) {
+    if (response.isJson && !leavesJsonText(request, response)) {
         const QByteArray trimmed = decoded ? QByteArray() : response.body.trimmed();
         if (decoded || !trimmed.isEmpty()) {
             JsonParseResult parsed = decoded ? std::move(*decoded) : parseJson(trimmed);
@@ -425,13 +437,7 @@ ApiResponse ApiClient::finish(const ApiRequest& request, ApiResponse response,
                 response.data = nullptr;
                 response.isJson = false; // an error page that claims to be JSON is shown as text
                 if (accepted)
-                    throw ApiError(ApiError::Kind::Unreadable,
-                                   parsed.tooDeep()
-                                       ? QStringLiteral("The server's reply could not be read (status %1): it is "
-                                                        "nested too deeply.")
-                                             .arg(response.statusCode)
-                                       : QStringLiteral("The server's reply could not be read (status %1).")
-                                             .arg(response.statusCode),
+                    throw ApiError(ApiError::Kind::Unreadable, unreadableReplyMessage(response.statusCode, parsed.tooDeep()),
                                    response);
             }
         }

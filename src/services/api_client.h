@@ -58,7 +58,8 @@
 //   5xx), the call throws that error and the user stays signed in.
 //
 // Everything runs on the UI thread, except decoding a JSON reply of kDecodeInBackgroundBytes or more, which
-// runs on the background pool while the call waits. Destroying the client cancels the calls it is waiting for (they
+// runs on the background pool while the call waits. A request with leaveJsonText gets a 2xx reply's text
+// undecoded, for a reader of its own. Destroying the client cancels the calls it is waiting for (they
 // throw ApiError::Kind::Cancelled).
 //
 // A request is in flight from its send until its caller has the reply or the error, the shared refresh
@@ -106,6 +107,10 @@ struct ApiRequest {
     // When set, a 200 reply's body goes into this file as it arrives instead of into ApiResponse::body
     // (see ApiClient::downloadToFile).
     QString saveTo;
+    // A 2xx JSON reply is left as its text: `data` stays null and the caller reads `body` itself (a
+    // reply of tens of thousands of records read straight into them, without building the document).
+    // Replies of other statuses are decoded as usual, so their message can be read.
+    bool leaveJsonText = false;
 };
 
 class ApiClient : public QObject {
@@ -168,6 +173,10 @@ public:
     QUrl urlFor(const ApiPath& path, const ApiQuery& query = {}) const;
 
     static constexpr const char* sessionExpiredMessage = "Session expired. Please log in again.";
+    // The message of a reply the client accepted but could not read as JSON: "The server's reply could
+    // not be read (status 200)." and, when it nests too deeply, ": it is nested too deeply." in place of
+    // the full stop. A caller that reads a reply's text itself (leaveJsonText) says the same.
+    static QString unreadableReplyMessage(int status, bool tooDeep);
 
     // Requests of this client in flight.
     int inFlight() const { return m_inFlightCount; }
@@ -188,7 +197,9 @@ private:
     QCoro::Task<RefreshOutcome> sharedRefresh();
     QCoro::Task<void> runRefresh(std::shared_ptr<RefreshFlight> flight);
     QCoro::Task<RefreshOutcome> doRefresh();
-    // Decodes the body (unless `decoded` holds it already) and judges the status.
+    // Whether the reply's JSON is left to the caller (ApiRequest::leaveJsonText).
+    bool leavesJsonText(const ApiRequest& request, const ApiResponse& response) const;
+    // Decodes the body (unless `decoded` holds it already, or it is left to the caller) and judges the status.
     ApiResponse finish(const ApiRequest& request, ApiResponse response, std::optional<JsonParseResult> decoded) const;
 
     Options m_options;

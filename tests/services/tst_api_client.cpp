@@ -202,6 +202,43 @@ private Q_SLOTS:
         QCOMPARE(outcome.error->response()->body, body); // the reply travels with the error
     }
 
+    // A request that reads the reply's text itself: a 2xx JSON body is left undecoded, long or broken;
+    // any other status is decoded as usual, so its message can be read.
+    void aLeftTextIsNotDecoded_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("decoded");
+        QByteArray longList = "{\"entries\":[";
+        while (longList.size() < ApiClient::kDecodeInBackgroundBytes)
+            longList += R"({"debit":12.5},)";
+        longList += "{}]}";
+        QTest::newRow("200") << 200 << QByteArray(R"({"entries":[]})") << false;
+        QTest::newRow("200 long") << 200 << longList << false;
+        QTest::newRow("200 broken") << 200 << QByteArray("{oops") << false;
+        QTest::newRow("400") << 400 << QByteArray(R"({"message":"Bad date"})") << true;
+        QTest::newRow("404 long") << 404 << longList << true;
+    }
+
+    void aLeftTextIsNotDecoded()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, decoded);
+        ScriptedServer server;
+        server.handler = [&](const ScriptedRequest&) { return ScriptedReply::json(status, body); };
+        ApiClient client(at(server.baseUrl()), {});
+        ApiRequest request;
+        request.path = ApiPath("/api/ledger");
+        request.leaveJsonText = true;
+        const auto outcome = await(capture(client.send(std::move(request))));
+        QVERIFY(outcome.response);
+        QCOMPARE(outcome.response->statusCode, status);
+        QCOMPARE(outcome.response->body, body);
+        QVERIFY(outcome.response->isJson);
+        QCOMPARE(outcome.response->data.is_object(), decoded);
+    }
+
     void threeConcurrent401sShareOneRefresh()
     {
         ScriptedServer server;

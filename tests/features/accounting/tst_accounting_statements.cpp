@@ -374,6 +374,21 @@ private Q_SLOTS:
         QCOMPARE(ledger->model()->rowCount(), 0);
         QCOMPARE(ledger->closingLabel()->text(), QStringLiteral("₹0"));
 
+        // The ledger's text is read by the service itself: a refusal and a text that is no JSON fail as
+        // any other reply does, never as an empty ledger.
+        const QString ledgerPath = kBooks + "accounts/";
+        for (const auto& [status, body, shown] :
+             {std::tuple{400, QByteArray(R"({"message":"Account is closed"})"), QStringLiteral("Error: Account is closed")},
+              std::tuple{200, QByteArray(R"({"entries":[{},)"),
+                         QStringLiteral("Error: The server's reply could not be read (status 200).")},
+              std::tuple{200, QByteArray(R"({"entries":[{"debit":"120"}]})"), QStringLiteral("Error: debit is not a number")}}) {
+            ServerFault fault = ServerFault::answer(ledgerPath, status, body);
+            QVERIFY(rig.f->server.addFault(fault));
+            ledger->fetchData();
+            QVERIFY(settleNetwork());
+            QCOMPARE(ledger->body()->errorLabel()->text(), shown);
+        }
+
         QTest::mouseClick(ledger->backButton(), Qt::LeftButton);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(rig.screen<ProfitLossScreen>(), pl);

@@ -43,6 +43,39 @@ Result<T> readObject(const Result<json>& body)
     return readBody<T>(body, [](const json& j) { return T::fromJson(j); });
 }
 
+// The failure a reply outside 2xx stands for: the server's `message`, else "Request failed (<status>)".
+std::optional<Failure> refusalOf(const ApiResponse& r)
+{
+    if (r.statusCode >= 200 && r.statusCode <= 299)
+        return std::nullopt;
+    const QString fallback = QStringLiteral("Request failed (%1)").arg(r.statusCode);
+    const std::optional<QString> message = readOptString(r.data, "message");
+    return Failure(message && !message->trimmed().isEmpty() ? *message : fallback, r.statusCode);
+}
+
+Failure transportFailure(const ApiError& e)
+{
+    return Failure(e.message(), e.statusCode() ? std::optional(e.statusCode()) : std::nullopt);
+}
+
+// A ledger read straight from its reply's text: the same record, and the same failures, as the reply
+// decoded by the client and read by readObject.
+Result<GeneralLedgerDto> readLedgerText(const QByteArray& body, int status)
+{
+    // As the client decodes: an empty body is no document.
+    const QByteArray text = body.trimmed();
+    if (text.isEmpty())
+        return Failure(kNotObject);
+    GeneralLedgerText read = readGeneralLedgerText(std::string_view(text.constData(), size_t(text.size())));
+    if (read.error != JsonParseResult::Error::None)
+        return Failure(ApiClient::unreadableReplyMessage(status, read.error == JsonParseResult::Error::TooDeep), status);
+    if (!read.isObject)
+        return Failure(kNotObject);
+    if (!read.ledger)
+        return Failure(QString::fromStdString(read.refusal));
+    return Success<GeneralLedgerDto>{std::move(*read.ledger)};
+}
+
 ApiQuery dateQuery(std::initializer_list<std::pair<const char*, QDateTime>> dates)
 {
     ApiQuery query;
@@ -63,15 +96,12 @@ QCoro::Task<Result<json>> AccountingService::call(QByteArray method, ApiPath pat
     request.body = std::move(body);
     try {
         const ApiResponse r = co_await m_api.send(std::move(request));
-        if (r.statusCode < 200 || r.statusCode > 299) {
-            const QString fallback = QStringLiteral("Request failed (%1)").arg(r.statusCode);
-            const std::optional<QString> message = readOptString(r.data, "message");
-            co_return Failure(message && !message->trimmed().isEmpty() ? *message : fallback, r.statusCode);
-        }
+        if (std::optional<Failure> refused = refusalOf(r))
+            co_return *refused;
         json data = r.data;
         co_return Success{std::move(data)};
     } catch (const ApiError& e) {
-        co_return Failure(e.message(), e.statusCode() ? std::optional(e.statusCode()) : std::nullopt);
+        co_return transportFailure(e);
     }
 }
 
@@ -198,10 +228,23 @@ QCoro::Task<Result<GeneralLedgerDto>> AccountingService::getGeneralLedger(QStrin
         query.add(QStringLiteral("startDate"), isoLocal(*startDate));
     if (endDate)
         query.add(QStringLiteral("endDate"), isoLocal(*endDate));
-    ApiPath path = ApiPath("/api/v1/accounting/accounts") / accountId / "ledger";
-    Result<json> reply = co_await object("GET", std::move(path), std::move(query), std::nullopt);
-    // A ledger runs to tens of thousands of postings: read and freed away from the window.
-    auto read = [reply = std::make_shared<Result<json>>(std::move(reply))] { return readObject<GeneralLedgerDto>(*reply); };
+    ApiRequest request;
+    request.path = ApiPath("/api/v1/accounting/accounts") / accountId / "ledger";
+    request.query = std::move(query);
+    // A ledger runs to tens of thousands of postings: its text is read straight into the record on the
+    // background pool, without the document the client would build first.
+    request.leaveJsonText = true;
+    ApiResponse reply;
+    try {
+        reply = co_await m_api.send(std::move(request));
+    } catch (const ApiError& e) {
+        co_return transportFailure(e);
+    }
+    if (std::optional<Failure> refused = refusalOf(reply))
+        co_return *refused;
+    if (!reply.isJson)
+        co_return Failure(kNotObject);
+    auto read = [body = std::move(reply.body), status = reply.statusCode] { return readLedgerText(body, status); };
     co_return co_await inBackground(std::move(read));
 }
 
