@@ -16,6 +16,7 @@
 #include "features/bulk_import/services/bulk_import_service.h"
 #include "routes/bulk_import.h"
 #include "support/bench_main.h"
+#include "support/event_loop_watch.h"
 #include "support/signed_in_api.h"
 #include "support/test_server.h"
 #include "support/timings.h"
@@ -123,16 +124,7 @@ void BM_UploadCsv10000(benchmark::State& state)
     std::vector<double> ms;
     double blockedMax = 0;
     for (auto _ : state) {
-        QElapsedTimer lastTick;
-        lastTick.start();
-        double longest = 0;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, double(lastTick.nsecsElapsed()) / 1e6 - 5);
-            lastTick.restart();
-        });
-        ticker.start();
+        bench::EventLoopWatch watch;
         QElapsedTimer timer;
         timer.start();
         bool done = false;
@@ -141,8 +133,8 @@ void BM_UploadCsv10000(benchmark::State& state)
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-        ticker.stop();
-        blockedMax = std::max(blockedMax, longest);
+        watch.stop();
+        blockedMax = std::max(blockedMax, watch.longestMs());
         if (!ok)
             state.SkipWithError("upload failed");
     }

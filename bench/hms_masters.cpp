@@ -54,6 +54,16 @@ const QStringList kTyped{QStringLiteral("s"), QStringLiteral("sc"), QStringLiter
 
 using bench::reportTimes;
 
+// A container whose tariff list answers the 5,000 tariffs at once.
+ProviderContainer tariffContainer()
+{
+    const std::vector<ServiceChargeMasterDto> list = tariffs();
+    return ProviderContainer({overrideProvider(serviceChargeProvider, [list](Ref&) {
+        return std::make_unique<AsyncList<ServiceChargeMasterDto>>(
+            [list]() -> QCoro::Task<Result<std::vector<ServiceChargeMasterDto>>> { co_return Success{list}; });
+    })});
+}
+
 void warmUp(ServiceChargeMasterScreen& screen)
 {
     screen.searchField()->setText(QStringLiteral("x"));
@@ -63,11 +73,7 @@ void warmUp(ServiceChargeMasterScreen& screen)
 
 void tariff_keystroke_5000(benchmark::State& state)
 {
-    const std::vector<ServiceChargeMasterDto> list = tariffs();
-    ProviderContainer container({overrideProvider(serviceChargeProvider, [list](Ref&) {
-        return std::make_unique<AsyncList<ServiceChargeMasterDto>>(
-            [list]() -> QCoro::Task<Result<std::vector<ServiceChargeMasterDto>>> { co_return Success{list}; });
-    })});
+    ProviderContainer container = tariffContainer();
     ServiceChargeMasterScreen screen(container);
     screen.resize(1200, 800);
     screen.show();
@@ -93,11 +99,7 @@ void tariff_keystroke_5000(benchmark::State& state)
 
 void tariff_keystroke_repaint(benchmark::State& state)
 {
-    const std::vector<ServiceChargeMasterDto> list = tariffs();
-    ProviderContainer container({overrideProvider(serviceChargeProvider, [list](Ref&) {
-        return std::make_unique<AsyncList<ServiceChargeMasterDto>>(
-            [list]() -> QCoro::Task<Result<std::vector<ServiceChargeMasterDto>>> { co_return Success{list}; });
-    })});
+    ProviderContainer container = tariffContainer();
     ServiceChargeMasterScreen screen(container);
     screen.resize(1200, 800);
     screen.show();

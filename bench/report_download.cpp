@@ -15,6 +15,7 @@
 
 #include "services/api_client.h"
 #include "support/bench_main.h"
+#include "support/event_loop_watch.h"
 #include "support/signed_in_api.h"
 #include "support/test_server.h"
 #include "support/timings.h"
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -95,17 +95,7 @@ void run(benchmark::State& state, const std::function<QCoro::Task<void>(ApiClien
         QFile::remove(path);
         const double before = residentMb();
         double peak = before;
-        QElapsedTimer lastTick;
-        lastTick.start();
-        double longest = 0;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, double(lastTick.nsecsElapsed()) / 1e6 - 5);
-            lastTick.restart();
-            peak = std::max(peak, residentMb());
-        });
-        ticker.start();
+        bench::EventLoopWatch watch(5, [&] { peak = std::max(peak, residentMb()); });
         QElapsedTimer timer;
         timer.start();
         bool done = false;
@@ -114,9 +104,9 @@ void run(benchmark::State& state, const std::function<QCoro::Task<void>(ApiClien
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-        ticker.stop();
+        watch.stop();
         peak = std::max(peak, residentMb());
-        blockedMax = std::max(blockedMax, longest);
+        blockedMax = std::max(blockedMax, watch.longestMs());
         growthMax = std::max(growthMax, peak - before);
         if (!ok || QFileInfo(path).size() != kBytes)
             state.SkipWithError("download failed");
