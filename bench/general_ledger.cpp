@@ -2,13 +2,13 @@
 // the ledger laid out and painted, and one scroll step of the table. Goals: the reply to the painted
 // first page under 200 ms, a scroll step under 16 ms.
 //
-// - reply_to_first_page: the reply's bytes read as JSON (parseJson, as the API client reads every reply),
-//   read as a GeneralLedgerDto, handed to the ledger's model and the table of a shown ledger page
-//   (1366 x 768) repainted.
-// - reply_parts: the same in its pieces (JSON, the record, the model and the paint). The client decodes the
-//   JSON and reads the record on the background pool, so the window is held only for the model and the
-//   paint: window_p50_ms. Beside them, text_: the same record read straight from the reply's text
-//   (readGeneralLedgerText), without the document.
+// - reply_to_first_page: the reply's text read straight into a GeneralLedgerDto (readGeneralLedgerText,
+//   as the books' service reads a ledger), handed to the ledger's model and the table of a shown ledger
+//   page (1366 x 768) repainted.
+// - reply_parts: the same in its pieces (the text read, the model and the paint). The service reads the
+//   text on the background pool, so the window is held only for the model and the paint: window_p50_ms.
+//   Beside them, json_ and record_: the document parsed and read into the record, the way every other
+//   reply is read.
 // - scroll_step: the table moved down by one page and repainted, from anywhere in the 50,000.
 // - bare_first_page: the bare reference: nlohmann's parse of the same bytes, and a QTableView over a
 //   QStandardItemModel of the first 40 rows' texts repainted.
@@ -97,9 +97,8 @@ void reply_to_first_page(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        JsonParseResult parsed = parseJson(reply());
-        GeneralLedgerDto ledger = GeneralLedgerDto::fromJson(parsed.value);
-        table.model.setEntries(std::move(ledger.entries));
+        GeneralLedgerText read = readGeneralLedgerText(std::string_view(reply().constData(), size_t(reply().size())));
+        table.model.setEntries(std::move(read.ledger->entries));
         table.view.viewport()->repaint();
         ms.push_back(msSince(t));
     }
