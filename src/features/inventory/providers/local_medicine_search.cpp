@@ -11,8 +11,18 @@ namespace {
 constexpr int kHitsPerSource = 20;
 } // namespace
 
+LocalSearchLogTexts medicineFormSearchLogTexts()
+{
+    return {QStringLiteral("Inventory Search Error: "), QStringLiteral("Master DB Search Error: ")};
+}
+
+LocalSearchLogTexts bulkSearchLogTexts()
+{
+    return {QStringLiteral("Bulk Search Inventory Error: "), QStringLiteral("Bulk Search Master DB Error: ")};
+}
+
 QCoro::Task<std::vector<MasterDrugSearchResult>> searchLocalMedicines(LocalMedicineSources sources, QString text,
-                                                                      QString logPrefix)
+                                                                      LocalSearchLogTexts logTexts)
 {
     std::vector<MasterDrugSearchResult> hits;
     try {
@@ -20,7 +30,7 @@ QCoro::Task<std::vector<MasterDrugSearchResult>> searchLocalMedicines(LocalMedic
         for (const localdb::Row& row : rows)
             hits.push_back(MasterDrugSearchResult::fromInventory(row));
     } catch (...) {
-        qDebug().noquote() << logPrefix + QStringLiteral("Search Inventory Error: ") + exceptionText(std::current_exception());
+        qDebug().noquote() << logTexts.inventory + exceptionText(std::current_exception());
     }
     try {
         QSet<QString> names;
@@ -39,7 +49,7 @@ QCoro::Task<std::vector<MasterDrugSearchResult>> searchLocalMedicines(LocalMedic
             hits.push_back(MasterDrugSearchResult::fromMaster(row));
         }
     } catch (...) {
-        qDebug().noquote() << logPrefix + QStringLiteral("Search Master DB Error: ") + exceptionText(std::current_exception());
+        qDebug().noquote() << logTexts.master + exceptionText(std::current_exception());
     }
     co_return hits;
 }

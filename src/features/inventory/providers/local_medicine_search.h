@@ -20,8 +20,18 @@ struct LocalMedicineSources {
     std::function<QCoro::Task<localdb::Rows>(QString)> searchDrugs;
 };
 
-// `logPrefix` starts the debug lines of a failing source ("Bulk " gives "Bulk Search Inventory Error: ").
+// How the debug line of a failing source starts; the error's text follows.
+struct LocalSearchLogTexts {
+    QString inventory;
+    QString master;
+};
+
+// The medicine form's lines: "Inventory Search Error: ", "Master DB Search Error: ".
+LocalSearchLogTexts medicineFormSearchLogTexts();
+// The bulk add grid's lines: "Bulk Search Inventory Error: ", "Bulk Search Master DB Error: ".
+LocalSearchLogTexts bulkSearchLogTexts();
+
 QCoro::Task<std::vector<MasterDrugSearchResult>> searchLocalMedicines(LocalMedicineSources sources, QString text,
-                                                                      QString logPrefix);
+                                                                      LocalSearchLogTexts logTexts);
 
 } // namespace kelvora

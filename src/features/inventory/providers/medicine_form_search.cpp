@@ -53,7 +53,7 @@ QCoro::Task<void> MedicineFormNotifier::runSearch(QString text)
     const Guarded<MedicineFormNotifier> self(this);
     update([](MedicineFormState& s) { s.isMasterSearching = true; });
     std::vector<MasterDrugSearchResult> hits =
-        co_await searchLocalMedicines({m_sources.searchInventory, m_sources.searchDrugs}, text, QString());
+        co_await searchLocalMedicines({m_sources.searchInventory, m_sources.searchDrugs}, text, medicineFormSearchLogTexts());
     if (!self)
         co_return;
     // Hits of a text the user has since changed or cleared would reopen the list over the form.

@@ -38,7 +38,7 @@ QCoro::Task<void> BulkMasterSearch::run(QString text)
     const quint64 generation = ++m_generation;
     m_searching = true;
     Q_EMIT changed();
-    std::vector<MasterDrugSearchResult> hits = co_await searchLocalMedicines(m_sources, text, QStringLiteral("Bulk "));
+    std::vector<MasterDrugSearchResult> hits = co_await searchLocalMedicines(m_sources, text, bulkSearchLogTexts());
     if (!self || generation != m_generation)
         co_return;
     m_hits = std::move(hits);
