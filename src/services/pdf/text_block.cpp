@@ -6,7 +6,10 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -80,7 +83,14 @@ struct ShapedRun {
         // The whole run (trailing spaces included) without walking its glyphs.
         if (pos == size)
             return line.naturalTextWidth();
-        return line.cursorToX(int(pos));
+        // A position inside the run walks its glyphs; line breaking asks for the same word ends again
+        // (to try a word, to place it, to trim the spaces before a break), so each is walked once.
+        if (m_x.empty())
+            m_x.assign(std::size_t(size), std::nan(""));
+        double& x = m_x[std::size_t(pos)];
+        if (std::isnan(x))
+            x = line.cursorToX(int(pos));
+        return x;
     }
     double advance(qsizetype from, qsizetype to) const { return from < to ? x(to) - x(from) : 0.0; }
 
@@ -108,6 +118,7 @@ private:
     }
 
     mutable std::optional<QList<QGlyphRun>> m_whole;
+    mutable std::vector<double> m_x;
 };
 using ShapedRunPtr = std::shared_ptr<const ShapedRun>;
 
@@ -122,8 +133,14 @@ struct TextCacheKey {
     bool operator==(const TextCacheKey& o) const { return font == o.font && text == o.text; }
 };
 
+// The standard library's hash of the characters: Qt's seeded string hash took several times as long
+// for the short texts of table cells.
 struct TextCacheKeyHash {
-    std::size_t operator()(const TextCacheKey& k) const noexcept { return qHash(k.text, k.font); }
+    std::size_t operator()(const TextCacheKey& k) const noexcept
+    {
+        const std::u16string_view chars(reinterpret_cast<const char16_t*>(k.text.utf16()), std::size_t(k.text.size()));
+        return std::hash<std::u16string_view>{}(chars) ^ (k.font * 0x9E3779B97F4A7C15ull);
+    }
 };
 
 struct LayoutCaches {
@@ -142,9 +159,11 @@ bool sameFont(const TextStyle& a, const TextStyle& b)
     return a.face == b.face && a.size == b.size && a.letterSpacing == b.letterSpacing && a.underline == b.underline;
 }
 
+// The font is made for the measuring device, so that each text's layout takes it as it is: a font of
+// another resolution would be copied for the device and look its engine up again in every layout.
 SpanFont makeSpanFont(const TextStyle& style)
 {
-    return {style.font(), style.ascent(), style.lineHeight()};
+    return {QFont(style.font(), measureDevice()), style.ascent(), style.lineHeight()};
 }
 
 // The font of a style, and its place in the document's font cache (npos without a cache).
@@ -382,7 +401,11 @@ void Text::paint(QPainter& painter, const QRectF& rect) const
             const ShapedRun& run = *m_shaped->runs[std::size_t(piece.span)];
             if (!run.line.isValid())
                 continue;
-            painter.setPen(m_spans[std::size_t(piece.span)].style.color);
+            // Making a pen to compare with the painter's costs an allocation per piece; most pieces
+            // are in the colour of the one before.
+            const QColor& color = m_spans[std::size_t(piece.span)].style.color;
+            if (painter.pen().color() != color || painter.pen().style() != Qt::SolidLine)
+                painter.setPen(color);
             // The shaped line has its baseline at its own ascent and the piece where its first
             // character is on it.
             const QPointF offset(x + piece.x - run.x(piece.from), y + line.ascent - run.line.ascent());
