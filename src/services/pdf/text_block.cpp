@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -94,15 +93,17 @@ struct ShapedRun {
     }
     double advance(qsizetype from, qsizetype to) const { return from < to ? x(to) - x(from) : 0.0; }
 
-    // The glyphs of the characters [from, to). Those of the whole run are taken from the line once
-    // and kept: a text repeated on every page, or in many cells, is drawn from them each time.
-    QList<QGlyphRun> glyphs(qsizetype from, qsizetype to) const
+    // Draws the glyphs of the characters [from, to) with the line's start at `origin`. The whole run
+    // is drawn by its line straight from the shaping; a part of it through the glyph runs of the part.
+    void draw(QPainter& painter, const QPointF& origin, qsizetype from, qsizetype to) const
     {
-        if (from != 0 || to != size)
-            return line.glyphRuns(int(from), int(to - from));
-        if (!m_whole)
-            m_whole = line.glyphRuns(0, int(size));
-        return *m_whole;
+        if (from == 0 && to == size) {
+            line.draw(&painter, origin);
+            return;
+        }
+        const QList<QGlyphRun> glyphRuns = line.glyphRuns(int(from), int(to - from));
+        for (const QGlyphRun& glyphs : glyphRuns)
+            painter.drawGlyphRun(origin, glyphs);
     }
 
 private:
@@ -117,7 +118,6 @@ private:
         return flat;
     }
 
-    mutable std::optional<QList<QGlyphRun>> m_whole;
     mutable std::vector<double> m_x;
 };
 using ShapedRunPtr = std::shared_ptr<const ShapedRun>;
@@ -409,9 +409,7 @@ void Text::paint(QPainter& painter, const QRectF& rect) const
             // The shaped line has its baseline at its own ascent and the piece where its first
             // character is on it.
             const QPointF offset(x + piece.x - run.x(piece.from), y + line.ascent - run.line.ascent());
-            const QList<QGlyphRun> glyphRuns = run.glyphs(piece.from, piece.to);
-            for (const QGlyphRun& glyphs : glyphRuns)
-                painter.drawGlyphRun(offset, glyphs);
+            run.draw(painter, offset, piece.from, piece.to);
         }
         y += line.height;
     }
