@@ -255,6 +255,7 @@ BlockPtr buildItemsTable(const std::vector<const InvoiceLine*>& pageItems, bool 
         values.push_back(expiryText(item.expiryDate, item.expiryTime, QStringLiteral("MM/yyyy"), 7));
 
         Table::Cells cells;
+        cells.reserve(values.size());
         for (std::size_t i = 0; i < values.size(); ++i)
             cells.push_back(text(values[i], body, cols[i].align));
         table->addRow(std::move(cells));

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +40,9 @@ struct Piece {
     double width = 0.0;
 };
 
+// Most lines are one piece, or a label and its value.
 struct Line {
-    std::vector<Piece> pieces;
+    QVarLengthArray<Piece, 2> pieces;
     double width = 0.0;
     double ascent = 0.0;
     double height = 0.0;
@@ -211,15 +213,21 @@ LayoutFontCache::~LayoutFontCache()
     currentCaches = static_cast<LayoutCaches*>(m_previous);
 }
 
-struct Text::Shaped {
-    std::vector<SpanFont> fonts;
-    std::vector<ShapedRunPtr> runs;
+// A run's line metrics and its shaping.
+struct ShapedSpan {
+    double ascent;
+    double lineHeight;
+    ShapedRunPtr run;
 };
 
+// The shaping of a text's runs and its lines at the last width asked for, in one allocation per
+// text: a table of a few hundred cells would otherwise make several small objects for each.
 struct Text::Laid {
+    QVarLengthArray<ShapedSpan, 2> spans;
+    bool shaped = false;
     double width = -1.0;
     QSizeF size;
-    std::vector<Line> lines;
+    QVarLengthArray<Line, 1> lines;
 };
 
 Text::Text(std::vector<TextSpan> spans, HAlign align, bool wrap)
@@ -227,55 +235,55 @@ Text::Text(std::vector<TextSpan> spans, HAlign align, bool wrap)
 {
 }
 
-const Text::Shaped& Text::shaped() const
+Text::~Text() = default;
+
+Text::Laid& Text::shaped() const
 {
-    if (m_shaped)
-        return *m_shaped;
-    auto shaped = std::make_shared<Shaped>();
-    shaped->fonts.reserve(m_spans.size());
-    shaped->runs.reserve(m_spans.size());
+    if (!m_laid)
+        m_laid = std::make_unique<Laid>();
+    Laid& laid = *m_laid;
+    if (laid.shaped)
+        return laid;
+    laid.spans.reserve(qsizetype(m_spans.size()));
     for (const TextSpan& span : m_spans) {
-        auto [font, index] = spanFont(span.style);
-        shaped->runs.push_back(shapeRun(span.text, font.font, index));
-        shaped->fonts.push_back(std::move(font));
+        const auto [font, index] = spanFont(span.style);
+        laid.spans.push_back({font.ascent, font.lineHeight, shapeRun(span.text, font.font, index)});
     }
-    m_shaped = std::move(shaped);
-    return *m_shaped;
+    laid.shaped = true;
+    return laid;
 }
 
 const Text::Laid& Text::laidOut(double width) const
 {
-    if (m_cache && m_cache->width == width)
-        return *m_cache;
-    const Shaped& shaped = this->shaped();
-    const std::vector<SpanFont>& fonts = shaped.fonts;
-    auto laid = std::make_shared<Laid>();
-    laid->width = width;
+    Laid& laid = shaped();
+    if (laid.width == width)
+        return laid;
+    const QVarLengthArray<ShapedSpan, 2>& runs = laid.spans;
+    laid.width = width;
+    laid.lines.clear();
 
     // One run on one line that fits (or may be cut off) is placed whole.
     if (m_spans.size() == 1 && !m_spans.front().text.contains(QLatin1Char('\n'))) {
-        const SpanFont& f = fonts.front();
-        const ShapedRun& run = *shaped.runs.front();
+        const ShapedSpan& f = runs.front();
+        const ShapedRun& run = *f.run;
         const double w = run.advance(0, run.size);
         if (!m_wrap || w <= width + 0.01) {
-            Line line;
+            Line& line = laid.lines.emplace_back();
             if (run.size > 0)
                 line.pieces.push_back({0, 0, run.size, 0.0, w});
             line.width = w;
             line.ascent = f.ascent;
             line.height = f.lineHeight;
-            laid->lines.push_back(std::move(line));
-            laid->size = QSizeF(std::min(w, width), f.lineHeight);
-            m_cache = laid;
-            return *m_cache;
+            laid.size = QSizeF(std::min(w, width), f.lineHeight);
+            return laid;
         }
     }
 
     // Greedy line breaking at spaces; a word wider than the whole line breaks between characters.
-    std::vector<Line>& lines = laid->lines;
+    QVarLengthArray<Line, 1>& lines = laid.lines;
     lines.emplace_back();
     auto place = [&](int span, qsizetype from, qsizetype to) {
-        const ShapedRun& run = *shaped.runs[std::size_t(span)];
+        const ShapedRun& run = *runs[span].run;
         const double w = run.advance(from, to);
         Line& line = lines.back();
         if (!line.pieces.empty() && line.pieces.back().span == span && line.pieces.back().to == from) {
@@ -286,8 +294,8 @@ const Text::Laid& Text::laidOut(double width) const
             line.pieces.push_back({span, from, to, line.width, w});
         }
         line.width += w;
-        line.ascent = std::max(line.ascent, fonts[std::size_t(span)].ascent);
-        line.height = std::max(line.height, fonts[std::size_t(span)].lineHeight);
+        line.ascent = std::max(line.ascent, runs[span].ascent);
+        line.height = std::max(line.height, runs[span].lineHeight);
     };
     bool wrappedLine = false;
     auto newLine = [&](int span, bool wrapped) {
@@ -302,7 +310,7 @@ const Text::Laid& Text::laidOut(double width) const
                 --end;
             if (end == last.to)
                 break;
-            const double w = shaped.runs[std::size_t(last.span)]->advance(last.from, end);
+            const double w = runs[last.span].run->advance(last.from, end);
             line.width -= last.width - w;
             last.width = w;
             last.to = end;
@@ -312,15 +320,15 @@ const Text::Laid& Text::laidOut(double width) const
                 break;
         }
         lines.emplace_back();
-        lines.back().height = fonts[std::size_t(span)].lineHeight;
-        lines.back().ascent = fonts[std::size_t(span)].ascent;
+        lines.back().height = runs[span].lineHeight;
+        lines.back().ascent = runs[span].ascent;
     };
     for (int s = 0; s < int(m_spans.size()); ++s) {
         const QString& t = m_spans[std::size_t(s)].text;
-        const ShapedRun& run = *shaped.runs[std::size_t(s)];
+        const ShapedRun& run = *runs[s].run;
         if (s == 0 || lines.back().height == 0.0) {
-            lines.back().height = std::max(lines.back().height, fonts[std::size_t(s)].lineHeight);
-            lines.back().ascent = std::max(lines.back().ascent, fonts[std::size_t(s)].ascent);
+            lines.back().height = std::max(lines.back().height, runs[s].lineHeight);
+            lines.back().ascent = std::max(lines.back().ascent, runs[s].ascent);
         }
         qsizetype i = 0;
         while (i < t.size()) {
@@ -370,9 +378,8 @@ const Text::Laid& Text::laidOut(double width) const
         natural = std::max(natural, line.width);
         height += line.height;
     }
-    laid->size = QSizeF(std::min(natural, width), height);
-    m_cache = laid;
-    return *m_cache;
+    laid.size = QSizeF(std::min(natural, width), height);
+    return laid;
 }
 
 QSizeF Text::measure(double maxWidth) const
@@ -398,7 +405,7 @@ void Text::paint(QPainter& painter, const QRectF& rect) const
             clipped = true;
         }
         for (const Piece& piece : line.pieces) {
-            const ShapedRun& run = *m_shaped->runs[std::size_t(piece.span)];
+            const ShapedRun& run = *laid.spans[piece.span].run;
             if (!run.line.isValid())
                 continue;
             // Making a pen to compare with the painter's costs an allocation per piece; most pieces

@@ -22,14 +22,14 @@ struct TextSpan {
 class Text : public Block {
 public:
     Text(std::vector<TextSpan> spans, HAlign align = HAlign::Left, bool wrap = true);
+    ~Text() override;
 
     QSizeF measure(double maxWidth) const override;
     void paint(QPainter& painter, const QRectF& rect) const override;
 
 private:
-    struct Shaped;
     struct Laid;
-    const Shaped& shaped() const;
+    Laid& shaped() const;
     const Laid& laidOut(double width) const;
 
     std::vector<TextSpan> m_spans;
@@ -37,8 +37,7 @@ private:
     bool m_wrap;
     // Each run is shaped once, when the text is first measured; its lines at a width are kept for the
     // last width asked for, and painting draws the glyphs of that shaping.
-    mutable std::shared_ptr<const Shaped> m_shaped;
-    mutable std::shared_ptr<Laid> m_cache;
+    mutable std::unique_ptr<Laid> m_laid;
 };
 
 BlockPtr text(const QString& s, const TextStyle& style, HAlign align = HAlign::Left);
