@@ -1,13 +1,15 @@
-// The large libraries behind sound, the credential store and the print spooler are loaded only when
-// first used, through their modules; a module or function that is missing answers null.
+// The large libraries behind sound, the credential store, the print spooler and the local database are
+// loaded only when first used, through their modules; a module or function that is missing answers null.
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/module_loader.h"
 #include "core/sounds.h"
 #include "modules/cups/cups_module.h"
 #include "modules/keychain/keychain_module.h"
+#include "services/local_db/sqlite_connection.h"
 
 using namespace kelvora;
 
@@ -38,6 +40,21 @@ private Q_SLOTS:
         QVERIFY(mapped("libcups"));
         QVERIFY(moduleFunction<keychainmodule::Open>(keychainmodule::kModule, keychainmodule::kOpen));
         QVERIFY(mapped("libqt6keychain"));
+    }
+
+    void sqliteWaitsForTheFirstDatabase()
+    {
+        QVERIFY(!mapped("libsqlite3"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        localdb::Connection db(dir.filePath(QStringLiteral("first.db")));
+        QVERIFY(mapped("libsqlite3"));
+        // Statements, their values and the errors all go through the module's table.
+        db.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price REAL)"));
+        db.exec(QStringLiteral("INSERT INTO t (name, price) VALUES ('Crocin', 18.5)"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT name FROM t WHERE price > ?"), {18.0}).toString(),
+                 QStringLiteral("Crocin"));
+        QVERIFY_THROWS_EXCEPTION(localdb::SqliteError, db.exec(QStringLiteral("SELECT * FROM no_such_table")));
     }
 
     void missingModuleOrFunctionIsNull()

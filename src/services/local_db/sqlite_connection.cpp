@@ -1,8 +1,24 @@
 #include "services/local_db/sqlite_connection.h"
 
-#include <sqlite3.h>
+#include "core/module_loader.h"
+#include "modules/sqlite/sqlite_module.h"
+#include "services/local_db/sqlite_api.h"
+
+#include <mutex>
+
+SQLITE_EXTENSION_INIT1
 
 namespace kelvora::localdb {
+
+bool loadSqlite()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (const auto api = moduleFunction<sqlitemodule::Api>(sqlitemodule::kModule, sqlitemodule::kApi))
+            sqlite3_api = api();
+    });
+    return sqlite3_api != nullptr;
+}
 
 namespace {
 
@@ -109,6 +125,8 @@ Row Statement::row() const
 
 Connection::Connection(const QString& path)
 {
+    if (!loadSqlite())
+        throw SqliteError("Cannot open " + path.toStdString() + ": the SQLite module could not be loaded", SQLITE_ERROR);
     const QByteArray p = path.toUtf8();
     const int rc = sqlite3_open_v2(p.constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

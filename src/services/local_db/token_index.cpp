@@ -1,6 +1,6 @@
 #include "services/local_db/token_index.h"
 
-#include <sqlite3.h>
+#include "services/local_db/sqlite_api.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,0 +1,51 @@
+// The SQLite library itself: here its names are its functions, not the entries of the table.
+#define SQLITE_CORE 1
+#include "modules/sqlite/sqlite_module.h"
+
+#include <QtGlobal>
+
+namespace {
+
+sqlite3_api_routines makeApi()
+{
+    sqlite3_api_routines api{};
+    api.bind_blob = sqlite3_bind_blob;
+    api.bind_double = sqlite3_bind_double;
+    api.bind_int = sqlite3_bind_int;
+    api.bind_int64 = sqlite3_bind_int64;
+    api.bind_null = sqlite3_bind_null;
+    api.bind_text = sqlite3_bind_text;
+    api.busy_timeout = sqlite3_busy_timeout;
+    api.changes = sqlite3_changes;
+    api.clear_bindings = sqlite3_clear_bindings;
+    api.close_v2 = sqlite3_close_v2;
+    api.column_blob = sqlite3_column_blob;
+    api.column_bytes = sqlite3_column_bytes;
+    api.column_count = sqlite3_column_count;
+    api.column_double = sqlite3_column_double;
+    api.column_int64 = sqlite3_column_int64;
+    api.column_name = sqlite3_column_name;
+    api.column_text = sqlite3_column_text;
+    api.column_type = sqlite3_column_type;
+    api.errmsg = sqlite3_errmsg;
+    api.errstr = sqlite3_errstr;
+    api.exec = sqlite3_exec;
+    api.extended_result_codes = sqlite3_extended_result_codes;
+    api.finalize = sqlite3_finalize;
+    api.free = sqlite3_free;
+    api.open_v2 = sqlite3_open_v2;
+    api.prepare_v2 = sqlite3_prepare_v2;
+    api.prepare_v3 = sqlite3_prepare_v3;
+    api.reset = sqlite3_reset;
+    api.sql = sqlite3_sql;
+    api.step = sqlite3_step;
+    return api;
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const sqlite3_api_routines* kelvoraSqliteApi()
+{
+    static const sqlite3_api_routines api = makeApi();
+    return &api;
+}
