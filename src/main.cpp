@@ -17,8 +17,9 @@ int main(int argc, char* argv[])
     kelvora::Clock::readTimeZoneOnce();
     // Fontconfig's set-up runs beside the application's own until the first text needs it.
     kelvora::startFontConfigWarmUp();
-    // So does decoding the logo the first window shows.
-    kelvora::startAppLogoDecode();
+    // So does decoding the logo the first window shows, and scaling it to the sign-in screen's two sizes
+    // (its title bar's and its brand panel's).
+    kelvora::startAppLogoDecode({18, 56});
     QApplication app(argc, argv);
     return kelvora::runClient(app, args);
 }

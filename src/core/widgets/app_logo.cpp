@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <future>
+#include <utility>
+#include <vector>
 
 namespace kelvora {
 namespace {
@@ -45,17 +47,14 @@ const QImage& appLogoImage()
     return logo;
 }
 
-QPixmap appLogo(int size)
-{
-    const QImage& logo = appLogoImage();
-    if (logo.isNull())
-        return {};
-    // Scaled as an image, then made a pixmap: the same pixels as scaling a pixmap of the whole logo,
-    // without first converting all of it.
-    return QPixmap::fromImage(logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
 namespace {
+
+// Scaled as an image, then made a pixmap: the same pixels as scaling a pixmap of the whole logo, without
+// first converting all of it.
+QImage scaledLogo(const QImage& logo, int size)
+{
+    return logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
 
 // A future of std::async waits for its thread when it goes, so a program that leaves early still ends
 // cleanly.
@@ -65,12 +64,42 @@ std::future<void>& earlyDecode()
     return job;
 }
 
+// The sizes scaled on the decoding thread, and their images: written there before its future is ready,
+// read only after it is.
+std::vector<std::pair<int, QImage>>& scaledEarly()
+{
+    static std::vector<std::pair<int, QImage>> images;
+    return images;
+}
+
 } // namespace
 
-void startAppLogoDecode()
+QPixmap appLogo(int size)
 {
-    if (!earlyDecode().valid())
-        earlyDecode() = std::async(std::launch::async, [] { appLogoImage(); });
+    if (earlyDecode().valid()) {
+        earlyDecode().wait();
+        for (const auto& [early, image] : scaledEarly())
+            if (early == size && !image.isNull())
+                return QPixmap::fromImage(image);
+    }
+    const QImage& logo = appLogoImage();
+    if (logo.isNull())
+        return {};
+    return QPixmap::fromImage(scaledLogo(logo, size));
+}
+
+void startAppLogoDecode(std::initializer_list<int> sizes)
+{
+    if (earlyDecode().valid())
+        return;
+    for (const int size : sizes)
+        scaledEarly().emplace_back(size, QImage());
+    earlyDecode() = std::async(std::launch::async, [] {
+        const QImage& logo = appLogoImage();
+        if (!logo.isNull())
+            for (auto& [size, image] : scaledEarly())
+                image = scaledLogo(logo, size);
+    });
 }
 
 } // namespace kelvora

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <initializer_list>
+
 namespace kelvora {
 
 QPixmap appLogo(int size);
@@ -17,7 +19,9 @@ const QImage& appLogoImage();
 
 // Decodes the logo on a thread of its own, for a program that shows it on its first window: called
 // first thing in main, the decoding runs beside the application's own set-up, and the first
-// appLogoImage() takes the result (waiting for it if it is not ready yet).
-void startAppLogoDecode();
+// appLogoImage() takes the result (waiting for it if it is not ready yet). The logo is scaled there to
+// each of `sizes` too (those the first window shows), and appLogo gives those as they are; any other
+// size is scaled when asked for.
+void startAppLogoDecode(std::initializer_list<int> sizes = {});
 
 } // namespace kelvora

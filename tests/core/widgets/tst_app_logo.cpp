@@ -1,5 +1,6 @@
 // The logo decoded by libpng is the image Qt's own reader gives, at every size the screens show it. It is
-// decoded here as the program decodes it, on a thread of its own started before anything asks for it.
+// decoded here as the program decodes it, on a thread of its own started before anything asks for it and
+// scaled there to the sign-in screen's two sizes; the other sizes are scaled when asked for.
 
 #include "core/widgets/app_logo.h"
 
@@ -11,7 +12,7 @@ class AppLogoTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { startAppLogoDecode(); }
+    void initTestCase() { startAppLogoDecode({18, 56}); }
 
     void sameAsQtsReader_data()
     {
