@@ -1,5 +1,6 @@
 #include "screens/auth/auth_screen.h"
 
+#include "core/background_jobs.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_logo.h"
 #include "features/updates/providers/velopack_update_provider.h"
@@ -7,6 +8,7 @@
 #include "core/theme/app_typography.h"
 #include "providers/auth_provider.h"
 #include "widgets/icons/auth_icons.h"
+#include "widgets/icons/line_icon.h"
 #include "screens/auth/brand_panel.h"
 #include "screens/auth/card_shadow.h"
 #include "screens/auth/forgot_password_form.h"
@@ -24,6 +26,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 #include <utility>
@@ -235,6 +238,10 @@ AuthScreen::AuthScreen(ProviderContainer& container, QWidget* parent) : QWidget(
     cardRowOuter->addStretch(1);
     outer->addLayout(cardRowOuter);
     outer->addStretch(1);
+
+    // The card's shadow is drawn beside the rest of the screen's making instead of in its first paint.
+    if (const qreal ratio = screenPixelRatio(); ratio == int(ratio))
+        m_shadowMade = QtConcurrent::run(&backgroundPool(), [ratio] { return cardShadowPieces(kCardRadius, ratio); });
 }
 
 void AuthScreen::showEvent(QShowEvent* event)
@@ -291,6 +298,9 @@ void AuthScreen::paintEvent(QPaintEvent*)
     glow.setColorAt(1, QColor(0x0D, 0x94, 0x88, 0));
     p.setBrush(glow);
     p.drawEllipse(card.center(), card.width() * 0.75, card.height() * 0.9);
+    if (m_shadow.isNull() && m_shadowMade.isValid())
+        m_shadow = m_shadowMade.result();
+    m_shadowMade = {};
     drawCardShadow(p, card.toRect(), kCardRadius, ratio, m_shadow);
     p.setClipRect(area);
     QPainterPath shape;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -71,6 +72,7 @@ private:
     AuthPager* m_pager = nullptr;
     QPixmap m_dotTile;
     QImage m_shadow; // the shadow round a small card, laid out in pieces round the real one
+    QFuture<QImage> m_shadowMade; // m_shadow, drawn on the background pool while the screen is built
 };
 
 } // namespace kelvora

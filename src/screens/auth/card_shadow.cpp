@@ -9,6 +9,21 @@ namespace kelvora {
 namespace {
 
 constexpr int kShadowLayers = 12;
+// How far the shadow reaches past the card (12 pixels, 8 more below).
+constexpr int kReach = kShadowLayers + 8;
+
+// How far in the shadow's corners reach.
+int cornerReach(int radius)
+{
+    return radius + kShadowLayers + 8;
+}
+
+// The small picture's size (in pixels at ratio 1): a card of the same corners with the reach round it.
+QSize piecesSize(int radius)
+{
+    const int side = 2 * cornerReach(radius) + 1 + 2 * kReach;
+    return {side, side};
+}
 
 } // namespace
 
@@ -22,24 +37,15 @@ void drawShadowLayers(QPainter& p, const QRectF& card, int radius)
 
 void drawCardShadow(QPainter& p, const QRect& card, int radius, qreal ratio, QImage& pieces)
 {
-    // How far the shadow reaches past the card (12 pixels, 8 more below), and how far in its corners reach.
-    constexpr int kReach = kShadowLayers + 8;
-    const int corner = radius + kShadowLayers + 8;
+    const int corner = cornerReach(radius);
     const int scale = int(ratio);
     if (scale != ratio || card.width() <= 2 * corner || card.height() <= 2 * corner) {
         drawShadowLayers(p, card, radius);
         return;
     }
-    const QRect small(kReach, kReach, 2 * corner + 1, 2 * corner + 1);
-    const QSize size(small.width() + 2 * kReach, small.height() + 2 * kReach);
-    if (pieces.isNull() || pieces.devicePixelRatio() != ratio || pieces.size() != size * scale) {
-        pieces = QImage(size * scale, QImage::Format_ARGB32_Premultiplied);
-        pieces.setDevicePixelRatio(ratio);
-        pieces.fill(Qt::transparent);
-        QPainter painter(&pieces);
-        painter.setRenderHint(QPainter::Antialiasing);
-        drawShadowLayers(painter, small, radius);
-    }
+    const QSize size = piecesSize(radius);
+    if (pieces.isNull() || pieces.devicePixelRatio() != ratio || pieces.size() != size * scale)
+        pieces = cardShadowPieces(radius, ratio);
     // Columns and rows of the small picture: before the line, the line, after it; and where they go. A
     // side shows only outside the card, which covers everything inside its edge but the round corners:
     // across a side only the reach past the card is laid, not the part the card paints over.
@@ -69,6 +75,21 @@ void drawCardShadow(QPainter& p, const QRect& card, int radius, qreal ratio, QIm
             p.drawImage(QRect(across.to, down.to, across.extent, down.extent), pieces, source);
         }
     }
+}
+
+QImage cardShadowPieces(int radius, qreal ratio)
+{
+    const int corner = cornerReach(radius);
+    const QRect small(kReach, kReach, 2 * corner + 1, 2 * corner + 1);
+    QImage pieces(piecesSize(radius) * int(ratio), QImage::Format_ARGB32_Premultiplied);
+    pieces.setDevicePixelRatio(ratio);
+    pieces.fill(Qt::transparent);
+    {
+        QPainter painter(&pieces);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawShadowLayers(painter, small, radius);
+    }
+    return pieces;
 }
 
 } // namespace kelvora

@@ -21,4 +21,8 @@ void drawShadowLayers(QPainter& p, const QRectF& card, int radius);
 // place, and the rectangles are drawn as they are. `pieces` keeps the small picture between paints.
 void drawCardShadow(QPainter& p, const QRect& card, int radius, qreal ratio, QImage& pieces);
 
+// The small picture drawCardShadow lays out in pieces, for corners of `radius` at a whole pixel ratio
+// `ratio`. Drawn on any thread, so that a screen can have it made while it is being built.
+QImage cardShadowPieces(int radius, qreal ratio);
+
 } // namespace kelvora
