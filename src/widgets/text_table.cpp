@@ -30,7 +30,10 @@ public:
         const TableCell cell = cellOf(index);
         painter->save();
         const QRect r = option.rect;
-        painter->fillRect(r, option.state & QStyle::State_Selected ? AppColors::highlight : AppColors::white);
+        const QColor ground = (option.state & QStyle::State_Selected) ? AppColors::highlight
+                              : cell.background.isValid()             ? cell.background
+                                                                      : AppColors::white;
+        painter->fillRect(r, ground);
         painter->setPen(AppColors::border);
         painter->drawLine(r.bottomLeft(), r.bottomRight());
         painter->setRenderHint(QPainter::Antialiasing);
@@ -168,6 +171,8 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const
         return c.toolTip.isEmpty() ? QVariant() : QVariant(c.toolTip);
     case Qt::ForegroundRole:
         return c.colour.isValid() && !c.chip ? QVariant(c.colour) : QVariant();
+    case Qt::BackgroundRole:
+        return c.background.isValid() ? QVariant(c.background) : QVariant();
     case Qt::FontRole:
         if (c.bold) {
             QFont font;

@@ -2,8 +2,10 @@
 
 // A table of texts: one model of rows of cells and a view that paints them (never a widget per row).
 // A cell is plain text, bold or coloured text, a chip (the text in a rounded tag of its colour), or a
-// row of action buttons painted in the cell. A click on an action, or Enter on a row (its first
-// action), reports the row's index and the action's position.
+// row of action buttons painted in the cell, on the table's white or a background of its own (a
+// totals row shaded apart from the lines: `shadeRow`); a selected row shows the selection colour
+// whatever its background. A click on an action, or Enter on a row (its first action), reports the
+// row's index and the action's position.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -24,6 +26,7 @@ struct TableCell {
     QString toolTip;
     QString detail;      // a second line in small grey under the text (plain cells)
     bool alignRight = false;
+    QColor background;   // invalid: the table's white
 
     static TableCell plain(QString text) { return make(std::move(text), {}, false, false); }
     static TableCell strong(QString text) { return make(std::move(text), {}, true, false); }
@@ -49,6 +52,14 @@ private:
     }
 };
 using TableRow = std::vector<TableCell>;
+
+// Gives every cell of `row` the background `colour` (a totals row set apart from the lines).
+inline TableRow shadeRow(TableRow row, const QColor& colour)
+{
+    for (TableCell& cell : row)
+        cell.background = colour;
+    return row;
+}
 
 class TextTableModel : public QAbstractTableModel {
     Q_OBJECT

@@ -271,6 +271,12 @@ private Q_SLOTS:
         const int last = trial->model()->rowCount() - 1;
         QCOMPARE(trial->model()->cell(last, 1).text, QStringLiteral("TOTAL"));
         QCOMPARE(trial->model()->cell(last, 3).text, trial->model()->cell(last, 4).text);
+        // The total row is shaded across, light goldenrod; the lines are not.
+        for (int c = 0; c < trial->model()->columnCount(); ++c) {
+            QCOMPARE(trial->model()->cell(last, c).background, QColor(0xFA, 0xFA, 0xD2));
+            for (int r = 0; r < last; ++r)
+                QVERIFY(!trial->model()->cell(r, c).background.isValid());
+        }
 
         QTest::mouseClick(trial->exportButton(), Qt::LeftButton);
         QCOMPARE(lastSnack(), QStringLiteral("Excel export is not available yet"));

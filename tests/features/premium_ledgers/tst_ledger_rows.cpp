@@ -32,7 +32,8 @@ ApiClient::Options nowhere()
     return options;
 }
 
-// A cell as one text: "text", then " *" when bold, " [chip]", " #colour", " / grey line", " >" when right-aligned.
+// A cell as one text: "text", then " *" when bold, " [chip]", " #colour", " / grey line", " >" when right-aligned,
+// " on #background" when shaded.
 QString described(const TableCell& c)
 {
     QString out = c.text;
@@ -46,6 +47,8 @@ QString described(const TableCell& c)
         out += QStringLiteral(" / ") + c.detail;
     if (c.alignRight)
         out += QStringLiteral(" >");
+    if (c.background.isValid())
+        out += QStringLiteral(" on ") + c.background.name();
     return out;
 }
 
@@ -174,7 +177,9 @@ private Q_SLOTS:
         QCOMPARE(shownRows(*page.table()), rows);
         // The totals add the amounts before they are rounded: 100 + 250.4 + 49.7 is ₹400.
         QCOMPARE(shownRows(*page.totals()),
-                 (QList<QStringList>{{"TOTAL * #c2410c", "", "", "", "", "", "", "", "₹350 *", "₹300 *", "₹150 * #10b981", ""}}));
+                 (QList<QStringList>{{"TOTAL * #c2410c on #fff7ed", " on #fff7ed", " on #fff7ed", " on #fff7ed", " on #fff7ed",
+                                      " on #fff7ed", " on #fff7ed", " on #fff7ed", "₹350 * on #fff7ed", "₹300 * on #fff7ed",
+                                      "₹150 * #10b981 on #fff7ed", " on #fff7ed"}}));
 
         // Status ascending puts the low rows first; sales value ascending the smaller first.
         page.sortBy(11);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace kelvora;
@@ -111,6 +112,14 @@ private Q_SLOTS:
         QCOMPARE(page->table()->rowCount(), 2);
         QCOMPARE(page->cardValues().size(), 4);
         QCOMPARE(page->totals()->cell(0, 0).text, QStringLiteral("TOTAL"));
+        // The totals stand under their columns, also with the table scrolled sideways.
+        QHeaderView* rowsHeader = page->tableView()->horizontalHeader();
+        QHeaderView* totalsHeader = page->findChild<TextTableView*>(QStringLiteral("ledgerTotals"))->horizontalHeader();
+        for (int scrolled : {0, 1}) {
+            page->tableView()->horizontalScrollBar()->setValue(scrolled * page->tableView()->horizontalScrollBar()->maximum());
+            for (int c = 0; c < rowsHeader->count() - 1; ++c)
+                QCOMPARE(totalsHeader->sectionViewportPosition(c), rowsHeader->sectionViewportPosition(c));
+        }
         const QString reply = column(*page->table(), 2).join(',');
         QCOMPARE(page->sortColumn(), 0);
         QVERIFY(!page->sortAscending());

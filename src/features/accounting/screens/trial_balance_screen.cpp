@@ -21,6 +21,11 @@
 #include <QVBoxLayout>
 
 namespace kelvora {
+namespace {
+
+const QColor kTotalShade(0xFA, 0xFA, 0xD2); // light goldenrod: the total row apart from the lines
+
+} // namespace
 
 TrialBalanceScreen::TrialBalanceScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_end(Clock::now())
@@ -118,8 +123,9 @@ void TrialBalanceScreen::showState(const AccountingState& state)
         rows.push_back({TableCell::plain(line.code), TableCell::plain(line.accountName),
                         TableCell::plain(line.accountGroup), TableCell::plain(formatRupeesWhole(line.debitBalance)),
                         TableCell::plain(formatRupeesWhole(line.creditBalance))});
-    rows.push_back({TableCell::plain({}), TableCell::strong(QStringLiteral("TOTAL")), TableCell::plain({}),
-                    TableCell::strong(formatRupeesWhole(totals.debit)), TableCell::strong(formatRupeesWhole(totals.credit))});
+    rows.push_back(shadeRow({TableCell::plain({}), TableCell::strong(QStringLiteral("TOTAL")), TableCell::plain({}),
+                             TableCell::strong(formatRupeesWhole(totals.debit)), TableCell::strong(formatRupeesWhole(totals.credit))},
+                            kTotalShade));
     m_model->setRows(std::move(rows));
 }
 

@@ -13,6 +13,7 @@ namespace {
 const QColor kBlue(0x25, 0x63, 0xEB);
 const QColor kPurple(0x8B, 0x5C, 0xF6);
 const QColor kDeepOrange(0xC2, 0x41, 0x0C);
+const QColor kTotalsShade(0xFF, 0xF7, 0xED); // light orange
 const ApiPath kLedgers("/api/v1/ledgers");
 
 TableCell accent(QString text)
@@ -200,7 +201,7 @@ LedgerScreenFrame::Shown supplierSummary(const LedgerState& state)
     totals[9] = TableCell::strong(ledgerMoney(stock));
     totals[10] = TableCell::coloured(ledgerMoney(sales), AppColors::success);
     totals[10].bold = true;
-    s.totals = std::move(totals);
+    s.totals = shadeRow(std::move(totals), kTotalsShade);
     return s;
 }
 

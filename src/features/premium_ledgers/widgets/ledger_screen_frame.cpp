@@ -178,7 +178,6 @@ LedgerScreenFrame::LedgerScreenFrame(ProviderContainer& container, Texts texts, 
     m_totalsView->setFixedHeight(kTotalsHeight);
     m_totalsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_totalsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_totalsView->setStyleSheet(QStringLiteral("QTableView { background: #FFF7ED; }"));
     m_totalsView->hide();
     inner->addWidget(m_totalsView);
     contentColumn->addLayout(inner, 1);
@@ -191,6 +190,11 @@ LedgerScreenFrame::LedgerScreenFrame(ProviderContainer& container, Texts texts, 
     QHeaderView* totalsHeader = m_totalsView->horizontalHeader();
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, totalsHeader,
             [totalsHeader](int section, int, int size) { totalsHeader->resizeSection(section, size); });
+    // The widths the table starts with, set before it was followed; the last column takes the rest of
+    // the row, as the table's does.
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        totalsHeader->resizeSection(c, m_view->horizontalHeader()->sectionSize(c));
+    totalsHeader->setStretchLastSection(true);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_totalsView->horizontalScrollBar(), &QScrollBar::setValue);
     connect(m_periodBox, &QComboBox::activated, this,
             [this](int index) { choosePeriod(PeriodChoice(m_periodBox->itemData(index).toInt())); });

@@ -1,0 +1,84 @@
+// The shared text table's cell backgrounds: a shaded row keeps its shade through the model whether its
+// rows are given, made when asked for or shown in another order, and the view paints it, except where
+// the row is selected, which shows the selection colour as every other row does.
+
+#include "core/theme/app_colors.h"
+#include "support/shown.h"
+#include "widgets/text_table.h"
+
+#include <QTest>
+
+using namespace kelvora;
+
+namespace {
+
+const QColor kShade(0xFA, 0xFA, 0xD2);
+
+std::vector<TableRow> rowsWithTotals()
+{
+    return {{TableCell::plain(QStringLiteral("b")), TableCell::plain(QStringLiteral("2"))},
+            {TableCell::plain(QStringLiteral("a")), TableCell::plain(QStringLiteral("1"))},
+            shadeRow({TableCell::strong(QStringLiteral("TOTAL")), TableCell::strong(QStringLiteral("3"))}, kShade)};
+}
+
+// The background each shown row's cells carry, as the delegate reads them ("-" for none); one text a row.
+QStringList grounds(const TextTableModel& model)
+{
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QString row = model.cell(r, 0).text + QLatin1Char(':');
+        for (int c = 0; c < model.columnCount(); ++c) {
+            const QColor ground = model.index(r, c).data(TextTableModel::cellRole).value<TableCell>().background;
+            row += QLatin1Char(' ') + (ground.isValid() ? ground.name() : QStringLiteral("-"));
+            if (model.index(r, c).data(Qt::BackgroundRole).value<QColor>() != ground)
+                row += QStringLiteral("(role differs)");
+        }
+        out << row;
+    }
+    return out;
+}
+
+} // namespace
+
+class TextTableTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shadeStaysWithItsRow()
+    {
+        TextTableModel model({QStringLiteral("Name"), QStringLiteral("Amount")});
+        const QStringList given{"b: - -", "a: - -", "TOTAL: #fafad2 #fafad2"};
+        model.setRows(rowsWithTotals());
+        QCOMPARE(grounds(model), given);
+        model.setOrder({2, 1, 0});
+        QCOMPARE(grounds(model), (QStringList{"TOTAL: #fafad2 #fafad2", "a: - -", "b: - -"}));
+        const std::vector<TableRow> made = rowsWithTotals();
+        model.setRowMaker(3, [made](int row) { return made[size_t(row)]; });
+        QCOMPARE(grounds(model), given);
+    }
+
+    void selectionShowsOverTheShade()
+    {
+        TextTableModel model({QStringLiteral("Name"), QStringLiteral("Amount")});
+        model.setRows(rowsWithTotals());
+        TextTableView view;
+        view.setModel(&model);
+        view.resize(400, 300);
+        QVERIFY(testing::showActive(view));
+        // A point of the cell's padding, left of its text.
+        const auto painted = [&](int row) {
+            const QRect cell = view.visualRect(model.index(row, 1));
+            return view.viewport()->grab().toImage().pixelColor(cell.left() + 3, cell.center().y());
+        };
+        QCOMPARE(painted(0), AppColors::white);
+        QCOMPARE(painted(2), kShade);
+        view.selectRow(2);
+        QCOMPARE(painted(2), AppColors::highlight);
+        view.selectRow(0);
+        QCOMPARE(painted(0), AppColors::highlight);
+        QCOMPARE(painted(2), kShade);
+    }
+};
+
+QTEST_MAIN(TextTableTest)
+#include "tst_text_table.moc"
