@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -243,6 +244,20 @@ void TextTableView::chooseAction(const QModelIndex& index, int action)
     const TableCell cell = cellOf(index);
     if (action >= 0 && action < cell.actions.size())
         Q_EMIT actionChosen(index, action);
+}
+
+void TextTableView::setEndSpace(int pixels)
+{
+    m_endSpace = std::max(pixels, 0);
+    updateGeometries();
+}
+
+void TextTableView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // Rows scroll by the pixel: the room is more of the same scroll, painted as the empty table.
+    if (m_endSpace > 0)
+        verticalScrollBar()->setMaximum(std::max(0, verticalHeader()->length() + m_endSpace - viewport()->height()));
 }
 
 void TextTableView::mouseReleaseEvent(QMouseEvent* event)

@@ -121,6 +121,9 @@ public:
     static std::vector<QRect> actionRects(const QRect& cell, const QFont& font, const QStringList& actions);
     // Chooses the action as a click would (for the keyboard and for tests).
     void chooseAction(const QModelIndex& index, int action);
+    // Room after the last row, so that it can be scrolled out from under a button floating over the
+    // table's lower corner (FloatingButton::clearance()); 0, the default, ends the scroll at the last row.
+    void setEndSpace(int pixels);
 
 Q_SIGNALS:
     // `index` is of the view's model (a proxy's, when the view shows one).
@@ -130,6 +133,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    int m_endSpace = 0;
 };
 
 } // namespace kelvora

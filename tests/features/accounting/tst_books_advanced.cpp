@@ -129,6 +129,8 @@ private Q_SLOTS:
         QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Content);
         QCOMPARE(budgets->cards().size(), 2);
         QVERIFY(budgets->emptyText()->isHidden());
+        QVERIFY(budgets->newBudgetButton()->isVisible());
+        saveGrab(window.get(), "budgets");
 
         const int asked = f->server.requestCount(kAdvanced + "/budgets", "GET");
         QTest::mouseClick(budgets->cards().first(), Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include "core/widgets/app_notification.h"
 #include "features/accounting/services/accounting_service_provider.h"
 #include "features/accounting/widgets/books_card.h"
+#include "widgets/floating_button.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/text_table.h"
@@ -188,15 +189,10 @@ BudgetScreen::BudgetScreen(ProviderContainer& container, QWidget* parent) : QWid
     m_body->setContent(m_views);
     column->addWidget(m_body, 1);
 
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    m_new = new QPushButton(shellIcon(QStringLiteral("add"), Qt::white), QStringLiteral("New Budget"), this);
+    // Over the cards, which end with room enough to scroll the last ones out from under it.
+    m_new = new FloatingButton(QStringLiteral("add"), QStringLiteral("New Budget"), this);
     m_new->setObjectName(QStringLiteral("newBudget"));
-    m_new->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 10px 18px;"
-                                        " border-radius: 18px; font-weight: 600; }")
-                             .arg(AppColors::primary.name()));
-    actions->addWidget(m_new);
-    column->addLayout(actions);
+    m_gridLayout->setContentsMargins(0, 0, 0, m_new->clearance());
 
     connect(m_back, &QPushButton::clicked, this, &BudgetScreen::showList);
     connect(m_new, &QPushButton::clicked, this, &BudgetScreen::showCreateDialog);

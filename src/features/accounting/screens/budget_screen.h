@@ -7,6 +7,7 @@
 // cannot be created from here yet: the "New Budget" form says so.
 
 #include "features/accounting/models/advanced_records.h"
+#include "widgets/floating_button.h"
 
 #include <QCoro/QCoroTask>
 
@@ -45,7 +46,7 @@ public:
     LoadStateStack* body() const { return m_body; }
     QLabel* title() const { return m_title; }
     QPushButton* backButton() const { return m_back; }
-    QPushButton* newBudgetButton() const { return m_new; }
+    FloatingButton* newBudgetButton() const { return m_new; }
     // The budgets' cards in list order; the empty list's text.
     QList<QWidget*> cards() const;
     QLabel* emptyText() const { return m_empty; }
@@ -68,7 +69,7 @@ private:
     ProviderContainer& m_container;
     QLabel* m_title = nullptr;
     QPushButton* m_back = nullptr;
-    QPushButton* m_new = nullptr;
+    FloatingButton* m_new = nullptr;
     LoadStateStack* m_body = nullptr;
     QStackedWidget* m_views = nullptr;
     QWidget* m_cardsArea = nullptr;

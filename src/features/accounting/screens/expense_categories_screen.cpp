@@ -8,7 +8,7 @@
 #include "features/accounting/services/accounting_service.h"
 #include "features/accounting/widgets/account_autocomplete.h"
 #include "features/accounting/widgets/screen_parts.h"
-#include "widgets/icons/shell_icons.h"
+#include "widgets/floating_button.h"
 #include "widgets/key_catcher.h"
 #include "widgets/text_table.h"
 
@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelvora {
@@ -117,15 +116,10 @@ ExpenseCategoriesScreen::ExpenseCategoriesScreen(ProviderContainer& container, Q
     m_body->addWidget(card);
     column->addWidget(m_body, 1);
 
-    m_add = new QToolButton(this);
+    m_add = FloatingButton::round(QStringLiteral("add"), QStringLiteral("New Category (Alt+A)"), this);
     m_add->setObjectName(QStringLiteral("newCategory"));
-    m_add->setIcon(shellIcon(QStringLiteral("add"), Qt::white));
-    m_add->setIconSize(QSize(24, 24));
-    m_add->setFixedSize(56, 56);
-    m_add->setToolTip(QStringLiteral("New Category (Alt+A)"));
-    m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(AppColors::primary.name()));
-    m_add->raise();
-    connect(m_add, &QToolButton::clicked, this, [this] { showCreateDialog(); });
+    m_table->setEndSpace(m_add->clearance());
+    connect(m_add, &QPushButton::clicked, this, [this] { showCreateDialog(); });
     catchKeys(this, [this](const QKeyEvent& key, QWidget*, bool act) {
         if (!isChord(key, Qt::AltModifier, Qt::Key_A))
             return false;
@@ -176,18 +170,6 @@ NewExpenseCategoryDialog* ExpenseCategoriesScreen::showCreateDialog()
     connect(dialog, &QDialog::finished, this, [this] { loadData(); });
     dialog->open();
     return dialog;
-}
-
-void ExpenseCategoriesScreen::placeAddButton()
-{
-    m_add->move(width() - m_add->width() - 32, height() - m_add->height() - 32);
-    m_add->raise();
-}
-
-void ExpenseCategoriesScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
 }
 
 } // namespace kelvora

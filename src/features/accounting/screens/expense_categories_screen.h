@@ -6,6 +6,7 @@
 // closes, whichever way; a failed load keeps the list shown before.
 
 #include "core/json_readers.h"
+#include "widgets/floating_button.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -16,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 
 namespace kelvora {
 
@@ -60,24 +60,19 @@ public:
 
     TextTableView* table() const { return m_table; }
     TextTableModel* model() const { return m_model; }
-    QToolButton* addButton() const { return m_add; }
+    FloatingButton* addButton() const { return m_add; }
     bool isLoading() const;
 
     // Opens "New Category"; the list loads again when it closes.
     NewExpenseCategoryDialog* showCreateDialog();
     void loadData();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void placeAddButton();
-
     ProviderContainer& m_container;
     QStackedWidget* m_body = nullptr;
     TextTableModel* m_model = nullptr;
     TextTableView* m_table = nullptr;
-    QToolButton* m_add = nullptr;
+    FloatingButton* m_add = nullptr;
     quint64 m_load = 0;
 };
 

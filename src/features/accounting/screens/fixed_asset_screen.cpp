@@ -7,7 +7,7 @@
 #include "core/widgets/app_notification.h"
 #include "features/accounting/services/accounting_service_provider.h"
 #include "features/accounting/widgets/books_card.h"
-#include "widgets/icons/shell_icons.h"
+#include "widgets/floating_button.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/text_table.h"
 
@@ -135,15 +135,9 @@ FixedAssetScreen::FixedAssetScreen(ProviderContainer& container, QWidget* parent
     m_body->setContent(card);
     m_body->setRetry([this] { load(); });
     column->addWidget(m_body, 1);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    m_add = new QPushButton(shellIcon(QStringLiteral("add"), Qt::white), QStringLiteral("Add Asset"), this);
+    m_add = new FloatingButton(QStringLiteral("add"), QStringLiteral("Add Asset"), this);
     m_add->setObjectName(QStringLiteral("addAsset"));
-    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 10px 18px;"
-                                        " border-radius: 18px; font-weight: 600; }")
-                             .arg(AppColors::primary.name()));
-    actions->addWidget(m_add);
-    column->addLayout(actions);
+    m_view->setEndSpace(m_add->clearance());
     connect(m_add, &QPushButton::clicked, this, [this] { showAddDialog(); });
     connect(m_view, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int) {
         if (index.column() == actionsColumn)

@@ -6,6 +6,7 @@
 // A "Depreciate" whose request is on its way takes no second click for that asset.
 
 #include "features/accounting/models/advanced_records.h"
+#include "widgets/floating_button.h"
 
 #include <QCoro/QCoroTask>
 
@@ -55,7 +56,7 @@ public:
     LoadStateStack* body() const { return m_body; }
     TextTableModel* table() const { return m_rows; }
     TextTableView* tableView() const { return m_view; }
-    QPushButton* addButton() const { return m_add; }
+    FloatingButton* addButton() const { return m_add; }
     const std::vector<FixedAsset>& assets() const { return m_assets; }
 
     void depreciate(int row);
@@ -70,7 +71,7 @@ private:
     LoadStateStack* m_body = nullptr;
     TextTableModel* m_rows = nullptr;
     TextTableView* m_view = nullptr;
-    QPushButton* m_add = nullptr;
+    FloatingButton* m_add = nullptr;
     std::vector<FixedAsset> m_assets;
     QSet<QString> m_depreciating;
     int m_generation = 0;
