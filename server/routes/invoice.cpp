@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace kelvora::server {
 
@@ -355,18 +356,22 @@ void registerInvoiceRoutes(ServerContext& ctx)
 }
 
 // The demo store's sales: 120 invoices over the last five weeks, paid, on credit, estimates, wholesale,
-// returned (some fully) and e-invoiced (some cancelled), each with one to three lines.
+// returned (some fully) and e-invoiced (some cancelled), each with one to three lines. They sell the
+// medicines of the demo bills (purchase.cpp), by the same names, below their printed MRP and above the
+// bills' unit cost, so the profit and loss finds each line's cost of goods.
 void addDemoInvoices(ServerContext& ctx, const QString& tenant)
 {
     struct Line {
         const char* name;
-        double price;
+        double price; // before GST
         double gst;
+        const char* unit;
     };
-    static const Line lines[] = {{"Paracetamol 500mg Tablet", 2.5, 12},  {"Amoxicillin 250mg Capsule", 8.75, 12},
-                                 {"Cetirizine 10mg Tablet", 1.8, 12},    {"ORS Sachet", 21.0, 5},
-                                 {"Cough Syrup 100ml", 95.0, 18},        {"Vitamin D3 60K Capsule", 32.0, 12},
-                                 {"Insulin Glargine 100IU Vial", 640.0, 5}};
+    static const Line lines[] = {{"Dolo 650 Tablet", 28.0, 12, "Strip"},
+                                 {"Pan 40 Tablet", 132.0, 12, "Strip"},
+                                 {"Azithral 500 Tablet", 104.0, 12, "Strip"},
+                                 {"Benadryl Cough Syrup", 125.0, 12, "Bottle"}};
+    constexpr int kinds = int(std::size(lines));
     static const char* customers[] = {"Asha Verma", "Kiran Rao", "Meena Iyer", "Suresh Patil", "Farah Khan"};
     const QDateTime now = QDateTime::currentDateTime();
     ctx.store.transaction([&] {
@@ -380,10 +385,11 @@ void addDemoInvoices(ServerContext& ctx, const QString& tenant)
                          {"offlineId", toStd(QStringLiteral("demo-%1").arg(i))}};
             json items = json::array();
             for (int l = 0; l <= i % 3; ++l) {
-                const Line& line = lines[(i + l * 3) % 7];
-                items.push_back({{"medicineId", toStd(QStringLiteral("demo-line-%1").arg((i + l * 3) % 7))},
+                const int which = (i + l * 3) % kinds; // a sale's lines are of different medicines
+                const Line& line = lines[which];
+                items.push_back({{"medicineId", toStd(QStringLiteral("demo-line-%1").arg(which))},
                                  {"medicineName", line.name}, {"quantity", 1 + (i + l) % 4}, {"unitPrice", line.price},
-                                 {"gstPercent", line.gst}, {"saleUnit", "Strip"}});
+                                 {"gstPercent", line.gst}, {"saleUnit", line.unit}});
             }
             invoice["items"] = std::move(items);
             if (kind == 1)

@@ -409,7 +409,8 @@ void registerPurchaseRoutes(ServerContext& ctx)
 }
 
 // Three purchases of the demo pharmacy from its demo suppliers: one paid, one overdue, one open and
-// partly paid. Their stock is already in the demo inventory, so they record none.
+// partly paid. Their stock is already in the demo inventory, so they record none. The demo sales
+// (invoice.cpp) sell these medicines by these names, which is how the profit and loss finds their cost.
 void seedPurchaseDemo(ServerContext& ctx)
 {
     const QString tenant = QStringLiteral("greenlife");
