@@ -6,9 +6,10 @@
 namespace kelvora {
 
 // The parts of the client that need a large library of their own (sound, the credential store, the
-// print spooler) are shared modules beside the executable, loaded the first time they are used, so
-// that starting the client and showing its first window never waits for those libraries. Large data
-// the first window does not need (the documents' fonts) is shipped beside them the same way.
+// print spooler, PDF pages, the network) are shared modules beside the executable, loaded the first
+// time they are used, so that starting the client and showing its first window never waits for those
+// libraries. Large data the first window does not need (the documents' fonts) is shipped beside them
+// the same way.
 //
 // The address of the function `symbol` in the module `module` (for "kelvora_sound", the file
 // libkelvora_sound.so beside the executable, or in the build tree), or nullptr when the module or the

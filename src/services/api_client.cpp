@@ -5,14 +5,11 @@
 #include "core/background_jobs.h"
 #include "core/json_parse.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHttpMultiPart>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QNetworkReply> // its error codes only: the replies are the network module's
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
@@ -28,6 +25,16 @@ bool isJsonContentType(const QByteArray& contentType)
 {
     const QByteArray type = contentType.split(';').value(0).trimmed().toLower();
     return type == "application/json" || type.endsWith("+json") || type == "text/json";
+}
+
+// A reply header's value as QNetworkReply::rawHeader finds it: the first of that name in any letter case
+// (the manager has already joined the values of a repeated header).
+QByteArray headerValue(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name)
+{
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
 }
 
 QString seconds(std::chrono::milliseconds duration)
@@ -94,21 +101,22 @@ class ReplyWatchdog : public QObject {
 public:
     using Phase = ApiError::Phase;
 
-    ReplyWatchdog(QNetworkReply* reply, const ReplyLimits& limits) : QObject(reply), m_limits(limits)
+    ReplyWatchdog(QIODevice* reply, const ReplyLimits& limits) : QObject(reply), m_limits(limits)
     {
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this, reply] {
             m_fired = true;
-            reply->abort();
+            abortReply(reply);
         });
-        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+        const ReplyEvents* events = replyEvents(reply);
+        connect(events, &ReplyEvents::uploadProgress, this, [this](qint64 sent, qint64) {
             if (sent > 0 && m_phase != Phase::Receive)
                 arm(Phase::Send);
         });
-        connect(reply, &QNetworkReply::requestSent, this, [this] { arm(Phase::Receive); });
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { arm(Phase::Receive); });
-        connect(reply, &QNetworkReply::downloadProgress, this, [this] { arm(Phase::Receive); });
-        connect(reply, &QNetworkReply::finished, this, [this] { m_timer.stop(); });
+        connect(events, &ReplyEvents::requestSent, this, [this] { arm(Phase::Receive); });
+        connect(events, &ReplyEvents::metaDataChanged, this, [this] { arm(Phase::Receive); });
+        connect(events, &ReplyEvents::downloadProgress, this, [this] { arm(Phase::Receive); });
+        connect(events, &ReplyEvents::finished, this, [this] { m_timer.stop(); });
         arm(Phase::Connect);
     }
 
@@ -149,23 +157,23 @@ private:
 // one chunk; the file is renamed into place only by commit(). Another status leaves the body in the reply.
 class ReplyFileSink : public QObject {
 public:
-    ReplyFileSink(QNetworkReply* reply, const QString& path) : m_reply(reply), m_file(path)
+    ReplyFileSink(QIODevice* reply, const QString& path) : m_reply(reply), m_file(path)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (!m_file.open(QIODevice::WriteOnly))
             throw std::runtime_error(failure().toStdString());
-        connect(reply, &QNetworkReply::readyRead, this, &ReplyFileSink::take);
+        connect(reply, &QIODevice::readyRead, this, &ReplyFileSink::take);
     }
 
     // Writes what has come so far, once the status says it is the file.
     void take()
     {
-        if (m_failed || m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        if (m_failed || replyState(m_reply).status.value_or(0) != 200)
             return;
         const QByteArray chunk = m_reply->readAll();
         if (m_file.write(chunk) != chunk.size()) {
             m_failed = true;
-            m_reply->abort();
+            abortReply(m_reply);
         }
     }
 
@@ -175,7 +183,7 @@ public:
     QSaveFile& file() { return m_file; }
 
 private:
-    QNetworkReply* m_reply;
+    QIODevice* m_reply;
     QSaveFile m_file;
     bool m_failed = false;
 };
@@ -450,31 +458,30 @@ ApiResponse ApiClient::finish(const ApiRequest& request, ApiResponse response,
 QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString token)
 {
     const Guarded<ApiClient> alive(this);
-    QNetworkRequest netRequest(urlFor(request.path, request.query));
-    netRequest.setRawHeader("Accept", "application/json");
+    net::Request netRequest;
+    netRequest.url = urlFor(request.path, request.query);
+    netRequest.method = request.method;
+    const auto header = [&netRequest](const char* name, QByteArray value) {
+        netRequest.headers.append(qMakePair(QByteArray(name), std::move(value)));
+    };
+    header("Accept", "application/json");
     if (!request.multipart)
-        netRequest.setRawHeader("Content-Type", "application/json");
+        header("Content-Type", "application/json");
     if (m_options.sendAppVersion)
-        netRequest.setRawHeader("X-App-Version", appVersion().toLatin1());
+        header("X-App-Version", appVersion().toLatin1());
     if (!token.isEmpty())
-        netRequest.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        header("Authorization", "Bearer " + token.toUtf8());
+    if (request.multipart)
+        netRequest.parts = request.multipart();
+    else if (request.body)
+        netRequest.body = QByteArray::fromStdString(request.body->dump());
+    else if (request.method != "GET" && request.method != "HEAD")
+        netRequest.body = QByteArray();
 
-    QNetworkReply* raw = nullptr;
-    if (request.multipart) {
-        QHttpMultiPart* multi = buildMultipart(request.multipart(), nullptr);
-        raw = m_nam.get().sendCustomRequest(netRequest, request.method, multi);
-        multi->setParent(raw);
-    } else if (!request.body && request.method == "GET") {
-        raw = m_nam.get().get(netRequest);
-    } else if (!request.body && request.method == "HEAD") {
-        raw = m_nam.get().head(netRequest);
-    } else {
-        QByteArray data;
-        if (request.body)
-            data = QByteArray::fromStdString(request.body->dump());
-        raw = m_nam.get().sendCustomRequest(netRequest, request.method, data);
-    }
-    Guarded<QNetworkReply> reply(raw);
+    QIODevice* const raw = m_nam.send(netRequest);
+    if (!raw)
+        throw ApiError(ApiError::Kind::Connection, networkModuleMissingText());
+    Guarded<QIODevice> reply(raw);
     const ReplyLimits limits{m_options.connectTimeout, request.sendTimeout.value_or(m_options.sendTimeout),
                              request.receiveTimeout.value_or(m_options.receiveTimeout)};
     auto* watchdog = new ReplyWatchdog(raw, limits);
@@ -484,13 +491,13 @@ QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString t
         try {
             sink = std::make_unique<ReplyFileSink>(raw, request.saveTo);
         } catch (...) {
-            raw->abort();
+            abortReply(raw);
             raw->deleteLater();
             throw;
         }
     }
     ReplyWaiter waiter;
-    connect(raw, &QNetworkReply::finished, &waiter, &ReplyWaiter::done);
+    connect(replyEvents(raw), &ReplyEvents::finished, &waiter, &ReplyWaiter::done);
     m_inflight.insert(&waiter);
 
     co_await qCoro(&waiter, &ReplyWaiter::done);
@@ -507,20 +514,20 @@ QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString t
         throw std::runtime_error(sink->failure().toStdString());
     if (watchdog->fired())
         throw ApiError::timeout(watchdog->phase(), watchdog->message());
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
+    net::ReplyState state = replyState(reply);
+    const auto error = QNetworkReply::NetworkError(state.error);
     // No status, or the connection broke while the body was coming: no reply to speak of.
-    if (!status.isValid() || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)) {
+    if (!state.status || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)) {
         if (error == QNetworkReply::OperationCanceledError)
             throw cancelledError();
-        qInfo().noquote() << "[API] No reply from" << reply->url().host() << ":" << reply->errorString();
+        qInfo().noquote() << "[API] No reply from" << netRequest.url.host() << ":" << reply->errorString();
         throw ApiError(ApiError::Kind::Connection, transportErrorText(error, reply->errorString()));
     }
 
     ApiResponse response;
-    response.statusCode = status.toInt();
-    response.headers = reply->rawHeaderPairs();
-    response.isJson = isJsonContentType(reply->rawHeader("Content-Type"));
+    response.statusCode = *state.status;
+    response.headers = std::move(state.headers);
+    response.isJson = isJsonContentType(headerValue(response.headers, "Content-Type"));
     if (sink && response.statusCode == 200) {
         sink->take();
         if (sink->failed())

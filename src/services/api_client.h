@@ -76,7 +76,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -86,8 +85,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QNetworkReply;
 
 namespace kelvora {
 
@@ -204,7 +201,7 @@ private:
 
     Options m_options;
     Session m_session;
-    NetworkOnDemand m_nam{QNetworkRequest::SameOriginRedirectPolicy};
+    NetworkOnDemand m_nam{NetworkOnDemand::SameOriginRedirects{}};
     QSet<QObject*> m_inflight; // what each waiting call waits on
     std::shared_ptr<RefreshFlight> m_refresh;
     // The access token of a sign-in whose renewal the server refused; its late 401s ask no more.

@@ -1,11 +1,12 @@
 #include "services/connectivity_service.h"
 #include "core/guarded.h"
 
+#include "core/module_loader.h"
+#include "modules/network/network_module.h"
 #include "providers/api_config_provider.h"
 #include "services/api_client.h"
 
 #include <QDebug>
-#include <QNetworkInformation>
 
 #include <memory>
 
@@ -114,14 +115,10 @@ void ConnectivityNotifier::watchNetworkChanges()
 {
     // Where the platform has no network-status back end (a headless machine) the periodic probe alone
     // keeps the state.
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
-        return;
-    auto* info = QNetworkInformation::instance();
-    if (!info || !info->supports(QNetworkInformation::Feature::Reachability))
-        return;
-    connect(info, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability r) {
-        onConnectivityChanged(r != QNetworkInformation::Reachability::Disconnected);
-    });
+    const auto watch = moduleFunction<networkmodule::WatchReachability>(networkmodule::kModule,
+                                                                         networkmodule::kWatchReachability);
+    if (watch)
+        watch(this, [this](bool reachable) { onConnectivityChanged(reachable); });
 }
 
 void ConnectivityNotifier::onConnectivityChanged(bool anyConnection)
@@ -186,8 +183,9 @@ void ConnectivityNotifier::dispose()
     m_disposed = true;
     m_periodic.stop();
     m_settle.stop();
-    if (auto* info = QNetworkInformation::instance())
-        disconnect(info, nullptr, this, nullptr);
+    const auto stop = moduleFunction<networkmodule::StopWatching>(networkmodule::kModule, networkmodule::kStopWatching);
+    if (stop)
+        stop(this);
 }
 
 } // namespace kelvora

@@ -1,7 +1,9 @@
-// The large libraries behind sound, the credential store, the print spooler and the local database are
-// loaded only when first used, through their modules; a module or function that is missing answers null.
+// The large libraries behind sound, the credential store, the print spooler, the network and the local
+// database are loaded only when first used, through their modules; a module or function that is missing
+// answers null.
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,6 +11,7 @@
 #include "core/sounds.h"
 #include "modules/cups/cups_module.h"
 #include "modules/keychain/keychain_module.h"
+#include "modules/network/network_module.h"
 #include "services/local_db/sqlite_connection.h"
 
 using namespace kelvora;
@@ -40,6 +43,22 @@ private Q_SLOTS:
         QVERIFY(mapped("libcups"));
         QVERIFY(moduleFunction<keychainmodule::Open>(keychainmodule::kModule, keychainmodule::kOpen));
         QVERIFY(mapped("libqt6keychain"));
+        for (const char* symbol : {networkmodule::kMakeManager, networkmodule::kSend, networkmodule::kState,
+                                   networkmodule::kAbort, networkmodule::kWatchReachability,
+                                   networkmodule::kStopWatching})
+            QVERIFY2(moduleFunction(networkmodule::kModule, symbol), symbol);
+    }
+
+    // This test links Qt Network for its own requests to the stand-in server, so the client program is
+    // asked instead: neither it nor (in a build of shared layers) any of its layers needs the library.
+    void clientProgramDoesNotNeedTheNetworkLibrary()
+    {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {QStringLiteral(KELVORA_CLIENT_BIN)});
+        QVERIFY(ldd.waitForFinished(30000));
+        const QByteArray libraries = ldd.readAllStandardOutput();
+        QVERIFY2(libraries.contains("libQt6Widgets"), libraries.constData());
+        QVERIFY2(!libraries.contains("libQt6Network"), libraries.constData());
     }
 
     void sqliteWaitsForTheFirstDatabase()

@@ -3,8 +3,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkReply> // its error codes only: the replies are the network module's
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +17,7 @@ constexpr int kInactivityTimeoutMs = 60000;
 
 } // namespace
 
-PackageTransfer::PackageTransfer(QNetworkAccessManager& network, QUrl url, QString target, ReleaseAsset asset,
+PackageTransfer::PackageTransfer(NetworkOnDemand& network, QUrl url, QString target, ReleaseAsset asset,
                                  QObject* parent)
     : QObject(parent), m_network(network), m_url(std::move(url)), m_target(std::move(target)),
       m_asset(std::move(asset)), m_file(m_target)
@@ -29,7 +28,8 @@ PackageTransfer::~PackageTransfer()
 {
     if (m_reply) {
         m_reply->disconnect(this);
-        m_reply->abort();
+        replyEvents(m_reply)->disconnect(this);
+        abortReply(m_reply);
         delete m_reply;
     }
     if (!m_done)
@@ -38,36 +38,43 @@ PackageTransfer::~PackageTransfer()
 
 void PackageTransfer::start()
 {
-    QNetworkRequest request(m_url);
-    request.setTransferTimeout(kInactivityTimeoutMs);
-    m_reply = m_network.get(request);
+    net::Request request;
+    request.url = m_url;
+    request.transferTimeoutMs = kInactivityTimeoutMs;
+    QIODevice* const reply = m_network.send(request);
+    if (!reply) {
+        fail(networkModuleMissingText());
+        return;
+    }
+    m_reply = reply;
     m_reply->setParent(this);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &PackageTransfer::onMetaData);
-    connect(m_reply, &QNetworkReply::readyRead, this, &PackageTransfer::onData);
-    connect(m_reply, &QNetworkReply::finished, this, &PackageTransfer::onFinished);
+    const ReplyEvents* events = replyEvents(reply);
+    connect(events, &ReplyEvents::metaDataChanged, this, &PackageTransfer::onMetaData);
+    connect(m_reply, &QIODevice::readyRead, this, &PackageTransfer::onData);
+    connect(events, &ReplyEvents::finished, this, &PackageTransfer::onFinished);
 }
 
 void PackageTransfer::abort()
 {
     if (m_reply && !m_done)
-        m_reply->abort();
+        abortReply(m_reply);
 }
 
 void PackageTransfer::onMetaData()
 {
     if (m_done || m_file.isOpen() || !m_reply)
         return;
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    const net::ReplyState state = replyState(m_reply);
+    if (!state.status)
         return;
     // A redirect is followed; its own headers say nothing about the package.
-    if (m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+    if (state.redirected)
         return;
-    if (status.toInt() != 200) {
-        fail(QStringLiteral("Download failed: HTTP %1").arg(status.toInt()));
+    if (*state.status != 200) {
+        fail(QStringLiteral("Download failed: HTTP %1").arg(*state.status));
         return;
     }
-    m_contentLength = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    m_contentLength = state.contentLength;
     QDir().mkpath(QFileInfo(m_target).absolutePath());
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fail(QStringLiteral("Cannot write %1: %2").arg(m_target, m_file.errorString()));
@@ -113,8 +120,9 @@ void PackageTransfer::onFinished()
     onData();
     if (m_done)
         return;
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_reply->error() != QNetworkReply::NoError && status == 0) {
+    const net::ReplyState state = replyState(m_reply);
+    const int status = state.status.value_or(0);
+    if (state.error != QNetworkReply::NoError && status == 0) {
         fail(m_reply->errorString());
         return;
     }
@@ -122,7 +130,7 @@ void PackageTransfer::onFinished()
         fail(QStringLiteral("Download failed: HTTP %1").arg(status));
         return;
     }
-    if (m_reply->error() != QNetworkReply::NoError) {
+    if (state.error != QNetworkReply::NoError) {
         fail(m_reply->errorString());
         return;
     }
@@ -158,10 +166,11 @@ void PackageTransfer::fail(const QString& message)
         return;
     m_done = true;
     if (m_reply) {
-        QNetworkReply* reply = m_reply;
+        QIODevice* reply = m_reply;
         m_reply = nullptr;
         reply->disconnect(this);
-        reply->abort();
+        replyEvents(reply)->disconnect(this);
+        abortReply(reply);
         reply->deleteLater();
     }
     discardFile();

@@ -4,6 +4,7 @@
 // it writes. Keeps the file only when the whole body arrived with status 200 and matches the release
 // list's size and checksum; otherwise the file is deleted.
 
+#include "core/network_on_demand.h"
 #include "features/updates/services/package_checksum.h"
 
 #include <QCryptographicHash>
@@ -14,15 +15,12 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace kelvora::updates {
 
 class PackageTransfer : public QObject {
     Q_OBJECT
 public:
-    PackageTransfer(QNetworkAccessManager& network, QUrl url, QString target, ReleaseAsset asset,
+    PackageTransfer(NetworkOnDemand& network, QUrl url, QString target, ReleaseAsset asset,
                     QObject* parent = nullptr);
     ~PackageTransfer() override;
 
@@ -45,11 +43,11 @@ private:
     void fail(const QString& message);
     void discardFile();
 
-    QNetworkAccessManager& m_network;
+    NetworkOnDemand& m_network;
     QUrl m_url;
     QString m_target;
     ReleaseAsset m_asset;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<QIODevice> m_reply;
     QFile m_file;
     std::optional<QCryptographicHash> m_hash;
     qint64 m_contentLength = -1;

@@ -7,10 +7,10 @@
 #include "services/api_client.h"
 #include "services/session_service.h"
 
-#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 
 #include <QDebug>
-#include <QNetworkReply>
+#include <QNetworkReply> // its error codes only: the replies are the network module's
 
 namespace kelvora::updates {
 
@@ -54,7 +54,7 @@ UpdateFeed::~UpdateFeed()
     // Waiting calls resume now and, seeing the feed gone, touch nothing.
     for (const auto& reply : std::as_const(m_inflight)) {
         if (reply)
-            reply->abort();
+            abortReply(reply);
     }
     m_server.reset();
 }
@@ -71,26 +71,32 @@ QUrl UpdateFeed::fileUrl(const QString& feed, const QString& fileName)
 
 QCoro::Task<UpdateFeed::Fetched> UpdateFeed::fetch(QUrl url)
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(int(m_options.requestTimeout.count()));
-    QNetworkReply* const sent = m_network.get().get(request);
-    m_inflight.append(sent);
-    const Guarded<QNetworkReply> reply(sent);
-    const Guarded<UpdateFeed> alive(this);
-    co_await sent;
+    net::Request request;
+    request.url = url;
+    request.transferTimeoutMs = int(m_options.requestTimeout.count());
+    QIODevice* const sent = m_network.send(request);
     Fetched result;
+    if (!sent) {
+        result.error = networkModuleMissingText();
+        co_return result;
+    }
+    m_inflight.append(sent);
+    const Guarded<QIODevice> reply(sent);
+    const Guarded<UpdateFeed> alive(this);
+    co_await qCoro(replyEvents(sent), &ReplyEvents::finished);
     if (!alive) {
         result.error = QStringLiteral("cancelled");
         co_return result;
     }
-    m_inflight.removeIf([&](const QPointer<QNetworkReply>& r) { return !r || r == reply.get(); });
+    m_inflight.removeIf([&](const QPointer<QIODevice>& r) { return !r || r == reply.get(); });
     if (!reply) {
         result.error = QStringLiteral("cancelled");
         co_return result;
     }
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const net::ReplyState state = replyState(reply);
+    result.status = state.status.value_or(0);
     result.body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError)
+    if (state.error != QNetworkReply::NoError)
         result.error = reply->errorString();
     reply->deleteLater();
     co_return result;

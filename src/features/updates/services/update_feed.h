@@ -13,7 +13,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -22,7 +21,6 @@
 #include <memory>
 #include <optional>
 
-class QNetworkReply;
 
 namespace kelvora {
 
@@ -69,7 +67,7 @@ private:
     Options m_options;
     std::unique_ptr<ApiClient> m_server;
     NetworkOnDemand m_network;
-    QList<QPointer<QNetworkReply>> m_inflight;
+    QList<QPointer<QIODevice>> m_inflight;
     std::optional<QString> m_cachedLocation;
 };
 

@@ -210,7 +210,7 @@ QCoro::Task<void> VelopackUpdateService::runDownload(Guarded<UpdateDownload> str
     const QString feed = co_await updateUrl();
     if (!alive || !stream)
         co_return;
-    auto* transfer = new updates::PackageTransfer(m_network.get(), updates::UpdateFeed::fileUrl(feed, asset.fileName),
+    auto* transfer = new updates::PackageTransfer(m_network, updates::UpdateFeed::fileUrl(feed, asset.fileName),
                                                   target, asset, stream.get());
     m_transfers.removeAll(QPointer<updates::PackageTransfer>());
     m_transfers.append(transfer);

@@ -20,7 +20,6 @@
 #include <QCoro/QCoroTask>
 
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
