@@ -90,6 +90,7 @@ double msSince(const QElapsedTimer& t)
 
 void reply_to_first_page(benchmark::State& state)
 {
+    reply(); // made before the clock runs: the first sample timed its making too
     std::vector<double> ms;
     for (auto _ : state) {
         state.PauseTiming();
@@ -107,6 +108,7 @@ void reply_to_first_page(benchmark::State& state)
 
 void reply_parts(benchmark::State& state)
 {
+    reply();
     std::vector<double> jsonMs, recordMs, textMs, modelMs, paintMs, windowMs;
     for (auto _ : state) {
         state.PauseTiming();
