@@ -1,5 +1,7 @@
 #include "widgets/plain_parts.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -27,6 +29,26 @@ QWidget* centredColumn(QWidget* parent, std::initializer_list<QWidget*> parts, c
     }
     column->addStretch(1);
     return page;
+}
+
+QWidget* sheetGrip(QWidget* parent)
+{
+    auto* grip = new QFrame(parent);
+    grip->setObjectName(QStringLiteral("sheetGrip"));
+    grip->setFixedSize(40, 4);
+    grip->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
+    return grip;
+}
+
+QWidget* sheetHandle(QWidget* parent)
+{
+    auto* band = new QWidget(parent);
+    band->setObjectName(QStringLiteral("sheetHandle"));
+    band->setFixedHeight(20);
+    band->setCursor(Qt::SizeVerCursor);
+    auto* row = new QHBoxLayout(band);
+    row->addWidget(sheetGrip(band), 0, Qt::AlignCenter);
+    return band;
 }
 
 } // namespace kelvora

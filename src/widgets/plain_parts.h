@@ -18,4 +18,11 @@ QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent);
 // A page under `parent` with `parts` (reparented to it) centred in a column.
 QWidget* centredColumn(QWidget* parent, std::initializer_list<QWidget*> parts, const QString& name = {});
 
+// The grey grip at the top of a sheet that rises from the bottom of a window: 40 x 4, rounded, named
+// "sheetGrip".
+QWidget* sheetGrip(QWidget* parent);
+// The grip centred in a band 20 px high named "sheetHandle", under a resize cursor: the band a sheet is
+// dragged by (its owner watches the band's mouse events).
+QWidget* sheetHandle(QWidget* parent);
+
 } // namespace kelvora

@@ -1,5 +1,6 @@
 #include "features/billing/widgets/checkout_sheet.h"
 #include "core/guarded.h"
+#include "widgets/plain_parts.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -17,10 +18,7 @@ CheckoutSheet::CheckoutSheet(BillingNotifier& billing, BillingSummaryWidget::Hoo
     setModal(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
-    auto* handle = new QFrame(this);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
-    column->addWidget(handle, 0, Qt::AlignHCenter);
+    column->addWidget(sheetGrip(this), 0, Qt::AlignHCenter);
 
     Guarded<CheckoutSheet> self(this);
     auto saved = std::move(hooks.editSaved);

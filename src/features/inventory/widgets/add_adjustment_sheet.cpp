@@ -11,6 +11,7 @@
 #include "services/medicine_service.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/key_catcher.h"
+#include "widgets/plain_parts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -82,10 +83,7 @@ AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* screen
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 10, 24, 16);
     column->setSpacing(8);
-    auto* handle = new QFrame(this);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
-    column->addWidget(handle, 0, Qt::AlignHCenter);
+    column->addWidget(sheetGrip(this), 0, Qt::AlignHCenter);
     auto* head = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("New Stock Adjustment"), this);
     title->setFont(interFont(18, QFont::Bold));

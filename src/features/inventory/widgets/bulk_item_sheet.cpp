@@ -6,6 +6,7 @@
 #include "features/master_data/providers/master_list_provider.h"
 #include "features/purchase/logic/purchase_line_rules.h"
 #include "providers/gst_rates_provider.h"
+#include "widgets/plain_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,21 +112,13 @@ BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget*
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_handle = new QWidget(this);
-    m_handle->setObjectName(QStringLiteral("sheetHandle"));
-    m_handle->setFixedHeight(20);
-    m_handle->setCursor(Qt::SizeVerCursor);
-    auto* grip = new QWidget(m_handle);
-    grip->setFixedSize(40, 4);
-    grip->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
-    auto* gripRow = new QHBoxLayout(m_handle);
-    gripRow->addWidget(grip, 0, Qt::AlignCenter);
+    m_handle = sheetHandle(this);
     m_handle->installEventFilter(this);
     column->addWidget(m_handle);
     if (m_look.fullHeight) {
         m_handle->setFixedHeight(12);
         m_handle->setCursor(Qt::ArrowCursor);
-        grip->hide();
+        m_handle->findChild<QWidget*>(QStringLiteral("sheetGrip"))->hide();
     }
 
     auto* header = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "features/purchase/widgets/add_supplier_form.h"
 
 #include "widgets/icons/shell_icons.h"
+#include "widgets/plain_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,12 +54,8 @@ AddSupplierForm::AddSupplierForm(Kind kind, Create create, QWidget* parent)
     outer->setContentsMargins(20, kind == Kind::Sheet ? 8 : 20, 20, 16);
     outer->setSpacing(10);
 
-    if (kind == Kind::Sheet) {
-        auto* handle = new QFrame(this);
-        handle->setFixedSize(40, 4);
-        handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
-        outer->addWidget(handle, 0, Qt::AlignHCenter);
-    }
+    if (kind == Kind::Sheet)
+        outer->addWidget(sheetGrip(this), 0, Qt::AlignHCenter);
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setFixedSize(36, 36);

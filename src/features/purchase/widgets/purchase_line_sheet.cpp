@@ -7,6 +7,7 @@
 #include "features/purchase/widgets/units_of_sale_builder.h"
 #include "providers/gst_rates_provider.h"
 #include "widgets/icons/shell_icons.h"
+#include "widgets/plain_parts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -99,15 +100,7 @@ PurchaseLineSheet::PurchaseLineSheet(PurchaseFormItemPtr line, int index, Lists 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_handle = new QWidget(this);
-    m_handle->setObjectName(QStringLiteral("sheetHandle"));
-    m_handle->setFixedHeight(20);
-    m_handle->setCursor(Qt::SizeVerCursor);
-    auto* handleRow = new QHBoxLayout(m_handle);
-    auto* grip = new QWidget(m_handle);
-    grip->setFixedSize(40, 4);
-    setBackgroundColour(grip, AppColors::border);
-    handleRow->addWidget(grip, 0, Qt::AlignCenter);
+    m_handle = sheetHandle(this);
     m_handle->installEventFilter(this);
     column->addWidget(m_handle);
 
