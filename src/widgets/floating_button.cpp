@@ -57,6 +57,13 @@ FloatingButton* FloatingButton::round(const QString& icon, const QString& toolTi
     return button;
 }
 
+void FloatingButton::setMargins(int right, int bottom)
+{
+    m_right = right;
+    m_bottom = bottom;
+    place();
+}
+
 bool FloatingButton::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
@@ -75,7 +82,7 @@ void FloatingButton::place()
     QWidget* parent = parentWidget();
     if (!parent)
         return;
-    move(parent->width() - width() - margin, parent->height() - height() - margin);
+    move(parent->width() - width() - m_right, parent->height() - height() - m_bottom);
     raise();
 }
 

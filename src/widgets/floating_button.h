@@ -1,8 +1,8 @@
 #pragma once
 
 // A button floating over the lower right corner of its parent, above whatever the parent lays out (a
-// scrolling table, a grid of cards): in no layout, it keeps `margin` from the parent's right and bottom
-// edges as the parent is resized and stays over its siblings. Shown, hidden, focused (Tab) and pressed
+// scrolling table, a grid of cards): in no layout, it keeps its margins (`margin` unless set) from the
+// parent's right and bottom edges as the parent is resized and stays over its siblings. Shown, hidden, focused (Tab) and pressed
 // (Space, a click) like any push button. Two looks in the primary colour: a pill with an icon and a
 // label ("New Budget"), or a round button of an icon alone whose tooltip says what it does.
 //
@@ -23,8 +23,12 @@ public:
     // The round button of `icon` alone, 56 px across.
     static FloatingButton* round(const QString& icon, const QString& toolTip, QWidget* parent);
 
-    // Height and margin: the room at the end of what scrolls under the button.
-    int clearance() const { return height() + margin; }
+    // Its distance from the parent's right and bottom edges; a screen whose button stands higher (over a
+    // footer row, say) or nearer the edge sets its own.
+    void setMargins(int right, int bottom);
+
+    // Height and bottom margin: the room at the end of what scrolls under the button.
+    int clearance() const { return height() + m_bottom; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +36,9 @@ protected:
 
 private:
     void place();
+
+    int m_right = margin;
+    int m_bottom = margin;
 };
 
 } // namespace kelvora

@@ -50,20 +50,31 @@ private Q_SLOTS:
     void staysAtTheLowerRightOverTheTable_data()
     {
         QTest::addColumn<bool>("round");
-        QTest::newRow("labelled") << false;
-        QTest::newRow("round") << true;
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("bottom");
+        QTest::newRow("labelled") << false << FloatingButton::margin << FloatingButton::margin;
+        QTest::newRow("round") << true << FloatingButton::margin << FloatingButton::margin;
+        // Set after showing: the button moves at once, and its clearance follows the bottom margin.
+        QTest::newRow("own margins") << true << 20 << 64;
     }
     void staysAtTheLowerRightOverTheTable()
     {
         QFETCH(bool, round);
+        QFETCH(int, right);
+        QFETCH(int, bottom);
         Page page(round);
         QVERIFY(testing::showActive(page.parent));
+        if (right != FloatingButton::margin || bottom != FloatingButton::margin) {
+            page.button->setMargins(right, bottom);
+            QCOMPARE(page.button->geometry().bottomRight(), QPoint(639 - right, 419 - bottom));
+        }
+        QCOMPARE(page.button->clearance(), page.button->height() + bottom);
         for (const QSize size : {QSize(640, 420), QSize(900, 600), QSize(500, 300)}) {
             page.parent.resize(size);
             QApplication::processEvents();
             const QRect at = page.button->geometry();
-            QCOMPARE(at.right(), size.width() - 1 - FloatingButton::margin);
-            QCOMPARE(at.bottom(), size.height() - 1 - FloatingButton::margin);
+            QCOMPARE(at.right(), size.width() - 1 - right);
+            QCOMPARE(at.bottom(), size.height() - 1 - bottom);
             QCOMPARE(page.parent.childAt(at.center()), page.button);
         }
         // Hidden, it leaves the table's rows to be reached under it.

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace kelvora;
@@ -249,8 +250,15 @@ private slots:
                  QStringLiteral("Expiry:\t—"));
 
         // The floating button adds a row; a card's bin removes its row at once.
-        QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("bulkAddFab")), Qt::LeftButton);
+        QPushButton* fab = screen->findChild<QPushButton*>(QStringLiteral("bulkAddFab"));
+        QTest::mouseClick(fab, Qt::LeftButton);
         QCOMPARE(screen->holder().state().items.size(), size_t(6));
+        // Scrolled to the end, the last card comes out from under the button.
+        settleEvents();
+        cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+        const QRect lastCard = cards->visualRect(cards->model()->index(5, 0));
+        QVERIFY(!QRect(cards->viewport()->mapTo(screen, lastCard.topLeft()), lastCard.size()).intersects(fab->geometry()));
+        saveGrab(screen, QStringLiteral("bulk_add_compact_cards"));
         QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->binRect(5).center());
         QCOMPARE(screen->holder().state().items.size(), size_t(5));
 

@@ -12,6 +12,7 @@
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_texts.h"
 #include "features/hms/widgets/today_refresh.h"
+#include "widgets/floating_button.h"
 #include "widgets/load_state_stack.h"
 
 #include <QFrame>
@@ -159,10 +160,12 @@ void AppointmentQueueScreen::build()
     boardColumn->addWidget(m_boardScroll, 1);
     m_body->setContent(boardPage);
 
-    m_walkIn = hmsPrimaryButton(QStringLiteral("＋  Book Walk-in"), QStringLiteral("queueWalkIn"), this);
-    m_walkIn->setStyleSheet(m_walkIn->styleSheet() + QStringLiteral("QPushButton { border-radius: 22px; padding: 12px 22px; }"));
-    m_walkIn->setFixedSize(180, 44);
-    m_walkIn->raise();
+    m_walkIn = new FloatingButton(QStringLiteral("add"), QStringLiteral("Book Walk-in"), this);
+    m_walkIn->setObjectName(QStringLiteral("queueWalkIn"));
+    m_walkIn->setFixedWidth(180);
+    m_walkIn->setMargins(24, 24);
+    // The rightmost column runs under the button: its last card can be scrolled out from under it.
+    m_columnLists[2]->setContentsMargins(10, 6, 10, m_walkIn->clearance());
     connect(m_walkIn, &QPushButton::clicked, this, [this] {
         // The holder puts the booking first in today's list: nothing to load afterwards.
         auto* dialog = new BookAppointmentDialog(m_hms, m_service, this);
@@ -176,8 +179,6 @@ void AppointmentQueueScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layOutBoard();
-    m_walkIn->move(width() - m_walkIn->width() - 24, height() - m_walkIn->height() - 24);
-    m_walkIn->raise();
 }
 
 void AppointmentQueueScreen::layOutBoard()

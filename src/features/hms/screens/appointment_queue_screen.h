@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace kelvora {
 
+class FloatingButton;
 class LoadStateStack;
 
 class ProviderContainer;
@@ -75,7 +76,7 @@ private:
     QScrollArea* m_boardScroll = nullptr;
     QWidget* m_board = nullptr;
     QVBoxLayout* m_columnLists[3] = {};
-    QPushButton* m_walkIn = nullptr;
+    FloatingButton* m_walkIn = nullptr;
 };
 
 } // namespace kelvora

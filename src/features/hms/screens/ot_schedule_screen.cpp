@@ -12,6 +12,7 @@
 #include "features/hms/widgets/hms_texts.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/floating_button.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 
@@ -273,18 +274,12 @@ void OTScheduleScreen::build()
     inner->addWidget(m_board, 1);
     column->addWidget(body, 1);
 
-    m_add = hmsPrimaryButton(QStringLiteral("+"), QStringLiteral("otAdd"), this);
-    m_add->setToolTip(QStringLiteral("Schedule Surgery"));
-    m_add->setFixedSize(56, 56);
-    m_add->setStyleSheet(m_add->styleSheet() + QStringLiteral("QPushButton { border-radius: 28px; font-size: 24px; padding: 0; }"));
+    m_add = FloatingButton::round(QStringLiteral("add"), QStringLiteral("Schedule Surgery"), this);
+    m_add->setObjectName(QStringLiteral("otAdd"));
+    m_add->setMargins(24, 24);
+    // The rightmost column runs under the button: its last card can be scrolled out from under it.
+    m_columns[2]->setContentsMargins(0, 0, 0, m_add->clearance());
     connect(m_add, &QPushButton::clicked, this, [this] { showScheduleDialog(); });
-}
-
-void OTScheduleScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_add->move(width() - m_add->width() - 24, height() - m_add->height() - 24);
-    m_add->raise();
 }
 
 void OTScheduleScreen::chooseTheatre(const QString& id)

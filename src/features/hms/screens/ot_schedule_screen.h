@@ -27,6 +27,7 @@ namespace kelvora {
 
 class BusyMark;
 class FilterChips;
+class FloatingButton;
 class LoadStateStack;
 class ProviderContainer;
 
@@ -75,7 +76,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build();
@@ -98,7 +98,7 @@ private:
     QVBoxLayout* m_columns[3] = {};
     QLabel* m_headings[3] = {};
     BusyMark* m_busy = nullptr;
-    QPushButton* m_add = nullptr;
+    FloatingButton* m_add = nullptr;
 };
 
 } // namespace kelvora

@@ -11,6 +11,7 @@
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_screen_parts.h"
 #include "features/hms/widgets/patient_filter.h"
+#include "widgets/floating_button.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
@@ -91,11 +92,10 @@ PatientSearchScreen::PatientSearchScreen(HmsNotifier& hms, HmsService& service, 
     cardColumn->addWidget(m_table, 1);
     m_body->setContent(card);
 
-    m_register = hmsPrimaryButton(QStringLiteral("Register New Patient"), QStringLiteral("patientRegister"), this);
-    m_register->setIcon(shellIcon(QStringLiteral("personAdd"), Qt::white));
-    m_register->setStyleSheet(m_register->styleSheet() + QStringLiteral("QPushButton { border-radius: 22px; padding: 12px 22px; }"));
-    m_register->adjustSize();
-    m_register->raise();
+    m_register = new FloatingButton(QStringLiteral("personAdd"), QStringLiteral("Register New Patient"), this);
+    m_register->setObjectName(QStringLiteral("patientRegister"));
+    m_register->setMargins(24, 24);
+    m_table->setEndSpace(m_register->clearance());
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_filter->setQuery(text);
@@ -131,13 +131,6 @@ void PatientSearchScreen::showEvent(QShowEvent* event)
         m_firstShown = true;
         m_hms.loadPatients();
     }
-}
-
-void PatientSearchScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_register->move(width() - m_register->width() - 24, height() - m_register->height() - 24);
-    m_register->raise();
 }
 
 void PatientSearchScreen::showState()

@@ -16,6 +16,7 @@ class QPushButton;
 namespace kelvora {
 
 class FilterChips;
+class FloatingButton;
 class LoadStateStack;
 class PatientFilter;
 class ProviderContainer;
@@ -37,7 +38,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showState();
@@ -54,7 +54,7 @@ private:
     TextTableModel* m_model = nullptr;
     PatientFilter* m_filter = nullptr;
     TextTableView* m_table = nullptr;
-    QPushButton* m_register = nullptr;
+    FloatingButton* m_register = nullptr;
     bool m_firstShown = false;
     bool m_wasLoading = false;
 };

@@ -14,6 +14,7 @@
 #include "features/master_data/providers/master_list_provider.h"
 #include "providers/gst_rates_provider.h"
 #include "services/database_service.h"
+#include "widgets/floating_button.h"
 #include "widgets/page_window.h"
 #include "widgets/resizable_table.h"
 
@@ -125,7 +126,6 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     bodyColumn->addWidget(sideways, 1);
     m_table = sideways;
     m_cards = new BulkCardList(true, body);
-    m_cards->setViewportBottomMargin(72); // room for the floating button
     bodyColumn->addWidget(m_cards, 1);
     connect(m_cards, &CardListView::cardClicked, this, [this](int row, int part) {
         const BulkAddItems& items = holder().state().items;
@@ -136,14 +136,12 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
         else if (part == CardListView::cardPart)
             openSheet(row);
     });
-    auto* fab = new QPushButton(QStringLiteral("+"), this);
-    fab->setObjectName(QStringLiteral("bulkAddFab"));
-    fab->setFixedSize(56, 56);
-    fab->setCursor(Qt::PointingHandCursor);
-    fab->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 28px; "
-                                      "font-size: 26px; }"));
-    connect(fab, &QPushButton::clicked, this, [this] { holder().addItem(); });
-    m_addFab = fab;
+    // Above the footer row: the card list ends with the same room.
+    m_addFab = FloatingButton::round(QStringLiteral("add"), QStringLiteral("Add Row"), this);
+    m_addFab->setObjectName(QStringLiteral("bulkAddFab"));
+    m_addFab->setMargins(20, 64);
+    m_cards->setViewportBottomMargin(m_addFab->clearance());
+    connect(m_addFab, &QPushButton::clicked, this, [this] { holder().addItem(); });
 
     auto* footer = new QHBoxLayout;
     m_counts = new QLabel(body);
@@ -209,8 +207,6 @@ void BulkAddScreen::applyLayout()
     m_table->setVisible(!m_compact);
     m_cards->setVisible(m_compact);
     m_addFab->setVisible(m_compact);
-    m_addFab->move(width() - m_addFab->width() - 20, height() - m_addFab->height() - 64);
-    m_addFab->raise();
     if (m_sheet && !m_compact)
         m_sheet->close();
     render(holder().state());

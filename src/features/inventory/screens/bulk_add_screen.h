@@ -23,6 +23,7 @@ class BulkCardList;
 class BulkItemSheet;
 class BulkMasterSearch;
 class BusyMark;
+class FloatingButton;
 class MasterSearchCard;
 class PageWindow;
 class ProviderContainer;
@@ -75,7 +76,7 @@ private:
     QWidget* m_wideOnly[4] = {}; // "+ Add Row", "+ Add 5 Rows", the introduction, "Clear Saved"
     QWidget* m_table = nullptr;
     BulkCardList* m_cards = nullptr;
-    QWidget* m_addFab = nullptr;
+    FloatingButton* m_addFab = nullptr;
     QPointer<BulkItemSheet> m_sheet;
     bool m_compact = false;
     bool m_closing = false;

@@ -11,6 +11,7 @@
 #include "features/prescriptions/widgets/upload_prescription_dialog.h"
 #include "providers/api_config_provider.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/floating_button.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/plain_parts.h"
@@ -118,11 +119,9 @@ PrescriptionScreen::PrescriptionScreen(ProviderContainer& container, QWidget* pa
             openDetail(row);
     });
 
-    m_fab = new QPushButton(QStringLiteral("Upload"), this);
+    m_fab = new FloatingButton(QStringLiteral("upload"), QStringLiteral("Upload"), this);
     m_fab->setObjectName(QStringLiteral("prescriptionUploadFloating"));
-    m_fab->setIcon(shellIcon(QStringLiteral("upload"), AppColors::white, 18));
-    m_fab->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 22px; padding: 10px 20px; font-weight: 600; }"));
-    m_fab->setFixedHeight(44);
+    m_fab->setMargins(24, 24);
     connect(m_fab, &QPushButton::clicked, this, &PrescriptionScreen::openUpload);
     m_fab->hide();
 
@@ -186,12 +185,7 @@ void PrescriptionScreen::applyLayout()
     m_refresh->setText(m_compact ? QString() : QStringLiteral("Refresh"));
     m_upload->setVisible(!m_compact);
     m_fab->setVisible(m_compact);
-    if (m_compact) {
-        m_fab->adjustSize();
-        m_fab->move(width() - m_fab->width() - 24, height() - m_fab->height() - 24);
-        m_fab->raise();
-    }
-    m_list->setViewportBottomMargin(m_compact ? 72 : 0);
+    m_list->setViewportBottomMargin(m_compact ? m_fab->clearance() : 0);
 }
 
 void PrescriptionScreen::resizeEvent(QResizeEvent* event)

@@ -17,6 +17,7 @@ class QStackedWidget;
 
 namespace kelvora {
 
+class FloatingButton;
 class LoadStateStack;
 class PrescriptionListModel;
 class PrescriptionListView;
@@ -60,7 +61,7 @@ private:
     QLabel* m_subtitle;
     QPushButton* m_refresh;
     QPushButton* m_upload;
-    QPushButton* m_fab;
+    FloatingButton* m_fab;
     LoadStateStack* m_body;
     QStackedWidget* m_content;
     PrescriptionListModel* m_model;
