@@ -12,6 +12,18 @@ function(kelvora_add_resources target)
     "CourierPrime-Bold.otf=/usr/share/fonts/opentype/courier-prime/Courier Prime Bold.otf"
     "LiberationSans-Italic.ttf=/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf")
   set(font_files)
+  # fontTools from Debian's python3-fonttools (scripts/install-deps), under the system's own Python.
+  find_program(KELVORA_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(NOT KELVORA_FONT_PYTHON)
+    find_program(KELVORA_FONT_PYTHON python3 REQUIRED)
+  endif()
+  execute_process(COMMAND "${KELVORA_FONT_PYTHON}" -c "import fontTools.subset"
+                  RESULT_VARIABLE no_font_tools OUTPUT_QUIET ERROR_QUIET)
+  if(no_font_tools)
+    message(FATAL_ERROR "fontTools is missing for ${KELVORA_FONT_PYTHON}: run scripts/install-deps")
+  endif()
+  set(KELVORA_SCREEN_FONT_RANGES
+    "U+0020-007E,U+00A0-024F,U+0300-036F,U+0370-03FF,U+1E00-1EFF,U+2000-2BFF,U+FB00-FB06,U+FFFD")
   foreach(entry IN LISTS font_map)
     string(FIND "${entry}" "=" eq)
     string(SUBSTRING "${entry}" 0 ${eq} alias)
@@ -20,9 +32,21 @@ function(kelvora_add_resources target)
     if(NOT EXISTS "${path}")
       message(FATAL_ERROR "Font ${path} is missing: run scripts/install-deps")
     endif()
-    # Copy under a plain name so the resource compiler never sees spaces or absolute paths.
-    configure_file("${path}" "${CMAKE_CURRENT_BINARY_DIR}/fonts/${alias}" COPYONLY)
-    list(APPEND font_files "${CMAKE_CURRENT_BINARY_DIR}/fonts/${alias}")
+    set(font "${CMAKE_CURRENT_BINARY_DIR}/fonts/${alias}")
+    if(alias MATCHES "^Inter-")
+      # The screens' faces keep the letters of the Latin scripts (with Greek), punctuation, currency signs,
+      # arrows and symbols, with the default shaping features: the faces hold Cyrillic and much more
+      # besides, which the program would otherwise read, index and copy at every start. Text outside the
+      # kept ranges is drawn from the system's fonts, as text Inter lacks always was.
+      add_custom_command(OUTPUT "${font}"
+        COMMAND "${KELVORA_FONT_PYTHON}" -m fontTools.subset "${path}" "--unicodes=${KELVORA_SCREEN_FONT_RANGES}"
+                "--name-IDs=*" "--name-languages=*" "--output-file=${font}"
+        DEPENDS "${path}" VERBATIM)
+    else()
+      # Copy under a plain name so the resource compiler never sees spaces or absolute paths.
+      configure_file("${path}" "${font}" COPYONLY)
+    endif()
+    list(APPEND font_files "${font}")
   endforeach()
   # Stored uncompressed: the font database reads the faces in place (AppTheme::embeddedFontData). The
   # screens' faces are in the program; the documents' faces in a resource file beside it, opened when a
