@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "core/clock.h"
+#include "core/relocation_pages.h"
 #include "core/theme/font_config_warm_up.h"
 #include "core/widgets/app_logo.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    kelvora::releaseRelocationPages();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
