@@ -41,10 +41,9 @@ QImage decodePngResource(const QString& path)
 
 } // namespace
 
-const QImage& appLogoImage()
+QImage appLogoImage()
 {
-    static const QImage logo = decodePngResource(QStringLiteral(":/assets/applogo.png"));
-    return logo;
+    return decodePngResource(QStringLiteral(":/assets/applogo.png"));
 }
 
 namespace {
@@ -64,9 +63,9 @@ std::future<void>& earlyDecode()
     return job;
 }
 
-// The sizes scaled on the decoding thread, and their images: written there before its future is ready,
-// read only after it is.
-std::vector<std::pair<int, QImage>>& scaledEarly()
+// The sizes scaled so far, and their images. Those asked for at start are written on the decoding thread
+// before its future is ready, and the list is read and added to only after it is.
+std::vector<std::pair<int, QImage>>& scaledLogos()
 {
     static std::vector<std::pair<int, QImage>> images;
     return images;
@@ -76,16 +75,18 @@ std::vector<std::pair<int, QImage>>& scaledEarly()
 
 QPixmap appLogo(int size)
 {
-    if (earlyDecode().valid()) {
+    if (earlyDecode().valid())
         earlyDecode().wait();
-        for (const auto& [early, image] : scaledEarly())
-            if (early == size && !image.isNull())
-                return QPixmap::fromImage(image);
-    }
-    const QImage& logo = appLogoImage();
+    for (const auto& [scaled, image] : scaledLogos())
+        if (scaled == size)
+            return QPixmap::fromImage(image);
+    // The whole logo (256 KB decoded) is not kept: the screens show it at a handful of sizes, each scaled
+    // once.
+    const QImage logo = appLogoImage();
     if (logo.isNull())
         return {};
-    return QPixmap::fromImage(scaledLogo(logo, size));
+    scaledLogos().emplace_back(size, scaledLogo(logo, size));
+    return QPixmap::fromImage(scaledLogos().back().second);
 }
 
 void startAppLogoDecode(std::initializer_list<int> sizes)
@@ -93,12 +94,15 @@ void startAppLogoDecode(std::initializer_list<int> sizes)
     if (earlyDecode().valid())
         return;
     for (const int size : sizes)
-        scaledEarly().emplace_back(size, QImage());
+        scaledLogos().emplace_back(size, QImage());
     earlyDecode() = std::async(std::launch::async, [] {
-        const QImage& logo = appLogoImage();
-        if (!logo.isNull())
-            for (auto& [size, image] : scaledEarly())
-                image = scaledLogo(logo, size);
+        const QImage logo = appLogoImage();
+        if (logo.isNull()) {
+            scaledLogos().clear();
+            return;
+        }
+        for (auto& [size, image] : scaledLogos())
+            image = scaledLogo(logo, size);
     });
 }
 

@@ -12,16 +12,17 @@ namespace kelvora {
 
 QPixmap appLogo(int size);
 
-// The logo at its own size, decoded once. The decoding goes straight to libpng: Qt's image reader asks
-// every image format plugin about a PNG before its own reader takes it, and loading those plugins (JPEG,
-// GIF, ICO, SVG) cost the first window several milliseconds and their memory.
-const QImage& appLogoImage();
+// The logo at its own size, decoded anew at each call (appLogo keeps what it scales, not this). The
+// decoding goes straight to libpng: Qt's image reader asks every image format plugin about a PNG before
+// its own reader takes it, and loading those plugins (JPEG, GIF, ICO, SVG) cost the first window several
+// milliseconds and their memory.
+QImage appLogoImage();
 
 // Decodes the logo on a thread of its own, for a program that shows it on its first window: called
 // first thing in main, the decoding runs beside the application's own set-up, and the first
 // appLogoImage() takes the result (waiting for it if it is not ready yet). The logo is scaled there to
 // each of `sizes` too (those the first window shows), and appLogo gives those as they are; any other
-// size is scaled when asked for.
+// size is scaled when first asked for, and kept.
 void startAppLogoDecode(std::initializer_list<int> sizes = {});
 
 } // namespace kelvora

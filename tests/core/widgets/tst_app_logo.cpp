@@ -1,6 +1,6 @@
 // The logo decoded by libpng is the image Qt's own reader gives, at every size the screens show it. It is
 // decoded here as the program decodes it, on a thread of its own started before anything asks for it and
-// scaled there to the sign-in screen's two sizes; the other sizes are scaled when asked for.
+// scaled there to the sign-in screen's two sizes; the other sizes are scaled when first asked for and kept.
 
 #include "core/widgets/app_logo.h"
 
@@ -19,6 +19,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("size");
         QTest::newRow("title bar") << 18;
         QTest::newRow("sidebar") << 28;
+        QTest::newRow("sidebar, kept from before") << 28;
         QTest::newRow("sign-in card") << 56;
         QTest::newRow("own size") << 256;
     }
