@@ -12,7 +12,7 @@
 namespace kelvora {
 namespace {
 
-// A PNG from a resource through libpng's simplified reader: 8-bit RGBA, no colour conversion (the
+// A PNG from a resource through libpng's simplified reader: 8-bit, no colour conversion (the
 // logo carries no gamma or colour profile, so this is what Qt's own reader gives).
 QImage decodePngResource(const QString& path)
 {
@@ -27,16 +27,21 @@ QImage decodePngResource(const QString& path)
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.constData(), size_t(bytes.size())))
         return {};
-    png.format = PNG_FORMAT_RGBA;
-    QImage image(int(png.width), int(png.height), QImage::Format_RGBA8888);
+    // Straight into the format Qt's reader gives for a PNG with an alpha channel (ARGB32 is B, G, R, A in
+    // memory on a little-endian machine), without a second copy of the whole image.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    png.format = PNG_FORMAT_BGRA;
+#else
+    png.format = PNG_FORMAT_ARGB;
+#endif
+    QImage image(int(png.width), int(png.height), QImage::Format_ARGB32);
     if (image.isNull()) {
         png_image_free(&png);
         return {};
     }
     if (!png_image_finish_read(&png, nullptr, image.bits(), png_int_32(image.bytesPerLine()), nullptr))
         return {};
-    // The format Qt's reader gives for a PNG with an alpha channel.
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return image;
 }
 
 } // namespace
@@ -48,8 +53,16 @@ QImage appLogoImage()
 
 namespace {
 
-// Scaled as an image, then made a pixmap: the same pixels as scaling a pixmap of the whole logo, without
-// first converting all of it.
+// The logo as smooth scaling takes it: converted in place, where scaling the decoded image would make a
+// converted copy of all of it each time.
+QImage logoToScale()
+{
+    QImage logo = appLogoImage();
+    logo.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return logo;
+}
+
+// Scaled as an image, then made a pixmap: the same pixels as scaling a pixmap of the whole logo.
 QImage scaledLogo(const QImage& logo, int size)
 {
     return logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -82,7 +95,7 @@ QPixmap appLogo(int size)
             return QPixmap::fromImage(image);
     // The whole logo (256 KB decoded) is not kept: the screens show it at a handful of sizes, each scaled
     // once.
-    const QImage logo = appLogoImage();
+    const QImage logo = logoToScale();
     if (logo.isNull())
         return {};
     scaledLogos().emplace_back(size, scaledLogo(logo, size));
@@ -96,7 +109,7 @@ void startAppLogoDecode(std::initializer_list<int> sizes)
     for (const int size : sizes)
         scaledLogos().emplace_back(size, QImage());
     earlyDecode() = std::async(std::launch::async, [] {
-        const QImage logo = appLogoImage();
+        const QImage logo = logoToScale();
         if (logo.isNull()) {
             scaledLogos().clear();
             return;
