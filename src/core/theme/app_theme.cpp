@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QResource>
 #include <QWheelEvent>
+#include <QWidget>
 
 namespace kelvora {
 namespace {
@@ -238,6 +239,10 @@ void AppTheme::apply(QApplication& app)
     app.setPalette(theme.palette);
     app.setFont(theme.font);
     app.setStyleSheet(theme.styleSheet);
+    // The style sheet is parsed once, by the first widget polished; a widget made here has it parsed while
+    // fontconfig's set-up is still running beside (font_config_warm_up.h), instead of on the way to the
+    // first window. It matches no rule, so it has no font to look up.
+    QWidget().ensurePolished();
     static QPointer<WheelGuard> wheelGuard;
     if (!wheelGuard || wheelGuard->parent() != &app) {
         wheelGuard = new WheelGuard(&app);
