@@ -6,21 +6,6 @@
 
 #include <QApplication>
 
-#if defined(__ELF__)
-namespace {
-
-// Fontconfig's set-up runs beside the program's own until the first text needs it, from before the
-// libraries' initialisers run: a preinit function, which only the program itself can have.
-void startEarly(int, char**, char**)
-{
-    kelvora::startFontConfigWarmUp();
-}
-
-[[gnu::section(".preinit_array"), gnu::used]] void (*earlyStart)(int, char**, char**) = startEarly;
-
-} // namespace
-#endif
-
 int main(int argc, char* argv[])
 {
     kelvora::releaseRelocationPages();
@@ -32,8 +17,10 @@ int main(int argc, char* argv[])
         return 0;
 
     kelvora::Clock::readTimeZoneOnce();
-    // Decoding the logo the first window shows, and scaling it to the sign-in screen's two sizes (its title
-    // bar's and its brand panel's), runs beside the application's own set-up too.
+    // Fontconfig's set-up runs beside the application's own until the first text needs it.
+    kelvora::startFontConfigWarmUp();
+    // So does decoding the logo the first window shows, and scaling it to the sign-in screen's two sizes
+    // (its title bar's and its brand panel's).
     kelvora::startAppLogoDecode({18, 56});
     QApplication app(argc, argv);
     return kelvora::runClient(app, args);

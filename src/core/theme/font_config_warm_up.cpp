@@ -1,58 +1,37 @@
 #include "core/theme/font_config_warm_up.h"
 
+#include <future>
+
 #ifdef KELVORA_HAS_FONTCONFIG
 #include <fontconfig/fontconfig.h>
-
-#include <pthread.h>
-
-#include <atomic>
-#include <cstdlib>
 #endif
 
 namespace kelvora {
 
-#ifdef KELVORA_HAS_FONTCONFIG
 namespace {
 
-// Plain data, so that it needs no initialiser of its own: the warm-up may start before any has run.
-pthread_t warmUpThread;
-std::atomic<bool> started{false};
-std::atomic<bool> joined{false};
-
-void* warmUp(void*)
+// A future of std::async waits for its thread when it goes, so a program that leaves before asking for
+// the fonts still ends cleanly.
+std::future<void>& warmUp()
 {
-    FcInit();
-    return nullptr;
-}
-
-void joinOnce()
-{
-    if (started.load() && !joined.exchange(true))
-        pthread_join(warmUpThread, nullptr);
+    static std::future<void> job;
+    return job;
 }
 
 } // namespace
 
 void startFontConfigWarmUp()
 {
-    if (started.load())
-        return;
-    if (pthread_create(&warmUpThread, nullptr, warmUp, nullptr) != 0)
-        return; // Qt sets fontconfig up itself when it first needs it
-    started.store(true);
-    std::atexit(joinOnce);
+#ifdef KELVORA_HAS_FONTCONFIG
+    if (!warmUp().valid())
+        warmUp() = std::async(std::launch::async, [] { FcInit(); });
+#endif
 }
 
 void finishFontConfigWarmUp()
 {
-    joinOnce();
+    if (warmUp().valid())
+        warmUp().get();
 }
-
-#else
-
-void startFontConfigWarmUp() {}
-void finishFontConfigWarmUp() {}
-
-#endif
 
 } // namespace kelvora
