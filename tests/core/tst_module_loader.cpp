@@ -51,7 +51,8 @@ private Q_SLOTS:
 
     // This test links Qt Network for its own requests to the stand-in server, so the client program is
     // asked instead: neither it nor (in a build of shared layers) any of its layers needs the library.
-    void clientProgramDoesNotNeedTheNetworkLibrary()
+    // Nor Qt Svg: the line icons are drawn without it, and an .svg image loads it through Qt's plugin.
+    void clientProgramDoesNotNeedTheNetworkOrSvgLibrary()
     {
         QProcess ldd;
         ldd.start(QStringLiteral("ldd"), {QStringLiteral(KELVORA_CLIENT_BIN)});
@@ -59,6 +60,7 @@ private Q_SLOTS:
         const QByteArray libraries = ldd.readAllStandardOutput();
         QVERIFY2(libraries.contains("libQt6Widgets"), libraries.constData());
         QVERIFY2(!libraries.contains("libQt6Network"), libraries.constData());
+        QVERIFY2(!libraries.contains("libQt6Svg"), libraries.constData());
     }
 
     void sqliteWaitsForTheFirstDatabase()

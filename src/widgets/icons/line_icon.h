@@ -3,6 +3,10 @@
 // The one renderer of the client's line icons: 24 x 24 SVG shapes drawn with a 1.8 stroke, round caps
 // and joins, in one colour (its alpha as the opacity), at `size` logical pixels for the screen's pixel
 // ratio. Each icon set keeps its own table of shapes and draws them here.
+//
+// The shapes are read here, without Qt Svg: <path d>, <circle cx cy r> and <rect x y width height rx ry>,
+// each with an optional fill="none" or fill="#rrggbb" (drawn under the line). Any other element, attribute
+// or value is not drawn, with a warning the first time it is met.
 
 #include <QColor>
 #include <QHash>
