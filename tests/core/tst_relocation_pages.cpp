@@ -60,8 +60,8 @@ private Q_SLOTS:
         QVERIFY2(released > 0, "this test program's relocation table spans whole pages");
         QVERIFY2(residentReadOnlyKb() <= before - released / 1024, QByteArray::number(residentReadOnlyKb()));
 #endif
-        // Asked again, it finds the same table and nothing left to give.
-        QVERIFY(releaseRelocationPages() >= 0);
+        // Asked again, it finds the same pages (given back again, harmlessly).
+        QCOMPARE(releaseRelocationPages(), released);
 
         Square square;
         const Shape& shape = square;
