@@ -402,7 +402,6 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     // a ledger of thousands of lines is read; a short one costs less than the hand-over.
     std::optional<JsonParseResult> parsed;
     if (response.isJson && response.body.size() >= kDecodeInBackgroundBytes && !leavesJsonText(request, response)) {
-        // Made outside the co_await: GCC 12 frees a lambda's captures twice when it is built inside one.
         const QByteArray body = response.body;
         auto decode = [body] {
             const QByteArray trimmed = body.trimmed();

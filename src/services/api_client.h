@@ -30,10 +30,9 @@
 //       return std::make_unique<MedicineService>(ref.watch(httpClientProvider));
 //   }};
 //
-// Two traps of the toolchain: build JSON bodies, queries and aggregates into locals before the co_await
-// (GCC 12 miscompiles braced initializer lists inside a co_await expression), and never `co_return` a
-// member or anything else that outlives the coroutine (QCoro 0.8 moves from any non-const lvalue given
-// to co_return): copy it into a local first.
+// Never `co_return` a member or anything else that outlives the coroutine (QCoro 0.8 moves from any
+// non-const lvalue given to co_return): copy it into a local first. The other coroutine rules of this
+// code are in docs/code-map.md ("Coroutines").
 //
 // Other calls: head(path, query), post/put/patch(path, body, query), del(path, query), upload(method, path, parts-builder,
 // query) for multipart/form-data, download(path, query) for bytes (ApiResponse::body), downloadToFile(path,

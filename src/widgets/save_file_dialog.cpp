@@ -68,7 +68,6 @@ QCoro::Task<QString> SystemSaveFileDialog::ask(Request request, QWidget* parent)
 
 QCoro::Task<void> writeWholeFile(QString path, QByteArray bytes)
 {
-    // Named before the wait: GCC 12 frees a temporary awaited in the full expression too early.
     auto write = [path, bytes] { return writeFile(path, bytes); };
     QCoro::Task<QString> writing = inBackground(std::move(write));
     const QString error = co_await std::move(writing);

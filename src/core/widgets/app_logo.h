@@ -19,7 +19,7 @@ QPixmap appLogo(int size);
 QImage appLogoImage();
 
 // Decodes the logo on a thread of its own, for a program that shows it on its first window: called
-// first thing in main, the decoding runs beside the application's own set-up, and the first
+// right after the application object is made, the decoding runs beside the application's own set-up, and the first
 // appLogoImage() takes the result (waiting for it if it is not ready yet). The logo is scaled there to
 // each of `sizes` too (those the first window shows), and appLogo gives those as they are; any other
 // size is scaled when first asked for, and kept.

@@ -37,7 +37,6 @@ QCoro::Task<Result<QByteArray>> buildDocumentOffThread(Build build)
             return Failure(QString::fromUtf8(e.what()));
         }
     };
-    // Named before the wait: GCC 12 frees a lambda's captures twice when it is made inside a co_await.
     QCoro::Task<Result<QByteArray>> building = inBackground(std::move(run));
     co_return co_await std::move(building);
 }

@@ -12,7 +12,6 @@ namespace kelvora {
 
 QCoro::Task<std::optional<QString>> RawPrinter::printRaw(QString printerName, QByteArray bytes, QString jobName)
 {
-    // Named locals: GCC 12 destroys temporaries of a `co_return co_await` expression twice.
     auto print = [this, printerName, bytes, jobName] { return printRawBlocking(printerName, bytes, jobName); };
     QCoro::Task<std::optional<QString>> job = inBackground(std::move(print));
     std::optional<QString> result = co_await std::move(job);

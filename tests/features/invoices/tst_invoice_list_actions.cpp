@@ -1,6 +1,7 @@
 // The invoice list screen with its queue and PDF work connected, over the stand-in server: a failed
 // sale's chip opens its dialog and a retry goes through once the server takes it, the sync button, the
-// cloud download from the menu, and a bulk PDF of five chosen rows that ends selection mode.
+// cloud download from the menu, a bulk PDF of five chosen rows that ends selection mode, and a PDF saved
+// through the desktop's dialog before another card is viewed.
 
 #include "services/local_db/sync_fixture.h"
 #include "support/settle.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -74,6 +76,7 @@ struct WiredRig : SyncRig {
     TextController filter{QStringLiteral("All")};
     NavigationIndexController navigation{NavigationIndex::invoices};
     FakeShare share;
+    PdfShare* shareUsed = &share; // the desktop's save dialog where a test puts it here
     std::unique_ptr<InvoiceListScreen> screen;
 
     void open(bool demo)
@@ -90,7 +93,7 @@ struct WiredRig : SyncRig {
                                      [s = screen.get()](json row) { return s->editInPage(std::move(row)); }},
             screen.get());
         auto* pdf = new InvoicePdfExport(
-            InvoicePdfExport::Deps{*invoices, share,
+            InvoicePdfExport::Deps{*invoices, *shareUsed,
                                    [] { return std::optional(StoreSettingsResponse::fromJson({{"name", "GreenLife Pharmacy"}})); }},
             screen.get());
         screen->connectActions(syncActions, pdf);
@@ -216,6 +219,41 @@ private Q_SLOTS:
         for (const QString& number : numbers)
             QVERIFY2(text.contains(number), qPrintable(number));
         QVERIFY(text.contains(QStringLiteral("GreenLife Pharmacy")));
+    }
+
+    // A card's PDF saved through the desktop's own dialog, then another card viewed: the file is the
+    // invoice's, and the list goes on working after the save's work is done.
+    void pdfSavedThroughTheDialogThenAnotherInvoiceViewed()
+    {
+        WiredRig rig;
+        SaveDialogPdfShare desktop;
+        rig.shareUsed = &desktop;
+        rig.open(true);
+        QVERIFY(rig.screen->model()->visibleCount() >= 2);
+        const QString number = readString(rig.screen->model()->row(0), "invoiceNumber");
+        rig.click(0, &InvoiceCardGeometry::pdf);
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = rig.screen->findChild<QFileDialog*>()) && dialog->isVisible(), kWaitMs);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("saved.pdf"));
+        dialog->selectFile(target);
+        static_cast<QDialog*>(dialog)->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() > 0, kWaitMs);
+        settleEvents();
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY2(pdfText(saved.readAll()).contains(number), qPrintable(number));
+
+        rig.click(1, &InvoiceCardGeometry::view);
+        QTRY_VERIFY_WITH_TIMEOUT(([] {
+                                     for (QWidget* top : QApplication::topLevelWidgets())
+                                         for (QLabel* label : top->findChildren<QLabel*>())
+                                             if (label->isVisible() && label->text() == QStringLiteral("Invoice Preview"))
+                                                 return true;
+                                     return false;
+                                 }()),
+                                 kWaitMs);
+        settleEvents();
     }
 };
 

@@ -24,8 +24,8 @@ QString rowText(const TextGrid& grid, int y, int from, int to)
     return text;
 }
 
-const QString WOn(QChar(TextGrid::WideBoldOn)), WOff(QChar(TextGrid::WideBoldOff)), BOn(QChar(TextGrid::BoldOn)),
-    BOff(QChar(TextGrid::BoldOff));
+const QString WOn{QChar(TextGrid::WideBoldOn)}, WOff{QChar(TextGrid::WideBoldOff)}, BOn{QChar(TextGrid::BoldOn)},
+    BOff{QChar(TextGrid::BoldOff)};
 
 } // namespace
 

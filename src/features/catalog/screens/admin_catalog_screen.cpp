@@ -497,7 +497,6 @@ QCoro::Task<void> AdminCatalogScreen::showMedicinePicker()
     json body{{"medicineId", ss(medicine->id)}};
     if (const std::optional<double> special = specialPriceFrom(typed))
         body["customPrice"] = *special;
-    // Named locals: GCC 12 miscompiles braced temporaries inside a co_await.
     const QStringList below{QStringLiteral("items")};
     co_await changeLines("POST", below, std::move(body), ApiQuery(), true, QStringLiteral("Failed to add item: "), QString());
 }

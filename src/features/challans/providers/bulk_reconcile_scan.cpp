@@ -44,7 +44,6 @@ QCoro::Task<void> BulkReconcileNotifier::scanBill(QString path)
     const quint64 generation = m_generation.current();
     const quint64 run = m_scanRun.next();
     const auto current = [this, self, generation, run] { return self && m_generation.isCurrent(generation) && m_scanRun.isCurrent(run); };
-    // The functions are named before the waits: GCC 12 mishandles temporaries inside co_await.
     purchase_scan::ShowProgress show = [this, current](double progress, const QString& stage) {
         if (!current())
             return false;

@@ -154,7 +154,6 @@ QCoro::Task<void> ReconcileNotifier::scanBill(QString path)
     const quint64 run = m_scanRun.next();
     // A newer load, scan or re-upload makes this scan's results stale.
     const auto current = [this, self, generation, run] { return self && m_generation.isCurrent(generation) && m_scanRun.isCurrent(run); };
-    // The functions are named before the waits: GCC 12 mishandles temporaries inside co_await.
     purchase_scan::ShowProgress show = [this, current](double progress, const QString& stage) {
         if (!current())
             return false;

@@ -558,7 +558,6 @@ QCoro::Task<void> IncomingChallanFormScreen::handleDelete()
                                    .arg(c.billNumber.value_or(QString()))
                              : QStringLiteral("This will reverse the inventory stock added by %1 and permanently delete this incoming challan.\n\nContinue?")
                                    .arg(c.challanNumber);
-    // Named before the wait: GCC 12 mishandles braced temporaries inside co_await.
     const ConfirmText question{QStringLiteral("Delete Incoming Challan"), text, QStringLiteral("Delete"), QStringLiteral("Cancel"),
                                QStringLiteral("background: #EF4444; color: white;"), QStringLiteral("deleteIncomingDialog")};
     const bool yes = co_await ConfirmDialog::ask(question, this);

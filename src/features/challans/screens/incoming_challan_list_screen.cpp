@@ -533,7 +533,6 @@ QCoro::Task<void> IncomingChallanListScreen::confirmDelete(IncomingChallanListIt
                 : QStringLiteral("This challan is reconciled") +
                       (challan.billNumber && !challan.billNumber->isEmpty() ? QStringLiteral(" with Bill #") + *challan.billNumber : QString()) +
                       QStringLiteral(". Deleting it will reverse the inventory stock, remove the linked purchase bill, and delete this challan permanently.\n\nContinue?");
-    // Named before the wait: GCC 12 mishandles braced temporaries inside co_await.
     const ConfirmText question{QStringLiteral("Delete Incoming Challan"), text, QStringLiteral("Delete"), QStringLiteral("Cancel"),
                                QStringLiteral("background: #EF4444; color: white;"), QStringLiteral("deleteIncomingDialog")};
     const bool yes = co_await ConfirmDialog::ask(question, this);

@@ -57,7 +57,6 @@ QCoro::Task<bool> CustomerFormNotifier::save(std::optional<QString> id, AddCusto
         s.successMessage.reset();
     });
     const bool editing = id.has_value();
-    // One co_await per branch: GCC 12 miscompiles a conditional expression of two tasks under co_await.
     Result<Customer> reply = Failure(QString());
     if (editing)
         reply = co_await settled(m_sources.update(*id, std::move(request)));

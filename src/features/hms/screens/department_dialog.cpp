@@ -137,7 +137,6 @@ QCoro::Task<void> DepartmentDialog::save()
     const QString name = m_name->text().trimmed();
     const bool created = !m_department;
     HmsService& service = m_scope.read(hmsServiceProvider);
-    // The call as a named local: GCC 12 mishandles temporaries made inside a co_await expression.
     QCoro::Task<Result<HmsDepartmentDto>> call = created ? service.createDepartment(body()) : service.updateDepartment(m_department->id, body());
     const bool done = co_await sendSave(std::move(call));
     if (done)

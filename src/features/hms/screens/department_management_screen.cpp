@@ -240,7 +240,6 @@ void DepartmentManagementScreen::openDialog(std::optional<HmsDepartmentDto> depa
 QCoro::Task<void> DepartmentManagementScreen::toggle(HmsDepartmentDto department)
 {
     const QString id = department.id;
-    // Named locals: GCC 12 mishandles temporaries made inside a co_await expression.
     QCoro::Task<bool> run = m_frame->runSwitch(
         id, [this, id] { return m_scope.read(hmsServiceProvider).toggleDepartmentStatus(id); },
         {QStringLiteral("Status Updated"),

@@ -348,7 +348,6 @@ QWidget* PatientProfileScreen::tabs(QWidget* parent)
 QCoro::Task<void> PatientProfileScreen::deleteAllergy(QString allergyId)
 {
     const Guarded<PatientProfileScreen> self(this);
-    // Built before the wait: GCC 12 destroys a temporary argument of an awaited call twice.
     ConfirmText question;
     question.title = QStringLiteral("Delete Allergy?");
     question.message = QStringLiteral("Are you sure you want to delete this allergy?");

@@ -89,7 +89,6 @@ QCoro::Task<void> ServiceChargeDialog::save()
     const QString name = m_name->text().trimmed();
     const bool created = !m_tariff;
     HmsService& service = m_scope.read(hmsServiceProvider);
-    // The call as a named local: GCC 12 mishandles temporaries made inside a co_await expression.
     QCoro::Task<Result<ServiceChargeMasterDto>> call = created ? service.createServiceCharge(body())
                                                                : service.updateServiceCharge(m_tariff->id, body());
     const bool done = co_await sendSave(std::move(call));

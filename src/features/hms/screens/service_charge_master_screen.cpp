@@ -229,7 +229,6 @@ void ServiceChargeMasterScreen::openDialog(std::optional<ServiceChargeMasterDto>
 QCoro::Task<void> ServiceChargeMasterScreen::toggle(ServiceChargeMasterDto tariff)
 {
     const QString id = tariff.id;
-    // Named locals: GCC 12 mishandles temporaries made inside a co_await expression.
     QCoro::Task<bool> run = m_frame->runSwitch(
         id, [this, id] { return m_scope.read(hmsServiceProvider).toggleServiceChargeStatus(id); },
         {QStringLiteral("Tariff Status Updated"),

@@ -159,7 +159,6 @@ QCoro::Task<void> StaffDialog::save()
     const QString last = m_last->text().trimmed();
     const bool created = !m_doctor;
     HmsService& service = m_scope.read(hmsServiceProvider);
-    // The call as a named local: GCC 12 mishandles temporaries made inside a co_await expression.
     QCoro::Task<Result<HmsDoctorDto>> call = created ? service.createDoctor(body()) : service.updateDoctor(m_doctor->id, body());
     const bool done = co_await sendSave(std::move(call));
     if (done)

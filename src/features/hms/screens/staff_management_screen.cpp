@@ -275,7 +275,6 @@ QCoro::Task<void> StaffManagementScreen::toggle(HmsDoctorDto doctor)
 {
     const QString id = doctor.id;
     const bool active = doctor.isActive;
-    // Named locals: GCC 12 mishandles temporaries made inside a co_await expression.
     QCoro::Task<bool> run = m_frame->runSwitch(
         id,
         [this, id, active] {

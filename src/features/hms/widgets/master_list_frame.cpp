@@ -71,7 +71,9 @@ public:
     explicit Delegate(MasterCardGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return QSize(m_grid->viewport()->width(), m_grid->cardRect(0).height() + kGap);
+        // Asked by the view while it lays its items out: the card's size follows from the width alone. (A
+        // card's place, cardRect, asks the view where the item is, which it does not know yet then.)
+        return QSize(m_grid->viewport()->width(), m_grid->cardSize().height() + kGap);
     }
     void paint(QPainter* p, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
@@ -133,12 +135,19 @@ void MasterCardGrid::setCount(int rows)
     m_rows->reset(rows, m_columns);
 }
 
-QRect MasterCardGrid::cardRect(int entry) const
+QSize MasterCardGrid::cardSize() const
 {
     const int width = viewport()->width();
     const int cardWidth = std::max(1, (width - (m_columns - 1) * kGap) / m_columns);
     const double ratio = m_columns == 1 ? m_oneRatio : m_manyRatio;
-    const int cardHeight = std::max(1, int(std::lround(cardWidth / ratio)));
+    return QSize(cardWidth, std::max(1, int(std::lround(cardWidth / ratio))));
+}
+
+QRect MasterCardGrid::cardRect(int entry) const
+{
+    const QSize size = cardSize();
+    const int cardWidth = size.width();
+    const int cardHeight = size.height();
     const int row = entry / m_columns;
     const int column = entry % m_columns;
     const QModelIndex index = m_rows->index(row);

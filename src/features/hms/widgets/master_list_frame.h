@@ -69,7 +69,8 @@ public:
     static int paintStatus(QPainter* p, int right, const QRect& line, bool active);
     // Where the action buttons of a card painted in `card` stand.
     static std::vector<QRect> actionRects(const QRect& card, int count);
-    // The rectangle of row's card inside the view.
+    // The size of every card at the view's present width, and the rectangle of row's card inside the view.
+    QSize cardSize() const;
     QRect cardRect(int row) const;
     // Chooses the action as a click would (for the keyboard and for tests).
     void chooseAction(int row, int action);

@@ -134,7 +134,6 @@ QCoro::Task<void> InvoiceDetailScreen::handleGenerateIrn()
 {
     GstComplianceService* gst = m_deps.gst;
     const QString id = readAnyText(m_given, "id");
-    // Named: GCC 12 destroys temporaries of a co_await expression twice.
     const QString waiting = QStringLiteral("Generating IRN...");
     const QString done = QStringLiteral("IRN generated successfully");
     const std::function<QCoro::Task<Result<bool>>()> request = [gst, id]() -> QCoro::Task<Result<bool>> {

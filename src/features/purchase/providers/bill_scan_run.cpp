@@ -56,7 +56,6 @@ QCoro::Task<std::optional<Result<OcrExtractResponse>>> awaitWithTicks(QCoro::Tas
 QCoro::Task<std::optional<Result<OcrExtractResponse>>> readBillWithProgress(
     std::function<QCoro::Task<Result<OcrExtractResponse>>()> upload, ShowProgress show)
 {
-    // The functions are named before the waits: GCC 12 mishandles temporaries inside co_await.
     std::function<bool(double)> preparing = [show](double p) { return show(p, kPreparing); };
     if (!co_await ease(0, kPreparedAt, std::move(preparing)))
         co_return std::nullopt;

@@ -47,7 +47,6 @@ QCoro::Task<void> printNote(ProviderContainer& scope, NoteKind kind, QString id,
     };
     const bool credit = kind == NoteKind::credit;
 
-    // Made before the wait: GCC 12 destroys a temporary of a co_await expression twice.
     const ApiPath path = (credit ? ApiPath("/api/return") : ApiPath("/api/debitnote")) / id;
     ApiResponse reply;
     try {

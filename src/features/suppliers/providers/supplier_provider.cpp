@@ -51,7 +51,6 @@ QCoro::Task<bool> SupplierFormNotifier::save(std::optional<QString> id, AddSuppl
         s.errorMessage.reset();
         s.successMessage.reset();
     });
-    // One co_await per branch: GCC 12 miscompiles a conditional expression of two tasks under co_await.
     Result<SupplierResponse> reply = Failure(QString());
     if (id)
         reply = co_await settled(m_sources.update(*id, std::move(change)));
