@@ -171,7 +171,11 @@ QCoro::Task<void> InventoryService::overlayAllowBilling(json& items)
     }
 }
 
-QCoro::Task<Result<PaginatedMedicinesDto>> InventoryService::getMedicines(int page, int pageSize, MedicineFilters f)
+namespace {
+
+// The list's query. Built outside the coroutine: its table of flags lives on this function's stack,
+// never on a coroutine's, where clang's sanitizer saw it read after its scope once the call resumed.
+ApiQuery medicineQuery(int page, int pageSize, const MedicineFilters& f)
 {
     ApiQuery q;
     q.add(QStringLiteral("page"), QString::number(page)).add(QStringLiteral("pageSize"), QString::number(pageSize));
@@ -188,6 +192,14 @@ QCoro::Task<Result<PaginatedMedicinesDto>> InventoryService::getMedicines(int pa
     if (f.hideZeroAndExpiredBefore)
         q.add(QStringLiteral("hideZeroAndExpiredBefore"),
               f.hideZeroAndExpiredBefore->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    return q;
+}
+
+} // namespace
+
+QCoro::Task<Result<PaginatedMedicinesDto>> InventoryService::getMedicines(int page, int pageSize, MedicineFilters f)
+{
+    ApiQuery q = medicineQuery(page, pageSize, f);
     ApiResponse r;
     try {
         r = co_await m_api.get(ApiPath("/api/medicine"), q);
