@@ -14,14 +14,15 @@ namespace kelvora {
 
 namespace {
 
-QStringList moduleFolders()
+std::mutex& addedFoldersLock()
 {
-    QStringList folders;
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath();
-#ifdef KELVORA_MODULE_DIR
-    folders << QStringLiteral(KELVORA_MODULE_DIR);
-#endif
+    static std::mutex lock;
+    return lock;
+}
+
+QStringList& addedFolders()
+{
+    static QStringList folders;
     return folders;
 }
 
@@ -39,6 +40,23 @@ std::unique_ptr<QLibrary> openModule(const QString& name)
 }
 
 } // namespace
+
+void addModuleFolder(const QString& folder)
+{
+    const std::lock_guard guard(addedFoldersLock());
+    if (!addedFolders().contains(folder))
+        addedFolders().append(folder);
+}
+
+QStringList moduleFolders()
+{
+    QStringList folders;
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath();
+    const std::lock_guard guard(addedFoldersLock());
+    folders << addedFolders();
+    return folders;
+}
 
 QString moduleFilePath(const QString& name)
 {

@@ -2,7 +2,10 @@
 // database are loaded only when first used, through their modules; a module or function that is missing
 // answers null.
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +79,67 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(QStringLiteral("SELECT name FROM t WHERE price > ?"), {18.0}).toString(),
                  QStringLiteral("Crocin"));
         QVERIFY_THROWS_EXCEPTION(localdb::SqliteError, db.exec(QStringLiteral("SELECT * FROM no_such_table")));
+    }
+
+    // A copy of the client elsewhere must not load code from the build tree: the program names no folder
+    // of it (a build with debug information names its sources, so only an optimised build is looked at).
+    void clientProgramNamesNoBuildFolder()
+    {
+#ifndef NDEBUG
+        QSKIP("a build with debug information names its own folders");
+#else
+        QFile client(QStringLiteral(KELVORA_CLIENT_BIN));
+        QVERIFY(client.open(QIODevice::ReadOnly));
+        const QByteArray program = client.readAll();
+        const QByteArray buildDir = QFileInfo(client.fileName()).absoluteDir().absolutePath().toUtf8();
+        QVERIFY(!program.isEmpty());
+        QVERIFY2(!program.contains(buildDir), buildDir.constData());
+        QVERIFY(!program.contains(QFileInfo(buildDir).absolutePath().toUtf8() + "/"));
+#endif
+    }
+
+    // This program was given the build tree's folder; the executable's own comes first.
+    void executableFolderIsLookedInFirst()
+    {
+        const QStringList folders = moduleFolders();
+        QVERIFY(folders.size() >= 2);
+        QCOMPARE(folders.first(), QCoreApplication::applicationDirPath());
+    }
+
+    // `cmake --install` puts the program, its modules and the documents' fonts in one folder, with
+    // bin/kelvora pointing at the program, and the installed client starts and paints from there.
+    void installedClientRunsBesideItsModules()
+    {
+        QTemporaryDir prefix;
+        QVERIFY(prefix.isValid());
+        const QString buildDir = QFileInfo(QFileInfo(QStringLiteral(KELVORA_CLIENT_BIN)).absolutePath()).absolutePath();
+        QProcess install;
+        install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), buildDir, QStringLiteral("--prefix"),
+                                                prefix.path()});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+        const QDir app(prefix.filePath(QStringLiteral("lib/kelvora")));
+        for (const QString& file : {QStringLiteral("kelvora"), QStringLiteral("libkelvora_network.so"),
+                                    QStringLiteral("libkelvora_keychain.so"), QStringLiteral("libkelvora_pdf.so"),
+                                    QStringLiteral("libkelvora_sqlite.so"), QStringLiteral("libkelvora_sound.so"),
+                                    QStringLiteral("kelvora_document_fonts.rcc")})
+            QVERIFY2(QFileInfo::exists(app.filePath(file)), qPrintable(file));
+        const QFileInfo link(prefix.filePath(QStringLiteral("bin/kelvora")));
+        QVERIFY(link.isSymLink());
+        QCOMPARE(link.canonicalFilePath(), QFileInfo(app.filePath(QStringLiteral("kelvora"))).canonicalFilePath());
+
+        QTemporaryDir config;
+        QProcess client;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KELVORA_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+        env.insert(QStringLiteral("KELVORA_SECRET_STORE"), QStringLiteral("memory"));
+        client.setProcessEnvironment(env);
+        client.start(link.filePath(), {});
+        QVERIFY(client.waitForFinished(60000));
+        QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+        QVERIFY(client.readAllStandardOutput().contains("KELVORA_FIRST_PAINT"));
     }
 
     void missingModuleOrFunctionIsNull()
