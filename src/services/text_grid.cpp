@@ -24,6 +24,8 @@ constexpr char16_t Cross = u'\u253C';     // ┼
 // Marker flags of a cell, one bit per marker character.
 constexpr std::uint8_t WideOnFlag = 1, WideOffFlag = 2, BoldOnFlag = 4, BoldOffFlag = 8;
 
+bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
 bool isMarker(char16_t c) { return c >= TextGrid::WideBoldOn && c <= TextGrid::BoldOff; }
 std::uint8_t markerFlag(char16_t c) { return std::uint8_t(1u << (c - TextGrid::WideBoldOn)); }
 
@@ -90,7 +92,10 @@ void TextGrid::drawText(int x, int y, const QString& text, const TextOptions& op
     const int limit = options.maxWidth ? std::max(0, *options.maxWidth) : -1;
     auto glyphAt = [&](int i) -> Cell& { return i <= Width ? glyphs[i] : more[size_t(i - Width - 1)]; };
     for (QChar qc : text) {
-        const char16_t c = qc.unicode();
+        // A control character in a name or a note (ESC, a form feed, a line feed) would reach the printer
+        // as a command of its own: it takes a cell as a blank. The page's commands come only from the
+        // encoding below.
+        const char16_t c = isControl(qc.unicode()) ? u' ' : qc.unicode();
         if (isMarker(c)) {
             pending |= markerFlag(c);
             continue;

@@ -41,7 +41,8 @@ public:
 
     TextGrid();
 
-    // Writes text into row y from column x, one character a cell; markers ride on their neighbour.
+    // Writes text into row y from column x, one character a cell; markers ride on their neighbour. A
+    // control character (below 0x20, DEL, 0x80-0x9F) is written as a blank.
     // Text beyond maxWidth is cut (closing markers of the cut part are kept); cells outside are dropped.
     void drawText(int x, int y, const QString& text, const TextOptions& options = {});
     // A frame over all columns from row 1 down to the bottom row.

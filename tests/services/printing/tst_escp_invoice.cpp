@@ -382,6 +382,26 @@ private Q_SLOTS:
         QVERIFY(!page.join(QLatin1Char('\n')).contains(QStringLiteral("Fourth")));
     }
 
+    // A customer or medicine name carrying printer commands prints as text: the page keeps only the
+    // layout's own commands (its opening, bold and double width), and the same number of lines.
+    void controlBytesInNamesPrintAsText()
+    {
+        json invoice = baseInvoice(true);
+        invoice["customerName"] = "Ram\x1B@\x1B" "C\x01Kumar\f";
+        json hostile = item("Para\x1B" "C\x01" "cetamol\x0C", 10, 1, 12);
+        const QByteArray plain = generate(baseInvoice(true), {item("Paracetamol", 10, 1, 12)});
+        const QByteArray page = generate(invoice, {hostile});
+        QVERIFY(!page.isEmpty());
+        QCOMPARE(page.count('\f'), plain.count('\f'));
+        QCOMPARE(page.count("\x1B@"), plain.count("\x1B@"));
+        QCOMPARE(page.count("\x1B" "C"), plain.count("\x1B" "C"));
+        QCOMPARE(page.count('\x01'), plain.count('\x01'));
+        QCOMPARE(page.count("\r\n"), plain.count("\r\n"));
+        const QString text = lines(page).join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QStringLiteral("Ram @ C Kumar")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Para C cetamol")), qPrintable(text));
+    }
+
     void numberFieldHoldingTextFails()
     {
         const auto result = EscpInvoiceGridService().generateInvoice(

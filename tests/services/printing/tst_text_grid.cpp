@@ -230,6 +230,13 @@ private Q_SLOTS:
         QTest::newRow("closing marker on a space counts as content")
             << BOn + QString("ab") + BOff << 0 << QByteArray("\x1B\x45" "ab\x1B\x46");
         QTest::newRow("markers only print a space") << QString(BOn) + BOff << 0 << QByteArray("\x1B\x45 \x1B\x46");
+        // Control characters of a name never reach the printer as commands: each is a blank cell.
+        QTest::newRow("ESC @ (reset) and ESC C 1 (page length)")
+            << QString::fromLatin1("A\x1B@B\x1B" "C\x01" "D") << 0 << QByteArray("A @B C D");
+        QTest::newRow("form feed, line feed, CR, tab") << QString::fromLatin1("a\fb\nc\rd\te") << 0
+                                                       << QByteArray("a b c d e");
+        QTest::newRow("NUL, DEL and C1 controls") << QString(QChar(0)) + "x" + QChar(0x7F) + QChar(0x9B) + "y" << 2
+                                                  << QByteArray("   x  y");
     }
 
     void encoding()
