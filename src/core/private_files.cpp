@@ -58,7 +58,14 @@ bool makePrivateFile(const QString& file)
     return true;
 }
 
+bool keepOpenFilePrivate(QFileDevice& file)
+{
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 #else
+
+bool keepOpenFilePrivate(QFileDevice&) { return true; }
 
 bool makePrivateFolder(const QString& folder) { return QDir().mkpath(folder); }
 

@@ -3,6 +3,7 @@
 // Files that hold a user's details or a tenant's sales are for the signed-in user alone: on Linux and
 // macOS their folders are made 0700 and the files 0600 (elsewhere these only make what is missing).
 
+#include <QFileDevice>
 #include <QString>
 
 namespace kelvora {
@@ -17,5 +18,9 @@ bool makePrivateFile(const QString& file);
 
 // Sets a file that exists to 0600; a missing one is left missing.
 void keepFilePrivate(const QString& file);
+
+// Sets an open file to 0600; for a QSaveFile, its temporary, so the file is never readable by others
+// once renamed into place (and one it replaces, even if it was 0644, is not either). False when refused.
+bool keepOpenFilePrivate(QFileDevice& file);
 
 } // namespace kelvora

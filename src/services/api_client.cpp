@@ -4,6 +4,7 @@
 #include "core/app_info.h"
 #include "core/background_jobs.h"
 #include "core/json_parse.h"
+#include "core/private_files.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -160,7 +161,8 @@ public:
     ReplyFileSink(QIODevice* reply, const QString& path) : m_reply(reply), m_file(path)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!m_file.open(QIODevice::WriteOnly))
+        // A downloaded report names customers and amounts: for the user alone.
+        if (!m_file.open(QIODevice::WriteOnly) || !keepOpenFilePrivate(m_file))
             throw std::runtime_error(failure().toStdString());
         connect(reply, &QIODevice::readyRead, this, &ReplyFileSink::take);
     }

@@ -1,6 +1,7 @@
 #include "widgets/save_file_dialog.h"
 
 #include "core/background_jobs.h"
+#include "core/private_files.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -26,6 +27,9 @@ QString writeFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    // Reports, ledgers and invoices name customers, amounts and GSTINs: for the user alone.
+    if (!keepOpenFilePrivate(file))
         return file.errorString();
     if (file.write(bytes) != bytes.size() || !file.commit())
         return file.errorString();

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <stdexcept>
 
 using namespace kelvora;
@@ -121,6 +122,10 @@ private slots:
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write("an older report") > 0);
         old.close();
+        // An older copy readable by all, and the usual umask: the report is the user's alone all the same.
+        QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                   | QFileDevice::ReadOther));
+        const mode_t umaskWas = ::umask(022);
 
         const qint64 size = 3 * 1024 * 1024 + 17; // many chunks, the last one short
         const Ended ended = await(fetch(*api, ApiPath("/__test/large-body"), bodyQuery(size), path));
@@ -129,6 +134,9 @@ private slots:
         QVERIFY(ended.reply->body.isEmpty()); // the body went to the file, not to memory
         QCOMPARE(contents(path), expectedBytes(0, size));
         QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("report.xlsx")});
+        ::umask(umaskWas);
+        QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         // An empty report is a file too.
         const QString empty = dir.filePath(QStringLiteral("empty.json"));

@@ -6,6 +6,7 @@
 #include "services/api_client.h"
 #include "services/database_service.h"
 #include "support/await.h"
+#include "widgets/save_file_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -76,6 +77,32 @@ private Q_SLOTS:
         QCOMPARE_MODE(dbPath, 0600);
         QCOMPARE_MODE(dataFolder, 0700);
         QCOMPARE_MODE(f.dir.filePath(QStringLiteral("data")), 0700);
+    }
+
+    // What the user saves (a report, a ledger, a GST return, a shared PDF) goes through writeWholeFile:
+    // 0600, also where it replaces a copy that was readable by all; the chosen folder is left as it is.
+    void savedFilesAreTheUsersAlone()
+    {
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath(QStringLiteral("ledger.pdf"));
+        await(writeWholeFile(fresh, QByteArray("%PDF-1.4 ledger")));
+        QCOMPARE_MODE(fresh, 0600);
+
+        const QString older = dir.filePath(QStringLiteral("gstr1.json"));
+        {
+            QFile file(older);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{}");
+        }
+        QVERIFY(::chmod(QFile::encodeName(older).constData(), 0644) == 0);
+        await(writeWholeFile(older, QByteArray("{\"b2b\": []}")));
+        QCOMPARE_MODE(older, 0600);
+        QFile read(older);
+        QVERIFY(read.open(QIODevice::ReadOnly));
+        QCOMPARE(read.readAll(), QByteArray("{\"b2b\": []}"));
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        await(writeWholeFile(fresh, QByteArray("again")));
+        QCOMPARE_MODE(dir.path(), 0755);
     }
 
     void filesLeftOpenByAnOlderVersionAreClosedUp()

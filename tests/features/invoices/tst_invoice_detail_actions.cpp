@@ -148,6 +148,12 @@ private Q_SLOTS:
             QVERIFY(bytes.startsWith("%PDF"));
             QCOMPARE(head(bytes), head(screen->previewPdf()));
             QCOMPARE(bytes.size(), screen->previewPdf().size());
+            // The copy names a customer and amounts: the user's alone, in a folder of the user's alone.
+            QCOMPARE(written.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QCOMPARE(QFileInfo(InvoiceDetailScreen::sharedCopyFolder()).permissions()
+                         & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
     }
 

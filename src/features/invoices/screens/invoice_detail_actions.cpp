@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 
 #include <stdexcept>
+#include "core/private_files.h"
 #include "features/settings/models/settings_models.h"
 #include "features/settings/providers/settings_provider.h"
 #include "models/invoice_document.h"
@@ -37,10 +38,12 @@ namespace {
 // Writes the file whole or not at all, making its folder first; the error's text, or nothing.
 std::optional<QString> writeFile(const QString& path, const QByteArray& bytes)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    // The folder and the copies are the user's alone: an invoice names the customer, amounts and GSTINs.
+    if (!makePrivateFolder(QFileInfo(path).absolutePath()))
         return QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !keepOpenFilePrivate(file) || file.write(bytes) != bytes.size()
+        || !file.commit())
         return file.errorString();
     return std::nullopt;
 }
