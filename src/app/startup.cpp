@@ -7,6 +7,7 @@
 #include "core/background_jobs.h"
 #include "app/purchase_app.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_notification.h"
 #include "core/widgets/app_window.h"
 #include "providers/api_config_provider.h"
 #include "providers/shared_preferences_provider.h"
@@ -14,6 +15,8 @@
 
 #include <QApplication>
 #include <QIcon>
+
+#include <cstdio>
 
 namespace kelvora {
 
@@ -51,6 +54,19 @@ ApiConfig startupApiConfig(const QStringList& args, const SessionService& sessio
         config.token = session.accessToken();
     }
     return config;
+}
+
+bool sayRefusedServer(QWidget* window, const QStringList& args, const QString& used)
+{
+    const std::optional<QString> refused = ApiConfig::refusedServer(args);
+    if (!refused)
+        return false;
+    const QString text =
+        QStringLiteral("%1 was refused: use https (plain http only to this computer). Connected to %2.").arg(*refused, used);
+    std::fprintf(stderr, "The server address %s\n", text.toLocal8Bit().constData());
+    AppNotification::show(window, text, AppNotificationType::Error,
+                          {.title = QStringLiteral("Server address refused"), .duration = std::chrono::seconds(15)});
+    return true;
 }
 
 int runClient(QApplication& app, const QStringList& args)
@@ -96,6 +112,7 @@ int runClient(QApplication& app, const QStringList& args)
             root->openRoute(arg.mid(8));
     window.showAndFocus();
     setTitleWithVersion(&window, session);
+    sayRefusedServer(&window, args, config.baseUrl);
 
     const int code = app.exec();
     preferences->secrets()->flush();

@@ -18,8 +18,17 @@ struct ApiConfig {
     static QString defaultBaseUrl() { return QStringLiteral(KELVORA_DEFAULT_SERVER); }
 
     // From the command line: `--api=`, `--token=` and `--module=` (case-sensitive prefixes, the rest taken
-    // unchanged, a later argument of a kind wins); other arguments are ignored.
+    // unchanged, a later argument of a kind wins); other arguments are ignored. A server that is neither
+    // https nor plain http to this computer (refusedServer) is not used: the built-in server is, and a
+    // `--token=` given with it is dropped, as it was meant for that server.
+    //
+    // `--token=` is for development and tests only: a token on the command line can be read by every
+    // user of the machine in the process list. Users sign in, and the sign-in is kept in the system's
+    // credential store.
     static ApiConfig fromArgs(const QStringList& args);
+
+    // The `--api=` address that fromArgs refused (the last one given, when it is refused).
+    static std::optional<QString> refusedServer(const QStringList& args);
 
     bool hasToken() const { return token && !token->isEmpty(); }
 

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "app/startup.h"
+#include "core/widgets/app_notification.h"
 #include "providers/api_config_provider.h"
 #include "services/session_service.h"
 
@@ -88,20 +89,34 @@ private Q_SLOTS:
         QTest::newRow("empty --token= falls back to the stored sign-in")
             << QStringList{"--token="} << "tok-s" << stored << stored << "tok-s" << "purchase" << true;
         QTest::newRow("stored sign-in replaces the command-line server")
-            << QStringList{"--api=http://cli.example", "--module=inventory"} << "tok-s" << stored << stored << "tok-s"
+            << QStringList{"--api=https://cli.example", "--module=inventory"} << "tok-s" << stored << stored << "tok-s"
             << "inventory" << true;
         QTest::newRow("stored empty token is no sign-in")
-            << QStringList{"--api=http://cli.example"} << "" << stored << "http://cli.example" << none << "purchase"
+            << QStringList{"--api=https://cli.example"} << "" << stored << "https://cli.example" << none << "purchase"
             << false;
         QTest::newRow("empty --token= and nothing stored")
             << QStringList{"--token="} << none << none << kDefault << "" << "purchase" << false;
         QTest::newRow("stored sign-in without a base URL")
             << QStringList() << "tok-s" << none << SessionService::defaultSessionBaseUrl() << "tok-s" << "purchase"
             << true;
-        QTest::newRow("later --api= wins") << QStringList{"--api=http://a", "--api=http://b"} << none << none
-                                           << "http://b" << none << "purchase" << false;
-        QTest::newRow("values are not trimmed") << QStringList{"--api= http://a "} << none << none << " http://a "
-                                                << none << "purchase" << false;
+        QTest::newRow("later --api= wins") << QStringList{"--api=https://a", "--api=https://b"} << none << none
+                                           << "https://b" << none << "purchase" << false;
+        QTest::newRow("values are not trimmed: refused") << QStringList{"--api= https://a "} << none << none
+                                                         << kDefault << none << "purchase" << false;
+        // Plain http only to this computer; a refused server takes its token with it.
+        QTest::newRow("http to another host refused, token dropped")
+            << QStringList{"--api=http://example.com", "--token=tok-c"} << none << none << kDefault << none
+            << "purchase" << false;
+        QTest::newRow("refused server, stored sign-in used")
+            << QStringList{"--api=http://example.com", "--token=tok-c"} << "tok-s" << stored << stored << "tok-s"
+            << "purchase" << true;
+        QTest::newRow("http to localhost") << QStringList{"--api=http://localhost:5000"} << none << none
+                                           << "http://localhost:5000" << none << "purchase" << false;
+        QTest::newRow("http to ::1") << QStringList{"--api=http://[::1]:5000", "--token=t"} << none << none
+                                     << "http://[::1]:5000" << "t" << "purchase" << true;
+        QTest::newRow("a later refused --api= still refused")
+            << QStringList{"--api=https://a", "--api=http://10.0.0.5"} << none << none << kDefault << none
+            << "purchase" << false;
         QTest::newRow("prefix letter case matters") << QStringList{"--Module=inventory", "--API=http://x"} << none
                                                     << none << kDefault << none << "purchase" << false;
         QTest::newRow("module keeps its letter case") << QStringList{"--module=Inventory"} << none << none
@@ -134,6 +149,69 @@ private Q_SLOTS:
         QCOMPARE(config.token.value_or(QStringLiteral("<none>")), token);
         QCOMPARE(config.module, module);
         QCOMPARE(config.hasToken(), signedIn);
+    }
+
+    void serverAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https") << "https://api.example.in" << true;
+        QTest::newRow("https with port and path") << "https://api.example.in:8443/v1" << true;
+        QTest::newRow("http to another host") << "http://example.com" << false;
+        QTest::newRow("http to a private address") << "http://192.168.1.10:8080" << false;
+        QTest::newRow("http to 127.0.0.1") << "http://127.0.0.1:9000" << true;
+        QTest::newRow("http to 127.1.2.3") << "http://127.4.5.6" << true;
+        QTest::newRow("http to LOCALHOST") << "http://LOCALHOST" << true;
+        QTest::newRow("a name that starts with 127") << "http://127.0.0.1.example.com" << false;
+        QTest::newRow("a name that starts with localhost") << "http://localhost.example.com" << false;
+        QTest::newRow("no scheme") << "api.example.in" << false;
+        QTest::newRow("other scheme") << "ftp://api.example.in" << false;
+        QTest::newRow("no host") << "https://" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void serverAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, accepted);
+        const QStringList args{QStringLiteral("--api=") + url};
+        QCOMPARE(!ApiConfig::refusedServer(args).has_value(), accepted);
+        QCOMPARE(ApiConfig::fromArgs(args).baseUrl, accepted ? url : kDefault);
+    }
+
+    // The client started with a plain http server elsewhere says so, and starts on the built-in server.
+    void refusedServerIsSaidOnStart()
+    {
+        QTemporaryDir config;
+        QProcess client;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KELVORA_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+        env.insert(QStringLiteral("KELVORA_SECRET_STORE"), QStringLiteral("memory"));
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(KELVORA_CLIENT_BIN), {QStringLiteral("--api=http://example.com")});
+        QVERIFY(client.waitForFinished(60000));
+        QCOMPARE(client.exitCode(), 0);
+        const QByteArray said = client.readAllStandardError();
+        QVERIFY2(said.contains("The server address http://example.com was refused"), said.constData());
+        QVERIFY(said.contains(kDefault.toUtf8()));
+    }
+
+    void refusedServerToast()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(!sayRefusedServer(&window, {QStringLiteral("--api=https://api.example.in")}, kDefault));
+        QVERIFY(AppNotification::active().isEmpty());
+        QVERIFY(sayRefusedServer(&window, {QStringLiteral("--api=http://example.com")}, kDefault));
+        QCOMPARE(AppNotification::active().size(), 1);
+        const AppNotificationCard* toast = AppNotification::active().first();
+        QCOMPARE(toast->type(), AppNotificationType::Error);
+        // Whole on screen: the card draws at most three lines.
+        const QString shown = toast->messageLines().join(QLatin1Char(' '));
+        QVERIFY(!shown.endsWith(QChar(0x2026)));
+        QVERIFY2(shown.contains(QStringLiteral("http://example.com was refused")), qPrintable(shown));
     }
 
     void notifierSetsAndClearsTheSignIn()
@@ -199,5 +277,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(Startup)
+QTEST_MAIN(Startup)
 #include "tst_startup.moc"
