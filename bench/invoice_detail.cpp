@@ -82,7 +82,7 @@ void BM_BarePdfAndPages(benchmark::State& state)
         build();
         if (pdf.isEmpty())
             loop.exec();
-        const Result<QList<QImage>> pages = renderPdfPagesBlocking(pdf, 96.0 / 72.0);
+        const Result<PdfPageImages> pages = renderPdfPagesBlocking(pdf, 96.0 / 72.0);
         benchmark::DoNotOptimize(pages.isSuccess());
     }
 }

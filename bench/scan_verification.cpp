@@ -113,8 +113,8 @@ void BM_BareBillPages(benchmark::State& state)
 {
     const QByteArray pdf = threePageBill();
     for (auto _ : state) {
-        const Result<QList<QImage>> pages = renderPdfPagesBlocking(pdf, ScanVerificationScreen::kPdfDotsPerInch / 72.0);
-        if (pages.isFailure() || pages.data().size() != 3)
+        const Result<PdfPageImages> pages = renderPdfPagesBlocking(pdf, ScanVerificationScreen::kPdfDotsPerInch / 72.0);
+        if (pages.isFailure() || pages.data().pages.size() != 3)
             state.SkipWithError("the bill's pages were not drawn");
         benchmark::DoNotOptimize(pages.isSuccess());
     }

@@ -4,6 +4,10 @@
 #include "core/module_loader.h"
 #include "modules/pdf/pdf_module.h"
 
+#include <QLocale>
+
+#include <algorithm>
+
 namespace kelvora {
 
 namespace {
@@ -12,23 +16,35 @@ const QString kNoModule = QStringLiteral("The PDF viewer is not installed");
 
 } // namespace
 
-Result<QList<QImage>> renderPdfPagesBlocking(const QByteArray& pdf, double pixelsPerPoint)
+QString PdfPageImages::leftOutText() const
+{
+    if (!leftSomeOut())
+        return {};
+    const QLocale english(QLocale::English, QLocale::India);
+    return QStringLiteral("Showing the first %1 of %2 pages").arg(english.toString(pages.size()), english.toString(pageCount));
+}
+
+Result<PdfPageImages> renderPdfPagesBlocking(const QByteArray& pdf, double pixelsPerPoint, PdfPageLimits limits)
 {
     const auto render = moduleFunction<pdfmodule::Render>(pdfmodule::kModule, pdfmodule::kRender);
     if (!render)
         return Failure(kNoModule);
-    QList<QImage> pages;
+    PdfPageImages images;
     QString error;
-    if (!render(pdf, pixelsPerPoint, &pages, &error))
+    const pdfmodule::RenderLimits given{std::max(1, limits.maxPages), std::max<qint64>(1, limits.maxPagePixels),
+                                        std::max<qint64>(1, limits.maxTotalPixels)};
+    if (!render(pdf, pixelsPerPoint, given, &images.pages, &images.pageCount, &error))
         return Failure(error);
-    return Success{std::move(pages)};
+    return Success{std::move(images)};
 }
 
-QCoro::Task<Result<QList<QImage>>> renderPdfPages(QByteArray pdf, double pixelsPerPoint)
+QCoro::Task<Result<PdfPageImages>> renderPdfPages(QByteArray pdf, double pixelsPerPoint, PdfPageLimits limits)
 {
-    auto render = [pdf = std::move(pdf), pixelsPerPoint] { return renderPdfPagesBlocking(pdf, pixelsPerPoint); };
-    QCoro::Task<Result<QList<QImage>>> rendering = inBackground(std::move(render));
-    Result<QList<QImage>> pages = co_await std::move(rendering);
+    auto render = [pdf = std::move(pdf), pixelsPerPoint, limits] {
+        return renderPdfPagesBlocking(pdf, pixelsPerPoint, limits);
+    };
+    QCoro::Task<Result<PdfPageImages>> rendering = inBackground(std::move(render));
+    Result<PdfPageImages> pages = co_await std::move(rendering);
     co_return pages;
 }
 

@@ -15,10 +15,29 @@ class QWidget;
 
 namespace kelvora {
 
+// How much of a document is drawn. A file the user picks may have thousands of pages, or a page of any
+// size: the first pages are drawn, within a number of pages and of pixels, and a page too large for
+// maxPagePixels is drawn smaller.
+struct PdfPageLimits {
+    int maxPages = 50;
+    qint64 maxPagePixels = 30'000'000;    // 120 MB as an image; an A4 page at 200 dpi is 3.9 million
+    qint64 maxTotalPixels = 200'000'000;  // 800 MB for all the pages together
+};
+
+// The pages drawn, and how many the document has.
+struct PdfPageImages {
+    QList<QImage> pages;
+    int pageCount = 0;
+
+    bool leftSomeOut() const { return pages.size() < pageCount; }
+    // "Showing the first 50 of 2,000 pages" when pages were left out; empty otherwise.
+    QString leftOutText() const;
+};
+
 // The pages of `pdf` at `pixelsPerPoint` pixels per PDF point, drawn on the calling thread.
-Result<QList<QImage>> renderPdfPagesBlocking(const QByteArray& pdf, double pixelsPerPoint);
+Result<PdfPageImages> renderPdfPagesBlocking(const QByteArray& pdf, double pixelsPerPoint, PdfPageLimits limits = {});
 // The same, drawn off the UI thread (backgroundPool) and awaited.
-QCoro::Task<Result<QList<QImage>>> renderPdfPages(QByteArray pdf, double pixelsPerPoint);
+QCoro::Task<Result<PdfPageImages>> renderPdfPages(QByteArray pdf, double pixelsPerPoint, PdfPageLimits limits = {});
 
 // Outcome of the system print dialog.
 enum class SystemPrint { Printed, TurnedDown };

@@ -32,11 +32,20 @@ struct OpenDocument {
     }
 };
 
-QImage renderPage(QPdfDocument& document, int page, double pixelsPerPoint)
+// The page's size in pixels at `pixelsPerPoint`, made smaller (keeping its shape) where it would pass
+// `maxPixels`.
+QSize pageSize(const QSizeF& points, double pixelsPerPoint, qint64 maxPixels)
 {
-    const QSizeF points = document.pagePointSize(page);
-    const QSize pixels(std::max(1, int(std::lround(points.width() * pixelsPerPoint))),
-                       std::max(1, int(std::lround(points.height() * pixelsPerPoint))));
+    const double width = points.width() * pixelsPerPoint;
+    const double height = points.height() * pixelsPerPoint;
+    if (width * height <= double(maxPixels))
+        return QSize(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))));
+    const double scale = std::sqrt(double(maxPixels) / (width * height));
+    return QSize(std::max(1, int(std::floor(width * scale))), std::max(1, int(std::floor(height * scale))));
+}
+
+QImage renderPage(QPdfDocument& document, int page, const QSize& pixels)
+{
     QPdfDocumentRenderOptions options;
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
     QImage image = document.render(page, pixels, options);
@@ -50,15 +59,26 @@ QImage renderPage(QPdfDocument& document, int page, double pixelsPerPoint)
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT bool kelvoraRenderPdfPages(const QByteArray& pdf, double pixelsPerPoint, QList<QImage>* pages,
-                                                    QString* error)
+extern "C" Q_DECL_EXPORT bool kelvoraRenderPdfPages(const QByteArray& pdf, double pixelsPerPoint,
+                                                    const kelvora::pdfmodule::RenderLimits& limits,
+                                                    QList<QImage>* pages, int* pageCount, QString* error)
 {
     OpenDocument open(pdf);
     if (!open.open(error))
         return false;
     pages->clear();
-    for (int i = 0; i < open.document.pageCount(); ++i)
-        pages->append(renderPage(open.document, i, pixelsPerPoint));
+    const int count = open.document.pageCount();
+    if (pageCount)
+        *pageCount = count;
+    qint64 total = 0;
+    for (int i = 0; i < count && i < limits.maxPages; ++i) {
+        const QSize pixels = pageSize(open.document.pagePointSize(i), pixelsPerPoint, limits.maxPagePixels);
+        const qint64 area = qint64(pixels.width()) * pixels.height();
+        if (i > 0 && total + area > limits.maxTotalPixels)
+            break;
+        total += area;
+        pages->append(renderPage(open.document, i, pixels));
+    }
     return true;
 }
 
@@ -94,7 +114,9 @@ extern "C" Q_DECL_EXPORT int kelvoraPrintPdf(QWidget* parent, const QByteArray& 
     for (int page = first - 1; page < last; ++page) {
         if (page > first - 1)
             printer.newPage();
-        const QImage image = renderPage(open.document, page, pixelsPerPoint);
+        // A page of any size the document declares is drawn within a limit (an A4 page at 1200 dpi fits).
+        const QImage image =
+            renderPage(open.document, page, pageSize(open.document.pagePointSize(page), pixelsPerPoint, 150'000'000));
         const QRect paper = painter.viewport();
         const QSize fitted = image.size().scaled(paper.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRect(QPoint(0, 0), fitted), image);

@@ -15,11 +15,21 @@ namespace kelvora::pdfmodule {
 
 inline constexpr char kModule[] = "kelvora_pdf";
 
-// Every page of `pdf` as an image of `pixelsPerPoint` pixels per PDF point (1/72 inch), white behind
-// the page. False, with `error` set, when the bytes are not a PDF that can be read. Safe on any thread:
-// each call reads its own copy of the document.
+// How much of a document is drawn: a file picked by the user may have thousands of pages, or pages of
+// any size.
+struct RenderLimits {
+    int maxPages;            // pages after these are left out
+    qint64 maxPagePixels;    // a page larger than this is drawn smaller, to this many pixels
+    qint64 maxTotalPixels;   // pages after the one that would pass this are left out (the first is drawn)
+};
+
+// The pages of `pdf` as images of `pixelsPerPoint` pixels per PDF point (1/72 inch), white behind the
+// page, within `limits`; `pageCount` is the document's number of pages, drawn or not. False, with
+// `error` set, when the bytes are not a PDF that can be read. Safe on any thread: each call reads its
+// own copy of the document.
 inline constexpr char kRender[] = "kelvoraRenderPdfPages";
-using Render = bool (*)(const QByteArray& pdf, double pixelsPerPoint, QList<QImage>* pages, QString* error);
+using Render = bool (*)(const QByteArray& pdf, double pixelsPerPoint, const RenderLimits& limits, QList<QImage>* pages,
+                        int* pageCount, QString* error);
 
 // Opens the system print dialog over `parent` for a document called `jobName`; when the user prints,
 // paints each page of `pdf` at the printer's resolution. 1 printed, 0 turned down, -1 failed (`error`).

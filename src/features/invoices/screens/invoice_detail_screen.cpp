@@ -1,5 +1,6 @@
 #include "features/invoices/screens/invoice_detail_screen.h"
 
+#include "core/widgets/app_notification.h"
 #include "core/container/provider_container.h"
 #include "core/exception_text.h"
 #include "core/guarded.h"
@@ -363,15 +364,18 @@ QCoro::Task<void> InvoiceDetailScreen::buildPreview(json invoice)
         co_return;
     }
     m_previewPdf = pdf.data();
-    const Result<QList<QImage>> pages = co_await renderPdfPages(m_previewPdf, pixelsPerPoint);
+    const Result<PdfPageImages> pages = co_await renderPdfPages(m_previewPdf, pixelsPerPoint);
     if (!self || !m_previewGeneration.isCurrent(generation))
         co_return;
     if (pages.isFailure()) {
         showPreviewError(pages.failure().message);
         co_return;
     }
-    m_preview->setPages(pages.data());
+    m_preview->setPages(pages.data().pages);
     m_body->setCurrentWidget(m_preview);
+    // Printing and sharing take the whole document; only the preview stops.
+    if (pages.data().leftSomeOut())
+        AppNotification::snackBar(this, pages.data().leftOutText() + QStringLiteral(" in the preview"));
     Q_EMIT previewShown();
 }
 

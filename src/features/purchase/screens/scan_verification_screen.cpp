@@ -1,5 +1,6 @@
 #include "features/purchase/screens/scan_verification_screen.h"
 
+#include "core/widgets/app_notification.h"
 #include "core/guarded.h"
 #include "core/widgets/busy_mark.h"
 #include "features/purchase/widgets/purchase_page_bar.h"
@@ -259,18 +260,20 @@ QCoro::Task<void> ScanVerificationScreen::drawPdf()
 {
     m_billStack->setCurrentWidget(m_busyPage);
     const Guarded<ScanVerificationScreen> self(this);
-    Result<QList<QImage>> pages = co_await renderPdfPages(m_bytes, kPdfDotsPerInch / 72.0);
+    Result<PdfPageImages> pages = co_await renderPdfPages(m_bytes, kPdfDotsPerInch / 72.0);
     if (!self)
         co_return;
     m_billReady = true;
     if (pages.isFailure())
         qWarning().noquote() << "Error rasterizing PDF: " + pages.failure().message;
-    if (pages.isFailure() || pages.data().isEmpty()) {
+    if (pages.isFailure() || pages.data().pages.isEmpty()) {
         m_billStack->setCurrentWidget(m_billFailed);
         Q_EMIT billShown();
         co_return;
     }
-    showPages(std::move(pages.data()));
+    if (pages.data().leftSomeOut())
+        AppNotification::snackBar(this, pages.data().leftOutText() + QStringLiteral(" of this file"));
+    showPages(std::move(pages.data().pages));
 }
 
 void ScanVerificationScreen::showPages(QList<QImage> pages)
