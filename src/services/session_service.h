@@ -62,6 +62,10 @@ public:
     QString tenantId() const;
     QString userFullName() const;
     QString role() const;
+    // The signed-in user is the tenant's administrator ("TenantAdmin"): the screens only administrators
+    // may use (the audit trail, the e-invoice and e-way bill accounts) are shown to them alone.
+    bool isAdministrator() const { return isAdministratorRole(role()); }
+    static bool isAdministratorRole(const QString& role) { return role == QLatin1String("TenantAdmin"); }
     QString phone() const;
     QString pharmacyName() const;
 

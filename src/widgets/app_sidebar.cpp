@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_logo.h"
+#include "services/session_service.h"
 #include "widgets/icons/shell_icons.h"
 
 #include <QHBoxLayout>
@@ -15,6 +16,13 @@
 #include <QVBoxLayout>
 
 namespace kelvora {
+
+namespace {
+
+// The audit trail, for administrators only.
+constexpr int kAuditLogsIndex = 17;
+
+} // namespace
 
 const QVector<SidebarEntry>& AppSidebar::entries()
 {
@@ -43,7 +51,7 @@ const QVector<SidebarEntry>& AppSidebar::entries()
         {},
         // No keyboard binding opens these two screens, so they show no shortcut label (Alt+H is the
         // challans' key).
-        {"Audit Logs", "history", "", 17},
+        {"Audit Logs", "history", "", kAuditLogsIndex},
         {"Price History", "timeline", "", 18},
         {},
         {"Accounting", "bank", "", 19},
@@ -252,6 +260,11 @@ void AppSidebar::setUnreadCount(int count)
 
 void AppSidebar::setUser(const QString& name, const QString& role)
 {
+    const bool administrator = SessionService::isAdministratorRole(role);
+    for (SidebarItem* item : m_items) {
+        if (item->entry().navIndex == kAuditLogsIndex)
+            item->setVisible(administrator);
+    }
     m_userName = name;
     const int room = 110;
     m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideRight, room));

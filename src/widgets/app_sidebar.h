@@ -25,6 +25,8 @@ public:
 
     void setSelectedIndex(int index);
     void setUnreadCount(int count);
+    // The user's name and role; the entries for administrators only (Audit Logs) show for an
+    // administrator's role alone.
     void setUser(const QString& name, const QString& role);
     void setStoreLogo(const QString& base64);
 

@@ -72,7 +72,7 @@ private Q_SLOTS:
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
         QList<QWidget*> items;
         for (QWidget* w : sidebar.findChildren<QWidget*>())
-            if (w->objectName().startsWith(QStringLiteral("sidebarItem_")))
+            if (w->objectName().startsWith(QStringLiteral("sidebarItem_")) && w->isVisibleTo(&sidebar))
                 items << w;
         std::sort(items.begin(), items.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
         auto inSight = [scroll](QWidget* item) {
@@ -111,6 +111,35 @@ private Q_SLOTS:
         // Prescriptions sit at 11: there is no item for 10.
         QVERIFY(!sidebar.findChild<QWidget*>(QStringLiteral("sidebarItem_10")));
         QVERIFY(sidebar.findChild<QWidget*>(QStringLiteral("sidebarItem_11")));
+    }
+
+    // The audit trail is the administrator's: its entry shows for that role alone (and for nobody before
+    // the user is known).
+    void auditLogsShowForAdministratorsOnly_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("administrator") << "TenantAdmin" << true;
+        QTest::newRow("pharmacist") << "Pharmacist" << false;
+        QTest::newRow("cashier") << "Cashier" << false;
+        QTest::newRow("no role") << "" << false;
+        QTest::newRow("letter case matters") << "tenantadmin" << false;
+    }
+    void auditLogsShowForAdministratorsOnly()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, shown);
+        AppSidebar sidebar;
+        sidebar.resize(200, 900);
+        sidebar.show();
+        auto* audit = sidebar.findChild<QWidget*>(QStringLiteral("sidebarItem_17"));
+        QVERIFY(audit);
+        QVERIFY(!audit->isVisible());
+        sidebar.setUser(QStringLiteral("Asha"), QStringLiteral("TenantAdmin"));
+        QVERIFY(audit->isVisible());
+        sidebar.setUser(QStringLiteral("Asha"), role);
+        QCOMPARE(audit->isVisible(), shown);
+        QVERIFY(sidebar.findChild<QWidget*>(QStringLiteral("sidebarItem_18"))->isVisible());  // price history stays
     }
 
     void shortcutBadgesShowOnlyWhileHovered_data()

@@ -5,6 +5,7 @@
 #include "audit_rig.h"
 
 #include "features/audit/providers/audit_provider.h"
+#include "services/session_service.h"
 #include "features/audit/screens/admin_audit_screen.h"
 #include "features/audit/screens/audit_change_dialog.h"
 #include "support/settle.h"
@@ -27,8 +28,9 @@ class TestAdminAuditScreen : public QObject {
 
     InventoryRig rig;
 
-    std::unique_ptr<AdminAuditScreen> showScreen()
+    std::unique_ptr<AdminAuditScreen> showScreen(const QString& role = QStringLiteral("TenantAdmin"))
     {
+        rig.prefs->setString(QString::fromLatin1(SessionService::kRole), role);
         rig.container->read(auditFiltersProvider).setState(AuditFilters{});
         rig.container->invalidate(auditLogsProvider);
         auto screen = std::make_unique<AdminAuditScreen>(*rig.container);
@@ -137,6 +139,19 @@ private slots:
         none->close();
     }
 
+    // Reached by a pharmacist (a shortcut, the command palette): said, and nothing is asked of the server.
+    void pharmacistIsToldAdministratorsOnly()
+    {
+        QVERIFY(rig.server.clearRequestCounts());
+        auto screen = showScreen(QStringLiteral("Pharmacist"));
+        auto* said = in<QLabel>(screen.get(), QStringLiteral("auditAdministratorsOnly"));
+        QVERIFY(said && said->isVisible());
+        QCOMPARE(said->text(), QStringLiteral("Administrators only"));
+        QVERIFY(!in<QWidget>(screen.get(), QStringLiteral("auditTable")));
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/v1/audit-logs")), 0);
+    }
+
+    // The server's own refusal (a role taken away since the sign-in) is shown as it comes.
     void pharmacistSeesTheRefusal()
     {
         const QString admin = rig.token;

@@ -16,6 +16,7 @@
 
 #include "core/theme/app_theme.h"
 #include "support/await.h"
+#include "support/settle.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -267,10 +268,61 @@ private slots:
         QTRY_VERIFY(section.isLoaded());
         QVERIFY(toggle->isEnabled() && toggle->isChecked());
         auto* password = section.findChild<QLineEdit*>("einvoicePassword");
-        QCOMPARE(password->text(), QStringLiteral("pw1"));
+        // The stored password is never put back on screen; the field takes a new one.
+        QVERIFY(password->text().isEmpty());
+        QCOMPARE(password->placeholderText(), QStringLiteral("Saved: type a new password to change it"));
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QVERIFY(password->actions().isEmpty());  // no reveal button
         QVERIFY(!section.findChild<QCheckBox*>("einvoiceSandbox")->isChecked());
+    }
+
+    // Saving without typing a password keeps the stored one; a typed one replaces it and leaves the field.
+    void storedPasswordIsKeptOrReplaced()
+    {
+        SettingsHarness h(server, TestServer::kAdminEmail, "TenantAdmin");
+        QWidget window;
+        ComplianceSettingsSection section(ComplianceSettingsSection::Kind::EInvoice, *h.container, &window);
+        window.show();
+        QTRY_VERIFY(section.isLoaded());
+        auto* password = section.findChild<QLineEdit*>("einvoicePassword");
+        section.findChild<QLineEdit*>("einvoiceUsername")->setText(QStringLiteral("gl-2"));
+        await(section.save());
+        auto stored = server.send("GET", "/api/einvoice/settings", {}, h.client.token).json();
+        QVERIFY(stored["username"] == "gl-2" && stored["password"] == "pw1");
+
+        password->setText(QStringLiteral(" pw2 "));
+        await(section.save());
+        stored = server.send("GET", "/api/einvoice/settings", {}, h.client.token).json();
+        QVERIFY(stored["password"] == "pw2");
+        QVERIFY(password->text().isEmpty());
+        await(section.save());
+        QVERIFY(server.send("GET", "/api/einvoice/settings", {}, h.client.token).json()["password"] == "pw2");
+    }
+
+    // A pharmacist sees neither account: "Administrators only", and nothing is asked of the server.
+    void accountsAreForAdministratorsOnly_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("e-invoice") << int(ComplianceSettingsSection::Kind::EInvoice);
+        QTest::newRow("e-way bill") << int(ComplianceSettingsSection::Kind::EWaybill);
+    }
+    void accountsAreForAdministratorsOnly()
+    {
+        QFETCH(int, kind);
+        SettingsHarness h(server, TestServer::kPharmacistEmail, "Pharmacist");
+        QVERIFY(server.clearRequestCounts());
+        QWidget window;
+        ComplianceSettingsSection section(ComplianceSettingsSection::Kind(kind), *h.container, &window);
+        window.show();
+        QVERIFY(settleNetwork());
+        auto* said = section.findChild<QLabel*>("complianceAdministratorsOnly");
+        QVERIFY(said && said->isVisible());
+        QCOMPARE(said->text(), QStringLiteral("Administrators only"));
+        QVERIFY(section.findChildren<QLineEdit*>().isEmpty());
+        await(section.save());
+        await(section.loadSettings());
+        QCOMPARE(server.requestCount("/api/einvoice/settings"), 0);
+        QCOMPARE(server.requestCount("/api/ewaybill/settings"), 0);
     }
 
     void oneSaveAtATime()

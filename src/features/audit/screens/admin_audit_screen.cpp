@@ -7,6 +7,7 @@
 #include "core/widgets/busy_mark.h"
 #include "features/audit/providers/audit_provider.h"
 #include "features/audit/screens/audit_change_dialog.h"
+#include "providers/session_service_provider.h"
 #include "widgets/date_range_dialog.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/text_table.h"
@@ -82,6 +83,19 @@ const std::vector<std::pair<QString, QString>>& AdminAuditScreen::entityTypes()
     return types;
 }
 
+namespace {
+
+bool viewerIsAdministrator(ProviderContainer& container)
+{
+    try {
+        return container.read(sessionServiceProvider).isAdministrator();
+    } catch (const std::logic_error&) {
+        return false;  // no preferences store: nobody signed in
+    }
+}
+
+} // namespace
+
 AdminAuditScreen::AdminAuditScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container)
 {
     setObjectName(QStringLiteral("adminAuditScreen"));
@@ -100,6 +114,17 @@ AdminAuditScreen::AdminAuditScreen(ProviderContainer& container, QWidget* parent
     headerRow->addWidget(plainLabel(QStringLiteral("Audit Trail"), header,
                                     QStringLiteral("font-size: 20px; font-weight: 700; color: #111827; border: none;")));
     column->addWidget(header);
+
+    // Reached by a user who is not the administrator (a shortcut, the command palette): said, and
+    // nothing is asked of the server.
+    if (!viewerIsAdministrator(container)) {
+        auto* refused = plainLabel(QStringLiteral("Administrators only"), this,
+                                   QStringLiteral("color: #6B7280; font-size: 15px; border: none;"));
+        refused->setObjectName(QStringLiteral("auditAdministratorsOnly"));
+        refused->setAlignment(Qt::AlignCenter);
+        column->addWidget(refused, 1);
+        return;
+    }
 
     auto* body = new QVBoxLayout();
     body->setContentsMargins(20, 16, 20, 16);

@@ -6,6 +6,7 @@
 #include "features/settings/models/invoice_number_preview.h"
 #include "features/settings/widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
+#include "providers/session_service_provider.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,12 +24,33 @@ namespace {
 const QStringList kTransportModes{QStringLiteral("Road"), QStringLiteral("Rail"), QStringLiteral("Air"),
                                   QStringLiteral("Ship")};
 
+bool viewerIsAdministrator(ProviderContainer& scope)
+{
+    try {
+        return scope.read(sessionServiceProvider).isAdministrator();
+    } catch (const std::logic_error&) {
+        return false;  // no preferences store: nobody signed in
+    }
+}
+
 } // namespace
 
 ComplianceSettingsSection::ComplianceSettingsSection(Kind kind, ProviderContainer& scope, QWidget* parent)
     : QFrame(parent), m_kind(kind), m_scope(scope)
 {
     setObjectName(kind == Kind::EInvoice ? QStringLiteral("einvoiceSection") : QStringLiteral("ewaybillSection"));
+    // The accounts are the administrator's: anyone else is told so, and nothing is read from the server.
+    if (!viewerIsAdministrator(scope)) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* refused = new QLabel(QStringLiteral("Administrators only"), this);
+        refused->setObjectName(QStringLiteral("complianceAdministratorsOnly"));
+        refused->setTextFormat(Qt::PlainText);
+        refused->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 13px;"));
+        column->addWidget(refused);
+        m_loading = false;
+        return;
+    }
     build();
     refresh();
     loadSettings();
@@ -182,6 +204,8 @@ void ComplianceSettingsSection::refresh()
 
 QCoro::Task<void> ComplianceSettingsSection::loadSettings()
 {
+    if (!m_pages)
+        co_return;  // not the administrator's: nothing to read
     Guarded<ComplianceSettingsSection> self(this);
     m_loading = true;
     m_loadError.reset();
@@ -201,7 +225,10 @@ QCoro::Task<void> ComplianceSettingsSection::loadSettings()
     m_loaded = true;
     m_enabled->setOn(settings.enabled);
     m_username->setText(settings.username);
-    m_password->setText(settings.password);
+    // The stored password is never shown back: the field takes a new one, and an empty field keeps it.
+    m_storedPassword = settings.password;
+    m_password->setText(QString());
+    showPasswordHint();
     if (m_kind == Kind::EInvoice) {
         m_sandbox->setOn(settings.sandbox);
     } else {
@@ -225,7 +252,9 @@ QCoro::Task<void> ComplianceSettingsSection::save()
     if (m_kind == Kind::EInvoice)
         settings["sandbox"] = m_sandbox->isOn();
     settings["username"] = ss(m_username->text().trimmed());
-    settings["password"] = ss(m_password->text().trimmed());
+    const QString typed = m_password->text().trimmed();
+    const QString password = typed.isEmpty() ? m_storedPassword : typed;
+    settings["password"] = ss(password);
     if (m_kind == Kind::EWaybill) {
         settings["defaultDistanceKm"] = parseDecimal(m_distance->text()).value_or(0.0);
         settings["defaultTransportMode"] = ss(m_mode->currentText());
@@ -239,6 +268,12 @@ QCoro::Task<void> ComplianceSettingsSection::save()
     if (!self)
         co_return;
     m_saving = false;
+    if (result.isSuccess() && result.data()) {
+        m_storedPassword = password;
+        if (m_password->text().trimmed() == typed)
+            m_password->setText(QString());
+        showPasswordHint();
+    }
     refresh();
     const QString what = m_kind == Kind::EInvoice ? QStringLiteral("E-Invoice") : QStringLiteral("E-Waybill");
     if (result.isFailure())
@@ -249,9 +284,15 @@ QCoro::Task<void> ComplianceSettingsSection::save()
         AppNotification::snackBar(this, what + QStringLiteral(" settings saved"), {.background = SnackColors::brightGreen});
 }
 
+void ComplianceSettingsSection::showPasswordHint()
+{
+    m_password->setPlaceholder(m_storedPassword.isEmpty() ? QStringLiteral("Password")
+                                                          : QStringLiteral("Saved: type a new password to change it"));
+}
+
 QCoro::Task<void> ComplianceSettingsSection::testConnection()
 {
-    if (m_testing)
+    if (m_testing || !m_pages)
         co_return;
     Guarded<ComplianceSettingsSection> self(this);
     m_testing = true;

@@ -3,8 +3,9 @@
 // The e-invoice and e-way bill sections of the store tab. Each reads and writes its own settings
 // through the GST compliance service, apart from the tab's own loading and saving.
 //
-// The account passwords are secrets: their field stays masked (there is no way to reveal it here) and
-// they are never logged. Until the settings have been read the controls stay disabled, and a failed
+// The accounts are the administrator's: anyone else sees "Administrators only" and nothing is read. The
+// account passwords are secrets: a stored one is never shown back (the field, masked with no way to
+// reveal it, takes a new one; left empty it keeps the stored one) and they are never logged. Until the settings have been read the controls stay disabled, and a failed
 // read shows its message with "Retry" (a click on a switch must never save empty credentials over the
 // stored ones). One section never runs two saves at once: its switches and "Save" wait for the save
 // that is running.
@@ -47,6 +48,7 @@ private:
     void build();
     void refresh();
     void showTestResult(const std::optional<QString>& result);
+    void showPasswordHint();
 
     Kind m_kind;
     ProviderContainer& m_scope;
@@ -57,6 +59,7 @@ private:
     bool m_saving = false;
     bool m_testing = false;
     std::optional<QString> m_testResult;  // "success" or the failure text
+    QString m_storedPassword;  // as read or last saved; sent again when no new one is typed
 
     QStackedLayout* m_pages = nullptr;
     QWidget* m_loadingPage = nullptr;
