@@ -1,5 +1,7 @@
 #include "support/fake_installation.h"
 
+#include "support/test_server.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -73,6 +75,7 @@ VelopackUpdateService::Options FakeInstallation::options(const QUrl& defaultServ
     options.installerTool = std::make_shared<ConfiguredInstallerTool>(toolPath());
     options.exitProcess = [exits = exits_] { ++*exits; };
     options.exitDelay = std::chrono::milliseconds(10);
+    options.releaseKey = TestServer::kDevelopmentReleaseKey;
     return options;
 }
 
@@ -86,7 +89,8 @@ bool writeFeed(const QString& folder, const FeedPackage& package)
         const QByteArray sha256 = package.sha256.value_or(
             QCryptographicHash::hash(package.bytes, QCryptographicHash::Sha256).toHex().toUpper());
         full["SHA1"] = QCryptographicHash::hash(package.bytes, QCryptographicHash::Sha1).toHex().toUpper().toStdString();
-        full["SHA256"] = sha256.toStdString();
+        if (!package.sha1Only)
+            full["SHA256"] = sha256.toStdString();
     }
     if (package.withSize)
         full["Size"] = package.bytes.size();

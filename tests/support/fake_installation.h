@@ -36,7 +36,8 @@ public:
     bool waitForTool(int timeoutMs = 10000) const;
 
     // Service options for this installation, the given default server and a fallback feed that refuses
-    // connections. Ending the process only counts in exitRequests.
+    // connections, checking release lists with the stand-in's development key. Ending the process only
+    // counts in exitRequests.
     VelopackUpdateService::Options options(const QUrl& defaultServer);
     int exitRequests() const { return *exits_; }
 
@@ -54,6 +55,7 @@ struct FeedPackage {
     bool withSize = true;
     std::optional<QByteArray> sha256;  // hex; the package's real checksum when empty
     bool withChecksum = true;
+    bool sha1Only = false;  // the list gives the SHA-1 checksum and no SHA-256 one
 };
 
 // Writes releases.win.json (one Full asset, after a Delta one that must be ignored) and the package file

@@ -117,6 +117,9 @@ public:
     static inline const QString kPharmacistEmail = QStringLiteral("pharmacist@greenlife.test");
     static inline const QString kHospitalAdminEmail = QStringLiteral("admin@carewell.test");
     static inline const QString kDemoPassword = QStringLiteral("Demo@1234");
+    // The public half of the development key the stand-in signs its update feed's release lists with.
+    static inline const QByteArray kDevelopmentReleaseKey =
+        QByteArray::fromBase64("HcDeyiX1jI1EP0e59PEVnqUerrYS59i+UOqccmHMsHs=");
 
 private:
     bool startOnce();

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "features/updates/services/feed_trust.h"
 #include "features/updates/services/velopack_update_service.h"
 #include "services/session_service.h"
 #include "support/fake_installation.h"
@@ -285,6 +286,7 @@ private Q_SLOTS:
         QTest::newRow("checksum mismatch") << "checksum" << "does not match the release list's checksum";
         QTest::newRow("size differs from the list") << "size" << "does not match the release list's checksum";
         QTest::newRow("no checksum published") << "none" << "gives no checksum";
+        QTest::newRow("SHA-1 alone is no checksum") << "sha1" << "gives no checksum";
         QTest::newRow("refused request") << "http" << "Download failed: HTTP 404";
     }
     void badPackageIsDeletedAndNeverApplied()
@@ -297,6 +299,8 @@ private Q_SLOTS:
             offered.sha256 = QCryptographicHash::hash("other bytes", QCryptographicHash::Sha256).toHex();
         if (fault == QLatin1String("none"))
             offered.withChecksum = false;
+        if (fault == QLatin1String("sha1"))
+            offered.sha1Only = true;
         auto service = serviceWithFeed(offered);
         QVERIFY(service);
         if (fault == QLatin1String("size"))
@@ -365,8 +369,164 @@ private Q_SLOTS:
         QVERIFY(!service->latestVersion());
         const DownloadRecord record = runDownload(*service);
         QVERIFY(record.progress.isEmpty());
-        QCOMPARE(server_->requestCount(QStringLiteral("/updates/")), 1);  // the release list only
+        QCOMPARE(server_->requestCount(QStringLiteral("/updates/")), 2);  // the release list and its signature only
         QVERIFY(!QFile::exists(QDir(install_->root()).filePath(QStringLiteral("x.nupkg"))));
+    }
+
+    // Nothing of a feed is taken unless its release list is signed with the release key and the feed lies
+    // on a trusted host over https: no package is fetched, none reaches the installer tool, and the
+    // service says why.
+    void refusedFeedsReachNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("no signature") << "unsigned" << "the release list is not signed";
+        QTest::newRow("an empty signature") << "empty" << "the release list is not signed";
+        QTest::newRow("not a signature") << "garbage" << "the release list's signature is not valid";
+        QTest::newRow("the signature of another list") << "stale" << "the release list's signature is not valid";
+        QTest::newRow("signed with another key") << "other key" << "the release list's signature is not valid";
+        QTest::newRow("no key in this build") << "no key" << "this build has no key to check updates with";
+        QTest::newRow("a feed over plain http elsewhere") << "http feed" << "is not an https address";
+        QTest::newRow("a feed on another host") << "other host" << "is not on a trusted update host";
+    }
+    void refusedFeedsReachNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, refusal);
+        MockClock clock;
+        const FeedPackage offered = package(64 * 1024);
+        QVERIFY(writeFeed(feedDir(), offered));
+        TestServer::Options serverOptions;
+        serverOptions.demo = false;
+        serverOptions.updateFeedDir = feedDir();
+        server_ = std::make_unique<TestServer>(serverOptions);
+        QVERIFY(server_->start());
+        auto options = install_->options(server_->baseUrl());
+        const QString signature = QDir(feedDir()).filePath(QStringLiteral("releases.win.json.sig"));
+        const auto writeSignature = [&](const QByteArray& text) {
+            QFile file(signature);
+            return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+        };
+        const auto nameFeed = [&](const char* url) {
+            ServerFault named;
+            named.path = QStringLiteral("/api/app/version");
+            named.mode = FaultMode::Status;
+            named.status = 200;
+            named.body = QByteArray("{\"downloadUrl\": \"") + url + "\"}";
+            named.contentType = "application/json";
+            named.count = -1;
+            return server_->addFault(named);
+        };
+        if (fault == QLatin1String("unsigned")) {
+            ServerFault missing;
+            missing.path = QStringLiteral("/updates/releases.win.json.sig");
+            missing.mode = FaultMode::Status;
+            missing.status = 404;
+            missing.count = -1;
+            QVERIFY(server_->addFault(missing));
+        } else if (fault == QLatin1String("empty")) {
+            QVERIFY(writeSignature(""));
+        } else if (fault == QLatin1String("garbage")) {
+            QVERIFY(writeSignature("not a signature"));
+        } else if (fault == QLatin1String("stale")) {
+            // The stand-in's signature of this list, kept while the list is changed to offer other bytes.
+            const TestServer::Reply signed_ = server_->send("GET", QStringLiteral("/updates/releases.win.json.sig"));
+            QCOMPARE(signed_.status, 200);
+            QVERIFY(writeSignature(signed_.body));
+            FeedPackage other = offered;
+            other.bytes = packageBytes(offered.bytes.size(), 7);
+            QVERIFY(writeFeed(feedDir(), other));
+        } else if (fault == QLatin1String("other key")) {
+            options.releaseKey = QByteArray(32, '\x07');
+        } else if (fault == QLatin1String("no key")) {
+            options.releaseKey.clear();
+        } else if (fault == QLatin1String("http feed")) {
+            QVERIFY(nameFeed("http://downloads.example.com/feed/"));
+        } else if (fault == QLatin1String("other host")) {
+            QVERIFY(nameFeed("https://downloads.example.com/feed/"));
+        }
+        VelopackUpdateService service(*session_, options);
+        service.initialize();
+        QVERIFY(!await(service.checkForUpdate()));
+        QVERIFY2(service.refusal().contains(refusal), qPrintable(service.refusal()));
+        QVERIFY(!service.latestVersion());
+        const DownloadRecord record = runDownload(service);
+        QVERIFY(record.progress.isEmpty());
+        QCOMPARE(server_->requestCount(QStringLiteral("/updates/") + offered.fileName), 0);
+        QVERIFY(!QFile::exists(install_->packagePath(offered.fileName)));
+        QCOMPARE(applyErrorOf(service.applyAndRestart()), QStringLiteral("Exception: No downloaded package found"));
+        await(service.applyOnExit());
+        clock.advance(std::chrono::minutes(1));
+        QVERIFY(install_->recordedArguments().isEmpty());
+        QCOMPARE(install_->exitRequests(), 0);
+    }
+
+    // The one the stand-in signs with its development key installs (the other tests of this file run
+    // over it); a refusal is forgotten once a check passes.
+    void signedFeedIsTaken()
+    {
+        const FeedPackage offered = package(1000);
+        auto service = serviceWithFeed(offered);
+        QVERIFY(service);
+        QVERIFY(await(service->checkForUpdate()));
+        QVERIFY(service->refusal().isEmpty());
+        QCOMPARE(server_->requestCount(QStringLiteral("/updates/releases.win.json.sig")), 1);
+    }
+
+    void feedHosts_data()
+    {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("problem");  // empty: taken
+        QTest::newRow("the built-in host") << "https://downloads.kelvora.in/releases/windows" << "";
+        QTest::newRow("a configured host, any letter case") << "https://Mirror.Example.in/feed" << "";
+        QTest::newRow("another host") << "https://evil.example/feed" << "not on a trusted update host";
+        QTest::newRow("the built-in host over http") << "http://downloads.kelvora.in/releases" << "not an https address";
+        QTest::newRow("this computer over http") << "http://127.0.0.1:5000/updates" << "";
+        QTest::newRow("a host named like the trusted one")
+            << "https://downloads.kelvora.in.evil.example/feed" << "not on a trusted update host";
+        QTest::newRow("not an address") << "updates" << "not an https address";
+    }
+    void feedHosts()
+    {
+        QFETCH(QString, feed);
+        QFETCH(QString, problem);
+        const QStringList hosts = updates::updateHostsFromText("# mirrors\n  mirror.example.in \n\n#x.example\n");
+        QCOMPARE(hosts, QStringList{QStringLiteral("mirror.example.in")});
+        const QString found = updates::feedLocationProblem(QUrl(feed), hosts + QStringList{"downloads.kelvora.in"});
+        if (problem.isEmpty())
+            QVERIFY2(found.isEmpty(), qPrintable(found));
+        else
+            QVERIFY2(found.contains(problem), qPrintable(found));
+    }
+
+    // A host named in "update-hosts.txt" beside the installer tool is trusted on this machine: the feed
+    // the server names there is tried (it does not answer), not refused.
+    void hostsConfiguredOnTheMachine_data()
+    {
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("configured") << true;
+        QTest::newRow("not configured") << false;
+    }
+    void hostsConfiguredOnTheMachine()
+    {
+        QFETCH(bool, configured);
+        if (configured) {
+            QFile hosts(QDir(install_->root()).filePath(QStringLiteral("update-hosts.txt")));
+            QVERIFY(hosts.open(QIODevice::WriteOnly));
+            hosts.write("# the branch's own mirror\nmirror.invalid\n");
+        }
+        auto service = serviceWithFeed(package(1000));
+        QVERIFY(service);
+        ServerFault named;
+        named.path = QStringLiteral("/api/app/version");
+        named.mode = FaultMode::Status;
+        named.status = 200;
+        named.body = QByteArray("{\"downloadUrl\": \"https://mirror.invalid:1/feed\"}");
+        named.contentType = "application/json";
+        named.count = -1;
+        QVERIFY(server_->addFault(named));
+        QVERIFY(!await(service->checkForUpdate()));
+        QCOMPARE(service->refusal().isEmpty(), configured);
     }
 
     void periodicCheckReportsEachResult()

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +148,34 @@ private Q_SLOTS:
         QCOMPARE(notifier.state().latestVersion.value_or(QString()), QStringLiteral("1.5.9"));
         QVERIFY(notifier.state().isIdle());
         QCOMPARE(statuses_, (QStringList{QStringLiteral("Checking for updates…"), QStringLiteral("Up to date ✓")}));
+    }
+
+    // A feed whose release list is not signed: nothing is downloaded, and the title bar's status line
+    // and the update card say why.
+    void unsignedFeedIsRefusedAndSaysWhy()
+    {
+        QVERIFY(writeFeed(feedDir(), package(1000)));
+        QVERIFY(startServer());
+        ServerFault unsigned_;
+        unsigned_.path = QStringLiteral("/updates/releases.win.json.sig");
+        unsigned_.mode = FaultMode::Status;
+        unsigned_.status = 404;
+        unsigned_.count = -1;
+        QVERIFY(server_->addFault(unsigned_));
+        makeContainer();
+        auto& notifier = holder();
+        const QString refused = QStringLiteral("Update refused: the release list is not signed");
+        QTRY_COMPARE_WITH_TIMEOUT(notifier.state().statusMessage, refused, 20000);
+        QVERIFY(!notifier.state().isUpdateAvailable);
+        QVERIFY(notifier.state().isIdle());
+        QCOMPARE(statuses_, (QStringList{QStringLiteral("Checking for updates…"), refused}));
+        QCOMPARE(server_->requestCount(QStringLiteral("/updates/kelvora-")), 0);
+
+        UpdateChannelCard card(*container_);
+        auto* said = card.findChild<QLabel*>(QStringLiteral("updateRefusal"));
+        QVERIFY(said);
+        QCOMPARE(said->text(), refused);
+        QVERIFY(!said->isHidden());
     }
 
     void downloadsAndInstalls_data()
@@ -302,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(renewed.isAlive());
         QTRY_VERIFY_WITH_TIMEOUT(renewed.state().isReadyToInstall, 20000);
         QCOMPARE(renewed.state().latestVersion.value_or(QString()), QStringLiteral("1.6.1"));
-        QCOMPARE(server_->requestCount(QStringLiteral("/updates/beta/releases.win.json")), 1);
+        QCOMPARE(server_->requestCount(QStringLiteral("/updates/beta/releases.win.json")), 2);  // and its signature
         QVERIFY(QFile::exists(install_->packagePath(QStringLiteral("kelvora-1.6.1-full.nupkg"))));
 
         // A new card shows the stored choice.

@@ -72,10 +72,15 @@ QCoro::Task<bool> VelopackUpdateNotifier::checkForUpdate()
         if (!alive)
             co_return false;
         const std::optional<QString> latest = m_service->latestVersion();
+        const QString refused = m_service->refusal();
         update([&](VelopackUpdateState& s) {
             s.isUpdateAvailable = available;
             s.latestVersion = latest;
-            s.statusMessage = available ? QStringLiteral("Update available") : QStringLiteral("Up to date ✓");
+            s.refusal = refused;
+            if (!refused.isEmpty())
+                s.statusMessage = QStringLiteral("Update refused: ") + refused;
+            else
+                s.statusMessage = available ? QStringLiteral("Update available") : QStringLiteral("Up to date ✓");
         });
         co_return available;
     } catch (const std::exception& e) {

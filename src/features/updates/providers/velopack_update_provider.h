@@ -27,6 +27,8 @@ struct VelopackUpdateState {
     std::optional<QString> latestVersion;
     QString statusMessage;  // empty: nothing to say
     bool isInstalled = false;
+    // Why the last check took nothing from the feed (not signed, not a trusted host); empty otherwise.
+    QString refusal;
 
     // Neither downloading nor waiting to be installed.
     bool isIdle() const { return !isDownloading && !isReadyToInstall; }

@@ -20,12 +20,10 @@ std::optional<PackageChecksum> checksumOf(const json& asset)
         }
         return value;
     };
+    // SHA-256 only: a list that gives SHA-1 alone gives no checksum a package can be trusted by.
     const QByteArray sha256 = hex(readString(asset, "SHA256"));
     if (sha256.size() == 64)
         return PackageChecksum{QCryptographicHash::Sha256, sha256};
-    const QByteArray sha1 = hex(readString(asset, "SHA1"));
-    if (sha1.size() == 40)
-        return PackageChecksum{QCryptographicHash::Sha1, sha1};
     return std::nullopt;
 }
 

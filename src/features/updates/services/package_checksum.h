@@ -12,7 +12,7 @@
 
 namespace kelvora::updates {
 
-// The checksum the release list publishes for an asset: SHA-256 when it gives one, else SHA-1.
+// The SHA-256 checksum the release list publishes for an asset (SHA-1 alone is no checksum).
 struct PackageChecksum {
     QCryptographicHash::Algorithm algorithm = QCryptographicHash::Sha256;
     QByteArray hex;  // lower case

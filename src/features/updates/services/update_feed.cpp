@@ -3,6 +3,7 @@
 
 #include "core/json_parse.h"
 #include "core/file_names.h"
+#include "features/updates/services/feed_trust.h"
 #include "features/updates/services/release_versions.h"
 #include "services/api_client.h"
 #include "services/session_service.h"
@@ -150,16 +151,40 @@ QCoro::Task<std::optional<ReleaseAsset>> UpdateFeed::latestFullPackage()
 {
     const Guarded<UpdateFeed> alive(this);
     std::optional<ReleaseAsset> none;
+    m_refusal.clear();
     const QString feed = co_await location();
     if (!alive)
         co_return none;
-    const QUrl url = fileUrl(feed, QStringLiteral("releases.win.json"));
+    const auto refuse = [this](const QString& why) {
+        m_refusal = why;
+        logLine(QStringLiteral("[Velopack] Update refused: ") + why);
+    };
+    QStringList trusted = m_options.trustedHosts;
+    if (!m_options.fallbackFeed.host().isEmpty())
+        trusted << m_options.fallbackFeed.host();
+    if (const QString problem = feedLocationProblem(QUrl(feed), trusted); !problem.isEmpty()) {
+        refuse(problem);
+        co_return none;
+    }
+    const QUrl url = fileUrl(feed, QString::fromLatin1(kReleaseList));
     const Fetched reply = co_await fetch(url);
     if (!alive)
         co_return none;
     if (reply.status != 200) {
         logLine(QStringLiteral("[Velopack] releases.win.json fetch failed: ")
                 + (reply.status != 0 ? QString::number(reply.status) : reply.error));
+        co_return none;
+    }
+    // The list is read only once its signature is known good: it names the package and its checksum.
+    const Fetched signature = co_await fetch(fileUrl(feed, QString::fromLatin1(kReleaseListSignature)));
+    if (!alive)
+        co_return none;
+    const QString unsigned_ = QStringLiteral("the release list is not signed");
+    if (const QString problem = signature.status == 200
+                                    ? signatureProblem(reply.body, signature.body, m_options.releaseKey)
+                                    : unsigned_;
+        !problem.isEmpty()) {
+        refuse(problem);
         co_return none;
     }
     const json releases = parseJson(reply.body).value;

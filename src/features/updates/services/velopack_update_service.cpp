@@ -52,7 +52,8 @@ QCoro::Task<void> exitAfter(std::chrono::milliseconds delay, std::function<void(
 VelopackUpdateService::VelopackUpdateService(SessionService& session, Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),
       m_feed(std::make_unique<updates::UpdateFeed>(
-          session, updates::UpdateFeed::Options{m_options.defaultServer, m_options.fallbackFeed, m_options.requestTimeout}))
+          session, updates::UpdateFeed::Options{m_options.defaultServer, m_options.fallbackFeed, m_options.requestTimeout,
+                                                m_options.releaseKey, m_options.trustedFeedHosts}))
 {
     if (!m_options.installerTool)
         m_options.installerTool = makeSystemInstallerTool();
@@ -89,6 +90,10 @@ void VelopackUpdateService::initialize()
         m_updateExePath = *tool;
         m_packagesDir = joinPath(root, QStringLiteral("packages"));
         m_isInstalled = true;
+        // Update hosts configured on this machine, beside the installer tool.
+        QFile hosts(QDir(root).filePath(QString::fromLatin1(updates::kUpdateHostsFile)));
+        if (hosts.open(QIODevice::ReadOnly))
+            m_feed->addTrustedHosts(updates::updateHostsFromText(hosts.read(64 * 1024)));
         QFile versionFile(QDir(appDir).filePath(QStringLiteral("sq.version")));
         if (versionFile.exists() && versionFile.open(QIODevice::ReadOnly))
             m_currentVersion = updates::parseVersionFromXml(QString::fromUtf8(versionFile.readAll()));
@@ -104,6 +109,11 @@ void VelopackUpdateService::initialize()
 QCoro::Task<QString> VelopackUpdateService::updateUrl()
 {
     return m_feed->location();
+}
+
+QString VelopackUpdateService::refusal() const
+{
+    return m_feed->refusal();
 }
 
 QCoro::Task<bool> VelopackUpdateService::checkForUpdate()

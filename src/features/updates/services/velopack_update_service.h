@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "core/guarded.h"
 #include "core/network_on_demand.h"
+#include "features/updates/services/feed_trust.h"
 #include "features/updates/services/installer_tool.h"
 #include "features/updates/services/package_checksum.h"
 #include "features/updates/services/update_download.h"
@@ -63,6 +64,12 @@ public:
         std::chrono::milliseconds exitDelay{500};
         std::chrono::milliseconds checkInterval{std::chrono::minutes(15)};
         std::chrono::milliseconds requestTimeout{10000};
+        // The public key the release list's signature is checked with; the one built into the client
+        // by default (none: no update passes).
+        QByteArray releaseKey = updates::builtInReleaseKey();
+        // Hosts the feed may lie on besides the fallback feed's (and those of "update-hosts.txt" in
+        // the installation root).
+        QStringList trustedFeedHosts;
     };
 
     VelopackUpdateService(SessionService& session, Options options, QObject* parent = nullptr);
@@ -83,6 +90,10 @@ public:
 
     // True when the feed offers a full package newer than the installed version. Never throws.
     QCoro::Task<bool> checkForUpdate();
+
+    // Why the last check took nothing from the feed (an untrusted feed, a missing or wrong signature);
+    // empty when it was not refused.
+    QString refusal() const;
 
     // Downloads the package found by the last check. The caller owns the stream; nothing happens before
     // control returns to the event loop, so connecting to it right away misses nothing.

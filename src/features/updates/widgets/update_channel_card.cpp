@@ -1,5 +1,6 @@
 #include "features/updates/widgets/update_channel_card.h"
 
+#include "core/container/holder_follower.h"
 #include "core/theme/app_typography.h"
 #include "features/updates/providers/velopack_update_provider.h"
 #include "providers/session_service_provider.h"
@@ -79,6 +80,23 @@ UpdateChannelCard::UpdateChannelCard(ProviderContainer& container, QWidget* pare
     selector->addWidget(m_stable);
     selector->addWidget(m_beta);
     column->addLayout(selector);
+
+    // Why no update is taken from the feed, when the last check refused it.
+    auto* refusal = new QLabel(this);
+    refusal->setObjectName(QStringLiteral("updateRefusal"));
+    refusal->setTextFormat(Qt::PlainText);
+    refusal->setWordWrap(true);
+    refusal->setFont(interFont(13, QFont::Normal));
+    refusal->setStyleSheet(QStringLiteral("color: #B91C1C;"));
+    refusal->hide();
+    column->addWidget(refusal);
+    HolderFollower::follow(
+        container, velopackUpdateProvider,
+        [refusal](const VelopackUpdateState& s) {
+            refusal->setText(s.refusal.isEmpty() ? QString() : QStringLiteral("Update refused: ") + s.refusal);
+            refusal->setVisible(!s.refusal.isEmpty());
+        },
+        this);
 
     showChannel(container.read(sessionServiceProvider).updateChannel());
     connect(m_stable, &QPushButton::clicked, this, [this] { chooseChannel(QStringLiteral("stable")); });

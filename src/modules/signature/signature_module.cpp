@@ -1,0 +1,26 @@
+#include "modules/signature/signature_module.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+extern "C" Q_DECL_EXPORT int kelvoraVerifyEd25519(const QByteArray& message, const QByteArray& signature,
+                                                  const QByteArray& publicKey)
+{
+    if (signature.size() != 64 || publicKey.size() != 32)
+        return -1;
+    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                    reinterpret_cast<const unsigned char*>(publicKey.constData()), size_t(publicKey.size())),
+        &EVP_PKEY_free);
+    if (!key)
+        return -1;
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return -1;
+    const int verified = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                                          size_t(signature.size()),
+                                          reinterpret_cast<const unsigned char*>(message.constData()),
+                                          size_t(message.size()));
+    return verified == 1 ? 1 : 0;
+}
