@@ -234,9 +234,12 @@ private Q_SLOTS:
         rig.click(0, &InvoiceCardGeometry::pdf);
         QFileDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = rig.screen->findChild<QFileDialog*>()) && dialog->isVisible(), kWaitMs);
+        // The file under the name the dialog offers, in a folder of the test's.
         QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("saved.pdf"));
-        dialog->selectFile(target);
+        dialog->setDirectory(dir.path());
+        const QString target = dialog->selectedFiles().value(0);
+        QCOMPARE(QFileInfo(target).absolutePath(), QDir(dir.path()).absolutePath());
+        QVERIFY2(QFileInfo(target).fileName().endsWith(QStringLiteral(".pdf")), qPrintable(target));
         static_cast<QDialog*>(dialog)->accept();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() > 0, kWaitMs);
         settleEvents();
