@@ -174,15 +174,19 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("kind"); // -1: not an ApiError
-        QTest::newRow("connection cut") << "cutAfter" << "Cannot reach the server" << int(ApiError::Kind::Connection);
-        QTest::newRow("reply stalls") << "stallAfter" << "no answer within 0.3 seconds" << int(ApiError::Kind::Timeout);
-        QTest::newRow("file cannot be made") << "unwritable" << "Cannot write " << -1;
+        // How long the client waits for the next bytes: only the stalled reply is meant to run out of it (on a
+        // busy machine a cut reply could otherwise time out before the cut is seen).
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("connection cut") << "cutAfter" << "Cannot reach the server" << int(ApiError::Kind::Connection) << 10000;
+        QTest::newRow("reply stalls") << "stallAfter" << "no answer within 0.3 seconds" << int(ApiError::Kind::Timeout) << 300;
+        QTest::newRow("file cannot be made") << "unwritable" << "Cannot write " << -1 << 10000;
     }
     void anUnfinishedTransferLeavesNoFile()
     {
         QFETCH(QString, how);
         QFETCH(QString, message);
         QFETCH(int, kind);
+        QFETCH(int, waitMs);
         QTemporaryDir dir;
         QString path = dir.filePath(QStringLiteral("report.xlsx"));
         ApiQuery query = bodyQuery(4 * 1024 * 1024, how.toLatin1().constData(), 1024 * 1024);
@@ -194,7 +198,7 @@ private slots:
             path = dir.filePath(QStringLiteral("plain/report.xlsx"));
             query = bodyQuery(1024);
         }
-        const Ended ended = await(fetch(*api, ApiPath("/__test/large-body"), query, path, 300ms));
+        const Ended ended = await(fetch(*api, ApiPath("/__test/large-body"), query, path, std::chrono::milliseconds(waitMs)));
         QVERIFY(!ended.reply);
         QVERIFY2(ended.error.contains(message), qPrintable(ended.error));
         QCOMPARE(ended.kind ? int(*ended.kind) : -1, kind);
