@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/app_window.h"
+#include "core/widgets/plain_text_labels.h"
 #include "providers/api_config_provider.h"
 #include "providers/shared_preferences_provider.h"
 #include "services/session_service.h"
@@ -77,6 +78,8 @@ int runClient(QApplication& app, const QStringList& args)
 
     limitPaintThreads();
     AppTheme::apply(app);
+    // Server and user text in labels is never read as markup.
+    makeLabelsPlainByDefault();
 
     // Opened once here; the container's handle shares its in-memory copy.
     const std::unique_ptr<Preferences> preferences = Preferences::open();

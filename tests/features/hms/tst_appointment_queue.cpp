@@ -190,6 +190,38 @@ private slots:
         QVERIFY(toasts().contains(QStringLiteral("Not Found: Active encounter not found for this appointment.")));
     }
 
+    // A patient named in markup is shown by name: nothing is loaded from the "picture", and the queue opens.
+    void aPatientNamedInMarkupIsShownByName()
+    {
+        CreatePatientRequest patient;
+        patient.firstName = QStringLiteral("<img src=\"/dev/zero\">");
+        patient.lastName = QStringLiteral("<b>Rao</b>");
+        patient.dateOfBirth = QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC);
+        patient.phoneNumber = QStringLiteral("9000000009");
+        patient.emergencyContactName = QStringLiteral("<table><tr><td>x");
+        const auto registered = await(service->registerPatient(patient));
+        QVERIFY(registered.isSuccess());
+        CreateAppointmentRequest req;
+        req.patientId = registered.data().id;
+        req.doctorId = QStringLiteral("doc-1");
+        req.scheduledTime = QDateTime::currentDateTime();
+        QVERIFY(await(service->createAppointment(req)).isSuccess());
+
+        AppointmentQueueScreen screen(*hms, *service);
+        screen.resize(1280, 800);
+        screen.show();
+        QVERIFY(settleNetwork());
+        const QString shown = QStringLiteral("Patient: ") + registered.data().fullName;
+        QVERIFY(registered.data().fullName.contains(QStringLiteral("<img")));
+        QLabel* line = nullptr;
+        for (QLabel* label : screen.findChildren<QLabel*>())
+            if (label->text() == shown)
+                line = label;
+        QVERIFY(line);
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->textFormat(), Qt::PlainText);
+    }
+
     void anEmptyDayOrAFailedLoad()
     {
         server.addFault(ServerFault::answer(QStringLiteral("/api/hms/opd/appointments/today"), 500, R"({"message":"Queue offline"})", {}, "application/json"));

@@ -91,6 +91,7 @@ KeyboardVoucherGrid::KeyboardVoucherGrid(ProviderContainer& container, std::vect
     m_credits = new QLabel(m_footer);
     m_credits->setObjectName(QStringLiteral("voucherCredits"));
     m_difference = new QLabel(m_footer);
+    m_difference->setTextFormat(Qt::RichText);
     m_difference->setObjectName(QStringLiteral("voucherDifference"));
     totals->addWidget(m_debits);
     totals->addStretch();

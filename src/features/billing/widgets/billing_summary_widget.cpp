@@ -91,6 +91,7 @@ BillingSummaryWidget::BillingSummaryWidget(BillingNotifier& billing, Hooks hooks
     rows->addWidget(row(QStringLiteral("Sub Total"), unused, m_subTotal, false, list));
     m_subTotal->setObjectName(QStringLiteral("subTotal"));
     rows->addWidget(row(QStringLiteral("GST"), m_gstLabel, m_gst, false, list));
+    m_gstLabel->setTextFormat(Qt::RichText); // struck through while GST is zeroed
     m_gst->setObjectName(QStringLiteral("gstTotal"));
     m_cgstRow = row(QStringLiteral("CGST"), unused, m_cgst, true, list);
     m_cgst->setObjectName(QStringLiteral("cgst"));
@@ -250,6 +251,7 @@ QCoro::Task<void> BillingSummaryWidget::checkout()
         auto* tick = new QLabel(dialog);
         tick->setPixmap(posIcon(PosIcon::Check, QColor(0x10, 0xB9, 0x81), 22).pixmap(22, 22));
         auto* title = new QLabel(QStringLiteral("<b>Success</b>"), dialog);
+        title->setTextFormat(Qt::RichText);
         titleRow->addWidget(tick);
         titleRow->addWidget(title, 1);
         column->addLayout(titleRow);

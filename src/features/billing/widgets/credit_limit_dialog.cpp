@@ -58,6 +58,7 @@ CreditLimitDialog::CreditLimitDialog(const QString& name, double creditLimit, do
     auto* blocked = new QLabel(band);
     blocked->setPixmap(posIcon(PosIcon::Blocked, QColor(0xDC, 0x26, 0x26), 22).pixmap(22, 22));
     auto* title = new QLabel(QStringLiteral("<b>Credit Limit Exceeded</b>"), band);
+    title->setTextFormat(Qt::RichText);
     title->setObjectName(QStringLiteral("creditLimitTitle"));
     title->setStyleSheet(QStringLiteral("color: #991B1B; font-size: 16px;"));
     bandRow->addWidget(blocked);

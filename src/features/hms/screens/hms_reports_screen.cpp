@@ -115,6 +115,7 @@ HmsReportsScreen::HmsReportsScreen(ProviderContainer& scope, QWidget* parent) : 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     m_breadcrumb = new QLabel(bar);
+    m_breadcrumb->setTextFormat(Qt::RichText);
     m_breadcrumb->setObjectName(QStringLiteral("reportBreadcrumb"));
     AppTypography::caption().applyTo(m_breadcrumb);
     m_frameTitle = new QLabel(bar);

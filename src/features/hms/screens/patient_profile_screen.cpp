@@ -212,6 +212,7 @@ QWidget* PatientProfileScreen::headerCard(QWidget* parent)
                                     .arg(AppColors::textGrey.name(), QString::fromLatin1(caption).toHtmlEscaped(), value.toHtmlEscaped()),
                                 card);
         fact->setObjectName(QStringLiteral("profileFact%1").arg(n));
+        fact->setTextFormat(Qt::RichText);
         fact->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(fact, n / 3, n % 3);
         ++n;

@@ -230,6 +230,7 @@ PatientDetailsSheet::PatientDetailsSheet(const HmsPatientDto& p, QWidget* parent
     int n = 0;
     for (const auto& [caption, value] : lines) {
         auto* line = new QLabel(QStringLiteral("<b>%1</b>%2").arg(QString::fromLatin1(caption).toHtmlEscaped(), value.toHtmlEscaped()), this);
+        line->setTextFormat(Qt::RichText);
         line->setObjectName(QStringLiteral("patientDetailsLine%1").arg(n++));
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(line);

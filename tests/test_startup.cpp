@@ -1,0 +1,17 @@
+// Linked into every test program: the application object a test makes is set up as the client's is at
+// its start, so the screens under test behave as the users see them.
+
+#include "core/widgets/plain_text_labels.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+void setUpAsTheClient()
+{
+    kelvora::makeLabelsPlainByDefault();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(setUpAsTheClient)
