@@ -28,4 +28,18 @@ QString displayDate(const QDate& day)
     return QLocale::c().toString(day, QStringLiteral("dd MMM yyyy"));
 }
 
+QDate localDay(const QDateTime& moment)
+{
+    if (!moment.isValid())
+        return {};
+    return moment.timeSpec() == Qt::LocalTime ? moment.date() : moment.toLocalTime().date();
+}
+
+QString localText(const QDateTime& moment, const QString& pattern)
+{
+    if (!moment.isValid())
+        return {};
+    return QLocale::c().toString(moment.timeSpec() == Qt::LocalTime ? moment : moment.toLocalTime(), pattern);
+}
+
 } // namespace kelvora

@@ -22,4 +22,13 @@ QString isoLocal(const QDateTime& moment);
 // A day as the screens show it: "05 Mar 2025", English month names whatever the machine's language.
 QString displayDate(const QDate& day);
 
+// The one way a moment from the server or the store becomes a day or a text on a screen or a page: on
+// the machine's local clock (the server writes UTC: its "2025-03-04T18:30:00.000Z" is 5 Mar in India).
+// Never `moment.date()` or `moment.toString(...)` on a moment read back, which give the UTC day.
+// The day the moment falls on locally; an invalid moment gives an invalid day.
+QDate localDay(const QDateTime& moment);
+// The moment on the local clock written with Qt's `pattern` ("dd MMM yyyy", "MM/yy"), English month
+// and day names whatever the machine's language; an invalid moment gives "".
+QString localText(const QDateTime& moment, const QString& pattern);
+
 } // namespace kelvora

@@ -2,10 +2,13 @@
 
 #include "core/amount_in_words.h"
 #include "core/calc_engine/helpers.h"
+#include "core/date_text.h"
+#include "core/json_readers.h"
 #include "core/number_text.h"
 #include "services/text_grid.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -36,8 +39,9 @@ QString fixed1(double x)
     return QString::fromLatin1(buf, res.ptr - buf);
 }
 
-// The bill date as dd-MM-yyyy from the date fields written in an ISO 8601 text (an offset is not
-// applied); a text that is not ISO 8601 is printed cut to 10 characters.
+// The bill date as dd-MM-yyyy: the local day of a moment with a zone ("Z" or an offset, as the server
+// writes them: a sale at 02:00 in India is the day it was made), the date fields of a text without one;
+// a text that is not ISO 8601 is printed cut to 10 characters.
 QString billDate(const QString& raw)
 {
     static const QRegularExpression iso(QStringLiteral(
@@ -46,7 +50,10 @@ QString billDate(const QString& raw)
         return raw;
     const QRegularExpressionMatch m = iso.match(raw);
     if (m.hasMatch()) {
-        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!m.captured(7).isEmpty())
+            if (const std::optional<QDateTime> moment = parseIsoDateTime(raw); moment && moment->isValid())
+                date = localDay(*moment);
         if (date.isValid())
             return date.toString(QStringLiteral("dd-MM-yyyy"));
     }

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimeZone>
 
 #include "core/json_readers.h"
 #include "services/escp_decoder.h"
@@ -60,7 +61,7 @@ struct Case {
 json baseInvoice(bool paid)
 {
     json invoice = {{"invoiceNumber", "INV-2024-0042"},
-                    {"date", "2024-03-05T18:40:00Z"},
+                    {"date", "2024-03-05T10:40:00Z"}, // 5 Mar wherever the tests run
                     {"paymentMode", paid ? "Cash" : "Credit"},
                     {"isPaid", paid},
                     {"customerName", "Ramesh Kulkarni"},
@@ -345,13 +346,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("fields");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("UTC date-time") << QByteArray(R"({"date":"2024-03-05T18:40:00Z"})") << "05-03-2024";
-        QTest::newRow("fields as written, no zone conversion")
-            << QByteArray(R"({"date":"2024-03-05T23:40:00.123-05:00"})") << "05-03-2024";
+        // A moment with a zone prints the day it was on this machine's clock (the sale's day at the
+        // counter), worked out here from the zone's offset.
+        const auto localDayOf = [](const char* iso) {
+            const QDateTime utc = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toUTC();
+            return utc.addSecs(QTimeZone::systemTimeZone().offsetFromUtc(utc)).date().toString(QStringLiteral("dd-MM-yyyy"));
+        };
+        QTest::newRow("UTC date-time") << QByteArray(R"({"date":"2024-03-05T10:40:00Z"})") << "05-03-2024";
+        QTest::newRow("a sale at 02:00 in India, the evening before in UTC")
+            << QByteArray(R"({"date":"2024-03-04T20:30:00.000Z"})") << localDayOf("2024-03-04T20:30:00.000Z");
+        QTest::newRow("an offset of its own")
+            << QByteArray(R"({"date":"2024-03-05T23:40:00.123-05:00"})") << localDayOf("2024-03-05T23:40:00.123-05:00");
         QTest::newRow("date only") << QByteArray(R"({"date":"2024-12-31"})") << "31-12-2024";
-        QTest::newRow("created at when no date") << QByteArray(R"({"createdAt":"2023-01-02T00:00:00"})") << "02-01-2023";
+        QTest::newRow("created at when no date, no zone: as written") << QByteArray(R"({"createdAt":"2023-01-02T00:00:00"})") << "02-01-2023";
         QTest::newRow("unreadable: first 10") << QByteArray(R"({"date":"2024/03/05 18:40"})") << "2024/03/05";
         QTest::newRow("unreadable and short") << QByteArray(R"({"date":"yesterday"})") << "yesterday";
+        if (QTimeZone::systemTimeZone().id() == "Asia/Kolkata")
+            QTest::newRow("in India") << QByteArray(R"({"date":"2024-03-04T20:30:00.000Z"})") << "05-03-2024";
     }
 
     void billDate()

@@ -90,7 +90,7 @@ QString Budget::endText() const
 {
     if (!endDate)
         return QStringLiteral("N/A");
-    return QLocale(QLocale::English).toString(endDate->date(), QStringLiteral("MMM dd, yyyy"));
+    return QLocale(QLocale::English).toString(localDay(*endDate), QStringLiteral("MMM dd, yyyy"));
 }
 
 BudgetLine BudgetLine::fromJson(const json& j)

@@ -47,7 +47,7 @@ VoucherDetailsDialog::VoucherDetailsDialog(const DaybookEntryDto& entry, QWidget
     auto* heading = new QLabel(windowTitle(), this);
     heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
     column->addWidget(heading);
-    column->addWidget(new QLabel(QStringLiteral("Date: ") + displayDate(entry.entry.voucherDate.date()), this));
+    column->addWidget(new QLabel(QStringLiteral("Date: ") + displayDate(localDay(entry.entry.voucherDate)), this));
     auto* narration = new QLabel(QStringLiteral("Narration: ") + entry.entry.narration, this);
     narration->setWordWrap(true);
     column->addWidget(narration);

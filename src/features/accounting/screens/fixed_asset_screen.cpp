@@ -177,7 +177,7 @@ void FixedAssetScreen::fill()
             action = m_depreciating.contains(a.id) ? TableCell::coloured(QStringLiteral("Depreciating…"), AppColors::hint)
                                                    : TableCell::buttons({kDepreciate});
         rows.push_back({TableCell::plain(a.assetCode), TableCell::strong(a.name), TableCell::plain(a.category),
-                        TableCell::plain(a.purchaseDate ? displayDate(a.purchaseDate->date()) : QString()),
+                        TableCell::plain(a.purchaseDate ? displayDate(localDay(*a.purchaseDate)) : QString()),
                         TableCell::plain(assetMoney(a.purchaseCost)),
                         TableCell::coloured(assetMoney(a.accumulatedDepreciation), AppColors::error),
                         [&] {

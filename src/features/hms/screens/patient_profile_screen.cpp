@@ -1,6 +1,7 @@
 #include "features/hms/screens/patient_profile_screen.h"
 
 #include "core/clock.h"
+#include "core/date_text.h"
 #include "core/guarded.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -313,7 +314,7 @@ QWidget* PatientProfileScreen::tabs(QWidget* parent)
         for (const LabOrderDto& o : orders.data()) {
             const bool named = !o.results.empty() && o.results.front().labTestMaster;
             rows.emplace_back(named ? o.results.front().labTestMaster->testName : QStringLiteral("Lab Test"),
-                              QStringLiteral("Status: ") + o.status + QStringLiteral(" | Date: ") + o.orderedAt.date().toString(Qt::ISODate));
+                              QStringLiteral("Status: ") + o.status + QStringLiteral(" | Date: ") + localDay(o.orderedAt).toString(Qt::ISODate));
         }
         showRows(t, rows, QStringLiteral("science"));
     }(m_service, m_patientId, lab, lab.body);

@@ -1,5 +1,6 @@
 #include "features/hms/widgets/hms_texts.h"
 
+#include "core/date_text.h"
 #include "features/hms/services/hms_replies.h"
 
 #include <QLocale>
@@ -27,9 +28,7 @@ QString timeOfDay(const QDateTime& moment)
 
 QString localText(const QDateTime& moment, const QString& pattern)
 {
-    if (!moment.isValid())
-        return {};
-    return QLocale(QLocale::English).toString(moment.toLocalTime(), pattern);
+    return kelvora::localText(moment, pattern);
 }
 
 QString shownError(const QString& text) { return withoutExceptionPrefix(text); }

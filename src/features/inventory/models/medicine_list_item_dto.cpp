@@ -1,5 +1,6 @@
 #include "features/inventory/models/medicine_list_item_dto.h"
 
+#include "core/date_text.h"
 #include "core/number_text.h"
 
 #include <QLocale>
@@ -85,7 +86,7 @@ QString MedicineListItemDto::expiryDisplay() const
 {
     if (!expiryDate)
         return QStringLiteral("No expiry");
-    return QStringLiteral("Exp: ") + QLocale::c().toString(expiryDate->date(), QStringLiteral("dd MMM yyyy"));
+    return QStringLiteral("Exp: ") + localText(*expiryDate, QStringLiteral("dd MMM yyyy"));
 }
 
 QString MedicineListItemDto::priceDisplay() const { return QStringLiteral("₹") + formatMoney2(sellingPrice); }

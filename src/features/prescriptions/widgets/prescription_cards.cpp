@@ -1,5 +1,6 @@
 #include "features/prescriptions/widgets/prescription_cards.h"
 
+#include "core/date_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "widgets/card_painting.h"
@@ -170,7 +171,7 @@ void PrescriptionCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     p->setFont(interFont(12, QFont::Medium));
     p->setPen(AppColors::textSecondary);
     p->drawText(QRect(dateRight - 100, card.top() + 20, 100, 18), Qt::AlignRight | Qt::AlignVCenter,
-                rx.uploadedAt.toString(QStringLiteral("dd MMM yyyy")));
+                localText(rx.uploadedAt, QStringLiteral("dd MMM yyyy")));
     p->setFont(interFont(11, QFont::Normal));
     p->setPen(AppColors::textGrey);
     p->drawText(QRect(dateRight - 100, card.top() + 40, 100, 16), Qt::AlignRight | Qt::AlignVCenter,

@@ -1,5 +1,6 @@
 #include "features/prescriptions/widgets/prescription_detail_dialog.h"
 
+#include "core/date_text.h"
 #include "core/guarded.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -66,7 +67,7 @@ PrescriptionDetailDialog::PrescriptionDetailDialog(ProviderContainer& container,
     if (!rx.doctorName.isEmpty())
         names->addWidget(textOf(QStringLiteral("Dr. ") + rx.doctorName, QStringLiteral("prescriptionDetailDoctor"), {}));
     headerRow->addLayout(names, 1);
-    headerRow->addWidget(textOf(rx.uploadedAt.toString(QStringLiteral("dd MMM yyyy, hh:mm AP")),
+    headerRow->addWidget(textOf(localText(rx.uploadedAt, QStringLiteral("dd MMM yyyy, hh:mm AP")),
                                 QStringLiteral("prescriptionDetailTime"), {}));
     auto* close = new QPushButton(header);
     close->setObjectName(QStringLiteral("prescriptionDetailClose"));

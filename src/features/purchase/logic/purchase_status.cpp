@@ -1,5 +1,7 @@
 #include "features/purchase/logic/purchase_status.h"
 
+#include "core/date_text.h"
+
 namespace kelvora::purchase_status {
 
 BadgeColours badgeColours(const QString& status)
@@ -30,7 +32,7 @@ QString dateText(const std::optional<QDateTime>& date)
 {
     if (!date || !date->isValid())
         return QStringLiteral("—");
-    return date->toString(QStringLiteral("dd MMM yyyy"));
+    return localText(*date, QStringLiteral("dd MMM yyyy"));
 }
 
 } // namespace kelvora::purchase_status

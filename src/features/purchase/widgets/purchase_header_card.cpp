@@ -1,5 +1,7 @@
 #include "features/purchase/widgets/purchase_header_card.h"
 
+#include "core/date_text.h"
+
 #include "core/clock.h"
 #include "core/number_text.h"
 #include "features/purchase/logic/purchase_line_rules.h"
@@ -271,9 +273,9 @@ void PurchaseHeaderCard::show(const PurchaseFormState& s)
     }
 
     const QDateTime purchase = s.purchaseDate.isValid() ? s.purchaseDate : Clock::now();
-    m_purchaseDate->setText(purchase.toString(QStringLiteral("dd/MM/yy")));
+    m_purchaseDate->setText(localText(purchase, QStringLiteral("dd/MM/yy")));
     m_dueDate->setEnabled(!cash);
-    m_dueDate->setText(s.dueDate ? s.dueDate->toString(QStringLiteral("dd/MM/yy")) : QStringLiteral("—"));
+    m_dueDate->setText(s.dueDate ? localText(*s.dueDate, QStringLiteral("dd/MM/yy")) : QStringLiteral("—"));
 }
 
 void PurchaseHeaderCard::setReferenceText(const QString& text)
@@ -333,7 +335,7 @@ void PurchaseHeaderCard::pickDate(bool due)
     const PurchaseFormState& s = m_form.state();
     const std::optional<QDateTime> current = due ? s.dueDate : std::optional<QDateTime>(s.purchaseDate);
     auto* picker = DatePickerDialog::launch(
-        current && current->isValid() ? current->date() : Clock::today(), {QDate(2020, 1, 1), QDate(2030, 1, 1)},
+        current && current->isValid() ? localDay(*current) : Clock::today(), {QDate(2020, 1, 1), QDate(2030, 1, 1)},
         [this, due](QDate day) {
             const QDateTime at(day, QTime(0, 0));
             if (due)

@@ -1,5 +1,7 @@
 #include "features/purchase/widgets/purchase_items_list.h"
 
+#include "core/date_text.h"
+
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -13,7 +15,7 @@ QString PurchaseItemDelegate::quantityLine(const PurchaseFormItem& line)
     QString text = QStringLiteral("Qty: ") + formatReal(line.quantity) + QStringLiteral("  •  ")
                    + formatRupeesThousands(line.unitCost);
     if (line.expiryDate && line.expiryDate->isValid())
-        text += QStringLiteral("  •  ") + line.expiryDate->toString(QStringLiteral("MMM yyyy"));
+        text += QStringLiteral("  •  ") + localText(*line.expiryDate, QStringLiteral("MMM yyyy"));
     return text;
 }
 
