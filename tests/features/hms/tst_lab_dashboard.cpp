@@ -150,6 +150,40 @@ private Q_SLOTS:
         QVERIFY(!screen.selectedOrder());
     }
 
+    // An action's reload shows its order again only while the user stays on it: another order picked
+    // meanwhile stays picked, with what was typed into it.
+    void aReloadYieldsToTheOrderPickedMeanwhile()
+    {
+        const QString collected = newOrder("pat-3", {"BIO-01"});
+        const QString typedInto = newOrder("pat-4", {"HEM-01"});
+        LabDashboardScreen screen(*rig.container);
+        screen.resize(1366, 768);
+        QVERIFY(showActive(screen));
+        QVERIFY(settleNetwork());
+        pick(screen, collected);
+        screen.findChild<QPushButton*>(QStringLiteral("labCollect"))->click();
+        auto* dialog = shownTopLevel<QDialog>(QStringLiteral("collectSpecimenDialog"));
+        QVERIFY(dialog);
+        QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("collectBy")), Qt::Key_Return);
+        // Before the collection's reply (and its reload) the user goes on to the other order and types.
+        pick(screen, typedInto);
+        QCOMPARE(screen.selectedOrder()->id, typedInto);
+        const QString resultId = screen.selectedOrder()->results.front().id;
+        auto* field = screen.findChild<QLineEdit*>(QStringLiteral("labResult_") + resultId);
+        QTest::keyClicks(field, QStringLiteral("13.5"));
+        QVERIFY(settleNetwork());
+        QVERIFY(toasts().contains(QStringLiteral("Specimen Sample Logged: Specimen collection recorded. Order marked as in-processing.")));
+        QCOMPARE(screen.selectedOrder()->id, typedInto);
+        QCOMPARE(screen.findChild<QLineEdit*>(QStringLiteral("labResult_") + resultId), field);
+        QCOMPARE(field->text(), QStringLiteral("13.5"));
+        // The queue was read again: the collected order stands in its new state.
+        QString status;
+        for (int row = 0; row < screen.queue()->rowCount(); ++row)
+            if (screen.queue()->orderAt(row).id == collected)
+                status = screen.queue()->orderAt(row).status;
+        QCOMPARE(status, QStringLiteral("SampleCollected"));
+    }
+
     void failureOnTheSecondOfThree()
     {
         const QString orderId = newOrder("pat-2", {"BIO-01", "BIO-02", "END-01"});

@@ -9,6 +9,8 @@
 #include "core/clock.h"
 #include "support/gate.h"
 
+#include <QMap>
+
 #include <chrono>
 #include <coroutine>
 #include <memory>
@@ -35,6 +37,8 @@ struct FakePurchaseServices {
     bool inventoryRefreshFails = false;
 
     std::shared_ptr<Gate> medicineGate; // when set, the medicine record waits for it
+    QMap<QString, Result<PurchaseDetailResponse>> detailById; // a stored purchase's own answer, else `detail`
+    QMap<QString, std::shared_ptr<Gate>> detailGates;         // a stored purchase's answer waits for its gate
     std::shared_ptr<Gate> scanGate;     // when set, the scan's answer waits for it
     std::chrono::milliseconds scanTakes{0}; // the scan's answer comes this long after the upload, on the clock
 
@@ -62,6 +66,13 @@ inline QCoro::Task<Result<json>> medicine(FakePurchaseServices* f)
     if (auto gate = f->medicineGate)
         co_await gate->pass();
     co_return f->medicine;
+}
+
+inline QCoro::Task<Result<PurchaseDetailResponse>> detail(FakePurchaseServices* f, QString id)
+{
+    if (std::shared_ptr<Gate> gate = f->detailGates.value(id))
+        co_await gate->pass();
+    co_return f->detailById.value(id, f->detail);
 }
 
 inline QCoro::Task<Result<OcrExtractResponse>> scan(FakePurchaseServices* f, QString path)
@@ -113,7 +124,7 @@ inline PurchaseFormNotifier::Sources FakePurchaseServices::sources()
         f->updated << qMakePair(id, p);
         return fake_detail::answer(f->saveReply);
     };
-    s.purchaseById = [f](QString) { return fake_detail::answer(f->detail); };
+    s.purchaseById = [f](QString id) { return fake_detail::detail(f, std::move(id)); };
     s.scanInvoice = [f](QString path) { return fake_detail::scan(f, std::move(path)); };
     s.medicineById = [f](QString) { return fake_detail::medicine(f); };
     s.refreshInventory = [f] { return fake_detail::refresh(f); };

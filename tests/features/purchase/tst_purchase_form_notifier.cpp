@@ -482,10 +482,76 @@ private Q_SLOTS:
         QCOMPARE(services.supplierLoads, 2);
         QCOMPARE(form.state().suppliers.size(), std::size_t(1));
         QCOMPARE(*form.state().errorMessage, QStringLiteral("Failed to load purchase: Purchase not found"));
-        QCOMPARE(form.state().supplier->id, QStringLiteral("s0")); // the rest stays
+        // The form left is a blank new one, never the one shown before the load.
+        QVERIFY(!form.state().supplier);
+        QVERIFY(!form.state().purchaseId);
+        QVERIFY(!form.state().loadingPurchaseId);
         QVERIFY(!form.state().isLoadingMasterData);
         await(form.loadExistingPurchase(QStringLiteral("p404")));
         QCOMPARE(services.supplierLoads, 2); // held now
+    }
+
+    // A stored purchase's record on its way: the form is blank and cannot be saved, and a reply that comes
+    // after the user went on (a reset for "Add", another purchase opened) changes nothing.
+    void anEditsLateReplyNeverFillsALaterForm_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("reset for a new purchase") << "reset";
+        QTest::newRow("another purchase opened") << "edit p8";
+    }
+    void anEditsLateReplyNeverFillsALaterForm()
+    {
+        QFETCH(QString, then);
+        FakePurchaseServices services;
+        services.suppliers = Success{std::vector<Supplier>{supplier("s1", "Beta")}};
+        PurchaseDetailResponse first;
+        first.id = QStringLiteral("p7");
+        first.supplierId = QStringLiteral("s1");
+        first.invoiceReference = QStringLiteral("INV-7");
+        first.items = {line("Crocin", 2, 10)};
+        PurchaseDetailResponse second;
+        second.id = QStringLiteral("p8");
+        second.supplierId = QStringLiteral("s1");
+        second.invoiceReference = QStringLiteral("INV-8");
+        second.items = {line("Dolo", 1, 5)};
+        services.detailById = {{QStringLiteral("p7"), Success{first}}, {QStringLiteral("p8"), Success{second}}};
+        auto slow = std::make_shared<Gate>();
+        services.detailGates = {{QStringLiteral("p7"), slow}};
+        PurchaseFormNotifier form(services.sources());
+        form.setSupplier(supplier("s0", "Earlier Supplier"));
+        form.addItem();
+        form.state().items.front()->itemName = QStringLiteral("Left from before");
+        form.state().items.front()->quantity = 3;
+        form.state().items.front()->unitCost = 12;
+        QVERIFY(form.state().canSubmit());
+
+        auto loading = form.loadExistingPurchase(QStringLiteral("p7"));
+        QCOMPARE(*form.state().loadingPurchaseId, QStringLiteral("p7"));
+        QVERIFY(!form.state().purchaseId);
+        QVERIFY(!form.state().supplier);
+        QCOMPARE(form.state().validItemCount(), 0);
+        form.setSupplier(supplier("s1", "Beta"));
+        QVERIFY(!form.state().canSubmit()); // nothing to save over p7 before its record is in
+
+        if (then == QLatin1String("reset"))
+            form.reset();
+        else
+            await(form.loadExistingPurchase(QStringLiteral("p8")));
+        const PurchaseFormState before = form.state();
+        slow->open();
+        await(std::move(loading));
+        const PurchaseFormState& s = form.state();
+        QCOMPARE(s.purchaseId, before.purchaseId);
+        QCOMPARE(s.invoiceReference, before.invoiceReference);
+        QCOMPARE(s.items.front()->itemName, before.items.front()->itemName);
+        QVERIFY(!s.loadingPurchaseId);
+        if (then == QLatin1String("reset")) {
+            QVERIFY(!s.purchaseId);
+            QVERIFY(s.items.front()->itemName.isEmpty());
+        } else {
+            QCOMPARE(*s.purchaseId, QStringLiteral("p8"));
+            QCOMPARE(s.invoiceReference, QStringLiteral("INV-8"));
+        }
     }
 
     void resetKeepsOnlyThePickLists()

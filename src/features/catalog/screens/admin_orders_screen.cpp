@@ -310,6 +310,7 @@ QCoro::Task<void> AdminOrdersScreen::fetchOrders()
 QCoro::Task<void> AdminOrdersScreen::fetchOrderDetails(QString orderId)
 {
     const Guarded<AdminOrdersScreen> self(this);
+    const quint64 ticket = m_detailLoads.next();
     m_shownBusy = true;
     renderShown();
     bool failed = false;
@@ -319,7 +320,8 @@ QCoro::Task<void> AdminOrdersScreen::fetchOrderDetails(QString orderId)
     } catch (const std::exception&) {
         failed = true;
     }
-    if (!self)
+    // Another order picked meanwhile: its details are the ones to show.
+    if (!self || !m_detailLoads.isCurrent(ticket))
         co_return;
     m_shownBusy = false;
     if (failed) {

@@ -4,6 +4,7 @@
 // none is), the shown order at the right with its lines and total, and the actions of its status:
 // Pending can be cancelled or confirmed, Confirmed completed. Orders stay the decoded JSON of the replies.
 
+#include "core/container/request_generation.h"
 #include "features/catalog/services/catalog_api.h"
 
 #include <QCoro/QCoroTask>
@@ -52,6 +53,7 @@ private:
     std::optional<json> m_shown;
     bool m_listBusy = true;
     bool m_shownBusy = false;
+    RequestGeneration m_detailLoads; // the order picked last is the one whose details show
 
     QStackedWidget* m_listStack;
     TextTableModel* m_listModel;

@@ -79,12 +79,14 @@ public:
 
 } // namespace
 
-QCoro::Task<void> LabDashboardScreen::reloadAndReselect(Reselect rule)
+QCoro::Task<void> LabDashboardScreen::reloadAndReselect(Reselect rule, quint64 pick)
 {
     const hms::StillShown<LabDashboardScreen> self(this);
     const QString id = m_selected ? m_selected->id : QString();
     co_await m_hms.loadPendingLabOrders();
-    if (!self || id.isEmpty())
+    // The user picked another order (or none) since the action began: that pick, and what is typed into
+    // it, stays.
+    if (!self || id.isEmpty() || !m_picks.isCurrent(pick))
         co_return;
     for (const LabOrderDto& o : m_hms.state().pendingLabOrders)
         if (o.id == id) {
@@ -100,6 +102,7 @@ QCoro::Task<void> LabDashboardScreen::collectSample()
     if (!m_selected)
         co_return;
     const LabOrderDto order = *m_selected;
+    const quint64 pick = m_picks.current();
     const hms::StillShown<LabDashboardScreen> self(this);
     auto* dialog = new CollectSpecimenDialog(order, m_userName, this);
     QString type, by;
@@ -120,7 +123,7 @@ QCoro::Task<void> LabDashboardScreen::collectSample()
     }
     toast(this, AppNotificationType::Success, QStringLiteral("Specimen Sample Logged"),
           QStringLiteral("Specimen collection recorded. Order marked as in-processing."));
-    co_await reloadAndReselect(Reselect::clearWhenGone);
+    co_await reloadAndReselect(Reselect::clearWhenGone, pick);
 }
 
 QCoro::Task<void> LabDashboardScreen::submitResults()
@@ -132,6 +135,7 @@ QCoro::Task<void> LabDashboardScreen::submitResults()
     for (const auto& [id, input] : m_inputs)
         typed[id] = input->text();
     const std::vector<hms::ResultUpdate> updates = hms::changedResults(order, typed);
+    const quint64 pick = m_picks.current();
     const hms::StillShown<LabDashboardScreen> self(this);
     m_saving = true;
     if (m_saveResults) {
@@ -157,7 +161,7 @@ QCoro::Task<void> LabDashboardScreen::submitResults()
     } else {
         toast(this, AppNotificationType::Success, QStringLiteral("Results Saved"),
               sent == 0 ? QStringLiteral("Lab test results recorded.") : QStringLiteral("%1 laboratory test results updated successfully.").arg(sent));
-        co_await reloadAndReselect(Reselect::clearWhenGone);
+        co_await reloadAndReselect(Reselect::clearWhenGone, pick);
         if (!self)
             co_return;
     }
@@ -171,6 +175,7 @@ QCoro::Task<void> LabDashboardScreen::submitResults()
 QCoro::Task<void> LabDashboardScreen::verifyResult(QString resultId)
 {
     const hms::StillShown<LabDashboardScreen> self(this);
+    const quint64 pick = m_picks.current();
     const QString verifier = m_userName;
     const Result<void> done = co_await m_service.verifyLabResult(resultId, verifier);
     if (!self)
@@ -181,7 +186,7 @@ QCoro::Task<void> LabDashboardScreen::verifyResult(QString resultId)
     }
     toast(this, AppNotificationType::Success, QStringLiteral("Test Result Authorized"),
           QStringLiteral("Clinical test result verified and stamped by Pathologist."));
-    co_await reloadAndReselect(Reselect::keepWhenGone);
+    co_await reloadAndReselect(Reselect::keepWhenGone, pick);
 }
 
 QCoro::Task<void> LabDashboardScreen::verifyAllResults()
@@ -189,6 +194,7 @@ QCoro::Task<void> LabDashboardScreen::verifyAllResults()
     if (!m_selected)
         co_return;
     const LabOrderDto order = *m_selected;
+    const quint64 pick = m_picks.current();
     const hms::StillShown<LabDashboardScreen> self(this);
     const QString verifier = m_userName;
     for (const LabResultDto& r : order.results) {
@@ -204,7 +210,7 @@ QCoro::Task<void> LabDashboardScreen::verifyAllResults()
     }
     toast(this, AppNotificationType::Success, QStringLiteral("All Completed Results Verified"),
           QStringLiteral("All completed diagnostics in this order have been authorized."));
-    co_await reloadAndReselect(Reselect::keepWhenGone);
+    co_await reloadAndReselect(Reselect::keepWhenGone, pick);
 }
 
 QCoro::Task<void> LabDashboardScreen::showNewOrderDialog()

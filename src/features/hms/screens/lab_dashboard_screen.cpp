@@ -243,6 +243,7 @@ void LabDashboardScreen::showState()
 
 void LabDashboardScreen::clearSelection()
 {
+    m_picks.next();
     m_selected.reset();
     m_inputs.clear();
     m_queue->setSelectedId({});
@@ -251,6 +252,7 @@ void LabDashboardScreen::clearSelection()
 
 void LabDashboardScreen::selectOrder(const LabOrderDto& order)
 {
+    m_picks.next();
     m_selected = order;
     m_queue->setSelectedId(order.id);
     showInspector();

@@ -7,6 +7,7 @@
 // shown, on "Refresh" and after each action; the inspector shows the order as it was when selected until
 // an action selects it again.
 
+#include "core/container/request_generation.h"
 #include "features/hms/providers/hms_provider.h"
 
 #include <QCoro/QCoroTask>
@@ -62,7 +63,9 @@ private:
     void showState();
     void showInspector();
     void clearSelection();
-    QCoro::Task<void> reloadAndReselect(Reselect rule);
+    // Reloads the pending orders and shows the selected one again, unless another order was picked (or
+    // the pick cleared) since `pick` (m_picks.current() when the action began).
+    QCoro::Task<void> reloadAndReselect(Reselect rule, quint64 pick);
 
     ProviderContainer& m_scope;
     HmsNotifier& m_hms;
@@ -71,6 +74,9 @@ private:
     bool m_firstShown = false;
     bool m_saving = false;
     std::optional<LabOrderDto> m_selected;
+    // Moves at every change of the selected order: a reload reselects only while the user has picked
+    // no other order (nor cleared the pick) since it started.
+    RequestGeneration m_picks;
     std::map<QString, QLineEdit*> m_inputs;
     int m_tab = 0;
 

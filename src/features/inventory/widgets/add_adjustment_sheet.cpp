@@ -282,6 +282,7 @@ void AddAdjustmentSheet::closeEvent(QCloseEvent* event)
 void AddAdjustmentSheet::onSearchChanged(const QString& text)
 {
     m_searchTimer->stop();
+    m_searches.invalidate(); // a search on its way is of an older text
     if (text.size() < 2) {
         m_found.clear();
         m_hits->clear();
@@ -294,12 +295,13 @@ void AddAdjustmentSheet::onSearchChanged(const QString& text)
 QCoro::Task<void> AddAdjustmentSheet::search(QString text)
 {
     const Guarded<AddAdjustmentSheet> self(this);
+    const quint64 ticket = m_searches.next();
     Result<QList<Medicine>> reply = Failure(QString());
     try {
         reply = co_await m_scope.read(medicineRepositoryProvider).search(text);
     } catch (const std::exception&) {
     }
-    if (!self)
+    if (!self || !m_searches.isCurrent(ticket))
         co_return;
     if (reply.isFailure()) {
         m_hits->hide();

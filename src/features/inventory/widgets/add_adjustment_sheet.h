@@ -11,6 +11,7 @@
 // the window with it. Esc closes the sheet, as does its close mark; nothing asks first, as typing in
 // it is quickly done again.
 
+#include "core/container/request_generation.h"
 #include "features/inventory/models/stock_adjustment.h"
 #include "features/inventory/screens/stock_adjustment_screen.h"
 #include "models/medicine.h"
@@ -78,6 +79,7 @@ private:
     StockAdjustmentType m_type = StockAdjustmentType::manualCorrection;
     QList<Medicine> m_found;
     Timer* m_searchTimer = nullptr;
+    RequestGeneration m_searches; // the hits shown are those of the text searched last
     QLineEdit* m_search = nullptr;
     QListWidget* m_hits = nullptr;
     QWidget* m_chip = nullptr;

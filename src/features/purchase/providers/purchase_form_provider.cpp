@@ -406,9 +406,16 @@ QCoro::Task<bool> PurchaseFormNotifier::submit()
 QCoro::Task<void> PurchaseFormNotifier::loadExistingPurchase(QString id)
 {
     const Guarded<PurchaseFormNotifier> self(this);
+    const quint64 ticket = m_edits.next();
+    // Nothing of the form shown before stays while the record comes (its Save would write it over this
+    // purchase, or this purchase over another).
+    PurchaseFormState waiting = blankForm();
+    waiting.loadingPurchaseId = id;
+    waiting.pendingOcrCount = state().pendingOcrCount;
+    setState(std::move(waiting));
     if (state().suppliers.empty()) {
         co_await loadMasterData();
-        if (!self)
+        if (!self || !m_edits.isCurrent(ticket))
             co_return;
     }
     update([](PurchaseFormState& s) { s.isLoadingMasterData = true; });
@@ -418,12 +425,13 @@ QCoro::Task<void> PurchaseFormNotifier::loadExistingPurchase(QString id)
     } catch (...) {
         reply = Failure(exceptionText(std::current_exception()));
     }
-    if (!self)
+    if (!self || !m_edits.isCurrent(ticket))
         co_return;
     if (reply.isFailure()) {
         update([&](PurchaseFormState& s) {
             s.errorMessage = QStringLiteral("Failed to load purchase: ") + reply.failure().message;
             s.isLoadingMasterData = false;
+            s.loadingPurchaseId.reset();
         });
         co_return;
     }
@@ -447,16 +455,23 @@ QCoro::Task<void> PurchaseFormNotifier::loadExistingPurchase(QString id)
         s.dueDate = stored.dueDate;
         s.items = stored.items.empty() ? PurchaseLines{blankPurchaseLine()} : stored.items;
         s.isLoadingMasterData = false;
+        s.loadingPurchaseId.reset();
     });
 }
 
-void PurchaseFormNotifier::reset()
+PurchaseFormState PurchaseFormNotifier::blankForm() const
 {
     PurchaseFormState fresh = PurchaseFormState::initial();
     fresh.suppliers = state().suppliers;
     fresh.categories = state().categories;
     fresh.manufacturers = state().manufacturers;
-    setState(std::move(fresh));
+    return fresh;
+}
+
+void PurchaseFormNotifier::reset()
+{
+    m_edits.invalidate();
+    setState(blankForm());
 }
 
 } // namespace kelvora

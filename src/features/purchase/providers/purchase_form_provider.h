@@ -7,6 +7,7 @@
 // stored purchase for editing, and reads supplier bills through the server's recognition service.
 
 #include "core/container/provider_container.h"
+#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "features/inventory/models/medicine_list_item_dto.h"
@@ -77,9 +78,11 @@ public:
     QCoro::Task<bool> addNewSupplier(SupplierDetails details);
     // Saves the purchase (an update when it was loaded for editing); false when it could not.
     QCoro::Task<bool> submit();
-    // Fills the form from a stored purchase for editing.
+    // Fills the form from a stored purchase for editing. Until the record comes the form is a blank one
+    // that cannot be saved (`loadingPurchaseId`); a reply that comes after a newer load or a reset
+    // changes nothing.
     QCoro::Task<void> loadExistingPurchase(QString id);
-    // A new purchase, keeping the pick lists.
+    // A new purchase, keeping the pick lists; a load still on its way is dropped.
     void reset();
 
     // Bill recognition (purchase_form_scan.cpp). Reads the bill at `path` with a staged progress; true
@@ -96,7 +99,11 @@ private:
     QCoro::Task<void> completeLine(QString medicineId, QString name);
     void endScan(const QString& errorMessage);
 
+    // A blank form keeping the pick lists.
+    PurchaseFormState blankForm() const;
+
     Sources m_sources;
+    RequestGeneration m_edits; // the newest loadExistingPurchase or reset is the one that fills the form
 };
 
 std::unique_ptr<PurchaseFormNotifier> createPurchaseFormNotifier(Ref& ref);

@@ -50,7 +50,7 @@ double PurchaseFormState::amountToSend() const
 
 bool PurchaseFormState::canSubmit() const
 {
-    if (!supplier || isSubmitting || validItemCount() == 0)
+    if (loadingPurchaseId || !supplier || isSubmitting || validItemCount() == 0)
         return false;
     return paymentMode == purchase_form::kCash || amountPaid <= grandTotal();
 }

@@ -60,6 +60,9 @@ struct PurchaseFormState {
     std::vector<CategoryItem> categories;
     std::vector<ManufacturerItem> manufacturers;
     bool isLoadingMasterData = false;
+    // The stored purchase whose record is on its way for editing: meanwhile the form is a blank one that
+    // cannot be saved, never the form shown before.
+    std::optional<QString> loadingPurchaseId;
     int pendingOcrCount = 0;
     std::optional<OcrInvoiceData> lastOcrResult; // the last recognised bill, until its lines are applied
 
@@ -81,7 +84,7 @@ struct PurchaseFormState {
     // What the save sends as paid: in cash the total of the lines sent (the lines left out are not
     // bought), otherwise the amount entered.
     double amountToSend() const;
-    // A supplier, a line to send, no save under way, and (unless in cash, where the amount is the total
+    // No purchase being loaded, a supplier, a line to send, no save under way, and (unless in cash, where the amount is the total
     // of the lines sent) no more paid than the grand total.
     bool canSubmit() const;
 };

@@ -300,8 +300,11 @@ void PurchaseEntryScreen::showState(const PurchaseFormState& s)
     m_canSubmit = s.canSubmit();
     m_cancel->setEnabled(!s.isSubmitting);
     m_save->setEnabled(m_canSubmit && !m_saved);
-    m_save->setText(s.isSubmitting ? QStringLiteral("Saving...")
-                                   : (m_compact ? QStringLiteral("Save") : QStringLiteral("Save (Ctrl+S)")));
+    // A stored purchase on its way: a blank form that takes no typing until it comes.
+    m_body->setEnabled(!s.loadingPurchaseId);
+    m_save->setText(s.isSubmitting       ? QStringLiteral("Saving...")
+                    : s.loadingPurchaseId ? QStringLiteral("Loading...")
+                                          : (m_compact ? QStringLiteral("Save") : QStringLiteral("Save (Ctrl+S)")));
     m_save->setIcon(s.isSubmitting ? QIcon() : shellIcon(QStringLiteral("save"), Qt::white, 16));
     m_pendingButton->setVisible(s.pendingOcrCount > 0);
     m_pendingButton->setText(QString::number(s.pendingOcrCount) + QStringLiteral(" Pending"));
