@@ -117,6 +117,24 @@ private slots:
         QCOMPARE(rowsShown(qobject_cast<OutgoingChallanListScreen*>(shell.currentList())), 25);
     }
 
+    // The screen is made again at every visit while its holder lives on: opened again after a challan was
+    // made elsewhere (purchase entry makes them), it reads the list and shows it.
+    void aListOpenedAgainShowsChallansMadeSince()
+    {
+        {
+            OutgoingChallanListScreen list(*root);
+            QVERIFY(showActive(list));
+            QVERIFY(settleNetwork());
+        }
+        makeChallan(QStringLiteral("Aab Made Meanwhile"), 60);
+        OutgoingChallanListScreen again(*root);
+        again.resize(800, 700);
+        QVERIFY(showActive(again));
+        QVERIFY(settleNetwork());
+        QCOMPARE(again.list()->model()->index(0, 0).data().toString().section(QLatin1Char(' '), 0, 2),
+                 QStringLiteral("Aab Made Meanwhile"));
+    }
+
     void detailFromACardAndRefreshes()
     {
         OutgoingChallanListScreen list(*root);

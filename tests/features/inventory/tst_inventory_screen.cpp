@@ -312,6 +312,26 @@ private slots:
                     m.manufacturerName.value_or(QString()).contains(QStringLiteral("para"), Qt::CaseInsensitive));
     }
 
+    // A medicine saved elsewhere discards the list; the one made anew searches what the field still shows.
+    void aListDiscardedAfterASaveSearchesTheFieldsText()
+    {
+        showScreen();
+        QTest::keyClicks(screen->searchField(), QStringLiteral("Para"));
+        clock->advance(InventoryScreen::searchDelay);
+        QVERIFY(settleNetwork());
+        InventoryNotifier* before = &list();
+        discardMedicineFigures(*rig.container);
+        QVERIFY(settleNetwork());
+        QVERIFY(&list() != before);
+        QCOMPARE(screen->searchField()->text(), QStringLiteral("Para"));
+        QCOMPARE(list().state().searchText, QStringLiteral("Para"));
+        QVERIFY(!list().state().medicineList().empty());
+        for (const MedicineListItemDto& m : list().state().medicineList())
+            QVERIFY(m.name.contains(QStringLiteral("para"), Qt::CaseInsensitive) ||
+                    m.genericName.value_or(QString()).contains(QStringLiteral("para"), Qt::CaseInsensitive) ||
+                    m.manufacturerName.value_or(QString()).contains(QStringLiteral("para"), Qt::CaseInsensitive));
+    }
+
     void theAlertsDrawerFollowsThePage()
     {
         showScreen(900, 860);

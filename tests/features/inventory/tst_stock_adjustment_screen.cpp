@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace kelvora;
@@ -195,6 +196,50 @@ private slots:
         QVERIFY(screen->sheet()->isVisible());
         screen.reset();
         QVERIFY(!rig.container->exists(stockAdjustmentProvider));
+    }
+
+    // A later page that fails keeps the rows and waits for Retry (it is not asked again after every
+    // frame); Refresh reads the list again while it holds rows.
+    void aFailedLaterPageWaitsForRetryAndRefreshReadsAgain()
+    {
+        const std::string medicineId = rig.get(QStringLiteral("/api/medicine?page=1&pageSize=1"))["items"][0]["id"];
+        const auto record = [&](const char* reason) {
+            const nlohmann::ordered_json body{{"medicineId", medicineId}, {"type", 0}, {"quantity", 1}, {"reason", reason},
+                                              {"referenceNumber", ""}};
+            const int status = rig.server.sendJson("POST", QStringLiteral("/api/stockadjustment"), body, rig.token).status;
+            return status == 200 || status == 201;
+        };
+        for (int i = 0; i < 55; ++i)
+            QVERIFY(record("Counted"));
+        auto screen = showScreen();
+        QCOMPARE(screen->listModel()->adjustmentCount(), 50);
+        const QString path = QStringLiteral("/api/stockadjustment");
+        ServerFault down = ServerFault::answer(path, 503, R"({"message":"Adjustments offline"})", QStringLiteral("GET"));
+        down.count = -1;
+        QVERIFY(rig.server.addFault(down));
+        QVERIFY(rig.server.clearRequestCounts());
+        auto* bar = screen->list()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QVERIFY(settleNetwork());
+        for (int frame = 0; frame < 5; ++frame) {
+            screen->repaint();
+            QVERIFY(settleNetwork());
+        }
+        QCOMPARE(rig.server.requestCount(path, QStringLiteral("GET")), 1);
+        QCOMPARE(screen->listModel()->adjustmentCount(), 50);
+        auto* retry = in<QPushButton>(screen.get(), QStringLiteral("adjustmentsPageRetry"));
+        QVERIFY(retry && retry->isVisible());
+
+        QVERIFY(rig.server.clearFaults());
+        retry->click();
+        QVERIFY(settleNetwork());
+        QVERIFY(screen->listModel()->adjustmentCount() > 50);
+        QVERIFY(!retry->isVisible());
+
+        QVERIFY(record("Newest count"));
+        in<QPushButton>(screen.get(), QStringLiteral("adjustmentsRefresh"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(screen->listModel()->adjustment(0).reason, QStringLiteral("Newest count"));
     }
 };
 

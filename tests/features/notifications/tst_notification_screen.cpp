@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 using namespace kelvora;
 using namespace kelvora::testing;
@@ -68,6 +69,39 @@ class TestNotificationScreen : public QObject {
     }
 
 private slots:
+    // A card whose id comes back with another title, message, severity or time shows the new ones, as
+    // does a card after a removed one.
+    void aCardThatCameBackChangedShowsItsNewText()
+    {
+        const auto card = [](const char* id, const char* title, const char* severity) {
+            NotificationItem n;
+            n.id = QString::fromLatin1(id);
+            n.title = QString::fromLatin1(title);
+            n.message = n.title + QStringLiteral(" message");
+            n.severity = QString::fromLatin1(severity);
+            n.createdAt = QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC);
+            return n;
+        };
+        NotificationListModel model;
+        model.setItems({card("a", "Low stock: Dolo", "Warning"), card("b", "Expiry: Crocin", "Info"), card("c", "Low stock: Pan", "Info")},
+                       NotificationListModel::EndRow::None);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        NotificationItem again = card("a", "Out of stock: Dolo", "Critical");
+        again.createdAt = again.createdAt.addSecs(3600);
+        model.setItems({again, card("b", "Expiry: Crocin", "Info"), card("c", "Low stock: Pan", "Info")},
+                       NotificationListModel::EndRow::None);
+        QCOMPARE(model.item(0)->title, QStringLiteral("Out of stock: Dolo"));
+        QCOMPARE(model.item(0)->severity, QStringLiteral("Critical"));
+        QCOMPARE(model.item(0)->createdAt, again.createdAt);
+        QCOMPARE(model.index(0).data().toString(), QStringLiteral("Out of stock: Dolo"));
+        QCOMPARE(resets.count(), 0); // a repaint of the row, not a new list
+        // "b" removed while "c" changed.
+        model.setItems({again, card("c", "Low stock: Pantoprazole", "Warning")}, NotificationListModel::EndRow::None);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.item(1)->title, QStringLiteral("Low stock: Pantoprazole"));
+        QCOMPARE(model.item(1)->severity, QStringLiteral("Warning"));
+    }
+
     void initTestCase()
     {
         QVERIFY2(rig.start(), qPrintable(rig.server.log()));

@@ -220,6 +220,30 @@ private slots:
         QVERIFY(!named<QWidget>(sales, "returnFooter")->isVisible());
     }
 
+    // The credit notes are read again each time their tab is shown, and by the Refresh over the notes
+    // while it lists them (notes made since show).
+    void theHistoryIsReadAgainWhenShownAndByItsRefresh()
+    {
+        ReturnsScreen screen(*tab);
+        screen.resize(1000, 720);
+        QVERIFY(showActive(screen));
+        screen.setCurrentTab(1);
+        QVERIFY(settleNetwork());
+        QVERIFY(screen.creditTab()->listView()->noteModel()->noteCount() >= 1); // the one returned above
+        const QString path = QStringLiteral("/api/return");
+        const int reads = server.requestCount(path, QStringLiteral("GET"));
+        screen.setCurrentTab(0);
+        screen.setCurrentTab(1);
+        QVERIFY(settleNetwork());
+        QCOMPARE(server.requestCount(path, QStringLiteral("GET")), reads + 1);
+        auto* refresh = named<QPushButton>(screen.creditTab(), "creditNoteListRefresh");
+        QVERIFY(refresh && refresh->isVisible());
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QCOMPARE(server.requestCount(path, QStringLiteral("GET")), reads + 2);
+        QVERIFY(screen.creditTab()->listView()->noteModel()->noteCount() >= 1);
+    }
+
     void purchaseReturnedWholeAndItsDebitNote()
     {
         ReturnsScreen screen(*tab);

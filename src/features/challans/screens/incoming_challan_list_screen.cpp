@@ -428,6 +428,9 @@ IncomingChallanListScreen::IncomingChallanListScreen(ProviderContainer& scope, Q
     connect(m_list, &CardListView::cardClicked, this, &IncomingChallanListScreen::openRow);
 
     HolderFollower::follow(m_scope, incomingChallanProvider, [this](const IncomingChallanState& s) { showState(s); }, this);
+    // Opened, the screen shows the rows held and reads them again (see the outgoing list).
+    if (!holder().state().isLoading)
+        holder().refresh();
     HolderFollower::follow(m_scope, navigationIndexProvider, [this](const int& index) {
         if (m_lastIndex != -1 && index == NavigationIndex::challans && m_lastIndex != index)
             holder().refresh();

@@ -198,6 +198,11 @@ OutgoingChallanListScreen::OutgoingChallanListScreen(ProviderContainer& scope, Q
     });
 
     HolderFollower::follow(m_scope, challanListProvider, [this](const ChallanListState& s) { showState(s); }, this);
+    // The holder lives for the session while this screen is made at every visit: opened, it shows the
+    // rows held and reads them again (a challan made elsewhere since, by purchase entry, shows). A holder
+    // made just now is loading already.
+    if (!m_holder.state().isLoading)
+        m_holder.refresh();
     // The list is read again whenever the workspace turns to the challans screen.
     HolderFollower::follow(m_scope, navigationIndexProvider, [this](const int& index) {
         if (m_lastIndex != -1 && index == NavigationIndex::challans && m_lastIndex != index)

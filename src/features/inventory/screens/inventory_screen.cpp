@@ -400,10 +400,22 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
 
     m_follower = HolderFollower::follow(
         m_scope, inventoryProvider, [this](const InventoryState& s) { render(s); }, this);
+    m_renderedHolder = m_follower->holder();
+    m_renderedAny = true;
 }
 
 void InventoryScreen::render(const InventoryState& s)
 {
+    if (QObject* holder = m_follower ? m_follower->holder() : nullptr; holder && holder != m_renderedHolder) {
+        // A list made anew starts unsearched while the field still shows a search: it searches that.
+        if (m_renderedAny && !m_searchTimer->isActive() && s.searchText != m_search->text())
+            QMetaObject::invokeMethod(this, [this] {
+                if (!m_searchTimer->isActive())
+                    m_scope.read(inventoryProvider).setSearchText(m_search->text());
+            }, Qt::QueuedConnection);
+        m_renderedHolder = holder;
+        m_renderedAny = true;
+    }
     const DashboardStatsDto& stats = s.stats;
     m_subtitle->setText(QStringLiteral("%1 medicines \u00b7 Live API").arg(stats.totalMedicines));
     const bool busy = s.isLoading || s.isRefreshing;

@@ -7,6 +7,7 @@
 // keeps its filters, page and selection while the user is elsewhere.
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
@@ -67,6 +68,10 @@ private:
 
     ProviderContainer& m_scope;
     HolderFollower* m_follower = nullptr;
+    // The list holder rendered last: one made anew (a medicine saved discards the list) is given the
+    // search the field shows.
+    QPointer<QObject> m_renderedHolder;
+    bool m_renderedAny = false;
     Timer* m_searchTimer = nullptr;
     QLabel* m_subtitle = nullptr;
     QToolButton* m_refresh = nullptr;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,7 +74,19 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* 
     add->setCursor(Qt::PointingHandCursor);
     add->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #0D9488; border: none; border-radius: 8px;"
                                       " padding: 7px 14px; font-weight: 600; }"));
+    // Read again from the first page, also once rows are held (F5 too).
+    auto* refresh = new QPushButton(QStringLiteral("Refresh"), bar);
+    refresh->setObjectName(QStringLiteral("adjustmentsRefresh"));
+    refresh->setIcon(shellIcon(QStringLiteral("refresh"), AppColors::white, 16));
+    refresh->setCursor(Qt::PointingHandCursor);
+    refresh->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: 1px solid white;"
+                                          " border-radius: 8px; padding: 7px 14px; font-weight: 600; }"));
+    connect(refresh, &QPushButton::clicked, this, [this] { m_scope.read(stockAdjustmentProvider).loadAdjustments(true); });
+    auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshKey, &QShortcut::activated, refresh, &QPushButton::click);
     barRow->addWidget(title, 1);
+    barRow->addWidget(refresh);
     barRow->addWidget(add);
     column->addWidget(bar);
 
@@ -131,6 +144,20 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* 
     m_states->addWidget(m_list);
     m_body->setContent(content);
     column->addWidget(m_body, 1);
+    // A later page that failed: the rows stay, and the page is asked again only by this button.
+    m_pageFailed = new QWidget(this);
+    m_pageFailed->setObjectName(QStringLiteral("adjustmentsPageFailed"));
+    auto* failedRow = new QHBoxLayout(m_pageFailed);
+    failedRow->setContentsMargins(16, 6, 16, 6);
+    m_pageFailedText = new QLabel(m_pageFailed);
+    m_pageFailedText->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    auto* retryPage = new QPushButton(QStringLiteral("Retry"), m_pageFailed);
+    retryPage->setObjectName(QStringLiteral("adjustmentsPageRetry"));
+    connect(retryPage, &QPushButton::clicked, this, [this] { m_scope.read(stockAdjustmentProvider).loadAdjustments(false); });
+    failedRow->addWidget(m_pageFailedText, 1);
+    failedRow->addWidget(retryPage);
+    m_pageFailed->hide();
+    column->addWidget(m_pageFailed);
     // The sheet's place, under the list: as wide as the screen up to the sheet's widest, centred.
     m_foot = new QHBoxLayout;
     m_foot->addStretch(1);
@@ -161,9 +188,14 @@ void StockAdjustmentScreen::render(const StockAdjustmentState& s)
         return;
     }
     if (s.errorMessage && s.adjustments.empty()) {
+        m_pageFailed->hide();
         m_body->showError(*s.errorMessage);
         return;
     }
+    const bool pageFailed = s.errorMessage.has_value();
+    m_pageFailed->setVisible(pageFailed);
+    if (pageFailed)
+        m_pageFailedText->setText(*s.errorMessage);
     std::vector<StockAdjustment> shown = s.filteredAdjustments();
     if (shown.empty()) {
         m_emptyText->setText(s.activeFilter ? QStringLiteral("No %1 adjustments").arg(StockAdjustmentTypes::label(*s.activeFilter))
@@ -172,14 +204,15 @@ void StockAdjustmentScreen::render(const StockAdjustmentState& s)
         m_states->setCurrentWidget(m_empty);
     } else {
         const int scroll = m_list->verticalScrollBar()->value();
-        m_model->show(std::move(shown), s.hasMore());
+        m_model->show(std::move(shown), s.hasMore() && !pageFailed);
         m_list->doItemsLayout();
         m_list->verticalScrollBar()->setValue(scroll);
         m_states->setCurrentWidget(m_list);
     }
     m_body->showContent();
-    // The loader row asks for the next page right after the frame that shows it.
-    if (!m_nextAsked) {
+    // The loader row asks for the next page right after the frame that shows it (never after a failed
+    // page, which waits for Retry).
+    if (!m_nextAsked && !pageFailed) {
         m_nextAsked = true;
         QTimer::singleShot(0, this, [this] {
             m_nextAsked = false;
@@ -190,6 +223,8 @@ void StockAdjustmentScreen::render(const StockAdjustmentState& s)
 
 void StockAdjustmentScreen::askNextPageWhenLoaderShows()
 {
+    if (m_scope.read(stockAdjustmentProvider).state().errorMessage)
+        return;
     if (m_states->currentWidget() == m_list && m_list->isVisible() && m_list->loaderShown())
         m_scope.read(stockAdjustmentProvider).loadAdjustments(false);
 }

@@ -65,6 +65,8 @@ private:
     QLabel* m_emptyText = nullptr;
     StockAdjustmentListModel* m_model = nullptr;
     StockAdjustmentList* m_list = nullptr;
+    QWidget* m_pageFailed = nullptr;
+    QLabel* m_pageFailedText = nullptr;
     bool m_nextAsked = false;
 };
 

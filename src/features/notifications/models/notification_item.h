@@ -24,6 +24,8 @@ struct NotificationItem {
     bool isRead = false;
     QDateTime createdAt;
 
+    bool operator==(const NotificationItem&) const = default;
+
     // `now` is the moment of reading, taken for a creation time that is absent or does not read.
     static NotificationItem fromJson(const json& j, const QDateTime& now);
 

@@ -54,8 +54,9 @@ void NotificationListModel::setItems(const std::vector<NotificationItem>& items,
         endRemoveRows();
     }
     if (items.size() >= old && sameIds(items, m_items, old)) {
+        // A card of the same id may come back changed (read, retitled, another severity or time).
         for (size_t i = 0; i < old; ++i)
-            if (items[i].isRead != m_items[i].isRead) {
+            if (!(items[i] == m_items[i])) {
                 m_items[i] = items[i];
                 const QModelIndex at = index(int(i));
                 emit dataChanged(at, at);
@@ -67,11 +68,11 @@ void NotificationListModel::setItems(const std::vector<NotificationItem>& items,
         }
     } else if (items.size() + 1 == old) {
         size_t gone = 0;
-        while (gone < items.size() && items[gone].id == m_items[gone].id)
+        while (gone < items.size() && items[gone] == m_items[gone])
             ++gone;
         bool rest = true;
         for (size_t i = gone; i < items.size() && rest; ++i)
-            rest = items[i].id == m_items[i + 1].id && items[i].isRead == m_items[i + 1].isRead;
+            rest = items[i] == m_items[i + 1];
         if (rest) {
             beginRemoveRows({}, int(gone), int(gone));
             m_items.erase(m_items.begin() + qsizetype(gone));

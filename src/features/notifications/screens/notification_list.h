@@ -28,8 +28,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // Takes the list as it is now: a page added at the end is inserted, a changed read flag repaints its
-    // row, a removed card leaves; anything else resets the model.
+    // Takes the list as it is now: a page added at the end is inserted, a card that came back changed
+    // (read, or another title, message, severity or time under the same id) repaints its row, a removed
+    // card leaves; anything else resets the model.
     void setItems(const std::vector<NotificationItem>& items, EndRow end);
 
     // Null for the end row.

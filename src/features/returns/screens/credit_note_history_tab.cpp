@@ -7,6 +7,7 @@
 #include "features/returns/widgets/note_history_list.h"
 #include "features/returns/widgets/returns_ui.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,6 +27,13 @@ CreditNoteHistoryTab::CreditNoteHistoryTab(ProviderContainer& scope, QWidget* pa
     m_model = new NoteListModel(listArea);
     m_list = new NoteListView(m_model, listArea);
     m_list->setObjectName(QStringLiteral("creditNoteList"));
+    // Over the notes: a way to read them again while they are listed.
+    auto* listBar = new QHBoxLayout;
+    listBar->addStretch(1);
+    auto* reload = outlinedButton(QStringLiteral("Refresh"), AppColors::primary, listArea, QStringLiteral("refresh"));
+    reload->setObjectName(QStringLiteral("creditNoteListRefresh"));
+    listBar->addWidget(reload);
+    listColumn->addLayout(listBar);
     listColumn->addWidget(m_list);
     auto* faces = new HistoryFaces(QStringLiteral("creditNote"), QStringLiteral("receipt"), QStringLiteral("No credit notes yet"),
                                    QStringLiteral("Return history will appear here"), listArea, this);
@@ -37,6 +45,7 @@ CreditNoteHistoryTab::CreditNoteHistoryTab(ProviderContainer& scope, QWidget* pa
     const auto list = [this]() -> CreditNoteListNotifier& { return m_scope.read(creditNoteListProvider); };
     connect(faces->retryButton(), &QPushButton::clicked, this, [list] { list().loadFirstPage(); });
     connect(refresh, &QPushButton::clicked, this, [list] { list().loadFirstPage(); });
+    connect(reload, &QPushButton::clicked, this, [list] { list().loadFirstPage(); });
     connect(m_list, &CardListView::scrolled, this, [list](int toEnd) {
         const auto& s = list().state();
         if (toEnd <= nextPageDistance && !s.isLoading && s.hasMore)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The "Credit Notes" tab: the application's credit-note history, a page at a time as the list nears its
-// end, refreshed by F5 or by Refresh; each note's "PDF" prints it.
+// end, refreshed by F5 or by Refresh (over the notes, and in the empty view); each note's "PDF" prints it.
 
 #include <QWidget>
 

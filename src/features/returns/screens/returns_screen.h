@@ -1,8 +1,8 @@
 #pragma once
 
 // "Returns & Notes", a main screen of the workspace tab: a teal header with three tabs ("Process
-// Return", "Credit Notes", "Debit Notes") over the tab's content. A history is loaded the first time its
-// tab shows it empty; F5 refreshes the history on show, and a horizontal drag over the content moves to
+// Return", "Credit Notes", "Debit Notes") over the tab's content. A history is read again every time its
+// tab is shown; F5 refreshes the history on show, and a horizontal drag over the content moves to
 // the neighbouring tab. Compact below 800 pixels.
 
 #include <QPoint>
