@@ -2,12 +2,15 @@
 // of one kind, refusals, and a sign-in to another server.
 
 #include "features/accounting/providers/accounting_provider.h"
+#include "features/accounting/screens/statement_screens.h"
+#include "widgets/text_table.h"
 #include "providers/auth_provider.h"
 #include "services/client_fixture.h"
 #include "support/settle.h"
 #include "support/await.h"
 
 #include <QCoro/QCoroTask>
+#include <QPushButton>
 #include <QTest>
 
 using namespace kelvora;
@@ -108,6 +111,35 @@ private Q_SLOTS:
         const auto applied = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.lines.has_value(); });
         QVERIFY(applied != seen.end());
         QVERIFY(applied->loading);
+    }
+
+    // Two workspace tabs, each with its trial balance: the first tab's period keeps its own figures after
+    // the second tab loads another period.
+    void eachTabShowsTheFiguresOfItsOwnPeriod()
+    {
+        ProviderContainer firstTab({}, f->container.get(), Lifetime::perTab);
+        ProviderContainer secondTab({}, f->container.get(), Lifetime::perTab);
+        QVERIFY(&firstTab.read(accountingReportsProvider) != &secondTab.read(accountingReportsProvider));
+        QVERIFY(f->server.addFault(ServerFault::answer(
+            "/api/v1/accounting/trial-balance", 200,
+            R"({"entries":[{"code":"NOV-1","accountName":"November cash","accountGroup":"Assets","debitBalance":11,"creditBalance":0}]})",
+            {}, "application/json")));
+        TrialBalanceScreen first(firstTab);
+        first.show();
+        QVERIFY(settleNetwork());
+        const auto* firstTable = first.findChild<TextTableView*>(QStringLiteral("trialBalanceTable"));
+        QCOMPARE(firstTable->model()->index(0, 0).data().toString(), QStringLiteral("NOV-1"));
+        const QString firstRange = first.rangeButton()->text();
+
+        TrialBalanceScreen second(secondTab);
+        second.setRange(QDate(2000, 1, 1), QDate(2000, 12, 31));
+        second.show();
+        QVERIFY(settleNetwork());
+        QVERIFY(second.findChild<TextTableView*>(QStringLiteral("trialBalanceTable"))->model()->index(0, 0).data().toString()
+                != QStringLiteral("NOV-1"));
+        QCOMPARE(firstTable->model()->rowCount(), 2); // its line and the total
+        QCOMPARE(firstTable->model()->index(0, 0).data().toString(), QStringLiteral("NOV-1"));
+        QCOMPARE(first.rangeButton()->text(), firstRange);
     }
 
     // After signing in to another server the books are read from that one.

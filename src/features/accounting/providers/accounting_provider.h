@@ -1,8 +1,8 @@
 #pragma once
 
 // The chart of accounts and the last trial balance, profit and loss statement and balance sheet loaded,
-// for the whole application, with one loading flag and one error text. Screens load through it when
-// they open and show its state.
+// with one loading flag and one error text. Screens load through it when they open and show its state:
+// the chart through the application's holder, the statements through their tab's (below).
 //
 // The loads are kept as LoadsByKind keeps them: a failure keeps every figure loaded before, and the
 // figures on screen are those of the dates asked for last.
@@ -49,9 +49,18 @@ private:
     ProviderHandle<AccountingService> m_service;
 };
 
-// The signed-in tenant's books: sign-in and sign-out forget them.
+// The signed-in tenant's chart of accounts, one for the application (every screen that picks an account
+// sees the same chart): sign-in and sign-out forget it.
 inline const Provider<AccountingNotifier> accountingProvider{
     QStringLiteral("accounting"), [](Ref& ref) { return std::make_unique<AccountingNotifier>(ref.read(accountingServiceProvider)); },
     Lifetime::signedIn};
+
+// The statements (trial balance, profit and loss, balance sheet), one holder per workspace tab: each
+// tab's statement screens ask for their own periods, so the figures a tab shows are those of the period
+// it shows, never another tab's.
+inline const Provider<AccountingNotifier> accountingReportsProvider{
+    QStringLiteral("accountingReports"),
+    [](Ref& ref) { return std::make_unique<AccountingNotifier>(ref.read(accountingServiceProvider)); },
+    Lifetime::signedIn | Lifetime::perTab};
 
 } // namespace kelvora

@@ -82,7 +82,7 @@ BalanceSheetScreen::BalanceSheetScreen(ProviderContainer& container, QWidget* pa
 
     m_date->setText(QStringLiteral("As of ") + displayDate(m_asOf.date()));
     connect(m_date, &QPushButton::clicked, this, &BalanceSheetScreen::selectDate);
-    HolderFollower::follow(m_container, accountingProvider, [this](const AccountingState& s) { showState(s); }, this);
+    HolderFollower::follow(m_container, accountingReportsProvider, [this](const AccountingState& s) { showState(s); }, this);
 }
 
 int BalanceSheetScreen::pageWidth() const
@@ -113,7 +113,7 @@ void BalanceSheetScreen::showEvent(QShowEvent* event)
 
 void BalanceSheetScreen::fetchData()
 {
-    m_container.read(accountingProvider).getBalanceSheet(m_asOf); // not awaited: the state shows it
+    m_container.read(accountingReportsProvider).getBalanceSheet(m_asOf); // not awaited: the state shows it
 }
 
 void BalanceSheetScreen::setAsOf(QDate day)

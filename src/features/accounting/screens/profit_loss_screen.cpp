@@ -97,7 +97,7 @@ ProfitLossScreen::ProfitLossScreen(ProviderContainer& container, QWidget* parent
     for (AccountSection* section : {m_incomeSection, m_expenseSection})
         connect(section, &AccountSection::ledgerAsked, this,
                 [this](const QString& id) { GeneralLedgerScreen::open(m_container, id, this); });
-    HolderFollower::follow(m_container, accountingProvider, [this](const AccountingState& s) { showState(s); }, this);
+    HolderFollower::follow(m_container, accountingReportsProvider, [this](const AccountingState& s) { showState(s); }, this);
 }
 
 void ProfitLossScreen::showEvent(QShowEvent* event)
@@ -111,7 +111,7 @@ void ProfitLossScreen::showEvent(QShowEvent* event)
 
 void ProfitLossScreen::fetchData()
 {
-    m_container.read(accountingProvider).getProfitLoss(m_start, m_end); // not awaited: the state shows it
+    m_container.read(accountingReportsProvider).getProfitLoss(m_start, m_end); // not awaited: the state shows it
 }
 
 void ProfitLossScreen::setRange(QDate first, QDate last)

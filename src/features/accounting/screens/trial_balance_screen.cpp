@@ -72,7 +72,7 @@ TrialBalanceScreen::TrialBalanceScreen(ProviderContainer& container, QWidget* pa
     connect(m_range, &QPushButton::clicked, this, &TrialBalanceScreen::selectDateRange);
     connect(m_export, &QPushButton::clicked, this,
             [this] { AppNotification::snackBar(this, QStringLiteral("Excel export is not available yet")); });
-    HolderFollower::follow(m_container, accountingProvider, [this](const AccountingState& s) { showState(s); }, this);
+    HolderFollower::follow(m_container, accountingReportsProvider, [this](const AccountingState& s) { showState(s); }, this);
 }
 
 void TrialBalanceScreen::showEvent(QShowEvent* event)
@@ -86,7 +86,7 @@ void TrialBalanceScreen::showEvent(QShowEvent* event)
 
 void TrialBalanceScreen::fetchData()
 {
-    m_container.read(accountingProvider).getTrialBalance(m_start, m_end); // not awaited: the state shows it
+    m_container.read(accountingReportsProvider).getTrialBalance(m_start, m_end); // not awaited: the state shows it
 }
 
 void TrialBalanceScreen::setRange(QDate first, QDate last)
