@@ -152,7 +152,10 @@ private slots:
         QCOMPARE(newest.action, QStringLiteral("Modified"));
         QVERIFY(!newest.userName.isEmpty() && newest.userName != QLatin1String("Unknown User"));
         const AuditDiff diff = auditDiff(newest.oldValue, newest.newValue, newest.action);
-        QCOMPARE(diff.rows.size(), size_t(2)); // the stock, and the time of the change
+        // The stock, and the time of the change unless the two edits fell in one millisecond of the server's clock.
+        QVERIFY2(diff.rows.size() == 1 || diff.rows.size() == 2, qPrintable(QString::number(diff.rows.size())));
+        if (diff.rows.size() == 2)
+            QCOMPARE(diff.rows[1].field, QStringLiteral("updatedAt"));
         QCOMPARE(diff.rows[0].field, QStringLiteral("stockQuantity"));
         QCOMPARE(diff.rows[0].previous, QStringLiteral("45.0"));
         QCOMPARE(diff.rows[0].next, QStringLiteral("46.0"));
