@@ -46,8 +46,18 @@ struct VoucherKind {
     const char* type;
     const char* prefix;
 };
-const VoucherKind kVoucherKinds[] = {{"Journal", "JV"},  {"Payment", "PV"},   {"Receipt", "RV"},
-                                     {"Contra", "CV"},   {"Reversal", "REV"}, {"Expense", "EXP"}};
+const VoucherKind kVoucherKinds[] = {{"Journal", "JV"},  {"Payment", "PV"},       {"Receipt", "RV"},
+                                     {"Contra", "CV"},   {"Reversal", "REV"},     {"Expense", "EXP"},
+                                     {"Sales", "SV"},    {"Purchase", "PJ"},      {"Credit Note", "CRN"},
+                                     {"Debit Note", "DRN"}, {"Depreciation", "DEP"}};
+
+// Vouchers only the server posts (for the documents it keeps): a request cannot make one.
+bool postedOnly(const VoucherKind& kind)
+{
+    const QLatin1String type(kind.type);
+    return type != QLatin1String("Journal") && type != QLatin1String("Payment") && type != QLatin1String("Receipt") &&
+           type != QLatin1String("Contra");
+}
 
 qint64 paise(double amount)
 {
@@ -136,8 +146,13 @@ void seedChart(ServerContext& ctx, const QString& tenant)
         {"current-assets", "1002", "Bank", "Bank"},
         {"current-assets", "1100", "Accounts Receivable", "Asset"},
         {"current-assets", "1200", "Inventory", "Asset"},
+        {"current-assets", "1310", "Input CGST", "Asset"},
+        {"current-assets", "1320", "Input SGST", "Asset"},
+        {"current-assets", "1500", "Accumulated Depreciation", "Asset"},
         {"current-liabilities", "2001", "Accounts Payable", "Liability"},
         {"current-liabilities", "2100", "GST Payable", "Liability"},
+        {"current-liabilities", "2110", "Output CGST", "Liability"},
+        {"current-liabilities", "2120", "Output SGST", "Liability"},
         {"capital", "3001", "Owner's Capital", "Equity"},
         {"capital", "3100", "Retained Earnings", "Equity"},
         {"revenue", "4001", "Sales", "Income"},
@@ -146,6 +161,7 @@ void seedChart(ServerContext& ctx, const QString& tenant)
         {"operating-expenses", "5100", "Rent", "Expense"},
         {"operating-expenses", "5200", "Salaries", "Expense"},
         {"operating-expenses", "5300", "Electricity", "Expense"},
+        {"operating-expenses", "5500", "Depreciation", "Expense"},
     };
     ctx.store.transaction([&] {
         for (const Seed& seed : seeds) {
@@ -197,6 +213,7 @@ json storeVoucher(ServerContext& ctx, const QString& tenant, const VoucherKind& 
 json present(json entry)
 {
     entry.erase("reversedBy");
+    entry.erase("source");
     return entry;
 }
 
@@ -206,7 +223,7 @@ Response createEntry(ServerContext& ctx, Request& request)
     if (!body)
         return Response::error(400, "Request body must be a JSON object");
     const VoucherKind* kind = voucherKind(textField(*body, "voucherType"));
-    if (!kind || QLatin1String(kind->type) == QLatin1String("Reversal") || QLatin1String(kind->type) == QLatin1String("Expense"))
+    if (!kind || postedOnly(*kind))
         return Response::error(400, "Unknown voucher type");
     const QString date = textField(*body, "voucherDate");
     if (!parseMoment(date))
@@ -262,8 +279,9 @@ Response reverseEntry(ServerContext& ctx, Request& request)
         lines.push_back(std::move(line));
     }
     const QString narration = QStringLiteral("Reversal of %1").arg(textField(*original, "voucherNumber"));
-    const QString today = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-    const json reversal = storeVoucher(ctx, tenant, kVoucherKinds[4], today, narration, std::move(lines),
+    // Dated as the voucher it takes back, so that both fall in the same day book and period.
+    const QString date = textField(*original, "voucherDate");
+    const json reversal = storeVoucher(ctx, tenant, kVoucherKinds[4], date, narration, std::move(lines),
                                        userName(ctx, request), true);
     (*original)["reversedBy"] = reversal["id"];
     ctx.store.put(tenant, kEntries, request.param("id"), *original);
@@ -574,6 +592,75 @@ std::map<std::string, qint64> postedBalances(ServerContext& ctx, const QString& 
 std::vector<json> chartOfAccounts(ServerContext& ctx, const QString& tenant)
 {
     return accountsOf(ctx, tenant);
+}
+
+const char* moneyAccount(const QString& paymentMode)
+{
+    return paymentMode.trimmed().compare(QLatin1String("Cash"), Qt::CaseInsensitive) == 0 || paymentMode.trimmed().isEmpty()
+               ? "1001"
+               : "1002";
+}
+
+std::pair<qint64, qint64> gstHalves(qint64 gstPaise)
+{
+    const qint64 central = gstPaise / 2 + gstPaise % 2; // the odd paisa, if any, on the central half
+    return {central, gstPaise - central};
+}
+
+void postDocument(ServerContext& ctx, const QString& tenant, const QString& source, const QString& type,
+                  const QString& date, const QString& narration, const std::vector<BookLine>& lines)
+{
+    const VoucherKind* kind = voucherKind(type);
+    Q_ASSERT(kind);
+    ctx.store.transaction([&] {
+        auto existing = ctx.store.findOne(tenant, kEntries, "source", source);
+        json stored = json::array();
+        qint64 dr = 0, cr = 0;
+        bool seeded = false;
+        for (const BookLine& line : lines) {
+            if (line.amountPaise <= 0)
+                continue;
+            auto account = ctx.store.findOne(tenant, kAccounts, "code", QLatin1String(line.code));
+            if (!account && !seeded) {
+                seedChart(ctx, tenant);
+                seeded = true;
+                account = ctx.store.findOne(tenant, kAccounts, "code", QLatin1String(line.code));
+            }
+            if (!account)
+                continue;
+            (line.debit ? dr : cr) += line.amountPaise;
+            stored.push_back(json{{"id", toStd(DocumentStore::newId())},
+                                  {"accountId", (*account)["id"]},
+                                  {"accountName", (*account)["name"]},
+                                  {"entryType", line.debit ? "Dr" : "Cr"},
+                                  {"amount", rupees(line.amountPaise)}});
+        }
+        Q_ASSERT(dr == cr);
+        if (stored.size() < 2 || dr != cr) {
+            if (existing)
+                ctx.store.remove(tenant, kEntries, textField(*existing, "id"));
+            return;
+        }
+        if (existing) {
+            (*existing)["voucherDate"] = toStd(date);
+            (*existing)["narration"] = toStd(narration);
+            (*existing)["lines"] = std::move(stored);
+            ctx.store.put(tenant, kEntries, textField(*existing, "id"), *existing);
+            return;
+        }
+        json entry = storeVoucher(ctx, tenant, *kind, date, narration, std::move(stored), QStringLiteral("System"), true);
+        entry["source"] = toStd(source);
+        ctx.store.put(tenant, kEntries, textField(entry, "id"), entry);
+    });
+}
+
+void unpostDocuments(ServerContext& ctx, const QString& tenant, const QString& sourcePrefix)
+{
+    ctx.store.transaction([&] {
+        for (const json& entry : entriesOf(ctx, tenant))
+            if (textField(entry, "source").startsWith(sourcePrefix))
+                ctx.store.remove(tenant, kEntries, textField(entry, "id"));
+    });
 }
 
 KELVORA_ROUTE_FAMILY(accounting, registerAccountingRoutes, seedAccountingDemo)

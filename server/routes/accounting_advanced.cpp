@@ -152,9 +152,17 @@ Response depreciate(ServerContext& ctx, Request& request)
         (*asset)["currentBookValue"] = rupees(book - charge);
         if (book - charge <= salvage)
             (*asset)["status"] = "Fully Depreciated";
-        (*asset)["depreciations"].push_back(
-            json{{"date", toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs))}, {"amount", rupees(charge)}});
-        return Response::ofJson(ctx.store.put(tenant, kAssets, id, *asset));
+        const QString date = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        (*asset)["depreciations"].push_back(json{{"date", toStd(date)}, {"amount", rupees(charge)}});
+        json stored = ctx.store.put(tenant, kAssets, id, *asset);
+        // The month's charge in the books: an expense against the assets' accumulated depreciation.
+        postDocument(ctx, tenant, QStringLiteral("depreciation:%1:%2").arg(id).arg(stored["depreciations"].size()),
+                     QStringLiteral("Depreciation"), date,
+                     QStringLiteral("Depreciation of %1").arg(textField(stored, "name").isEmpty()
+                                                                  ? textField(stored, "assetCode")
+                                                                  : textField(stored, "name")),
+                     {{"5500", true, charge}, {"1500", false, charge}});
+        return Response::ofJson(stored);
     });
 }
 
@@ -189,7 +197,7 @@ Response receivableAging(ServerContext& ctx, Request& request)
     for (const json& invoice : ctx.store.list(request.tenantId(), QStringLiteral("invoices")).items) {
         if (invoice.value("isEstimate", false) || invoice.value("isPaid", true))
             continue;
-        const qint64 owed = paise(number(invoice, "amountRemaining")) - paise(number(invoice, "returnedAmount"));
+        const qint64 owed = paise(number(invoice, "amountRemaining")); // returns already taken off
         aging.add(bookDay(textField(invoice, "invoiceDate")), owed);
     }
     return Response::ofJson(aging.toJson());

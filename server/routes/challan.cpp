@@ -17,14 +17,17 @@
 //   writes the lines' batch and expiry onto those medicines, and rewrites the linked purchase's lines
 //   and totals. Deleting one takes its stock back and removes the linked purchase with it.
 // - Reconciling records the bill (number, total, date, payment mode, due date, lines), makes a final
-//   bill purchase PUR-nnnn, adds to the stock what the bill has beyond the challan's lines (matched by
-//   name), and sets "Matched" when the bill total is within 1 rupee of the challan's, else
+//   bill purchase PUR-nnnn (owed to the supplier unless the bill names a way it was paid), moves the
+//   stock to what the bill says came (lines matched by name: more or less than the challan, challan
+//   lines the bill leaves out, lines only the bill has), and sets "Matched" when the bill total is within 1 rupee of the challan's, else
 //   "Discrepancy". Undoing it removes that purchase (the stock stays) and sets "Pending" again.
 
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "routes/accounting_postings.h"
+#include "routes/returns_shared.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -213,6 +216,35 @@ void moveStock(ServerContext& ctx, const QString& tenant, const QString& medicin
 
 double units(const json& line) { return num(line, "quantity") + num(line, "freeQuantity"); }
 
+// The medicine a reconciled bill's line that no challan line has goes to: the stored one of its name
+// (letter case and blanks aside), else a new one with the line's figures and no stock yet.
+QString medicineNamed(ServerContext& ctx, const QString& tenant, const json& billLine)
+{
+    const QString name = textField(billLine, "itemName").simplified();
+    if (name.isEmpty())
+        return {};
+    ListQuery query;
+    query.search = name;
+    query.searchFields = {QStringLiteral("name")};
+    for (const json& doc : ctx.store.list(tenant, kMedicines, query).items)
+        if (textField(doc, "name").simplified().compare(name, Qt::CaseInsensitive) == 0)
+            return textField(doc, "id");
+    const std::string now = nowIso();
+    json medicine{{"name", toStd(name)},
+                  {"mrpPrice", num(billLine, "mrpPrice")},
+                  {"purchasePrice", num(billLine, "unitCost")},
+                  {"gstPercent", num(billLine, "gstPercent")},
+                  {"stockQuantity", 0.0},
+                  {"minStockLevel", 10},
+                  {"isActive", true},
+                  {"createdAt", now},
+                  {"updatedAt", now}};
+    for (const char* key : {"batchNumber", "expiryDate", "hsnCode", "unit"})
+        if (billLine.contains(key) && billLine[key].is_string())
+            medicine[key] = billLine[key];
+    return textField(ctx.store.insert(tenant, kMedicines, std::move(medicine)), "id");
+}
+
 // The stored line of an incoming update's line (batchNo, freeQty, rate, mrp, discountPct, gstPct).
 json lineOfIncomingBody(const json& b)
 {
@@ -303,8 +335,11 @@ Response deleteIncoming(ServerContext& ctx, const QString& tenant, const json& c
     return ctx.store.transaction([&]() -> Response {
         for (const json& line : challan["items"])
             moveStock(ctx, tenant, textField(line, "medicineId"), -units(line));
-        for (const char* key : {"challanPurchaseId", "linkedPurchaseId"})
+        for (const char* key : {"challanPurchaseId", "linkedPurchaseId"}) {
             ctx.store.remove(tenant, kPurchases, textField(challan, key));
+            if (!textField(challan, key).isEmpty())
+                unpostDocuments(ctx, tenant, QStringLiteral("purchase:%1").arg(textField(challan, key)));
+        }
         ctx.store.remove(tenant, kChallans, textField(challan, "id"));
         return Response::ofJson(json{{"message", "Challan deleted"}});
     });
@@ -323,6 +358,21 @@ Response reconcile(ServerContext& ctx, const QString& tenant, json challan, cons
     const double challanTotal = num(challan, "totalValue");
     const bool match = std::abs(billTotal - challanTotal) <= 1.0;
     return ctx.store.transaction([&]() -> Response {
+        // The stock moves to what the bill says came: up for more than the challan, down for less, down
+        // by the whole line for a challan line the bill leaves out, and a line only the bill has adds
+        // its units (to the medicine of that name, made when there is none).
+        const QString reference = textField(body, "billNumber").trimmed();
+        const auto moveRecorded = [&](const QString& medicineId, double delta) {
+            auto medicine = ctx.store.get(tenant, kMedicines, medicineId);
+            if (!medicine || delta == 0)
+                return;
+            const double before = num(*medicine, "stockQuantity");
+            moveStock(ctx, tenant, medicineId, delta);
+            if (auto after = ctx.store.get(tenant, kMedicines, medicineId))
+                recordStockMovement(ctx, tenant, *after, delta > 0 ? StockMovement::Purchase : StockMovement::Correction,
+                                    before, num(*after, "stockQuantity"), QStringLiteral("Challan reconciled"), reference);
+        };
+        std::vector<bool> billed(challan["items"].size(), false);
         json lines = json::array();
         for (const json& b : bill) {
             if (!b.is_object())
@@ -330,18 +380,30 @@ Response reconcile(ServerContext& ctx, const QString& tenant, json challan, cons
             const QString name = textField(b, "itemName").trimmed();
             double onChallan = 0;
             QString medicineId;
-            for (const json& line : challan["items"])
+            for (size_t i = 0; i < challan["items"].size(); ++i) {
+                const json& line = challan["items"][i];
                 if (textField(line, "medicineName").trimmed().compare(name, Qt::CaseInsensitive) == 0) {
                     onChallan += units(line);
                     medicineId = textField(line, "medicineId");
+                    billed[i] = true;
                 }
+            }
+            if (medicineId.isEmpty() || !ctx.store.get(tenant, kMedicines, medicineId))
+                medicineId = medicineNamed(ctx, tenant, b);
             const double extra = num(b, "quantity") + num(b, "freeQuantity") - onChallan;
-            if (extra > 0)
-                moveStock(ctx, tenant, medicineId, extra);
+            moveRecorded(medicineId, extra);
             json p = b;
-            p["stockEntry"] = json{{"medicineId", toStd(medicineId)}, {"added", std::max(0.0, extra)}, {"created", false}};
+            pricePurchaseLine(p);
+            p["medicineId"] = toStd(medicineId);
+            p["stockEntry"] = json{{"medicineId", toStd(medicineId)}, {"added", extra}, {"created", false}};
             lines.push_back(std::move(p));
         }
+        for (size_t i = 0; i < challan["items"].size(); ++i)
+            if (!billed[i])
+                moveRecorded(textField(challan["items"][i], "medicineId"), -units(challan["items"][i]));
+        // Paid only when the bill says how: a bill without a payment mode is owed to the supplier.
+        const QString mode = textField(body, "paymentMode").trimmed().isEmpty() ? QStringLiteral("Credit")
+                                                                               : textField(body, "paymentMode").trimmed();
         const int n = nextInSeries(ctx, QStringLiteral("purchase-seq:%1").arg(tenant));
         const QString number = QStringLiteral("PUR-%1").arg(n, 4, 10, QLatin1Char('0'));
         const std::string now = nowIso();
@@ -352,15 +414,16 @@ Response reconcile(ServerContext& ctx, const QString& tenant, json challan, cons
                       {"invoiceReference", body["billNumber"]},
                       {"purchaseDate", body.value("billDate", json(now))},
                       {"dueDate", body.value("dueDate", json(nullptr))},
-                      {"paymentMode", body.value("paymentMode", json("Cash"))},
+                      {"paymentMode", toStd(mode)},
                       {"notes", toStd(QStringLiteral("Reconciled with challan %1").arg(textField(challan, "challanNumber")))},
                       {"items", std::move(lines)},
                       {"totalAmount", billTotal},
-                      {"amountPaid", textField(body, "paymentMode") == QLatin1String("Credit") ? 0.0 : billTotal},
+                      {"amountPaid", mode.compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0 ? 0.0 : billTotal},
                       {"payments", json::array()},
                       {"createdAt", now},
                       {"updatedAt", now}};
         const json stored = ctx.store.insert(tenant, kPurchases, std::move(purchase));
+        postPurchase(ctx, tenant, stored);
         challan["reconciliationStatus"] = match ? "Matched" : "Discrepancy";
         challan["billNumber"] = body["billNumber"];
         challan["billTotal"] = billTotal;
@@ -384,8 +447,10 @@ Response unreconcile(ServerContext& ctx, const QString& tenant, json challan)
         return Response::error(400, QStringLiteral("This challan is not reconciled"));
     return ctx.store.transaction([&]() -> Response {
         const QString billPurchase = textField(challan, "linkedPurchaseId");
-        if (billPurchase != textField(challan, "challanPurchaseId"))
+        if (billPurchase != textField(challan, "challanPurchaseId")) {
             ctx.store.remove(tenant, kPurchases, billPurchase);
+            unpostDocuments(ctx, tenant, QStringLiteral("purchase:%1").arg(billPurchase));
+        }
         challan["reconciliationStatus"] = "Pending";
         challan["reconciledAt"] = nullptr;
         challan["billNumber"] = nullptr;
@@ -608,6 +673,35 @@ void seedChallanDemo(ServerContext& ctx)
             }
             ctx.store.insert(tenant, kChallans, std::move(challan));
         }
+    }
+    // Two outgoing challans (goods sent to a branch and on approval), for the store a person runs; a
+    // server run by the tests keeps its outgoing list empty.
+    if (ctx.controls)
+        return;
+    const char* recipients[] = {"GreenLife Branch, Sector 14", "Ravi Medicals"};
+    const char* reasons[] = {"Branch Transfer", "Approval"};
+    for (int k = 0; k < 2; ++k) {
+        json items = json::array();
+        for (size_t m = 0; m < 2; ++m) {
+            const json& medicine = medicines[(size_t(k) * 2 + m) % medicines.size()];
+            items.push_back(json{{"medicineId", medicine.at("id")},
+                                 {"medicineName", medicine.value("name", json(""))},
+                                 {"batchNumber", medicine.value("batchNumber", json(nullptr))},
+                                 {"expiryDate", medicine.value("expiryDate", json(nullptr))},
+                                 {"quantity", double(5 * (k + 1))},
+                                 {"unitPrice", std::max(1.0, num(medicine, "sellingPrice"))},
+                                 {"gstPercent", num(medicine, "gstPercent")},
+                                 {"mrpPrice", num(medicine, "mrpPrice")}});
+        }
+        const QDateTime day = QDateTime(today.addDays(-2 * k - 1), QTime(15, 0), Qt::UTC);
+        json doc{{"challanType", "Outgoing"}, {"status", "Active"}, {"createdAt", toStd(day.toString(Qt::ISODateWithMs))}};
+        const json body{{"recipientName", recipients[k]}, {"reasonForTransport", reasons[k]}, {"transportMode", "Road"},
+                        {"challanDate", toStd(day.toString(Qt::ISODateWithMs))}, {"items", std::move(items)}};
+        if (fillOutgoing(doc, body))
+            continue;
+        const int number = nextInSeries(ctx, QStringLiteral("challan-seq:%1").arg(tenant));
+        doc["challanNumber"] = toStd(QStringLiteral("DC-%1").arg(number, 4, 10, QLatin1Char('0')));
+        ctx.store.insert(tenant, kChallans, std::move(doc));
     }
 }
 

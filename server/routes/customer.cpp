@@ -48,13 +48,20 @@ std::vector<json> invoicesOf(ServerContext& ctx, const QString& tenant, const QS
     return ctx.store.list(tenant, kInvoices, query).items;
 }
 
+// The stored outstandingAmount is what the customer owed before its sales here (brought forward); the
+// amount sent adds what is still owed on each of its sales (credit sales less payments and returns), so
+// that a credit check reads the dues as they are now.
 json withTotals(ServerContext& ctx, const QString& tenant, json customer)
 {
     const std::vector<json> invoices = invoicesOf(ctx, tenant, textField(customer, "id"));
-    double total = 0;
-    for (const json& invoice : invoices)
-        total += numberOf(invoice, "totalAmount");
+    double total = 0, owed = numberOf(customer, "outstandingAmount");
+    for (const json& invoice : invoices) {
+        total += numberOf(invoice, "totalAmount") - numberOf(invoice, "returnedAmount");
+        if (!invoice.value("isEstimate", false))
+            owed += numberOf(invoice, "amountRemaining");
+    }
     customer["totalPurchasesAmount"] = std::round(total * 100) / 100;
+    customer["outstandingAmount"] = std::round(owed * 100) / 100;
     customer["totalInvoices"] = qint64(invoices.size());
     return customer;
 }
@@ -131,6 +138,9 @@ void registerCustomerRoutes(ServerContext& ctx)
     customers.createStatus = 201;
     customers.allowList = false; // below, with the totals
     customers.allowGet = false;
+    customers.present = [&ctx](const Request& request, const json& doc) {
+        return withTotals(ctx, request.tenantId(), doc);
+    };
     customers.validate = [](Request& request, json& doc, const json* existing) -> std::optional<Response> {
         if (textField(doc, "name").trimmed().isEmpty())
             return Response::error(400, QStringLiteral("Name is required"));

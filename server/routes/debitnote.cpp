@@ -15,6 +15,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "routes/accounting_postings.h"
 #include "routes/returns_shared.h"
 
 #include <QDateTime>
@@ -102,7 +103,7 @@ std::variant<std::vector<Take>, Response> takesOf(const json& purchase, const js
     return takes;
 }
 
-void takeFromStock(ServerContext& ctx, const QString& tenant, const json& line, double units)
+void takeFromStock(ServerContext& ctx, const QString& tenant, const json& line, double units, const QString& reference)
 {
     QString id = textField(line.value("stockEntry", json::object()), "medicineId");
     if (id.isEmpty())
@@ -110,11 +111,15 @@ void takeFromStock(ServerContext& ctx, const QString& tenant, const json& line, 
     auto medicine = ctx.store.get(tenant, kMedicines, id);
     if (!medicine)
         return;
-    (*medicine)["stockQuantity"] = std::max(0.0, num(*medicine, "stockQuantity") - units);
+    const double before = num(*medicine, "stockQuantity");
+    (*medicine)["stockQuantity"] = std::max(0.0, before - units);
     ctx.store.put(tenant, kMedicines, id, *medicine);
+    recordStockMovement(ctx, tenant, *medicine, StockMovement::Correction, before, num(*medicine, "stockQuantity"),
+                        QStringLiteral("Returned to the supplier"), reference);
 }
 
-Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* body)
+// Records the debit note `body` asks for, made at `when` (now when empty), or refuses it with nothing changed.
+Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* body, const QString& when = {})
 {
     if (!body)
         return Response::error(400, QStringLiteral("A JSON object is required"));
@@ -135,8 +140,17 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
         json& lines = (*purchase)["items"];
         json noteLines = json::array();
         double debit = 0, gst = 0;
+        const QString seqKey = QStringLiteral("debit-note-seq:%1").arg(tenant);
+        const int n = ctx.store.meta(seqKey).toInt() + 1;
+        ctx.store.setMeta(seqKey, QString::number(n));
+        const QString number = QStringLiteral("DN-%1").arg(n, 4, 10, QLatin1Char('0'));
+        const double owedBefore = std::max(0.0, money(num(*purchase, "totalAmount") - num(*purchase, "amountPaid") -
+                                                      num(*purchase, "debitNoteAmount")));
         for (const Take& t : takes) {
             json& line = lines[t.index];
+            // A line stored without its amounts (a bill made by reconciling a challan) is priced as bills are.
+            if (!line.contains("totalAmount") || !line["totalAmount"].is_number())
+                pricePurchaseLine(line);
             const double bought = num(line, "quantity");
             const double unitAmount = bought > 0 ? num(line, "totalAmount") / bought : num(line, "unitCost");
             const double unitGst = bought > 0 ? num(line, "gstAmount") / bought : 0.0;
@@ -145,7 +159,7 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
             gst += money(unitGst * t.qty);
             line["returnedQuantity"] = num(line, "returnedQuantity") + t.qty;
             line["returnedFreeQuantity"] = num(line, "returnedFreeQuantity") + t.free;
-            takeFromStock(ctx, tenant, line, t.qty + t.free);
+            takeFromStock(ctx, tenant, line, t.qty + t.free, number);
             json noteLine{{"purchaseItemId", toStd(purchaseLineId(*purchase, t.index))},
                           {"medicineName", line.value("itemName", json(""))},
                           {"quantityReturned", t.qty},
@@ -164,10 +178,7 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
             full = full && leftPaid(line) <= 1e-9 && leftFree(line) <= 1e-9;
         (*purchase)["debitNoteAmount"] = money(num(*purchase, "debitNoteAmount") + debit);
         ctx.store.put(tenant, kPurchases, textField(*purchase, "id"), *purchase);
-        const QString seqKey = QStringLiteral("debit-note-seq:%1").arg(tenant);
-        const int n = ctx.store.meta(seqKey).toInt() + 1;
-        ctx.store.setMeta(seqKey, QString::number(n));
-        json note{{"debitNoteNumber", toStd(QStringLiteral("DN-%1").arg(n, 4, 10, QLatin1Char('0')))},
+        json note{{"debitNoteNumber", toStd(number)},
                   {"originalPurchaseId", purchase->at("id")},
                   {"originalPurchaseNumber", purchase->value("purchaseNumber", json(""))},
                   {"supplierId", purchase->value("supplierId", json(""))},
@@ -177,8 +188,23 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
                   {"gstDebit", money(gst)},
                   {"isFullReturn", full},
                   {"items", std::move(noteLines)},
-                  {"createdAt", toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
-        return Response::ofJson(ctx.store.insert(tenant, kDebitNotes, std::move(note)), 201);
+                  {"createdAt", toStd(when.isEmpty() ? QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) : when)}};
+        json stored = ctx.store.insert(tenant, kDebitNotes, std::move(note));
+        // The goods sent back in the books: purchases and input GST down, against what is owed to the
+        // supplier on the bill, the rest to come back as money. A challan's goods were never posted.
+        if (textField(*purchase, "documentType") == QLatin1String("Final Bill")) {
+            const qint64 total = bookPaise(money(debit)), tax = std::min(total, bookPaise(money(gst)));
+            const qint64 owed = std::min(total, bookPaise(owedBefore));
+            const auto [central, state] = gstHalves(tax);
+            const QString mode = textField(*purchase, "paymentMode");
+            const char* till = mode.compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0 ? "1001" : moneyAccount(mode);
+            postDocument(ctx, tenant, QStringLiteral("debitnote:%1").arg(textField(stored, "id")), QStringLiteral("Debit Note"),
+                         textField(stored, "createdAt"),
+                         QStringLiteral("Debit note %1 on %2").arg(number, textField(*purchase, "purchaseNumber")),
+                         {{"2001", true, owed}, {till, true, total - owed}, {"5001", false, total - tax},
+                          {"1310", false, central}, {"1320", false, state}});
+        }
+        return Response::ofJson(stored, 201);
     });
 }
 
@@ -227,7 +253,9 @@ void seedDebitNoteDemo(ServerContext& ctx)
                     {"items", json::array({json{{"purchaseItemId", toStd(purchaseLineId(purchases[0], 0))},
                                                 {"quantityToReturn", 2.0},
                                                 {"freeQuantityToReturn", 0.0}}})}};
-    recordDebitNote(ctx, tenant, &body);
+    // Sent back two days after the goods came, which is when the books have it too.
+    const QDateTime bought = QDateTime::fromString(textField(purchases[0], "purchaseDate"), Qt::ISODateWithMs);
+    recordDebitNote(ctx, tenant, &body, bought.isValid() ? bought.addDays(2).toString(Qt::ISODateWithMs) : QString());
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ json settingsOf(ServerContext& ctx, const QString& tenant, const QString& id)
     return settings;
 }
 
-// Counts one call of a GST interface in the month's usage.
+// Counts one call of a GST interface in the month's usage. The names begin with the group the usage
+// screen counts them under ("einvoice", "ewaybill", "gstr1", "auth": a connection test signs in).
 void countCall(ServerContext& ctx, const QString& tenant, const char* operation)
 {
     const QString period = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
@@ -92,7 +93,7 @@ Response putEwaybill(ServerContext& ctx, Request& request)
 Response testConnection(ServerContext& ctx, Request& request)
 {
     const json settings = settingsOf(ctx, request.tenantId(), kEinvoiceId);
-    countCall(ctx, request.tenantId(), "testConnection");
+    countCall(ctx, request.tenantId(), "auth_test_connection");
     if (!settings.value("enabled", false))
         return Response::ofJson(json{{"success", false}, {"error", "E-invoicing is not enabled"}});
     if (textField(settings, "username").isEmpty() || textField(settings, "password").isEmpty())
@@ -111,6 +112,8 @@ std::vector<json> invoicesOf(ServerContext& ctx, const QString& tenant, QDate mo
     std::vector<json> out;
     const QString prefix = month.toString(QStringLiteral("yyyy-MM"));
     for (auto& invoice : ctx.store.list(tenant, kInvoices).items) {
+        if (invoice.value("isEstimate", false))
+            continue; // an estimate is no supply
         QString date = textField(invoice, "invoiceDate");
         if (date.isEmpty())
             date = textField(invoice, "createdAt");
@@ -167,7 +170,7 @@ Response gstr1Export(ServerContext& ctx, Request& request)
               {"fp", toStd(period)},
               {"b2b", b2b},
               {"b2cs", b2cs}};
-    countCall(ctx, request.tenantId(), "gstr1Export");
+    countCall(ctx, request.tenantId(), "gstr1_export");
     return Response::ofJson(file);
 }
 
@@ -215,7 +218,7 @@ Response generateIrn(ServerContext& ctx, Request& request)
     invoice["einvoiceStatus"] = "Generated";
     invoice["eInvoiceStatus"] = "Generated"; // the spelling the client reads
     ctx.store.put(request.tenantId(), kInvoices, request.param("id"), invoice);
-    countCall(ctx, request.tenantId(), "generateIrn");
+    countCall(ctx, request.tenantId(), "einvoice_generate_irn");
     return Response::ofJson(json{{"success", true}, {"irn", invoice["irn"]}, {"ackNo", invoice["ackNo"]},
                                  {"ackDate", invoice["ackDate"]}});
 }
@@ -233,7 +236,7 @@ Response cancelIrn(ServerContext& ctx, Request& request)
     invoice["eInvoiceStatus"] = "Cancelled";
     invoice["irnCancelReason"] = toStd(textField(*body, "reason"));
     ctx.store.put(request.tenantId(), kInvoices, request.param("id"), invoice);
-    countCall(ctx, request.tenantId(), "cancelIrn");
+    countCall(ctx, request.tenantId(), "einvoice_cancel_irn");
     return Response::ofJson(json{{"success", true}});
 }
 
@@ -267,7 +270,7 @@ Response ewaybillByIrn(ServerContext& ctx, Request& request)
     const QString ewbNo = QString::number(100000000000LL + QDateTime::currentMSecsSinceEpoch() % 900000000000LL);
     invoice["ewbNo"] = toStd(ewbNo);
     ctx.store.put(request.tenantId(), kInvoices, request.param("id"), invoice);
-    countCall(ctx, request.tenantId(), "generateEwaybill");
+    countCall(ctx, request.tenantId(), "ewaybill_generate");
     return Response::ofJson(json{{"ewbNo", toStd(ewbNo)},
                                  {"ewbDate", toStd(now.toString(Qt::ISODate))},
                                  {"validUpto", toStd(now.addDays(days).toString(Qt::ISODate))}});

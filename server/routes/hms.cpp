@@ -251,7 +251,17 @@ void registerEncounterRoutes(ServerContext& ctx)
             return Response::error(404, QStringLiteral("Encounter not found"));
         (*encounter)["status"] = "Closed";
         (*encounter)["endTime"] = toStd(nowText());
-        return Response::ofJson(ctx.store.put(tenant, kEncounters, textField(*encounter, "id"), *encounter));
+        return ctx.store.transaction([&] {
+            // The visit is over: its appointment is completed (the queue, "Seen Today" and the doctors'
+            // reports count it), unless it was cancelled.
+            if (auto appointment = ctx.store.get(tenant, kAppointments, textField(*encounter, "appointmentId"))) {
+                if (textField(*appointment, "status") != QLatin1String("Cancelled")) {
+                    (*appointment)["status"] = "Completed";
+                    ctx.store.put(tenant, kAppointments, textField(*appointment, "id"), *appointment);
+                }
+            }
+            return Response::ofJson(ctx.store.put(tenant, kEncounters, textField(*encounter, "id"), *encounter));
+        });
     });
 
     const auto addToEncounter = [&ctx](const QString& collection, const char* stampKey) {

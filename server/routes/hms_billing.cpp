@@ -79,8 +79,12 @@ void registerBillingRoutes(ServerContext& ctx)
         if (!body)
             return Response::error(400, QStringLiteral("Invalid request body"));
         const QString tenant = request.tenantId();
-        const QString patientId = textField(*body, "patientId");
-        if (!ctx.store.get(tenant, kPatients, patientId))
+        // A walk-in's bill names no patient (the all-zero id, or none); a patient named must be one of
+        // the hospital's.
+        QString patientId = textField(*body, "patientId").trimmed();
+        if (patientId == QLatin1String("00000000-0000-0000-0000-000000000000"))
+            patientId.clear();
+        if (!patientId.isEmpty() && !ctx.store.get(tenant, kPatients, patientId))
             return Response::error(404, QStringLiteral("Patient not found"));
         const std::optional<double> total = amountField(*body, "totalAmount");
         if (!total || *total < 0)

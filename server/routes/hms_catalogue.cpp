@@ -20,7 +20,8 @@ using namespace hms;
 
 void registerLabAndTariff(ServerContext& ctx)
 {
-    // The test list comes inside `data`, filtered by `q` (name or code) and `category`.
+    // The test list (the active catalogue: a deactivated test is left out) comes inside `data`, filtered
+    // by `q` (name or code) and `category`.
     ctx.router.get(QStringLiteral("/api/hms/lab/tests"), Access::Tenant, [&ctx](Request& request) {
         const QString q = request.queryValue(QStringLiteral("q")).trimmed();
         const QString category = request.queryValue(QStringLiteral("category"));
@@ -29,6 +30,8 @@ void registerLabAndTariff(ServerContext& ctx)
             return Response::error(400, QStringLiteral("The search text is blank"));
         json data = json::array();
         for (json& doc : all(ctx, request.tenantId(), kLabTests)) {
+            if (!doc.value("isActive", true))
+                continue;
             if (!category.isEmpty() && textField(doc, "category") != category)
                 continue;
             if (!q.isEmpty() && !textField(doc, "testName").contains(q, Qt::CaseInsensitive)
@@ -51,7 +54,19 @@ void registerLabAndTariff(ServerContext& ctx)
     });
     CollectionOptions tests = plainCollection(kLabTests);
     tests.allowList = false;
+    // A test is never removed: DELETE deactivates it, as past orders and printed reports still name it.
+    tests.allowDelete = false;
     addCollectionRoutes(ctx, QStringLiteral("/api/hms/lab/tests"), tests);
+    ctx.router.del(QStringLiteral("/api/hms/lab/tests/{id}"), Access::Tenant, [&ctx](Request& request) {
+        const QString tenant = request.tenantId();
+        const QString id = request.param(QStringLiteral("id"));
+        auto doc = ctx.store.get(tenant, kLabTests, id);
+        if (!doc)
+            return Response::error(404, QStringLiteral("Not found"));
+        (*doc)["isActive"] = false;
+        ctx.store.put(tenant, kLabTests, id, *doc);
+        return Response::message(QStringLiteral("Test deactivated"));
+    });
 
 }
 

@@ -1,6 +1,6 @@
 // The laboratory's panels below /api/hms/lab/panels: bundles of tests sold at one package price. A panel
 // keeps the ids of its tests (`testIds`) and is answered with those tests as they stand now (`tests`),
-// leaving out tests that have since been deleted. Also the demo catalogue of tests and panels.
+// leaving out tests that have since been deactivated. Also the demo catalogue of tests and panels.
 
 #include "routes/hms_shared.h"
 
@@ -47,8 +47,9 @@ void registerLabMasterRoutes(ServerContext& ctx)
         json tests = json::array();
         for (const json& id : doc.value("testIds", json::array()))
             if (id.is_string())
-                if (auto test = ctx.store.get(request.tenantId(), kLabTests, QString::fromStdString(id.get<std::string>())))
-                    tests.push_back(*test);
+                if (auto test = ctx.store.get(request.tenantId(), kLabTests, QString::fromStdString(id.get<std::string>()));
+                    test && test->value("isActive", true))
+                    tests.push_back(*test); // a deactivated test leaves the panels it was in
         out["tests"] = std::move(tests);
         return out;
     };

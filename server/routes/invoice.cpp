@@ -10,6 +10,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "routes/accounting_postings.h"
 #include "routes/returns_shared.h"
 
 #include <QCryptographicHash>
@@ -44,6 +45,16 @@ int positive(const QString& text, int fallback)
     bool ok = false;
     const int v = text.toInt(&ok);
     return ok && v > 0 ? v : fallback;
+}
+
+// What is still owed on a sale: the total less what was paid and what came back by returns.
+void settleDues(json& invoice)
+{
+    const double total = num(invoice, "totalAmount"), paid = num(invoice, "amountPaid");
+    const double owed = money(std::max(0.0, total - paid - num(invoice, "returnedAmount")));
+    invoice["amountRemaining"] = owed;
+    invoice["isPaid"] = owed < 0.005;
+    invoice["paymentStatus"] = owed < 0.005 ? "Paid" : "Unpaid";
 }
 
 // Line and bill totals, the way the counter computes them.
@@ -82,8 +93,10 @@ void computeTotals(json& invoice)
     invoice["discountTotal"] = money(discount);
     invoice["taxableAmount"] = money(taxable);
     invoice["gstAmount"] = money(gst);
-    invoice["cgstAmount"] = money(gst / 2);
-    invoice["sgstAmount"] = money(gst / 2);
+    // The two halves add up to the GST: the odd paisa goes to the central half.
+    const auto [central, state] = gstHalves(bookPaise(money(gst)));
+    invoice["cgstAmount"] = bookRupees(central);
+    invoice["sgstAmount"] = bookRupees(state);
     invoice["totalAmount"] = total;
     const QString mode = textField(invoice, "paymentMode").toLower();
     const double received = num(invoice, "amountReceived");
@@ -91,10 +104,7 @@ void computeTotals(json& invoice)
         const double paid = mode == QLatin1String("credit") ? received : total;
         invoice["amountPaid"] = money(paid);
     }
-    const double paid = num(invoice, "amountPaid");
-    invoice["amountRemaining"] = money(std::max(0.0, total - paid));
-    invoice["isPaid"] = paid + 0.005 >= total;
-    invoice["paymentStatus"] = paid + 0.005 >= total ? "Paid" : "Unpaid";
+    settleDues(invoice);
 }
 
 void fillCustomer(ServerContext& ctx, const QString& tenant, json& invoice)
@@ -104,8 +114,35 @@ void fillCustomer(ServerContext& ctx, const QString& tenant, json& invoice)
         invoice["customerName"] = "Walk-in Customer";
         return;
     }
-    if (auto customer = ctx.store.get(tenant, kCustomers, customerId))
+    if (auto customer = ctx.store.get(tenant, kCustomers, customerId)) {
         invoice["customerName"] = customer->value("name", std::string("Customer"));
+        // A registered buyer's sale is a B2B supply in the GST returns.
+        if (textField(invoice, "customerGstin").trimmed().isEmpty() && !textField(*customer, "gstNumber").trimmed().isEmpty())
+            invoice["customerGstin"] = toStd(textField(*customer, "gstNumber").trimmed());
+    }
+}
+
+// The sale in the books, dated as the invoice: what was paid at the counter into cash or bank, the rest
+// owed by the customer, against the sales before GST and the two halves of the output GST. Estimates
+// are not posted.
+void postSale(ServerContext& ctx, const QString& tenant, const json& invoice)
+{
+    const QString source = QStringLiteral("sale:%1").arg(textField(invoice, "id"));
+    if (invoice.value("isEstimate", false)) {
+        postDocument(ctx, tenant, source, QStringLiteral("Sales"), {}, {}, {});
+        return;
+    }
+    const qint64 total = bookPaise(num(invoice, "totalAmount"));
+    const qint64 gst = bookPaise(num(invoice, "gstAmount"));
+    // Payments recorded later have receipts of their own.
+    const qint64 paid = std::clamp<qint64>(bookPaise(num(invoice, "amountPaid") - num(invoice, "receivedAfterSale")), 0, total);
+    const auto [central, state] = gstHalves(gst);
+    const QString mode = textField(invoice, "paymentMode");
+    const char* till = mode.compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0 ? "1001" : moneyAccount(mode);
+    postDocument(ctx, tenant, source, QStringLiteral("Sales"), textField(invoice, "invoiceDate"),
+                 QStringLiteral("Sale %1 to %2").arg(textField(invoice, "invoiceNumber"), textField(invoice, "customerName")),
+                 {{till, true, paid}, {"1100", true, total - paid}, {"4001", false, total - gst},
+                  {"2110", false, central}, {"2120", false, state}});
 }
 
 // "INV/2627/" for the financial year that starts in April 2026 (January to March belong to the year before).
@@ -182,7 +219,9 @@ Response createInvoice(ServerContext& ctx, Request& request)
         fillCustomer(ctx, tenant, invoice);
         computeTotals(invoice);
         moveSaleStock(ctx, tenant, invoice["items"], 1.0);
-        return Response::ofJson(ctx.store.insert(tenant, kInvoices, invoice), 201);
+        json stored = ctx.store.insert(tenant, kInvoices, invoice);
+        postSale(ctx, tenant, stored);
+        return Response::ofJson(stored, 201);
     });
 }
 
@@ -209,9 +248,16 @@ Response updateInvoice(ServerContext& ctx, Request& request)
         invoice.erase("amountPaid");
         fillCustomer(ctx, tenant, invoice);
         computeTotals(invoice);
+        // Payments recorded on the sale since stay paid.
+        if (num(invoice, "receivedAfterSale") > 0 && textField(invoice, "paymentMode").compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0) {
+            invoice["amountPaid"] = money(num(invoice, "amountPaid") + num(invoice, "receivedAfterSale"));
+            settleDues(invoice);
+        }
         moveSaleStock(ctx, tenant, invoice["items"], 1.0);
         invoice["updatedAt"] = toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
-        return Response::ofJson(ctx.store.put(tenant, kInvoices, id, invoice));
+        json stored = ctx.store.put(tenant, kInvoices, id, invoice);
+        postSale(ctx, tenant, stored);
+        return Response::ofJson(stored);
     });
 }
 
@@ -307,6 +353,7 @@ void registerInvoiceRoutes(ServerContext& ctx)
         ctx.store.transaction([&] {
             moveSaleStock(ctx, tenant, existing->value("items", json::array()), -1.0);
             ctx.store.remove(tenant, kInvoices, id);
+            unpostDocuments(ctx, tenant, QStringLiteral("sale:%1").arg(id));
         });
         return Response::message(QStringLiteral("Invoice deleted successfully"));
     });
@@ -318,13 +365,24 @@ void registerInvoiceRoutes(ServerContext& ctx)
         auto body = request.jsonObject();
         if (!body || !(*body).contains("amount") || !(*body)["amount"].is_number())
             return Response::error(400, QStringLiteral("amount is required"));
-        (*invoice)["amountPaid"] = money(num(*invoice, "amountPaid") + num(*body, "amount"));
-        (*invoice)["lastPaymentMode"] = toStd(textField(*body, "paymentMode"));
-        const double total = num(*invoice, "totalAmount"), paid = num(*invoice, "amountPaid");
-        (*invoice)["amountRemaining"] = money(std::max(0.0, total - paid));
-        (*invoice)["isPaid"] = paid + 0.005 >= total;
-        (*invoice)["paymentStatus"] = paid + 0.005 >= total ? "Paid" : "Unpaid";
-        return Response::ofJson(ctx.store.put(request.tenantId(), kInvoices, id, *invoice));
+        const double amount = money(num(*body, "amount"));
+        const QString tenant = request.tenantId();
+        return ctx.store.transaction([&] {
+            (*invoice)["amountPaid"] = money(num(*invoice, "amountPaid") + amount);
+            (*invoice)["lastPaymentMode"] = toStd(textField(*body, "paymentMode"));
+            const int receipt = (*invoice).value("receiptCount", 0) + 1;
+            (*invoice)["receiptCount"] = receipt;
+            (*invoice)["receivedAfterSale"] = money(num(*invoice, "receivedAfterSale") + amount);
+            settleDues(*invoice);
+            json stored = ctx.store.put(tenant, kInvoices, id, *invoice);
+            // The receipt in the books, dated when it is received: the customer owes that much less.
+            const qint64 paise = bookPaise(amount);
+            postDocument(ctx, tenant, QStringLiteral("sale:%1:receipt:%2").arg(id).arg(receipt), QStringLiteral("Receipt"),
+                         QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
+                         QStringLiteral("Payment for %1").arg(textField(stored, "invoiceNumber")),
+                         {{moneyAccount(textField(*body, "paymentMode")), true, paise}, {"1100", false, paise}});
+            return Response::ofJson(stored);
+        });
     });
     ctx.router.add(QStringLiteral("PATCH"), QStringLiteral("/api/invoice/{id}/invoice-number"), Access::Tenant,
                    [&ctx](Request& request) {
@@ -412,7 +470,7 @@ void addDemoInvoices(ServerContext& ctx, const QString& tenant)
                 invoice["einvoiceStatus"] = i % 12 == 11 ? "Cancelled" : "Generated";
                 invoice["eInvoiceStatus"] = invoice["einvoiceStatus"];
             }
-            ctx.store.insert(tenant, kInvoices, invoice);
+            postSale(ctx, tenant, ctx.store.insert(tenant, kInvoices, invoice));
         }
     });
 }

@@ -94,14 +94,15 @@ json customerLedger(ServerContext& ctx, const QString& tenant, const QString& id
         const QString date = textField(invoice, "invoiceDate");
         if (!period.contains(localDay(date)))
             continue;
-        spent += number(invoice, "totalAmount");
+        // What came back by returns is neither spent nor bought.
+        spent += number(invoice, "totalAmount") - number(invoice, "returnedAmount");
         paid += number(invoice, "amountPaid");
         due += number(invoice, "amountRemaining");
         lastVisit = std::max(lastVisit, date);
         for (const json& line : invoice.value("items", json::array()))
             items.push_back(json{{"medicineId", line.value("medicineId", json(""))},
                                  {"medicineName", line.value("medicineName", json(""))},
-                                 {"qtyBought", number(line, "quantity")},
+                                 {"qtyBought", number(line, "quantity") - number(line, "returnedQuantity")},
                                  {"invoiceNumber", invoice.value("invoiceNumber", json(nullptr))},
                                  {"invoiceDate", toStd(date)},
                                  {"lastBoughtDate", toStd(date)}});
@@ -132,7 +133,7 @@ json supplierLedger(ServerContext& ctx, const QString& tenant, const QString& id
         const QString date = textField(bill, "purchaseDate");
         if (!period.contains(localDay(date)))
             continue;
-        bought += number(bill, "totalAmount");
+        bought += number(bill, "totalAmount") - number(bill, "debitNoteAmount"); // sent back by debit notes
         paid += number(bill, "amountPaid");
         for (const json& line : bill.value("items", json::array())) {
             const std::string name = line.value("itemName", line.value("medicineName", std::string()));

@@ -67,7 +67,8 @@ json withSupplierFigures(ServerContext& ctx, const QString& tenant, json supplie
     bought.equals.emplace_back(QStringLiteral("supplierId"), id);
     double purchased = 0, paid = 0, outstanding = 0;
     for (const json& purchase : ctx.store.list(tenant, QStringLiteral("purchases"), bought).items) {
-        const double total = numberIn(purchase, "totalAmount");
+        // Goods sent back by debit notes are neither bought nor owed.
+        const double total = numberIn(purchase, "totalAmount") - numberIn(purchase, "debitNoteAmount");
         const double given = numberIn(purchase, "amountPaid");
         purchased += total;
         paid += given;

@@ -11,6 +11,7 @@
 #include "core/router.h"
 #include "core/server_context.h"
 #include "routes/medicine_counts.h"
+#include "routes/returns_shared.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -330,7 +331,14 @@ void registerMedicineRoutes(ServerContext& ctx)
                 merged[it.key()] = it.value();
         if (auto refusal = checkMedicine(merged))
             return *refusal;
-        return Response::ofJson(present(ctx.store.put(request.tenantId(), kMedicines, id, completeMedicine(merged))));
+        return ctx.store.transaction([&] {
+            json stored = ctx.store.put(request.tenantId(), kMedicines, id, completeMedicine(merged));
+            // A stock typed in (a quick update, the edit form) is a correction in the stock adjustments.
+            recordStockMovement(ctx, request.tenantId(), stored, StockMovement::Correction,
+                                number(*existing, "stockQuantity"), number(stored, "stockQuantity"),
+                                QStringLiteral("Stock updated"), {});
+            return Response::ofJson(present(std::move(stored)));
+        });
     };
     ctx.router.put(QStringLiteral("/api/medicine/{id}"), Access::Tenant, update);
     ctx.router.add(QStringLiteral("PATCH"), QStringLiteral("/api/medicine/{id}"), Access::Tenant, update);

@@ -1,7 +1,7 @@
 // The purchase price history: GET /api/v1/price-history?page=&pageSize=&searchQuery=&supplierId=&startDate=&endDate=
 // lists every line of the tenant's stored purchases, newest purchase first, as
-// {"items", "total", "page", "pageSize", "totalPages"}. `searchQuery` is a case-insensitive part of the
-// line's item name, `supplierId` the purchase's supplier, and the dates (ISO 8601; without a zone they are
+// {"items", "total", "page", "pageSize", "totalPages"}. `searchQuery` is a part of the line's item name,
+// letter case, blanks and hyphens aside ("dolo650" finds "Dolo-650 Tablet"), `supplierId` the purchase's supplier, and the dates (ISO 8601; without a zone they are
 // local wall-clock times) bound the purchase date, both ends included. pageSize is 20 by default, 500 at most.
 
 #include "core/document_store.h"
@@ -67,11 +67,23 @@ json rowOf(const json& purchase, const json& line)
     return row;
 }
 
+// A name as the search compares it: case-folded, without blanks and hyphens.
+QString searchKey(const QString& text)
+{
+    QString key = text.toCaseFolded();
+    key.removeIf([](QChar c) { return c.isSpace() || c == QLatin1Char('-'); });
+    return key;
+}
+
 Response listPriceHistory(ServerContext& ctx, Request& request)
 {
     const int page = positive(request.queryValue(QStringLiteral("page")), 1);
     const int pageSize = std::min(positive(request.queryValue(QStringLiteral("pageSize")), 20), 500);
-    const QString search = request.queryValue(QStringLiteral("searchQuery")).toCaseFolded();
+    const QString typed = request.queryValue(QStringLiteral("searchQuery"));
+    const QString search = searchKey(typed);
+    if (!typed.isEmpty() && search.isEmpty())
+        return Response::ofJson(json{{"items", json::array()}, {"total", 0}, {"page", page}, {"pageSize", pageSize},
+                                     {"totalPages", 1}}); // only blanks and hyphens: no name holds nothing
     const QString supplierId = request.queryValue(QStringLiteral("supplierId"));
     const auto start = moment(request.queryValue(QStringLiteral("startDate")));
     const auto end = moment(request.queryValue(QStringLiteral("endDate")));
@@ -92,7 +104,7 @@ Response listPriceHistory(ServerContext& ctx, Request& request)
         if ((start && *bought < *start) || (end && *bought > *end))
             continue;
         for (const json& line : purchase.value("items", json::array())) {
-            if (!search.isEmpty() && !textField(line, "itemName").toCaseFolded().contains(search))
+            if (!search.isEmpty() && !searchKey(textField(line, "itemName")).contains(search))
                 continue;
             rows.push_back(rowOf(purchase, line));
         }

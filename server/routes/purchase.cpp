@@ -22,13 +22,17 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "routes/accounting_postings.h"
 #include "routes/returns_shared.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 
 namespace kelvora::server {
 
@@ -87,11 +91,17 @@ LineMoney lineMoney(const json& line)
     return m;
 }
 
+// What is still owed on a bill: its total less what was paid and what went back by debit notes.
+double remainingOf(const json& doc)
+{
+    return std::max(0.0, round2(number(doc, "totalAmount") - number(doc, "amountPaid") - number(doc, "debitNoteAmount")));
+}
+
 QString statusOf(const json& doc)
 {
     if (textField(doc, "documentType") == kChallan)
         return doc.value("convertedToChallan", false) ? QStringLiteral("Converted to Challan") : kChallan;
-    const double remaining = round2(number(doc, "totalAmount") - number(doc, "amountPaid"));
+    const double remaining = remainingOf(doc);
     if (remaining <= 0)
         return QStringLiteral("Paid");
     const QDateTime due = QDateTime::fromString(textField(doc, "dueDate"), Qt::ISODateWithMs);
@@ -103,7 +113,7 @@ QString statusOf(const json& doc)
 // A stored purchase as the client sees it: amounts remaining, status, lines without the stock records.
 json present(json doc, bool withItems = true)
 {
-    doc["amountRemaining"] = std::max(0.0, round2(number(doc, "totalAmount") - number(doc, "amountPaid")));
+    doc["amountRemaining"] = remainingOf(doc);
     doc["status"] = toStd(statusOf(doc));
     if (!withItems) {
         doc["totalItemsCount"] = doc["items"].size();
@@ -177,46 +187,106 @@ std::optional<Response> checkPurchase(ServerContext& ctx, const QString& tenant,
     return std::nullopt;
 }
 
-// Adds a line's units to the stock; a line without a known medicine creates one. Returns the record of
-// what was added, kept with the line.
-json addStock(ServerContext& ctx, const QString& tenant, const json& line, const QString& supplierName)
+// A medicine's name as batches of it are matched: letter case and blanks aside.
+QString nameKey(const QString& name)
+{
+    return name.simplified().toLower();
+}
+
+// The stored batch of the medicine named `name` with batch number `batch` (letter case and blanks aside).
+std::optional<json> batchNamed(ServerContext& ctx, const QString& tenant, const QString& name, const QString& batch)
+{
+    ListQuery query;
+    query.search = name.simplified();
+    query.searchFields = {QStringLiteral("name")};
+    for (json& doc : ctx.store.list(tenant, kMedicines, query).items)
+        if (nameKey(textField(doc, "name")) == nameKey(name) &&
+            textField(doc, "batchNumber").trimmed().compare(batch.trimmed(), Qt::CaseInsensitive) == 0)
+            return std::move(doc);
+    return std::nullopt;
+}
+
+// Adds a line's units to the stock of its batch (recorded as a stock movement unless `quiet`): the medicine it names when the batch is the same (or the
+// line names none), else the stored batch of that name and number, else a new batch of the medicine with
+// the line's batch number and expiry. A line naming no medicine goes to the stored batch of its item name
+// and batch, or creates the medicine. Returns the record of what was added, kept with the line.
+json addStock(ServerContext& ctx, const QString& tenant, const json& line, const QString& supplierName,
+              const QString& reference, bool quiet)
 {
     const double units = number(line, "quantity") + number(line, "freeQuantity");
     const std::string now = nowIso();
-    if (auto medicine = ctx.store.get(tenant, kMedicines, textField(line, "medicineId"))) {
-        (*medicine)["stockQuantity"] = number(*medicine, "stockQuantity") + units;
+    const QString batch = textField(line, "batchNumber").trimmed();
+    std::optional<json> medicine = ctx.store.get(tenant, kMedicines, textField(line, "medicineId"));
+    std::optional<json> model; // a batch of the same medicine to copy a new batch from
+    if (medicine && !batch.isEmpty() && !textField(*medicine, "batchNumber").trimmed().isEmpty() &&
+        textField(*medicine, "batchNumber").trimmed().compare(batch, Qt::CaseInsensitive) != 0) {
+        model = std::move(medicine);
+        medicine = batchNamed(ctx, tenant, textField(*model, "name"), batch);
+    } else if (!medicine) {
+        medicine = batchNamed(ctx, tenant, textField(line, "itemName"), batch);
+    }
+    if (medicine) {
+        const double before = number(*medicine, "stockQuantity");
+        (*medicine)["stockQuantity"] = before + units;
         (*medicine)["purchasePrice"] = number(line, "unitCost");
         if (number(line, "mrpPrice") > 0)
             (*medicine)["mrpPrice"] = number(line, "mrpPrice");
         if (number(line, "sellingPrice") > 0)
             (*medicine)["sellingPrice"] = number(line, "sellingPrice");
+        if (textField(*medicine, "expiryDate").isEmpty() && !textField(line, "expiryDate").isEmpty())
+            (*medicine)["expiryDate"] = line["expiryDate"];
         (*medicine)["updatedAt"] = now;
         ctx.store.put(tenant, kMedicines, textField(*medicine, "id"), *medicine);
+        if (!quiet)
+            recordStockMovement(ctx, tenant, *medicine, StockMovement::Purchase, before, before + units,
+                                QStringLiteral("Purchase"), reference);
         return json{{"medicineId", medicine->at("id")}, {"added", units}, {"created", false}};
     }
-    json medicine{{"name", line.value("itemName", "")},
-                  {"mrpPrice", number(line, "mrpPrice")},
-                  {"purchasePrice", number(line, "unitCost")},
-                  {"sellingPrice", number(line, "sellingPrice")},
-                  {"gstPercent", number(line, "gstPercent")},
-                  {"stockQuantity", units},
-                  {"minStockLevel", number(line, "minStockLevel", 10)},
-                  {"expiryAlertDays", number(line, "expiryAlertDays", 30)},
-                  {"supplierName", toStd(supplierName)},
-                  {"isActive", true},
-                  {"createdAt", now},
-                  {"updatedAt", now}};
-    for (const char* key : {"genericName", "batchNumber", "expiryDate", "hsnCode", "packSize", "schedule", "barcode",
-                            "unit", "unitOptions", "categoryId", "manufacturerId", "rackNumber", "rackRow", "rackColumn"})
-        if (line.contains(key) && line[key].is_string())
-            medicine[key] = line[key];
-    const json stored = ctx.store.insert(tenant, kMedicines, std::move(medicine));
+    json created;
+    if (model) {
+        created = *model;
+        created.erase("id");
+        created["batchNumber"] = toStd(batch);
+        created.erase("expiryDate");
+        created["stockQuantity"] = units;
+        created["purchasePrice"] = number(line, "unitCost");
+        if (number(line, "mrpPrice") > 0)
+            created["mrpPrice"] = number(line, "mrpPrice");
+        if (number(line, "sellingPrice") > 0)
+            created["sellingPrice"] = number(line, "sellingPrice");
+        created["createdAt"] = now;
+        created["updatedAt"] = now;
+        for (const char* key : {"expiryDate", "hsnCode", "barcode", "rackNumber", "rackRow", "rackColumn"})
+            if (line.contains(key) && line[key].is_string() && !line[key].get<std::string>().empty())
+                created[key] = line[key];
+    } else {
+        created = json{{"name", line.value("itemName", "")},
+                       {"mrpPrice", number(line, "mrpPrice")},
+                       {"purchasePrice", number(line, "unitCost")},
+                       {"sellingPrice", number(line, "sellingPrice")},
+                       {"gstPercent", number(line, "gstPercent")},
+                       {"stockQuantity", units},
+                       {"minStockLevel", number(line, "minStockLevel", 10)},
+                       {"expiryAlertDays", number(line, "expiryAlertDays", 30)},
+                       {"supplierName", toStd(supplierName)},
+                       {"isActive", true},
+                       {"createdAt", now},
+                       {"updatedAt", now}};
+        for (const char* key : {"genericName", "batchNumber", "expiryDate", "hsnCode", "packSize", "schedule", "barcode",
+                                "unit", "unitOptions", "categoryId", "manufacturerId", "rackNumber", "rackRow", "rackColumn"})
+            if (line.contains(key) && line[key].is_string())
+                created[key] = line[key];
+    }
+    const json stored = ctx.store.insert(tenant, kMedicines, std::move(created));
+    if (!quiet)
+        recordStockMovement(ctx, tenant, stored, StockMovement::Purchase, 0.0, units, QStringLiteral("Purchase"), reference);
     return json{{"medicineId", stored.at("id")}, {"added", units}, {"created", true}};
 }
 
-// Takes back what a purchase added to the stock (never below 0). `removeCreated`: a medicine the purchase
-// created goes when nothing of it is left.
-void takeBackStock(ServerContext& ctx, const QString& tenant, const json& purchase, bool removeCreated)
+// Takes back what a purchase added to the stock. `keep`: an edit, whose new lines are added next: the
+// stock may go below 0 until then, and no medicine goes (settleTakenBack does that after). Otherwise the
+// stock never goes below 0, and a medicine the purchase created goes when nothing of it is left.
+void takeBackStock(ServerContext& ctx, const QString& tenant, const json& purchase, bool keep)
 {
     for (const json& line : purchase.value("items", json::array())) {
         const json entry = line.value("stockEntry", json::object());
@@ -224,20 +294,67 @@ void takeBackStock(ServerContext& ctx, const QString& tenant, const json& purcha
         auto medicine = ctx.store.get(tenant, kMedicines, id);
         if (!medicine)
             continue;
-        const double left = std::max(0.0, number(*medicine, "stockQuantity") - number(entry, "added"));
-        if (removeCreated && entry.value("created", false) && left <= 0) {
+        const double before = number(*medicine, "stockQuantity");
+        const double left = keep ? before - number(entry, "added") : std::max(0.0, before - number(entry, "added"));
+        if (!keep && entry.value("created", false) && left <= 0) {
             ctx.store.remove(tenant, kMedicines, id);
             continue;
         }
         (*medicine)["stockQuantity"] = left;
         (*medicine)["updatedAt"] = nowIso();
         ctx.store.put(tenant, kMedicines, id, *medicine);
+        if (!keep)
+            recordStockMovement(ctx, tenant, *medicine, StockMovement::Correction, before, left,
+                                QStringLiteral("Purchase deleted"), textField(purchase, "purchaseNumber"));
     }
+}
+
+// After an edit: a medicine the old lines had added to is never left below 0, and one the old purchase
+// created that no line adds to any more goes when nothing of it is left. The net change of each one is
+// recorded as a stock movement.
+void settleTakenBack(ServerContext& ctx, const QString& tenant, const json& previous, const json& edited,
+                     const std::map<QString, double>& stockBefore)
+{
+    QSet<QString> stillAdded;
+    for (const json& line : edited.value("items", json::array()))
+        stillAdded.insert(textField(line.value("stockEntry", json::object()), "medicineId"));
+    for (const json& line : previous.value("items", json::array())) {
+        const json entry = line.value("stockEntry", json::object());
+        const QString id = textField(entry, "medicineId");
+        auto medicine = ctx.store.get(tenant, kMedicines, id);
+        if (!medicine)
+            continue;
+        const double stock = std::max(0.0, number(*medicine, "stockQuantity"));
+        if (entry.value("created", false) && !stillAdded.contains(id) && stock <= 0) {
+            ctx.store.remove(tenant, kMedicines, id);
+            continue;
+        }
+        if (stock != number(*medicine, "stockQuantity")) {
+            (*medicine)["stockQuantity"] = stock;
+            ctx.store.put(tenant, kMedicines, id, *medicine);
+        }
+    }
+    // Batches only the new lines add to were at their stock less what those lines added.
+    std::map<QString, double> before = stockBefore;
+    std::map<QString, double> addedNow;
+    for (const json& line : edited.value("items", json::array())) {
+        const json entry = line.value("stockEntry", json::object());
+        addedNow[textField(entry, "medicineId")] += number(entry, "added");
+    }
+    for (const auto& [id, added] : addedNow)
+        if (!before.count(id))
+            if (auto medicine = ctx.store.get(tenant, kMedicines, id))
+                before.emplace(id, number(*medicine, "stockQuantity") - added);
+    for (const auto& [id, was] : before)
+        if (auto medicine = ctx.store.get(tenant, kMedicines, id))
+            recordStockMovement(ctx, tenant, *medicine, StockMovement::Correction, was,
+                                number(*medicine, "stockQuantity"), QStringLiteral("Purchase edited"),
+                                textField(edited, "purchaseNumber"));
 }
 
 // The stored purchase made from a checked body; `previous` for an edit.
 json buildPurchase(ServerContext& ctx, const QString& tenant, const json& body, const json& supplier,
-                   const json* previous)
+                   const json* previous, bool quiet = false)
 {
     json doc = previous ? *previous : json::object();
     const QString documentType = textField(body, "documentType");
@@ -265,7 +382,7 @@ json buildPurchase(ServerContext& ctx, const QString& tenant, const json& body, 
         line["taxableAmount"] = m.taxable;
         line["gstAmount"] = m.gst;
         line["totalAmount"] = m.total;
-        line["stockEntry"] = addStock(ctx, tenant, line, supplierName);
+        line["stockEntry"] = addStock(ctx, tenant, line, supplierName, textField(doc, "purchaseNumber"), quiet);
         lines.push_back(std::move(line));
     }
     doc["items"] = std::move(lines);
@@ -331,7 +448,7 @@ Response recordPayment(ServerContext& ctx, Request& request)
     const double amount = round2(number(*body, "amount"));
     if (amount <= 0)
         return Response::error(400, QStringLiteral("Amount must be greater than zero"));
-    const double remaining = round2(number(*purchase, "totalAmount") - number(*purchase, "amountPaid"));
+    const double remaining = remainingOf(*purchase);
     if (amount > remaining)
         return Response::error(400, QStringLiteral("Amount is more than the remaining balance"));
     (*purchase)["amountPaid"] = round2(number(*purchase, "amountPaid") + amount);
@@ -340,7 +457,16 @@ Response recordPayment(ServerContext& ctx, Request& request)
                                            {"paymentDate", body->value("paymentDate", json(nowIso()))},
                                            {"notes", body->value("notes", json(""))}});
     (*purchase)["updatedAt"] = nowIso();
-    return Response::ofJson(present(ctx.store.put(tenant, kPurchases, id, *purchase)));
+    return ctx.store.transaction([&] {
+        json stored = ctx.store.put(tenant, kPurchases, id, *purchase);
+        const json& payment = stored["payments"].back();
+        const qint64 paise = bookPaise(amount);
+        postDocument(ctx, tenant, QStringLiteral("purchase:%1:payment:%2").arg(id).arg(stored["payments"].size()),
+                     QStringLiteral("Payment"), textField(payment, "paymentDate"),
+                     QStringLiteral("Payment for %1 to %2").arg(textField(stored, "purchaseNumber"), textField(stored, "supplierName")),
+                     {{"2001", true, paise}, {moneyAccount(textField(payment, "paymentMode")), false, paise}});
+        return Response::ofJson(present(stored));
+    });
 }
 
 void registerPurchaseRoutes(ServerContext& ctx)
@@ -364,7 +490,9 @@ void registerPurchaseRoutes(ServerContext& ctx)
         if (auto refusal = checkPurchase(ctx, tenant, *body, supplier))
             return *refusal;
         const json stored = ctx.store.transaction([&] {
-            return ctx.store.insert(tenant, kPurchases, buildPurchase(ctx, tenant, *body, supplier, nullptr));
+            json made = ctx.store.insert(tenant, kPurchases, buildPurchase(ctx, tenant, *body, supplier, nullptr));
+            postPurchase(ctx, tenant, made);
+            return made;
         });
         return Response::ofJson(saveReply(stored), 201);
     });
@@ -382,8 +510,20 @@ void registerPurchaseRoutes(ServerContext& ctx)
         if (auto refusal = checkPurchase(ctx, tenant, *body, supplier))
             return *refusal;
         const json stored = ctx.store.transaction([&] {
+            // The stock moves by the difference: what the old lines added comes off, the new lines add
+            // theirs to the same batches (found again by medicine, or by name and batch).
+            std::map<QString, double> stockBefore;
+            for (const json& line : existing->value("items", json::array())) {
+                const QString medicineId = textField(line.value("stockEntry", json::object()), "medicineId");
+                if (auto medicine = ctx.store.get(tenant, kMedicines, medicineId))
+                    stockBefore.emplace(medicineId, number(*medicine, "stockQuantity"));
+            }
             takeBackStock(ctx, tenant, *existing, true);
-            return ctx.store.put(tenant, kPurchases, id, buildPurchase(ctx, tenant, *body, supplier, &*existing));
+            json edited = buildPurchase(ctx, tenant, *body, supplier, &*existing, true);
+            settleTakenBack(ctx, tenant, *existing, edited, stockBefore);
+            json saved = ctx.store.put(tenant, kPurchases, id, edited);
+            postPurchase(ctx, tenant, saved);
+            return saved;
         });
         return Response::ofJson(saveReply(stored));
     });
@@ -401,8 +541,9 @@ void registerPurchaseRoutes(ServerContext& ctx)
             request.queryValue(QStringLiteral("deleteInventory")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         ctx.store.transaction([&] {
             if (deleteInventory)
-                takeBackStock(ctx, tenant, *existing, true);
+                takeBackStock(ctx, tenant, *existing, false);
             ctx.store.remove(tenant, kPurchases, id);
+            unpostDocuments(ctx, tenant, QStringLiteral("purchase:%1").arg(id));
         });
         return Response::message(QStringLiteral("Purchase deleted successfully"));
     });
@@ -469,11 +610,45 @@ void seedPurchaseDemo(ServerContext& ctx)
                  {"payments", json::array()},
                  {"createdAt", date},
                  {"updatedAt", date}};
-        ctx.store.insert(tenant, kPurchases, std::move(doc));
+        postPurchase(ctx, tenant, ctx.store.insert(tenant, kPurchases, std::move(doc)));
     }
 }
 
 }  // namespace
+
+void pricePurchaseLine(json& line)
+{
+    const LineMoney m = lineMoney(line);
+    line["taxableAmount"] = m.taxable;
+    line["gstAmount"] = m.gst;
+    line["totalAmount"] = m.total;
+}
+
+void postPurchase(ServerContext& ctx, const QString& tenant, const json& purchase)
+{
+    const QString source = QStringLiteral("purchase:%1").arg(textField(purchase, "id"));
+    if (textField(purchase, "documentType") != kFinalBill) {
+        postDocument(ctx, tenant, source, QStringLiteral("Purchase"), {}, {}, {});
+        return;
+    }
+    const qint64 total = bookPaise(number(purchase, "totalAmount"));
+    qint64 gst = 0;
+    for (const json& line : purchase.value("items", json::array()))
+        gst += bookPaise(number(line, "gstAmount"));
+    gst = std::clamp<qint64>(gst, 0, total);
+    // Payments recorded later have vouchers of their own.
+    qint64 later = 0;
+    for (const json& payment : purchase.value("payments", json::array()))
+        later += bookPaise(number(payment, "amount"));
+    const qint64 paid = std::clamp<qint64>(bookPaise(number(purchase, "amountPaid")) - later, 0, total);
+    const auto [central, state] = gstHalves(gst);
+    const QString mode = textField(purchase, "paymentMode");
+    const char* till = mode.compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0 ? "1001" : moneyAccount(mode);
+    postDocument(ctx, tenant, source, QStringLiteral("Purchase"), textField(purchase, "purchaseDate"),
+                 QStringLiteral("Purchase %1 from %2").arg(textField(purchase, "purchaseNumber"), textField(purchase, "supplierName")),
+                 {{"5001", true, total - gst}, {"1310", true, central}, {"1320", true, state},
+                  {till, false, paid}, {"2001", false, total - paid}});
+}
 
 KELVORA_ROUTE_FAMILY(purchase, registerPurchaseRoutes, seedPurchaseDemo)
 

@@ -5,6 +5,7 @@
 // batches expiring within `daysAhead` days as spreadsheets, and the GSTR-1 of the period as JSON.
 
 #include "core/document_store.h"
+#include "core/json_parse.h"
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
@@ -63,37 +64,53 @@ std::vector<json> purchasesIn(ServerContext& ctx, const QString& tenant, const P
     return out;
 }
 
-// The purchase rate of a sold line: its medicine's, found by id and else by name; else the last
+// The purchase rate of a sold line's unit: its medicine's (found by id and else by name) times the share
+// of the stock unit the line's unit of sale is (a tablet of a 10-tablet strip: a tenth); else the last
 // purchase of that name; else nothing known (0).
 class PurchaseRates {
 public:
     PurchaseRates(ServerContext& ctx, const QString& tenant)
     {
         for (const json& m : ctx.store.list(tenant, QStringLiteral("medicines")).items) {
-            byId[textField(m, "id")] = {num(m, "purchasePrice"), textField(m, "category")};
-            byName[textField(m, "name").toLower()] = {num(m, "purchasePrice"), textField(m, "category")};
+            const Known known{num(m, "purchasePrice"), textField(m, "category"), parseJson(textField(m, "unitOptions")).value};
+            byId[textField(m, "id")] = known;
+            byName[textField(m, "name").toLower()] = known;
         }
         for (const json& p : ctx.store.list(tenant, QStringLiteral("purchases")).items)
             for (const json& line : p.value("items", json::array()))
                 if (line.is_object() && num(line, "unitCost") > 0)
-                    byName.try_emplace(textField(line, "itemName").toLower(), Known{num(line, "unitCost"), QString()});
+                    byName.try_emplace(textField(line, "itemName").toLower(), Known{num(line, "unitCost"), QString(), json()});
     }
     struct Known {
         double rate = 0;
         QString category;
+        json unitOptions; // the medicine's units of sale, when it has any
     };
     Known of(const json& line) const
     {
+        Known known;
         if (auto it = byId.find(textField(line, "medicineId")); it != byId.end())
-            return it->second;
-        if (auto it = byName.find(textField(line, "medicineName").toLower()); it != byName.end())
-            return it->second;
-        return {};
+            known = it->second;
+        else if (auto it = byName.find(textField(line, "medicineName").toLower()); it != byName.end())
+            known = it->second;
+        const QString unit = textField(line, "saleUnit");
+        if (known.unitOptions.is_array() && !unit.isEmpty())
+            for (const json& o : known.unitOptions)
+                if (o.is_object() && textField(o, "Unit") == unit && num(o, "ConversionToBase") > 0)
+                    known.rate *= num(o, "ConversionToBase");
+        return known;
     }
 
 private:
     std::map<QString, Known> byId, byName;
 };
+
+// The share of a sold line that was not returned.
+double keptShare(const json& line)
+{
+    const double sold = num(line, "quantity");
+    return sold > 0 ? std::clamp((sold - num(line, "returnedQuantity")) / sold, 0.0, 1.0) : 1.0;
+}
 
 double margin(double profit, double revenue) { return revenue > 0 ? money(profit / revenue * 100.0) : 0.0; }
 
@@ -108,16 +125,19 @@ json profitLoss(ServerContext& ctx, const QString& tenant, const Period& period)
     std::map<QString, Figures> categories, medicines;
     const std::vector<Sale> sales = salesIn(ctx, tenant, period);
     for (const Sale& sale : sales) {
-        gst += num(sale.doc, "gstAmount");
         discount += num(sale.doc, "discountTotal");
+        const double total = num(sale.doc, "totalAmount");
+        gst += num(sale.doc, "gstAmount") * (total > 0 ? std::clamp(1 - num(sale.doc, "returnedAmount") / total, 0.0, 1.0) : 1.0);
         Figures& month = months[QDate(sale.when.date().year(), sale.when.date().month(), 1)];
+        // What came back by returns is neither revenue, GST nor cost.
         for (const json& line : sale.doc.value("items", json::array())) {
             if (!line.is_object())
                 continue;
             const double rate = num(line, "gstPercent");
-            const double net = num(line, "totalPrice") / (1 + rate / 100.0);
+            const double kept = keptShare(line);
+            const double net = num(line, "totalPrice") * kept / (1 + rate / 100.0);
             const PurchaseRates::Known known = rates.of(line);
-            const double cost = known.rate * num(line, "quantity");
+            const double cost = known.rate * (num(line, "quantity") - num(line, "returnedQuantity"));
             revenue += net;
             cogs += cost;
             month.revenue += net;
@@ -128,7 +148,7 @@ json profitLoss(ServerContext& ctx, const QString& tenant, const Period& period)
             Figures& medicine = medicines[textField(line, "medicineName")];
             medicine.revenue += net;
             medicine.cogs += cost;
-            medicine.units += num(line, "quantity");
+            medicine.units += num(line, "quantity") - num(line, "returnedQuantity");
         }
     }
     json monthly = json::array();

@@ -16,12 +16,14 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "routes/accounting_postings.h"
 #include "routes/returns_shared.h"
 
 #include <QDateTime>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace kelvora::server {
 
@@ -131,21 +133,52 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
     return ctx.store.transaction([&]() -> Response {
         const int n = ctx.store.meta(QStringLiteral("credit-note-seq:%1").arg(tenant)).toInt() + 1;
         ctx.store.setMeta(QStringLiteral("credit-note-seq:%1").arg(tenant), QString::number(n));
+        // The refund first settles what the customer still owes on the sale; only the rest is paid out.
+        const double owedBefore = num(*invoice, "amountRemaining");
         (*invoice)["returnedAmount"] = money(num(*invoice, "returnedAmount") + refund);
         (*invoice)["isFullyReturned"] = full;
+        const double owed = money(std::max(0.0, num(*invoice, "totalAmount") - num(*invoice, "amountPaid") -
+                                               num(*invoice, "returnedAmount")));
+        (*invoice)["amountRemaining"] = owed;
+        (*invoice)["isPaid"] = owed < 0.005;
+        (*invoice)["paymentStatus"] = owed < 0.005 ? "Paid" : "Unpaid";
+        const double againstDues = money(std::clamp(owedBefore - owed, 0.0, money(refund)));
         ctx.store.put(tenant, kInvoices, textField(*invoice, "id"), *invoice);
+        const QString number = QStringLiteral("CN-%1").arg(n, 4, 10, QLatin1Char('0'));
+        std::map<QString, double> before;
+        for (const json& moved : back)
+            if (auto medicine = ctx.store.get(tenant, QStringLiteral("medicines"), textField(moved, "medicineId")))
+                before.emplace(textField(moved, "medicineId"), num(*medicine, "stockQuantity"));
         moveSaleStock(ctx, tenant, back, -1.0);
-        json note{{"creditNoteNumber", toStd(QStringLiteral("CN-%1").arg(n, 4, 10, QLatin1Char('0')))},
+        for (const auto& [id, was] : before)
+            if (auto medicine = ctx.store.get(tenant, QStringLiteral("medicines"), id))
+                recordStockMovement(ctx, tenant, *medicine, StockMovement::Return, was, num(*medicine, "stockQuantity"),
+                                    QStringLiteral("Sales return"), number);
+        json note{{"creditNoteNumber", toStd(number)},
                   {"originalInvoiceId", invoice->at("id")},
                   {"originalInvoiceNumber", invoice->value("invoiceNumber", json(""))},
                   {"customerName", invoice->value("customerName", json(""))},
                   {"reason", body->value("reason", json(""))},
                   {"refundAmount", money(refund)},
                   {"gstRefund", money(gst)},
+                  {"adjustedAgainstDues", againstDues},
                   {"isFullReturn", full},
                   {"items", std::move(noteLines)},
                   {"createdAt", toStd(now)}};
-        return Response::ofJson(ctx.store.insert(tenant, kCreditNotes, std::move(note)), 201);
+        json stored = ctx.store.insert(tenant, kCreditNotes, std::move(note));
+        // The sale taken back in the books: sales and output GST down, against the customer's dues and
+        // the money paid out (by the way the sale was paid).
+        const qint64 total = bookPaise(money(refund)), tax = bookPaise(money(gst));
+        const qint64 dues = std::min(total, bookPaise(againstDues));
+        const auto [central, state] = gstHalves(tax);
+        const QString mode = textField(*invoice, "paymentMode");
+        const char* till = mode.compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0 ? "1001" : moneyAccount(mode);
+        postDocument(ctx, tenant, QStringLiteral("return:%1").arg(textField(stored, "id")), QStringLiteral("Credit Note"),
+                     now, QStringLiteral("Credit note %1 on %2").arg(textField(stored, "creditNoteNumber"),
+                                                                     textField(*invoice, "invoiceNumber")),
+                     {{"4001", true, total - tax}, {"2110", true, central}, {"2120", true, state},
+                      {"1100", false, dues}, {till, false, total - dues}});
+        return Response::ofJson(stored, 201);
     });
 }
 

@@ -12,6 +12,24 @@ struct ServerContext;
 // quantity in its sale unit; lines of unknown medicines are passed over. Defined with the invoices.
 void moveSaleStock(ServerContext& ctx, const QString& tenant, const json& items, double sign);
 
+// The kinds of a stock movement, as the stock adjustments list keeps them.
+enum class StockMovement { Purchase = 0, Return = 1, Damage = 2, Correction = 3, Sale = 4 };
+
+// Records a change of a medicine's stock made by another document (a purchase, a return, an edit of the
+// medicine) in the stock adjustments list, with the stock before and after it; nothing when it did not
+// change. Defined with the stock adjustments.
+void recordStockMovement(ServerContext& ctx, const QString& tenant, const json& medicine, StockMovement kind,
+                         double before, double after, const QString& reason, const QString& reference);
+
+// A purchase line's amounts (taxableAmount, gstAmount, totalAmount) worked out from its quantity,
+// unitCost, discounts and gstPercent, as the purchase bills compute them. Defined with the purchases.
+void pricePurchaseLine(json& line);
+
+// The purchase in the books, dated as the bill (nothing for a delivery challan): purchases before GST
+// and the input GST halves, against the money paid at the bill and what is owed to the supplier.
+// Defined with the purchases.
+void postPurchase(ServerContext& ctx, const QString& tenant, const json& purchase);
+
 // A page of a tenant's notes (credit or debit), newest first, as a bare list without their lines:
 // ?page= (1) and ?pageSize= (50, at most 500). Defined with the sales returns.
 Response listNotes(ServerContext& ctx, Request& request, const QString& collection);

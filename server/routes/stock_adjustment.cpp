@@ -8,8 +8,12 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "routes/returns_shared.h"
 
 #include <QDateTime>
+
+#include <cmath>
+#include <iterator>
 
 namespace kelvora::server {
 
@@ -98,6 +102,66 @@ void registerStockAdjustmentRoutes(ServerContext& ctx)
 
 }  // namespace
 
-KELVORA_ROUTE_FAMILY(stock_adjustment, registerStockAdjustmentRoutes, nullptr)
+void recordStockMovement(ServerContext& ctx, const QString& tenant, const json& medicine, StockMovement kind,
+                         double before, double after, const QString& reason, const QString& reference)
+{
+    if (std::abs(after - before) < 1e-9)
+        return;
+    json row{{"medicineId", medicine.value("id", json(""))},
+             {"medicineName", toStd(textField(medicine, "name"))},
+             {"type", int(kind)},
+             {"quantity", std::abs(after - before)},
+             {"previousStock", before},
+             {"newStock", after},
+             {"reason", toStd(reason)},
+             {"referenceNumber", toStd(reference)},
+             {"adjustedByName", "System"},
+             {"createdAt", toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
+    ctx.store.insert(tenant, kAdjustments, std::move(row));
+}
+
+namespace {
+
+// A week of the demo pharmacy's stock adjustments, one of each kind, for the store a person runs (a server
+// run by the tests starts with none). The demo's stock is what it is: these only record it.
+void seedStockAdjustmentDemo(ServerContext& ctx)
+{
+    const QString tenant = QStringLiteral("greenlife");
+    if (ctx.controls || ctx.store.list(tenant, kAdjustments).total > 0)
+        return;
+    ListQuery first;
+    first.limit = 5;
+    const std::vector<json> medicines = ctx.store.list(tenant, kMedicines, first).items;
+    struct Demo {
+        int type;
+        double quantity;
+        const char* reason;
+        const char* reference;
+    };
+    const Demo demos[] = {{0, 20, "Purchase", "PUR-0001"}, {1, 2, "Sales return", "CN-0001"},
+                          {2, 3, "Damaged in transit", ""}, {3, 4, "Stock count", ""}, {4, 1, "Counter sale", ""}};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (size_t i = 0; i < medicines.size() && i < std::size(demos); ++i) {
+        const json& medicine = medicines[i];
+        const Demo& demo = demos[i];
+        const double after = medicine.value("stockQuantity", 0.0);
+        const double before = demo.type <= 1 ? after - demo.quantity : after + demo.quantity;
+        ctx.store.insert(tenant, kAdjustments,
+                         json{{"medicineId", medicine.at("id")},
+                              {"medicineName", medicine.value("name", json(""))},
+                              {"type", demo.type},
+                              {"quantity", demo.quantity},
+                              {"previousStock", std::max(0.0, before)},
+                              {"newStock", after},
+                              {"reason", demo.reason},
+                              {"referenceNumber", demo.reference},
+                              {"adjustedByName", "Admin"},
+                              {"createdAt", toStd(now.addDays(-qint64(i) - 1).toString(Qt::ISODateWithMs))}});
+    }
+}
+
+}  // namespace
+
+KELVORA_ROUTE_FAMILY(stock_adjustment, registerStockAdjustmentRoutes, seedStockAdjustmentDemo)
 
 }  // namespace kelvora::server

@@ -91,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(await(books->seedAccounts()).isSuccess());
         QVERIFY(await(books->seedAccounts()).isSuccess());
         const std::vector<AccountDto> chart = take(books->getChartOfAccounts());
-        QCOMPARE(chart.size(), size_t(14));
+        QCOMPARE(chart.size(), size_t(20));
         for (const AccountDto& account : chart)
             byCode[account.code] = account;
         QCOMPARE(byCode.at("1001").name, QStringLiteral("Cash"));
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(again.isFailure());
         QCOMPARE(again.failure().statusCode, 409);
         QVERIFY(again.failure().message.contains("3005"));
-        QCOMPARE(take(books->getChartOfAccounts()).size(), size_t(15));
+        QCOMPARE(take(books->getChartOfAccounts()).size(), size_t(21));
     }
 
     void refusedVouchers_data()

@@ -53,7 +53,7 @@ private Q_SLOTS:
         holder.fetchChartOfAccounts();
         QVERIFY(holder.state().isLoading);
         QVERIFY(settleNetwork());
-        QCOMPARE(holder.state().chartOfAccounts.size(), size_t(14));
+        QCOMPARE(holder.state().chartOfAccounts.size(), size_t(20));
         QVERIFY(!holder.state().isLoading);
 
         holder.getTrialBalance(thisYearStart(), thisYearEnd());
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(settleNetwork());
         QCOMPARE(other.requestCount("/api/v1/accounting/chart-of-accounts"), 1);
         QCOMPARE(f->server.requestCount("/api/v1/accounting/chart-of-accounts"), 0);
-        QCOMPARE(books().state().chartOfAccounts.size(), size_t(14));
+        QCOMPARE(books().state().chartOfAccounts.size(), size_t(20));
     }
 };
 

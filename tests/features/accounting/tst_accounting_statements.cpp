@@ -176,8 +176,8 @@ private Q_SLOTS:
         QTest::mouseClick(chart->seedButton(), Qt::LeftButton);
         QVERIFY(settleNetwork());
         QTRY_VERIFY(chart->groupHeader("Expense"));
-        QCOMPARE(chart->groupHeader("Asset")->text(), QStringLiteral("Asset (2)"));
-        QCOMPARE(chart->groupHeader("Expense")->text(), QStringLiteral("Expense (4)"));
+        QCOMPARE(chart->groupHeader("Asset")->text(), QStringLiteral("Asset (5)"));
+        QCOMPARE(chart->groupHeader("Expense")->text(), QStringLiteral("Expense (5)"));
         QVERIFY(chart->groupTable("Expense")->isVisible());
         QVERIFY(!chart->groupTable("Cash")->isVisible()); // a type of its own: closed at first
 
@@ -191,7 +191,7 @@ private Q_SLOTS:
         dialog->save();
         QVERIFY(settleNetwork());
         QTRY_VERIFY(!dialog);
-        QTRY_COMPARE(chart->groupHeader("Expense")->text(), QStringLiteral("Expense (5)"));
+        QTRY_COMPARE(chart->groupHeader("Expense")->text(), QStringLiteral("Expense (6)"));
         // (The offscreen platform does not hand activation back when a dialog closes.)
         rig.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(AppNotification::shownSnackBars().size(), shown);
         QVERIFY(settleNetwork());
         QCOMPARE(rig.f->server.requestCount(kBooks, "POST"), 0);
-        QCOMPARE(expenses->model()->rowCount(), 5);
+        QCOMPARE(expenses->model()->rowCount(), 6);
     }
 
     // Today's vouchers; a reversal cancelled sends nothing, confirmed it is posted and the day listed again.
@@ -341,8 +341,8 @@ private Q_SLOTS:
         auto* pl = rig.screen<ProfitLossScreen>();
         QVERIFY(settleNetwork());
         QTRY_VERIFY(pl->body()->showsStatement());
-        QCOMPARE(pl->netTitle()->text(), QStringLiteral("Net Loss")); // the demo's rent
-        QCOMPARE(pl->netAmount()->text(), QStringLiteral("₹18,000"));
+        QCOMPARE(pl->netTitle()->text(), QStringLiteral("Net Loss")); // the demo's rent and bills
+        QCOMPARE(pl->netAmount()->text(), QStringLiteral("₹24,798"));
         TextTableView* expenses = pl->expenseSection()->table();
         int rent = -1;
         for (int row = 0; row < expenses->model()->rowCount(); ++row)

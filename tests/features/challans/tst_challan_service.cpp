@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(matched.data().size(), size_t(1));
         QCOMPARE(matched.data()[0].reconciliationStatus, ReconciliationStatus::matched);
 
-        // A purchase saved as a delivery challan is an incoming challan.
+        // A purchase saved as a delivery challan (of the medicine's own batch) is an incoming challan.
         const json supplier = server.send("GET", QStringLiteral("/api/supplier?pageSize=1")).json()["items"][0];
         const json medicine = server.send("GET", QStringLiteral("/api/medicine?pageSize=1")).json()["items"][0];
         const QString medicineId = qs(medicine["id"].get<std::string>());
@@ -237,7 +237,8 @@ private slots:
                                 {"purchaseDate", "2027-02-01T00:00:00.000Z"},
                                 {"items", json::array({json{{"medicineId", medicine["id"]}, {"itemName", medicine["name"]},
                                                             {"quantity", 10}, {"unitCost", 20.0}, {"gstPercent", 12.0},
-                                                            {"batchNumber", "B1"}, {"expiryDate", "2027-05-31T00:00:00.000Z"}}})}};
+                                                            {"batchNumber", medicine["batchNumber"]},
+                                                            {"expiryDate", "2027-05-31T00:00:00.000Z"}}})}};
         const auto purchase = server.sendJson("POST", QStringLiteral("/api/purchase"), purchaseBody);
         QCOMPARE(purchase.status, 201);
         const QString purchaseId = qs(purchase.json()["id"].get<std::string>());

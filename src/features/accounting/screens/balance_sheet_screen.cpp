@@ -42,6 +42,10 @@ BalanceSheetScreen::BalanceSheetScreen(ProviderContainer& container, QWidget* pa
     auto* scroll = new QScrollArea(m_body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The page's width decides whether the sections stand side by side, which decides its height: a
+    // scroll bar that came and went with that height would change the width again, without end (the
+    // scroll area resizing the page inside its own resize). The bar's room is therefore always kept.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_page = new QWidget(scroll);
     auto* pageColumn = new QVBoxLayout(m_page);
     pageColumn->setContentsMargins(0, 0, 0, 0);
