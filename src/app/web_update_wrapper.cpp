@@ -3,6 +3,7 @@
 #include "providers/app_providers.h"
 #include "app/root_screens.h"
 #include "app/update_required_overlay.h"
+#include "widgets/page_window.h"
 #include "providers/api_config_provider.h"
 
 #include <QGridLayout>
@@ -56,6 +57,9 @@ void WebUpdateWrapper::rebuild()
     if (!m_child || key != m_key) {
         m_key = key;
         if (m_child) {
+            // The pages and dialogs over the window belong to the screens going now, whose holders have
+            // just been discarded: they go with them.
+            PageWindow::endAllOver(window());
             m_child->hide();
             m_child->deleteLater();
         }

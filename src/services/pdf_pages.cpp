@@ -4,7 +4,9 @@
 #include "core/module_loader.h"
 #include "modules/pdf/pdf_module.h"
 
+#include <QCoro/QCoroSignal>
 #include <QLocale>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -48,16 +50,38 @@ QCoro::Task<Result<PdfPageImages>> renderPdfPages(QByteArray pdf, double pixelsP
     co_return pages;
 }
 
-Result<SystemPrint> printPdfWithDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName)
+namespace {
+
+// Carries the print dialog's outcome to the waiting coroutine one turn later, never from inside the
+// dialog's own closing.
+class PrintAnswer : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void given(int outcome, QString error);
+};
+
+} // namespace
+
+QCoro::Task<Result<SystemPrint>> printPdfWithDialog(QWidget* parent, QByteArray pdf, QString jobName)
 {
     const auto print = moduleFunction<pdfmodule::Print>(pdfmodule::kModule, pdfmodule::kPrint);
     if (!print)
-        return Failure(kNoModule);
-    QString error;
-    const int outcome = print(parent, pdf, jobName, &error);
+        co_return Failure(kNoModule);
+    PrintAnswer relay;
+    const QPointer<PrintAnswer> to(&relay);
+    print(parent, pdf, jobName, [to](int outcome, const QString& error) {
+        if (to)
+            QMetaObject::invokeMethod(to, [to, outcome, error] {
+                if (to)
+                    Q_EMIT to->given(outcome, error);
+            }, Qt::QueuedConnection);
+    });
+    const auto [outcome, error] = co_await qCoro(&relay, &PrintAnswer::given);
     if (outcome < 0)
-        return Failure(error);
-    return Success{outcome > 0 ? SystemPrint::Printed : SystemPrint::TurnedDown};
+        co_return Failure(error);
+    co_return Success{outcome > 0 ? SystemPrint::Printed : SystemPrint::TurnedDown};
 }
 
 } // namespace kelvora
+
+#include "pdf_pages.moc"

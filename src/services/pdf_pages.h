@@ -41,8 +41,9 @@ QCoro::Task<Result<PdfPageImages>> renderPdfPages(QByteArray pdf, double pixelsP
 
 // Outcome of the system print dialog.
 enum class SystemPrint { Printed, TurnedDown };
-// The system print dialog over parent for the document `jobName`; the pages of `pdf` drawn at the
-// printer's resolution when the user prints. A Failure when the document or the printer fails.
-Result<SystemPrint> printPdfWithDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName);
+// The system print dialog over parent for the document `jobName`, awaited; the pages of `pdf` drawn at
+// the printer's resolution when the user prints. A Failure when the document or the printer fails; the
+// dialog gone with its parent is TurnedDown. The caller may be gone when it resumes (take a Guarded).
+QCoro::Task<Result<SystemPrint>> printPdfWithDialog(QWidget* parent, QByteArray pdf, QString jobName);
 
 } // namespace kelvora

@@ -54,15 +54,19 @@ QWidget* LineGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         connect(pick, &QAction::triggered, field, [this, field, at] {
             if (!at.isValid())
                 return;
-            QMenu menu(field);
-            menu.setObjectName(QStringLiteral("cellMenu"));
+            // A popup that goes with the editor (the grid may close it meanwhile), never a loop of its own.
+            auto* menu = new QMenu(field);
+            menu->setObjectName(QStringLiteral("cellMenu"));
+            menu->setAttribute(Qt::WA_DeleteOnClose);
             for (const auto& [label, value] : m_cells.cellChoices(at)) {
-                QAction* entry = menu.addAction(label);
+                QAction* entry = menu->addAction(label);
                 entry->setData(value);
             }
-            QAction* chosen = menu.exec(field->mapToGlobal(QPoint(0, field->height())));
-            if (chosen && at.isValid())
-                field->setText(m_cells.cellPicked(at, chosen->data()));
+            connect(menu, &QMenu::triggered, field, [this, field, at](QAction* chosen) {
+                if (at.isValid())
+                    field->setText(m_cells.cellPicked(at, chosen->data()));
+            });
+            menu->popup(field->mapToGlobal(QPoint(0, field->height())));
         });
     }
     if (m_cells.cellHasSearch(column)) {

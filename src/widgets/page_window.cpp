@@ -4,8 +4,9 @@
 #include <QEvent>
 #include <QPointer>
 
-#include <memory>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace kelvora {
 
@@ -66,6 +67,26 @@ bool PageWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_screen && event->type() == QEvent::Close)
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     return QDialog::eventFilter(watched, event);
+}
+
+void PageWindow::endAllOver(QWidget* window)
+{
+    if (!window)
+        return;
+    for (QDialog* dialog : window->findChildren<QDialog*>()) {
+        if (!dialog->isWindow())
+            continue;
+        dialog->setEnabled(false);
+        if (auto* page = qobject_cast<PageWindow*>(dialog)) {
+            page->m_closeGuard = nullptr;
+            page->m_closed = true; // no `closed`: the opener is going too
+            page->reject();        // hidden, and deleted later (it deletes itself on closing)
+            continue;
+        }
+        dialog->hide();
+        if (dialog->testAttribute(Qt::WA_DeleteOnClose))
+            dialog->deleteLater();
+    }
 }
 
 void PageWindow::done(int result)

@@ -27,6 +27,14 @@ public:
     // the event loop later, never from inside the page's own closing.
     static QCoro::Task<void> waitClosed(PageWindow* page);
 
+    // Ends every page over `window`, and every dialog over it or over a page, at once: the signed-in
+    // screens they were opened from are being discarded with the holders they act on (a sign-out, a
+    // restart, another tenant), and nothing may be clicked on them after. Each is hidden and disabled at
+    // once; a page goes after the event being handled, without asking its close guard and without
+    // `closed` (its opener goes too; `waitClosed` ends as the page is destroyed); a dialog goes then when
+    // it deletes itself on closing, else with its parent.
+    static void endAllOver(QWidget* window);
+
 Q_SIGNALS:
     void closed();
 

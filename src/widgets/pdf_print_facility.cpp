@@ -4,12 +4,12 @@
 
 namespace kelvora {
 
-Result<void> SystemPdfPrintFacility::print(const QByteArray& pdf, const QString& jobName, QWidget* parent)
+QCoro::Task<Result<void>> SystemPdfPrintFacility::print(QByteArray pdf, QString jobName, QWidget* parent)
 {
-    const Result<SystemPrint> printed = printPdfWithDialog(parent, pdf, jobName);
+    const Result<SystemPrint> printed = co_await printPdfWithDialog(parent, std::move(pdf), std::move(jobName));
     if (printed.isFailure())
-        return printed.failure();
-    return Success<void>{};
+        co_return printed.failure();
+    co_return Success<void>{};
 }
 
 } // namespace kelvora

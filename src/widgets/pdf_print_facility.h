@@ -7,6 +7,7 @@
 #include "core/result.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <memory>
@@ -18,15 +19,16 @@ namespace kelvora {
 class PdfPrintFacility {
 public:
     virtual ~PdfPrintFacility() = default;
-    // Shows the print dialog over `parent` and returns when it has closed; a Failure when the document
-    // or the printer failed (turning the dialog down is no failure).
-    virtual Result<void> print(const QByteArray& pdf, const QString& jobName, QWidget* parent) = 0;
+    // Shows the print dialog over `parent`, awaited until it has closed; a Failure when the document or
+    // the printer failed (turning the dialog down, or its going with `parent`, is no failure). The
+    // caller may be gone when it resumes: it takes a Guarded before.
+    virtual QCoro::Task<Result<void>> print(QByteArray pdf, QString jobName, QWidget* parent) = 0;
 };
 
 // printPdfWithDialog (the PDF module).
 class SystemPdfPrintFacility : public PdfPrintFacility {
 public:
-    Result<void> print(const QByteArray& pdf, const QString& jobName, QWidget* parent) override;
+    QCoro::Task<Result<void>> print(QByteArray pdf, QString jobName, QWidget* parent) override;
 };
 
 inline const Provider<PdfPrintFacility> pdfPrintFacilityProvider{

@@ -19,10 +19,10 @@ struct PrintedJob {
 class FakePrintFacility : public PdfPrintFacility {
 public:
     explicit FakePrintFacility(std::vector<PrintedJob>* jobs) : m_jobs(jobs) {}
-    Result<void> print(const QByteArray& pdf, const QString& jobName, QWidget*) override
+    QCoro::Task<Result<void>> print(QByteArray pdf, QString jobName, QWidget*) override
     {
         m_jobs->push_back({jobName, pdf});
-        return Success<void>{};
+        co_return Success<void>{};
     }
 
 private:

@@ -124,11 +124,21 @@ void drawIcon(QPainter& p, AppNotificationType type, const QRectF& box, const QC
 
 } // namespace
 
+QWidget* AppNotification::lastingWindow(QWidget* context)
+{
+    if (!context)
+        return nullptr;
+    QWidget* window = context->window();
+    while (!window->isVisible() && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
 void AppNotification::show(QWidget* context, const QString& message, AppNotificationType type, Options options)
 {
     if (!context)
         return;
-    QWidget* window = context->window();
+    QWidget* window = lastingWindow(context);
     auto* card = new AppNotificationCard(window, std::move(options.title), message, type, options.duration);
     card->show();
 }
@@ -151,7 +161,7 @@ void AppNotification::snackBar(QWidget* context, const QString& text, const Snac
     snackHistory().append(text);
     if (!context)
         return;
-    QWidget* window = context->window();
+    QWidget* window = lastingWindow(context);
     auto* bar = window->findChild<SnackBar*>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly);
     if (!bar)
         bar = new SnackBar(window);

@@ -49,6 +49,11 @@ public:
     // The snack bar of the window that holds context.
     static void snackBar(QWidget* context, const QString& text, const SnackBarOptions& options = {});
 
+    // The window a message about `context` goes to: the window it is in, unless that one is closing
+    // (hidden: a dialog just answered, a page just closed); then the nearest window under it that stays.
+    // Both forms of show and the snack bar go there.
+    static QWidget* lastingWindow(QWidget* context);
+
     // The texts of the snack bars shown so far in this process, oldest first (for tests and diagnostics).
     static const QStringList& shownSnackBars();
 

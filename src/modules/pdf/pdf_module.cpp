@@ -8,6 +8,8 @@
 #include <QPrinter>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <type_traits>
 
 namespace {
@@ -82,22 +84,13 @@ extern "C" Q_DECL_EXPORT bool kelvoraRenderPdfPages(const QByteArray& pdf, doubl
     return true;
 }
 
-extern "C" Q_DECL_EXPORT int kelvoraPrintPdf(QWidget* parent, const QByteArray& pdf, const QString& jobName,
-                                             QString* error)
+namespace {
+
+// Paints the pages the dialog chose. 1 printed, -1 failed (`error`).
+int printPages(QPdfDocument& document, QPrinter& printer, QString* error)
 {
-    OpenDocument open(pdf);
-    if (!open.open(error))
-        return -1;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    printer.setFullPage(true);
-    printer.setFromTo(1, open.document.pageCount());
-    QPrintDialog dialog(&printer, parent);
-    dialog.setMinMax(1, open.document.pageCount());
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
     int first = 1;
-    int last = open.document.pageCount();
+    int last = document.pageCount();
     if (printer.printRange() == QPrinter::PageRange) {
         first = std::max(1, printer.fromPage());
         last = std::min(last, printer.toPage());
@@ -116,13 +109,53 @@ extern "C" Q_DECL_EXPORT int kelvoraPrintPdf(QWidget* parent, const QByteArray& 
             printer.newPage();
         // A page of any size the document declares is drawn within a limit (an A4 page at 1200 dpi fits).
         const QImage image =
-            renderPage(open.document, page, pageSize(open.document.pagePointSize(page), pixelsPerPoint, 150'000'000));
+            renderPage(document, page, pageSize(document.pagePointSize(page), pixelsPerPoint, 150'000'000));
         const QRect paper = painter.viewport();
         const QSize fitted = image.size().scaled(paper.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRect(QPoint(0, 0), fitted), image);
     }
     painter.end();
     return 1;
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT void kelvoraPrintPdf(QWidget* parent, const QByteArray& pdf, const QString& jobName,
+                                              kelvora::pdfmodule::PrintDone done)
+{
+    auto open = std::make_shared<OpenDocument>(pdf);
+    QString error;
+    if (!open->open(&error)) {
+        done(-1, error);
+        return;
+    }
+    // The printer and the document live as long as the dialog's connections: until it is gone.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(jobName);
+    printer->setFullPage(true);
+    printer->setFromTo(1, open->document.pageCount());
+    auto* dialog = new QPrintDialog(printer.get(), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinMax(1, open->document.pageCount());
+    auto answer = std::make_shared<kelvora::pdfmodule::PrintDone>(std::move(done));
+    QObject::connect(dialog, &QDialog::finished, [answer, open, printer](int result) {
+        const kelvora::pdfmodule::PrintDone tell = std::exchange(*answer, nullptr);
+        if (!tell)
+            return;
+        if (result != QDialog::Accepted) {
+            tell(0, QString());
+            return;
+        }
+        QString problem;
+        const int outcome = printPages(open->document, *printer, &problem);
+        tell(outcome, problem);
+    });
+    // Gone with its parent before an answer: turned down.
+    QObject::connect(dialog, &QObject::destroyed, [answer] {
+        if (const kelvora::pdfmodule::PrintDone tell = std::exchange(*answer, nullptr))
+            tell(0, QString());
+    });
+    dialog->open();
 }
 
 // The types the client calls these through.

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace kelvora::pdfmodule {
@@ -31,10 +33,12 @@ inline constexpr char kRender[] = "kelvoraRenderPdfPages";
 using Render = bool (*)(const QByteArray& pdf, double pixelsPerPoint, const RenderLimits& limits, QList<QImage>* pages,
                         int* pageCount, QString* error);
 
-// Opens the system print dialog over `parent` for a document called `jobName`; when the user prints,
-// paints each page of `pdf` at the printer's resolution. 1 printed, 0 turned down, -1 failed (`error`).
-// UI thread only.
+// Opens the system print dialog over `parent` for a document called `jobName` and returns at once (the
+// dialog is opened, not run in a loop of its own: `parent` may go while it is up, and the dialog with it);
+// when the user prints, paints each page of `pdf` at the printer's resolution. `done` is called once:
+// 1 printed, 0 turned down or gone with its parent, -1 failed (the text). UI thread only.
 inline constexpr char kPrint[] = "kelvoraPrintPdf";
-using Print = int (*)(QWidget* parent, const QByteArray& pdf, const QString& jobName, QString* error);
+using PrintDone = std::function<void(int outcome, const QString& error)>;
+using Print = void (*)(QWidget* parent, const QByteArray& pdf, const QString& jobName, PrintDone done);
 
 } // namespace kelvora::pdfmodule

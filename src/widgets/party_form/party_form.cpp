@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace kelvora {
 
 namespace {
@@ -60,14 +62,17 @@ QFrame* fieldBox(const char* iconName, const QString& label, QWidget* editor, QW
     return box;
 }
 
-// A calendar for one date, from the first to the last date a field takes.
-std::optional<QDate> pickDate(QWidget* parent, QDate initial)
+// A calendar for one date, from the first to the last date a field takes. It is opened, not run in a loop
+// of its own: the form's dialog may close (its save answered, a sign-out) while the calendar is up, and
+// the calendar then goes with it. `picked` runs once OK, Enter or a double click confirmed a day.
+void openDatePicker(QWidget* parent, QDate initial, std::function<void(QDate)> picked)
 {
-    QDialog picker(parent);
-    picker.setObjectName(QStringLiteral("partyDatePicker"));
-    picker.setWindowTitle(QStringLiteral("Select date"));
-    auto* layout = new QVBoxLayout(&picker);
-    auto* calendar = new QCalendarWidget(&picker);
+    auto* picker = new QDialog(parent);
+    picker->setObjectName(QStringLiteral("partyDatePicker"));
+    picker->setWindowTitle(QStringLiteral("Select date"));
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(picker);
+    auto* calendar = new QCalendarWidget(picker);
     calendar->setObjectName(QStringLiteral("partyDateCalendar"));
     calendar->setDateRange(PartyDateField::firstDate, PartyDateField::lastDate);
     // A stored date outside the range opens at the nearest end of it.
@@ -75,20 +80,22 @@ std::optional<QDate> pickDate(QWidget* parent, QDate initial)
     calendar->setGridVisible(true);
     layout->addWidget(calendar);
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &picker);
-    auto* ok = new QPushButton(QStringLiteral("OK"), &picker);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), picker);
+    auto* ok = new QPushButton(QStringLiteral("OK"), picker);
     ok->setObjectName(QStringLiteral("partyDatePickerOk"));
     ok->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     layout->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, &picker, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, &picker, &QDialog::accept);
-    QObject::connect(calendar, &QCalendarWidget::activated, &picker, &QDialog::accept);
-    if (picker.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return calendar->selectedDate();
+    QObject::connect(cancel, &QPushButton::clicked, picker, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, picker, &QDialog::accept);
+    QObject::connect(calendar, &QCalendarWidget::activated, picker, &QDialog::accept);
+    // The day is read while the calendar still exists; `picked` acts on the field, which outlives it.
+    QObject::connect(picker, &QDialog::accepted, parent, [calendar, picked = std::move(picked)] {
+        picked(calendar->selectedDate());
+    });
+    picker->open();
 }
 
 bool isWholeNumber(const QString& text)
@@ -155,8 +162,7 @@ QString PartyDateField::shownText() const
 
 void PartyDateField::openPicker()
 {
-    if (auto chosen = pickDate(this, m_date.value_or(QDate::currentDate())))
-        setDate(*chosen);
+    openDatePicker(this, m_date.value_or(QDate::currentDate()), [this](QDate day) { setDate(day); });
 }
 
 void PartyDateField::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #include "billing_rig.h"
 
 #include "features/billing/logic/checkout_steps.h"
+#include "support/settle.h"
 
 #include <QTest>
 
@@ -162,6 +163,27 @@ private Q_SLOTS:
         QVERIFY(!rig.notifier->state().error);
         verifyEditLanded(rig, q);
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/invoice"), QStringLiteral("POST")), 1);
+    }
+
+    // The holder is discarded (a sign-out) while its checkout waits for the synchroniser to let go of the
+    // sale: once it may go on it makes no sale and touches nothing of the holder (it once read the freed
+    // holder's session and store).
+    void holderDiscardedWhileTheCheckoutWaitsForTheSale()
+    {
+        BillingRig rig;
+        const Queued q = queueSale(rig, QStringLiteral("Crocin"));
+        editToTwo(rig, q);
+        QVERIFY(rig.server.start());
+        const QString tenant = rig.db->tenantId();
+        rig.server.clearRequestCounts();
+        QVERIFY(sync::claimInvoice(tenant, q.localId)); // as a pass sending it holds it
+        QCoro::Task<std::optional<json>> checkingOut = rig.notifier->checkout();
+        rig.notifier.reset();
+        sync::releaseInvoice(tenant, q.localId);
+        QVERIFY(!await(std::move(checkingOut)));
+        QVERIFY(kelvora::testing::settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/invoice")), 0);
+        QVERIFY(!sync::invoiceInFlight(tenant, q.localId)); // the claim went with the checkout
     }
 
     // A pass read its list of waiting sales before the edit replaced one of them: it sends the sale as

@@ -341,22 +341,44 @@ private slots:
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/customer"), QStringLiteral("POST")), 1); // saved anyway
     }
 
+    // The save answers while the date's calendar is open over the form: the form closes, and the calendar
+    // goes with it (it once ran a loop of its own and was freed twice).
+    void saveAnsweredWhileTheCalendarIsOpen()
+    {
+        ServerFault slow;
+        slow.path = QStringLiteral("/api/customer");
+        slow.method = QStringLiteral("POST");
+        slow.mode = FaultMode::Delay;
+        slow.delayMs = 300;
+        QVERIFY(rig.server.addFault(slow));
+        CustomerFormDialog* dialog = openDialog();
+        const QPointer<CustomerFormDialog> watched(dialog);
+        dialog->form().setText(QStringLiteral("name"), QStringLiteral("Calendar Open"));
+        dialog->saveButton()->click();
+        auto* field = dialog->findChild<PartyDateField*>(QStringLiteral("foodLicenceExpiry"));
+        field->openPicker();
+        const QPointer<QDialog> picker = dialog->findChild<QDialog*>(QStringLiteral("partyDatePicker"));
+        QVERIFY(picker && picker->isVisible());
+        QVERIFY(settleNetwork());
+        QTRY_VERIFY(!watched); // saved and closed, the calendar with it
+        QVERIFY(!picker);
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/customer"), QStringLiteral("POST")), 1);
+    }
+
     void datePickerFromTheKeyboard()
     {
         CustomerFormDialog* dialog = openDialog();
         auto* field = dialog->findChild<PartyDateField*>(QStringLiteral("foodLicenceExpiry"));
-        QDate first, last;
-        QTimer::singleShot(0, this, [&] {
-            auto* picker = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            QVERIFY(picker && picker->objectName() == QLatin1String("partyDatePicker"));
-            auto* calendar = picker->findChild<QCalendarWidget*>();
-            first = calendar->minimumDate();
-            last = calendar->maximumDate();
-            calendar->setSelectedDate(QDate(2031, 7, 9));
-            picker->findChild<QPushButton*>(QStringLiteral("partyDatePickerOk"))->click();
-        });
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Return);
+        // The calendar opens over the form without holding up the caller.
+        auto* picker = dialog->findChild<QDialog*>(QStringLiteral("partyDatePicker"));
+        QVERIFY(picker && picker->isVisible());
+        auto* calendar = picker->findChild<QCalendarWidget*>();
+        const QDate first = calendar->minimumDate();
+        const QDate last = calendar->maximumDate();
+        calendar->setSelectedDate(QDate(2031, 7, 9));
+        picker->findChild<QPushButton*>(QStringLiteral("partyDatePickerOk"))->click();
         QCOMPARE(first, QDate(2000, 1, 1));
         QCOMPARE(last, QDate(2050, 1, 1));
         QCOMPARE(field->shownText(), QStringLiteral("09/07/2031"));

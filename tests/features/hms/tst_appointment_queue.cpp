@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -220,6 +221,36 @@ private slots:
         QVERIFY(line);
         QVERIFY(line->isVisible());
         QCOMPARE(line->textFormat(), Qt::PlainText);
+    }
+
+    // A card's Cancel or Complete refused before anything is sent (an id no request can name): the error
+    // comes back inside the button's own click and the cards are drawn anew, the clicked one after the
+    // click (deleting it at once ended the program).
+    void aCardsActionRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("cancel") << QStringLiteral("queueCancel_..");
+        QTest::newRow("complete") << QStringLiteral("queueComplete_..");
+    }
+    void aCardsActionRefusedAtOnce()
+    {
+        QFETCH(QString, button);
+        server.addFault(ServerFault::answer(
+            QStringLiteral("/api/hms/opd/appointments/today"), 200,
+            R"([{"id":"..","patientId":"pat-1","tokenNumber":7,"status":"InConsultation","scheduledTime":"2026-01-05T04:00:00.000Z"}])",
+            {}, "application/json"));
+        AppointmentQueueScreen screen(*hms, *service);
+        screen.resize(1280, 800);
+        screen.show();
+        QVERIFY(settleNetwork());
+        const QPointer<QPushButton> clicked = screen.findChild<QPushButton*>(button);
+        QVERIFY(clicked);
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        QVERIFY(hms->state().error.has_value());
+        settleEvents();
+        QVERIFY(!clicked); // the old card is gone, a new one stands in its place
+        QVERIFY(screen.findChild<QPushButton*>(button));
+        QCOMPARE(server.requestCount(QStringLiteral("/api/hms/opd/appointments/"), QStringLiteral("PUT")), 0);
     }
 
     void anEmptyDayOrAFailedLoad()

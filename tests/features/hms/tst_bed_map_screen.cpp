@@ -199,6 +199,35 @@ private slots:
         grabTo(*admit, QStringLiteral("bed_admit_failed"));
     }
 
+    // A ward row's toggle, clicked as a person would: the rows are drawn anew with the ward open, the
+    // old ones (the clicked toggle among them) deleted after the click, then closed again the same way.
+    void aWardRowsToggle()
+    {
+        screen->openWardConfiguration();
+        auto* config = shownTopLevel<WardConfigDialog>(QStringLiteral("wardConfigDialog"));
+        QVERIFY(config);
+        config->resize(WardConfigDialog::maxWidth, 620);
+        const QString ward = screen->view().wards()[0].id;
+        const auto toggleOf = [config, ward]() -> QPushButton* {
+            for (QWidget* row : config->findChildren<QWidget*>(QStringLiteral("wardRow")))
+                if (row->property("wardId").toString() == ward)
+                    return row->findChild<QPushButton*>(QStringLiteral("wardRowToggle"));
+            return nullptr;
+        };
+        const int tiles = config->findChildren<QWidget*>(QStringLiteral("bedTile")).size();
+        for (const bool opening : {true, false}) {
+            const QPointer<QPushButton> toggle = toggleOf();
+            QVERIFY(toggle);
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            settleEvents();
+            QVERIFY(!toggle);
+            QVERIFY(toggleOf());
+            const int shown = config->findChildren<QWidget*>(QStringLiteral("bedTile")).size();
+            QCOMPARE(shown, opening ? tiles + int(screen->view().wards()[0].beds.size()) : tiles);
+        }
+        config->reject();
+    }
+
     void wardSetUp()
     {
         screen->openWardConfiguration();

@@ -65,11 +65,11 @@ class TestHmsCheckout : public QObject {
     {
         auto screen = std::make_unique<HmsBillingCheckoutScreen>(
             *service, QStringLiteral("CareWell Hospital"),
-            [this](QWidget*, QByteArray pdf, QString) -> Result<SystemPrint> {
+            [this](QWidget*, QByteArray pdf, QString) -> QCoro::Task<Result<SystemPrint>> {
                 printed << pdf;
                 if (printFailure)
-                    return Failure(*printFailure);
-                return Success{turnedDown ? SystemPrint::TurnedDown : SystemPrint::Printed};
+                    co_return Failure(*printFailure);
+                co_return Success{turnedDown ? SystemPrint::TurnedDown : SystemPrint::Printed};
             });
         screen->resize(1280, 760);
         screen->show();
@@ -140,6 +140,41 @@ private slots:
         QCOMPARE(screen->bill().lines[0].name, QStringLiteral("General Consultation"));
         QCOMPARE(screen->bill().lines[0].unitPrice, 500.0);
         QCOMPARE(screen->bill().lines[0].category, QStringLiteral("Consultation"));
+    }
+
+    // A line's buttons act on their own line even when clicked again before the table is drawn anew: a
+    // second click on a removed line's button changes nothing (it once removed the next line, or read
+    // past the end for the last one), and "+" on it adds to no other line.
+    void aRowsButtonsActOnTheirOwnLine()
+    {
+        auto screen = makeScreen();
+        QVERIFY(settleNetwork());
+        screen->addLine({QStringLiteral("Dressing"), QStringLiteral("Procedure"), 150, 1});
+        screen->addLine({QStringLiteral("Injection"), QStringLiteral("Procedure"), 80, 2});
+        QCOMPARE(int(screen->bill().lines.size()), 3);
+        const auto button = [&](const char* name, int row) {
+            return screen->findChild<QPushButton*>(QString::fromLatin1(name) + QString::number(row));
+        };
+        // The last line's buttons, clicked before the table is laid out again.
+        const QPointer<QPushButton> remove = button("checkoutRemove_", 2);
+        const QPointer<QPushButton> plus = button("checkoutPlus_", 2);
+        const QPointer<QPushButton> minus = button("checkoutMinus_", 2);
+        remove->click();
+        remove->click();
+        plus->click();
+        minus->click();
+        // The middle line's "+" and remove, clicked twice each.
+        button("checkoutPlus_", 1)->click();
+        button("checkoutPlus_", 1)->click();
+        QCOMPARE(int(screen->bill().lines.size()), 2);
+        QCOMPARE(screen->bill().lines[1].name, QStringLiteral("Dressing"));
+        QCOMPARE(screen->bill().lines[1].quantity, 3);
+        button("checkoutRemove_", 1)->click();
+        button("checkoutRemove_", 1)->click();
+        settleEvents();
+        QCOMPARE(int(screen->bill().lines.size()), 1);
+        QCOMPARE(screen->bill().lines[0].quantity, 1); // the consultation, untouched
+        QCOMPARE(screen->findChild<QTableWidget*>(QStringLiteral("checkoutItems"))->rowCount(), 1);
     }
 
     void noPatientNoCheckout()

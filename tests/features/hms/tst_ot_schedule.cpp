@@ -10,10 +10,12 @@
 #include "support/shown.h"
 #include "support/toasts.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <ctime>
 
@@ -71,8 +73,15 @@ private Q_SLOTS:
         QVERIFY(toasts().contains(QStringLiteral("Date & Time Required: Please select surgery date and start time.")));
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/ot/surgeries")), 0);
 
+        // The time from its picker, opened over the dialog.
+        dialog->findChild<QPushButton*>(QStringLiteral("otPickTime"))->click();
+        auto* picker = dialog->findChild<QDialog*>(QStringLiteral("otTimePicker"));
+        QVERIFY(picker && picker->isVisible());
+        picker->findChild<QTimeEdit*>(QStringLiteral("otTimeEdit"))->setTime(QTime(9, 30));
+        picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("otTimeText"))->text(), QLocale().toString(QTime(9, 30), QLocale::ShortFormat));
+
         // Refused: the dialog stays with every field as typed.
-        dialog->setTime(QTime(9, 30));
         rig.server.addFault(ServerFault::answer(QStringLiteral("/api/hms/ot/surgeries"), 409, R"({"message":"Theatre is booked"})"));
         dialog->findChild<QPushButton*>(QStringLiteral("otSchedule"))->click();
         QVERIFY(settleNetwork());

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -203,6 +204,41 @@ private slots:
         for (const BulkAddItemPtr& row : screen->holder().state().items)
             QVERIFY(row->isEmptyRow());
         QCOMPARE(grid->model()->rowCount(), 5);
+        delete screen;
+    }
+
+    // A row's own search is a dialog that closes as the hit is chosen: what the choice says shows on the
+    // page, where the user is, not on the dialog going away.
+    void theRowSearchsMessageShowsOnThePage()
+    {
+        MockClock clock;
+        DatabaseService& db = rig.container->read(databaseServiceProvider);
+        const json stock = stored(rig, json{{"name", "Pantocid 40"}, {"batchNumber", "PN-4"}, {"mrpPrice", 95.0},
+                                            {"sellingPrice", 90.0}, {"stockQuantity", 20.0}, {"unit", "Strip"}});
+        QVERIFY(stock.is_object());
+        await(db.upsertInventoryItem(stock));
+        auto* screen = new BulkAddScreen(*rig.container);
+        screen->resize(1280, 900);
+        QVERIFY(showActive(*screen));
+        screen->openRowSearch(1);
+        auto* dialog = screen->findChild<QDialog*>(QStringLiteral("bulkRowSearchDialog"));
+        QVERIFY(dialog && dialog->isVisible());
+        auto* card = dialog->findChild<MasterSearchCard*>();
+        card->field()->setFocus();
+        QTest::keyClicks(card->field(), QStringLiteral("panto"));
+        clock.advance(150ms);
+        QVERIFY(settleNetwork());
+        QCOMPARE(card->highlight(), std::optional<int>(0));
+        QTest::keyClick(card->field(), Qt::Key_Return);
+        settleEvents();
+        QCOMPARE(screen->holder().state().items[1]->name, QStringLiteral("Pantocid 40"));
+        QVERIFY(!screen->findChild<QDialog*>(QStringLiteral("bulkRowSearchDialog")));
+        const QList<AppNotificationCard*> shown = AppNotification::active();
+        QVERIFY(!shown.isEmpty());
+        AppNotificationCard* toast = shown.back();
+        QCOMPARE(toast->message(), QStringLiteral("Mapped from existing Inventory: Pantocid 40"));
+        QCOMPARE(toast->parentWidget(), screen->window());
+        QVERIFY(toast->isVisible());
         delete screen;
     }
 

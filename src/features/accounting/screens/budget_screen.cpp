@@ -1,5 +1,7 @@
 #include "features/accounting/screens/budget_screen.h"
 
+#include "widgets/rebuild_later.h"
+
 #include "core/guarded.h"
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
@@ -238,10 +240,7 @@ QCoro::Task<void> BudgetScreen::loadBudgets()
 
 void BudgetScreen::fillList()
 {
-    while (QLayoutItem* item = m_gridLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLater(m_gridLayout); // a card's own press may have asked for this
     for (size_t i = 0; i < m_budgets.size(); ++i) {
         auto* card = budgetCard(m_budgets[i], m_grid);
         connect(static_cast<PressableCard*>(card), &PressableCard::pressed, this,

@@ -1,5 +1,7 @@
 #include "features/accounting/screens/journal_entry_screen.h"
 
+#include "widgets/rebuild_later.h"
+
 #include "core/clock.h"
 #include "core/container/holder_follower.h"
 #include "core/date_text.h"
@@ -148,8 +150,7 @@ void JournalEntryScreen::newGrid()
 {
     const bool hadFocus = m_grid && m_grid->isAncestorOf(QApplication::focusWidget());
     auto* grid = new KeyboardVoucherGrid(m_container, m_accounts, [this] { save(); });
-    delete m_gridArea->takeWidget();
-    m_gridArea->setWidget(grid);
+    replaceLater(m_gridArea, grid); // the old grid's own key may have asked for this (a save)
     m_grid = grid;
     // Tab runs from the header's last field through the rows to Clear and Save.
     QWidget::setTabOrder(m_mode ? static_cast<QWidget*>(m_mode->referenceField()) : m_narration, grid->row(0).side);

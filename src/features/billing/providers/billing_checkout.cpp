@@ -199,6 +199,10 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
             self->endCheckout(QStringLiteral("Failed to checkout: ") + problem);
         co_return std::nullopt;
     }
+    // The claim may have been awaited for a long while: the holder (its session and store) may be gone,
+    // discarded by a sign-out meanwhile; then there is no sale to make.
+    if (!self)
+        co_return std::nullopt;
     prepareRequest(sale, m_session, m_store.termsAndConditions ? m_store.termsAndConditions() : QString());
 
     const std::optional<Result<json>> answer = co_await send(sale, billing, self);

@@ -1,5 +1,7 @@
 #include "features/challans/screens/bulk_reconcile_screen.h"
 
+#include "widgets/rebuild_later.h"
+
 #include "core/clock.h"
 #include "core/guarded.h"
 #include "core/number_text.h"
@@ -306,10 +308,7 @@ void BulkReconcileScreen::renderCombined(const BulkReconcileState& s)
     if (!m_combined->isVisibleTo(this))
         return;
     m_uniqueBadge->setText(QStringLiteral("%1 unique").arg(s.aggregatedItems.size()));
-    while (QLayoutItem* item = m_combinedRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLater(m_combinedRows);
     const int shown = std::min(kCombinedShown, int(s.aggregatedItems.size()));
     for (int i = 0; i < shown; ++i) {
         const AggregatedChallanItem& item = s.aggregatedItems[size_t(i)];

@@ -182,16 +182,18 @@ QWidget* IncomingChallanFormScreen::buildContent()
     m_supplierMenu->setToolTip(QStringLiteral("Select registered supplier"));
     m_supplierMenu->setVisible(false);
     connect(m_supplierMenu, &QAction::triggered, this, [this] {
-        QMenu menu(this);
-        menu.setObjectName(QStringLiteral("incomingSupplierList"));
+        // A popup that goes with the screen, never a loop of its own under which the screen could go.
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("incomingSupplierList"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
         for (const SupplierResponse& supplier : m_suppliers) {
-            QAction* entry = menu.addAction(supplier.name);
+            QAction* entry = menu->addAction(supplier.name);
             connect(entry, &QAction::triggered, this, [this, supplier] {
                 m_selectedSupplier = supplier;
                 m_supplier->setText(supplier.name);
             });
         }
-        menu.exec(m_supplier->mapToGlobal(QPoint(0, m_supplier->height())));
+        menu->popup(m_supplier->mapToGlobal(QPoint(0, m_supplier->height())));
     });
     m_supplierField = captioned(QStringLiteral("Supplier Name *"), m_supplier, info);
     m_date = new QPushButton(shellIcon(QStringLiteral("calendar"), AppColors::primary, 16), QString(), info);

@@ -34,8 +34,10 @@ QCoro::Task<bool> printChallan(ProviderContainer& scope, ChallanDetail challan, 
         co_return false;
     if (pdf.isFailure())
         co_return fail(pdf.failure().message);
-    const Result<void> printed =
-        scope.read(pdfPrintFacilityProvider).print(pdf.data(), QStringLiteral("Challan_") + challan.challanNumber, view);
+    const Result<void> printed = co_await scope.read(pdfPrintFacilityProvider)
+                                     .print(pdf.data(), QStringLiteral("Challan_") + challan.challanNumber, view);
+    if (!self)
+        co_return false;
     if (printed.isFailure())
         co_return fail(printed.failure().message);
     co_return true;

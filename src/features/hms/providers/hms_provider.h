@@ -33,6 +33,9 @@ struct HmsBillingLineItem {
     QString category; // the tariff's category, "Lab" for a test, or the one chosen for a typed item
     double unitPrice = 0;
     int quantity = 1;
+    // Names the line on the screen that bills it: its buttons act on this line, wherever it stands by
+    // then, never on the row number it had when they were drawn. Not sent.
+    int key = 0;
 
     double total() const { return unitPrice * quantity; }
 };

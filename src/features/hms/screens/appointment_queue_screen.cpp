@@ -1,5 +1,7 @@
 #include "features/hms/screens/appointment_queue_screen.h"
 
+#include "widgets/rebuild_later.h"
+
 #include "core/clock.h"
 #include "core/container/provider_container.h"
 #include "core/guarded.h"
@@ -209,12 +211,10 @@ void AppointmentQueueScreen::showState()
     const int values[4] = {c.total, c.waiting, c.inConsultation, c.completed};
     for (int i = 0; i < 4; ++i)
         m_counterValues[i]->setText(QString::number(values[i]));
+    // The old cards go later: a card's own button may have asked for this (a change refused at once).
     for (QVBoxLayout* list : m_columnLists) {
-        while (list->count() > 1) {
-            QLayoutItem* item = list->takeAt(0);
-            delete item->widget();
-            delete item;
-        }
+        clearLater(list);
+        list->addStretch(1);
     }
     for (const HmsAppointmentDto& a : today)
         if (const int column = columnOf(a.status); column >= 0)

@@ -1,5 +1,7 @@
 #include "features/hms/screens/doctor_desk_screen.h"
 
+#include "widgets/rebuild_later.h"
+
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
@@ -134,11 +136,8 @@ QWidget* DoctorDeskScreen::buildHistoryPanel(QWidget* parent)
 
 void DoctorDeskScreen::showHistory()
 {
-    while (m_historyList->count() > 1) {
-        QLayoutItem* item = m_historyList->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    clearLater(m_historyList); // a note's own button may have asked for this
+    m_historyList->addStretch(1);
     const auto add = [this](QWidget* w) { m_historyList->insertWidget(m_historyList->count() - 1, w); };
     if (!m_encounter || m_encounter->notes.empty()) {
         auto* none = new QLabel(QStringLiteral("No patient history found."));

@@ -12,6 +12,8 @@
 #include "providers/session_service_provider.h"
 #include "widgets/load_state_stack.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -283,13 +285,16 @@ QCoro::Task<void> HmsBillingCheckoutScreen::loadCatalogue()
         m_patient = m_patients.front();
         m_patientBox->setCurrentIndex(0);
     }
-    m_bill.lines.push_back(consultationLine(m_tariff));
+    HmsBillingLineItem consultation = consultationLine(m_tariff);
+    consultation.key = ++m_lastLineKey;
+    m_bill.lines.push_back(std::move(consultation));
     m_body->showContent();
     showBill();
 }
 
 void HmsBillingCheckoutScreen::addLine(HmsBillingLineItem line)
 {
+    line.key = ++m_lastLineKey;
     m_bill.lines.push_back(std::move(line));
     showBill();
 }
@@ -304,6 +309,13 @@ void HmsBillingCheckoutScreen::openAddItem()
                                             this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+HmsBillingLineItem* HmsBillingCheckoutScreen::lineWithKey(int key)
+{
+    const auto at = std::find_if(m_bill.lines.begin(), m_bill.lines.end(),
+                                 [key](const HmsBillingLineItem& l) { return l.key == key; });
+    return at == m_bill.lines.end() ? nullptr : &*at;
 }
 
 void HmsBillingCheckoutScreen::showBill()
@@ -342,18 +354,20 @@ void HmsBillingCheckoutScreen::showBill()
         remove->setObjectName(QStringLiteral("checkoutRemove_%1").arg(r));
         remove->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(AppColors::error.name()));
         m_table->setCellWidget(r, 5, remove);
-        // Each control works on the line it stands beside; the table is laid out again afterwards.
-        connect(minus, &QPushButton::clicked, this, [this, r] {
-            if (m_bill.lines[size_t(r)].quantity > 1)
-                --m_bill.lines[size_t(r)].quantity;
+        // Each control works on the line it stands beside, found again by its key when clicked (a second
+        // click may come before the table is laid out again, which happens after the click).
+        connect(minus, &QPushButton::clicked, this, [this, key = line.key] {
+            if (HmsBillingLineItem* at = lineWithKey(key); at && at->quantity > 1)
+                --at->quantity;
             QMetaObject::invokeMethod(this, &HmsBillingCheckoutScreen::showBill, Qt::QueuedConnection);
         });
-        connect(plus, &QPushButton::clicked, this, [this, r] {
-            ++m_bill.lines[size_t(r)].quantity;
+        connect(plus, &QPushButton::clicked, this, [this, key = line.key] {
+            if (HmsBillingLineItem* at = lineWithKey(key))
+                ++at->quantity;
             QMetaObject::invokeMethod(this, &HmsBillingCheckoutScreen::showBill, Qt::QueuedConnection);
         });
-        connect(remove, &QPushButton::clicked, this, [this, r] {
-            m_bill.lines.erase(m_bill.lines.begin() + r);
+        connect(remove, &QPushButton::clicked, this, [this, key = line.key] {
+            std::erase_if(m_bill.lines, [key](const HmsBillingLineItem& l) { return l.key == key; });
             QMetaObject::invokeMethod(this, &HmsBillingCheckoutScreen::showBill, Qt::QueuedConnection);
         });
     }
@@ -456,16 +470,16 @@ QCoro::Task<void> HmsBillingCheckoutScreen::executePayment(HmsPaymentDialog* dia
     receipt->open();
 }
 
-void HmsBillingCheckoutScreen::printReceipt(QPointer<HmsReceiptDialog> receipt, HmsReceipt content)
+QCoro::Task<void> HmsBillingCheckoutScreen::printReceipt(QPointer<HmsReceiptDialog> receipt, HmsReceipt content)
 {
     const Guarded<HmsBillingCheckoutScreen> self(this);
     content.printedAt = Clock::now();
     const QByteArray pdf = hmsReceiptPdf(content);
     QWidget* over = receipt ? static_cast<QWidget*>(receipt) : this;
     // The system print dialog over the receipt's PDF pages, as every document is printed.
-    const Result<SystemPrint> printed = m_print(over, pdf, QStringLiteral("Receipt ") + content.payment.receiptNumber);
+    const Result<SystemPrint> printed = co_await m_print(over, pdf, QStringLiteral("Receipt ") + content.payment.receiptNumber);
     if (!self)
-        return;
+        co_return;
     QWidget* context = receipt ? static_cast<QWidget*>(receipt) : this;
     if (printed.isFailure())
         AppNotification::show(context, printed.failure().message, AppNotificationType::Error, {.title = QStringLiteral("Print Failed")});

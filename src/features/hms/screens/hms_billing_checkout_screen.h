@@ -38,7 +38,7 @@ class HmsBillingCheckoutScreen : public QWidget {
 public:
     // Prints a finished receipt through the system print dialog over `over`: printed, turned down, or
     // a Failure with the text to show.
-    using PrintReceipt = std::function<Result<SystemPrint>(QWidget* over, QByteArray pdf, QString jobName)>;
+    using PrintReceipt = std::function<QCoro::Task<Result<SystemPrint>>(QWidget* over, QByteArray pdf, QString jobName)>;
 
     explicit HmsBillingCheckoutScreen(ProviderContainer& scope, QWidget* parent = nullptr);
     // `hospitalName` heads the receipt (the tenant's name from its sign-in).
@@ -56,9 +56,10 @@ public:
 private:
     QCoro::Task<void> loadCatalogue();
     QCoro::Task<void> executePayment(HmsPaymentDialog* dialog);
-    void printReceipt(QPointer<HmsReceiptDialog> receipt, HmsReceipt content);
+    QCoro::Task<void> printReceipt(QPointer<HmsReceiptDialog> receipt, HmsReceipt content);
     void build();
     void showBill();
+    HmsBillingLineItem* lineWithKey(int key);
 
     HmsService& m_service;
     QString m_hospitalName;
@@ -70,6 +71,7 @@ private:
     std::vector<LabTestMasterDto> m_labTests;
     std::optional<HmsPatientDto> m_patient;
     HmsBill m_bill;
+    int m_lastLineKey = 0;
     bool m_processing = false;
     // The invoice raised for the bill as it stood, kept while its payment has not gone through, so that
     // a retry pays it instead of raising a second one.

@@ -224,7 +224,8 @@ QCoro::Task<void> LabReportScreen::printReport()
         fail(QString::fromUtf8(e.what()));
         co_return;
     }
-    const Result<void> printed = m_scope.read(pdfPrintFacilityProvider).print(pdf, hms::labReportJobName(*m_facts), this);
+    const Result<void> printed =
+        co_await m_scope.read(pdfPrintFacilityProvider).print(pdf, hms::labReportJobName(*m_facts), this);
     if (printed.isFailure() && self)
         fail(printed.failure().message);
 }

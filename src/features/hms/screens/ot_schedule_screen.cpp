@@ -1,5 +1,7 @@
 #include "features/hms/screens/ot_schedule_screen.h"
 
+#include "widgets/rebuild_later.h"
+
 #include "core/clock.h"
 #include "core/container/provider_container.h"
 #include "core/theme/app_colors.h"
@@ -27,6 +29,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace kelvora {
 
 namespace {
@@ -37,24 +41,26 @@ const QColor kGreen(0x16, 0xA3, 0x4A);
 
 QString theatreOfChip(const QString& label) { return label.section(QLatin1Char(' '), 0, 0); }
 
-// A small dialog with a time field: the hour and minute of the surgery.
-std::optional<QTime> pickTime(QTime start, QWidget* parent)
+// A small dialog with a time field: the hour and minute of the surgery. It is opened over the schedule
+// dialog, never run in a loop of its own (the schedule dialog may go meanwhile, and the picker with it);
+// `picked` runs on OK.
+void openTimePicker(QTime start, QWidget* parent, std::function<void(QTime)> picked)
 {
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("otTimePicker"));
-    dialog.setWindowTitle(QStringLiteral("Pick Time"));
-    auto* column = new QVBoxLayout(&dialog);
-    auto* edit = new QTimeEdit(start, &dialog);
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("otTimePicker"));
+    dialog->setWindowTitle(QStringLiteral("Pick Time"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(dialog);
+    auto* edit = new QTimeEdit(start, dialog);
     edit->setObjectName(QStringLiteral("otTimeEdit"));
     edit->setDisplayFormat(QStringLiteral("hh:mm AP"));
     column->addWidget(edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return edit->time();
+    QObject::connect(dialog, &QDialog::accepted, parent, [edit, picked = std::move(picked)] { picked(edit->time()); });
+    dialog->open();
 }
 
 } // namespace
@@ -91,8 +97,7 @@ ScheduleSurgeryDialog::ScheduleSurgeryDialog(HmsService& service, const QString&
     m_timeText = hmsText(QStringLiteral("No Time"), QString(), this, QStringLiteral("otTimeText"));
     QPushButton* pick = hmsSecondaryButton(QStringLiteral("Pick Time"), QStringLiteral("otPickTime"), this);
     connect(pick, &QPushButton::clicked, this, [this] {
-        if (const std::optional<QTime> t = pickTime(m_time.value_or(Clock::now().time()), this))
-            setTime(*t);
+        openTimePicker(m_time.value_or(Clock::now().time()), this, [this](QTime t) { setTime(t); });
     });
     timeRow->addWidget(m_timeText, 1);
     timeRow->addWidget(pick);
@@ -334,12 +339,11 @@ void OTScheduleScreen::showBoard()
     }
     m_board->showContent();
     int counts[3] = {0, 0, 0};
-    for (QVBoxLayout* list : m_columns)
-        while (list->count() > 1) {
-            QLayoutItem* item = list->takeAt(0);
-            delete item->widget();
-            delete item;
-        }
+    // The old cards go later: a card's own button may have asked for this.
+    for (QVBoxLayout* list : m_columns) {
+        clearLater(list);
+        list->addStretch(1);
+    }
     for (const SurgeryDto& s : m_surgeries)
         if (const int c = columnOf(s.status); c >= 0) {
             m_columns[c]->insertWidget(m_columns[c]->count() - 1, card(s));

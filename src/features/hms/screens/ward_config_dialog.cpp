@@ -1,5 +1,7 @@
 #include "features/hms/screens/ward_config_dialog.h"
 
+#include "widgets/rebuild_later.h"
+
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -222,7 +224,8 @@ void WardConfigDialog::showWards()
         rows->addWidget(wardRow(ward, columns));
     rows->addStretch(1);
     m_list = list;
-    m_scroll->setWidget(list);
+    // The old rows go later: the click that asked for this (a row's toggle) is still being handled.
+    replaceLater(m_scroll, list);
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 

@@ -379,10 +379,14 @@ void MasterSearchCard::choose(int row)
     MasterDrugSearchResult hit = hits[size_t(row)];
     m_model->setHighlight(std::nullopt);
     [](Guarded<MasterSearchCard> self, MasterSearchFeed* feed, MasterDrugSearchResult hit) -> QCoro::Task<void> {
-        const QString toast = co_await feed->choose(std::move(hit));
-        if (!self || toast.isEmpty())
+        QCoro::Task<QString> choosing = feed->choose(std::move(hit));
+        // Choosing may close the window this card is in (a row's search dialog, which then goes with the
+        // card): the message goes to the window that stays under it.
+        const Guarded<QWidget> host(AppNotification::lastingWindow(self.get()));
+        const QString toast = co_await std::move(choosing);
+        if (!host || toast.isEmpty())
             co_return;
-        AppNotification::show(self.get(), toast, AppNotificationType::Info);
+        AppNotification::show(host.get(), toast, AppNotificationType::Info);
     }(Guarded<MasterSearchCard>(this), &m_feed, std::move(hit));
 }
 

@@ -106,7 +106,7 @@ QCoro::Task<void> InvoiceDetailScreen::handlePrint()
         snack(QStringLiteral("Failed to print: ") + pdf.failure().message, SnackColors::red);
         co_return;
     }
-    const Result<SystemPrint> printed = printPdfWithDialog(this, pdf.data(), job);
+    const Result<SystemPrint> printed = co_await printPdfWithDialog(this, pdf.data(), job);
     if (self && printed.isFailure())
         snack(QStringLiteral("Failed to print: ") + printed.failure().message, SnackColors::red);
 }

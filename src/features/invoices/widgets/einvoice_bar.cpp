@@ -1,5 +1,7 @@
 #include "features/invoices/widgets/einvoice_bar.h"
 
+#include "widgets/rebuild_later.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -75,10 +77,7 @@ QPushButton* EInvoiceBar::button(const char* name, const QString& label, const Q
 void EInvoiceBar::showState(const EInvoiceState& state)
 {
     m_state = state;
-    while (QLayoutItem* item = m_actionRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLater(m_actionRow); // an action's own button may have asked for this
     if (state.cancelled()) {
         m_chip->setText(QStringLiteral("E-Invoice Cancelled"));
         m_chip->setStyleSheet(chipSheet(kRed, true));

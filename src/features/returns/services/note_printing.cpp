@@ -95,7 +95,9 @@ QCoro::Task<void> printNote(ProviderContainer& scope, NoteKind kind, QString id,
     if (busy)
         busy->finish();
     const QString job = (credit ? QStringLiteral("CreditNote_") : QStringLiteral("DebitNote_")) + note.number;
-    const Result<void> printed = scope.read(pdfPrintFacilityProvider).print(pdf.data(), job, view);
+    const Result<void> printed = co_await scope.read(pdfPrintFacilityProvider).print(pdf.data(), job, view);
+    if (!self)
+        co_return;
     if (printed.isFailure())
         fail(printed.failure().message);
 }

@@ -175,17 +175,6 @@ QWidget* centredMessage(const QString& icon, const QColor& iconColour, QLabel* t
     return page;
 }
 
-void clearLater(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 HistoryFaces::HistoryFaces(const QString& prefix, const QString& emptyIcon, const QString& emptyTitle,
                            const QString& emptyLine, QWidget* list, QWidget* parent)
     : QWidget(parent), m_list(list)

@@ -5,6 +5,7 @@
 // view.
 
 #include "widgets/confirm_dialog.h"
+#include "widgets/rebuild_later.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -89,10 +90,6 @@ QCoro::Task<std::optional<QString>> askForReason(Dialog* dialog)
         co_return std::nullopt;
     co_return *reason;
 }
-
-// Empties `layout`; its widgets are hidden and deleted after the event being handled (the widget that
-// asked for the change may be one of them).
-void clearLater(QLayout* layout);
 
 // The faces of a note history: a spinner while the first page comes, the failure with "Retry", the
 // empty message, or the list itself. Children are named `prefix` + "Error", "Retry", "Empty".

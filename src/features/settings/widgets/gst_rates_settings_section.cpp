@@ -1,5 +1,7 @@
 #include "features/settings/widgets/gst_rates_settings_section.h"
 
+#include "widgets/rebuild_later.h"
+
 #include "providers/gst_rates_provider.h"
 #include "features/settings/models/invoice_number_preview.h"
 #include "features/settings/widgets/flow_layout.h"
@@ -121,10 +123,7 @@ void GstRatesSettingsSection::addRate()
 
 void GstRatesSettingsSection::rebuildChips()
 {
-    while (QLayoutItem* item = m_flow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLater(m_flow); // a chip's own remove button may have asked for this
     if (!m_rates)
         return;
     for (double rate : m_rates->state()) {

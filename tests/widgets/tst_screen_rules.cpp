@@ -1,0 +1,186 @@
+// Rules every screen keeps so that none can end the program, checked on the client's sources:
+// - No loop of its own under a window that can go: a dialog, menu or event loop run with exec() (or a
+//   static dialog function that runs one) lets everything else happen meanwhile, a save's answer, a
+//   sign-out, and when that deletes the loop's owner the program ends. Dialogs and menus are opened
+//   instead (open(), popup(), askDialog). The print dialog, once such a loop, is shown going with its
+//   parent.
+// - A part drawn anew is not deleted at once: the widget whose signal asked for it may be inside
+//   (clearLater, replaceLater).
+// A new instance of either fails here.
+
+#include "services/pdf_pages.h"
+#include "support/await.h"
+
+#include <QBuffer>
+#include <QDialog>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace kelvora;
+using kelvora::testing::await;
+
+namespace {
+
+// The system print dialog over parent (Qt Print Support is the PDF module's, not the tests').
+QDialog* printDialogOver(QWidget* parent)
+{
+    for (QDialog* dialog : parent->findChildren<QDialog*>())
+        if (dialog->inherits("QPrintDialog"))
+            return dialog;
+    return nullptr;
+}
+
+// Source lines that run a loop of their own: exec() on a dialog, menu, drag or event loop, an event
+// loop or processEvents, and the static dialog functions that exec() inside.
+const QRegularExpression kLoop(QStringLiteral(
+    R"((\.|->)exec\s*\(|\bQEventLoop\b|processEvents\s*\(|QFileDialog::get\w+\s*\(|)"
+    R"(QMessageBox::(information|warning|critical|question|about)\s*\(|QInputDialog::get\w+\s*\(|)"
+    R"(QColorDialog::getColor|QFontDialog::getFont)"));
+
+// The places allowed one, with the number of such lines, and why nothing can delete the owner there.
+const QMap<QString, int>& allowedLoops()
+{
+    static const QMap<QString, int> allowed{
+        // The application's own loop.
+        {QStringLiteral("app/startup.cpp"), 1},
+        // The credential store is read before the first window and written out after the last.
+        {QStringLiteral("modules/keychain/keychain_secret_store.cpp"), 5},
+        // The system's open dialog: Qt deletes it with its parent and then answers no file, on which
+        // every caller stops.
+        {QStringLiteral("widgets/file_picker.cpp"), 2},
+        {QStringLiteral("features/settings/widgets/logo_signature_cards.cpp"), 1},
+        {QStringLiteral("features/billing/screens/billing_screen.cpp"), 1},
+        {QStringLiteral("features/billing/widgets/mobile_customer_block.cpp"), 1},
+    };
+    return allowed;
+}
+
+QString withoutComment(const QString& line)
+{
+    const qsizetype comment = line.indexOf(QLatin1String("//"));
+    return comment < 0 ? line : line.left(comment);
+}
+
+// The client's source lines matching `pattern`, counted per file (paths under src/), and where they are.
+struct Found {
+    QMap<QString, int> perFile;
+    QStringList lines;
+};
+
+Found sourceLines(const QRegularExpression& pattern)
+{
+    const QString root = QStringLiteral(KELVORA_TEST_SOURCE_DIR "/../src/");
+    Found found;
+    QDirIterator files(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = path.mid(root.size());
+        // SQLite statements are run with a Connection's exec, not a loop.
+        if (relative.startsWith(QLatin1String("services/local_db/")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        int number = 0;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            ++number;
+            if (line.trimmed().startsWith(QLatin1String("#include")))
+                continue;
+            if (pattern.match(withoutComment(line)).hasMatch()) {
+                ++found.perFile[relative];
+                found.lines << QStringLiteral("%1:%2: %3").arg(relative).arg(number).arg(line.trimmed());
+            }
+        }
+    }
+    return found;
+}
+
+QByteArray onePagePdf()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A5));
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("Receipt"));
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestScreenRules : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void noLoopOutsideTheAllowedPlaces()
+    {
+        const Found found = sourceLines(kLoop);
+        QVERIFY2(found.perFile.contains(QStringLiteral("app/startup.cpp")), "the sources were not found");
+        // A new one: open the dialog or menu instead (open(), popup(), co_await askDialog); a place that
+        // no longer has one leaves the table.
+        QVERIFY2(found.perFile == allowedLoops(), qPrintable(found.lines.join(u'\n')));
+    }
+
+    // Widgets taken out of a layout or a scroll area that is drawn anew are deleted later, never at once.
+    void noPartDeletedAtOnceWhenDrawnAnew()
+    {
+        const Found found = sourceLines(QRegularExpression(
+            QStringLiteral(R"(delete\s+[\w>.\-]*(->|\.)widget\(\)|delete\s+[\w>.\-]*takeWidget\(\))")));
+        QVERIFY2(found.lines.isEmpty(), qPrintable(QStringLiteral("use clearLater or replaceLater:\n") + found.lines.join(u'\n')));
+    }
+
+    // The print dialog is opened over its parent and awaited; the parent closing under it (a sign-out)
+    // takes the dialog with it, and the wait ends as turned down.
+    void printDialogGoesWithItsParent()
+    {
+        auto* parent = new QWidget;
+        parent->resize(400, 300);
+        parent->show();
+        QVERIFY(QTest::qWaitForWindowExposed(parent));
+        QCoro::Task<Result<SystemPrint>> printing = printPdfWithDialog(parent, onePagePdf(), QStringLiteral("Receipt 1"));
+        const QPointer<QDialog> dialog = printDialogOver(parent);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        delete parent;
+        QVERIFY(!dialog);
+        const Result<SystemPrint> printed = await(std::move(printing));
+        QVERIFY(printed.isSuccess());
+        QCOMPARE(printed.data(), SystemPrint::TurnedDown);
+    }
+
+    void printDialogTurnedDown()
+    {
+        QWidget parent;
+        parent.show();
+        QCoro::Task<Result<SystemPrint>> printing = printPdfWithDialog(&parent, onePagePdf(), QStringLiteral("Receipt 2"));
+        QDialog* dialog = printDialogOver(&parent);
+        QVERIFY(dialog);
+        dialog->reject();
+        const Result<SystemPrint> printed = await(std::move(printing));
+        QVERIFY(printed.isSuccess());
+        QCOMPARE(printed.data(), SystemPrint::TurnedDown);
+        QTRY_VERIFY(!printDialogOver(&parent)); // deleted once closed
+    }
+
+    void unreadableDocumentFails()
+    {
+        QWidget parent;
+        const Result<SystemPrint> printed = await(printPdfWithDialog(&parent, QByteArray("not a pdf"), QStringLiteral("Receipt 3")));
+        QVERIFY(printed.isFailure());
+        QCOMPARE(printed.failure().message, QStringLiteral("The document could not be read"));
+        QVERIFY(!printDialogOver(&parent));
+    }
+};
+
+QTEST_MAIN(TestScreenRules)
+#include "tst_screen_rules.moc"
