@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <tuple>
 
 namespace kelvora::localdb {
 
@@ -123,9 +122,6 @@ const QString kDrugColumnsByRowid =
     QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts WHERE rowid = ?");
 
 constexpr int kDrugRows = 20;
-// Without the word index (while it is being made, or for words outside ASCII) FTS5 gives this many
-// matches, which are ordered as the index would order them.
-constexpr int kDrugMatchesFromFts = 1000;
 
 // The full-text step of the master list from the in-memory word index; nothing when it cannot answer.
 // The best rows of the whole match: names that begin with what was typed first, then by name. (FTS5's
@@ -144,34 +140,17 @@ std::optional<Rows> drugsFromWordIndex(Connection& db, SearchIndexes& indexes, c
     return rowsByRowid(db, kDrugColumnsByRowid, *best);
 }
 
-// The same from FTS5.
+// The same from FTS5 (while the word index is being made, or for words outside ASCII), in the same
+// order: the whole match is ordered, not the first rows of the file, so a best name stored late still
+// comes first. SQLite's LOWER folds ASCII letters only, as the word index does; names compare by bytes.
 Rows drugsFromFts(Connection& db, const QString& expression, const QString& typed)
 {
-    Rows hits = db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
-                                        "WHERE master_drugs_fts MATCH ?1 LIMIT %1")
-                             .arg(kDrugMatchesFromFts),
-                         {expression});
-    struct Key {
-        bool notTypedFirst;
-        QByteArray name;
-        qsizetype at;
-        bool operator<(const Key& o) const
-        {
-            return std::tie(notTypedFirst, name, at) < std::tie(o.notTypedFirst, o.name, o.at);
-        }
-    };
-    std::vector<Key> keys;
-    keys.reserve(size_t(hits.size()));
-    for (qsizetype i = 0; i < hits.size(); ++i) {
-        const QString name = hits[i].value(QStringLiteral("name")).toString();
-        keys.push_back({!name.toLower().startsWith(typed), name.toUtf8(), i});
-    }
-    const size_t n = std::min(keys.size(), size_t(kDrugRows));
-    std::partial_sort(keys.begin(), keys.begin() + qsizetype(n), keys.end());
-    Rows best;
-    for (size_t i = 0; i < n; ++i)
-        best.append(hits[keys[i].at]);
-    return best;
+    return db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
+                                   "WHERE master_drugs_fts MATCH ?1 "
+                                   "ORDER BY substr(LOWER(name), 1, length(?2)) IS NOT ?2, CAST(name AS BLOB), rowid "
+                                   "LIMIT %1")
+                        .arg(kDrugRows),
+                    {expression, typed});
 }
 
 // The rows the word index narrows a name search to, when it can: a search that looks at a few rows
@@ -199,10 +178,11 @@ QString withoutControls(const QString& query)
 QStringList ftsWords(const QString& query)
 {
     QString cleaned = withoutControls(query);
-    // A double quote would end the quoted word; a star is the wildcard a user may type, and every word
-    // is a prefix already.
-    cleaned.remove(QLatin1Char('"'));
-    cleaned.remove(QLatin1Char('*'));
+    // Query syntax a user may type (quotes, the wildcard, brackets, the column and phrase marks) is taken
+    // out, not turned into blanks: "para-500" is the one word para500, which no name's words begin, so
+    // the name search answers it with the hyphen kept and puts "Para-500 Tablet" before "Fevaro Para-500".
+    for (const QChar c : {u'"', u'*', u'(', u')', u'-', u'+', u'^'})
+        cleaned.remove(c);
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QStringList words = cleaned.split(blanks, Qt::SkipEmptyParts);
     // The tokenizer keeps letters, digits and private-use characters; a word of none is no token.

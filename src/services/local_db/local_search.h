@@ -8,13 +8,14 @@
 namespace kelvora::localdb {
 
 // The FTS5 expression of a typed query: the words split at blanks, each quoted as a string and made a
-// prefix ("para"* AND "500"*). Inside a word the tokenizer splits where the index split the names (at a
-// hyphen, a full stop, an apostrophe, a bracket), so "para-500" is the phrase para, 500* and finds
-// "Para-500" by its words. Quoting keeps words such as OR, NEAR or AND, and any punctuation, from being
-// read as query syntax. Empty when no word is left.
+// prefix ("para"* AND "500"*). The characters " * ( ) - + ^ are taken out first, so "para-500" is the
+// word para500, which finds nothing here and leaves "Para-500" to the name search. Inside a word the
+// tokenizer splits where the index split the names (at a full stop, an apostrophe), so "0.1" is a
+// phrase. Quoting keeps words such as OR, NEAR or AND, and any punctuation, from being read as query
+// syntax. Empty when no word is left.
 QString ftsExpression(const QString& query);
-// The words of a typed query: control characters, double quotes and stars gone, and words with no
-// letter or digit (nothing the tokenizer would keep) left out.
+// The words of a typed query: control characters and the seven characters above gone, and words with
+// no letter or digit (nothing the tokenizer would keep) left out.
 QStringList ftsWords(const QString& query);
 // The text without its control characters (NUL and the like; tabs and line breaks stay blanks): they
 // cannot be part of a stored name, and a NUL would end the full-text query in the middle of a string.

@@ -18,6 +18,8 @@
 #include "widgets/pdf_print_facility.h"
 #include "../../services/pdf/pdf_text.h"
 
+#include "widgets/page_window.h"
+
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QTest>
@@ -107,6 +109,27 @@ private slots:
         QVERIFY2(!store.isEmpty() && text.contains(store), qPrintable(text.left(300)));
         QVERIFY(!text.contains(QLatin1String("DEMO PHARMACY")));
         QVERIFY(text.contains(QLatin1String("DELIVERY CHALLAN")));
+    }
+
+    // Opened as a page over the list, the detail leaves by its back arrow and tells its opener.
+    void backArrowClosesThePage()
+    {
+        const QString id = makeChallan(QStringLiteral("Ward 9"));
+        auto scope = makeScope();
+        QWidget opener;
+        opener.resize(900, 760);
+        QVERIFY(showActive(opener));
+        int closed = 0;
+        ChallanDetailScreen::open(*scope, id, &opener, [&closed] { ++closed; });
+        QVERIFY(settleNetwork());
+        auto* page = opener.findChild<PageWindow*>();
+        QVERIFY(page && page->isVisible());
+        auto* back = named<QToolButton>(page, "challanDetailBack");
+        QVERIFY(back && back->isVisible());
+        QCOMPARE(back->toolTip(), QStringLiteral("Back"));
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(closed, 1);
+        QTRY_VERIFY(!opener.findChild<PageWindow*>() || !opener.findChild<PageWindow*>()->isVisible());
     }
 
     void settingsThatCannotLoadPrintNothing()

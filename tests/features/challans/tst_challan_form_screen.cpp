@@ -107,6 +107,17 @@ private slots:
         scope.reset();
     }
 
+    // A sale the server does not have yet names no invoice: the form opens as an empty new challan.
+    void noInvoiceIdOpensAnEmptyChallan()
+    {
+        auto form = openForm(std::nullopt, QString());
+        QVERIFY(form);
+        QCOMPARE(named<QLabel>(form.get(), QStringLiteral("pageTitle"))->text(), QStringLiteral("New Delivery Challan"));
+        QCOMPARE(form->cards().size(), std::size_t(1));
+        for (const QLabel* label : form->findChildren<QLabel*>())
+            QVERIFY2(!label->text().contains(QStringLiteral("Failed")), qPrintable(label->text()));
+    }
+
     void newChallanByKeyboardIsSavedAndListed()
     {
         auto form = openForm(std::nullopt, std::nullopt);

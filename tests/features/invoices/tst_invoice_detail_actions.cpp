@@ -58,6 +58,7 @@ struct ActionRig : SyncRig {
     bool online = true;
     QList<std::pair<json, bool>> edits; // the invoice handed to the counter, and whether compact
     bool editSaved = false;
+    QList<std::optional<QString>> challans; // the invoice each challan form was asked to fill from
 
     std::unique_ptr<InvoiceDetailScreen> open(json invoice, int width = 1280)
     {
@@ -70,6 +71,10 @@ struct ActionRig : SyncRig {
                 .editInvoice = [this](json invoice, bool compact, QWidget*) -> QCoro::Task<bool> {
                     edits.append({std::move(invoice), compact});
                     co_return editSaved;
+                },
+                .makeChallan = [this](std::optional<QString> invoiceId, QWidget*) -> QCoro::Task<bool> {
+                    challans.append(std::move(invoiceId));
+                    co_return false;
                 },
             },
             std::move(invoice));
@@ -321,15 +326,30 @@ private Q_SLOTS:
         QCOMPARE(closed.count(), saved ? 1 : 0);
     }
 
+    // The challan form fills from the server's invoice; a sale made offline (no id, or the queue's own
+    // id) gets an empty new challan instead of a form that fails to load it.
+    void challanNamesTheInvoice_data()
+    {
+        QTest::addColumn<QByteArray>("given");
+        QTest::addColumn<QString>("expected"); // "" for an empty new challan
+        QTest::newRow("server invoice") << QByteArray(R"({"id":17,"isPaid":true})") << "17";
+        QTest::newRow("offline, no id") << QByteArray(R"({"localId":"local_inv_5","isPaid":true})") << "";
+        QTest::newRow("offline, queue id") << QByteArray(R"({"id":"local_inv_5","isPaid":true})") << "";
+    }
     void challanNamesTheInvoice()
     {
+        QFETCH(QByteArray, given);
+        QFETCH(QString, expected);
         ActionRig rig;
-        auto screen = rig.open(json{{"id", 17}, {"isPaid", true}});
+        auto screen = rig.open(json::parse(given.toStdString()));
         QSignalSpy asked(screen.get(), &InvoiceDetailScreen::challanRequested);
         QVERIFY(settleNetwork());
         rig.click(*screen, "invoiceChallan");
+        QVERIFY(settleNetwork());
         QCOMPARE(asked.count(), 1);
-        QCOMPARE(asked[0][0].toString(), QStringLiteral("17"));
+        QCOMPARE(asked[0][0].toString(), expected);
+        QCOMPARE(rig.challans.size(), 1);
+        QCOMPARE(rig.challans[0], expected.isEmpty() ? std::nullopt : std::optional<QString>(expected));
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
                 d->close();

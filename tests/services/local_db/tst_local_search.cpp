@@ -81,11 +81,12 @@ private Q_SLOTS:
         QTest::newRow("para 500") << "para 500" << QStringList{QStringLiteral("dash1"), QStringLiteral("dash2"), QStringLiteral("p500")};
         QTest::newRow("maker word") << "cipla 650" << QStringList{QStringLiteral("p650")};
         QTest::newRow("case") << "PARACETAMOL 5" << QStringList{QStringLiteral("p500")};
-        // A hyphen splits the typed word where it split the names: "para-500" is para followed by a
-        // word beginning 500, found by the words and ordered by expiry like any other match.
-        QTest::newRow("para-500") << "para-500" << QStringList{QStringLiteral("dash1"), QStringLiteral("dash2")};
-        QTest::newRow("hyphen, last part a prefix") << "para-5" << QStringList{QStringLiteral("dash1"), QStringLiteral("dash2")};
-        QTest::newRow("hyphen typed for a blank") << "fevaro-para" << QStringList{QStringLiteral("dash1")};
+        // A hyphen is taken out of the words: "para-500" is para500, which begins no word, so the name
+        // search answers with the hyphen kept, the name that begins with the text first whatever its
+        // expiry (Fevaro Para-500 expires first).
+        QTest::newRow("para-500") << "para-500" << QStringList{QStringLiteral("dash2"), QStringLiteral("dash1")};
+        QTest::newRow("hyphen, last part a prefix") << "para-5" << QStringList{QStringLiteral("dash2"), QStringLiteral("dash1")};
+        QTest::newRow("hyphen typed for a blank") << "fevaro-para" << QStringList{};
         QTest::newRow("hyphen first") << "-500" << QStringList{QStringLiteral("dash1"), QStringLiteral("dash2"), QStringLiteral("p500")};
         QTest::newRow("parts not next to each other") << "para-650" << QStringList{};
         QTest::newRow("bracket") << "zincovit(" << QStringList{QStringLiteral("b-month"), QStringLiteral("b-year"), QStringLiteral("b-none"),
@@ -169,19 +170,21 @@ private Q_SLOTS:
         QCOMPARE(await(std::move(third))->inventory.size(), 5);
     }
 
-    // Each typed word is one quoted prefix; what separates the parts inside a word is left to the
-    // tokenizer, which splits it as it split the names.
+    // Each typed word is one quoted prefix, with " * ( ) - + ^ taken out; what separates the parts
+    // inside a word otherwise is left to the tokenizer, which splits it as it split the names.
     void ftsExpressionIsQuotedWords_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expression");
         QTest::newRow("blank") << "para 500" << "\"para\"* AND \"500\"*";
-        QTest::newRow("hyphen") << "Calcitomol-7" << "\"Calcitomol-7\"*";
-        QTest::newRow("hyphen at the ends") << "-para- 500" << "\"-para-\"* AND \"500\"*";
+        QTest::newRow("hyphen") << "Calcitomol-7" << "\"Calcitomol7\"*";
+        QTest::newRow("hyphen at the ends") << "-para- 500" << "\"para\"* AND \"500\"*";
+        QTest::newRow("brackets, plus, caret") << "(vit+c)^2" << "\"vitc2\"*";
+        QTest::newRow("full stop kept") << "0.1 cream" << "\"0.1\"* AND \"cream\"*";
         QTest::newRow("quote and star") << "\"para* 5\"00" << "\"para\"* AND \"500\"*";
         QTest::newRow("word of punctuation") << "para - 500" << "\"para\"* AND \"500\"*";
         QTest::newRow("nothing but punctuation") << " \"*()-+^ " << "";
-        QTest::newRow("letters outside ASCII") << "ağrı-k" << "\"ağrı-k\"*";
+        QTest::newRow("letters outside ASCII") << "ağrı-k" << "\"ağrık\"*";
         QTest::newRow("symbol alone") << "₹ 50" << "\"50\"*";
     }
     void ftsExpressionIsQuotedWords()
@@ -284,6 +287,32 @@ private Q_SLOTS:
         QStringList rest = got.mid(leading);
         rest.sort();
         QCOMPARE(got.mid(leading), rest);
+    }
+
+    // Without the word index (while it is made aside, or for words it does not answer) FTS5 answers in
+    // the same order: the best names of the whole match, even when more than a thousand other matches
+    // are stored before them.
+    void bestDrugNamesFirstWithoutTheWordIndex()
+    {
+        std::vector<localdb::MasterDrug> list;
+        for (int i = 0; i < 1200; ++i)
+            list.push_back(drug(QStringLiteral("brand%1").arg(i), QStringLiteral("Brand %1 Tablet").arg(i, 4, 10, QLatin1Char('0')),
+                                QStringLiteral("Paracetamol"), QStringLiteral("Cipla")));
+        for (const QString& strength : {QStringLiteral("650"), QStringLiteral("500"), QStringLiteral("125")})
+            list.push_back(drug(QStringLiteral("p") + strength, QStringLiteral("Paracetamol %1 mg").arg(strength),
+                                QStringLiteral("Paracetamol"), QStringLiteral("Cipla")));
+        await(m_db->syncMasterDrugs(list));
+        const QStringList indexed = names(await(m_db->searchDrugs(QStringLiteral("PARA"))));
+        QCOMPARE(indexed.mid(0, 4), (QStringList{QStringLiteral("Paracetamol 125 mg"), QStringLiteral("Paracetamol 500 mg"),
+                                                 QStringLiteral("Paracetamol 650 mg"), QStringLiteral("Brand 0000 Tablet")}));
+
+        localdb::DbWorker::instance().drain();
+        localdb::Connection file(m_db->filePath());
+        localdb::SearchIndexes warming;
+        warming.drugsWarming = true;
+        QCOMPARE(names(localdb::searchDrugs(file, warming, QStringLiteral("PARA"))), indexed);
+        QCOMPARE(names(localdb::searchDrugs(file, warming, QStringLiteral("paracetamol 5"))),
+                 names(await(m_db->searchDrugs(QStringLiteral("paracetamol 5")))));
     }
 
     // Typed with its hyphen, a hyphenated name comes before the names that only hold it.

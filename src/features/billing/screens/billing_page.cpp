@@ -166,10 +166,15 @@ void BillingPage::reportError()
     if (!error)
         return;
     // A credit sale refused for the customer's limit opens the credit-limit dialog instead.
-    if (const auto refusal = checkout::reportedCreditRefusal(m_billing.state()))
+    if (const auto refusal = checkout::reportedCreditRefusal(m_billing.state())) {
         showCreditLimitDialog(refusal->customerName, refusal->creditLimit, refusal->outstanding);
-    else if (!checkout::isCreditLimitText(*error))
-        snack(*error, SnackColors::darkRed, std::chrono::milliseconds(2000));
+    } else if (!checkout::isCreditLimitText(*error)) {
+        if (m_look.errorToasts)
+            AppNotification::show(this, *error, AppNotificationType::Error,
+                                  {.title = QStringLiteral("Error"), .duration = std::chrono::milliseconds(4000)});
+        else
+            snack(*error, SnackColors::darkRed, std::chrono::milliseconds(2000));
+    }
     QTimer::singleShot(0, this, [billing = m_billingGuard] {
         if (billing)
             billing->clearError();

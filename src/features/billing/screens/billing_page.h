@@ -7,7 +7,8 @@
 //     of the billing state exactly once when the page ends (saved, discarded, closed or destroyed);
 //   - leaving an edit: the back arrow asks "Discard Changes?" while the cart holds lines; finish() ends
 //     the edit, tells the opener through pageClosed and closes the page;
-//   - the billing state's error as a snack bar, or the credit-limit dialog for a refused credit sale;
+//   - the billing state's error as a toast or a snack bar (Look), or the credit-limit dialog for a
+//     refused credit sale;
 //   - the popup for a master-list medicine not yet in the inventory.
 // A screen builds its own layout from these pieces, calls follow() once it is built, and adds what only
 // it shows in showState().
@@ -75,6 +76,9 @@ protected:
     struct Look {
         int snackBottom = 24;
         std::chrono::milliseconds noticeDuration{4000};
+        // The billing state's errors as the "Error" toast for 4 seconds (the desktop counter), else as a
+        // red snack bar for 2 seconds (the compact one).
+        bool errorToasts = true;
     };
 
     // With an invoice, the page edits that past sale.

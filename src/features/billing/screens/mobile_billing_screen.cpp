@@ -69,7 +69,7 @@ MobileBillingScreen::MobileBillingScreen(ProviderContainer& scope, json invoice,
 }
 
 MobileBillingScreen::MobileBillingScreen(Deps deps, json invoice, QWidget* parent)
-    : BillingPage(deps, std::optional<json>(std::move(invoice)), Look{kSnackBottom, kNoticeDuration}, parent),
+    : BillingPage(deps, std::optional<json>(std::move(invoice)), Look{kSnackBottom, kNoticeDuration, false}, parent),
       m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("mobileBillingScreen"));

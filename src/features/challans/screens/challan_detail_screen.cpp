@@ -95,6 +95,20 @@ ChallanDetailScreen::ChallanDetailScreen(ProviderContainer& scope, QString chall
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 8, 12, 8);
+    // The back arrow closes the page, as Esc does.
+    auto* back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("challanDetailBack"));
+    back->setIcon(shellIcon(QStringLiteral("back"), AppColors::text, 20));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (auto* page = qobject_cast<PageWindow*>(window()))
+            page->close();
+        else
+            close();
+    });
+    bar->addWidget(back);
     auto* title = label(QStringLiteral("Challan Detail"), this);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);

@@ -251,7 +251,7 @@ ChallanFormScreen::ChallanFormScreen(ProviderContainer& scope, std::optional<QSt
 
     if (challanId)
         m_form.loadForEdit(*challanId);
-    else if (invoiceId)
+    else if (invoiceId && !invoiceId->isEmpty())
         m_form.loadFromInvoice(*invoiceId);
     else
         m_form.addItem();

@@ -307,13 +307,17 @@ QCoro::Task<void> InvoiceDetailScreen::handleEdit()
 
 QCoro::Task<void> InvoiceDetailScreen::handleChallan()
 {
-    const QString id = readAnyText(m_given, "id");
+    // A sale the server does not have yet (no id, or the queue's own) gets an empty new challan: there
+    // is no invoice on the server to fill it from.
+    QString id = readAnyText(m_given, "id");
+    if (id.startsWith(QLatin1String("local_inv_")))
+        id.clear();
     Q_EMIT challanRequested(id);
     if (!m_deps.makeChallan)
         co_return;
     const Guarded<InvoiceDetailScreen> self(this);
     const auto make = m_deps.makeChallan;
-    const bool saved = co_await make(id, this);
+    const bool saved = co_await make(id.isEmpty() ? std::nullopt : std::optional<QString>(id), this);
     // Back to the main window, where the challans screen now shows the new challan.
     if (self && saved)
         finish(false);

@@ -108,7 +108,7 @@ InvoiceDetailScreen::Deps InvoiceDetailScreen::depsFrom(ProviderContainer& scope
             co_await PageWindow::waitClosed(PageWindow::open(screen, QStringLiteral("Edit Invoice"), over));
             co_return *saved;
         },
-        .makeChallan = [container](QString invoiceId, QWidget* over) -> QCoro::Task<bool> {
+        .makeChallan = [container](std::optional<QString> invoiceId, QWidget* over) -> QCoro::Task<bool> {
             auto saved = std::make_shared<bool>(false);
             PageWindow* page = ChallanFormScreen::open(*container, std::nullopt, std::move(invoiceId), over,
                                                        [saved](bool s) { *saved = s; });
@@ -315,11 +315,25 @@ void InvoiceDetailScreen::resizeEvent(QResizeEvent* event)
 
 QWidget* InvoiceDetailScreen::shownBody() const { return m_body->currentWidget(); }
 
+namespace {
+
+QCoro::Task<Result<json>> screenClosed() { co_return Failure(QStringLiteral("The invoice was closed")); }
+
+} // namespace
+
 QCoro::Task<Result<json>> InvoiceDetailScreen::loadFullInvoice()
 {
+    // The second try comes after a pause, by which time the screen (and the service it was given) may
+    // be gone: it then asks nothing.
     InvoiceService* invoices = &m_deps.invoices;
+    const Guarded<InvoiceDetailScreen> self(this);
     co_return co_await invoice_detail::loadFullInvoice(
-        [invoices](QString id) { return invoices->getInvoiceById(std::move(id)); }, m_given);
+        [invoices, self](QString id) {
+            if (!self)
+                return screenClosed();
+            return invoices->getInvoiceById(std::move(id));
+        },
+        m_given);
 }
 
 QCoro::Task<Result<QByteArray>> InvoiceDetailScreen::generatePdfBytes(json invoice)

@@ -64,9 +64,10 @@ public:
         // The counter editing the invoice as a page over `over` (the compact one when asked); true once
         // the edit was saved. None: Edit does nothing.
         std::function<QCoro::Task<bool>(json invoice, bool compact, QWidget* over)> editInvoice;
-        // The challan form filled from this invoice, as a page over `over`; true once a challan was saved.
+        // The challan form filled from the server's invoice of that id, or an empty new challan for a sale
+        // the server does not have yet, as a page over `over`; true once a challan was saved.
         // None: "Challan" does nothing.
-        std::function<QCoro::Task<bool>(QString invoiceId, QWidget* over)> makeChallan;
+        std::function<QCoro::Task<bool>(std::optional<QString> invoiceId, QWidget* over)> makeChallan;
         // Opens a web address outside the client; the system's browser when unset.
         std::function<void(const QUrl&)> openUrl;
     };

@@ -75,6 +75,9 @@ PremiumPosSearchWidget::PremiumPosSearchWidget(PremiumPosSearchController& contr
     m_sync->setIconSize(QSize(20, 20));
     m_sync->setProperty("variant", QStringLiteral("icon"));
     m_sync->setFocusPolicy(Qt::NoFocus);
+    // A click gives the keyboard to the first widget under the pointer that takes it by click; without
+    // this that is the screen around the search, and the cashier would have to go back to the field.
+    m_sync->setFocusProxy(m_field);
     m_sync->setFixedSize(40, 40);
     row->addWidget(m_sync);
     column->addLayout(row);

@@ -1,6 +1,7 @@
 #include "../billing_rig.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_notification.h"
 #include "core/widgets/snack_bar.h"
 #include "features/billing/screens/billing_screen.h"
 #include "features/billing/widgets/billing_cart_item_widget.h"
@@ -23,6 +24,9 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QVariantAnimation>
+
+#include <algorithm>
 
 using namespace kelvora;
 using namespace kelvora::test;
@@ -333,8 +337,16 @@ private Q_SLOTS:
         QTest::keyClicks(qty, QStringLiteral("99")); // 9 fits the 50 in stock, 99 does not
         QCOMPARE(rig.notifier->state().line(newest)->quantity, 9.0);
         QCOMPARE(qty->text(), QStringLiteral("9"));
-        QTRY_VERIFY(screen->findChild<SnackBar*>(QStringLiteral("snackBar")) &&
-                    screen->findChild<SnackBar*>(QStringLiteral("snackBar"))->isVisible());
+        // The desktop counter reports it as the "Error" toast of 4 seconds, not in the snack bar.
+        QTRY_COMPARE(AppNotification::active().size(), 1);
+        const AppNotificationCard* toast = AppNotification::active().first();
+        QCOMPARE(toast->title(), std::optional<QString>(QStringLiteral("Error")));
+        QCOMPARE(toast->type(), AppNotificationType::Error);
+        QVERIFY(toast->message().contains(QStringLiteral("stock"), Qt::CaseInsensitive));
+        const auto timers = toast->findChildren<QVariantAnimation*>();
+        QVERIFY(std::any_of(timers.begin(), timers.end(), [](const QVariantAnimation* a) { return a->duration() == 4000; }));
+        QVERIFY(!screen->findChild<SnackBar*>(QStringLiteral("snackBar")) ||
+                !screen->findChild<SnackBar*>(QStringLiteral("snackBar"))->isVisible());
         QTRY_VERIFY(!rig.notifier->state().error);
 
         // Zero GST notice

@@ -255,12 +255,16 @@ private Q_SLOTS:
 
         auto* sync = c.screen->findChild<QPushButton*>(QStringLiteral("syncInventoryButton"));
         QCOMPARE(sync->toolTip(), QStringLiteral("Sync Inventory Now"));
-        sync->click();
+        QCOMPARE(QApplication::focusWidget(), c.screen->searchField());
+        QTest::mouseClick(sync, Qt::LeftButton);
         QVERIFY(c.snackBar() && c.snackBar()->isVisible());
         QCOMPARE(c.snackBar()->text(), QStringLiteral("Syncing inventory from server..."));
         QTRY_COMPARE_WITH_TIMEOUT(c.snackBar()->text(), QStringLiteral("Inventory Synced Successfully!"), 15000);
         QTRY_COMPARE(c.search()->model()->rowCount(), 1); // the search ran again
         QCOMPARE(c.search()->model()->index(0).data().toString(), QStringLiteral("Zyrcet 10"));
+        // The keyboard stays in the search field, where the cashier goes on typing.
+        QCOMPARE(QApplication::focusWidget(), c.screen->searchField());
+        QCOMPARE(c.screen->searchField()->text(), QStringLiteral("zyrcet"));
 
         ServerFault down;
         down.path = QStringLiteral("/api/medicine");
