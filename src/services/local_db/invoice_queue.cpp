@@ -101,11 +101,15 @@ void updateInvoiceStatusAndPayload(Connection& db, const QString& id, const QStr
 
 json allInvoices(Connection& db, const QString& search, int offset)
 {
+    // Newest sale first, by the time each row carries (a sale made here gets its time when queued; the
+    // queue's ids are random and say nothing of it); rows without one after them, then by id.
+    static const QString order = QStringLiteral(
+        "ORDER BY CASE WHEN json_valid(payload) THEN json_extract(payload, '$.createdAt') END DESC, id DESC");
     const Rows rows = search.isEmpty()
-                          ? db.query(QStringLiteral("SELECT * FROM offline_invoices ORDER BY id DESC LIMIT 50 OFFSET ?"),
+                          ? db.query(QStringLiteral("SELECT * FROM offline_invoices %1 LIMIT 50 OFFSET ?").arg(order),
                                      {offset})
                           : db.query(QStringLiteral("SELECT * FROM offline_invoices WHERE payload LIKE ? "
-                                                    "ORDER BY id DESC LIMIT 50 OFFSET ?"),
+                                                    "%1 LIMIT 50 OFFSET ?").arg(order),
                                      {QLatin1Char('%') + search + QLatin1Char('%'), offset});
     const QString needle = search.toLower();
     json result = json::array();

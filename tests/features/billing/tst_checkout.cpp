@@ -1,6 +1,8 @@
 #include "billing_rig.h"
 
 #include "features/billing/logic/checkout_steps.h"
+#include "features/billing/models/invoice_request_dto.h"
+#include "models/customer.h"
 
 #include <QTest>
 
@@ -306,6 +308,28 @@ private Q_SLOTS:
             QCOMPARE((*invoice)["totalAmount"].get<double>(), 33.6);
         }
         QCOMPARE(rig.localStock(idOf(medicine)), 37.0);
+    }
+
+    // A sale queued while the server is away is listed under its customer's name; what is sent later
+    // is the request alone, which names the customer by id.
+    void queuedSaleIsListedUnderItsCustomer()
+    {
+        BillingRig rig;
+        rig.addMedicine(QStringLiteral("Zincovit"), 40);
+        rig.add(rig.searchRow(QStringLiteral("Zincovit")));
+        Customer customer;
+        customer.id = QStringLiteral("c-17");
+        customer.name = QStringLiteral("Ravi Kumar");
+        rig.notifier->setCustomer(customer);
+        rig.server.stop();
+        QVERIFY(rig.checkout().has_value());
+        const json listed = await(rig.db->getAllInvoices({}, 0));
+        QCOMPARE(listed.size(), std::size_t(1));
+        JSON_COMPARE(listed[0]["customerName"], json("Ravi Kumar"));
+        JSON_COMPARE(listed[0]["syncStatus"], json("pending"));
+        const InvoiceRequestDto sent = InvoiceRequestDto::fromJson(payloadOf(rig.queuedRows()[0]));
+        QCOMPARE(sent.customerId, std::optional(QStringLiteral("c-17")));
+        QVERIFY(!sent.toJson().contains("customerName"));
     }
 
     void creditRefusalIsAStructuredValue()

@@ -133,6 +133,18 @@ private slots:
         QTest::mouseClick(page.pickRows()[1]->tick(), Qt::LeftButton);
         QVERIFY(!page.errorBox()->isVisible());
         QVERIFY(page.uploadButton()->isEnabled());
+        QVERIFY(!page.pickRows()[1]->tick()->isChecked());
+        // The only challan left selected stays selected, and its box stays ticked, by a click on the box
+        // or on the row.
+        QTest::mouseClick(page.pickRows()[0]->tick(), Qt::LeftButton);
+        QCOMPARE(page.holder().state().selectedChallanIds, std::vector<QString>{challans[0].id});
+        QVERIFY(page.pickRows()[0]->tick()->isChecked());
+        QTest::mouseClick(page.pickRows()[0], Qt::LeftButton);
+        QVERIFY(page.pickRows()[0]->tick()->isChecked());
+        // A box clicked for a challan not selected ticks it.
+        QTest::mouseClick(page.pickRows()[1]->tick(), Qt::LeftButton);
+        QVERIFY(page.pickRows()[1]->tick()->isChecked());
+        QCOMPARE(page.holder().state().selectedChallanIds.size(), size_t(2));
     }
 
     void reconcileASuppliersChallans()

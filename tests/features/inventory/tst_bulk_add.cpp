@@ -165,6 +165,9 @@ private Q_SLOTS:
     void mapping_data();
     void mapping();
     void mappingChoosesItsRow();
+    void editSheetExpiry_data();
+    void editSheetExpiry();
+    void sheetFillTakesTheHitAlone();
     void enrichmentFillsOnlyEmptyFieldsOfALiveRow();
     void signOutDiscardsRowsAndStopsARunningSave();
     void searchCard();
@@ -488,6 +491,74 @@ void TestBulkAdd::mappingChoosesItsRow()
     holder.addOrMapDrug(masterHit(QStringLiteral("Last"), std::nullopt));
     QCOMPARE(holder.state().items.size(), size_t(6));
     QCOMPARE(holder.state().items[5]->name, QStringLiteral("Last"));
+}
+
+// The compact sheet's auto-fill against the grid's mapping of the same hits: no manufacturer looked up
+// by name, the free quantity of a stock hit kept, no server record asked for (and a grid mapping's
+// record still on its way is not taken either).
+void TestBulkAdd::editSheetExpiry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("expected"); // invalid: no expiry
+    QTest::newRow("MM/YY") << "06/26" << QDate(2026, 6, 28);
+    QTest::newRow("digits alone") << "0626" << QDate(2026, 6, 28);
+    QTest::newRow("other separators") << "12-27" << QDate(2027, 12, 28);
+    QTest::newRow("MM/YYYY") << "06/2026" << QDate(2026, 6, 28);
+    QTest::newRow("three digits") << "062" << QDate();
+    QTest::newRow("five digits") << "06202" << QDate();
+    QTest::newRow("month 13") << "13/26" << QDate();
+    QTest::newRow("month 00") << "00/26" << QDate();
+    QTest::newRow("empty") << "" << QDate();
+}
+
+void TestBulkAdd::editSheetExpiry()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    const std::optional<QDateTime> got = bulk_rows::editSheetExpiry(typed);
+    QCOMPARE(got.has_value(), expected.isValid());
+    if (got)
+        QCOMPARE(*got, QDateTime(expected, QTime(0, 0)));
+}
+
+void TestBulkAdd::sheetFillTakesTheHitAlone()
+{
+    FakeServer server;
+    server.manufacturers[QStringLiteral("cipla")] = QStringLiteral("mf-9");
+    server.records[QStringLiteral("inv-7")] = json{{"id", "inv-7"}, {"genericName", "Azithromycin"}, {"barcode", "8901"}};
+    Gate gate;
+    server.recordGate = &gate;
+    BulkAddNotifier holder(server.sources());
+    BulkAddItem& first = *holder.state().items[0];
+    BulkAddItem& second = *holder.state().items[1];
+    first.manufacturerId = QStringLiteral("mf-1");
+    first.freeQuantity = 2;
+    second.freeQuantity = 3;
+
+    QCOMPARE(holder.fillRowFromSheet(masterHit(QStringLiteral("Azee 500"), std::nullopt), 0),
+             QStringLiteral("Auto-filled from Master Database: Azee 500"));
+    QCOMPARE(first.name, QStringLiteral("Azee 500"));
+    QCOMPARE(first.manufacturerId, std::optional(QStringLiteral("mf-1")));
+    QCOMPARE(first.freeQuantity, 0.0); // a master hit empties it, as in the grid
+
+    holder.addOrMapDrug(stockHit(QStringLiteral("Azee"), QStringLiteral("Strip"), std::nullopt), 1); // its record waits
+    second.freeQuantity = 3;
+    QCOMPARE(holder.fillRowFromSheet(stockHit(QStringLiteral("Azee"), QStringLiteral("Strip"), std::nullopt), 1),
+             QStringLiteral("Mapped from existing Inventory: Azee"));
+    QCOMPARE(second.freeQuantity, 3.0);
+    QCOMPARE(second.stockQuantity, 30.0);
+    gate.open();
+    settleEvents();
+    QVERIFY(second.genericName.isEmpty());
+    QVERIFY(!second.barcode || second.barcode->isEmpty());
+
+    // The grid's mapping does all three.
+    holder.addOrMapDrug(masterHit(QStringLiteral("Azee 500"), std::nullopt), 0);
+    QCOMPARE(first.manufacturerId, std::optional(QStringLiteral("mf-9")));
+    holder.addOrMapDrug(stockHit(QStringLiteral("Azee"), QStringLiteral("Strip"), std::nullopt), 1);
+    QCOMPARE(second.freeQuantity, 0.0);
+    settleEvents();
+    QCOMPARE(second.genericName, QStringLiteral("Azithromycin"));
 }
 
 void TestBulkAdd::enrichmentFillsOnlyEmptyFieldsOfALiveRow()

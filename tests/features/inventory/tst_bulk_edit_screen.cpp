@@ -266,17 +266,20 @@ private slots:
         QCOMPARE(first.data(BulkCardsModel::FirstLineRole).toStringList().at(1), QStringLiteral("Qty:\t77.0"));
         QCOMPARE(first.data(BulkCardsModel::SecondLineRole).toStringList().at(2), QStringLiteral("Status:\tPending"));
         QCOMPARE(button(screen, "bulkEditSave")->text(), QStringLiteral("Save (1)"));
-        // The stored month typed again keeps the stored day; a partial entry deletes nothing.
-        const std::optional<QDateTime> storedExpiry = row->expiryDate;
+        // The sheet's digits alone say the expiry: no "/" is put in, an entry short of four digits is no
+        // expiry, and the fourth digit sets the 28th of that month.
         QLineEdit* expiry = sheet->field(QStringLiteral("Expiry (MM/YY)"));
         QCOMPARE(expiry->text(), QStringLiteral("06/26"));
         expiry->setFocus();
         expiry->selectAll();
         typeText(QStringLiteral("0"));
-        QCOMPARE(row->expiryDate, storedExpiry);
-        typeText(QStringLiteral("626"));
-        QCOMPARE(expiry->text(), QStringLiteral("06/26"));
-        QCOMPARE(row->expiryDate, storedExpiry);
+        QVERIFY(!row->expiryDate);
+        typeText(QStringLiteral("62"));
+        QCOMPARE(expiry->text(), QStringLiteral("062"));
+        QVERIFY(!row->expiryDate);
+        typeText(QStringLiteral("6"));
+        QCOMPARE(expiry->text(), QStringLiteral("0626"));
+        QCOMPARE(row->expiryDate, std::optional(QDateTime(QDate(2026, 6, 28), QTime(0, 0))));
         QCOMPARE(holder.state().dirtyCount(), 1);
         QTest::qWait(50);
         saveGrab(screen, QStringLiteral("bulk_edit_compact_sheet"));
@@ -304,6 +307,8 @@ private slots:
         button(screen, "bulkEditReset")->click();
         QCOMPARE(saved->freeQuantity, 0.0);
         QCOMPARE(free->text(), QString());
+        const std::optional<QDateTime> storedExpiry = saved->expiryDate;
+        QVERIFY(storedExpiry);
         expiry->setFocus();
         expiry->selectAll();
         QTest::keyClick(expiry, Qt::Key_Backspace);

@@ -107,17 +107,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("head"); // the first rows shown
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("hasMore");
-        // Seeded below: pending edit of server invoice 123, failed edit of 200, new offline sale
-        // local_inv_9 (dated earliest), kept copy of server invoice 7.
+        // Seeded below, in this order: pending edit of server invoice 123, failed edit of 200, new offline
+        // sale local_inv_9 (made earliest), kept copy of server invoice 7 (the server's copy, which carries
+        // no time). The local rows come newest first, those without a time last.
         QTest::newRow("waiting edits hide their server twins, first")
-            << "rows:120:5" << QStringList{"L:local_inv_9", "L:200", "L:123", "S:120", "S:121", "S:122", "S:local_inv_9"} << 7
+            << "rows:120:5" << QStringList{"L:200", "L:123", "L:local_inv_9", "S:120", "S:121", "S:122", "S:local_inv_9"} << 7
             << false;
-        QTest::newRow("a full page may have more") << "rows:1:50" << QStringList{"L:local_inv_9", "L:200", "L:123", "S:1"}
+        QTest::newRow("a full page may have more") << "rows:1:50" << QStringList{"L:200", "L:123", "L:local_inv_9", "S:1"}
                                                    << 53 << true;
         QTest::newRow("server refuses: the whole local page")
-            << "fail" << QStringList{"L:local_inv_9", "L:7", "L:200", "L:123"} << 4 << false;
+            << "fail" << QStringList{"L:200", "L:123", "L:local_inv_9", "L:7"} << 4 << false;
         QTest::newRow("reply of the wrong shape: the whole local page")
-            << "bad" << QStringList{"L:local_inv_9", "L:7", "L:200", "L:123"} << 4 << false;
+            << "bad" << QStringList{"L:200", "L:123", "L:local_inv_9", "L:7"} << 4 << false;
     }
     void firstPage()
     {

@@ -277,6 +277,29 @@ private slots:
         QCOMPARE(a.findChild<QLabel*>(QStringLiteral("prescriptionDetailTitle"))->text(), QStringLiteral("Prescription"));
         PrescriptionDetailDialog b(*container, PrescriptionResponse{}, QString());
         QCOMPARE(b.bodyState(), QStringLiteral("none"));
+
+        // A PDF uploaded to the server: its address is the file's route, which names no type; the
+        // record's file name tells it, in the list's card and in the detail.
+        const QString pdfPath = dir.filePath(QStringLiteral("scan.pdf"));
+        QFile file(pdfPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n");
+        file.close();
+        auto& service = container->read(prescriptionServiceProvider);
+        const auto sent = await(service.uploadPrescription(customerId, QString(), QStringLiteral("scan.pdf"), pdfPath, QString()));
+        QVERIFY(sent.isSuccess());
+        QVERIFY(sent.data().imageUrl.endsWith(QLatin1String("/file")));
+        QVERIFY(sent.data().isPdf());
+        const json listed = server.send("GET", QStringLiteral("/api/prescription?page=1&pageSize=5"), {}, token).json();
+        QVERIFY(listed.is_array() && !listed.empty());
+        const PrescriptionResponse newest = PrescriptionResponse::fromJson(listed[0]);
+        QCOMPARE(newest.id, sent.data().id);
+        QVERIFY(newest.isPdf());
+        PrescriptionDetailDialog c(*container, newest, resolvePrescriptionImageUrl(server.baseUrlText(), newest.imageUrl));
+        QCOMPARE(c.bodyState(), QStringLiteral("pdf"));
+        // An image of the same server stays an image.
+        QVERIFY(!PrescriptionResponse::fromJson(listed[1]).isPdf());
+        QVERIFY(await(service.deletePrescription(sent.data().id)).isSuccess());
     }
 
     void uploadByKeyboard()

@@ -98,6 +98,20 @@ private Q_SLOTS:
         JCOMPARE(byLocalId(await(m_db->getAllInvoices({}, 0)), "local_inv_2")["createdAt"], "2026-01-02T10:00:00.000");
     }
 
+    // The list is newest first by the time each sale was made, whatever its queue id.
+    void listedNewestFirst()
+    {
+        await(m_db->queueInvoice(QStringLiteral("local_inv_f00"), QStringLiteral(R"({"createdAt":"2026-01-02T09:00:00.000"})"), {}));
+        await(m_db->queueInvoice(QStringLiteral("local_inv_0aa"), QStringLiteral(R"({"createdAt":"2026-01-02T11:30:00.000"})"), {}));
+        await(m_db->queueInvoice(QStringLiteral("local_inv_9bb"), QStringLiteral(R"({"createdAt":"2026-01-01T18:00:00.000"})"), {}));
+        await(m_db->queueInvoice(QStringLiteral("local_inv_zzz"), QStringLiteral("not json"), {}));
+        QStringList order;
+        for (const json& inv : await(m_db->getAllInvoices({}, 0)))
+            order << QString::fromStdString(inv["localId"].get<std::string>());
+        QCOMPARE(order, (QStringList{QStringLiteral("local_inv_0aa"), QStringLiteral("local_inv_f00"), QStringLiteral("local_inv_9bb")}));
+        JCOMPARE(await(m_db->getAllInvoices({}, 1))[0]["localId"], "local_inv_f00");
+    }
+
     void customerNameNullOrEmpty()
     {
         await(m_db->queueInvoice(QStringLiteral("local_inv_a"), QStringLiteral(R"({"customerName":null})"), {}));

@@ -197,10 +197,15 @@ json refreshedCopy(const json& reply, const QString& previousPayload)
     return copy;
 }
 
-json queuedPayload(const InvoiceRequestDto& request, const QString& number, const std::optional<QString>& serverEditId)
+json queuedPayload(const InvoiceRequestDto& request, const QString& number, const std::optional<QString>& serverEditId,
+                   const std::optional<QString>& customerName)
 {
     json payload = request.toJson();
     payload["invoiceNumber"] = ss(number);
+    // The invoice list shows the queued sale by its customer's name (the request names the customer by
+    // id only); the synchroniser sends the request's own keys, so the server never gets this one.
+    if (customerName)
+        payload["customerName"] = ss(*customerName);
     if (serverEditId)
         payload["id"] = ss(*serverEditId);
     return payload;

@@ -65,7 +65,8 @@ std::optional<QString> sentServerId(const std::optional<localdb::Row>& queuedRow
 json refreshedCopy(const json& reply, const QString& previousPayload);
 
 // The request as queued when the server did not take it.
-json queuedPayload(const InvoiceRequestDto& request, const QString& number, const std::optional<QString>& serverEditId);
+json queuedPayload(const InvoiceRequestDto& request, const QString& number, const std::optional<QString>& serverEditId,
+                   const std::optional<QString>& customerName = std::nullopt);
 
 json displayMap(const BillingState& state, const QString& queueKey, const QString& number,
                 const std::vector<BillingItemDto>& lines, double discountAmount, const QString& termsAndConditions);

@@ -153,7 +153,8 @@ QCoro::Task<json> queueForLater(const Sale& sale)
 {
     const QString shownNumber = checkout::queuedNumber(sale.bill, sale.localNumber);
     const json payload =
-        checkout::queuedPayload(sale.request, shownNumber, sale.serverEdit ? sale.bill.editingInvoiceId : std::nullopt);
+        checkout::queuedPayload(sale.request, shownNumber, sale.serverEdit ? sale.bill.editingInvoiceId : std::nullopt,
+                                sale.bill.selectedCustomer ? sale.bill.selectedCustomer->name : std::nullopt);
     co_await sale.db->queueInvoice(sale.queueKey, QString::fromStdString(payload.dump()), sale.prescriptionLocalId);
     co_return checkout::displayMap(sale.bill, sale.queueKey, shownNumber, sale.lines, sale.discountAmount, sale.terms);
 }

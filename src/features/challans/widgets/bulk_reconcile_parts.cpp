@@ -53,7 +53,12 @@ ChallanPickRow::ChallanPickRow(const IncomingChallanListItem& challan, std::func
     row->setContentsMargins(4, 4, 4, 4);
     m_tick = new QCheckBox(this);
     m_tick->setObjectName(QStringLiteral("challanPickTick"));
-    connect(m_tick, &QCheckBox::clicked, this, [this] { m_toggle(); });
+    // The box shows the selection, not its own click: a toggle the selection refuses (the last ticked
+    // challan) leaves it ticked. A toggle it takes ticks it again through setTicked.
+    connect(m_tick, &QCheckBox::clicked, this, [this] {
+        m_tick->setChecked(m_ticked);
+        m_toggle();
+    });
     row->addWidget(m_tick);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -74,6 +79,7 @@ ChallanPickRow::ChallanPickRow(const IncomingChallanListItem& challan, std::func
 
 void ChallanPickRow::setTicked(bool ticked)
 {
+    m_ticked = ticked;
     m_tick->setChecked(ticked);
 }
 

@@ -38,6 +38,7 @@ protected:
 private:
     std::function<void()> m_toggle;
     QCheckBox* m_tick = nullptr;
+    bool m_ticked = false; // as the selection last said
 };
 
 // One comparison row: the name and status in a band of the status colour, the challan's and the bill's

@@ -73,6 +73,21 @@ QDateTime expiryInMonth(const std::optional<QDateTime>& current, const QDateTime
     return typed;
 }
 
+std::optional<QDateTime> editSheetExpiry(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    if (digits.size() != 4 && digits.size() != 6)
+        return std::nullopt;
+    const int month = digits.left(2).toInt();
+    const int year = digits.size() == 4 ? 2000 + digits.mid(2).toInt() : digits.mid(2).toInt();
+    if (month < 1 || month > 12 || year < 1)
+        return std::nullopt;
+    return QDateTime(QDate(year, month, 28), QTime(0, 0));
+}
+
 std::optional<double> customGstRate(const QString& text)
 {
     const QString trimmed = text.trimmed();

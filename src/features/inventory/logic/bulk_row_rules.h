@@ -36,6 +36,11 @@ inline constexpr char kInvalidExpiry[] = "Invalid expiry";
 // already (retyping the month a stored expiry shows changes nothing), else the typed date.
 QDateTime expiryInMonth(const std::optional<QDateTime>& current, const QDateTime& typed);
 
+// The compact bulk-edit sheet's expiry, from the digits of its text alone (no "/" put in): four digits
+// with a month of 1 to 12 are the 28th of that month in 2000 + YY; six digits (MM/YYYY, as the other
+// editors take a year) the 28th of that month of that year; anything else is no expiry.
+std::optional<QDateTime> editSheetExpiry(const QString& text);
+
 // A custom GST rate as typed: digits with at most one point, 0 to 100, rounded to two decimals. Anything
 // else (letters, "nan", "inf", a sign, out of range) gives nothing.
 std::optional<double> customGstRate(const QString& text);

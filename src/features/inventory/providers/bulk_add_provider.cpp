@@ -109,6 +109,16 @@ void BulkAddNotifier::publishRows(bool clearMessage)
 
 QString BulkAddNotifier::addOrMapDrug(const MasterDrugSearchResult& hit, std::optional<int> targetRowIndex)
 {
+    return mapDrug(hit, targetRowIndex, false);
+}
+
+QString BulkAddNotifier::fillRowFromSheet(const MasterDrugSearchResult& hit, int rowIndex)
+{
+    return mapDrug(hit, rowIndex, true);
+}
+
+QString BulkAddNotifier::mapDrug(const MasterDrugSearchResult& hit, std::optional<int> targetRowIndex, bool fromSheet)
+{
     BulkAddItemPtr row;
     const BulkAddItems& items = state().items;
     if (targetRowIndex && *targetRowIndex >= 0 && *targetRowIndex < int(items.size()) && !items[size_t(*targetRowIndex)]->isSaved)
@@ -128,7 +138,8 @@ QString BulkAddNotifier::addOrMapDrug(const MasterDrugSearchResult& hit, std::op
     r.genericName = hit.genericName.value_or(QString());
     r.packSize = hit.packSize.value_or(QString());
     r.mrp = hit.mrp > 0 ? hit.mrp : 0;
-    r.freeQuantity = 0;
+    if (hit.isFromMaster || !fromSheet)
+        r.freeQuantity = 0;
     if (hit.isFromMaster) {
         r.sellingPrice = r.mrp;
         r.purchasePrice = 0;
@@ -140,7 +151,7 @@ QString BulkAddNotifier::addOrMapDrug(const MasterDrugSearchResult& hit, std::op
         r.gstPercent = 12;
         r.unit = bulk_rows::unitOfPack(hit.packSize);
         r.unitOptions = {PurchaseUnitOption::make(r.unit, r.sellingPrice, 1.0)};
-        if (hit.manufacturer && !hit.manufacturer->isEmpty() && m_sources.manufacturerNamed) {
+        if (!fromSheet && hit.manufacturer && !hit.manufacturer->isEmpty() && m_sources.manufacturerNamed) {
             try {
                 if (std::optional<QString> id = m_sources.manufacturerNamed(*hit.manufacturer))
                     r.manufacturerId = id;
@@ -173,7 +184,7 @@ QString BulkAddNotifier::addOrMapDrug(const MasterDrugSearchResult& hit, std::op
 
     const quint64 ticket = ++m_nextTicket;
     m_mapTickets.insert(r.id, ticket);
-    if (!hit.id.isEmpty())
+    if (!fromSheet && !hit.id.isEmpty())
         enrichFromServer(row, hit.id, ticket);
     return (hit.isFromMaster ? QStringLiteral("Auto-filled from Master Database: ") : QStringLiteral("Mapped from existing Inventory: "))
            + hit.name;

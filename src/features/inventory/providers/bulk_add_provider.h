@@ -50,12 +50,17 @@ public:
     // the first empty row, else a new one. Returns the toast to show. A hit with an id is then completed
     // from the server's record: only fields still empty take its values (the units of sale are replaced).
     QString addOrMapDrug(const MasterDrugSearchResult& hit, std::optional<int> targetRowIndex = std::nullopt);
+    // The compact sheet's own fill of its row (chosen as above): the hit's values alone. A master hit
+    // looks up no manufacturer by name, a stock hit keeps the row's free quantity, and no server record
+    // is fetched afterwards (one still on its way for the row is dropped).
+    QString fillRowFromSheet(const MasterDrugSearchResult& hit, int rowIndex);
 
     // Creates every valid unsaved row, in grid order, one at a time. A second call while one runs does
     // nothing.
     QCoro::Task<void> saveAll();
 
 private:
+    QString mapDrug(const MasterDrugSearchResult& hit, std::optional<int> targetRowIndex, bool fromSheet);
     QCoro::Task<void> enrichFromServer(BulkAddItemPtr row, QString id, quint64 ticket);
     void publishRows(bool clearMessage);
 

@@ -289,9 +289,9 @@ void BulkAddScreen::openRowSearch(int row, bool fromSheet)
     auto* column = new QVBoxLayout(dialog);
     auto* feed = new BulkMasterSearch(
         localSources(m_root),
-        [this, dialog, row](const MasterDrugSearchResult& hit) {
+        [this, dialog, row, fromSheet](const MasterDrugSearchResult& hit) {
             dialog->accept();
-            return holder().addOrMapDrug(hit, row);
+            return fromSheet ? holder().fillRowFromSheet(hit, row) : holder().addOrMapDrug(hit, row);
         },
         dialog);
     column->addWidget(new MasterSearchCard(

@@ -288,6 +288,7 @@ void BulkEditScreen::openSheet(int row)
     look.title = QStringLiteral("Edit Medicine");
     look.search = false;
     look.fullHeight = true;
+    look.expiryFromDigits = true;
     m_sheetId = item->id;
     m_sheet = new BulkItemSheet(bulkRowFields(item), look, std::move(hooks), this);
 }

@@ -417,6 +417,11 @@ void BulkItemSheet::onText(const QString& label, std::function<void(const QStrin
 void BulkItemSheet::typeExpiry(const QString& text)
 {
     QLineEdit* expiry = m_fields.at(QStringLiteral("Expiry (MM/YY)"));
+    if (m_look.expiryFromDigits) {
+        *m_row.expiryDate = bulk_rows::editSheetExpiry(text);
+        changed();
+        return;
+    }
     const bulk_rows::ExpiryTyping typed = bulk_rows::typeExpiry(text);
     if (typed.text) {
         showText(expiry, *typed.text);
@@ -450,7 +455,10 @@ void BulkItemSheet::refresh()
     showText(field(QStringLiteral("Row")), r.rackRow->value_or(QString()));
     showText(field(QStringLiteral("Col")), r.rackColumn->value_or(QString()));
     // The expiry typed stays while it names the row's month (a text marked invalid stays as typed).
-    if (QLineEdit* expiry = field(QStringLiteral("Expiry (MM/YY)")); expiry->toolTip().isEmpty()) {
+    if (QLineEdit* expiry = field(QStringLiteral("Expiry (MM/YY)")); m_look.expiryFromDigits) {
+        if (bulk_rows::editSheetExpiry(expiry->text()) != *r.expiryDate)
+            showText(expiry, bulkExpiryText(*r.expiryDate));
+    } else if (expiry->toolTip().isEmpty()) {
         const std::optional<QDateTime> typed = bulk_rows::typeExpiry(expiry->text()).expiry;
         const std::optional<QDateTime>& stored = *r.expiryDate;
         const bool shown = stored ? typed && bulk_rows::expiryInMonth(stored, *typed) == *stored : !typed;

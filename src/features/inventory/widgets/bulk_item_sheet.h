@@ -37,6 +37,9 @@ public:
         QString title = QStringLiteral("Edit Item");
         bool search = true;      // "Search & Auto-fill from Database"
         bool fullHeight = false; // fills the page below kFullHeightTop, not dragged
+        // The expiry by editSheetExpiry (the bulk-edit sheet): the typed digits alone say the date, and
+        // a text that names none clears it.
+        bool expiryFromDigits = false;
     };
 
     struct Hooks {

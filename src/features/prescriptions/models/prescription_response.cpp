@@ -11,6 +11,8 @@ PrescriptionResponse PrescriptionResponse::fromJson(const json& j)
     p.customerName = readAnyText(j, "customerName");
     p.doctorName = readAnyText(j, "doctorName");
     p.imageUrl = readAnyText(j, "imageUrl");
+    p.fileName = readAnyText(j, "fileName");
+    p.contentType = readAnyText(j, "contentType");
     p.notes = readAnyText(j, "notes");
     p.invoiceNumber = readOptAnyText(j, "invoiceNumber");
     p.uploadSource = readOptAnyText(j, "uploadSource").value_or(QStringLiteral("Direct"));
@@ -19,6 +21,14 @@ PrescriptionResponse PrescriptionResponse::fromJson(const json& j)
     else
         p.uploadedAt = readDateTimeOrNow(j, "createdAt");
     return p;
+}
+
+bool PrescriptionResponse::isPdf() const
+{
+    const auto endsInPdf = [](const QString& text) { return text.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive); };
+    const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed();
+    return endsInPdf(imageUrl) || endsInPdf(fileName.trimmed())
+           || type.compare(QLatin1String("application/pdf"), Qt::CaseInsensitive) == 0;
 }
 
 QString PrescriptionResponse::notesWithoutTag() const

@@ -17,6 +17,8 @@ struct PrescriptionResponse {
     QString customerName;
     QString doctorName;
     QString imageUrl; // an absolute address, or a path on the server
+    QString fileName;    // the uploaded file's name, when the server gives it
+    QString contentType; // the file's type, when the server gives it
     QString notes;
     std::optional<QString> invoiceNumber;
     QString uploadSource = QStringLiteral("Direct");
@@ -27,8 +29,10 @@ struct PrescriptionResponse {
     static PrescriptionResponse fromJson(const json& j);
 
     bool isFromPOS() const { return uploadSource == QLatin1String("POS"); }
-    // The file is a PDF: the address itself ends in ".pdf", in any letter case (a query after it does not).
-    bool isPdf() const { return imageUrl.right(4).compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0; }
+    // The file is a PDF: the address itself ends in ".pdf", in any letter case (a query after it does
+    // not), or the record says so by its file's name or type. An address of the file's own route
+    // ("/api/prescription/<id>/file") names no type, and a PDF read as an image shows as a broken one.
+    bool isPdf() const;
     // The notes without a leading counter tag "[POS]" and the blanks after it.
     QString notesWithoutTag() const;
 };
