@@ -65,7 +65,7 @@ void checkFile(benchmark::State& state, bool workbook)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const server::SheetRows rows = workbook ? *server::readXlsx(bytes) : server::readCsv(bytes);
+        const server::SheetRows rows = workbook ? *server::readXlsx(bytes) : *server::readCsv(bytes);
         const auto checked = server::checkImportRows(store, QStringLiteral("greenlife"), QStringLiteral("medicine"), rows);
         benchmark::DoNotOptimize(checked.size());
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);

@@ -71,13 +71,15 @@ int main(int argc, char* argv[])
     QCommandLineOption dataOption("data", "SQLite file holding the server's data (default: a fresh temporary file).", "file");
     QCommandLineOption demoOption("demo", "Load the demo tenants.");
     QCommandLineOption ttlOption("token-ttl", "Lifetime of access tokens in seconds.", "seconds", "3600");
+    QCommandLineOption logCodesOption("log-codes",
+                                      "Print one-time codes (sign-up, password reset) to the log, for a demo without mail.");
     QCommandLineOption controlsOption("test-controls", "Enable the test-only control routes below /__test/.");
     QCommandLineOption feedOption("update-feed", "Folder of the client's update feed (default: the bundled one).", "folder");
     QCommandLineOption headerTimeoutOption("header-timeout-ms",
                                            "Time a request's line and headers may take to arrive.", "ms", "10000");
     QCommandLineOption idleTimeoutOption("idle-timeout-ms", "Time a kept-alive connection may wait for a request.",
                                          "ms", "60000");
-    parser.addOptions({portOption, portFileOption, dataOption, demoOption, ttlOption, controlsOption, feedOption,
+    parser.addOptions({portOption, portFileOption, dataOption, demoOption, ttlOption, logCodesOption, controlsOption, feedOption,
                        headerTimeoutOption, idleTimeoutOption});
     parser.process(app);
 
@@ -104,6 +106,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     options.demo = parser.isSet(demoOption);
+    options.logCodes = parser.isSet(logCodesOption);
     options.testControls = parser.isSet(controlsOption);
     options.updateFeedDir = parser.value(feedOption);
 

@@ -101,6 +101,33 @@ bool AccountStore::checkPassword(const json& account, const QString& password) c
     return verifyPassword(password, textField(account, "passwordHash"));
 }
 
+void AccountStore::endSessions(const QString& email, const QString& keepSessionId)
+{
+    auto record = account(email);
+    if (!record)
+        throw std::invalid_argument("no such account");
+    (*record)["sessionEpoch"] = sessionEpoch(*record) + 1;
+    if (keepSessionId.isEmpty())
+        record->erase("sessionKept");
+    else
+        (*record)["sessionKept"] = toStd(keepSessionId);
+    store_.put(kGlobalScope, kAccounts, normalizeEmail(email), *record);
+}
+
+qint64 AccountStore::sessionEpoch(const json& account)
+{
+    const auto epoch = account.find("sessionEpoch");
+    return epoch != account.end() && epoch->is_number_integer() ? epoch->get<qint64>() : 0;
+}
+
+bool AccountStore::sessionEnded(const json& account, const AuthUser& user)
+{
+    if (user.sessionEpoch == sessionEpoch(account))
+        return false;
+    const QString kept = textField(account, "sessionKept");
+    return kept.isEmpty() || kept != user.sessionId;
+}
+
 void AccountStore::setPassword(const QString& email, const QString& newPassword)
 {
     auto record = account(email);

@@ -45,6 +45,13 @@ public:
     std::optional<json> user(const QString& tenantId, const QString& userId);
     bool checkPassword(const json& account, const QString& password) const;
     void setPassword(const QString& email, const QString& newPassword);
+    // Ends the account's sessions at once (their access tokens are refused from the next request on),
+    // except the sign-in keepSessionId when given. Refresh tokens are TokenService's to retire.
+    void endSessions(const QString& email, const QString& keepSessionId = {});
+    // The account's count of ended sessions, which tokens are made with.
+    static qint64 sessionEpoch(const json& account);
+    // Whether a token of `user` belongs to a session that endSessions ended.
+    static bool sessionEnded(const json& account, const AuthUser& user);
 
 private:
     DocumentStore& store_;

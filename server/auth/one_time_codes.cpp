@@ -14,13 +14,26 @@ OneTimeCodes::OneTimeCodes(DocumentStore& store, QString collection)
 {
 }
 
-QString OneTimeCodes::issue(const QString& email, const json& data)
+std::optional<QString> OneTimeCodes::issue(const QString& email, const json& data)
 {
+    const QString key = AccountStore::normalizeEmail(email);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const auto earlier = store_.get(kGlobalScope, collection_, key);
+    qint64 windowStart = earlier ? earlier->value("issuedSince", qint64(0)) : 0;
+    int issued = earlier ? earlier->value("issued", 0) : 0;
+    if (now - windowStart >= kIssueWindowSeconds) {
+        windowStart = now;
+        issued = 0;
+    }
+    if (issued >= kMaxIssues)
+        return std::nullopt;
     const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QChar('0'));
-    store_.put(kGlobalScope, collection_, AccountStore::normalizeEmail(email),
+    store_.put(kGlobalScope, collection_, key,
                json{{"codeHash", toStd(sha256Hex(code))},
-                    {"expiresAt", QDateTime::currentSecsSinceEpoch() + kLifetimeSeconds},
+                    {"expiresAt", now + kLifetimeSeconds},
                     {"attempts", 0},
+                    {"issuedSince", windowStart},
+                    {"issued", issued + 1},
                     {"data", data}});
     return code;
 }
@@ -36,19 +49,16 @@ std::optional<json> OneTimeCodes::check(const QString& email, const QString& cod
     auto record = store_.get(kGlobalScope, collection_, key);
     if (!record)
         return std::nullopt;
-    if (record->value("expiresAt", qint64(0)) <= QDateTime::currentSecsSinceEpoch()) {
-        store_.remove(kGlobalScope, collection_, key);
+    const QString hash = textField(*record, "codeHash");
+    if (hash.isEmpty() || record->value("expiresAt", qint64(0)) <= QDateTime::currentSecsSinceEpoch())
         return std::nullopt;
-    }
-    if (constantTimeEquals(sha256Hex(code.trimmed()).toLatin1(), QString::fromStdString(record->value("codeHash", "")).toLatin1()))
+    if (constantTimeEquals(sha256Hex(code.trimmed()).toLatin1(), hash.toLatin1()))
         return record;
     const int attempts = record->value("attempts", 0) + 1;
-    if (attempts >= kMaxAttempts) {
-        store_.remove(kGlobalScope, collection_, key);
-    } else {
-        (*record)["attempts"] = attempts;
-        store_.put(kGlobalScope, collection_, key, *record);
-    }
+    (*record)["attempts"] = attempts;
+    if (attempts >= kMaxAttempts)
+        (*record)["codeHash"] = "";  // dead: no guess matches any more
+    store_.put(kGlobalScope, collection_, key, *record);
     return std::nullopt;
 }
 

@@ -43,6 +43,8 @@ QString TokenService::issueAccessToken(const AuthUser& user) const
     };
     if (!user.sessionId.isEmpty())
         claims["sid"] = toStd(user.sessionId);
+    if (user.sessionEpoch > 0)
+        claims["sep"] = user.sessionEpoch;
     return signJwt(claims, secret_);
 }
 
@@ -56,6 +58,8 @@ TokenService::Verified TokenService::verifyAccessToken(const QString& token) con
         return {std::nullopt, QStringLiteral("Token expired")};
     AuthUser user{textField(*claims, "sub"), textField(*claims, "tenantId"), textField(*claims, "email"),
                   textField(*claims, "role"), textField(*claims, "sid")};
+    if (const auto epoch = claims->find("sep"); epoch != claims->end() && epoch->is_number_integer())
+        user.sessionEpoch = epoch->get<qint64>();
     if (user.userId.isEmpty() || user.tenantId.isEmpty())
         return {std::nullopt, QStringLiteral("Invalid token")};
     return {user, {}};

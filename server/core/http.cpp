@@ -61,6 +61,16 @@ Response Response::empty(int status)
     return response;
 }
 
+bool isSafeHeaderValue(const QByteArray& value)
+{
+    for (const char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 QString textField(const json& object, const char* key)
 {
     if (!object.is_object())

@@ -25,6 +25,7 @@ struct AuthUser {
     QString email;
     QString role;
     QString sessionId;  // one sign-in, kept through the refreshes that follow it
+    qint64 sessionEpoch = 0;  // the account's count of ended sessions when the token was made
 };
 
 // One HTTP request, copied out of Qt's request object so that it can outlive it (delayed replies).
@@ -35,6 +36,7 @@ struct Request {
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    QString peer;              // the address the request came from (what the rate limits count by)
 
     QHash<QString, QString> params;  // captured by the matched route pattern ("{id}")
     std::optional<AuthUser> user;    // set before the handler runs on routes that need a token
@@ -65,6 +67,9 @@ struct Response {
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
+    // More header lines (name, value). A name or value holding a control character is never sent
+    // (nor a Content-Type holding one): a text from outside must not add header lines of its own.
+    QList<QPair<QByteArray, QByteArray>> headers;
     // When set, the body is this instead of `body`.
     std::shared_ptr<const StreamedBody> stream;
 
@@ -74,6 +79,9 @@ struct Response {
     static Response message(const QString& message, int status = 200);
     static Response empty(int status = 204);
 };
+
+// A header value without control characters (CR, LF, NUL, DEL...; a tab is allowed), safe to send.
+bool isSafeHeaderValue(const QByteArray& value);
 
 // Reads a text field of a JSON object: empty when absent or not a text.
 QString textField(const json& object, const char* key);

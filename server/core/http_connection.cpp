@@ -204,6 +204,7 @@ bool HttpConnection::parseHead(const QByteArray& head)
         return bad(400, QStringLiteral("Malformed request target"));
 
     m_request.method = QString::fromLatin1(method);
+    m_request.peer = m_socket ? m_socket->peerAddress().toString() : QString();
     m_request.path = url.path(QUrl::FullyDecoded);
     m_request.segments = splitPath(url.path(QUrl::FullyEncoded).toUtf8());
     m_request.query = QUrlQuery(url);
@@ -340,8 +341,20 @@ void HttpConnection::write(const Request& request, const Response& response, boo
     if (!m_socket)
         return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-    if (!response.contentType.isEmpty())
-        out += "Content-Type: " + response.contentType + "\r\n";
+    if (!response.contentType.isEmpty()) {
+        const bool safe = isSafeHeaderValue(response.contentType);
+        if (!safe)
+            logLine(QStringLiteral("%1 %2: a content type with control characters sent as octet-stream")
+                        .arg(request.method, request.path));
+        out += "Content-Type: " + (safe ? response.contentType : QByteArray("application/octet-stream")) + "\r\n";
+    }
+    for (const auto& [name, value] : response.headers) {
+        if (name.isEmpty() || !isSafeHeaderValue(name) || name.contains(':') || name.contains(' ') || !isSafeHeaderValue(value)) {
+            logLine(QStringLiteral("%1 %2: a header with control characters left out").arg(request.method, request.path));
+            continue;
+        }
+        out += name + ": " + value + "\r\n";
+    }
     const qint64 length = response.stream ? response.stream->length : response.body.size();
     out += "Content-Length: " + QByteArray::number(length) + "\r\n";
     if (close)

@@ -175,6 +175,11 @@ std::optional<Response> HttpServer::authenticate(Request& request, Access access
     const auto profile = ctx_.accounts.user(verified.user->tenantId, verified.user->userId);
     if (!profile || !profile->value("isActive", true))
         return Response::error(401, QStringLiteral("Unauthorized"));
+    // A new password ends the sessions made with the old one at once, not only at their next refresh.
+    const auto account = ctx_.accounts.account(textField(*profile, "email"));
+    if (!account || textField(*account, "userId") != verified.user->userId
+        || AccountStore::sessionEnded(*account, *verified.user))
+        return Response::error(401, QStringLiteral("Session ended"));
     request.user = verified.user;
     request.user->role = textField(*profile, "role");
     if (access == Access::Admin && request.user->role != QLatin1String("TenantAdmin"))

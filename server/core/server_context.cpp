@@ -7,7 +7,10 @@ namespace kelvora::server {
 
 void ServerContext::sendCode(const QString& email, const QString& purpose, const QString& code)
 {
-    logLine(QStringLiteral("[mail] %1 code for %2: %3").arg(purpose, email, code));
+    if (options.logCodes)
+        logLine(QStringLiteral("[mail] %1 code for %2: %3").arg(purpose, email, code));
+    else
+        logLine(QStringLiteral("[mail] %1 code sent to %2").arg(purpose, email));
     if (controls)
         controls->recordCode(email, purpose, code);
 }

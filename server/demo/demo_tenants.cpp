@@ -1,8 +1,11 @@
 #include "demo/demo_tenants.h"
 
 #include "auth/account_store.h"
+#include "auth/crypto.h"
 #include "core/log.h"
 #include "core/server_context.h"
+
+#include <optional>
 
 namespace kelvora::server {
 
@@ -49,6 +52,9 @@ const std::vector<DemoTenant>& demoTenants()
 
 void seedDemoTenants(ServerContext& ctx)
 {
+    // Every demo user has the one published password: it is hashed once (a hash costs a good part of a
+    // second), only when a demo user is missing.
+    std::optional<QString> demoHash;
     for (const DemoTenant& tenant : demoTenants()) {
         const QString tenantId = QString::fromLatin1(tenant.id);
         if (!ctx.accounts.tenant(tenantId))
@@ -56,9 +62,11 @@ void seedDemoTenants(ServerContext& ctx)
         for (const DemoUser& user : tenant.users) {
             if (ctx.accounts.account(QString::fromLatin1(user.email)))
                 continue;
+            if (!demoHash)
+                demoHash = hashPassword(kDemoPassword);
             ctx.accounts.createUser(tenantId, {QString::fromLatin1(user.fullName), QString::fromLatin1(user.email),
                                                QString::fromLatin1(user.phone), QString::fromLatin1(user.role),
-                                               kDemoPassword, QString::fromLatin1(user.id), {}});
+                                               kDemoPassword, QString::fromLatin1(user.id), *demoHash});
         }
     }
     logLine(QStringLiteral("[demo] tenants greenlife (pharmacy) and carewell (hospital) ready"));

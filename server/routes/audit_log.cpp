@@ -1,6 +1,8 @@
 // The audit log: every addition, change and deletion of the tenant's business records that a signed-in
 // user's request makes is written down (who, when, the record's fields before and after) by one hook on
-// the store; demo data and the server's own set-up are not. GET /api/v1/audit-logs, administrators only,
+// the store; demo data and the server's own set-up are not. So are changes of the store's settings and
+// of the e-invoice and e-way bill settings, with passwords written as "********" and pictures by their
+// length only. GET /api/v1/audit-logs, administrators only,
 // lists the entries newest first: ?page=&pageSize=&startDate=&endDate=&action=&entityType=, the dates as
 // local date-times ("2025-03-01T00:00:00.000", the end date standing for its whole day); the reply is
 // {"data": [...], "totalCount"}.
@@ -38,8 +40,39 @@ const std::map<QString, QString>& auditedKinds()
         {QStringLiteral("challanItems"), QStringLiteral("ChallanItem")},
         {QStringLiteral("expenses"), QStringLiteral("OperatingExpense")},
         {QStringLiteral("operatingExpenses"), QStringLiteral("OperatingExpense")},
+        {QStringLiteral("settings"), QStringLiteral("Settings")},
     };
     return kinds;
+}
+
+// The kind of a settings record, by its id.
+QString settingsKind(const QString& id)
+{
+    if (id == QLatin1String("store"))
+        return QStringLiteral("StoreSettings");
+    if (id == QLatin1String("einvoice"))
+        return QStringLiteral("EInvoiceSettings");
+    if (id == QLatin1String("ewaybill"))
+        return QStringLiteral("EwaybillSettings");
+    return QStringLiteral("Settings");
+}
+
+// A record as the log writes it: no secret, no picture's bytes.
+std::string loggedText(const std::optional<json>& doc)
+{
+    if (!doc)
+        return "{}";
+    json shown = *doc;
+    if (shown.is_object()) {
+        for (auto it = shown.begin(); it != shown.end(); ++it) {
+            const QString key = QString::fromStdString(it.key());
+            if (key.contains(QLatin1String("password"), Qt::CaseInsensitive) && it->is_string() && !it->get<std::string>().empty())
+                *it = "********";
+            else if ((key == QLatin1String("storeLogo") || key == QLatin1String("storeSignature")) && it->is_string())
+                *it = "(" + std::to_string(it->get<std::string>().size()) + " characters)";
+        }
+    }
+    return shown.dump();
 }
 
 QString userNameOf(ServerContext& ctx, const AuthUser& user)
@@ -69,10 +102,10 @@ void record(ServerContext& ctx, const QString& scope, const QString& collection,
                {"userName", toStd(userNameOf(ctx, *ctx.actingUser))},
                {"userId", toStd(ctx.actingUser->userId)},
                {"action", toStd(action)},
-               {"entityType", toStd(kind->second)},
+               {"entityType", toStd(collection == QLatin1String("settings") ? settingsKind(id) : kind->second)},
                {"entityId", toStd(id)},
-               {"oldValue", before ? before->dump() : std::string("{}")},
-               {"newValue", after ? after->dump() : std::string("{}")}};
+               {"oldValue", loggedText(before)},
+               {"newValue", loggedText(after)}};
     ctx.store.insert(scope, kAuditLogs, std::move(entry));
 }
 

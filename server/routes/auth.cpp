@@ -1,6 +1,9 @@
 // The sign-in family below /api/auth/: sign-in, token refresh, sign-up with an e-mailed code, a new
 // code, forgotten and reset password, and the password change of a signed-in user.
 // Errors are {"message": text}; the client shows that text as it is.
+// Anybody may call these, so guessing is bounded: an account (known or not, alike) cannot sign in for a
+// while after a few wrong passwords, nor an address after many; an unknown address costs a password
+// hash as a known one does, so the time taken tells nothing; codes are bounded by OneTimeCodes.
 
 #include "auth/account_store.h"
 #include "auth/crypto.h"
@@ -13,6 +16,8 @@
 #include "core/server_context.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 
 namespace kelvora::server {
 
@@ -32,6 +37,19 @@ Response invalidCredentials()
     return Response::error(401, QStringLiteral("Invalid email or password"));
 }
 
+Response tooMany(const QString& message, qint64 waitMs)
+{
+    Response refused = Response::error(429, message);
+    refused.headers = {{"Retry-After", QByteArray::number((waitMs + 999) / 1000)}};
+    return refused;
+}
+
+Response tooManyCodes()
+{
+    return tooMany(QStringLiteral("Too many codes were sent to this address. Please try again in an hour."),
+                   OneTimeCodes::kIssueWindowSeconds * 1000);
+}
+
 QString lowerText(const json& body, const char* key)
 {
     return textField(body, key).trimmed().toLower();
@@ -41,8 +59,10 @@ QString lowerText(const json& body, const char* key)
 Response sessionReply(ServerContext& ctx, const json& tenant, const json& profile)
 {
     // Each sign-in is a session of its own: its refresh tokens carry the session's id from one to the next.
+    const auto account = ctx.accounts.account(textField(profile, "email"));
     const AuthUser user{textField(profile, "id"), textField(tenant, "id"), textField(profile, "email"),
-                        textField(profile, "role"), randomToken(16)};
+                        textField(profile, "role"), randomToken(16),
+                        account ? AccountStore::sessionEpoch(*account) : 0};
     const json reply{
         {"accessToken", toStd(ctx.tokens.issueAccessToken(user))},
         {"refreshToken", toStd(ctx.tokens.issueRefreshToken(user))},
@@ -71,9 +91,28 @@ Response login(ServerContext& ctx, Request& request)
     if (!subdomain.isEmpty() && !ctx.accounts.tenant(subdomain))
         return Response::error(404, QStringLiteral("Tenant not found"));
 
+    Throttles& throttles = ctx.throttles;
+    if (throttles.signInFailuresByPeer.isFull(request.peer))
+        return tooMany(QStringLiteral("Too many failed sign-ins. Please try again in a minute."),
+                       throttles.signInFailuresByPeer.waitMs(request.peer));
+    if (throttles.signInFailures.isFull(email)) {
+        const qint64 wait = throttles.signInFailures.waitMs(email);
+        return tooMany(QStringLiteral("Too many failed sign-in attempts. Please try again in %1 minutes.")
+                           .arg(std::max<qint64>(1, (wait + 59'999) / 60'000)),
+                       wait);
+    }
     const auto account = ctx.accounts.account(email);
-    if (!account || !ctx.accounts.checkPassword(*account, password))
+    if (!account)
+        verifyAgainstNothing(password);
+    if (!account || !ctx.accounts.checkPassword(*account, password)) {
+        throttles.signInFailures.count(email);
+        throttles.signInFailuresByPeer.count(request.peer);
+        logLine(QStringLiteral("[auth] failed sign-in for %1").arg(email));
         return invalidCredentials();
+    }
+    throttles.signInFailures.forget(email);
+    if (needsRehash(textField(*account, "passwordHash")))
+        ctx.accounts.setPassword(email, password);  // made with fewer iterations than hashes are now
     const QString tenantId = textField(*account, "tenantId");
     if (!subdomain.isEmpty() && subdomain != tenantId)
         return invalidCredentials();
@@ -104,8 +143,9 @@ Response refresh(ServerContext& ctx, Request& request)
     const auto profile = ctx.accounts.user(owner->tenantId, owner->userId);
     if (!profile || !profile->value("isActive", true))
         return Response::error(401, QStringLiteral("Invalid or expired refresh token"));
+    const auto account = ctx.accounts.account(textField(*profile, "email"));
     const AuthUser user{owner->userId, owner->tenantId, textField(*profile, "email"), textField(*profile, "role"),
-                        owner->sessionId};
+                        owner->sessionId, account ? AccountStore::sessionEpoch(*account) : 0};
     return Response::ofJson(json{{"accessToken", toStd(ctx.tokens.issueAccessToken(user))},
                                  {"refreshToken", toStd(ctx.tokens.issueRefreshToken(user))}});
 }
@@ -136,12 +176,14 @@ Response signup(ServerContext& ctx, Request& request)
         return Response::error(409, QStringLiteral("Email already registered"));
 
     OneTimeCodes codes(ctx.store, kSignups);
-    const QString code = codes.issue(email, json{{"pharmacyName", toStd(pharmacyName)},
+    const std::optional<QString> code = codes.issue(email, json{{"pharmacyName", toStd(pharmacyName)},
                                                  {"subdomain", toStd(subdomain)},
                                                  {"ownerName", toStd(ownerName)},
                                                  {"phone", toStd(phone)},
                                                  {"passwordHash", toStd(hashPassword(password))}});
-    ctx.sendCode(email, QStringLiteral("signup"), code);
+    if (!code)
+        return tooManyCodes();
+    ctx.sendCode(email, QStringLiteral("signup"), *code);
     return Response::message(QStringLiteral("Verification code sent to your email"), 201);
 }
 
@@ -194,8 +236,10 @@ Response resendSignupOtp(ServerContext& ctx, Request& request)
     const auto pending = codes.pending(email);
     if (!pending || textField(pending->at("data"), "subdomain") != subdomain)
         return Response::error(404, QStringLiteral("No pending sign-up for this email"));
-    const QString code = codes.issue(email, pending->at("data"));
-    ctx.sendCode(email, QStringLiteral("signup"), code);
+    const std::optional<QString> code = codes.issue(email, pending->at("data"));
+    if (!code)
+        return tooManyCodes();
+    ctx.sendCode(email, QStringLiteral("signup"), *code);
     return Response::message(QStringLiteral("OTP sent successfully"));
 }
 
@@ -215,7 +259,9 @@ Response forgotPassword(ServerContext& ctx, Request& request)
     const auto account = ctx.accounts.account(email);
     if (account && (subdomain.isEmpty() || textField(*account, "tenantId") == subdomain)) {
         OneTimeCodes codes(ctx.store, kResets);
-        ctx.sendCode(email, QStringLiteral("password reset"), codes.issue(email, json::object()));
+        // Past the codes' limit nothing is sent, and the answer stays the same.
+        if (const std::optional<QString> code = codes.issue(email, json::object()))
+            ctx.sendCode(email, QStringLiteral("password reset"), *code);
     }
     return Response::message(QStringLiteral("If the account exists, a reset code has been sent to the email"));
 }
@@ -240,7 +286,8 @@ Response resetPassword(ServerContext& ctx, Request& request)
     ctx.store.transaction([&] {
         ctx.accounts.setPassword(email, newPassword);
         codes.remove(email);
-        // Whoever knew the old password is signed out on their next refresh.
+        // Whoever knew the old password is signed out at once.
+        ctx.accounts.endSessions(email);
         ctx.tokens.revokeRefreshTokens(textField(*account, "userId"));
     });
     logLine(QStringLiteral("[auth] password reset for %1").arg(email));
@@ -264,9 +311,12 @@ Response changePassword(ServerContext& ctx, Request& request)
         return Response::error(401, QStringLiteral("Current password is incorrect"));
     if (newPassword.size() < kMinPasswordLength)
         return Response::error(400, QStringLiteral("Password must be at least 6 characters"));
-    ctx.accounts.setPassword(textField(*account, "email"), newPassword);
-    // The user's other sign-ins end at their next refresh; this one goes on.
-    ctx.tokens.revokeRefreshTokens(request.user->userId, request.user->sessionId);
+    ctx.store.transaction([&] {
+        ctx.accounts.setPassword(textField(*account, "email"), newPassword);
+        // The user's other sign-ins end at once; this one goes on.
+        ctx.accounts.endSessions(textField(*account, "email"), request.user->sessionId);
+        ctx.tokens.revokeRefreshTokens(request.user->userId, request.user->sessionId);
+    });
     return Response::message(QStringLiteral("Password changed successfully"));
 }
 

@@ -200,18 +200,19 @@ void registerImportRoutes(ServerContext& ctx)
         if (!file || file->data.isEmpty())
             return Response::error(400, QStringLiteral("A file is required"));
         const QString extension = QFileInfo(file->fileName).suffix().toLower();
-        SheetRows rows;
-        if (extension == QLatin1String("csv")) {
-            rows = readCsv(file->data);
-        } else if (extension == QLatin1String("xlsx")) {
-            QString why;
-            std::optional<SheetRows> read = readXlsx(file->data, &why);
-            if (!read)
-                return Response::error(400, QStringLiteral("The workbook could not be read: ") + why);
-            rows = std::move(*read);
-        } else {
+        std::optional<SheetRows> read;
+        SheetError why;
+        if (extension == QLatin1String("csv"))
+            read = readCsv(file->data, &why);
+        else if (extension == QLatin1String("xlsx"))
+            read = readXlsx(file->data, &why);
+        else
             return textReply(415, QStringLiteral("Only .csv and .xlsx files can be imported"));
-        }
+        if (!read && why.kind == SheetError::Kind::TooLarge)
+            return Response::error(413, QStringLiteral("The file is too large to import: ") + why.message);
+        if (!read)
+            return Response::error(400, QStringLiteral("The workbook could not be read: ") + why.message);
+        const SheetRows rows = std::move(*read);
         if (rows.empty())
             return Response::error(400, QStringLiteral("The file is empty"));
         Job job;

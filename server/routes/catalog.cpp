@@ -12,7 +12,10 @@
 //   GET    /api/v1/public/catalog/{slug}            no token: the lines of every catalogue of the store
 //                                                   whose subdomain is slug, each medicine once
 //   POST   /api/v1/public/catalog/{slug}/order      no token: {customerName, customerPhone, notes, items:
-//                                                   [{medicineId, quantity}]}; 201, status 0 (Pending)
+//                                                   [{medicineId, quantity}]}; 201, status 0 (Pending).
+//                                                   Anybody may call it, so everything is bounded: the
+//                                                   body, each text, the lines, each quantity (400), and
+//                                                   the orders of one address a minute (429)
 //   GET    /api/v1/orders                           the orders, newest first, without their lines
 //   GET    /api/v1/orders/{id}                      one order with `items`
 //   PUT    /api/v1/orders/{id}/status               the bare number 0-3 as the body (400 otherwise)
@@ -37,6 +40,14 @@ const QString kCatalogs = QStringLiteral("catalogs");
 const QString kCatalogItems = QStringLiteral("catalogItems");
 const QString kMedicines = QStringLiteral("medicines");
 const QString kOrders = QStringLiteral("customerOrders");
+
+// What one order placed without a token may hold.
+constexpr qint64 kOrderBodyLimit = 64 * 1024;
+constexpr int kMaxNameLength = 100;
+constexpr int kMaxPhoneLength = 20;
+constexpr int kMaxNotesLength = 500;
+constexpr int kMaxOrderLines = 100;
+constexpr qint64 kMaxLineQuantity = 1000;
 
 QString nowText()
 {
@@ -237,9 +248,35 @@ void registerCatalogRoutes(ServerContext& ctx)
         const QString phone = textField(*body, "customerPhone").trimmed();
         if (name.isEmpty() || phone.isEmpty())
             return Response::error(400, QStringLiteral("Name and phone are required"));
+        if (name.size() > kMaxNameLength)
+            return Response::error(400, QStringLiteral("The name may have at most %1 characters").arg(kMaxNameLength));
+        if (phone.size() > kMaxPhoneLength)
+            return Response::error(400, QStringLiteral("The phone number may have at most %1 characters").arg(kMaxPhoneLength));
+        const auto notes = body->find("notes");
+        if (notes != body->end() && !notes->is_null() && !notes->is_string())
+            return Response::error(400, QStringLiteral("The notes must be a text"));
+        if (notes != body->end() && notes->is_string()
+            && QString::fromStdString(notes->get<std::string>()).size() > kMaxNotesLength)
+            return Response::error(400, QStringLiteral("The notes may have at most %1 characters").arg(kMaxNotesLength));
         const auto items = body->find("items");
         if (items == body->end() || !items->is_array() || items->empty())
             return Response::error(400, QStringLiteral("The order has no items"));
+        if (items->size() > size_t(kMaxOrderLines))
+            return Response::error(400, QStringLiteral("An order may have at most %1 items").arg(kMaxOrderLines));
+        for (const json& item : *items) {
+            const auto quantity = item.is_object() ? item.find("quantity") : item.end();
+            if (quantity != item.end() && quantity->is_number_integer()
+                && (quantity->is_number_unsigned() ? quantity->get<quint64>() > quint64(kMaxLineQuantity)
+                                                   : quantity->get<qint64>() > kMaxLineQuantity))
+                return Response::error(400, QStringLiteral("At most %1 of a medicine can be ordered").arg(kMaxLineQuantity));
+        }
+        // Counted once the order reads as one: a peer cannot fill the tenant's inbox.
+        if (!ctx.throttles.publicOrders.take(request.peer)) {
+            const qint64 wait = ctx.throttles.publicOrders.waitMs(request.peer);
+            Response refused = Response::error(429, QStringLiteral("Too many orders from this address. Please try again in a minute."));
+            refused.headers = {{"Retry-After", QByteArray::number((wait + 999) / 1000)}};
+            return refused;
+        }
         // Priced from the catalogue as it is now.
         std::map<std::string, json> offered;
         for (const json& catalog : ctx.store.list(tenant, kCatalogs).items)
@@ -262,14 +299,14 @@ void registerCatalogRoutes(ServerContext& ctx)
         }
         json order{{"customerName", toStd(name)},
                    {"customerPhone", toStd(phone)},
-                   {"notes", body->contains("notes") ? (*body)["notes"] : json(nullptr)},
+                   {"notes", notes != body->end() && notes->is_string() ? *notes : json(nullptr)},
                    {"status", 0},
                    {"totalAmount", std::round(total * 100.0) / 100.0},
                    {"createdAt", toStd(nowText())},
                    {"items", std::move(lines)}};
         json stored = ctx.store.insert(tenant, kOrders, std::move(order));
         return Response::ofJson(json{{"id", stored["id"]}, {"status", 0}}, 201);
-    });
+    }, kOrderBodyLimit);
 
     router.get(QStringLiteral("/api/v1/orders"), Access::Tenant, [&ctx](Request& request) {
         ListQuery query;

@@ -1,7 +1,9 @@
 // GST compliance: the store's e-invoice and e-way bill settings with the connection test, the month's
 // GSTR-1 preview and JSON file, the month's use of the GST interfaces, and the e-invoice actions of one
 // invoice (IRN, cancellation, PDF, e-way bill). The replies are plausible stand-ins: no real GST
-// interface is called. The settings hold passwords: they are never logged.
+// interface is called. The settings hold passwords: they are never logged nor sent back (a save without
+// one keeps the stored one), and only an administrator changes them; anyone signed in may read the rest
+// (the invoice screen asks whether e-invoicing is on).
 
 #include "core/document_store.h"
 #include "core/route_family.h"
@@ -36,6 +38,24 @@ json ewaybillDefaults()
     return json{{"enabled", false}, {"username", ""}, {"password", ""}, {"defaultTransportMode", "Road"}};
 }
 
+// The settings as they are sent: without the password, saying only whether one is stored.
+json shownSettings(json settings)
+{
+    settings["passwordSet"] = !textField(settings, "password").isEmpty();
+    settings.erase("password");
+    return settings;
+}
+
+// The password a save stores: the one given, else the one stored before.
+std::string passwordToStore(ServerContext& ctx, const QString& tenant, const QString& id, const json& body)
+{
+    const QString given = textField(body, "password");
+    if (!given.isEmpty())
+        return toStd(given);
+    const auto stored = ctx.store.get(tenant, kSettings, id);
+    return toStd(stored ? textField(*stored, "password") : QString());
+}
+
 json settingsOf(ServerContext& ctx, const QString& tenant, const QString& id)
 {
     auto doc = ctx.store.get(tenant, kSettings, id);
@@ -63,7 +83,7 @@ Response putEinvoice(ServerContext& ctx, Request& request)
     json doc{{"enabled", body->value("enabled", false)},
              {"sandbox", body->value("sandbox", true)},
              {"username", toStd(textField(*body, "username"))},
-             {"password", toStd(textField(*body, "password"))}};
+             {"password", passwordToStore(ctx, request.tenantId(), kEinvoiceId, *body)}};
     ctx.store.put(request.tenantId(), kSettings, kEinvoiceId, doc);
     return Response::message(QStringLiteral("E-invoice settings saved"));
 }
@@ -82,7 +102,7 @@ Response putEwaybill(ServerContext& ctx, Request& request)
         return Response::error(400, QStringLiteral("Unknown transport mode"));
     json doc{{"enabled", body->value("enabled", false)},
              {"username", toStd(textField(*body, "username"))},
-             {"password", toStd(textField(*body, "password"))}};
+             {"password", passwordToStore(ctx, request.tenantId(), kEwaybillId, *body)}};
     if (distance != body->end() && distance->is_number())
         doc["defaultDistanceKm"] = *distance;
     doc["defaultTransportMode"] = toStd(mode.isEmpty() ? QStringLiteral("Road") : mode);
@@ -283,14 +303,14 @@ void registerGstComplianceRoutes(ServerContext& ctx)
     };
     auto& router = ctx.router;
     router.get(QStringLiteral("/api/einvoice/settings"), Access::Tenant, [&ctx](Request& request) {
-        return Response::ofJson(settingsOf(ctx, request.tenantId(), kEinvoiceId));
+        return Response::ofJson(shownSettings(settingsOf(ctx, request.tenantId(), kEinvoiceId)));
     });
-    router.put(QStringLiteral("/api/einvoice/settings"), Access::Tenant, bind(putEinvoice));
+    router.put(QStringLiteral("/api/einvoice/settings"), Access::Admin, bind(putEinvoice));
     router.post(QStringLiteral("/api/einvoice/test-connection"), Access::Tenant, bind(testConnection));
     router.get(QStringLiteral("/api/ewaybill/settings"), Access::Tenant, [&ctx](Request& request) {
-        return Response::ofJson(settingsOf(ctx, request.tenantId(), kEwaybillId));
+        return Response::ofJson(shownSettings(settingsOf(ctx, request.tenantId(), kEwaybillId)));
     });
-    router.put(QStringLiteral("/api/ewaybill/settings"), Access::Tenant, bind(putEwaybill));
+    router.put(QStringLiteral("/api/ewaybill/settings"), Access::Admin, bind(putEwaybill));
     router.get(QStringLiteral("/api/gst/gstr1/preview"), Access::Tenant, bind(gstr1Preview));
     router.get(QStringLiteral("/api/gst/gstr1/export"), Access::Tenant, bind(gstr1Export));
     router.get(QStringLiteral("/api/gst/usage"), Access::Tenant, bind(usage));

@@ -344,7 +344,7 @@ void registerInvoiceRoutes(ServerContext& ctx)
     });
     ctx.router.put(QStringLiteral("/api/invoice/{id}"), Access::Tenant,
                    [&ctx](Request& request) { return updateInvoice(ctx, request); });
-    ctx.router.del(QStringLiteral("/api/invoice/{id}"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.del(QStringLiteral("/api/invoice/{id}"), Access::Admin, [&ctx](Request& request) {
         const QString tenant = request.tenantId();
         const QString id = request.param(QStringLiteral("id"));
         auto existing = ctx.store.get(tenant, kInvoices, id);

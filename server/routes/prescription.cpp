@@ -3,7 +3,8 @@
 // (?page&pageSize: a bare array, newest first, each with customerName, doctorName, imageUrl, notes,
 // invoiceNumber, uploadSource, uploadedAt), GET /api/prescription/{id}, GET /api/prescription/{id}/file
 // (the file's bytes, behind the token) and DELETE /api/prescription/{id} (204). The file's bytes are kept
-// with the record.
+// apart from the record (in prescriptionFiles, under the record's id), so lists read only the records.
+// A file is served as an attachment, with its type only when it is one of kServedTypes.
 
 #include "core/document_store.h"
 #include "core/multipart.h"
@@ -13,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -24,6 +26,43 @@ const QString kPrescriptions = QStringLiteral("prescriptions");
 const QString kInvoices = QStringLiteral("invoices");
 
 const QString kCustomers = QStringLiteral("customers");
+const QString kFiles = QStringLiteral("prescriptionFiles");
+
+// The types a stored file is served as; any other is served as application/octet-stream, so that a
+// file uploaded as a page (text/html, image/svg+xml) never comes back as one.
+const char* const kServedTypes[] = {"image/jpeg", "image/png", "image/webp", "image/gif", "application/pdf"};
+
+// The type a file was uploaded with, lower case and without parameters; nullopt for one that is no
+// type/subtype of plain characters (control characters above all: the type goes into a header).
+std::optional<std::string> uploadedType(const QByteArray& given)
+{
+    if (!isSafeHeaderValue(given) || given.size() > 200)
+        return std::nullopt;
+    const QByteArray type = given.split(';').value(0).trimmed().toLower();
+    if (type.isEmpty())
+        return std::string();
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9!#$&^_.+-]+/[a-z0-9!#$&^_.+-]+$"));
+    if (!plain.match(QString::fromLatin1(type)).hasMatch())
+        return std::nullopt;
+    return type.toStdString();
+}
+
+QByteArray servedType(const std::string& stored)
+{
+    for (const char* type : kServedTypes)
+        if (stored == type)
+            return QByteArray(type);
+    return QByteArrayLiteral("application/octet-stream");
+}
+
+// The file name of the attachment: the uploaded one when it is plain ASCII letters, digits, dots,
+// hyphens and underscores, else "prescription".
+QByteArray attachmentName(const QString& fileName)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]{1,100}$"));
+    return plain.match(fileName).hasMatch() && !fileName.startsWith(QLatin1Char('.')) ? fileName.toLatin1()
+                                                                                      : QByteArrayLiteral("prescription");
+}
 
 // The stored record as the client's list reads it.
 json present(ServerContext& ctx, const QString& tenant, json doc)
@@ -82,20 +121,27 @@ void registerPrescriptionRoutes(ServerContext& ctx)
         }
         if (!file || file->data.isEmpty())
             return Response::error(400, QStringLiteral("A file is required"));
+        const std::optional<std::string> type = uploadedType(file->contentType);
+        if (!type)
+            return Response::error(400, QStringLiteral("The file's Content-Type is not valid"));
         json doc{{"fileName", toStd(file->fileName)},
-                 {"contentType", file->contentType.toStdString()},
+                 {"contentType", *type},
                  {"size", file->data.size()},
                  {"sha256", QCryptographicHash::hash(file->data, QCryptographicHash::Sha256).toHex().toStdString()},
                  {"customerId", toStd(customerId)},
                  {"source", toStd(source)},
                  {"invoiceIds", json::array()},
-                 {"createdAt", toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs))},
-                 {"fileData", file->data.toBase64().toStdString()}};
+                 {"createdAt", toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs))}};
         if (doctorName)
             doc["doctorName"] = toStd(*doctorName);
         if (notes)
             doc["notes"] = toStd(*notes);
-        json stored = ctx.store.insert(request.tenantId(), kPrescriptions, std::move(doc));
+        const json stored = ctx.store.transaction([&] {
+            json record = ctx.store.insert(request.tenantId(), kPrescriptions, std::move(doc));
+            ctx.store.put(request.tenantId(), kFiles, textField(record, "id"),
+                          json{{"data", file->data.toBase64().toStdString()}});
+            return record;
+        });
         json answer = present(ctx, request.tenantId(), stored);
         answer["prescriptionId"] = answer["id"];
         return Response::ofJson(answer, 201);
@@ -154,15 +200,25 @@ void registerPrescriptionRoutes(ServerContext& ctx)
         auto doc = ctx.store.get(request.tenantId(), kPrescriptions, request.param(QStringLiteral("id")));
         if (!doc)
             return Response::error(404, QStringLiteral("Prescription not found"));
+        // Records stored before the files were kept apart hold their bytes themselves.
+        const QString id = request.param(QStringLiteral("id"));
+        const auto kept = ctx.store.get(request.tenantId(), kFiles, id);
+        const json& holder = kept ? *kept : *doc;
         Response file;
-        file.body = QByteArray::fromBase64(QByteArray::fromStdString(doc->value("fileData", std::string())));
-        const std::string type = doc->value("contentType", std::string());
-        file.contentType = type.empty() ? QByteArray("application/octet-stream") : QByteArray::fromStdString(type);
+        file.body = QByteArray::fromBase64(QByteArray::fromStdString(holder.value(kept ? "data" : "fileData", std::string())));
+        file.contentType = servedType(doc->value("contentType", std::string()));
+        file.headers = {{"Content-Disposition", "attachment; filename=\"" + attachmentName(textField(*doc, "fileName")) + '"'},
+                        {"X-Content-Type-Options", "nosniff"}};
         return file;
     });
 
     ctx.router.del(QStringLiteral("/api/prescription/{id}"), Access::Tenant, [&ctx](Request& request) {
-        if (!ctx.store.remove(request.tenantId(), kPrescriptions, request.param(QStringLiteral("id"))))
+        const QString id = request.param(QStringLiteral("id"));
+        const bool removed = ctx.store.transaction([&] {
+            ctx.store.remove(request.tenantId(), kFiles, id);
+            return ctx.store.remove(request.tenantId(), kPrescriptions, id);
+        });
+        if (!removed)
             return Response::error(404, QStringLiteral("Prescription not found"));
         return Response::empty(204);
     });

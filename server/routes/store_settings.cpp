@@ -1,6 +1,7 @@
 // The store's settings: GET /api/store-settings and PUT /api/store-settings. PUT replaces the whole
 // record: a member the client leaves out is gone afterwards (the client leaves out the logo, signature,
-// invoice prefix and sequence start when it has none).
+// invoice prefix and sequence start when it has none). Everybody signed in reads them (they are printed
+// on every invoice); only an administrator changes them.
 
 #include "auth/account_store.h"
 #include "core/document_store.h"
@@ -86,7 +87,7 @@ void registerStoreSettingsRoutes(ServerContext& ctx)
     ctx.router.get(QStringLiteral("/api/store-settings"), Access::Tenant,
                    [&ctx](Request& request) { return getSettings(ctx, request); });
     // The logo travels inside the settings, as the picked file's base64.
-    ctx.router.put(QStringLiteral("/api/store-settings"), Access::Tenant,
+    ctx.router.put(QStringLiteral("/api/store-settings"), Access::Admin,
                    [&ctx](Request& request) { return putSettings(ctx, request); }, kUploadBodyLimit);
 }
 

@@ -122,7 +122,8 @@ void registerTestControlRoutes(ServerContext& ctx)
         response.stream = std::move(body);
         return response;
     });
-    router.post(QStringLiteral("/__test/reset"), Access::Public, [&controls](Request&) {
+    router.post(QStringLiteral("/__test/reset"), Access::Public, [&controls, &ctx](Request&) {
+        ctx.throttles.clear();
         controls.clearFaults();
         controls.clearRequests();
         controls.clearCodes();

@@ -108,9 +108,12 @@ Response resetPassword(ServerContext& ctx, Request& request)
     const QString password = textField(*body, "newPassword");
     if (password.size() < kMinPasswordLength)
         return Response::error(400, QStringLiteral("Password must be at least 8 characters"));
-    ctx.accounts.setPassword(textField(*user, "email"), password);
-    // Whoever was signed in with the old password is signed out at the next refresh.
-    ctx.tokens.revokeRefreshTokens(textField(*user, "id"));
+    ctx.store.transaction([&] {
+        ctx.accounts.setPassword(textField(*user, "email"), password);
+        // Whoever was signed in with the old password is signed out at once.
+        ctx.accounts.endSessions(textField(*user, "email"));
+        ctx.tokens.revokeRefreshTokens(textField(*user, "id"));
+    });
     return Response::message(QStringLiteral("Password reset"));
 }
 

@@ -199,7 +199,9 @@ private Q_SLOTS:
         QCOMPARE(server->sendJson("POST", "/api/auth/signup", request).status, 201);
         const QString firstCode = server->lastCode("owner@sunrise.test");
         QCOMPARE(firstCode.size(), 6);
-        QVERIFY(server->log().contains(firstCode));  // the stand-in "sends" codes to its log
+        // Kept for the test controls; the log tells only that a code went out (codes reach it with --log-codes).
+        QVERIFY(!server->log().contains(firstCode));
+        QVERIFY(server->log().contains(QStringLiteral("[mail] signup code sent to owner@sunrise.test")));
         QVERIFY(server->signIn("owner@sunrise.test", "secret1").is_null());  // no account before the code
 
         auto verify = [&](const QString& email, const QString& subdomain, const QString& otp) {

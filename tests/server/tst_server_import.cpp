@@ -71,7 +71,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QFETCH(QStringList, rows);
         QStringList got;
-        for (const QStringList& row : server::readCsv(text))
+        const std::optional<server::SheetRows> read = server::readCsv(text);
+        QVERIFY(read);
+        for (const QStringList& row : *read)
             got << row.join(QLatin1Char('|'));
         QCOMPARE(got, rows);
     }

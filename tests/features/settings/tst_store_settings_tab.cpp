@@ -286,17 +286,24 @@ private slots:
         QTRY_VERIFY(section.isLoaded());
         auto* password = section.findChild<QLineEdit*>("einvoicePassword");
         section.findChild<QLineEdit*>("einvoiceUsername")->setText(QStringLiteral("gl-2"));
+        QVERIFY(server.clearRequestCounts());
         await(section.save());
+        // The server never sends the password back: an empty field sends none, and the stored one stays.
+        const auto sentPassword = [&] {
+            const auto bodies = server.requestBodies("/api/einvoice/settings", "PUT");
+            return bodies && !bodies->isEmpty() ? json::parse(bodies->last().toStdString()).value("password", "?") : "?";
+        };
+        QCOMPARE(sentPassword(), "");
         auto stored = server.send("GET", "/api/einvoice/settings", {}, h.client.token).json();
-        QVERIFY(stored["username"] == "gl-2" && stored["password"] == "pw1");
+        QVERIFY(stored["username"] == "gl-2" && stored["passwordSet"] == true && !stored.contains("password"));
+        QCOMPARE(password->placeholderText(), QStringLiteral("Saved: type a new password to change it"));
 
         password->setText(QStringLiteral(" pw2 "));
         await(section.save());
-        stored = server.send("GET", "/api/einvoice/settings", {}, h.client.token).json();
-        QVERIFY(stored["password"] == "pw2");
+        QCOMPARE(sentPassword(), "pw2");
         QVERIFY(password->text().isEmpty());
         await(section.save());
-        QVERIFY(server.send("GET", "/api/einvoice/settings", {}, h.client.token).json()["password"] == "pw2");
+        QCOMPARE(sentPassword(), "pw2");  // the one saved last is sent again
     }
 
     // A pharmacist sees neither account: "Administrators only", and nothing is asked of the server.

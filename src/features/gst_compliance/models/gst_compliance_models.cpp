@@ -23,6 +23,7 @@ ComplianceSettings ComplianceSettings::fromJson(const json& j)
     s.enabled = readFlag(j, "enabled", false);
     s.username = readAnyText(j, "username");
     s.password = readAnyText(j, "password");
+    s.passwordSaved = !s.password.isEmpty() || readFlag(j, "passwordSet", false);
     s.sandbox = readFlag(j, "sandbox", true);
     if (const json* sandbox = jsonField(j, "sandbox"); sandbox && sandbox->is_boolean())
         s.storedSandbox = sandbox->get<bool>();

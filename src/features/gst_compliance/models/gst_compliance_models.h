@@ -39,7 +39,8 @@ struct ApiUsageResponse {
 struct ComplianceSettings {
     bool enabled = false;
     QString username;
-    QString password;
+    QString password;                                          // empty: the server does not send it back
+    bool passwordSaved = false;                                // a password is stored (passwordSet, or one sent)
     bool sandbox = true;                                       // e-invoice only
     std::optional<bool> storedSandbox;                         // the flag only when stored as true or false
     QString defaultDistanceKm;                                 // e-way bill only

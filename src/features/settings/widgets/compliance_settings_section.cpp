@@ -227,6 +227,7 @@ QCoro::Task<void> ComplianceSettingsSection::loadSettings()
     m_username->setText(settings.username);
     // The stored password is never shown back: the field takes a new one, and an empty field keeps it.
     m_storedPassword = settings.password;
+    m_passwordSaved = settings.passwordSaved;
     m_password->setText(QString());
     showPasswordHint();
     if (m_kind == Kind::EInvoice) {
@@ -270,6 +271,7 @@ QCoro::Task<void> ComplianceSettingsSection::save()
     m_saving = false;
     if (result.isSuccess() && result.data()) {
         m_storedPassword = password;
+        m_passwordSaved = m_passwordSaved || !password.isEmpty();
         if (m_password->text().trimmed() == typed)
             m_password->setText(QString());
         showPasswordHint();
@@ -286,8 +288,8 @@ QCoro::Task<void> ComplianceSettingsSection::save()
 
 void ComplianceSettingsSection::showPasswordHint()
 {
-    m_password->setPlaceholder(m_storedPassword.isEmpty() ? QStringLiteral("Password")
-                                                          : QStringLiteral("Saved: type a new password to change it"));
+    m_password->setPlaceholder(!m_passwordSaved ? QStringLiteral("Password")
+                                                : QStringLiteral("Saved: type a new password to change it"));
 }
 
 QCoro::Task<void> ComplianceSettingsSection::testConnection()

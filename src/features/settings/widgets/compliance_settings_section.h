@@ -60,6 +60,7 @@ private:
     bool m_testing = false;
     std::optional<QString> m_testResult;  // "success" or the failure text
     QString m_storedPassword;  // as read or last saved; sent again when no new one is typed
+    bool m_passwordSaved = false;  // the server keeps one (it may not send it back: an empty field keeps it)
 
     QStackedLayout* m_pages = nullptr;
     QWidget* m_loadingPage = nullptr;
