@@ -1,4 +1,5 @@
 #include "core/json_readers.h"
+#include "core/json_whole.h"
 
 #include "core/clock.h"
 #include "core/number_text.h"
@@ -174,6 +175,22 @@ std::optional<qint64> strictOptInt(const json& object, std::string_view key)
         return std::nullopt;
     if (!v->is_number_integer())
         throw JsonKindError(key, "an integer");
+    return jsonInt(*v);
+}
+
+std::optional<qint64> strictOptWhole(const json& object, std::string_view key)
+{
+    const json* v = jsonGiven(object, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_float()) {
+        const double real = v->get<double>();
+        if (!std::isfinite(real) || real != std::trunc(real) || std::fabs(real) > 9.0e15)
+            throw JsonKindError(key, "a whole number");
+        return static_cast<qint64>(real);
+    }
+    if (!v->is_number_integer())
+        throw JsonKindError(key, "a whole number");
     return jsonInt(*v);
 }
 

@@ -12,8 +12,12 @@ Customer Customer::fromJson(const json& o)
     c.businessName = readOptString(o, "businessName");
     c.gstNumber = readOptString(o, "gstNumber");
     c.drugLicenceNumber = readOptString(o, "drugLicenceNumber");
-    c.creditLimit = readOptNumber(o, "creditLimit");
-    c.outstandingAmount = readOptNumber(o, "outstandingAmount");
+    // Lenient reals, as every party record reads its amounts: a limit sent as the text "5000" is a limit
+    // of 5000 (read as no limit, the form's save would drop it and billing would not check it).
+    if (!jsonIsMissing(o, "creditLimit"))
+        c.creditLimit = readDouble(o, "creditLimit");
+    if (!jsonIsMissing(o, "outstandingAmount"))
+        c.outstandingAmount = readDouble(o, "outstandingAmount");
     c.isWholesale = readFlag(o, "isWholesale");
     c.phone = readOptString(o, "phone");
     c.state = readOptString(o, "state");

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "core/json_readers.h"
+#include "core/json_whole.h"
 
 using namespace kelvora;
 
@@ -222,6 +223,33 @@ private Q_SLOTS:
         QCOMPARE(strictNumber(record, "missing", 7.0), 7.0);
         QCOMPARE(strictText(record, "note", QStringLiteral("x")), QStringLiteral("x"));
         QCOMPARE(strictOptInt(json::parse(R"({"n": 4})"), "n"), std::optional<qint64>(4));
+    }
+
+    void wholeNumbersWrittenEitherWay_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<qint64>("read"); // -1: refused
+        QTest::newRow("integer") << QByteArray("30") << qint64(30);
+        QTest::newRow("real without a fraction") << QByteArray("30.0") << qint64(30);
+        QTest::newRow("negative real") << QByteArray("-7.0") << qint64(-7);
+        QTest::newRow("real with a fraction") << QByteArray("30.5") << qint64(-1);
+        QTest::newRow("text") << QByteArray("\"30\"") << qint64(-1);
+        QTest::newRow("beyond a double's whole numbers") << QByteArray("1e300") << qint64(-1);
+    }
+    void wholeNumbersWrittenEitherWay()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(qint64, read);
+        const json record = json::parse("{\"days\": " + value.toStdString() + "}");
+        try {
+            QCOMPARE(strictOptWhole(record, "days"), std::optional<qint64>(read));
+            QVERIFY(read != -1);
+        } catch (const JsonKindError& e) {
+            QCOMPARE(read, qint64(-1));
+            QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("days is not a whole number"));
+        }
+        QVERIFY(!strictOptWhole(json::parse(R"({"days": null})"), "days"));
+        QVERIFY(!strictOptWhole(record, "absent"));
     }
 
     // Members looked up as they are given, and dates that must read.

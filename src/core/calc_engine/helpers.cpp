@@ -1,4 +1,5 @@
 #include "core/calc_engine/helpers.h"
+#include "core/calc_engine/paise.h"
 
 #include "core/number_text.h"
 
@@ -78,6 +79,20 @@ std::string toFixed2(double x)
     if (outsideRoundingRange(x))
         return formatReal(x).toStdString();
     return fixed2Text(x);
+}
+
+long long toPaise(double rupees)
+{
+    if (!std::isfinite(rupees))
+        return 0;
+    constexpr double kBound = 1e14; // rupees: 10^16 paise
+    if (std::fabs(rupees) >= kBound)
+        return std::signbit(rupees) ? -10'000'000'000'000'000LL : 10'000'000'000'000'000LL;
+    if (std::fabs(rupees) < kFastLimit) {
+        const auto cents = static_cast<long long>(centsOfMagnitude(rupees));
+        return std::signbit(rupees) ? -cents : cents;
+    }
+    return std::llround(roundTo2(rupees) * 100.0);
 }
 
 double roundTo2(double x)

@@ -73,7 +73,8 @@ private Q_SLOTS:
         QTest::newRow("cash is never checked") << "Cash" << QByteArray("10000") << 0.0 << false << 0.0;
         QTest::newRow("limit 0 is no limit") << "Credit" << QByteArray("0") << 0.0 << false << 0.0;
         QTest::newRow("no limit") << "Credit" << QByteArray("null") << 0.0 << false << 0.0;
-        QTest::newRow("limit as text is no limit") << "Credit" << QByteArray("\"100\"") << 0.0 << false << 0.0;
+        QTest::newRow("limit as text is a limit") << "Credit" << QByteArray("\"10000\"") << 400.0 << true << 1100.0;
+        QTest::newRow("text that is no number is a limit of 0") << "Credit" << QByteArray("\"lots\"") << 0.0 << false << 0.0;
         QTest::newRow("received more than the total") << "Credit" << QByteArray("9000") << 2000.0 << false << 0.0;
     }
     void creditRule()

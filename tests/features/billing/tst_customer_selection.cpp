@@ -23,7 +23,8 @@ private Q_SLOTS:
         QTest::newRow("used up") << QByteArray("500") << 500.0 << int(K::Dialog) << QString();
         QTest::newRow("over") << QByteArray("500") << 650.0 << int(K::Dialog) << QString();
         QTest::newRow("limit 0") << QByteArray("0") << 650.0 << int(K::None) << QString();
-        QTest::newRow("limit not a number") << QByteArray("\"500\"") << 650.0 << int(K::None) << QString();
+        QTest::newRow("limit sent as text") << QByteArray("\"500\"") << 650.0 << int(K::Dialog) << QString();
+        QTest::newRow("text that is no number") << QByteArray("\"lots\"") << 650.0 << int(K::None) << QString();
     }
     void creditCheckOnSelect()
     {

@@ -239,6 +239,22 @@ private slots:
         QCOMPARE(now["creditLimit"].get<double>(), 5000.0);
     }
 
+    void aLimitSentAsTextIsKept()
+    {
+        // A server that sends the limit as text: the form shows it, and the update sends it back.
+        const QString id = rig.addCustomer({{"name", "Meena"}, {"phoneNumber", "9822222222"}, {"creditLimit", "5000"}});
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(stored(id).creditLimit, std::optional<double>(5000.0));
+        CustomerFormDialog* dialog = openDialog(stored(id));
+        QCOMPARE(dialog->form().text(QStringLiteral("creditLimit")), QStringLiteral("5000.0"));
+        line(*dialog, "name")->setText(QStringLiteral("Meena S."));
+        press(dialog->saveButton());
+        QVERIFY(settleNetwork());
+        const json now = rig.customer(id);
+        QCOMPARE(QString::fromStdString(now["name"].get<std::string>()), QStringLiteral("Meena S."));
+        QCOMPARE(now["creditLimit"].get<double>(), 5000.0);
+    }
+
     void checksOnSave_data()
     {
         QTest::addColumn<QString>("field");

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <map>
 
 using namespace kelvora;
@@ -34,6 +35,7 @@ struct FakeServer {
     std::map<QString, std::chrono::milliseconds> delays;
     std::map<int, int> failuresLeft;
     bool unreadable = false;
+    std::function<void(qint64, json&)> shape; // changes the medicine of that number before it is sent
     int inFlight = 0;
     int mostInFlight = 0;
     int statsRequests = 0;
@@ -62,6 +64,8 @@ struct FakeServer {
                       {"minStockLevel", 1}};
             if (unreadable)
                 item.erase("id");
+            if (shape)
+                shape(i, item);
             dto.items.push_back(item);
         }
         co_return Success{dto};
@@ -332,6 +336,30 @@ private slots:
         // Its answer is kept for its own query.
         list.setSearchText(QStringLiteral("slow"));
         QCOMPARE(list.state().medicineList().front().name, QStringLiteral("slow 0"));
+    }
+
+    void oneUnreadableMedicineIsLeftOutOfItsPage()
+    {
+        FakeServer server;
+        server.shape = [](qint64 i, json& item) {
+            if (i == 2)
+                item["expiryAlertDays"] = 30.0; // a whole number written as a real: read as 30
+            if (i == 5)
+                item["stockQuantity"] = "lots"; // no number where one must be: left out
+            if (i == 7)
+                item["expiryAlertDays"] = 30.5;
+        };
+        InventoryNotifier list(server.sources());
+        QVERIFY(!list.state().errorMessage);
+        const auto& shown = list.state().medicineList();
+        QCOMPARE(shown.size(), size_t(18));
+        QStringList ids;
+        for (const MedicineListItemDto& m : shown)
+            ids << m.id;
+        QVERIFY(ids.contains(QStringLiteral("m2")));
+        QVERIFY(!ids.contains(QStringLiteral("m5")));
+        QVERIFY(!ids.contains(QStringLiteral("m7")));
+        QCOMPARE(shown[2].expiryAlertDays, 30);
     }
 
     void anUnreadableReplyIsAFailedLoad()

@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(form.field(F::name), QStringLiteral("Dolo 650"));
         QCOMPARE(form.field(F::mrp), QStringLiteral("30.50"));
         QCOMPARE(form.field(F::sellingPrice), QStringLiteral("28.00"));
-        QCOMPARE(form.field(F::stock), QStringLiteral("40"));
+        QCOMPARE(form.field(F::stock), QStringLiteral("40.0"));
         QCOMPARE(form.field(F::freeQty), QStringLiteral("0"));
         QCOMPARE(form.field(F::expiryAlertDays), QStringLiteral("45"));
         QCOMPARE(form.state().selectedSupplierId, std::optional<QString>(QStringLiteral("s-9")));
@@ -338,6 +338,42 @@ private slots:
         QVERIFY(!fake.updated[0].second.contains("id"));
         QVERIFY(fake.updated[0].second["expiryDate"] == json("2027-03-01T00:00:00.000Z"));
         QVERIFY(fake.storedLocally.empty()); // an update answered without its record
+    }
+
+    // Stock and alert level are shown with every digit they have, and an edit saved untouched sends
+    // them back as stored.
+    void editShowsStockAsStored_data()
+    {
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<QString>("stockText");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<QString>("minimumText");
+        QTest::newRow("large") << 1234567.0 << "1234567.0" << 250000.0 << "250000.0";
+        QTest::newRow("larger still") << 987654321.0 << "987654321.0" << 10.0 << "10.0";
+        QTest::newRow("loose tablets") << 9.9333333 << "9.9333333" << 2.5 << "2.5";
+        QTest::newRow("a third of a strip") << 1.0 / 3.0 << "0.3333333333333333" << 0.1 << "0.1";
+        QTest::newRow("fraction of a large stock") << 1234567.125 << "1234567.125" << 0.0 << "0.0";
+    }
+    void editShowsStockAsStored()
+    {
+        QFETCH(double, stock);
+        QFETCH(QString, stockText);
+        QFETCH(double, minimum);
+        QFETCH(QString, minimumText);
+        FakeSources fake;
+        fake.changeRecord = [&](json& record) {
+            record["stockQuantity"] = stock;
+            record["minStockLevel"] = minimum;
+        };
+        MedicineFormNotifier form(fake.sources(), QStringLiteral("m-7"));
+        settleEvents();
+        QVERIFY(form.state().isRecordReady);
+        QCOMPARE(form.field(F::stock), stockText);
+        QCOMPARE(form.field(F::minStock), minimumText);
+        QVERIFY(await(form.save()));
+        QCOMPARE(fake.updated.size(), size_t(1));
+        QCOMPARE(fake.updated[0].second["stockQuantity"].get<double>(), stock);
+        QCOMPARE(fake.updated[0].second["minStockLevel"].get<double>(), minimum);
     }
 
     // The rate an edit shows: the stored one, even 0; the form's usual 12 when the record names none.

@@ -188,7 +188,7 @@ private slots:
         QVERIFY(settleNetwork());
         QVERIFY(!child<QWidget>(edit, QStringLiteral("loadErrorBanner"))->isVisible());
         QCOMPARE(edit->fieldFor(F::name)->text(), QStringLiteral("Paracetamol 500mg Tablet"));
-        QCOMPARE(edit->fieldFor(F::stock)->text(), QStringLiteral("25"));
+        QCOMPARE(edit->fieldFor(F::stock)->text(), QStringLiteral("25.0")); // the stored real with every digit
         QCOMPARE(child<QLineEdit>(edit, QStringLiteral("unitBoxPrice"))->text(), QStringLiteral("425.00"));
         QVERIFY(!edit->findChild<QWidget*>(QStringLiteral("masterSearchCard")));
         saveGrab(edit, QStringLiteral("medicine_form_edit_1280"));

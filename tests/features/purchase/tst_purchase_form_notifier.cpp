@@ -319,6 +319,42 @@ private Q_SLOTS:
         QCOMPARE(*services.created.front().dueDate, form.state().dueDate.value());
     }
 
+    void paidIsComparedWithTheTotalInPaise_data()
+    {
+        QTest::addColumn<QList<double>>("costs");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<bool>("canSubmit");
+        // 100.10 + 200.70 adds up to 300.79999999999995 in doubles: the total typed exactly still saves.
+        QTest::newRow("exactly the total") << QList<double>{100.10, 200.70} << 300.80 << true;
+        QTest::newRow("a paisa over") << QList<double>{100.10, 200.70} << 300.81 << false;
+        QTest::newRow("three lines, exactly") << QList<double>{0.10, 0.20, 0.40} << 0.70 << true;
+        QTest::newRow("six lines, a paisa under") << QList<double>{19.99, 5.03, 7.07, 11.11, 0.35, 2.22} << 45.76 << true;
+        QTest::newRow("six lines, exactly") << QList<double>{19.99, 5.03, 7.07, 11.11, 0.35, 2.22} << 45.77 << true;
+    }
+    void paidIsComparedWithTheTotalInPaise()
+    {
+        QFETCH(QList<double>, costs);
+        QFETCH(double, paid);
+        QFETCH(bool, canSubmit);
+        FakePurchaseServices services;
+        PurchaseFormNotifier form(services.sources());
+        form.setSupplier(supplier("s1", "Beta"));
+        for (qsizetype i = 0; i < costs.size(); ++i) {
+            if (i > 0)
+                form.addItem();
+            *form.state().items.back() = *line(QStringLiteral("Line %1").arg(i), 1, costs[i]);
+            form.state().items.back()->gstPercent = 0;
+        }
+        form.notifyItemChanged();
+        for (const QString& mode : {QStringLiteral("Credit"), QStringLiteral("Card"), QStringLiteral("UPI")}) {
+            form.setPaymentMode(mode);
+            form.setAmountPaid(paid);
+            QCOMPARE(form.state().canSubmit(), canSubmit);
+        }
+        QCOMPARE(await(form.submit()), canSubmit);
+        QCOMPARE(services.created.size(), canSubmit ? 1 : 0);
+    }
+
     void whatMaySubmit_data()
     {
         QTest::addColumn<QString>("documentType");

@@ -69,6 +69,22 @@ private slots:
         QVERIFY(panel.findChild<QLabel*>("remaining")->styleSheet().contains(remainingColour));
     }
 
+    void cashShowsAsPaidWhatTheSaveRecords()
+    {
+        // A line without a name counts in the totals but is not sent: a cash save records the lines
+        // sent as paid, and the panel says so rather than the grand total.
+        PurchaseFormState state = PurchaseFormState::initial();
+        state.items = {line(QStringLiteral("Amoxil"), 10, 100, 0, 10, 5), line(QString(), 3, 10, 0)};
+        state.paymentMode = QStringLiteral("Cash");
+        state.amountPaid = 12;
+        PurchaseTotalsPanel panel;
+        panel.show(state);
+        QCOMPARE(shown(panel, "grandTotal"), QStringLiteral("Rs.885.00"));
+        QCOMPARE(shown(panel, "amountPaid"), QStringLiteral("Rs.855.00"));
+        QCOMPARE(state.amountToSend(), 855.0);
+        QCOMPARE(shown(panel, "remaining"), QStringLiteral("Rs.30.00"));
+    }
+
     void anEmptyFormShowsZerosAndNoBreakdown()
     {
         PurchaseTotalsPanel panel;

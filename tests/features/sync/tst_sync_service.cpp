@@ -222,6 +222,24 @@ private Q_SLOTS:
         QCOMPARE(await(rig.db->getInventoryCount()), before);
     }
 
+    void anUnreadableMedicineIsLeftOutOfTheSnapshot()
+    {
+        SyncRig rig;
+        ServerFault page;
+        page.path = QStringLiteral("/api/medicine");
+        page.method = QStringLiteral("GET");
+        page.mode = FaultMode::Status;
+        page.status = 200;
+        // The first as purchases store it (alert days 30.0), the second without its prices.
+        page.body = R"({"items":[{"id":"p1","name":"Bought","mrpPrice":20,"purchasePrice":12,"stockQuantity":10,)"
+                    R"("minStockLevel":2,"expiryAlertDays":30.0},{"id":"x1","name":"No prices"}],"total":2})";
+        page.contentType = "application/json";
+        QVERIFY(rig.server.addFault(page));
+        await(rig.sync->forceInventorySync());
+        QCOMPARE(await(rig.db->getInventoryCount()), 1);
+        QCOMPARE(await(rig.db->searchInventory(QStringLiteral("Bought"))).size(), 1);
+    }
+
     void downloadKeepsUnsentSales()
     {
         SyncRig rig;

@@ -1,5 +1,6 @@
 #include "features/billing/logic/checkout_steps.h"
 
+#include "core/calc_engine/paise.h"
 #include "core/clock.h"
 #include "core/json_parse.h"
 
@@ -55,9 +56,10 @@ std::optional<CreditLimitRefusal> creditLimitRefusal(const BillingState& state)
     const double limit = *customer.creditLimit;
     const double outstanding = customer.outstandingAmount.value_or(0.0);
     double unpaid = state.grandTotal - state.amountReceived;
-    if (!(unpaid > 0))
+    if (!(toPaise(unpaid) > 0))
         unpaid = 0;
-    if (!(limit > 0) || !(outstanding + unpaid > limit))
+    // In paise: reaching the limit exactly is allowed, whatever fractions the doubles carry.
+    if (!(toPaise(limit) > 0) || !(toPaise(outstanding) + toPaise(unpaid) > toPaise(limit)))
         return std::nullopt;
     return CreditLimitRefusal{customer.name.value_or(QStringLiteral("Customer")), limit, outstanding, unpaid};
 }

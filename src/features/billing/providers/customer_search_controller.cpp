@@ -1,4 +1,5 @@
 #include "features/billing/providers/customer_search_controller.h"
+#include "core/calc_engine/paise.h"
 #include "core/guarded.h"
 
 #include "features/billing/providers/billing_provider.h"
@@ -37,7 +38,8 @@ CustomerCreditCheck creditCheckOnSelect(const Customer& customer)
     const double outstanding = customer.outstandingAmount.value_or(0);
     const double remaining = *limit - outstanding;
     const QString name = customer.name.value_or(QStringLiteral("Customer"));
-    if (remaining <= 0) {
+    // Used up when the outstanding amount reaches the limit to the paisa.
+    if (toPaise(*limit) - toPaise(outstanding) <= 0) {
         check.kind = CustomerCreditCheck::Kind::Dialog;
         check.name = name;
         check.creditLimit = *limit;

@@ -1,6 +1,7 @@
 #include "features/inventory/models/medicine_list_item_dto.h"
 
 #include "core/date_text.h"
+#include "core/json_whole.h"
 #include "core/number_text.h"
 
 #include <QLocale>
@@ -42,7 +43,8 @@ MedicineListItemDto MedicineListItemDto::fromJson(const json& o)
             throw std::runtime_error("expiryDate is not an ISO 8601 date");
         m.expiryDate = parsed;
     }
-    if (const auto days = strictOptInt(o, "expiryAlertDays"))
+    // A whole number, as the server writes it: some records carry 30.0.
+    if (const auto days = strictOptWhole(o, "expiryAlertDays"))
         m.expiryAlertDays = int(*days);
     m.isLowStock = strictFlag(o, "isLowStock");
     m.isExpiringSoon = strictFlag(o, "isExpiringSoon");

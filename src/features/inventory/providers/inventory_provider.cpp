@@ -5,6 +5,7 @@
 #include "providers/shared_preferences_provider.h"
 #include "services/preferences.h"
 
+#include <QDebug>
 #include <QSet>
 
 #include <algorithm>
@@ -130,8 +131,19 @@ QCoro::Task<Result<InventoryNotifier::Page>> InventoryNotifier::fetchPage(PageSo
             co_return reply.failure();
         auto rows = std::make_shared<std::vector<MedicineListItemDto>>();
         rows->reserve(reply.data().items.size());
-        for (const json& item : reply.data().items)
-            rows->push_back(MedicineListItemDto::fromJson(item));
+        // One medicine that cannot be read is left out and named in the log; the rest of the page shows.
+        // A page of which none can be read is a failed load.
+        for (const json& item : reply.data().items) {
+            try {
+                rows->push_back(MedicineListItemDto::fromJson(item));
+            } catch (const std::exception& e) {
+                qWarning().noquote() << QStringLiteral("[Inventory] Medicine %1 left out of the page: %2")
+                                            .arg(jsonText(item.is_object() ? item.value("id", json()) : json()),
+                                                 QString::fromUtf8(e.what()));
+            }
+        }
+        if (rows->empty() && !reply.data().items.empty())
+            co_return Failure(kLoadFailed);
         co_return Success{Page{std::move(rows), reply.data().total}};
     } catch (const std::exception&) {
         co_return Failure(kLoadFailed);

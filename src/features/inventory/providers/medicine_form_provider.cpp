@@ -1,6 +1,7 @@
 #include "features/inventory/providers/medicine_form_provider.h"
 
 #include "core/exception_text.h"
+#include "core/number_text.h"
 #include "core/guarded.h"
 #include "features/inventory/providers/inventory_provider.h"
 #include "features/inventory/services/inventory_service.h"
@@ -153,9 +154,9 @@ QCoro::Task<void> MedicineFormNotifier::loadForEdit()
     setText(F::packSize, text(m.packSize));
     setText(F::mrp, priceText(m.mrpPrice));
     setText(F::purchasePrice, priceText(m.purchasePrice));
-    setText(F::stock, QString::number(m.stockQuantity));
+    setText(F::stock, formatReal(m.stockQuantity)); // every digit: the field is saved back as shown
     setText(F::freeQty, QStringLiteral("0"));
-    setText(F::minStock, QString::number(m.minStockLevel));
+    setText(F::minStock, formatReal(m.minStockLevel));
     setText(F::expiryAlertDays, QString::number(m.expiryAlertDays));
     setText(F::rackNumber, text(m.rackNumber));
     setText(F::rackRow, text(m.rackRow));

@@ -1,5 +1,6 @@
 #include "features/purchase/providers/purchase_form_state.h"
 
+#include "core/calc_engine/paise.h"
 #include "core/clock.h"
 
 namespace kelvora {
@@ -52,7 +53,8 @@ bool PurchaseFormState::canSubmit() const
 {
     if (loadingPurchaseId || !supplier || isSubmitting || validItemCount() == 0)
         return false;
-    return paymentMode == purchase_form::kCash || amountPaid <= grandTotal();
+    // In paise: lines of 100.10 and 200.70 add up to 300.79999999999995, and 300.80 paid is not more.
+    return paymentMode == purchase_form::kCash || toPaise(amountPaid) <= toPaise(grandTotal());
 }
 
 } // namespace kelvora

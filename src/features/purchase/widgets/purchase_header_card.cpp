@@ -159,7 +159,7 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
     m_mode->setMinimumContentsLength(4);
     connect(m_mode, &QComboBox::activated, this, [this](int index) {
         const QString mode = m_mode->itemText(index);
-        const double total = m_grandTotal; // the total as it was shown
+        const double total = m_cashAmount; // the amount as it was shown
         m_form.setPaymentMode(mode);
         if (mode == purchase_form::kCash) {
             m_form.setAmountPaid(total);
@@ -231,7 +231,7 @@ void PurchaseHeaderCard::layOutFields()
 
 void PurchaseHeaderCard::show(const PurchaseFormState& s)
 {
-    m_grandTotal = s.grandTotal();
+    m_cashAmount = s.sentLinesTotal();
     {
         const QSignalBlocker a(m_type), b(m_mode);
         m_type->setCurrentText(s.documentType);
@@ -267,7 +267,7 @@ void PurchaseHeaderCard::show(const PurchaseFormState& s)
     const bool cash = s.paymentMode == purchase_form::kCash;
     m_amount->setReadOnly(cash);
     if (cash) {
-        setTextQuietly(m_amount, formatMoney2(m_grandTotal));
+        setTextQuietly(m_amount, formatMoney2(m_cashAmount)); // what a cash save records as paid
     } else if (s.amountPaid > 0 && m_amount->text() == QStringLiteral("0")) {
         setTextQuietly(m_amount, formatReal(s.amountPaid));
     }

@@ -78,7 +78,7 @@ private:
     QLineEdit* m_notes = nullptr;
     std::vector<Supplier> m_suppliers;
     std::optional<Supplier> m_chosen;
-    double m_grandTotal = 0;
+    double m_cashAmount = 0; // what a cash purchase pays: the total of the lines sent
 };
 
 } // namespace kelvora

@@ -35,7 +35,7 @@ std::vector<GstSlabTotal> gstSlabTotals(const PurchaseLines& lines)
 
 double shownAmountPaid(const PurchaseFormState& state)
 {
-    return state.paymentMode == purchase_form::kCash ? state.grandTotal() : state.amountPaid;
+    return state.amountToSend();
 }
 
 QString entryMoney(double amount)

@@ -27,7 +27,8 @@ struct GstSlabTotal {
 
 // Lines with a name and a quantity above 0, grouped by exact rate, ascending.
 std::vector<GstSlabTotal> gstSlabTotals(const PurchaseLines& lines);
-// What the panel shows as paid: the grand total for a cash purchase, else the amount entered.
+// What the panel shows as paid: what the save records (for a cash purchase the total of the lines sent,
+// else the amount entered).
 double shownAmountPaid(const PurchaseFormState& state);
 // "Rs." and two decimals, the minus after the sign: Rs.-12.50.
 QString entryMoney(double amount);

@@ -378,13 +378,18 @@ std::vector<localdb::InventoryItem> toInventoryItems(const json& items)
 {
     std::vector<localdb::InventoryItem> out;
     out.reserve(items.size());
+    std::string lastError;
     for (const json& raw : items) {
         MedicineListItemDto m;
         try {
             m = MedicineListItemDto::fromJson(raw);
         } catch (const std::exception& e) {
-            throw std::runtime_error(("Medicine " + jsonText(raw.is_object() ? raw.value("id", json()) : json()).toStdString()
-                                      + " could not be read: " + e.what()));
+            // One medicine that cannot be read is left out of the local copy and named in the log; the
+            // snapshot goes on with the others.
+            const QString id = jsonText(raw.is_object() ? raw.value("id", json()) : json());
+            lastError = "Medicine " + id.toStdString() + " could not be read: " + e.what();
+            log(QStringLiteral("⚠️ [Sync] Medicine %1 left out of the inventory snapshot: %2").arg(id, QString::fromUtf8(e.what())));
+            continue;
         }
         localdb::InventoryItem it;
         it.id = m.id;
@@ -408,6 +413,9 @@ std::vector<localdb::InventoryItem> toInventoryItems(const json& items)
         it.supplierName = opt(m.supplierName);
         out.push_back(std::move(it));
     }
+    // A page of which no medicine can be read fails the snapshot: the local copy stays as it was.
+    if (out.empty() && !lastError.empty())
+        throw std::runtime_error(lastError);
     return out;
 }
 
