@@ -18,6 +18,7 @@ Medicine Medicine::fromJson(const json& o)
     m.hsnCode = readOptString(o, "hsnCode");
     m.gstPercent = readDouble(o, "gstPercent");
     m.minStockLevel = readDoubleOr(o, "minStockLevel", 10);
+    m.stockQuantity = readOptDouble(o, "stockQuantity");
     return m;
 }
 

@@ -16,6 +16,7 @@ struct Medicine {
     std::optional<QString> hsnCode;
     double gstPercent = 0;
     double minStockLevel = 10;
+    std::optional<double> stockQuantity; // the stock in hand, when the hit carries it
 
     // Throws std::runtime_error when the element has no text id.
     static Medicine fromJson(const json& object);

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 
 #include <QVBoxLayout>
@@ -87,6 +88,15 @@ void PageWindow::endAllOver(QWidget* window)
         if (dialog->testAttribute(Qt::WA_DeleteOnClose))
             dialog->deleteLater();
     }
+}
+
+void PageWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event); // Esc rejects, which asks the close guard
 }
 
 void PageWindow::done(int result)

@@ -41,6 +41,9 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
+    // A page has no default button: Enter that a field leaves unused (a search without a hit) does
+    // nothing, where a dialog would press its first button and close the page with what it holds.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     PageWindow(QWidget* screen, const QString& title, QWidget* opener);

@@ -6,6 +6,8 @@
 #include "features/inventory/logic/bulk_row_rules.h"
 #include "features/inventory/providers/bulk_add_provider.h"
 #include "features/purchase/logic/purchase_line_rules.h"
+#include "features/inventory/models/bulk_row_fields.h"
+#include "features/inventory/widgets/bulk_add_grid.h"
 #include "features/inventory/widgets/bulk_master_search.h"
 #include "support/await.h"
 #include "support/gate.h"
@@ -170,6 +172,7 @@ private Q_SLOTS:
     void sheetFillTakesTheHitAlone();
     void enrichmentFillsOnlyEmptyFieldsOfALiveRow();
     void signOutDiscardsRowsAndStopsARunningSave();
+    void aRowBeingSentTakesNoEdit();
     void searchCard();
     void staleSearchIsDropped();
 };
@@ -624,6 +627,44 @@ void TestBulkAdd::signOutDiscardsRowsAndStopsARunningSave()
     for (const BulkAddItemPtr& row : fresh.items)
         QVERIFY(row->isEmptyRow());
     QVERIFY(!fresh.isSaving);
+}
+
+void TestBulkAdd::aRowBeingSentTakesNoEdit()
+{
+    // While a row's create is on the way its cells, its sheet and its removal are closed to edits, so
+    // the row marked saved holds what the server got; the row after it stays open until its turn.
+    FakeServer server;
+    Gate gate;
+    server.createGate = &gate;
+    BulkAddNotifier holder(server.sources());
+    fill(*holder.state().items[0], QStringLiteral("Dolo"), QStringLiteral("B1"));
+    holder.state().items[0]->stockQuantity = 10;
+    fill(*holder.state().items[1], QStringLiteral("Crocin"), QStringLiteral("B2"));
+    BulkAddGridModel grid({});
+    grid.setItems(holder.state().items);
+    const BulkAddItemPtr first = holder.state().items[0];
+    const BulkAddItemPtr second = holder.state().items[1];
+    const QModelIndex qty = grid.index(0, bulk_grid::Qty);
+    const QModelIndex secondQty = grid.index(1, bulk_grid::Qty);
+
+    holder.saveAll();
+    QVERIFY(holder.state().isSaving);
+    QVERIFY(!(grid.flags(qty) & Qt::ItemIsEditable));
+    QVERIFY(!grid.setData(qty, QStringLiteral("99")));
+    QVERIFY(!bulkRowFields(first).editable());
+    QVERIFY(grid.flags(secondQty) & Qt::ItemIsEditable); // not sent yet: still open
+    holder.removeItem(first->id);
+    QCOMPARE(holder.state().items.front(), first);
+
+    gate.open();
+    settleEvents();
+    QCOMPARE(server.created.size(), size_t(2));
+    QCOMPARE(server.created[0]["stockQuantity"].get<double>(), 10.0);
+    QVERIFY(first->isSaved && !first->isSending);
+    QCOMPARE(first->stockQuantity, 10.0);
+    QVERIFY(!(grid.flags(qty) & Qt::ItemIsEditable)); // saved rows stay locked
+    QVERIFY(second->isSaved);
+    QVERIFY(!holder.state().isSaving);
 }
 
 void TestBulkAdd::searchCard()

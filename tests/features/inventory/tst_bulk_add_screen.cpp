@@ -10,6 +10,8 @@
 #include "features/inventory/widgets/bulk_row_cards.h"
 #include "features/inventory/widgets/bulk_add_grid.h"
 #include "features/inventory/widgets/bulk_item_sheet.h"
+#include "features/inventory/widgets/bulk_master_search.h"
+#include "features/inventory/widgets/medicine_form_dialogs.h"
 #include "features/inventory/widgets/master_search_card.h"
 #include "inventory_rig.h"
 #include "support/await.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -266,6 +269,56 @@ private slots:
         QCOMPARE(columns->width(1), 40.0);
         QCOMPARE(columns->width(0) + columns->width(1), both);
         delete screen;
+    }
+
+    // The sheet's custom GST and search act on the sheet's own row, also after a row above it went.
+    void theSheetKeepsItsRowWhenARowAboveGoes()
+    {
+        auto* screen = new BulkAddScreen(*rig.container);
+        screen->resize(480, 900);
+        QVERIFY(showActive(*screen));
+        QVERIFY(screen->isCompact());
+        const BulkAddItems rows = screen->holder().state().items;
+        for (int i = 0; i < 4; ++i) {
+            rows[size_t(i)]->name = QStringLiteral("Row %1").arg(i);
+            rows[size_t(i)]->gstPercent = 12;
+        }
+        screen->holder().notifyItemChanged();
+        screen->openSheet(2);
+        BulkItemSheet* sheet = screen->sheet();
+        QVERIFY(sheet);
+        screen->holder().removeItem(rows[0]->id);
+        settleEvents();
+        QCOMPARE(screen->sheet(), sheet); // its row is still there, one place up
+
+        QComboBox* gst = sheet->dropdown(QStringLiteral("GST %"));
+        QVERIFY(gst);
+        gst->setCurrentIndex(gst->count() - 1);
+        Q_EMIT gst->activated(gst->count() - 1);
+        auto* custom = screen->findChild<CustomGstRateDialog*>();
+        QVERIFY(custom);
+        custom->field()->setText(QStringLiteral("0.25"));
+        QTest::mouseClick(custom->findChild<QPushButton*>(QStringLiteral("customGstApply")), Qt::LeftButton);
+        settleEvents();
+        QCOMPARE(rows[2]->gstPercent, 0.25);
+        QCOMPARE(rows[3]->gstPercent, 12.0); // the row now at the sheet's first place
+
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("sheetSearch")), Qt::LeftButton);
+        auto* search = shownTopLevel<QDialog>(QStringLiteral("bulkRowSearchDialog"));
+        QVERIFY(search);
+        auto* feed = search->findChild<BulkMasterSearch*>();
+        QVERIFY(feed);
+        MasterDrugSearchResult hit;
+        hit.id = QStringLiteral("md-9");
+        hit.name = QStringLiteral("Azithral 500");
+        hit.mrp = 120;
+        hit.isFromMaster = true;
+        await(feed->choose(hit));
+        settleEvents();
+        QCOMPARE(rows[2]->name, QStringLiteral("Azithral 500"));
+        QCOMPARE(rows[3]->name, QStringLiteral("Row 3"));
+        delete screen;
+        QVERIFY(settleNetwork());
     }
 
     void narrowWindowShowsCardsAndTheSheet()

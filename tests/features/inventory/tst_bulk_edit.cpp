@@ -91,6 +91,7 @@ private slots:
     void saveRunSummaryAndSavedRows();
     void nothingToSaveAndNothingSaved();
     void signOutDiscardsRowsAndStopsARunningSave();
+    void editsTypedDuringItsSaveAreKept();
 };
 
 void TestBulkEdit::readingARecord_data()
@@ -356,6 +357,49 @@ void TestBulkEdit::signOutDiscardsRowsAndStopsARunningSave()
     settleEvents();
     QCOMPARE(server.sent.size(), size_t(1)); // the first update was on its way; the second never left
     QVERIFY(root.read(bulkEditProvider).state().items.empty());
+}
+
+void TestBulkEdit::editsTypedDuringItsSaveAreKept()
+{
+    // An edit typed into a row while its update is on the way stays on the row that replaces it, which
+    // is then changed (not marked saved) and sends the edit with the next save.
+    FakeServer server;
+    server.medicines = {medicine(QStringLiteral("a"), QStringLiteral("A")), medicine(QStringLiteral("b"), QStringLiteral("B"))};
+    Gate gate;
+    server.updateGate = &gate;
+    BulkEditNotifier holder(server.sources());
+    await(holder.loadMedicines());
+    const BulkEditItemPtr a = holder.state().items[0];
+    const BulkEditItemPtr b = holder.state().items[1];
+    a->stockQuantity = 50;
+    b->mrpPrice = 40;
+    holder.saveAllChanges();
+    QVERIFY(holder.state().isSaving);
+    a->stockQuantity = 55; // typed while its update is on the way
+    a->rackNumber = QStringLiteral("R9");
+    gate.open();
+    settleEvents();
+    QVERIFY(!holder.state().isSaving);
+    QCOMPARE(server.sent.size(), size_t(2));
+    QCOMPARE(server.sent[0].second["stockQuantity"].get<double>(), 50.0);
+
+    const BulkEditItemPtr afterA = holder.state().items[0];
+    QCOMPARE(afterA->stockQuantity, 55.0);
+    QCOMPARE(afterA->rackNumber, std::optional<QString>(QStringLiteral("R9")));
+    QVERIFY(afterA->isDirty());
+    QVERIFY(!afterA->isSaved);
+    const BulkEditItemPtr afterB = holder.state().items[1]; // untouched meanwhile: saved and clean
+    QVERIFY(afterB->isSaved);
+    QVERIFY(!afterB->isDirty());
+    QCOMPARE(holder.state().dirtyCount(), 1);
+
+    // The next save sends the kept edit against what the server now has.
+    await(holder.saveAllChanges());
+    QCOMPARE(server.sent.size(), size_t(3));
+    QCOMPARE(server.sent[2].first, QStringLiteral("a"));
+    QCOMPARE(server.sent[2].second["stockQuantity"].get<double>(), 55.0);
+    QCOMPARE(QString::fromStdString(server.sent[2].second["rackNumber"].get<std::string>()), QStringLiteral("R9"));
+    QCOMPARE(holder.state().dirtyCount(), 0);
 }
 
 QTEST_MAIN(TestBulkEdit)

@@ -5,6 +5,7 @@
 // time, closed by Esc; the chips; and the holder gone once screen and sheet have gone. With
 // KELVORA_GRAB_DIR set, the sheet with its messages and the listed adjustments are pictured there.
 
+#include "core/number_text.h"
 #include "inventory_rig.h"
 
 #include "features/inventory/providers/stock_adjustment_provider.h"
@@ -126,11 +127,18 @@ private slots:
         damage->setFocus();
         QTest::keyClick(damage, Qt::Key_Space);
         QCOMPARE(sheet->chosenType(), StockAdjustmentType::damage);
-        quantity->clear();
-        QTest::keyClicks(quantity, QStringLiteral("2.5"));
         reason->clear();
         QTest::keyClicks(reason, QStringLiteral("Broken in transit"));
         const double before = rig.get(QStringLiteral("/api/medicine/") + medicineId)["stockQuantity"].get<double>();
+        // More damaged than is in stock is refused where it is typed.
+        quantity->clear();
+        QTest::keyClicks(quantity, formatQuantity(before + 500));
+        QTest::keyClick(quantity, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        QCOMPARE(message(sheet, QStringLiteral("adjustmentQuantityError")), QStringLiteral("Only %1 in stock").arg(formatQuantity(before)));
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/stockadjustment"), QStringLiteral("POST")), 0);
+        quantity->clear();
+        QTest::keyClicks(quantity, QStringLiteral("2.5"));
         QTest::keyClick(quantity, Qt::Key_Return);
         QVERIFY(settleNetwork());
         QVERIFY(toastMessages().contains(QStringLiteral("Stock adjustment recorded")));

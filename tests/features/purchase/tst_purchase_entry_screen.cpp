@@ -17,7 +17,11 @@
 #include "services/master_data_service.h"
 #include "services/ocr_service.h"
 #include "services/purchase_service.h"
+#include "support/await.h"
 #include "support/mock_clock.h"
+#include "support/shown.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/page_window.h"
 #include "support/settle.h"
 #include "support/signed_in_api.h"
 #include "support/widget_fit.h"
@@ -27,6 +31,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -205,6 +210,120 @@ private slots:
         QCOMPARE(sent["items"][0]["itemName"].get<std::string>(), std::string("Medicine 01"));
         QCOMPARE(sent["items"][29]["itemName"].get<std::string>(), std::string("Typed line 30"));
         QCOMPARE(sent["items"][4]["sellingPrice"].get<double>(), 40.0);
+    }
+
+    // Enter in the search with no hit keeps the page; Esc, the back arrow and the window ask before a
+    // typed bill goes, and an untouched page closes at once.
+    void enterAndEscapeKeepATypedBill()
+    {
+        MockClock clock;
+        PurchaseFormNotifier form(sources());
+        QVERIFY(settleNetwork());
+        auto* screen = new PurchaseEntryScreen(deps(form), std::nullopt);
+        QPointer<PageWindow> page = PageWindow::open(screen, QStringLiteral("Purchase Entry"), nullptr);
+        screen->guardClosing(page);
+        QSignalSpy closed(page.data(), &PageWindow::closed);
+        QVERIFY(showActive(*page));
+        QVERIFY(!screen->holdsUnsavedWork());
+
+        QLineEdit* search = screen->searchBar()->field();
+        search->setFocus();
+        keys(search, QStringLiteral("d"));
+        form.setInvoiceReference(QStringLiteral("INV-77"));
+        QVERIFY(screen->holdsUnsavedWork());
+        QTest::keyClick(search, Qt::Key_Return);
+        settleEvents();
+        QVERIFY(page && page->isVisible());
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(!shownTopLevel(QStringLiteral("discardPurchase")));
+
+        // Esc asks; "Keep Editing" keeps the bill.
+        QTest::keyClick(search, Qt::Key_Escape);
+        auto* question = shownTopLevel<ConfirmDialog>(QStringLiteral("discardPurchase"));
+        QVERIFY(question);
+        QVERIFY(page->isVisible());
+        question->cancelButton()->click();
+        settleEvents();
+        QVERIFY(page && page->isVisible());
+        QCOMPARE(form.state().invoiceReference, QStringLiteral("INV-77"));
+
+        // The window's close asks too; "Discard" closes the page.
+        page->close();
+        question = shownTopLevel<ConfirmDialog>(QStringLiteral("discardPurchase"));
+        QVERIFY(question);
+        QVERIFY(page->isVisible());
+        question->confirmButton()->click();
+        settleEvents();
+        settleEvents();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!page || !page->isVisible());
+
+        // A page left as it opened closes without a question.
+        auto* untouched = new PurchaseEntryScreen(deps(form), std::nullopt);
+        QPointer<PageWindow> second = PageWindow::open(untouched, QStringLiteral("Purchase Entry"), nullptr);
+        untouched->guardClosing(second);
+        QSignalSpy secondClosed(second.data(), &PageWindow::closed);
+        QVERIFY(showActive(*second));
+        QTest::keyClick(untouched->searchBar()->field(), Qt::Key_Escape);
+        settleEvents();
+        QVERIFY(!shownTopLevel(QStringLiteral("discardPurchase")));
+        QCOMPARE(secondClosed.count(), 1);
+    }
+
+    // A discount above 100 % and a quantity beyond reason are refused with the line named; a line
+    // whose expiry month is past is saved only once the user confirms.
+    void entriesThatCannotBeMeant()
+    {
+        MockClock clock;
+        clock.setNow(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
+        PurchaseFormNotifier form(sources());
+        QVERIFY(settleNetwork());
+        PurchaseEntryScreen screen(deps(form), std::nullopt);
+        screen.resize(1366, 900);
+        QVERIFY(showActive(screen));
+        QVERIFY(!form.state().suppliers.empty());
+        form.setSupplier(form.state().suppliers.front());
+        PurchaseFormItem& line = *form.state().items.front();
+        line.itemName = QStringLiteral("Crocin");
+        line.quantity = 10;
+        line.unitCost = 20;
+        form.notifyItemChanged();
+        const auto posted = [&] { return server.requestCount(QStringLiteral("/api/purchase"), QStringLiteral("POST")); };
+        const int before = posted();
+        const auto toasts = [] {
+            QStringList shown;
+            for (AppNotificationCard* card : AppNotification::active())
+                shown << card->message();
+            return shown;
+        };
+
+        line.saleDiscountPct = 650;
+        form.notifyItemChanged();
+        QVERIFY(!await(screen.submit()));
+        QVERIFY(toasts().contains(QStringLiteral("Line 1 (Crocin): a discount of 650% is more than 100%")));
+        line.saleDiscountPct = 5;
+        line.quantity = 999999999;
+        form.notifyItemChanged();
+        QVERIFY(!await(screen.submit()));
+        QVERIFY2(toasts().contains(QStringLiteral("Line 1 (Crocin): a quantity of 999999999 is more than 10,00,000")), qPrintable(toasts().join(" / ")));
+        QVERIFY(settleNetwork());
+        QCOMPARE(posted(), before);
+
+        line.quantity = 10;
+        line.expiryDate = QDateTime(QDate(2026, 5, 1), QTime(0, 0));
+        form.notifyItemChanged();
+        ConfirmDialog::setNextAnswer(false);
+        QVERIFY(!await(screen.submit()));
+        QVERIFY(settleNetwork());
+        QCOMPARE(posted(), before);
+        // This month's expiry is not past; last month's, confirmed, is saved.
+        QVERIFY(PurchaseEntryScreen::checkLines(form.state(), QDate(2026, 5, 31)).expired.isEmpty());
+        ConfirmDialog::setNextAnswer(true);
+        screen.submit(); // ends when the page closes, 1.5 s after the save
+        QVERIFY(settleNetwork());
+        QCOMPARE(posted(), before + 1);
+        clock.advance(std::chrono::seconds(2));
+        QVERIFY(!screen.isVisible());
     }
 
     void aSupplierCreatedFromTheForm()

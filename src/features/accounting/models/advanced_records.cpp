@@ -2,6 +2,7 @@
 
 #include "core/date_text.h"
 #include "core/number_text.h"
+#include "core/typed_number.h"
 
 #include <QLocale>
 
@@ -146,11 +147,7 @@ QString assetMoney(double amount)
 
 NewAssetBody newAssetBody(const NewAssetFields& fields, const QDateTime& moment)
 {
-    const auto real = [](const QString& text) -> std::optional<double> {
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
-    };
+    const auto real = [](const QString& text) { return typedNumber(text); };
     const std::optional<double> cost = real(fields.purchaseCost);
     if (!cost)
         return {std::nullopt, QStringLiteral("Purchase Cost (₹) is not a number")};

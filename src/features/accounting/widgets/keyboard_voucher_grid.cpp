@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
+#include "core/typed_number.h"
 #include "features/accounting/widgets/account_autocomplete.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/key_catcher.h"
@@ -44,11 +45,10 @@ QLabel* headerLabel(const QString& text, QWidget* parent)
 
 qint64 KeyboardVoucherGrid::readPaise(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::abs(value) > 1e13)
+    const std::optional<double> value = typedNumber(text);
+    if (!value || std::abs(*value) > 1e13)
         return 0;
-    return std::llround(value * 100.0);
+    return std::llround(*value * 100.0);
 }
 
 qint64 VoucherGridRow::amountPaise() const

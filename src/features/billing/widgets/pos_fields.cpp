@@ -1,6 +1,7 @@
 #include "features/billing/widgets/pos_fields.h"
 
 #include "core/number_text.h"
+#include "core/typed_number.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -132,11 +133,7 @@ void refitWidthToText(QLineEdit* field)
 
 std::optional<double> readNumber(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return typedNumber(text);
 }
 
 QString trimmedReal(double x)

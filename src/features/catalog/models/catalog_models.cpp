@@ -1,5 +1,7 @@
 #include "features/catalog/models/catalog_models.h"
 
+#include "core/typed_number.h"
+
 namespace kelvora {
 
 CatalogDto CatalogDto::fromJson(const json& j)
@@ -50,9 +52,8 @@ json PlaceCustomerOrderRequest::toJson() const
 
 std::optional<double> specialPriceFrom(const QString& typed)
 {
-    bool ok = false;
-    const double value = typed.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0)
+    const std::optional<double> value = typedNumber(typed);
+    if (!value || *value < 0)
         return std::nullopt;
     return value;
 }

@@ -40,6 +40,7 @@ struct BulkAddItem {
     PurchaseUnitOptions unitOptions;
     std::optional<QString> rackNumber, rackRow, rackColumn;
     bool isSaved = false;
+    bool isSending = false;              // its create is on the way: the row is locked until the reply
     std::optional<QString> errorMessage; // of the last failed save
     bool isExpanded = false;             // the details panel is open
 

@@ -50,6 +50,7 @@ BulkRowFields bulkRowFields(const BulkAddItemPtr& row)
 {
     BulkRowFields f = fieldsOf(row);
     f.lockedWhenSaved = true;
+    f.isSending = &row->isSending;
     return f;
 }
 

@@ -41,6 +41,7 @@ struct BulkRowFields {
     int* expiryAlertDays = nullptr;
     PurchaseUnitOptions* unitOptions = nullptr;
     const bool* isSaved = nullptr;
+    const bool* isSending = nullptr; // a save of the row is on the way (add rows only)
     const std::optional<QString>* error = nullptr; // of the row's last failed save
 
     // The name and batch only show: an update does not compare them, so an edit would be dropped.
@@ -52,7 +53,7 @@ struct BulkRowFields {
     // A minimum alert level of 0 shows blank.
     bool blankZeroMinAlert = false;
 
-    bool editable() const { return !(lockedWhenSaved && *isSaved); }
+    bool editable() const { return !(lockedWhenSaved && (*isSaved || (isSending && *isSending))); }
     QString batchText() const { return batchNumber ? batchNumber->value_or(QString()) : fixedBatch; }
 };
 
@@ -67,8 +68,9 @@ inline const std::optional<QString>& rowError(const BulkEditItem& row) { return 
 // The batch as it is edited; none where it only shows.
 inline std::optional<QString>* rowBatch(BulkAddItem& row) { return &row.batchNumber; }
 inline std::optional<QString>* rowBatch(BulkEditItem&) { return nullptr; }
-// A saved add row is never sent again; an edit row is edited on after its save.
-inline bool rowLocked(const BulkAddItem& row) { return row.isSaved; }
+// A saved add row is never sent again, and one being sent keeps what was sent; an edit row is edited on
+// after its save.
+inline bool rowLocked(const BulkAddItem& row) { return row.isSaved || row.isSending; }
 inline bool rowLocked(const BulkEditItem&) { return false; }
 // A row read from the server keeps its stored day when its month is typed again.
 inline bool rowKeepsStoredDay(const BulkAddItem&) { return false; }

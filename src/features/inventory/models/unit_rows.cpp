@@ -1,6 +1,7 @@
 #include "features/inventory/models/unit_rows.h"
 
 #include "core/constants.h"
+#include "core/typed_number.h"
 #include "models/purchase.h"
 
 #include <cmath>
@@ -35,11 +36,7 @@ const UnitOptionState* findUnit(const UnitRows& rows, const QString& unit)
 
 std::optional<double> realOfText(const QString& text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return typedNumber(text);
 }
 
 QString priceText(double value)

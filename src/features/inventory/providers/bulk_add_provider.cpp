@@ -3,6 +3,7 @@
 #include "core/guarded.h"
 #include "core/settled_result.h"
 #include "features/inventory/logic/bulk_row_rules.h"
+#include "features/inventory/models/bulk_row_fields.h"
 #include "features/inventory/providers/inventory_provider.h"
 #include "features/inventory/services/inventory_service.h"
 #include "features/master_data/providers/master_list_provider.h"
@@ -69,6 +70,10 @@ void BulkAddNotifier::addItems()
 
 void BulkAddNotifier::removeItem(const QString& id)
 {
+    const BulkAddItems& items = state().items;
+    const auto row = std::find_if(items.begin(), items.end(), [&](const BulkAddItemPtr& r) { return r->id == id; });
+    if (row != items.end() && (*row)->isSending)
+        return; // its create is on the way: the row stays to show the answer
     m_mapTickets.remove(id);
     update([&](BulkAddState& s) {
         std::erase_if(s.items, [&](const BulkAddItemPtr& row) { return row->id == id; });
@@ -121,7 +126,7 @@ QString BulkAddNotifier::mapDrug(const MasterDrugSearchResult& hit, std::optiona
 {
     BulkAddItemPtr row;
     const BulkAddItems& items = state().items;
-    if (targetRowIndex && *targetRowIndex >= 0 && *targetRowIndex < int(items.size()) && !items[size_t(*targetRowIndex)]->isSaved)
+    if (targetRowIndex && *targetRowIndex >= 0 && *targetRowIndex < int(items.size()) && !rowLocked(*items[size_t(*targetRowIndex)]))
         row = items[size_t(*targetRowIndex)];
     if (!row) {
         const auto empty = std::find_if(items.begin(), items.end(), [](const BulkAddItemPtr& r) { return r->isEmptyRow(); });
@@ -199,7 +204,7 @@ QCoro::Task<void> BulkAddNotifier::enrichFromServer(BulkAddItemPtr row, QString 
     // A row removed, mapped again meanwhile, or saved (what was sent must stay what it shows) takes
     // nothing of this record.
     const BulkAddItems& items = state().items;
-    if (row->isSaved || m_mapTickets.value(row->id) != ticket || std::find(items.begin(), items.end(), row) == items.end())
+    if (rowLocked(*row) || m_mapTickets.value(row->id) != ticket || std::find(items.begin(), items.end(), row) == items.end())
         co_return;
     const json& record = reply.data();
     BulkAddItem& r = *row;
@@ -258,9 +263,14 @@ QCoro::Task<void> BulkAddNotifier::saveAll()
     int saved = 0;
     int failed = 0;
     for (const BulkAddItemPtr& row : toSave) {
+        // What is sent is what the row shows: it takes no edit until the reply (a row edited meanwhile
+        // was marked saved with values the server never got).
+        row->isSending = true;
+        publishRows(false);
         const Result<json> reply = co_await settled(m_sources.createMedicine(row->toApiPayload()));
         if (!self)
             co_return;
+        row->isSending = false;
         if (reply.isSuccess()) {
             row->isSaved = true;
             row->errorMessage.reset();

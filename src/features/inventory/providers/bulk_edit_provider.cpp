@@ -156,9 +156,14 @@ QCoro::Task<void> BulkEditNotifier::saveAllChanges()
         ++saved;
         // The saved row is read back from what was sent: clean at once, its panel closed. It goes in
         // place of the row with its id in the list of the moment (a page loaded meanwhile has none).
+        // What was typed into the row while its update was on the way is kept on the new row, which is
+        // then not saved but changed, and goes with the next save.
+        const bool editedMeanwhile = row->toApiPayload() != payload;
         payload["id"] = ss(id);
         auto fresh = std::make_shared<BulkEditItem>(BulkEditItem::fromApi(payload));
-        fresh->isSaved = true;
+        if (editedMeanwhile)
+            static_cast<BulkEditFields&>(*fresh) = static_cast<const BulkEditFields&>(*row);
+        fresh->isSaved = !editedMeanwhile;
         update([&](BulkEditState& s) {
             s.items = BulkEditItems(s.items);
             const auto at = std::find_if(s.items.begin(), s.items.end(), [&](const BulkEditItemPtr& r) { return r->id == id; });

@@ -5,6 +5,7 @@
 #include "core/guarded.h"
 #include "core/widgets/busy_mark.h"
 #include "core/widgets/snack_bar.h"
+#include "features/inventory/models/bulk_row_fields.h"
 #include "features/inventory/providers/bulk_add_provider.h"
 #include "features/inventory/widgets/bulk_add_grid.h"
 #include "features/inventory/widgets/bulk_item_sheet.h"
@@ -224,10 +225,12 @@ void BulkAddScreen::openSheet(int row)
         return;
     if (m_sheet)
         m_sheet->close();
+    // The sheet's actions hold its row, not its place: a row above removed meanwhile moves it up.
+    const BulkAddItemPtr item = items[size_t(row)];
     BulkItemSheet::Hooks hooks = bulkSheetHooks(m_root, [this] { holder().notifyItemChanged(); });
-    hooks.customGst = [this, row] { openCustomGst(row); };
-    hooks.search = [this, row] { openRowSearch(row, true); };
-    m_sheet = new BulkItemSheet(bulkRowFields(items[size_t(row)]), {}, std::move(hooks), this);
+    hooks.customGst = [this, item] { openCustomGstFor(item); };
+    hooks.search = [this, item] { openRowSearchFor(item, true); };
+    m_sheet = new BulkItemSheet(bulkRowFields(item), {}, std::move(hooks), this);
 }
 
 void BulkAddScreen::render(const BulkAddState& s)
@@ -265,14 +268,25 @@ void BulkAddScreen::render(const BulkAddState& s)
     bulk_page::snackNewFailure(this, s.statusMessage, s.failedCount, m_lastMessage, SnackColors::darkRed);
 }
 
+std::optional<int> BulkAddScreen::placeOf(const BulkAddItemPtr& item) const
+{
+    const BulkAddItems& items = holder().state().items;
+    const auto at = std::find(items.begin(), items.end(), item);
+    return at == items.end() ? std::nullopt : std::optional<int>(int(at - items.begin()));
+}
+
 void BulkAddScreen::openCustomGst(int row)
 {
     const BulkAddItems& items = holder().state().items;
-    if (row < 0 || row >= int(items.size()))
-        return;
-    bulk_page::askCustomGst(m_root, this, m_compact, [this, item = items[size_t(row)]](double rate) {
-        if (item->isSaved)
-            return;
+    if (row >= 0 && row < int(items.size()))
+        openCustomGstFor(items[size_t(row)]);
+}
+
+void BulkAddScreen::openCustomGstFor(BulkAddItemPtr item)
+{
+    bulk_page::askCustomGst(m_root, this, m_compact, [this, item](double rate) {
+        if (rowLocked(*item) || !placeOf(item))
+            return; // saved, being sent, or removed meanwhile
         item->gstPercent = rate;
         holder().notifyItemChanged();
     });
@@ -280,6 +294,14 @@ void BulkAddScreen::openCustomGst(int row)
 
 void BulkAddScreen::openRowSearch(int row, bool fromSheet)
 {
+    const BulkAddItems& items = holder().state().items;
+    if (row >= 0 && row < int(items.size()))
+        openRowSearchFor(items[size_t(row)], fromSheet);
+}
+
+void BulkAddScreen::openRowSearchFor(BulkAddItemPtr item, bool fromSheet)
+{
+    const int row = placeOf(item).value_or(0);
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("bulkRowSearchDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -289,9 +311,14 @@ void BulkAddScreen::openRowSearch(int row, bool fromSheet)
     auto* column = new QVBoxLayout(dialog);
     auto* feed = new BulkMasterSearch(
         localSources(m_root),
-        [this, dialog, row, fromSheet](const MasterDrugSearchResult& hit) {
+        [this, dialog, item, fromSheet](const MasterDrugSearchResult& hit) {
             dialog->accept();
-            return fromSheet ? holder().fillRowFromSheet(hit, row) : holder().addOrMapDrug(hit, row);
+            // Into the row it was opened for, wherever it is now; a row removed meanwhile takes nothing
+            // (the hit goes to an empty row or a new one; the sheet's row, gone, takes nothing at all).
+            const std::optional<int> place = placeOf(item);
+            if (fromSheet)
+                return place ? holder().fillRowFromSheet(hit, *place) : QString();
+            return holder().addOrMapDrug(hit, place);
         },
         dialog);
     column->addWidget(new MasterSearchCard(

@@ -62,6 +62,10 @@ protected:
 private:
     void render(const BulkAddState& state);
     void applyLayout();
+    // Where the row stands in the list now; none once it is gone.
+    std::optional<int> placeOf(const BulkAddItemPtr& item) const;
+    void openCustomGstFor(BulkAddItemPtr item);
+    void openRowSearchFor(BulkAddItemPtr item, bool fromSheet);
 
     ProviderContainer& m_root;
     ResizableTableController* m_columns;

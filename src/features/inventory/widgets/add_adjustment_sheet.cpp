@@ -3,10 +3,12 @@
 #include "core/clock.h"
 #include "core/container/holder_follower.h"
 #include "core/guarded.h"
+#include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
+#include "core/typed_number.h"
 #include "features/inventory/providers/stock_adjustment_provider.h"
 #include "services/medicine_service.h"
 #include "widgets/icons/shell_icons.h"
@@ -356,12 +358,15 @@ bool AddAdjustmentSheet::validate()
 {
     showError(m_medicineError, m_medicine ? QString() : QStringLiteral("Please select a medicine"));
     const QString quantity = m_quantity->text().trimmed();
-    bool ok = false;
-    const double q = quantity.toDouble(&ok);
+    const std::optional<double> q = typedNumber(quantity);
     if (quantity.isEmpty())
         showError(m_quantityError, QStringLiteral("Required"));
-    else if (!ok || !std::isfinite(q) || q <= 0)
+    else if (!q || *q <= 0)
         showError(m_quantityError, QStringLiteral("Must be > 0"));
+    else if (m_type == StockAdjustmentType::damage && m_medicine && m_medicine->stockQuantity
+             && *q > *m_medicine->stockQuantity + 1e-9)
+        // More damaged than is in stock would leave the stock below zero.
+        showError(m_quantityError, QStringLiteral("Only %1 in stock").arg(formatQuantity(*m_medicine->stockQuantity)));
     else
         showError(m_quantityError, QString());
     showError(m_reasonError, m_reason->toPlainText().trimmed().isEmpty() ? QStringLiteral("Reason is required") : QString());
@@ -376,7 +381,7 @@ QCoro::Task<void> AddAdjustmentSheet::submit()
     AddStockAdjustmentRequest request;
     request.medicineId = m_medicine->id;
     request.type = m_type;
-    request.quantity = m_quantity->text().trimmed().toDouble();
+    request.quantity = typedNumber(m_quantity->text()).value_or(0);
     request.reason = m_reason->toPlainText().trimmed();
     request.referenceNumber = m_reference->text().trimmed();
     const Guarded<StockAdjustmentNotifier> holder(&m_scope.read(stockAdjustmentProvider));

@@ -131,7 +131,7 @@ QString BulkAddGridModel::cellPicked(const QModelIndex& index, const QVariant& v
     BulkAddItem* row = m_rows.itemOfRow(index.row());
     if (index.column() != Unit)
         return BulkGridModel::cellPicked(index, value);
-    if (row && !row->isSaved) {
+    if (row && !rowLocked(*row)) {
         row->unit = value.toString();
         rowChanged(index.row());
     }
@@ -141,7 +141,7 @@ QString BulkAddGridModel::cellPicked(const QModelIndex& index, const QVariant& v
 void BulkAddGridModel::cellSearch(const QModelIndex& index)
 {
     const BulkAddItem* row = m_rows.itemOfRow(index.row());
-    if (row && !row->isSaved && m_hooks.searchRow)
+    if (row && !rowLocked(*row) && m_hooks.searchRow)
         m_hooks.searchRow(itemAt(index.row()));
 }
 

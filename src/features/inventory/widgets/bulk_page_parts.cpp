@@ -130,7 +130,7 @@ QWidget* detailsPanel(ProviderContainer& root, const BulkRowFields& row, bool wi
     f.rackNumber = row.rackNumber;
     f.rackRow = row.rackRow;
     f.rackColumn = row.rackColumn;
-    const auto editable = [locked = row.lockedWhenSaved, saved = row.isSaved] { return !(locked && *saved); };
+    const auto editable = [row] { return row.editable(); };
     f.units = UnitsOfSaleRow{[options = row.unitOptions]() -> PurchaseUnitOptions& { return *options; },
                              [unit = row.unit] { return *unit; }, [price = row.sellingPrice] { return *price; }, editable};
     f.editable = editable;

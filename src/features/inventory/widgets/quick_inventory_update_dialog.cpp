@@ -6,6 +6,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
+#include "core/typed_number.h"
 #include "features/inventory/services/inventory_service.h"
 #include "services/database_service.h"
 #include "widgets/confirm_dialog.h"
@@ -25,9 +26,8 @@ namespace kelvora {
 
 std::optional<double> readStockQuantity(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0)
+    const std::optional<double> value = typedNumber(text);
+    if (!value || *value < 0)
         return std::nullopt;
     return value;
 }

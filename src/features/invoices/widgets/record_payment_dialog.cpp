@@ -2,6 +2,8 @@
 
 #include "core/number_text.h"
 #include "core/widgets/app_notification.h"
+#include "core/calc_engine/paise.h"
+#include "core/typed_number.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -69,11 +71,7 @@ std::optional<double> RecordPaymentDialog::amount() const
     const QString text = m_amount->text().trimmed();
     if (text.isEmpty())
         return m_balanceValue;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return typedNumber(text);
 }
 
 QString RecordPaymentDialog::mode() const { return m_mode->currentText(); }
@@ -83,6 +81,12 @@ void RecordPaymentDialog::save()
     const std::optional<double> value = amount();
     if (!value || *value <= 0) {
         AppNotification::snackBar(this, QStringLiteral("Please enter a valid amount"), {.background = SnackColors::red});
+        return;
+    }
+    // More than the balance would be recorded as paid as typed (170 paid on a 112 bill); in paise.
+    if (m_balanceValue > 0 && toPaise(*value) > toPaise(m_balanceValue)) {
+        AppNotification::snackBar(this, QStringLiteral("Amount cannot be more than the remaining balance of ₹") + formatMoney2(m_balanceValue),
+                                  {.background = SnackColors::red});
         return;
     }
     accept();

@@ -1,6 +1,7 @@
 #include "features/purchase/logic/scan_verification_rules.h"
 
 #include "core/number_text.h"
+#include "core/typed_number.h"
 
 #include <QRegularExpression>
 
@@ -106,9 +107,7 @@ double cellNumber(const QString& text)
 {
     QString plain = text;
     plain.remove(QLatin1Char(','));
-    bool ok = false;
-    const double value = plain.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return typedNumber(plain).value_or(0.0);
 }
 
 std::optional<QDateTime> cellExpiry(const QString& text)

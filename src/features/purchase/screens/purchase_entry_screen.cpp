@@ -77,7 +77,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     QVBoxLayout* page = purchasePageColumn(this);
 
     // App bar.
-    const PurchasePageBar appBar = purchasePageBar(this, QStringLiteral("purchaseAppBar"), [this] { finish({}); });
+    const PurchasePageBar appBar = purchasePageBar(this, QStringLiteral("purchaseAppBar"), [this] { leave(); });
     QWidget* bar = appBar.bar;
     QHBoxLayout* barRow = appBar.row;
     auto* receipt = new QLabel(bar);
@@ -239,10 +239,12 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     m_lastSuccess = m_form.state().successMessage;
     m_lastError = m_form.state().errorMessage;
     connect(&m_form, &PurchaseFormNotifier::changed, this, [this] { showState(m_form.state()); });
-    if (m_purchaseId)
-        m_form.loadExistingPurchase(*m_purchaseId);
-    else
+    if (m_purchaseId) {
+        loadForEdit(*m_purchaseId);
+    } else {
         m_form.reset();
+        m_opened = workKey(m_form.state());
+    }
     showState(m_form.state());
     setFocus(Qt::OtherFocusReason);
 }
@@ -260,6 +262,7 @@ PurchaseEntryScreen* PurchaseEntryScreen::open(ProviderContainer& app, std::opti
 {
     auto* screen = new PurchaseEntryScreen(app, std::move(purchaseId));
     PageWindow* window = PageWindow::open(screen, QStringLiteral("Purchase Entry"), opener);
+    screen->guardClosing(window);
     const Guarded<PurchaseEntryScreen> alive(screen);
     auto result = std::make_shared<QVariant>();
     connect(screen, &PurchaseEntryScreen::finished, window, [result](const QVariant& r) { *result = r; });
@@ -431,14 +434,58 @@ QCoro::Task<void> PurchaseEntryScreen::processScannedFile(QString path)
         form->replaceItemsFromVerification(*lines);
 }
 
+PurchaseEntryScreen::LineChecks PurchaseEntryScreen::checkLines(const PurchaseFormState& s, const QDate& today)
+{
+    LineChecks checks;
+    const QDate thisMonth(today.year(), today.month(), 1);
+    for (size_t i = 0; i < s.items.size(); ++i) {
+        const PurchaseFormItem& line = *s.items[i];
+        if (!qualifiesForPurchase(line, s.documentType))
+            continue;
+        const QString which = QStringLiteral("Line %1 (%2): ").arg(int(i) + 1).arg(line.itemName);
+        if (line.quantity + line.freeQuantity > kMostUnitsOnALine)
+            checks.refused << which + QStringLiteral("a quantity of %1 is more than %2")
+                                          .arg(formatQuantity(line.quantity + line.freeQuantity), groupIndian(QString::number(qint64(kMostUnitsOnALine))));
+        for (const double percent : {line.tradeDiscountPct, line.saleDiscountPct})
+            if (percent > 100) {
+                checks.refused << which + QStringLiteral("a discount of %1% is more than 100%").arg(formatQuantity(percent));
+                break;
+            }
+        if (line.expiryDate && line.expiryDate->isValid() && line.expiryDate->date() < thisMonth)
+            checks.expired << which + QStringLiteral("expired ") + line.expiryDate->toString(QStringLiteral("MM/yy"));
+    }
+    return checks;
+}
+
 QCoro::Task<bool> PurchaseEntryScreen::submit()
 {
     // Once a save went through, this page sends nothing more: the page closes a moment later, and a
     // second press in between would record the purchase twice.
-    if (m_saved || !m_canSubmit)
+    if (m_saved || !m_canSubmit || m_checking)
         co_return false;
-    const bool conversion = m_purchaseId && m_form.state().documentType == kDeliveryChallan;
     const Guarded<PurchaseEntryScreen> self(this);
+    // Entries that cannot be meant are refused; stock already expired is saved only when confirmed.
+    const LineChecks checks = checkLines(m_form.state(), Clock::today());
+    if (!checks.refused.isEmpty()) {
+        AppNotification::show(this, checks.refused.join(QLatin1Char('\n')), AppNotificationType::Error);
+        co_return false;
+    }
+    if (!checks.expired.isEmpty()) {
+        ConfirmText text;
+        text.title = QStringLiteral("Expired Stock?");
+        text.message = checks.expired.join(QLatin1Char('\n')) + QStringLiteral("\n\nSave the purchase anyway?");
+        text.confirmLabel = QStringLiteral("Save Anyway");
+        text.cancelLabel = QStringLiteral("Keep Editing");
+        text.objectName = QStringLiteral("expiredStock");
+        m_checking = true;
+        const bool go = co_await ConfirmDialog::ask(text, this);
+        if (!self)
+            co_return false;
+        m_checking = false;
+        if (!go || m_saved)
+            co_return false;
+    }
+    const bool conversion = m_purchaseId && m_form.state().documentType == kDeliveryChallan;
     const bool ok = co_await m_form.submit();
     if (!self)
         co_return ok;
@@ -452,6 +499,54 @@ QCoro::Task<bool> PurchaseEntryScreen::submit()
     if (self)
         finish(conversion ? QVariant(kConverted) : QVariant(true));
     co_return true;
+}
+
+void PurchaseEntryScreen::guardClosing(PageWindow* page)
+{
+    const Guarded<PurchaseEntryScreen> screen(this);
+    page->setCloseGuard([screen] {
+        if (!screen || screen->m_leaving || !screen->holdsUnsavedWork())
+            return true;
+        screen->cancel();
+        return false;
+    });
+}
+
+QCoro::Task<void> PurchaseEntryScreen::loadForEdit(QString id)
+{
+    const Guarded<PurchaseEntryScreen> self(this);
+    co_await m_form.loadExistingPurchase(std::move(id));
+    if (self)
+        self->m_opened = workKey(self->m_form.state());
+}
+
+json PurchaseEntryScreen::workKey(const PurchaseFormState& s)
+{
+    json lines = json::array();
+    for (const PurchaseFormItemPtr& line : s.items)
+        lines.push_back(json{{"name", ss(line->itemName)}, {"line", line->toRequestJson()}});
+    return json{{"supplier", s.supplier ? json(ss(s.supplier->id)) : json()},
+                {"type", ss(s.documentType)},
+                {"reference", ss(s.invoiceReference)},
+                {"date", s.purchaseDate.toMSecsSinceEpoch()},
+                {"due", s.dueDate ? json(s.dueDate->toMSecsSinceEpoch()) : json()},
+                {"mode", ss(s.paymentMode)},
+                {"paid", s.amountPaid},
+                {"notes", ss(s.notes)},
+                {"lines", std::move(lines)}};
+}
+
+bool PurchaseEntryScreen::holdsUnsavedWork() const
+{
+    return !m_saved && m_opened && workKey(m_form.state()) != *m_opened;
+}
+
+void PurchaseEntryScreen::leave()
+{
+    if (holdsUnsavedWork())
+        cancel();
+    else
+        finish({});
 }
 
 void PurchaseEntryScreen::cancel()
@@ -472,6 +567,7 @@ void PurchaseEntryScreen::cancel()
 
 void PurchaseEntryScreen::finish(const QVariant& result)
 {
+    m_leaving = true;
     m_result = result;
     Q_EMIT finished(result);
     close();

@@ -12,6 +12,8 @@
 #include "widgets/file_picker.h"
 
 #include <QCoro/QCoroTask>
+#include <QDate>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -28,6 +30,7 @@ class QToolButton;
 
 namespace kelvora {
 
+class PageWindow;
 class ProviderContainer;
 class PurchaseFormNotifier;
 class PurchaseGridColumns;
@@ -57,6 +60,13 @@ public:
     static PurchaseEntryScreen* open(ProviderContainer& app, std::optional<QString> purchaseId, QWidget* opener,
                                      std::function<void(QVariant)> closed);
 
+    // Has `page` ask "Discard Changes?" before it closes by Esc or its window while the form holds work
+    // that is not saved (open() does it for its page).
+    void guardClosing(PageWindow* page);
+    // The form differs from what the page opened with (a new purchase, or the stored one once loaded),
+    // and no save went through.
+    bool holdsUnsavedWork() const;
+
     // What the page closed with: true, "converted_to_challan", or nothing.
     QVariant result() const { return m_result; }
     PurchaseLinesGrid* grid() const { return m_grid; }
@@ -67,8 +77,19 @@ public:
     PurchaseLineCards* lineCards() const { return m_cards; }
     PurchaseLineSheet* openLineSheet(int line);
 
-    // Save, Ctrl+S: false when nothing was sent (not allowed now, or already saved).
+    // Save, Ctrl+S: false when nothing was sent (not allowed now, already saved, a line refused, or
+    // expired stock not confirmed).
     QCoro::Task<bool> submit();
+
+    // What the save checks in the lines it sends: entries refused outright (a discount above 100 %, more
+    // than kMostUnitsOnALine units), and lines whose expiry month is already past, saved only once the
+    // user confirms. One text per line, "Line 2 (Crocin): ...".
+    struct LineChecks {
+        QStringList refused;
+        QStringList expired;
+    };
+    static LineChecks checkLines(const PurchaseFormState& state, const QDate& today);
+    static constexpr double kMostUnitsOnALine = 1'000'000;
 
     // The bill scan: asks for a bill file (an image or a PDF) and, unless none was chosen, has the form
     // read it, opens the verification page over this one and puts the verified lines in the form.
@@ -98,7 +119,12 @@ private:
     void showLayout();
     void showState(const PurchaseFormState& state);
     void cancel();
+    // The back arrow: asks first while the form holds unsaved work.
+    void leave();
     void finish(const QVariant& result);
+    QCoro::Task<void> loadForEdit(QString id);
+    // What the user has entered, to tell an edited form from the one opened.
+    static json workKey(const PurchaseFormState& state);
     void openSupplierForm();
     void layOutColumns();
 
@@ -106,6 +132,9 @@ private:
     std::optional<QString> m_purchaseId;
     QVariant m_result;
     bool m_saved = false; // a save went through: nothing more is sent from this page
+    bool m_leaving = false; // the page is closing on purpose: no question
+    bool m_checking = false; // the expired-stock question is open
+    std::optional<json> m_opened; // the form's work as opened; none while a stored purchase loads
     std::optional<QString> m_lastSuccess;
     std::optional<QString> m_lastError;
     QString m_lastReference;

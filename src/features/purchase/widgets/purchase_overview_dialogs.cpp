@@ -4,6 +4,8 @@
 #include "core/number_text.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
+#include "core/calc_engine/paise.h"
+#include "core/typed_number.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -32,7 +34,7 @@ QLabel* dialogTitle(const QString& text, QWidget* parent)
 } // namespace
 
 PurchasePaymentDialog::PurchasePaymentDialog(double remaining, Record record, std::function<void()> saved, QWidget* parent)
-    : QDialog(parent), m_record(std::move(record)), m_saved(std::move(saved))
+    : QDialog(parent), m_remaining(remaining), m_record(std::move(record)), m_saved(std::move(saved))
 {
     setObjectName(QStringLiteral("purchasePayment"));
     setWindowTitle(QStringLiteral("Record Payment"));
@@ -115,12 +117,15 @@ QCoro::Task<void> PurchasePaymentDialog::save()
 {
     if (m_saving)
         co_return;
-    bool ok = false;
-    double amount = m_amount->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(amount))
-        amount = 0;
+    const double amount = typedNumber(m_amount->text()).value_or(0);
     if (amount <= 0) {
         AppNotification::snackBar(this, QStringLiteral("Please enter a valid amount"), {.background = SnackColors::red});
+        co_return;
+    }
+    // More than is due would be recorded as paid as typed (100 on 42 due); compared in paise.
+    if (m_remaining > 0 && toPaise(amount) > toPaise(m_remaining)) {
+        AppNotification::snackBar(this, QStringLiteral("Amount cannot be more than the remaining ₹") + formatMoney2(m_remaining),
+                                  {.background = SnackColors::red});
         co_return;
     }
     const Guarded<PurchasePaymentDialog> self(this);

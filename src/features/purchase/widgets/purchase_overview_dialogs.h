@@ -52,6 +52,7 @@ private:
     QCoro::Task<void> save();
     void setSaving(bool saving);
 
+    double m_remaining; // what is due: no more is taken
     Record m_record;
     std::function<void()> m_saved;
     bool m_saving = false;

@@ -1,6 +1,7 @@
 #include "features/returns/widgets/decimal_quantity_input.h"
 
 #include "core/number_text.h"
+#include "core/typed_number.h"
 #include "features/returns/models/sales_return.h"
 
 #include <QRegularExpressionValidator>
@@ -22,9 +23,7 @@ DecimalQuantityInput::DecimalQuantityInput(double value, double maximum, QWidget
 void DecimalQuantityInput::setValue(double value, double maximum)
 {
     m_maximum = maximum;
-    bool ok = false;
-    const double shown = text().toDouble(&ok);
-    if (ok && shown == value)
+    if (typedNumber(text()) == value)
         return;
     const QString wanted = formatQuantity(value);
     if (text() != wanted)
@@ -39,10 +38,10 @@ void DecimalQuantityInput::onEdited(const QString& typed)
     m_lastText = typed;
     if (typed.isEmpty() || typed == QLatin1String("."))
         return;
-    bool ok = false;
-    const double number = typed.toDouble(&ok);
-    if (!ok)
+    const std::optional<double> read = typedNumber(typed);
+    if (!read)
         return;
+    const double number = *read;
     const double clamped = clampQuantity(number, m_maximum);
     if (clamped != number) {
         const QString corrected = formatQuantity(clamped);

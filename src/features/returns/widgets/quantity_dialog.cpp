@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
+#include "core/typed_number.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,9 +58,9 @@ QuantityDialog::QuantityDialog(const QString& title, double current, double maxi
 
 void QuantityDialog::save()
 {
-    bool ok = false;
-    const double typed = m_field->text().trimmed().toDouble(&ok);
-    if (!ok || typed < 0 || typed > m_maximum) {
+    const std::optional<double> read = typedNumber(m_field->text());
+    const double typed = read.value_or(-1);
+    if (!read || typed < 0 || typed > m_maximum) {
         AppNotification::snackBar(this, QStringLiteral("Please enter a valid quantity between 0 and ") + formatReal(m_maximum));
         return;
     }
