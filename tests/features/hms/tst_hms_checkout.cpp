@@ -1,7 +1,9 @@
 // The hospital checkout: the bill's money (discount held to 0-100 %, coverage that leaves the whole net
 // payable, paise shown when there are any, Indian grouping as QLocale writes it), and against the
 // stand-in server the whole counter from the keyboard: a lab test, a discount, UPI with a reference, a
-// payment that fails once and is paid on the retry against the one invoice, the receipt and its print.
+// payment that fails once and is paid on the retry against the one invoice, the receipt and its print;
+// amounts sent to the paisa the receipt shows, and a receipt closed with Esc ending the bill as
+// "Done & New Bill" does, so confirming again cannot charge the same services twice.
 // With KELVORA_GRAB_DIR set, pictures of the checkout and the receipt are saved there.
 
 #include "core/widgets/app_notification.h"
@@ -192,6 +194,52 @@ private slots:
         auto screen = makeScreen();
         QVERIFY(settleNetwork());
         QVERIFY(label(screen.get(), "checkoutError").startsWith(QStringLiteral("Failed to load billing catalog: ")));
+    }
+
+    void escOnTheReceiptEndsABillPaidToThePaisa()
+    {
+        auto screen = makeScreen();
+        QVERIFY(settleNetwork());
+        while (!screen->bill().lines.empty()) {
+            screen->findChild<QPushButton*>(QStringLiteral("checkoutRemove_0"))->click();
+            settleEvents();
+        }
+        screen->addLine({QStringLiteral("Dressing"), QStringLiteral("Procedure"), 333, 1});
+        auto* discount = screen->findChild<QLineEdit*>(QStringLiteral("checkoutDiscount"));
+        discount->setFocus();
+        QTest::keyClicks(discount, QStringLiteral("12.5"));
+        QCOMPARE(screen->bill().netTotal(), 291.375);
+        QCOMPARE(label(screen.get(), "checkoutPayable"), QStringLiteral("₹291.38"));
+
+        server.clearRequestCounts();
+        screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"))->click();
+        auto* pay = qobject_cast<HmsPaymentDialog*>(QApplication::activeModalWidget());
+        QVERIFY(pay);
+        QTest::keyClick(pay, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        const auto invoices = server.requestBodies(QStringLiteral("/api/hms/billing/generate-invoice"), QStringLiteral("POST"));
+        QVERIFY(invoices && invoices->size() == 1);
+        QCOMPARE(json::parse(invoices->front().toStdString())["totalAmount"].get<double>(), 291.38);
+        const auto payments = server.requestBodies(QStringLiteral("/api/hms/payments"), QStringLiteral("POST"));
+        QVERIFY(payments && payments->size() == 1);
+        QCOMPARE(json::parse(payments->front().toStdString())["amount"].get<double>(), 291.38);
+
+        auto* receipt = qobject_cast<HmsReceiptDialog*>(QApplication::activeModalWidget());
+        QVERIFY(receipt);
+        QCOMPARE(label(receipt, "receiptPaid"), QStringLiteral("₹291.38"));
+        const QPointer<HmsReceiptDialog> shown(receipt);
+        QTest::keyClick(receipt, Qt::Key_Escape);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        QVERIFY(screen->bill().lines.empty());
+        QCOMPARE(screen->bill().discountPercent, 0.0);
+        QVERIFY(discount->text().isEmpty());
+        auto* checkout = screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"));
+        QVERIFY(!checkout->isEnabled());
+        checkout->click();
+        settleEvents();
+        QVERIFY(!qobject_cast<HmsPaymentDialog*>(QApplication::activeModalWidget()));
+        QCOMPARE(server.requestCount(QStringLiteral("/api/hms/billing/generate-invoice"), QStringLiteral("POST")), 1);
+        QCOMPARE(server.requestCount(QStringLiteral("/api/hms/payments"), QStringLiteral("POST")), 1);
     }
 
     void paidFromTheKeyboardWithOneRetryAndOneInvoice()

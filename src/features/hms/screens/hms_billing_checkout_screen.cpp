@@ -1,5 +1,6 @@
 #include "features/hms/screens/hms_billing_checkout_screen.h"
 
+#include "core/calc_engine/helpers.h"
 #include "core/clock.h"
 #include "core/container/provider_container.h"
 #include "core/guarded.h"
@@ -411,7 +412,8 @@ QCoro::Task<void> HmsBillingCheckoutScreen::executePayment(HmsPaymentDialog* dia
     if (!invoice) {
         GenerateInvoiceRequest request;
         request.patientId = patient.id;
-        request.totalAmount = bill.netTotal();
+        // What the receipt shows, to the paisa (12.5 % off ₹333 is ₹291.38, not 291.375).
+        request.totalAmount = roundTo2(bill.netTotal());
         request.coverageLimit = bill.coverage;
         request.coPayPercentage = 100.0;
         const Result<PatientInvoiceDto> raised = co_await m_service.generateInvoice(request);
@@ -430,7 +432,7 @@ QCoro::Task<void> HmsBillingCheckoutScreen::executePayment(HmsPaymentDialog* dia
         json body = json::object();
         body["patientInvoiceId"] = ss(invoice->id);
         body["patientId"] = ss(patient.id);
-        body["amount"] = bill.patientPayable();
+        body["amount"] = roundTo2(bill.patientPayable());
         body["paymentMode"] = ss(mode);
         body["transactionReference"] = reference.isEmpty() ? json() : json(ss(reference));
         const Result<HmsPaymentDto> paid = co_await m_service.collectPayment(body);
@@ -461,7 +463,9 @@ QCoro::Task<void> HmsBillingCheckoutScreen::executePayment(HmsPaymentDialog* dia
     receipt->setAttribute(Qt::WA_DeleteOnClose);
     HmsReceipt content{m_hospitalName, patient, *invoice, *payment, bill, {}};
     connect(receipt, &HmsReceiptDialog::printRequested, this, [this, receipt, content] { printReceipt(receipt, content); });
-    connect(receipt, &HmsReceiptDialog::doneRequested, this, [this] {
+    // The bill is paid: however the receipt is closed ("Done & New Bill", Esc, the window's close), the
+    // next bill starts empty, so a second "Checkout & Pay" cannot charge the same services again.
+    connect(receipt, &QDialog::finished, this, [this] {
         m_bill.lines.clear();
         m_bill.discountPercent = 0;
         m_discount->clear();
