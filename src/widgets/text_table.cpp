@@ -291,10 +291,14 @@ void TextTableView::mouseMoveEvent(QMouseEvent* event)
 void TextTableView::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid() && model()) {
-        // The row's first action: the last column that has actions holds the row's buttons.
+        // The row's first action: the last column that has actions holds the row's buttons. Buttons that
+        // record something are left to a click.
         for (int column = model()->columnCount() - 1; column >= 0; --column) {
             const QModelIndex index = model()->index(currentIndex().row(), column);
-            if (!cellOf(index).actions.isEmpty()) {
+            const TableCell cell = cellOf(index);
+            if (!cell.actions.isEmpty()) {
+                if (cell.records)
+                    break;
                 chooseAction(index, 0);
                 return;
             }

@@ -5,7 +5,8 @@
 // row of action buttons painted in the cell, on the table's white or a background of its own (a
 // totals row shaded apart from the lines: `shadeRow`); a selected row shows the selection colour
 // whatever its background. A click on an action, or Enter on a row (its first action), reports the
-// row's index and the action's position.
+// row's index and the action's position; buttons that record something at once (post, remove, switch
+// a status) are marked `records`, and Enter leaves them to a click.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -27,6 +28,7 @@ struct TableCell {
     QString detail;      // a second line in small grey under the text (plain cells)
     bool alignRight = false;
     QColor background;   // invalid: the table's white
+    bool records = false; // the actions record something at once: Enter on the row does not choose them
 
     static TableCell plain(QString text) { return make(std::move(text), {}, false, false); }
     static TableCell strong(QString text) { return make(std::move(text), {}, true, false); }
@@ -37,6 +39,14 @@ struct TableCell {
         TableCell c;
         c.actions = std::move(actions);
         c.toolTip = std::move(toolTip);
+        return c;
+    }
+    // Buttons whose press records something (a posting, a removal, a status switched): only a click
+    // chooses them, never Enter on the row, so moving through a list with the keyboard changes nothing.
+    static TableCell recordingButtons(QStringList actions, QString toolTip = {})
+    {
+        TableCell c = buttons(std::move(actions), std::move(toolTip));
+        c.records = true;
         return c;
     }
 

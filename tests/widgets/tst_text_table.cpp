@@ -1,11 +1,13 @@
 // The shared text table's cell backgrounds: a shaded row keeps its shade through the model whether its
 // rows are given, made when asked for or shown in another order, and the view paints it, except where
-// the row is selected, which shows the selection colour as every other row does.
+// the row is selected, which shows the selection colour as every other row does. Enter on a row takes
+// its first action, but never a button that records something, which only a click chooses.
 
 #include "core/theme/app_colors.h"
 #include "support/shown.h"
 #include "widgets/text_table.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kelvora;
@@ -77,6 +79,39 @@ private Q_SLOTS:
         view.selectRow(0);
         QCOMPARE(painted(0), AppColors::highlight);
         QCOMPARE(painted(2), kShade);
+    }
+
+    void enterLeavesRecordingButtonsToAClick()
+    {
+        TextTableModel model({QStringLiteral("Name"), QStringLiteral("Actions")});
+        model.setRows({{TableCell::plain(QStringLiteral("Invoice 7")), TableCell::buttons({QStringLiteral("View")})},
+                       {TableCell::plain(QStringLiteral("Refrigerator")),
+                        TableCell::recordingButtons({QStringLiteral("Depreciate"), QStringLiteral("Edit")})}});
+        TextTableView view;
+        view.setModel(&model);
+        view.resize(500, 200);
+        QVERIFY(testing::showActive(view));
+        QSignalSpy chosen(&view, &TextTableView::actionChosen);
+        const auto press = [&](int row, int column) {
+            view.setCurrentIndex(model.index(row, column));
+            QTest::keyClick(&view, Qt::Key_Return);
+        };
+        press(0, 0);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.takeFirst().at(0).toModelIndex(), model.index(0, 1));
+        for (int column : {0, 1}) {
+            press(1, column);
+            press(1, column);
+        }
+        QCOMPARE(chosen.size(), 0);
+        // A click on the button still records.
+        const QModelIndex buttons = model.index(1, 1);
+        const QRect first = TextTableView::actionRects(view.visualRect(buttons), view.font(),
+                                                       model.cell(1, 1).actions).front();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().at(0).toModelIndex(), buttons);
+        QCOMPARE(chosen.first().at(1).toInt(), 0);
     }
 };
 

@@ -301,6 +301,18 @@ private Q_SLOTS:
         QVERIFY(settleNetwork());
         QCOMPARE(lastSnack(), QStringLiteral("Error: Only an active asset can be depreciated"));
         QCOMPARE(assets->table()->cell(row, 6).text, QStringLiteral("₹11800.00"));
+
+        // Enter on an asset's row (the register was loaded again after the posting) posts nothing: only
+        // the button does.
+        const int posted = f->server.requestCount(kAdvanced + "/fixed-assets/", "POST");
+        assets->tableView()->setFocus();
+        for (int c : {1, int(FixedAssetScreen::actionsColumn), 1}) {
+            assets->tableView()->setCurrentIndex(assets->table()->index(row, c));
+            QTest::keyClick(assets->tableView(), Qt::Key_Return);
+            QVERIFY(settleNetwork());
+        }
+        QCOMPARE(f->server.requestCount(kAdvanced + "/fixed-assets/", "POST"), posted);
+        QCOMPARE(assets->table()->cell(row, 6).text, QStringLiteral("₹11800.00"));
     }
 
     // The overview's example figures are marked as such; its quick actions open their pages. The bank

@@ -175,7 +175,7 @@ void FixedAssetScreen::fill()
         TableCell action;
         if (a.isActive())
             action = m_depreciating.contains(a.id) ? TableCell::coloured(QStringLiteral("Depreciating…"), AppColors::hint)
-                                                   : TableCell::buttons({kDepreciate});
+                                                   : TableCell::recordingButtons({kDepreciate});
         rows.push_back({TableCell::plain(a.assetCode), TableCell::strong(a.name), TableCell::plain(a.category),
                         TableCell::plain(a.purchaseDate ? displayDate(localDay(*a.purchaseDate)) : QString()),
                         TableCell::plain(assetMoney(a.purchaseCost)),

@@ -294,7 +294,7 @@ void AdminCatalogScreen::renderLines()
         price.alignRight = true;
         if (line.customPrice)
             price.detail = QStringLiteral("MRP: ") + formatRupees(line.sellingPrice);
-        rows.push_back({name, price, TableCell::buttons({QStringLiteral("Remove")}, QStringLiteral("Remove from catalog"))});
+        rows.push_back({name, price, TableCell::recordingButtons({QStringLiteral("Remove")}, QStringLiteral("Remove from catalog"))});
     }
     m_linesModel->setRows(std::move(rows));
     if (!m_selected)

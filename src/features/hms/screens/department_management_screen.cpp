@@ -198,7 +198,7 @@ void DepartmentManagementScreen::showList()
                                  : TableCell::tag(QStringLiteral("Unassigned"), kAmber),
                             TableCell::plain(d.headDoctorSpecialty.value_or(QStringLiteral("—"))),
                             TableCell::tag(d.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), d.isActive ? AppColors::success : kGrey),
-                            TableCell::buttons({m_frame->isSwitching(d.id) ? QStringLiteral("…") : QStringLiteral("Toggle"),
+                            TableCell::recordingButtons({m_frame->isSwitching(d.id) ? QStringLiteral("…") : QStringLiteral("Toggle"),
                                                 QStringLiteral("Edit"), QStringLiteral("Deactivate")},
                                                QStringLiteral("Toggle Active Status"))});
         }

@@ -187,7 +187,7 @@ void ServiceChargeMasterScreen::showList()
             rows.push_back({TableCell::tag(t.serviceCode, AppColors::primary), TableCell::strong(t.serviceName),
                             TableCell::tag(t.category, kIndigo), price,
                             TableCell::tag(t.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), t.isActive ? AppColors::success : kGrey),
-                            TableCell::buttons({m_frame->isSwitching(t.id) ? QStringLiteral("…") : QStringLiteral("Toggle"),
+                            TableCell::recordingButtons({m_frame->isSwitching(t.id) ? QStringLiteral("…") : QStringLiteral("Toggle"),
                                                 QStringLiteral("Edit"), QStringLiteral("Deactivate")},
                                                QStringLiteral("Toggle Active Status"))});
         }

@@ -231,7 +231,7 @@ void StaffManagementScreen::showList()
                             TableCell::plain(d.specialty), TableCell::plain(d.licenseNumber.value_or(QStringLiteral("—"))),
                             TableCell::strong(formatRupeesWhole(d.standardConsultationFee)),
                             TableCell::tag(d.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), d.isActive ? AppColors::success : kGrey),
-                            TableCell::buttons({m_frame->isSwitching(d.id) ? QStringLiteral("…") : QStringLiteral("Toggle"),
+                            TableCell::recordingButtons({m_frame->isSwitching(d.id) ? QStringLiteral("…") : QStringLiteral("Toggle"),
                                                 QStringLiteral("Edit"), QStringLiteral("Deactivate")},
                                                QStringLiteral("Toggle Active Status"))});
         }
