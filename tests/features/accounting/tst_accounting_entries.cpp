@@ -315,6 +315,14 @@ private Q_SLOTS:
         dialog->accountPicker()->field()->setFocus();
         QTest::keyClicks(dialog->accountPicker()->field(), "5300");
         QTest::keyClick(dialog->accountPicker()->field(), Qt::Key_Return);
+        // Retyped and left with Tab: the account the field shows is the one mapped.
+        QLineEdit* account = dialog->accountPicker()->field();
+        account->setFocus();
+        account->selectAll();
+        QTest::keyClicks(account, "5100");
+        QTest::keyClick(account, Qt::Key_Tab);
+        QVERIFY(!account->hasFocus());
+        QVERIFY(account->text().startsWith(QStringLiteral("5100 ")));
         QVERIFY(rig.f->server.addFault(ServerFault::answer(kCategories, 409, R"({"message":"Category exists"})")));
         dialog->save();
         QVERIFY(settleNetwork());
@@ -328,7 +336,7 @@ private Q_SLOTS:
         QVERIFY(sent["accountId"].is_string());
         QCOMPARE(screen->model()->rowCount(), 3);
         QCOMPARE(screen->model()->cell(2, 0).text, QStringLiteral("Shop Cleaning"));
-        QCOMPARE(screen->model()->cell(2, 2).text, QStringLiteral("5300"));
+        QCOMPARE(screen->model()->cell(2, 2).text, QStringLiteral("5100"));
 
         // Cancel still loads the list again; a category without an account sends null.
         QVERIFY(rig.f->server.clearRequestCounts());

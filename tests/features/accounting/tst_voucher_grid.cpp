@@ -138,6 +138,39 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), amount(0));
     }
 
+    // An account field retyped and left with Tab: the text that names one account exactly (its code and
+    // name, its code or its name, any case) chooses it; any other text gives way to the account the row
+    // keeps. What the field shows is what the row posts to.
+    void retypedAndLeftWithTab_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("posted");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("code and name") << "1002 Bank" << "a2" << "1002 Bank";
+        QTest::newRow("name, any case") << " bank " << "a2" << "1002 Bank";
+        QTest::newRow("code") << "4001" << "a3" << "4001 Sales";
+        QTest::newRow("part of a name") << "Ban" << "a1" << "1001 Cash";
+        QTest::newRow("emptied") << "" << "a1" << "1001 Cash";
+    }
+
+    void retypedAndLeftWithTab()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, posted);
+        QFETCH(QString, shown);
+        pick(0, "cash");
+        amount(0)->setText("100");
+        pickerField(0)->setFocus();
+        pickerField(0)->selectAll();
+        QTest::keyClick(pickerField(0), Qt::Key_Backspace);
+        QTest::keyClicks(pickerField(0), typed);
+        QTest::keyClick(pickerField(0), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), amount(0));
+        QCOMPARE(pickerField(0)->text(), shown);
+        QCOMPARE(grid->row(0).account->id, posted);
+        QCOMPARE(grid->linesToPost().lines.front().accountId, posted);
+    }
+
     void enterInAnAmount()
     {
         testing::MockClock clock;

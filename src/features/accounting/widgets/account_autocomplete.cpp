@@ -95,6 +95,31 @@ void AccountMatchesModel::filter(const QString& text)
     endResetModel();
 }
 
+std::optional<AccountDto> AccountMatchesModel::named(const QString& text) const
+{
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    const auto same = [&](const QString& s) { return s.compare(wanted, Qt::CaseInsensitive) == 0; };
+    // The whole text shown for an account first, then its code, then its name; a name two accounts
+    // share names neither.
+    for (const auto& key : {+[](const AccountDto& a) { return a.displayText(); },
+                            +[](const AccountDto& a) { return a.code; }, +[](const AccountDto& a) { return a.name; }}) {
+        std::optional<AccountDto> found;
+        int count = 0;
+        for (const AccountDto& a : m_accounts)
+            if (same(key(a))) {
+                found = a;
+                ++count;
+            }
+        if (count == 1)
+            return found;
+        if (count > 1)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 int AccountMatchesModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_matches.size());
@@ -121,6 +146,7 @@ AccountAutocomplete::AccountAutocomplete(ProviderContainer& container, std::vect
     m_field->setPlaceholderText(QStringLiteral("Select Account"));
     if (initial)
         m_field->setText(initial->displayText());
+    m_chosen = initial;
     row->addWidget(m_field, 1);
     m_add = new QToolButton(this);
     m_add->setObjectName(QStringLiteral("createAccountButton"));
@@ -235,10 +261,30 @@ void AccountAutocomplete::setHighlight(int row)
 void AccountAutocomplete::choose(const AccountDto& account)
 {
     const AccountDto chosen = account; // the model may change under the reference
+    m_chosen = chosen;
     m_field->setText(chosen.displayText());
     closePanel();
     m_field->clearFocus();
     Q_EMIT selected(chosen);
+}
+
+void AccountAutocomplete::settleText()
+{
+    const QString shown = m_field->text();
+    if (m_chosen && shown == m_chosen->displayText())
+        return;
+    if (!m_chosen && shown.isEmpty())
+        return;
+    if (const std::optional<AccountDto> named = m_model.named(shown)) {
+        if (!m_chosen || named->id != m_chosen->id) {
+            m_chosen = *named;
+            m_field->setText(named->displayText());
+            Q_EMIT selected(*named);
+            return;
+        }
+    }
+    // No account by that text: the field shows again the account the line keeps.
+    m_field->setText(m_chosen ? m_chosen->displayText() : QString());
 }
 
 void AccountAutocomplete::showCreateAccountDialog()
@@ -289,9 +335,15 @@ bool AccountAutocomplete::eventFilter(QObject* watched, QEvent* event)
             filter(QString());
             openPanel();
             break;
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
             closePanel();
+            // Another window taking the focus for a while (a menu, a switch of windows) leaves the text
+            // being typed as it is; moving on within the window settles it.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                settleText();
             break;
+        }
         case QEvent::Resize:
         case QEvent::Move:
             placePanel();

@@ -3,7 +3,9 @@
 // The account field of the accounting screens: typing filters the chart of accounts (code, name and
 // group id, any case, anywhere), the matches open in a panel under the field, the arrow keys move the
 // highlight (wrapping), Enter or a click chooses, Escape closes. Alt+A or the add button opens the
-// account creation dialog and chooses the account made there.
+// account creation dialog and chooses the account made there. The field never shows another account
+// than the one chosen: left with a retyped text, it chooses the account that text names exactly (its
+// "code name", its code or its name), else it shows the chosen account again.
 //
 // The panel is a frameless child of the window, so the field keeps the focus while it is open; it is
 // one list view over the matches, drawn by a delegate.
@@ -43,6 +45,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     const AccountDto& match(int row) const { return m_accounts[m_matches[row]]; }
     int matchCount() const { return int(m_matches.size()); }
+    // The one account whose "code name", code or name is `text` (blanks around it and case aside).
+    std::optional<AccountDto> named(const QString& text) const;
 
 private:
     std::vector<AccountDto> m_accounts;
@@ -85,6 +89,8 @@ private:
     void placePanel();
     void setHighlight(int row);
     void choose(const AccountDto& account);
+    // The field is left: a text that is not the chosen account's is settled (see above).
+    void settleText();
     bool handleKey(QKeyEvent* key);
 
     ProviderContainer& m_container;
@@ -95,6 +101,7 @@ private:
     QListView* m_list = nullptr;
     QLabel* m_noMatch = nullptr;
     int m_highlight = -1;
+    std::optional<AccountDto> m_chosen; // what the owner was last told of (or the initial account)
 };
 
 } // namespace kelvora
