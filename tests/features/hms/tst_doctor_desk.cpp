@@ -1,8 +1,9 @@
 // The doctor's desk against the stand-in server, by keyboard where a doctor would use it: the hub's
 // groups and banner, Start Consult opening the desk on a new encounter, Ctrl+S in a note area posting the
 // note, End Encounter closing it and the hub reloading; and the mends: refusals shown as failures, a
-// failed close keeping the desk, unchanged saves sending nothing, Finalize saving changed lines first,
-// leaving with unsaved tabs asking first. With KELVORA_GRAB_DIR set, pictures of the hub and the desk's
+// failed close keeping the desk, an unchanged note sending nothing while the same vitals again are a
+// second record, Finalize saving changed lines first, leaving with unsaved tabs asking first, a test
+// ticked while a lab order is sent kept for the next one. With KELVORA_GRAB_DIR set, pictures of the hub and the desk's
 // tabs at 1366 and 1024 px are saved there.
 
 #include "core/widgets/app_notification.h"
@@ -211,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(toasts().contains(QStringLiteral("Error Closing Encounter: Exception: Already closed")));
     }
 
-    void unchangedVitalsSendNothingAndLeavingAsks()
+    void sameVitalsAgainAreASecondRecordAndLeavingAsks()
     {
         const auto [appointmentId, encounterId] = newEncounter("pat-3");
         rig.post(QStringLiteral("/api/hms/clinical/vitals"), {{"encounterId", encounterId.toStdString()}, {"heartRate", 70}, {"weightKg", 70.0}});
@@ -223,11 +224,15 @@ private Q_SLOTS:
         auto* weight = desk.findChild<QLineEdit*>(QStringLiteral("vitalsWeight"));
         QCOMPARE(weight->text(), QStringLiteral("70.0"));
         QCOMPARE(desk.findChild<QLineEdit*>(QStringLiteral("vitalsHeartRate"))->text(), QStringLiteral("70"));
+        // The same values measured again: a record of their own.
         rig.server.clearRequestCounts();
         desk.findChild<QPushButton*>(QStringLiteral("deskSaveVitals"))->click();
         QVERIFY(settleNetwork());
-        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/vitals")), 0);
-        QVERIFY(toasts().contains(QStringLiteral("No Changes: The vital signs are as last saved.")));
+        const QByteArray same = QByteArray("{\"encounterId\":\"") + encounterId.toUtf8() + "\",\"heartRate\":70,\"weightKg\":70.0}";
+        auto bodies = rig.server.requestBodies(QStringLiteral("/api/hms/clinical/vitals"), QStringLiteral("POST"));
+        QVERIFY(bodies && bodies->size() == 1);
+        QCOMPARE(bodies->front(), same);
+        QVERIFY(toasts().contains(QStringLiteral("Vitals Saved: Patient vital signs have been successfully updated.")));
 
         // A changed weight, then Back: the question names the tab; "Cancel" keeps the desk and sends nothing.
         weight->setText(QStringLiteral("71"));
@@ -239,9 +244,9 @@ private Q_SLOTS:
         QVERIFY(desk.isVisible());
         desk.findChild<QPushButton*>(QStringLiteral("deskSaveVitals"))->click();
         QVERIFY(settleNetwork());
-        const auto bodies = rig.server.requestBodies(QStringLiteral("/api/hms/clinical/vitals"), QStringLiteral("POST"));
-        QVERIFY(bodies && bodies->size() == 1);
-        QCOMPARE(bodies->front(), QByteArray("{\"encounterId\":\"") + encounterId.toUtf8() + "\",\"heartRate\":70,\"weightKg\":71.0}");
+        bodies = rig.server.requestBodies(QStringLiteral("/api/hms/clinical/vitals"), QStringLiteral("POST"));
+        QVERIFY(bodies && bodies->size() == 2);
+        QCOMPARE(bodies->back(), QByteArray("{\"encounterId\":\"") + encounterId.toUtf8() + "\",\"heartRate\":70,\"weightKg\":71.0}");
         QVERIFY(desk.unsavedTabs().isEmpty());
     }
 
@@ -321,6 +326,21 @@ private Q_SLOTS:
         QCOMPARE(readString(order, "orderingDoctorId"), QStringLiteral("DOC-001"));
         QCOMPARE(readString(order, "encounterId"), encounterId);
         QCOMPARE(QString::fromStdString(order["testMasterIds"][1].get<std::string>()), desk.labCatalogue()[2].id);
+        QVERIFY(desk.selectedTests().empty());
+
+        // A test ticked while the order is on its way stays ticked, and the next order carries it alone.
+        desk.tick(desk.labCatalogue()[0], true);
+        desk.findChild<QPushButton*>(QStringLiteral("deskSubmitLab"))->click();
+        desk.tick(desk.labCatalogue()[1], true);
+        QVERIFY(settleNetwork());
+        QCOMPARE(desk.selectedTests().size(), size_t(1));
+        QCOMPARE(desk.selectedTests().front().id, desk.labCatalogue()[1].id);
+        desk.findChild<QPushButton*>(QStringLiteral("deskSubmitLab"))->click();
+        QVERIFY(settleNetwork());
+        const auto later = rig.server.requestBodies(QStringLiteral("/api/hms/lab/orders"), QStringLiteral("POST"));
+        QVERIFY(later && later->size() == 3);
+        QVERIFY(json::parse((*later)[1].toStdString())["testMasterIds"] == json::array({desk.labCatalogue()[0].id.toStdString()}));
+        QVERIFY(json::parse((*later)[2].toStdString())["testMasterIds"] == json::array({desk.labCatalogue()[1].id.toStdString()}));
         QVERIFY(desk.selectedTests().empty());
         tabs->setCurrentIndex(DoctorDeskScreen::labTab);
         desk.tick(desk.labCatalogue()[1], true);

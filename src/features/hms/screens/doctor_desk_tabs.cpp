@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kelvora {
@@ -158,12 +159,8 @@ QCoro::Task<void> DoctorDeskScreen::saveVitals()
 {
     if (m_saving)
         co_return;
+    // The same values as last saved are sent too: a repeat measurement is a new record of its own.
     const hms::VitalsTexts typed = typedVitals();
-    if (typed == m_savedVitals) {
-        // The same values again would only add a second record.
-        toast(this, AppNotificationType::Info, QStringLiteral("No Changes"), QStringLiteral("The vital signs are as last saved."));
-        co_return;
-    }
     const hms::StillShown<DoctorDeskScreen> self(this);
     setSaving(true);
     const CreateVitalsRequest request = hms::vitalsRequest(m_encounterId, typed);
@@ -512,7 +509,12 @@ QCoro::Task<void> DoctorDeskScreen::submitLabOrder()
         toast(this, AppNotificationType::Error, QStringLiteral("Error Creating Lab Order"), created.failure().message);
     } else {
         toast(this, AppNotificationType::Success, QStringLiteral("Lab Order Created"), QStringLiteral("Lab test requisition submitted successfully."));
-        m_selection.clear();
+        // Only the tests the order carried leave the selection: one ticked while it was sent stays
+        // ticked, for the next order.
+        const std::vector<QString> ordered = request.testMasterIds;
+        std::erase_if(m_selection, [&](const LabTestMasterDto& test) {
+            return std::find(ordered.begin(), ordered.end(), test.id) != ordered.end();
+        });
         showLabTests();
     }
     setSaving(false);
