@@ -1,6 +1,7 @@
 #include "models/invoice_document.h"
 
 #include "core/calc_engine/invoice_calculator.h"
+#include "core/calc_engine/tax_engine.h"
 #include "core/number_text.h"
 
 #include <QStringList>
@@ -88,10 +89,19 @@ LineFigures InvoiceLine::figures(double quantity, double gst, bool tradeMode, bo
     f.netRate = rate * (1.0 - f.discountPercent / 100.0);
     if (tradeMode)
         f.netRate *= 1.0 - scheme / 100.0;
-    if (f.discountPercent > 0.0 || scheme > 0.0)
-        f.amount = estimate ? f.netRate * quantity : f.netRate * quantity * (1.0 + gst / 100.0);
+    // The amount is the line's own: the total the invoice stored for it, else the line as the totals
+    // compute it (discounts, then GST, each rounded to paise), so the lines add up to the net total and a
+    // queued sale prints as the server's copy of it does. On an estimate a discounted line, and one
+    // without a stored total, is its value before GST.
+    const InvoiceTotalsResult own = InvoiceCalculator::computeStored(
+        false, {{rate, quantity, gst, trade, scheme, itemDiscount, rupees}});
+    const ItemCalcResult line = own.items.empty() ? ItemCalcResult{} : own.items.front();
+    if (estimate && (f.discountPercent > 0.0 || scheme > 0.0))
+        f.amount = line.taxable;
+    else if (total > 0.0)
+        f.amount = total;
     else
-        f.amount = total > 0.0 ? total : rate * quantity;
+        f.amount = estimate ? line.taxable : line.total;
     return f;
 }
 
@@ -225,8 +235,10 @@ FooterTaxes InvoiceDocument::footerTaxes(const InvoiceTotalsResult& totals, bool
 {
     FooterTaxes t;
     if (!estimate) {
-        t.cgst = cgstAmount.missing() ? totals.cgst : cgstAmount.numberOr();
-        t.sgst = sgstAmount.missing() ? totals.sgst : sgstAmount.numberOr();
+        // Without the invoice's own amounts, the GST is split as the counter shows it.
+        const GstHalves halves = splitGst(totals.gst);
+        t.cgst = cgstAmount.missing() ? halves.cgst : cgstAmount.numberOr();
+        t.sgst = sgstAmount.missing() ? halves.sgst : sgstAmount.numberOr();
     }
     t.discount = totals.subTotal - (totals.grandTotal - t.sgst - t.cgst);
     return t;

@@ -89,7 +89,8 @@ struct InvoiceLine {
     double printedMrp() const { return (mrp.missing() ? mrpPrice : mrp).numberOr(); }
     // The discount, net rate and amount of the row. `tradeMode`: the row's discount is the trade discount
     // and the scheme discount applies to the net rate; `quantity` the quantity as a number; `gst` the GST
-    // percent the row uses. Without a discount the amount is the stored total price (else rate x quantity).
+    // percent the row uses. The amount is the stored total price, else the line's total as the invoice's
+    // totals compute it; on an estimate a discounted line's value before GST.
     LineFigures figures(double quantity, double gst, bool tradeMode, bool estimate) const;
     // A trade or scheme discount above 0 (the scheme column shows).
     bool hasTradeOrScheme() const;
@@ -160,7 +161,8 @@ struct InvoiceDocument {
     QString quantitySum() const;
     // The totals of the calculation engine, numbers read as computeFromMap reads them.
     InvoiceTotalsResult totals() const;
-    // CGST and SGST: the invoice's own amounts, else the calculated ones; none on an estimate.
+    // CGST and SGST: the invoice's own amounts, else the calculated GST split by splitGst; none on an
+    // estimate.
     FooterTaxes footerTaxes(const InvoiceTotalsResult& totals, bool estimate) const;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/amount_in_words.h"
 #include "core/calc_engine/helpers.h"
+#include "core/calc_engine/tax_engine.h"
 #include "core/date_text.h"
 #include "core/json_readers.h"
 #include "core/number_text.h"
@@ -209,8 +210,8 @@ void InvoiceGrid::drawBill(TextGrid& g, int pageNumber, int pageCount) const
 void InvoiceGrid::drawItem(TextGrid& g, const InvoiceLine& item, int row) const
 {
     const auto& L = m_layout;
-    // The printed M.R.P. of these pages is `mrpPrice` alone.
-    const double mrp = item.mrpPrice.numberOr();
+    // The server's and the queue's lines carry `mrp`; older ones `mrpPrice`.
+    const double mrp = item.printedMrp();
     const double q = item.quantity.numberOr();
     const double free = item.freeQuantity.numberOr();
     const double r = item.unitPrice.numberOr();
@@ -256,9 +257,9 @@ QString InvoiceGrid::gstSummary() const
     QStringList entries;
     for (const GstSlabTotals& slab : m_totals.slabs) {
         const QString half = fixed1(slab.gstPercent / 2);
-        const QString tax = money((slab.cgst + slab.sgst) / 2);
-        entries << money(slab.taxable) + QLatin1Char('*') + half + QLatin1Char('+') + half
-                       + QStringLiteral("%=") + tax + QStringLiteral("SGST+") + tax + QStringLiteral("CGST");
+        const GstHalves halves = splitGst(roundTo2(slab.cgst + slab.sgst));
+        entries << money(slab.taxable) + QLatin1Char('*') + half + QLatin1Char('+') + half + QStringLiteral("%=")
+                       + money(halves.sgst) + QStringLiteral("SGST+") + money(halves.cgst) + QStringLiteral("CGST");
     }
     return QStringLiteral("GST->") + entries.join(QStringLiteral(", "));
 }

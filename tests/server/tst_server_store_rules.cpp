@@ -2,6 +2,7 @@
 // priced so that the counter never charges more than the printed MRP, and sales are numbered the way the
 // settings screen previews it.
 
+#include "core/calc_engine/helpers.h"
 #include "features/billing/logic/cart_operations.h"
 #include "features/settings/models/invoice_number_preview.h"
 #include "support/signed_in_server.h"
@@ -54,6 +55,21 @@ private Q_SLOTS:
                                     .arg(bill.grandTotal)
                                     .arg(mrp)));
         }
+    }
+
+    // A sale's stored CGST and SGST add up to its GST.
+    void gstHalvesAddUpAsTheCounterShowsThem()
+    {
+        const json sale{{"items", json::array({json{{"medicineName", "Counter item"}, {"quantity", 1}, {"unitPrice", 429.28},
+                                                    {"gstPercent", 18}}})},
+                        {"paymentMode", "Cash"}};
+        const auto reply = server.sendJson("POST", "/api/invoice", sale);
+        QCOMPARE(reply.status, 201);
+        const json invoice = reply.json();
+        QCOMPARE(invoice["gstAmount"].get<double>(), 77.27);
+        const double cgst = invoice["cgstAmount"].get<double>(), sgst = invoice["sgstAmount"].get<double>();
+        QCOMPARE(kelvora::roundTo2(cgst + sgst), 77.27);
+        QVERIFY(cgst == 38.63 || cgst == 38.64);
     }
 
     void salesAreNumberedAsSettingsPreview_data()

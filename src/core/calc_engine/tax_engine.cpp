@@ -37,6 +37,14 @@ QString TaxResult::toString() const
              formatReal(total));
 }
 
+GstHalves splitGst(double gst)
+{
+    GstHalves h;
+    h.cgst = roundTo2(gst / 2.0);
+    h.sgst = roundTo2(gst - h.cgst);
+    return h;
+}
+
 TaxResult TaxEngine::computeGst(const TaxSpec& spec, double taxable)
 {
     // A rate that is not a number is neither 0 nor below it, so it takes the taxed path.
@@ -46,9 +54,9 @@ TaxResult TaxEngine::computeGst(const TaxSpec& spec, double taxable)
     TaxResult r;
     r.taxable = roundTo2(taxable);
     r.gst = roundTo2((spec.gstPercent * r.taxable) / 100.0);
-    // The odd paisa goes to whichever half the stored value of gst / 2 favours.
-    r.cgst = roundTo2(r.gst / 2.0);
-    r.sgst = roundTo2(r.gst - r.cgst);
+    const GstHalves halves = splitGst(r.gst);
+    r.cgst = halves.cgst;
+    r.sgst = halves.sgst;
     r.igst = 0.0;
     r.total = roundTo2(r.taxable + r.gst);
     return r;

@@ -1,6 +1,7 @@
 #include "services/pdf/dot_matrix_document.h"
 
 #include "core/calc_engine/helpers.h"
+#include "core/calc_engine/tax_engine.h"
 #include "core/number_text.h"
 #include "services/pdf/document_values.h"
 #include "services/pdf/layout.h"
@@ -170,10 +171,10 @@ BlockPtr buildGstSummaryLine(const InvoiceDocument& invoice, const InvoiceTotals
         return nullptr;
     QStringList slabs;
     for (const GstSlabTotals& slab : totals.slabs) {
-        const QString half = fixed(roundTo2(roundTo2(slab.cgst + slab.sgst) / 2.0), 2);
+        const GstHalves halves = splitGst(roundTo2(slab.cgst + slab.sgst));
         const QString rate = fixed(slab.gstPercent / 2.0, 1);
         slabs << fixed(slab.taxable, 2) + QStringLiteral("*") + rate + QStringLiteral("+") + rate + QStringLiteral("%=")
-                     + half + QStringLiteral("SGST+") + half + QStringLiteral("CGST");
+                     + fixed(halves.sgst, 2) + QStringLiteral("SGST+") + fixed(halves.cgst, 2) + QStringLiteral("CGST");
     }
     auto row = std::make_shared<Row>(Row::Main::Start, Row::Cross::Center);
     row->add(clippedText(QStringLiteral("GST->") + slabs.join(QStringLiteral(", ")), mono(6)), 1.0);

@@ -1,6 +1,7 @@
 #include "services/pdf/invoice_sections.h"
 
 #include "core/calc_engine/helpers.h"
+#include "core/calc_engine/tax_engine.h"
 #include "services/pdf/document_values.h"
 #include "services/pdf/table.h"
 
@@ -326,11 +327,11 @@ BlockPtr buildTotalsFooter(const InvoiceDocument& invoice, const InvoiceTotalsRe
                          text(QStringLiteral("Disc"), small, HAlign::Right), text(QStringLiteral("CGST"), small, HAlign::Right),
                          text(QStringLiteral("SGST"), small, HAlign::Right)});
     for (const GstSlabTotals& slab : totals.slabs) {
-        const QString half = fixed(roundTo2(roundTo2(slab.cgst + slab.sgst) / 2.0), 2);
+        const GstHalves halves = splitGst(roundTo2(slab.cgst + slab.sgst));
         summary->addRow({text(QStringLiteral("GST ") + fixed(slab.gstPercent, 1) + QStringLiteral("%"), small),
                          text(fixed(slab.taxable, 2), small, HAlign::Right),
-                         text(fixed(slab.discount, 2), small, HAlign::Right), text(half, small, HAlign::Right),
-                         text(half, small, HAlign::Right)});
+                         text(fixed(slab.discount, 2), small, HAlign::Right), text(fixed(halves.cgst, 2), small, HAlign::Right),
+                         text(fixed(halves.sgst, 2), small, HAlign::Right)});
     }
     auto summaryColumn = std::make_shared<Column>();
     summaryColumn->add(padded(text(QStringLiteral("TAX SUMMARY"), TextStyle::bold(7, kDarkBlue)), QMarginsF(2, 2, 2, 2)));

@@ -58,6 +58,8 @@ void CalcLine::computeGst_data()
     QTest::newRow("3 at 5") << 3.0 << 5.0 << false << false << 3.0 << 0.15 << 0.07 << 0.08 << 3.15;
     QTest::newRow("9 at 5") << 9.0 << 5.0 << false << false << 9.0 << 0.45 << 0.23 << 0.22 << 9.45;
     QTest::newRow("0.3 at 5") << 0.3 << 5.0 << false << false << 0.3 << 0.01 << 0.01 << 0.0 << 0.31;
+    // 77.27 / 2 is stored just below 38.635: CGST 38.63 and the rest, 38.64, never 38.63 or 38.64 twice
+    QTest::newRow("77.27 of GST") << 429.28 << 18.0 << false << false << 429.28 << 77.27 << 38.63 << 38.64 << 506.55;
     QTest::newRow("exact tie half") << 45.0 << 15.0 << false << false << 45.0 << 6.75 << 3.38 << 3.37 << 51.75;
     QTest::newRow("taxable rounded first") << 10.004 << 18.0 << false << false << 10.0 << 1.8 << 0.9 << 0.9 << 11.8;
     QTest::newRow("zero bill") << 99.999 << 18.0 << true << false << 100.0 << 0.0 << 0.0 << 0.0 << 100.0;
@@ -85,6 +87,10 @@ void CalcLine::computeGst()
     EXPECT_EXACT(r.total, total);
     EXPECT_EXACT(r.igst, 0.0);
     EXPECT_EXACT(roundTo2(r.cgst + r.sgst), r.gst);
+    // Every figure showing the halves splits with the same rule.
+    const GstHalves halves = splitGst(r.gst);
+    EXPECT_EXACT(halves.cgst, cgst);
+    EXPECT_EXACT(halves.sgst, sgst);
 }
 
 void CalcLine::recordTexts()

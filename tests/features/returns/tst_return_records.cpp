@@ -1,6 +1,7 @@
 // The records of sales returns and debit notes: what can still come back of a line and what a unit
 // refunds, the lenient and strict readings, and the request bodies as the server receives them.
 
+#include "core/calc_engine/helpers.h"
 #include "features/returns/models/debit_note.h"
 #include "features/returns/models/note_documents.h"
 #include "features/returns/models/sales_return.h"
@@ -160,6 +161,16 @@ private slots:
         QCOMPARE(note.items[0]["totalPrice"].get<double>(), 112.0);
         QVERIFY(qAbs(note.items[0]["cgstAmount"].get<double>() - 6) < 1e-9);
         QVERIFY(qAbs(note.items[0]["sgstAmount"].get<double>() - 6) < 1e-9);
+
+        // An odd paisa: one half rounded and the other the rest, for the note and for each line.
+        const NoteDocument odd = debitNoteDocument(
+            json::parse(R"({"gstDebit":77.27,"items":[{"debitAmount":10.71,"gstPercent":5}]})"), "dn-id");
+        QCOMPARE(odd.document["cgstAmount"].get<double>(), 38.63);
+        QCOMPARE(odd.document["sgstAmount"].get<double>(), 38.64);
+        const double cgst = odd.items[0]["cgstAmount"].get<double>(), sgst = odd.items[0]["sgstAmount"].get<double>();
+        QCOMPARE(cgst, roundTo2(cgst));
+        QCOMPARE(sgst, roundTo2(sgst));
+        QCOMPARE(roundTo2(cgst + sgst), 0.51);
 
         const NoteDocument withPurchase = debitNoteDocument(
             json::parse(R"({"originalPurchase":{"paymentMode":"Cash","supplierGst":"27AAAAA0000A1Z5"},"items":null})"), "dn-id");

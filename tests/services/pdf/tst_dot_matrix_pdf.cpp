@@ -157,6 +157,8 @@ private Q_SLOTS:
         auto items = sampleItems(2);
         items[1]["schemeDiscountPercent"] = 5;
         items[0]["itemDiscountPercent"] = 10;
+        for (json& item : items)
+            item.erase("totalPrice"); // the amounts as the lines compute them
         const QString page = onlyPage(sampleInvoice(), items);
         QVERIFY(page.contains(QStringLiteral("SCH")));
         // The row without trade or scheme takes its discount from itemDiscountPercent.
@@ -177,6 +179,9 @@ private Q_SLOTS:
                      "GST->1000.00*6.0+6.0%=60.00SGST+60.00CGST, 250.00*2.5+2.5%=6.25SGST+6.25CGST I.QTY. 12.5")),
                  qPrintable(page));
         QVERIFY(page.contains(QStringLiteral("Rs. One Thousand Three Hundred and Eighty Three Only")));
+        // The halves of a slab add up to its GST.
+        const QString odd = onlyPage(sampleInvoice(), {json{{"medicineName", "A"}, {"quantity", 1}, {"unitPrice", 429.28}, {"gstPercent", 18}}});
+        QVERIFY2(odd.contains(QStringLiteral("GST->429.28*9.0+9.0%=38.64SGST+38.63CGST")), qPrintable(odd));
     }
 
     void paymentLine()

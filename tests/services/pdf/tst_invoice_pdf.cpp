@@ -232,9 +232,17 @@ private Q_SLOTS:
         QTest::newRow("plain line prints its totalPrice")
             << QByteArray(R"({"medicineName":"Dolo","quantity":2,"unitPrice":50.0,"gstPercent":12,"totalPrice":112.0,"mrp":60})")
             << QStringLiteral("Dolo 2 50.00 50.00 12.0 0.00 112.00 60.00");
-        QTest::newRow("no totalPrice: rate times quantity, no GST")
+        // A queued sale's lines carry no totalPrice: they print as the server's copy does, with GST.
+        QTest::newRow("no totalPrice: the line's total with its GST")
             << QByteArray(R"({"medicineName":"Dolo","quantity":2,"unitPrice":50.0,"gstPercent":12})")
-            << QStringLiteral("Dolo 2 50.00 50.00 12.0 0.00 100.00 0.00");
+            << QStringLiteral("Dolo 2 50.00 50.00 12.0 0.00 112.00 0.00");
+        // 10.07 less 10 % is 9.06 taxable (the discount 1.007 rounded first), 0.45 GST: 9.51, not 9.52.
+        QTest::newRow("a discounted line as the totals round it")
+            << QByteArray(R"({"medicineName":"Vit","quantity":1,"unitPrice":10.07,"gstPercent":5,"itemDiscountPercent":10})")
+            << QStringLiteral("Vit 1 10.07 9.06 5.0 10.00 9.51");
+        QTest::newRow("the line's stored total, discounted or not")
+            << QByteArray(R"({"medicineName":"Vit","quantity":1,"unitPrice":10.07,"gstPercent":5,"itemDiscountPercent":10,"totalPrice":9.51})")
+            << QStringLiteral("Vit 1 10.07 9.06 5.0 10.00 9.51");
         QTest::newRow("discount amount as a percent")
             << QByteArray(R"({"medicineName":"Cal","quantity":2,"unitPrice":100,"gstPercent":12,"discountAmount":20})")
             << QStringLiteral("Cal 2 100.00 90.00 12.0 10.00 201.60");
@@ -254,6 +262,21 @@ private Q_SLOTS:
         QFETCH(QString, row);
         const QString page = flat(pagesOf(sampleInvoice(), {json::parse(item.toStdString())}).value(0));
         QVERIFY2(page.contains(row), qPrintable(page));
+    }
+
+    // The tax summary's CGST and SGST of a slab add up to its GST; the totals box shows the invoice's own
+    // amounts, else the same split.
+    void taxHalvesAddUp()
+    {
+        const json line{{"medicineName", "Insulin"}, {"quantity", 1}, {"unitPrice", 429.28}, {"gstPercent", 18}};
+        QString page = flat(pagesOf(sampleInvoice(), {line}).value(0));
+        QVERIFY2(page.contains(QStringLiteral("GST 18.0% 429.28 0.00 38.63 38.64")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("38.64 38.63 0.00 506.55")), qPrintable(page));
+        json invoice = sampleInvoice();
+        invoice["cgstAmount"] = 38.64; // the invoice's own figures are printed as they are
+        invoice["sgstAmount"] = 38.63;
+        page = flat(pagesOf(invoice, {line}).value(0));
+        QVERIFY2(page.contains(QStringLiteral("38.63 38.64 0.00 506.55")), qPrintable(page));
     }
 
     void wholesaleShowsSchemeAndTradeDiscounts()

@@ -281,8 +281,12 @@ private Q_SLOTS:
         QTest::newRow("no discount: total price kept")
             << QByteArray("{}") << QByteArray(R"({"quantity":2,"unitPrice":50,"gstPercent":12,"totalPrice":99.99})")
             << "0" << "99.99";
-        QTest::newRow("no discount, no total: rate x quantity")
-            << QByteArray("{}") << QByteArray(R"({"quantity":2,"unitPrice":50,"gstPercent":12})") << "0" << "100.00";
+        // A queued sale's lines carry no totalPrice: they print as the server's copy does, with GST.
+        QTest::newRow("no discount, no total: the line's total with GST")
+            << QByteArray("{}") << QByteArray(R"({"quantity":2,"unitPrice":50,"gstPercent":12})") << "0" << "112.00";
+        QTest::newRow("discounted: rounded as the totals round it")
+            << QByteArray("{}") << QByteArray(R"({"quantity":1,"unitPrice":10.07,"itemDiscountPercent":10,"gstPercent":5})")
+            << "10" << "9.51";
         QTest::newRow("fractional percent") << QByteArray("{}")
                                             << QByteArray(R"({"quantity":1,"unitPrice":200,"itemDiscountPercent":12.5,"gstPercent":0})")
                                             << "12.50" << "175.00";
@@ -308,6 +312,37 @@ private Q_SLOTS:
         QCOMPARE(cells.at(cells.size() - 2).trimmed(), amount);
         const bool gstColumn = !inv.contains("type");
         QCOMPARE(cells.at(cells.size() - (gstColumn ? 4 : 3)).trimmed(), dis);
+    }
+
+    // The M.R.P. of the server's and the queue's lines is `mrp`; older lines carry `mrpPrice`.
+    void mrpOfEitherName()
+    {
+        for (const char* key : {"mrp", "mrpPrice"}) {
+            const json line{{"medicineName", "Dolo"}, {"quantity", 1}, {"unitPrice", 50}, {key, 58.47}};
+            const QString row = lines(generate(json::object(), {line})).at(12);
+            QVERIFY2(row.contains(QStringLiteral(" 58.47")), qPrintable(row));
+        }
+    }
+
+    // The GST line's halves add up to each slab's GST; the footer's CGST and SGST are the invoice's
+    // own, else the same split.
+    void gstHalvesAddUp()
+    {
+        const json line{{"medicineName", "Insulin"}, {"quantity", 1}, {"unitPrice", 429.28}, {"gstPercent", 18}};
+        const auto footer = [&](const json& invoice) {
+            const QStringList page = lines(generate(invoice, {line}));
+            for (int i = 0; i + 1 < page.size(); ++i)
+                if (page.at(i).contains(QStringLiteral("SUB TOTAL")))
+                    return std::pair(page.at(i - 2), page.at(i + 1));
+            return std::pair(QString(), QString());
+        };
+        auto [summary, values] = footer(json::object());
+        QVERIFY2(summary.contains(QStringLiteral("GST->429.28*9.0+9.0%=38.64SGST+38.63CGST")), qPrintable(summary));
+        QCOMPARE(values.mid(35, 14).trimmed(), QStringLiteral("38.63"));
+        QCOMPARE(values.mid(50, 14).trimmed(), QStringLiteral("38.64"));
+        std::tie(summary, values) = footer(json{{"cgstAmount", 38.64}, {"sgstAmount", 38.63}});
+        QCOMPARE(values.mid(35, 14).trimmed(), QStringLiteral("38.64"));
+        QCOMPARE(values.mid(50, 14).trimmed(), QStringLiteral("38.63"));
     }
 
     void headerBlocks()

@@ -1,6 +1,7 @@
 #include "features/billing/widgets/billing_summary_widget.h"
 #include "core/guarded.h"
 
+#include "core/calc_engine/tax_engine.h"
 #include "core/number_text.h"
 #include "core/widgets/app_notification.h"
 #include "features/billing/logic/checkout_steps.h"
@@ -204,8 +205,10 @@ void BillingSummaryWidget::showState()
     const bool halves = !s.isZeroGst && s.gstTotal > 0;
     m_cgstRow->setVisible(halves);
     m_sgstRow->setVisible(halves);
-    m_cgst->setText(QStringLiteral("₹") + QString::number(s.gstTotal / 2, 'f', 2));
-    m_sgst->setText(m_cgst->text());
+    // One half rounded, the other the rest: the two rows add up to the GST row.
+    const GstHalves split = splitGst(s.gstTotal);
+    m_cgst->setText(QStringLiteral("₹") + QString::number(split.cgst, 'f', 2));
+    m_sgst->setText(QStringLiteral("₹") + QString::number(split.sgst, 'f', 2));
     m_discountLabel->setText(s.isWholesale ? QStringLiteral("Scheme Disc (%)") : QStringLiteral("Discount (%)"));
     m_grandTotal->setText(rupees(s.grandTotal));
 

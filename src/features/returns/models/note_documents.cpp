@@ -1,5 +1,8 @@
 #include "features/returns/models/note_documents.h"
 
+#include "core/calc_engine/helpers.h"
+#include "core/calc_engine/tax_engine.h"
+
 namespace kelvora {
 
 namespace {
@@ -11,12 +14,20 @@ json sentOr(const json& object, std::string_view key, json fallback)
     return value && !value->is_null() ? *value : fallback;
 }
 
-// The tax inside `amount` at `rate` percent, halved.
-double halfTaxInside(double amount, double rate)
+// The tax inside `amount` at `rate` percent, to the paisa, split into its CGST and SGST halves.
+GstHalves taxInside(double amount, double rate)
 {
     if (rate <= 0)
-        return 0.0;
-    return (amount - amount / (1 + rate / 100.0)) / 2.0;
+        return {};
+    return splitGst(roundTo2(amount - amount / (1 + rate / 100.0)));
+}
+
+// The document's CGST and SGST: the GST to the paisa, one half rounded and the other the rest.
+void putHalves(json& document, double gst)
+{
+    const GstHalves halves = splitGst(roundTo2(gst));
+    document["sgstAmount"] = halves.sgst;
+    document["cgstAmount"] = halves.cgst;
 }
 
 const json& objectOrThrow(const json& value, std::string_view key)
@@ -44,8 +55,7 @@ NoteDocument creditNoteDocument(const json& reply, const QString& id)
     document["invoiceNumber"] = ss(note.number);
     document["creditNoteNumber"] = ss(note.number);
     document["discountAmount"] = 0;
-    document["sgstAmount"] = gst / 2;
-    document["cgstAmount"] = gst / 2;
+    putHalves(document, gst);
     document["totalAmount"] = refund;
     document["amountPaid"] = refund;
     document["amountRemaining"] = 0;
@@ -56,7 +66,7 @@ NoteDocument creditNoteDocument(const json& reply, const QString& id)
         const double rate = strictNumber(line, "gstPercent");
         const double lineRefund = strictNumber(line, "refundAmount");
         const double price = strictNumber(line, "unitPrice");
-        const double half = halfTaxInside(lineRefund, rate);
+        const GstHalves halves = taxInside(lineRefund, rate);
         json item = json::object();
         item["medicineName"] = sentOr(line, "medicineName", "");
         item["hsnCode"] = sentOr(line, "hsnCode", "");
@@ -68,8 +78,8 @@ NoteDocument creditNoteDocument(const json& reply, const QString& id)
         item["totalPrice"] = lineRefund;
         item["mrpPrice"] = sentOr(line, "mrpPrice", 0);
         item["gstPercent"] = rate;
-        item["cgstAmount"] = half;
-        item["sgstAmount"] = half;
+        item["cgstAmount"] = halves.cgst;
+        item["sgstAmount"] = halves.sgst;
         item["tradeDiscountPercent"] = 0;
         item["schemeDiscountPercent"] = 0;
         item["discountAmount"] = 0;
@@ -101,8 +111,7 @@ NoteDocument debitNoteDocument(const json& reply, const QString& id)
     document["totalAmount"] = total;
     document["amountPaid"] = total;
     document["amountRemaining"] = 0;
-    document["sgstAmount"] = gst / 2;
-    document["cgstAmount"] = gst / 2;
+    putHalves(document, gst);
     document["discountAmount"] = 0;
     document["isWholesale"] = false;
     document["excludeFromGst"] = false;
@@ -116,7 +125,7 @@ NoteDocument debitNoteDocument(const json& reply, const QString& id)
             objectOrThrow(line, "items");
             const double amount = readDouble(line, "debitAmount");
             const double rate = readDouble(line, "gstPercent");
-            const double half = halfTaxInside(amount, rate);
+            const GstHalves halves = taxInside(amount, rate);
             json item = json::object();
             item["medicineName"] = sentOr(line, "medicineName", "");
             item["hsnCode"] = sentOr(line, "hsnCode", "");
@@ -128,8 +137,8 @@ NoteDocument debitNoteDocument(const json& reply, const QString& id)
             item["totalPrice"] = amount;
             item["mrpPrice"] = sentOr(line, "mrpPrice", 0);
             item["gstPercent"] = rate;
-            item["cgstAmount"] = half;
-            item["sgstAmount"] = half;
+            item["cgstAmount"] = halves.cgst;
+            item["sgstAmount"] = halves.sgst;
             item["tradeDiscountPercent"] = 0;
             item["schemeDiscountPercent"] = 0;
             item["discountAmount"] = 0;

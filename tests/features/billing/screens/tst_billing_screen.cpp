@@ -212,6 +212,21 @@ private Q_SLOTS:
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("emptyCart"))->isVisible());
     }
 
+    // The summary's CGST and SGST rows add up to its GST row: a GST of 77.27 is 38.63 and 38.64.
+    void gstHalvesAddUp()
+    {
+        BillingRig rig;
+        json insulin = medicineRow(QStringLiteral("adhoc_1"), QStringLiteral("Insulin"), 10);
+        insulin["sellingPrice"] = 429.28;
+        insulin["mrp"] = 600.0;
+        insulin["gstPercent"] = 18.0;
+        rig.add(insulin);
+        QCOMPARE(rig.notifier->state().gstTotal, 77.27);
+        BillingSummaryWidget summary(*rig.notifier, {});
+        QCOMPARE(summary.findChild<QLabel*>(QStringLiteral("cgst"))->text(), QStringLiteral("₹38.63"));
+        QCOMPARE(summary.findChild<QLabel*>(QStringLiteral("sgst"))->text(), QStringLiteral("₹38.64"));
+    }
+
     // A quantity typed as 0 sends nothing; leaving the field shows the quantity the line still has, and
     // the sale bills exactly what the fields show, also when F12 is pressed straight from the field.
     void aQuantityOfZeroIsNotWhatTheScreenShows()
