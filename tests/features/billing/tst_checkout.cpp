@@ -3,6 +3,7 @@
 #include "features/billing/logic/checkout_steps.h"
 #include "features/billing/models/invoice_request_dto.h"
 #include "models/customer.h"
+#include "support/mock_clock.h"
 
 #include <QTest>
 
@@ -331,6 +332,53 @@ private Q_SLOTS:
         const InvoiceRequestDto sent = InvoiceRequestDto::fromJson(payloadOf(rig.queuedRows()[0]));
         QCOMPARE(sent.customerId, std::optional(QStringLiteral("c-17")));
         QVERIFY(!sent.toJson().contains("customerName"));
+    }
+
+    // A counter opened before midnight bills a sale after it with the day of the checkout; a date the
+    // user picked stands, for that sale only.
+    void invoiceDatedAtCheckout()
+    {
+        testing::MockClock clock(QDateTime(QDate(2026, 4, 1), QTime(23, 50)));
+        BillingRig rig;
+        rig.add(medicineRow(QStringLiteral("adhoc_1"), QStringLiteral("Syrup"), 10, json(kStripBox)));
+        clock.setNow(QDateTime(QDate(2026, 4, 2), QTime(0, 10)));
+        const auto dated = [&] {
+            const BillingState s = rig.notifier->state();
+            return checkout::buildRequest(s, s.cart, 0, std::nullopt).invoiceDate;
+        };
+        QCOMPARE(dated(), std::optional(clock.now()));
+        const QDateTime picked(QDate(2026, 3, 28), QTime(11, 0));
+        rig.notifier->setInvoiceDate(picked);
+        QCOMPARE(dated(), std::optional(picked));
+        rig.notifier->clearCart();
+        QVERIFY(!rig.notifier->state().invoiceDateChosen);
+        QCOMPARE(rig.notifier->state().effectiveInvoiceDate(), clock.now());
+    }
+
+    // "Start New Sale" after a credit sale to a wholesale customer: the next bill is a walk-in's at
+    // retail, paid in cash; the store's GST mode stays. Not while a cart is being filled.
+    void aNewSaleStartsAsAWalkIn()
+    {
+        BillingRig rig;
+        rig.notifier->setCustomer(customer(QStringLiteral("Ravi"), 10000, 0));
+        rig.notifier->toggleWholesaleMode(true);
+        rig.notifier->setPaymentMode(QStringLiteral("Credit"));
+        await(rig.notifier->toggleZeroGst(true));
+        rig.notifier->clearCart(); // what checkout does with a sale made
+        QVERIFY(rig.notifier->state().selectedCustomer);
+        QVERIFY(rig.notifier->state().isWholesale);
+        rig.notifier->startNewSale();
+        const BillingState s = rig.notifier->state();
+        QVERIFY(!s.selectedCustomer);
+        QVERIFY(!s.isWholesale);
+        QCOMPARE(s.paymentMode, QStringLiteral("Cash"));
+        QVERIFY(s.isZeroGst);
+
+        rig.notifier->setCustomer(customer(QStringLiteral("Ravi"), 10000, 0));
+        rig.add(medicineRow(QStringLiteral("adhoc_1"), QStringLiteral("Syrup"), 10, json(kStripBox)));
+        rig.notifier->startNewSale();
+        QVERIFY(rig.notifier->state().selectedCustomer);
+        QCOMPARE(rig.notifier->state().cart.size(), std::size_t(1));
     }
 
     void creditRefusalIsAStructuredValue()

@@ -160,7 +160,7 @@ InvoiceRequestDto buildRequest(const BillingState& state, std::vector<BillingIte
     request.isZeroGst = state.isZeroGst;
     request.prescriptionIds = state.prescriptionIds;
     request.isWholesale = state.isWholesale;
-    request.invoiceDate = state.invoiceDate;
+    request.invoiceDate = state.effectiveInvoiceDate();
     request.invoiceNumber = requestedNumber(state);
     if (localId)
         request.offlineId = localId;

@@ -190,6 +190,18 @@ void BillingNotifier::clearCart()
     }));
 }
 
+void BillingNotifier::startNewSale()
+{
+    // The next customer is a walk-in at retail prices until the cashier says otherwise; the GST modes
+    // stay, as the store's way of billing.
+    if (!state().cart.empty() || state().isEditing())
+        return;
+    setState(withChanges(freshState(), [&](BillingState& s) {
+        s.excludeFromGst = state().excludeFromGst;
+        s.isZeroGst = state().isZeroGst;
+    }));
+}
+
 // ---- a past invoice -------------------------------------------------------------------------------
 
 QCoro::Task<void> BillingNotifier::initializeFromInvoice(json invoice, DatabaseService& database)
@@ -252,8 +264,10 @@ QCoro::Task<void> BillingNotifier::initializeFromInvoice(json invoice, DatabaseS
         s.isWholesale = header.isWholesale;
         s.excludeFromGst = header.excludeFromGst;
         s.isZeroGst = header.isZeroGst;
-        if (header.invoiceDate)
+        if (header.invoiceDate) {
             s.invoiceDate = *header.invoiceDate;
+            s.invoiceDateChosen = true;
+        }
         s.prescriptionIds = header.prescriptionIds;
         s.originalQuantities = invoice_load::originalQuantities(lines);
         s.editLoadFailed = false;
@@ -296,7 +310,10 @@ void BillingNotifier::setCustomInvoiceNumber(const std::optional<QString>& numbe
 
 void BillingNotifier::setInvoiceDate(const QDateTime& date)
 {
-    update([&](BillingState& s) { s.invoiceDate = date; });
+    update([&](BillingState& s) {
+        s.invoiceDate = date;
+        s.invoiceDateChosen = true;
+    });
 }
 
 void BillingNotifier::clearError()

@@ -43,6 +43,10 @@ struct BillingState {
     bool excludeFromGst = false;
     bool isZeroGst = false;
     QDateTime invoiceDate = Clock::now();
+    // The user back-dated the invoice, or it is an edit of one that has its date: invoiceDate is sent
+    // as it stands. Otherwise the sale is dated when it is checked out, not when its screen was opened
+    // or the previous bill finished.
+    bool invoiceDateChosen = false;
     bool isLoading = false;
     std::optional<QString> error{};
     double subTotal = 0;
@@ -75,6 +79,8 @@ struct BillingState {
     // A cart line by id, or nullptr.
     const BillingItemDto* line(const QString& id) const;
     bool isEditing() const { return editingInvoiceId.has_value(); }
+    // The date the invoice gets if it is checked out now (what the header shows).
+    QDateTime effectiveInvoiceDate() const { return invoiceDateChosen ? invoiceDate : Clock::now(); }
 };
 
 // A percentage as the state holder keeps it: within 0 to 100 (anything not a number counts as 0).

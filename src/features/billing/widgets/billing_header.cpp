@@ -154,7 +154,7 @@ void BillingHeader::follow()
     connect(static_cast<QPushButton*>(m_back), &QPushButton::clicked, this, &BillingHeader::backClicked);
     connect(static_cast<QPushButton*>(m_backdate), &QPushButton::clicked, this, [this] {
         Guarded<BillingNotifier> billing(&m_billing);
-        BackdatePicker::launch(m_billing.state().invoiceDate.date(),
+        BackdatePicker::launch(m_billing.state().effectiveInvoiceDate().date(),
                                [billing](QDate day) {
                                    if (billing)
                                        billing->setInvoiceDate(day.startOfDay());
@@ -170,7 +170,7 @@ void BillingHeader::follow()
 
 void BillingHeader::showState(const BillingState& s)
 {
-    const QDate date = s.invoiceDate.date();
+    const QDate date = s.effectiveInvoiceDate().date();
     m_date->setText(QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year()));
     // The number field starts afresh whenever another invoice is loaded.
     const QString key = QStringLiteral("invoice_num_") + s.editingInvoiceId.value_or(QStringLiteral("new"));

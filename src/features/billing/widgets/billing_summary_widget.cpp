@@ -272,6 +272,9 @@ QCoro::Task<void> BillingSummaryWidget::checkout()
         buttons->addWidget(next);
         column->addLayout(buttons);
         connect(next, &QPushButton::clicked, dialog, &QDialog::accept);
+        // However the dialog closes ("Start New Sale", "View Invoice", Esc), the sale is over: the next
+        // one starts without the last customer and its wholesale prices.
+        connect(dialog, &QDialog::finished, this, [this] { m_billing.startNewSale(); });
         const json shown = *invoice;
         connect(view, &QPushButton::clicked, dialog, [this, self, dialog, shown] {
             dialog->accept();

@@ -197,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("checkoutSuccessMessage"))->text(),
                  QStringLiteral("Invoice created successfully!"));
         QVERIFY(rig.notifier->state().cart.empty());
-        QVERIFY(rig.notifier->state().selectedCustomer.has_value()); // kept for the next sale
+        QVERIFY(rig.notifier->state().selectedCustomer.has_value()); // until the success dialog closes
         const json sold = rig.serverInvoices();
         QCOMPARE(sold["total"].get<int>(), 1);
         QCOMPARE(sold["items"][0]["items"].size(), std::size_t(1));
@@ -210,6 +210,7 @@ private Q_SLOTS:
         dialog->findChild<QPushButton*>(QStringLiteral("startNewSaleButton"))->click();
         QTRY_VERIFY(successDialog() == nullptr);
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("emptyCart"))->isVisible());
+        QVERIFY(!rig.notifier->state().selectedCustomer.has_value()); // the next customer is a walk-in
     }
 
     // The summary's CGST and SGST rows add up to its GST row: a GST of 77.27 is 38.63 and 38.64.

@@ -312,6 +312,8 @@ private Q_SLOTS:
         // The sale carries on and goes out under the new token.
         STEP(ringUp(kSecond));
         QCOMPARE(shownLines(), (QStringList{kSecond, kFirst}));
+        QVERIFY(holder->state().selectedCustomer);
+        const QString customerId = holder->state().selectedCustomer->id.value_or(QString());
         STEP(checkOut());
         QCOMPARE(f->server.requestCount(QStringLiteral("/api/auth/refresh")), 1);
         const json sold = serverInvoices();
@@ -320,7 +322,8 @@ private Q_SLOTS:
         JSON_COMPARE(sold["items"][0]["items"][0]["medicineId"], second["id"]); // in cart order, newest first
         JSON_COMPARE(sold["items"][0]["items"][1]["medicineId"], first["id"]);
         JSON_COMPARE(sold["items"][0]["items"][1]["quantity"], json(4.0));
-        JSON_COMPARE(sold["items"][0]["customerId"], json(ss(holder->state().selectedCustomer->id.value_or(QString()))));
+        JSON_COMPARE(sold["items"][0]["customerId"], json(ss(customerId)));
+        QVERIFY(!holder->state().selectedCustomer); // "Start New Sale": the next one is a walk-in
         const Rows queued =
             await(f->container->read(databaseServiceProvider).rawQuery(QStringLiteral("SELECT status FROM offline_invoices")));
         QCOMPARE(queued.size(), 1);
