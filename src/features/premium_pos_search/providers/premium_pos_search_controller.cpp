@@ -61,6 +61,7 @@ QCoro::Task<void> PremiumPosSearchController::onSearchChanged(QString text)
         std::vector<ProductGroup> groups = pos_search::buildResults(text, inventoryRows, masterRows, showMaster, cart);
         update([&](auto& s) {
             s.groupedResults = std::move(groups);
+            s.resultsText = text;
             s.nothingFound = s.groupedResults.empty();
             s.selectedIndex = s.groupedResults.empty() ? -1 : 0;
             s.expandedIndex = -1;
@@ -80,6 +81,7 @@ void PremiumPosSearchController::clearSearch()
     m_text.clear();
     update([](auto& s) {
         s.groupedResults.clear();
+        s.resultsText.clear();
         s.selectedIndex = s.expandedIndex = s.selectedBatchIndex = -1;
         s.isSearching = false;
         s.nothingFound = false;

@@ -26,6 +26,7 @@ struct PremiumPosSearchState {
     int selectedBatchIndex = -1;
     int syncedCount = 0;
     bool nothingFound = false; // the last search of the text found nothing
+    QString resultsText;       // the text whose search gave groupedResults ("" when none)
 };
 
 class PremiumPosSearchController : public StateNotifier<PremiumPosSearchState> {

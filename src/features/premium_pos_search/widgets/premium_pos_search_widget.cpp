@@ -212,13 +212,16 @@ void PremiumPosSearchWidget::showState()
         m_field->clear();
     m_busy->setVisible(s.isSearching);
 
-    // A new search's lines start at the top; the same lines re-shown (a move, an expansion) keep their place.
-    const bool sameSearch = m_controller.text() == m_shownText;
+    // A new search's lines start at the top, with its first line (the one Enter adds) in view; the same
+    // lines re-shown (a move, an expansion, the busy mark of a search still running) keep their place.
+    // A search is new when its results arrive, not when its text is typed.
+    const bool sameSearch = s.resultsText == m_shownText;
     const int offset = m_list->verticalScrollBar()->value();
     m_model->show(s, m_compact);
-    if (sameSearch)
-        m_list->verticalScrollBar()->setValue(offset);
-    m_shownText = m_controller.text();
+    if (!sameSearch)
+        m_scroll->stop(); // a glide towards a line of the last search would carry the new one off
+    m_list->verticalScrollBar()->setValue(sameSearch ? offset : 0);
+    m_shownText = s.resultsText;
 
     const bool hasResults = !s.groupedResults.empty();
     const bool hasText = !m_field->text().isEmpty();

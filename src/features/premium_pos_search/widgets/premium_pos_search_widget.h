@@ -72,7 +72,7 @@ private:
     QWidget* m_divider = nullptr;
     PosSearchDetailsPanel* m_details = nullptr;
     QVariantAnimation* m_scroll = nullptr;
-    QString m_shownText;
+    QString m_shownText; // the text whose search gave the lines shown
 };
 
 } // namespace kelvora

@@ -219,6 +219,41 @@ private Q_SLOTS:
         QVERIFY(selectionVisible());
     }
 
+    // "zu", Down nine times (the list scrolls), then "m": the new query's results start at the top, with
+    // the first of them, the one Enter adds, in view and selected.
+    void aNewQueryShowsItsFirstResult()
+    {
+        Counter c;
+        for (int i = 1; i <= 14; ++i)
+            c.addBatch(QStringLiteral("Zumax %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Z%1").arg(i), inDays(400), 10);
+        BillingNotifier* billing = c.rig.notifier.get();
+        PremiumPosSearchController controller(*c.rig.db, {[billing] { return billing->state(); }, {}, {}, {}, {}});
+        QWidget window;
+        auto* search = new PremiumPosSearchWidget(controller, {}, &window);
+        search->resize(1000, 600);
+        window.resize(1000, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        search->field()->setFocus();
+        QTest::keyClicks(search->field(), QStringLiteral("zu"));
+        QTRY_COMPARE(search->model()->rowCount(), 14);
+        for (int i = 0; i < 9; ++i)
+            QTest::keyClick(search->field(), Qt::Key_Down);
+        QScrollBar* bar = search->results()->verticalScrollBar();
+        QTRY_VERIFY(bar->value() > 0);
+        QTest::keyClicks(search->field(), QStringLiteral("m"));
+        QTRY_COMPARE(controller.state().resultsText, QStringLiteral("zum"));
+        QCOMPARE(controller.state().selectedIndex, 0);
+        QTRY_COMPARE(bar->value(), 0);
+        const QModelIndex first = search->model()->index(0);
+        QVERIFY(first.data(PosSearchResultsModel::SelectedRole).toBool());
+        QVERIFY(search->results()->viewport()->rect().contains(search->results()->visualRect(first)));
+        // Moving within the same results keeps the list where the selection took it.
+        for (int i = 0; i < 9; ++i)
+            QTest::keyClick(search->field(), Qt::Key_Down);
+        QTRY_VERIFY(bar->value() > 0);
+    }
+
     void thePointerSelectsAndATapOutsideClears()
     {
         Counter c;
