@@ -170,9 +170,9 @@ private Q_SLOTS:
         const int snacks = int(AppNotification::shownSnackBars().size());
         auto screen = rig.makeScreen();
         QTRY_VERIFY_WITH_TIMEOUT(screen->model()->visibleCount() == 2 && screen->list().state().pendingSyncCount == 1, 15000);
-        // The local page as the store orders it, waiting and kept copies alike.
-        QCOMPARE(screen->model()->view(0).label, QStringLiteral("T1/INV/1"));
-        QCOMPARE(screen->model()->view(1).chip, invoice_rows::SyncChip::Pending);
+        // The local page newest first: the sale waiting now, then the kept copy (which carries no time).
+        QCOMPARE(screen->model()->view(0).chip, invoice_rows::SyncChip::Pending);
+        QCOMPARE(screen->model()->view(1).label, QStringLiteral("T1/INV/1"));
         QCOMPARE(int(AppNotification::shownSnackBars().size()), snacks);
         QVERIFY(screen->header()->syncBadge()->isVisibleTo(screen.get()));
         QCOMPARE(screen->header()->syncBadge()->text(), QStringLiteral("1"));
@@ -181,7 +181,7 @@ private Q_SLOTS:
 
         // The chip of the waiting sale asks for its sync details.
         QSignalSpy details(screen.get(), &InvoiceListScreen::syncDetailsRequested);
-        clickPart(*screen, 1, &InvoiceCardGeometry::chip);
+        clickPart(*screen, 0, &InvoiceCardGeometry::chip);
         QCOMPARE(details.count(), 1);
         QVERIFY(readString(details.at(0).at(0).value<json>(), "localId").startsWith("local_inv_"));
         screen->setSyncing(true);
