@@ -176,10 +176,13 @@ public:
         if (m_file.write(chunk) != chunk.size()) {
             m_failed = true;
             abortReply(m_reply);
+            return;
         }
+        m_written += chunk.size();
     }
 
     bool failed() const { return m_failed; }
+    qint64 written() const { return m_written; }
     QString failure() const { return QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()); }
     // Flushes, syncs and renames into place; a blocking call, so it is run on the background pool.
     QSaveFile& file() { return m_file; }
@@ -188,6 +191,7 @@ private:
     QIODevice* m_reply;
     QSaveFile m_file;
     bool m_failed = false;
+    qint64 m_written = 0;
 };
 
 // What a call waits on: the reply's end, or the client's end, whichever comes first.
@@ -533,6 +537,17 @@ QCoro::Task<ApiResponse> ApiClient::attempt(const ApiRequest& request, QString t
         sink->take();
         if (sink->failed())
             throw std::runtime_error(sink->failure().toStdString());
+        // A connection closed before the length the reply announced is a broken transfer, whatever the
+        // network layer made of it: the part that came is never put in place as the file. (A compressed
+        // body announces the length of what was sent, not of what it unpacks to.)
+        const QByteArray encoding = headerValue(response.headers, "Content-Encoding").trimmed().toLower();
+        const bool plainBody = encoding.isEmpty() || encoding == "identity";
+        if (plainBody && state.contentLength > 0 && sink->written() < state.contentLength) {
+            qInfo().noquote() << "[API] Transfer from" << netRequest.url.host() << "ended after" << sink->written() << "of"
+                              << state.contentLength << "bytes";
+            throw ApiError(ApiError::Kind::Connection,
+                           transportErrorText(QNetworkReply::RemoteHostClosedError, QStringLiteral("incomplete body")));
+        }
         QSaveFile* file = &sink->file();
         auto commit = [file] { return file->commit(); };
         QCoro::Task<bool> committing = inBackground(std::move(commit));
