@@ -16,6 +16,7 @@
 #include "features/hms/widgets/today_refresh.h"
 #include "widgets/floating_button.h"
 #include "widgets/load_state_stack.h"
+#include "widgets/page_window.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -310,7 +311,18 @@ QCoro::Task<void> AppointmentQueueScreen::startConsultation(HmsAppointmentDto ap
         co_return;
     }
     setStatus(appointment.id, AppointmentStatus::inConsultation);
-    openDoctorDesk(m_service, encounter.data(), this);
+    co_await openDesk(encounter.data());
+}
+
+QCoro::Task<void> AppointmentQueueScreen::openDesk(QString encounterId)
+{
+    // Once the desk has gone the board is asked for again: an encounter ended there has completed its
+    // appointment, whose card must not offer to resume it any longer.
+    const Guarded<AppointmentQueueScreen> self(this);
+    PageWindow* page = openDoctorDesk(m_service, encounterId, this);
+    co_await PageWindow::waitClosed(page);
+    if (self)
+        m_hms.loadTodayAppointments();
 }
 
 QCoro::Task<void> AppointmentQueueScreen::resumeConsultation(HmsAppointmentDto appointment)
@@ -328,7 +340,7 @@ QCoro::Task<void> AppointmentQueueScreen::resumeConsultation(HmsAppointmentDto a
         co_return;
     }
     if (const std::optional<QString>& id = found.data()) {
-        openDoctorDesk(m_service, *id, this);
+        co_await openDesk(*id);
         co_return;
     }
     AppNotification::show(this, QStringLiteral("Active encounter not found for this appointment."), AppNotificationType::Warning,

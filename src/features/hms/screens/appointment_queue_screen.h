@@ -58,6 +58,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QCoro::Task<void> openDesk(QString encounterId);
     void build();
     void showState();
     void layOutBoard();

@@ -2,7 +2,8 @@
 
 // The doctor's out-patient desk for the day: today's appointments counted as in consultation, waiting
 // and seen; a banner for the patient in the cabin (or, when there is none, the next in the queue); and
-// three tabs: the waiting queue, the completed consultations and a patient lookup. Starting a
+// four tabs: the waiting queue, every patient in consultation (each resumed from its row), the completed
+// consultations and a patient lookup. Starting a
 // consultation opens an encounter and the doctor desk over the hub; resuming finds the encounter of the
 // appointment. The hub reloads today's appointments after it is first shown, every 30 seconds while it
 // exists (also while a desk covers it), on "Refresh Queue" and whenever a desk it opened closes.
@@ -49,6 +50,7 @@ public:
         std::vector<HmsAppointmentDto> completed;
     };
     static Groups group(const std::vector<HmsAppointmentDto>& appointments);
+    enum Tab { waitingTab = 0, consultingTab = 1, completedTab = 2, lookupTab = 3 };
 
     QCoro::Task<void> startEncounter(HmsAppointmentDto appointment);
     QCoro::Task<void> resumeEncounter(HmsAppointmentDto appointment);
@@ -78,6 +80,9 @@ private:
     TextTableModel* m_waitingModel = nullptr;
     TextTableView* m_waitingTable = nullptr;
     QLabel* m_waitingEmpty = nullptr;
+    TextTableModel* m_consultingModel = nullptr;
+    TextTableView* m_consultingTable = nullptr;
+    QLabel* m_consultingEmpty = nullptr;
     TextTableModel* m_completedModel = nullptr;
     TextTableView* m_completedTable = nullptr;
     QLabel* m_completedEmpty = nullptr;

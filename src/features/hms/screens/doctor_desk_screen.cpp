@@ -45,7 +45,7 @@ DoctorDeskScreen::DoctorDeskScreen(HmsService& service, QString encounterId, QWi
         if (!isChord(key, Qt::ControlModifier, Qt::Key_S))
             return false;
         // While loading or saving the shortcut starts nothing, as the buttons are disabled then.
-        if (act && !m_loading && !m_saving && m_body->page() == LoadStateStack::Page::Content)
+        if (act && !m_loading && !m_saving && !m_closed && m_body->page() == LoadStateStack::Page::Content)
             saveEncounter();
         return true;
     });
@@ -97,6 +97,11 @@ void DoctorDeskScreen::build()
     QFrame* panel = hmsCard(content, QStringLiteral("deskEncounterPanel"));
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(8, 8, 8, 8);
+    m_closedNotice = hmsText(QStringLiteral("This encounter is closed: its record can be read but not changed."),
+                             QStringLiteral("color: %1; font-weight: 600; padding: 6px 4px;").arg(AppColors::warning.name()), panel,
+                             QStringLiteral("deskClosedNotice"));
+    m_closedNotice->hide();
+    panelColumn->addWidget(m_closedNotice);
     m_tabs = new QTabWidget(panel);
     m_tabs->setObjectName(QStringLiteral("deskTabs"));
     m_tabs->setFocusPolicy(Qt::StrongFocus);
@@ -227,6 +232,7 @@ QCoro::Task<void> DoctorDeskScreen::loadEncounter()
         m_savedLines = m_lines;
     }
     m_encounter = std::move(encounter);
+    m_closed = m_encounter->status && m_encounter->status->compare(QLatin1String("Closed"), Qt::CaseInsensitive) == 0;
     m_error.reset();
     fillVitals(m_encounter->vitals.empty() ? hms::VitalsTexts{} : hms::vitalsTexts(m_encounter->vitals.back()));
     fillNotes(m_encounter->notes.empty() ? hms::NoteTexts{} : hms::noteTexts(m_encounter->notes.back()));
@@ -241,7 +247,7 @@ QCoro::Task<void> DoctorDeskScreen::loadEncounter()
 
 QCoro::Task<void> DoctorDeskScreen::saveEncounter()
 {
-    if (m_loading || m_saving)
+    if (m_loading || m_saving || m_closed)
         co_return;
     switch (m_tabs->currentIndex()) {
     case vitalsTab: co_await saveVitals(); break;
@@ -253,7 +259,7 @@ QCoro::Task<void> DoctorDeskScreen::saveEncounter()
 QStringList DoctorDeskScreen::unsavedTabs() const
 {
     QStringList tabs;
-    if (m_loading || m_error)
+    if (m_loading || m_error || m_closed)
         return tabs;
     if (typedVitals() != m_savedVitals)
         tabs << QStringLiteral("Vitals");
@@ -282,7 +288,7 @@ QCoro::Task<bool> DoctorDeskScreen::confirmLosing(QString action)
 
 QCoro::Task<void> DoctorDeskScreen::endEncounter()
 {
-    if (m_loading || m_saving)
+    if (m_loading || m_saving || m_closed)
         co_return;
     const hms::StillShown<DoctorDeskScreen> self(this);
     const QString action = QStringLiteral("End Encounter");
@@ -334,9 +340,13 @@ void DoctorDeskScreen::setSaving(bool saving)
 
 void DoctorDeskScreen::refreshButtons()
 {
-    const bool idle = !m_loading && !m_saving;
+    const bool idle = !m_loading && !m_saving && !m_closed;
     m_saveDraft->setEnabled(idle);
     m_end->setEnabled(idle);
+    // A closed encounter's tabs are shown, not edited: their fields and buttons are off together.
+    m_closedNotice->setVisible(m_closed);
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->widget(i)->setEnabled(!m_closed);
     m_saveVitals->setEnabled(!m_saving);
     m_saveNotes->setEnabled(!m_saving);
     m_savePrescription->setEnabled(!m_saving);

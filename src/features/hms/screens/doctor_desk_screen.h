@@ -6,6 +6,9 @@
 // both of the last two tabs); "End Encounter" closes the encounter on the server and the desk. One
 // saving flag guards every request of the desk.
 //
+// A closed encounter opens read-only: its record is shown, every field and action of the tabs is
+// disabled, and neither a save nor End Encounter is sent.
+//
 // The desk remembers what each tab held when it was last loaded or saved: a save of something
 // unchanged sends nothing, and leaving (End Encounter, Back, the page closed) asks first when a tab holds
 // changes that would be lost.
@@ -45,6 +48,8 @@ public:
     QString encounterId() const { return m_encounterId; }
     bool isLoading() const { return m_loading; }
     bool isSaving() const { return m_saving; }
+    // The loaded encounter has been closed: the desk only shows it.
+    bool isClosed() const { return m_closed; }
     const std::optional<QString>& prescriptionId() const { return m_prescriptionId; }
     const std::vector<json>& prescriptionLines() const { return m_lines; }
     const std::vector<LabTestMasterDto>& selectedTests() const { return m_selection; }
@@ -99,6 +104,7 @@ private:
     bool m_loading = true;
     bool m_saving = false;
     bool m_leaving = false;
+    bool m_closed = false;
     std::optional<QString> m_error;
     std::optional<HmsEncounterDto> m_encounter;
     std::vector<json> m_lines;
@@ -113,6 +119,7 @@ private:
     QPushButton* m_end = nullptr;
     LoadStateStack* m_body = nullptr;
     QTabWidget* m_tabs = nullptr;
+    QLabel* m_closedNotice = nullptr;
     QVBoxLayout* m_historyList = nullptr;
     QLineEdit* m_vitals[4] = {};
     QPlainTextEdit* m_notes[4] = {};

@@ -1,0 +1,160 @@
+// Consultations under way and ended, against the stand-in server: every patient in consultation is
+// listed on the doctor's hub and resumed from their own row (not only the first, in the banner); an
+// encounter ended from a desk the queue opened leaves the queue's "In Consultation" column (the queue
+// asks again once the desk has gone), and a closed encounter opens read-only: nothing can be saved,
+// ordered or ended again.
+
+#include "features/hms/screens/appointment_queue_screen.h"
+#include "features/hms/screens/doctor_desk_hub_screen.h"
+#include "features/hms/screens/doctor_desk_screen.h"
+#include "hms_rig.h"
+#include "support/settle.h"
+#include "support/shown.h"
+#include "widgets/load_state_stack.h"
+#include "widgets/page_window.h"
+#include "widgets/text_table.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace kelvora;
+using namespace kelvora::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+DoctorDeskScreen* openDesk()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* page = qobject_cast<PageWindow*>(w); page && page->isVisible())
+            if (auto* desk = qobject_cast<DoctorDeskScreen*>(page->screen()))
+                return desk;
+    return nullptr;
+}
+
+void closePages()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* page = qobject_cast<PageWindow*>(w); page && page->isVisible()) {
+            if (auto* desk = qobject_cast<DoctorDeskScreen*>(page->screen()))
+                desk->close();
+            page->close();
+        }
+    settleEvents();
+}
+
+} // namespace
+
+class TestConsultations : public QObject {
+    Q_OBJECT
+
+    HospitalRig rig;
+
+    HmsService& service() { return rig.container->read(hmsServiceProvider); }
+
+    // A new appointment of today for a demo patient, its encounter opened and the appointment in consultation.
+    std::pair<QString, QString> inConsultation(const char* patientId)
+    {
+        const json booked = rig.post(QStringLiteral("/api/hms/opd/appointments"),
+                                     {{"patientId", patientId}, {"doctorId", "doc-1"},
+                                      {"scheduledTime", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}});
+        const QString appointmentId = readString(booked, "id");
+        const json encounter = rig.post(QStringLiteral("/api/hms/clinical/encounters"), {{"appointmentId", appointmentId.toStdString()}});
+        rig.server.sendJson("PUT", QStringLiteral("/api/hms/opd/appointments/") + appointmentId + QStringLiteral("/status"),
+                            {{"status", "InConsultation"}}, rig.token);
+        return {appointmentId, readString(encounter, "id")};
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(rig.start(), qPrintable(rig.server.log())); }
+    void cleanup() { closePages(); }
+
+    void everyPatientInConsultationIsResumedFromTheHub()
+    {
+        const auto [firstAppointment, firstEncounter] = inConsultation("pat-4");
+        const auto [secondAppointment, secondEncounter] = inConsultation("pat-6");
+        DoctorDeskHubScreen hub(rig.container->read(hmsProvider), service(), 30s);
+        hub.resize(1280, 800);
+        QVERIFY(showActive(hub));
+        QVERIFY(settleNetwork());
+
+        const auto consulting = DoctorDeskHubScreen::group(rig.container->read(hmsProvider).state().todayAppointments).consulting;
+        QVERIFY(consulting.size() >= 2);
+        auto* tabs = hub.findChild<QTabWidget*>(QStringLiteral("hubTabs"));
+        QCOMPARE(tabs->tabText(DoctorDeskHubScreen::consultingTab), QStringLiteral("In Consultation (%1)").arg(consulting.size()));
+        auto* list = hub.findChild<TextTableView*>(QStringLiteral("hubConsultingList"));
+        auto* model = static_cast<TextTableModel*>(list->model());
+        QCOMPARE(model->rowCount(), int(consulting.size()));
+        // The banner holds the first in the list; one of the two that is not first is reached from its own row.
+        int second = -1;
+        QString expected;
+        for (size_t i = 0; i < consulting.size(); ++i) {
+            QCOMPARE(model->cell(int(i), 2).actions, QStringList{QStringLiteral("Open EMR Desk")});
+            if (i > 0 && (consulting[i].id == secondAppointment || consulting[i].id == firstAppointment)) {
+                second = int(i);
+                expected = consulting[i].id == secondAppointment ? secondEncounter : firstEncounter;
+            }
+        }
+        QVERIFY(second > 0);
+        tabs->setCurrentIndex(DoctorDeskHubScreen::consultingTab);
+        list->setFocus();
+        list->setCurrentIndex(model->index(second, 1));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        DoctorDeskScreen* desk = openDesk();
+        QVERIFY(desk);
+        QCOMPARE(desk->encounterId(), expected);
+        QVERIFY(!desk->isClosed());
+        QVERIFY(desk->findChild<QPushButton*>(QStringLiteral("deskSaveDraft"))->isEnabled());
+    }
+
+    void anEndedEncounterLeavesTheQueueAndOpensReadOnly()
+    {
+        const auto [appointmentId, encounterId] = inConsultation("pat-2");
+        AppointmentQueueScreen queue(rig.container->read(hmsProvider), service(), 30s);
+        queue.resize(1280, 800);
+        QVERIFY(showActive(queue));
+        QVERIFY(settleNetwork());
+        auto* resume = queue.findChild<QPushButton*>(QStringLiteral("queueResume_") + appointmentId);
+        QVERIFY(resume);
+        resume->click();
+        QVERIFY(settleNetwork());
+        DoctorDeskScreen* desk = openDesk();
+        QVERIFY(desk);
+        QCOMPARE(desk->encounterId(), encounterId);
+        QTest::mouseClick(desk->findChild<QPushButton*>(QStringLiteral("deskEnd")), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QVERIFY(!openDesk());
+        // The queue asked again: the appointment is completed and offers no resume.
+        settleEvents();
+        QVERIFY(!queue.findChild<QPushButton*>(QStringLiteral("queueResume_") + appointmentId));
+        QVERIFY(queue.findChild<QWidget*>(QStringLiteral("queueCard_") + appointmentId));
+
+        // Opened again, the closed encounter can be read and not changed.
+        DoctorDeskScreen closed(service(), encounterId);
+        QVERIFY(showActive(closed));
+        QVERIFY(settleNetwork());
+        QCOMPARE(closed.findChild<LoadStateStack*>(QStringLiteral("deskBody"))->page(), LoadStateStack::Page::Content);
+        QVERIFY(closed.isClosed());
+        QVERIFY(closed.findChild<QLabel*>(QStringLiteral("deskClosedNotice"))->isVisible());
+        for (const char* name : {"deskSaveDraft", "deskEnd", "deskSaveVitals", "deskSaveNotes", "deskAddMedication", "deskSubmitLab"})
+            QVERIFY2(!closed.findChild<QPushButton*>(QString::fromLatin1(name))->isEnabled(), name);
+        auto* weight = closed.findChild<QLineEdit*>(QStringLiteral("vitalsWeight"));
+        QVERIFY(!weight->isEnabled());
+        rig.server.clearRequestCounts();
+        closed.findChild<QTabWidget*>(QStringLiteral("deskTabs"))->setFocus();
+        QTest::keyClick(&closed, Qt::Key_S, Qt::ControlModifier);
+        closed.saveEncounter();
+        closed.endEncounter();
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/vitals"), QStringLiteral("POST")), 0);
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/encounters/"), QStringLiteral("PUT")), 0);
+        QVERIFY(closed.unsavedTabs().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestConsultations)
+#include "tst_consultations.moc"
