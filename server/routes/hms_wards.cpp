@@ -107,6 +107,12 @@ Response admit(ServerContext& ctx, Request& request)
     auto doctor = ctx.store.get(tenant, kDoctors, textField(*body, "attendingDoctorId"));
     if (!doctor)
         return Response::error(404, QStringLiteral("Doctor not found"));
+    if (!doctor->value("isActive", true))
+        return Response::error(400, QStringLiteral("The doctor is not active"));
+    // A patient lies in one bed at a time: a second admission would leave two beds taken by one stay.
+    for (const json& other : matching(ctx, tenant, kAdmissions, "patientId", textField(*body, "patientId")))
+        if (textField(other, "status") == QLatin1String("Admitted"))
+            return Response::error(409, QStringLiteral("The patient is already admitted"));
     const json admission = ctx.store.insert(tenant, kAdmissions,
                                             json{{"patientId", body->value("patientId", "")},
                                                  {"currentBedId", body->value("bedId", "")},

@@ -178,6 +178,51 @@ private slots:
                                       + QStringLiteral(" is now sanitized and Available for admissions."));
     }
 
+    // The admission offers the doctors on duty and the patients not in a bed already; the server refuses
+    // a second bed for one patient and an inactive doctor all the same.
+    void admissionOffersOnlyActiveDoctorsAndPatientsNotAdmitted()
+    {
+        const json offDuty = rig.post(QStringLiteral("/api/hms/staff/doctors"),
+                                      {{"firstName", "Off"}, {"lastName", "Duty"}, {"specialty", "General"}, {"isActive", false}});
+        QCOMPARE(readString(offDuty, "fullName"), QStringLiteral("Off Duty"));
+        QString lying;
+        for (const WardDto& w : screen->view().wards())
+            for (const BedDto& b : w.beds)
+                if (bedState(b.status) == BedState::Occupied && b.patientId)
+                    lying = *b.patientId;
+        QVERIFY(!lying.isEmpty());
+
+        screen->act(screen->cards()->bedModel()->item(screen->cards()->bedModel()->rowOf(QStringLiteral("bed-v1"))).bed, BedAction::Admit);
+        auto* admit = shownTopLevel<AdmitPatientDialog>(QStringLiteral("admitDialog"));
+        QVERIFY(settleNetwork());
+        const auto items = [](QComboBox* box) {
+            QStringList texts;
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+            return texts.join(QLatin1Char('\n'));
+        };
+        const json patient = rig.get(QStringLiteral("/api/hms/opd/patients/") + lying);
+        QVERIFY(admit->patientList()->count() > 0);
+        QVERIFY2(!items(admit->patientList()).contains(QStringLiteral("(MRN: ") + readString(patient, "mrn") + QLatin1Char(')')),
+                 qPrintable(items(admit->patientList())));
+        QVERIFY(admit->doctorList()->count() > 0);
+        QVERIFY2(!items(admit->doctorList()).contains(QStringLiteral("Off Duty")), qPrintable(items(admit->doctorList())));
+
+        const auto refusal = [this](const QString& patientId, const QString& doctorId) {
+            return rig.server.sendJson("POST", QStringLiteral("/api/hms/adt/admit"),
+                                       {{"patientId", patientId.toStdString()}, {"bedId", "bed-v1"}, {"attendingDoctorId", doctorId.toStdString()}},
+                                       rig.token);
+        };
+        const json doctors = rig.get(QStringLiteral("/api/hms/staff/doctors"));
+        QString onDuty;
+        for (const auto& d : doctors)
+            if (onDuty.isEmpty() && d.value("isActive", true))
+                onDuty = readString(d, "id");
+        QCOMPARE(refusal(lying, onDuty).status, 409);
+        QCOMPARE(refusal(QStringLiteral("pat-1") == lying ? QStringLiteral("pat-2") : QStringLiteral("pat-1"), readString(offDuty, "id")).status, 400);
+        QCOMPARE(statusOf(QStringLiteral("bed-v1")), QStringLiteral("Available"));
+    }
+
     void aRefusedAdmissionKeepsItsChoices()
     {
         rig.server.addFault(ServerFault::answer(QStringLiteral("/api/hms/adt/admit"), 500, R"({"message":"Ward closed"})", "POST",
@@ -298,7 +343,7 @@ private slots:
         QVERIFY(toasts().contains(QStringLiteral("Refreshing bed matrix...")));
         QVERIFY(settleNetwork());
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("bedMapNoWards"))->isVisible());
-        QCOMPARE(screen->findChild<KpiCard*>(QStringLiteral("bedKpiOccupied"))->subCaption(), QStringLiteral("0% Occupancy"));
+        QCOMPARE(screen->findChild<KpiCard*>(QStringLiteral("bedKpiOccupied"))->subCaption(), QStringLiteral("0.0% Occupancy"));
         grabTo(*screen, QStringLiteral("bed_map_no_wards"));
     }
 };

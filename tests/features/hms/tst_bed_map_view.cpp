@@ -4,6 +4,7 @@
 
 #include "features/hms/logic/bed_map_view.h"
 
+#include <cmath>
 #include <QTest>
 
 #include <ctime>
@@ -76,7 +77,7 @@ private slots:
         QCOMPARE(c.available, 3);
         QCOMPARE(c.occupied, 2); // "OCCUPIED" as well as "Occupied"
         QCOMPARE(c.cleaning, 1); // "Maintenance" only in the total
-        QCOMPARE(c.occupancyPercent(), 29);
+        QCOMPARE(qRound(c.occupancyPercent() * 10), 286); // 2 of 7 beds, not rounded to a whole percent
     }
 
     void occupancy_data()
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(o.percent(), percent);
         QCOMPARE(o.barColour(), bar);
         QCOMPARE(o.textColour(), text);
-        QCOMPARE(countBeds(wards).occupancyPercent(), o.percent());
+        QCOMPARE(int(std::lround(countBeds(wards).occupancyPercent())), o.percent());
     }
 
     void filters_data()

@@ -6,6 +6,7 @@
 #include "core/json_parse.h"
 #include "core/theme/app_colors.h"
 #include "features/hms/models/hms_report_reader.h"
+#include "features/hms/screens/bed_map_screen.h"
 #include "features/hms/screens/hms_reports_screen.h"
 #include "features/hms/screens/reports/bed_occupancy_report_screen.h"
 #include "features/hms/screens/reports/census_report_screen.h"
@@ -64,17 +65,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QString>("figures");
-        QTest::newRow("camel") << R"({"totalInpatients":7,"admissionsToday":2,"dischargesToday":1,"wardWise":[{"occupancyPercent":100},{"occupancyPercent":50}]})"
-                               << false << "7 2 1 75.0%";
+        // Occupancy is every ward's occupied beds over all their beds: 3 + 1 of 4 + 36 beds is 10.0%, where the
+        // mean of the wards' own 75% and 2.8% would be 38.9%.
+        QTest::newRow("camel")
+            << R"({"totalInpatients":4,"admissionsToday":2,"dischargesToday":1,"wardWise":[{"totalBeds":4,"occupied":3,"occupancyPercent":75},{"totalBeds":36,"occupied":1,"occupancyPercent":2.8}]})"
+            << false << "4 2 1 10.0%";
         QTest::newRow("Pascal alone reads the same")
-            << R"({"TotalInpatients":7,"AdmissionsToday":2,"DischargesToday":1,"WardWise":[{"OccupancyPercent":100},{"OccupancyPercent":50}]})"
-            << false << "7 2 1 75.0%";
+            << R"({"TotalInpatients":4,"AdmissionsToday":2,"DischargesToday":1,"WardWise":[{"TotalBeds":4,"Occupied":3},{"TotalBeds":36,"Occupied":1}]})"
+            << false << "4 2 1 10.0%";
         QTest::newRow("null takes the other case") << R"({"totalInpatients":null,"TotalInpatients":3})" << false << "3 0 0 0.0%";
         QTest::newRow("no wards") << R"({"totalInpatients":1})" << false << "1 0 0 0.0%";
-        QTest::newRow("empty wards, a ward without its key")
-            << R"({"wardWise":[{"occupancyPercent":66.666},{}]})" << false << "0 0 0 33.3%";
+        QTest::newRow("a ward without beds, a ward without its keys")
+            << R"({"wardWise":[{"totalBeds":3,"occupied":1},{}]})" << false << "0 0 0 33.3%";
         QTest::newRow("a count of 12.0") << R"({"totalInpatients":12.0})" << true << "";
-        QTest::newRow("a percentage as text") << R"({"wardWise":[{"occupancyPercent":"80"}]})" << true << "";
+        QTest::newRow("a bed count as text") << R"({"wardWise":[{"totalBeds":"80"}]})" << true << "";
         QTest::newRow("a ward that is no object") << R"({"wardWise":[3]})" << true << "";
     }
     void quickStats()
@@ -166,6 +170,55 @@ private Q_SLOTS:
     }
 
     // A census reply of the wrong kinds keeps the figures of the last good load.
+    // The hub, the bed map and the census all show occupied beds over beds, worked out from the wards
+    // as the server holds them, with one more patient admitted into a small ward so that the mean of the
+    // wards' percentages would differ.
+    void occupancyIsBedsOverBedsOnEveryScreen()
+    {
+        const json wards = rig.get(QStringLiteral("/api/hms/wards"));
+        QString freeBed;
+        qint64 beds = 0, occupied = 0;
+        for (const auto& w : wards)
+            for (const auto& b : w["beds"]) {
+                ++beds;
+                const QString status = readString(b, "status").toLower();
+                occupied += status == QLatin1String("occupied");
+                if (freeBed.isEmpty() && status == QLatin1String("available") && w["beds"].size() < 6)
+                    freeBed = readString(b, "id");
+            }
+        QVERIFY(!freeBed.isEmpty());
+        const json doctors = rig.get(QStringLiteral("/api/hms/staff/doctors"));
+        const auto admitted = rig.server.sendJson("POST", QStringLiteral("/api/hms/adt/admit"),
+                                                  {{"patientId", "pat-6"}, {"bedId", freeBed.toStdString()},
+                                                   {"attendingDoctorId", doctors[0]["id"]}},
+                                                  rig.token);
+        QCOMPARE(admitted.status, 201);
+        ++occupied;
+        const QString expected = percent1(100.0 * double(occupied) / double(beds));
+
+        HmsReportsScreen hub(*rig.container);
+        QVERIFY(showActive(hub));
+        QVERIFY(settleNetwork());
+        QCOMPARE(hub.findChild<KpiCard*>(QStringLiteral("pulseOccupancy"))->value(), expected);
+
+        BedMapScreen map(rig.container->read(hmsProvider), rig.container->read(hmsServiceProvider));
+        QVERIFY(showActive(map));
+        QVERIFY(settleNetwork());
+        QCOMPARE(map.findChild<KpiCard*>(QStringLiteral("bedKpiOccupied"))->subCaption(), expected + QStringLiteral(" Occupancy"));
+
+        // The census's rows: each ward's occupied beds over its beds.
+        CensusReportScreen census(*rig.container);
+        QVERIFY(showActive(census));
+        QVERIFY(settleNetwork());
+        TextTableModel* rows = tableOf(&census, QStringLiteral("censusTable"));
+        QVERIFY(rows && rows->rowCount() == int(wards.size()));
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            const double wardBeds = rows->cell(r, 1).text.toDouble();
+            QCOMPARE(rows->cell(r, 4).text, percent1(wardBeds > 0 ? 100.0 * rows->cell(r, 2).text.toDouble() / wardBeds : 0.0));
+        }
+        rig.server.sendJson("POST", QStringLiteral("/api/hms/adt/discharge"), {{"admissionId", admitted.json()["id"]}}, rig.token);
+    }
+
     void hubKeepsItsFiguresWhenTheCensusIsBad()
     {
         HmsReportsScreen hub(*rig.container);

@@ -57,10 +57,7 @@ QColor wardTypeColour(const QString& type)
     return QColor(0x0D, 0x94, 0x88);
 }
 
-int BedCounts::occupancyPercent() const
-{
-    return total == 0 ? 0 : int(std::lround(100.0 * occupied / total));
-}
+double BedCounts::occupancyPercent() const { return kelvora::occupancyPercent(occupied, total); }
 
 BedCounts countBeds(const std::vector<WardDto>& wards)
 {
@@ -78,7 +75,7 @@ BedCounts countBeds(const std::vector<WardDto>& wards)
     return c;
 }
 
-int WardOccupancy::percent() const { return int(std::lround(fraction() * 100)); }
+int WardOccupancy::percent() const { return int(std::lround(occupancyPercent(occupied, beds))); }
 
 QColor WardOccupancy::barColour() const
 {
@@ -100,6 +97,16 @@ WardOccupancy wardOccupancy(const WardDto& ward)
 QString admissionDay(const QDateTime& moment)
 {
     return localText(moment, QStringLiteral("dd/MM/yyyy"));
+}
+
+QSet<QString> admittedPatients(const std::vector<WardDto>& wards)
+{
+    QSet<QString> out;
+    for (const WardDto& w : wards)
+        for (const BedDto& b : w.beds)
+            if (bedState(b.status) == BedState::Occupied && b.patientId && !b.patientId->isEmpty())
+                out.insert(*b.patientId);
+    return out;
 }
 
 std::vector<BedRef> transferCandidates(const std::vector<WardDto>& wards, const QString& fromBedId)

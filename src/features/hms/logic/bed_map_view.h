@@ -9,6 +9,7 @@
 #include "features/hms/models/hms_care_models.h"
 
 #include <QColor>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,8 +33,8 @@ struct BedCounts {
     int occupied = 0;
     int cleaning = 0;
 
-    // Occupied over total as a whole percentage; 0 without beds.
-    int occupancyPercent() const;
+    // Occupied over total as a percentage (occupancyPercent); 0 without beds.
+    double occupancyPercent() const;
 };
 
 BedCounts countBeds(const std::vector<WardDto>& wards);
@@ -76,6 +77,9 @@ struct BedRef {
 // Where the patient of bed `fromBedId` may move: every available bed of every ward but that one, wards
 // and beds in their order (never a bed being cleaned or taken).
 std::vector<BedRef> transferCandidates(const std::vector<WardDto>& wards, const QString& fromBedId);
+
+// The patients lying in a bed of the wards (an occupied bed's patient): not to be admitted again.
+QSet<QString> admittedPatients(const std::vector<WardDto>& wards);
 
 struct WardGroup {
     int ward = 0;

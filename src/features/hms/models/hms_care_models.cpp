@@ -6,6 +6,8 @@ namespace kelvora {
 
 using namespace hms;
 
+double occupancyPercent(qint64 occupied, qint64 beds) { return beds > 0 ? 100.0 * double(occupied) / double(beds) : 0.0; }
+
 namespace {
 
 // The key to read a ward or bed member under: the lowerCamelCase one unless it is absent or null.

@@ -38,6 +38,11 @@ struct WardDto {
     static WardDto fromJson(const json& o);
 };
 
+// Ward occupancy as every screen shows it (the bed map, the reports hub, the census): occupied beds over
+// beds, as a percentage; 0 without beds. Never a mean of the wards' own percentages, which weighs a ward
+// of 2 beds as much as one of 40.
+double occupancyPercent(qint64 occupied, qint64 beds);
+
 struct AdmissionDto {
     QString id;
     QString patientId;

@@ -1,6 +1,7 @@
 #include "features/hms/models/hms_report_reader.h"
 
 #include "core/number_text.h"
+#include "features/hms/models/hms_care_models.h"
 #include "features/hms/models/hms_json.h"
 
 #include <QLocale>
@@ -126,14 +127,14 @@ QuickStats quickStats(const json& census)
         return s;
     if (!wards->is_array())
         throw JsonKindError("wardWise", "a list");
-    double sum = 0;
+    qint64 beds = 0, occupied = 0;
     for (const json& ward : *wards) {
         if (!ward.is_object())
             throw JsonKindError("wardWise", "a list of objects");
-        sum += strictNumber(ward, "occupancyPercent");
+        beds += strictCount(ward, "totalBeds");
+        occupied += strictCount(ward, "occupied");
     }
-    if (!wards->empty())
-        s.wardOccupancy = sum / double(wards->size());
+    s.wardOccupancy = occupancyPercent(occupied, beds);
     return s;
 }
 

@@ -57,11 +57,11 @@ struct QuickStats {
     qint64 totalInpatients = 0;
     qint64 admissionsToday = 0;
     qint64 dischargesToday = 0;
-    double wardOccupancy = 0.0; // the plain mean of the wards' percentages, each ward once
+    double wardOccupancy = 0.0; // the occupied beds of every ward over all their beds (occupancyPercent)
 };
 
-// Throws JsonKindError when a count is not an integer, a ward is not an object or a percentage is not a
-// number: the hub then keeps the figures it had.
+// Throws JsonKindError when a count (a ward's beds and occupied beds too) is not an integer or a ward is
+// not an object: the hub then keeps the figures it had.
 QuickStats quickStats(const json& census);
 
 } // namespace kelvora::hms::report

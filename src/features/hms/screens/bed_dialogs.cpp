@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
+#include "features/hms/logic/bed_map_view.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_texts.h"
@@ -203,8 +204,14 @@ QCoro::Task<void> AdmitPatientDialog::loadChoices()
         if (doctors.isFailure()) {
             failure = doctors.failure().message;
         } else {
-            m_patientList = std::move(patients.data());
-            m_doctorList = std::move(doctors.data());
+            // Offered: the doctors on duty, and the patients not lying in a bed already.
+            const QSet<QString> admitted = hms::admittedPatients(m_hms.state().wards);
+            for (HmsPatientDto& p : patients.data())
+                if (!admitted.contains(p.id))
+                    m_patientList.push_back(std::move(p));
+            for (HmsDoctorDto& d : doctors.data())
+                if (d.isActive)
+                    m_doctorList.push_back(std::move(d));
         }
     }
     m_loading = false;

@@ -5,6 +5,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "features/hms/screens/bed_dialogs.h"
+#include "features/hms/models/hms_report_reader.h"
 #include "features/hms/screens/ward_config_dialog.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_empty_view.h"
@@ -282,7 +283,7 @@ void BedMapScreen::redraw()
     m_kpis[kAvailable]->setValue(c.available);
     m_kpis[kAvailable]->setSubCaption(QString::number(c.available) + QStringLiteral(" Vacant"));
     m_kpis[kOccupied]->setValue(c.occupied);
-    m_kpis[kOccupied]->setSubCaption(QString::number(c.occupancyPercent()) + QStringLiteral("% Occupancy"));
+    m_kpis[kOccupied]->setSubCaption(hms::report::percent1(c.occupancyPercent()) + QStringLiteral(" Occupancy"));
     m_kpis[kCleaning]->setValue(c.cleaning);
     m_kpis[kCleaning]->setSubCaption(QString::number(c.cleaning) + QStringLiteral(" Turnaround"));
     m_kpis[kWards]->setValue(int(m_view.wards().size()));
