@@ -22,6 +22,7 @@
 
 #include "routes/accounting_postings.h"
 
+#include "core/calc_engine/gst_halves.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
@@ -603,7 +604,8 @@ const char* moneyAccount(const QString& paymentMode)
 
 std::pair<qint64, qint64> gstHalves(qint64 gstPaise)
 {
-    const qint64 central = gstPaise / 2 + gstPaise % 2; // the odd paisa, if any, on the central half
+    // The client's own split, so a bill shows, prints and is posted with the same halves.
+    const qint64 central = paise(kelvora::splitGst(rupees(gstPaise)).cgst);
     return {central, gstPaise - central};
 }
 

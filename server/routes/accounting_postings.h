@@ -53,7 +53,7 @@ struct BookLine {
 // The account money moves through for a payment mode: Cash for cash (or none given), Bank for the rest.
 const char* moneyAccount(const QString& paymentMode);
 
-// A GST amount split into its central and state halves, which add up to it.
+// A GST amount split into its central and state halves, which add up to it: as the client splits it.
 std::pair<qint64, qint64> gstHalves(qint64 gstPaise);
 
 // The voucher of one document under `source` ("sale:<id>", ...), dated as the document: posted again it

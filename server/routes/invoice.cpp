@@ -93,7 +93,7 @@ void computeTotals(json& invoice)
     invoice["discountTotal"] = money(discount);
     invoice["taxableAmount"] = money(taxable);
     invoice["gstAmount"] = money(gst);
-    // The two halves add up to the GST: the odd paisa goes to the central half.
+    // The two halves add up to the GST, split as the client splits them.
     const auto [central, state] = gstHalves(bookPaise(money(gst)));
     invoice["cgstAmount"] = bookRupees(central);
     invoice["sgstAmount"] = bookRupees(state);

@@ -4,6 +4,8 @@
 // ledgers, the books, the reports and the GST figures agreeing with amounts worked out here; and the
 // rules each of those rests on, one fault at a time.
 
+#include "core/calc_engine/gst_halves.h"
+#include "core/calc_engine/paise.h"
 #include "features/gst_compliance/logic/gst_compliance_rules.h"
 #include "support/signed_in_server.h"
 
@@ -49,10 +51,10 @@ QString now()
     return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
 }
 
-// The central half of a GST amount as the invoices split it: the odd paisa goes to it.
+// The central half of a GST amount as the client splits it.
 qint64 centralHalf(qint64 gst)
 {
-    return gst / 2 + gst % 2;
+    return kelvora::toPaise(kelvora::splitGst(double(gst) / 100.0).cgst);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // priced so that the counter never charges more than the printed MRP, and sales are numbered the way the
 // settings screen previews it.
 
+#include "core/calc_engine/gst_halves.h"
 #include "core/calc_engine/helpers.h"
+#include "core/calc_engine/paise.h"
 #include "features/billing/logic/cart_operations.h"
 #include "features/settings/models/invoice_number_preview.h"
 #include "support/signed_in_server.h"
@@ -57,19 +59,35 @@ private Q_SLOTS:
         }
     }
 
-    // A sale's stored CGST and SGST add up to its GST.
-    void gstHalvesAddUpAsTheCounterShowsThem()
+    // A sale's stored CGST and SGST are the halves the counter shows and the printed bill carries, odd
+    // paisa included, and they add up to its GST.
+    void gstHalvesAsTheCounterShowsThem_data()
     {
-        const json sale{{"items", json::array({json{{"medicineName", "Counter item"}, {"quantity", 1}, {"unitPrice", 429.28},
-                                                    {"gstPercent", 18}}})},
+        QTest::addColumn<double>("unitPrice");
+        QTest::addColumn<double>("gstPercent");
+        QTest::addColumn<double>("gst");
+        QTest::newRow("odd paisa, the half's double below it") << 429.28 << 18.0 << 77.27;
+        QTest::newRow("three paise") << 0.17 << 18.0 << 0.03;
+        QTest::newRow("odd paisa at 5 %") << 12.5 << 5.0 << 0.63;
+        QTest::newRow("even") << 100.0 << 12.0 << 12.0;
+    }
+
+    void gstHalvesAsTheCounterShowsThem()
+    {
+        QFETCH(double, unitPrice);
+        QFETCH(double, gstPercent);
+        QFETCH(double, gst);
+        const json sale{{"items", json::array({json{{"medicineName", "Counter item"}, {"quantity", 1}, {"unitPrice", unitPrice},
+                                                    {"gstPercent", gstPercent}}})},
                         {"paymentMode", "Cash"}};
         const auto reply = server.sendJson("POST", "/api/invoice", sale);
         QCOMPARE(reply.status, 201);
         const json invoice = reply.json();
-        QCOMPARE(invoice["gstAmount"].get<double>(), 77.27);
-        const double cgst = invoice["cgstAmount"].get<double>(), sgst = invoice["sgstAmount"].get<double>();
-        QCOMPARE(kelvora::roundTo2(cgst + sgst), 77.27);
-        QVERIFY(cgst == 38.63 || cgst == 38.64);
+        QCOMPARE(invoice["gstAmount"].get<double>(), gst);
+        const kelvora::GstHalves counter = kelvora::splitGst(gst);
+        QCOMPARE(invoice["cgstAmount"].get<double>(), counter.cgst);
+        QCOMPARE(invoice["sgstAmount"].get<double>(), counter.sgst);
+        QCOMPARE(kelvora::toPaise(counter.cgst) + kelvora::toPaise(counter.sgst), kelvora::toPaise(gst));
     }
 
     void salesAreNumberedAsSettingsPreview_data()

@@ -37,14 +37,6 @@ QString TaxResult::toString() const
              formatReal(total));
 }
 
-GstHalves splitGst(double gst)
-{
-    GstHalves h;
-    h.cgst = roundTo2(gst / 2.0);
-    h.sgst = roundTo2(gst - h.cgst);
-    return h;
-}
-
 TaxResult TaxEngine::computeGst(const TaxSpec& spec, double taxable)
 {
     // A rate that is not a number is neither 0 nor below it, so it takes the taxed path.

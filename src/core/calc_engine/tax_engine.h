@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/calc_engine/gst_halves.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -33,15 +35,6 @@ struct TaxResult {
     QString toString() const;
 };
 
-// The two halves of a GST amount: CGST is the half rounded to paise (the odd paisa goes to whichever
-// half the stored value of gst / 2 favours), SGST the rest, so the halves always add up to the GST.
-// Every figure that shows CGST and SGST beside each other (the counter, the printed invoices, the
-// notes) splits its GST with this one rule.
-struct GstHalves {
-    double cgst = 0.0;
-    double sgst = 0.0;
-};
-GstHalves splitGst(double gst);
 
 class TaxEngine {
 public:

@@ -55,6 +55,10 @@ QString fixed(double x, int decimals)
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
     QString text = QString::fromLatin1(buf, res.ptr - buf);
+    // A value that rounds to nothing prints without a sign: a discount of -0.001 left by a subtraction is
+    // "0.00", never "-0.00".
+    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) + text.count(QLatin1Char('.')) == text.size() - 1)
+        text.remove(0, 1);
     return text;
 }
 

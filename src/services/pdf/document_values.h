@@ -18,7 +18,8 @@ namespace kelvora::pdfdoc {
 // Values that printed documents share: numbers of the invoice record and the challan map read strictly (a
 // present value of another kind ends the document with a JsonKindError), texts as readString reads them.
 
-// x written with a fixed count of decimals, halves away from zero (0.25 -> "0.3", 0.125 -> "0.13").
+// x written with a fixed count of decimals, halves away from zero (0.25 -> "0.3", 0.125 -> "0.13"); what
+// rounds to zero has no sign (-0.001 -> "0.00").
 QString fixed(double x, int decimals);
 // Up to two decimals, trailing zeros and a trailing point removed (2.5 -> "2.5", 12 -> "12").
 QString upToTwoDecimals(double x);

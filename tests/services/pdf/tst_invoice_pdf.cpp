@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QTimer>
 
+#include "services/pdf/document_values.h"
 #include "services/pdf_generation_service.h"
 
 #include "invoice_fixtures.h"
@@ -266,6 +267,29 @@ private Q_SLOTS:
 
     // The tax summary's CGST and SGST of a slab add up to its GST; the totals box shows the invoice's own
     // amounts, else the same split.
+    // A printed amount that rounds to nothing has no sign (a discount left at -0.001 by a subtraction
+    // printed "-0.00" in the totals box); anything that rounds to a paisa keeps it.
+    void amountsRoundingToNothingHaveNoSign_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("negative zero") << -0.0 << 2 << "0.00";
+        QTest::newRow("a tenth of a paisa below") << -0.001 << 2 << "0.00";
+        QTest::newRow("just under half a paisa below") << -0.0049 << 2 << "0.00";
+        QTest::newRow("one decimal") << -0.04 << 1 << "0.0";
+        QTest::newRow("a paisa below stays") << -0.006 << 2 << "-0.01";
+        QTest::newRow("an exact half away from zero") << -0.125 << 2 << "-0.13";
+    }
+
+    void amountsRoundingToNothingHaveNoSign()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, printed);
+        QCOMPARE(pdfdoc::fixed(value, decimals), printed);
+    }
+
     void taxHalvesAddUp()
     {
         const json line{{"medicineName", "Insulin"}, {"quantity", 1}, {"unitPrice", 429.28}, {"gstPercent", 18}};
