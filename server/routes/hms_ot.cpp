@@ -57,6 +57,11 @@ void registerTheatreRoutes(ServerContext& ctx)
             return Response::error(400, QStringLiteral("scheduledStartTime is not a date and time"));
         if (!ctx.store.get(tenant, kPatients, textField(*body, "patientId")))
             return Response::error(400, QStringLiteral("Patient not found"));
+        const auto surgeon = ctx.store.get(tenant, kDoctors, textField(*body, "primarySurgeonId"));
+        if (!surgeon)
+            return Response::error(400, QStringLiteral("Surgeon not found"));
+        if (!surgeon->value("isActive", true))
+            return Response::error(400, QStringLiteral("The surgeon is not active"));
         json doc{{"operationTheatreId", (*body)["operationTheatreId"]}, {"patientId", (*body)["patientId"]},
                  {"encounterId", (*body)["encounterId"]},               {"primarySurgeonId", (*body)["primarySurgeonId"]},
                  {"surgeryName", (*body)["surgeryName"]},               {"scheduledStartTime", toStd(start.toUTC().toString(Qt::ISODateWithMs))},
@@ -74,6 +79,9 @@ void registerTheatreRoutes(ServerContext& ctx)
         auto doc = ctx.store.get(tenant, kSurgeries, request.param(QStringLiteral("id")));
         if (!doc)
             return Response::error(404, QStringLiteral("Surgery not found"));
+        // A surgery that has been done is not put back on the schedule (nor in progress, nor cancelled).
+        if (textField(*doc, "status") == QLatin1String("Completed") && status != QLatin1String("Completed"))
+            return Response::error(409, QStringLiteral("A completed surgery cannot become %1").arg(status));
         (*doc)["status"] = toStd(status);
         if (status == QLatin1String("Completed"))
             (*doc)["actualEndTime"] = toStd(nowText());

@@ -18,6 +18,8 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 
+#include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -76,13 +78,28 @@ ScheduleSurgeryDialog::ScheduleSurgeryDialog(HmsService& service, const QString&
     auto* column = new QVBoxLayout(this);
     auto* title = hmsText(QStringLiteral("Schedule Surgery"), QStringLiteral("font-size: 17px; font-weight: 700;"), this);
     column->addWidget(title);
-    const char* labels[4][2] = {{"Theatre ID", "otTheatreId"}, {"Patient ID", "otPatientId"}, {"Surgery Name", "otSurgeryName"}, {"Surgeon ID", "otSurgeonId"}};
-    for (int i = 0; i < 4; ++i) {
-        m_fields[i] = new QLineEdit(i == 0 ? theatre : QString(), this);
-        m_fields[i]->setObjectName(QString::fromLatin1(labels[i][1]));
+    const auto lineField = [&](int i, const char* label, const char* name, const QString& text) {
+        m_fields[i] = new QLineEdit(text, this);
+        m_fields[i]->setObjectName(QString::fromLatin1(name));
         m_fields[i]->setStyleSheet(hmsFieldStyle());
-        column->addWidget(new LabelledField(QString::fromLatin1(labels[i][0]), m_fields[i], this));
-    }
+        column->addWidget(new LabelledField(QString::fromLatin1(label), m_fields[i], this));
+    };
+    lineField(0, "Theatre ID", "otTheatreId", theatre);
+    // The patient by name or MRN: typing narrows the matches, which pop up to be chosen.
+    m_patient = new QComboBox(this);
+    m_patient->setObjectName(QStringLiteral("otPatient"));
+    m_patient->setEditable(true);
+    m_patient->setInsertPolicy(QComboBox::NoInsert);
+    m_patient->lineEdit()->setPlaceholderText(QStringLiteral("Type the patient's name or MRN"));
+    m_patient->completer()->setFilterMode(Qt::MatchContains);
+    m_patient->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    m_patient->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    column->addWidget(new LabelledField(QStringLiteral("Patient"), m_patient, this));
+    lineField(2, "Surgery Name", "otSurgeryName", QString());
+    m_surgeon = new QComboBox(this);
+    m_surgeon->setObjectName(QStringLiteral("otSurgeon"));
+    m_surgeon->setPlaceholderText(QStringLiteral("Choose the surgeon"));
+    column->addWidget(new LabelledField(QStringLiteral("Surgeon"), m_surgeon, this));
     auto* dateRow = new QHBoxLayout;
     m_dateText = hmsText(QStringLiteral("No Date"), QString(), this, QStringLiteral("otDateText"));
     QPushButton* pickDate = hmsSecondaryButton(QStringLiteral("Pick Date"), QStringLiteral("otPickDate"), this);
@@ -111,9 +128,64 @@ ScheduleSurgeryDialog::ScheduleSurgeryDialog(HmsService& service, const QString&
     buttons->addWidget(cancel);
     buttons->addWidget(m_send);
     column->addLayout(buttons);
+    m_send->setEnabled(false);
+    loadChoices();
 }
 
 ScheduleSurgeryDialog::~ScheduleSurgeryDialog() { endGuards(this); }
+
+QCoro::Task<void> ScheduleSurgeryDialog::loadChoices()
+{
+    const hms::StillShown<ScheduleSurgeryDialog> self(this);
+    Result<std::vector<HmsPatientDto>> patients = co_await m_service.getPatients();
+    if (!self)
+        co_return;
+    std::optional<QString> failure;
+    if (patients.isFailure())
+        failure = patients.failure().message;
+    if (!failure) {
+        Result<std::vector<HmsDoctorDto>> doctors = co_await m_service.getDoctors();
+        if (!self)
+            co_return;
+        if (doctors.isFailure()) {
+            failure = doctors.failure().message;
+        } else {
+            m_patients = std::move(patients.data());
+            for (HmsDoctorDto& d : doctors.data())
+                if (d.isActive)
+                    m_surgeons.push_back(std::move(d));
+        }
+    }
+    m_loadingChoices = false;
+    for (const HmsPatientDto& p : m_patients)
+        m_patient->addItem(p.fullName + QStringLiteral(" (MRN: ") + p.mrn + QLatin1Char(')'));
+    m_patient->setCurrentIndex(-1);
+    m_patient->clearEditText();
+    for (const HmsDoctorDto& d : m_surgeons)
+        m_surgeon->addItem(hms::doctorTitle(d.fullName) + (d.specialty.isEmpty() ? QString() : QStringLiteral(" (") + d.specialty + QLatin1Char(')')));
+    m_surgeon->setCurrentIndex(-1);
+    m_send->setEnabled(true);
+    if (failure)
+        AppNotification::show(this, hms::shownError(*failure), AppNotificationType::Error, {.title = QStringLiteral("Failed to load options")});
+}
+
+std::optional<HmsPatientDto> ScheduleSurgeryDialog::chosenPatient() const
+{
+    const QString typed = m_patient->currentText().trimmed();
+    if (typed.isEmpty())
+        return std::nullopt;
+    const int index = m_patient->findText(typed, Qt::MatchFixedString);
+    if (index >= 0 && index < int(m_patients.size()))
+        return m_patients[size_t(index)];
+    std::optional<HmsPatientDto> found;
+    for (const HmsPatientDto& p : m_patients)
+        if (p.mrn.compare(typed, Qt::CaseInsensitive) == 0 || p.fullName.compare(typed, Qt::CaseInsensitive) == 0) {
+            if (found)
+                return std::nullopt; // two patients of that name: the match must be chosen
+            found = p;
+        }
+    return found;
+}
 
 void ScheduleSurgeryDialog::setDate(QDate day)
 {
@@ -131,11 +203,15 @@ std::optional<ScheduleSurgeryRequest> ScheduleSurgeryDialog::request() const
 {
     if (!m_date || !m_time)
         return std::nullopt;
+    const std::optional<HmsPatientDto> patient = chosenPatient();
+    const int surgeon = m_surgeon->currentIndex();
+    if (!patient || surgeon < 0 || surgeon >= int(m_surgeons.size()))
+        return std::nullopt;
     ScheduleSurgeryRequest r;
     r.operationTheatreId = m_fields[0]->text();
-    r.patientId = m_fields[1]->text();
+    r.patientId = patient->id;
     r.encounterId = QStringLiteral("DUMMY-ENC");
-    r.primarySurgeonId = m_fields[3]->text();
+    r.primarySurgeonId = m_surgeons[size_t(surgeon)].id;
     r.surgeryName = m_fields[2]->text();
     // The hospital's wall clock: the request carries it as UTC.
     r.scheduledStartTime = QDateTime(*m_date, *m_time, Qt::LocalTime);
@@ -144,8 +220,13 @@ std::optional<ScheduleSurgeryRequest> ScheduleSurgeryDialog::request() const
 
 QCoro::Task<void> ScheduleSurgeryDialog::schedule()
 {
-    if (m_sending)
+    if (m_sending || m_loadingChoices)
         co_return;
+    if (!chosenPatient() || m_surgeon->currentIndex() < 0) {
+        AppNotification::show(this, QStringLiteral("Please choose the patient (by name or MRN) and the surgeon."), AppNotificationType::Warning,
+                              {.title = QStringLiteral("Patient & Surgeon Required")});
+        co_return;
+    }
     const std::optional<ScheduleSurgeryRequest> r = request();
     if (!r) {
         AppNotification::show(this, QStringLiteral("Please select surgery date and start time."), AppNotificationType::Warning,
@@ -393,12 +474,18 @@ void OTScheduleScreen::showStatusDialog(const SurgeryDto& surgery)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* column = new QVBoxLayout(dialog);
     column->addWidget(hmsText(QStringLiteral("Update Status"), QStringLiteral("font-size: 16px; font-weight: 700;"), dialog));
+    // A surgery that has been done stays done: it is not put back on the schedule or in progress.
+    const bool done = surgery.status == QLatin1String("Completed");
+    if (done)
+        column->addWidget(hmsText(QStringLiteral("A completed surgery keeps its status."), QStringLiteral("color: %1;").arg(AppColors::textGrey.name()),
+                                  dialog, QStringLiteral("otStatusDone")));
     const std::pair<const char*, const char*> entries[4] = {
         {"Scheduled", "Scheduled"}, {"In Progress", "InProgress"}, {"Completed", "Completed"}, {"Cancelled", "Cancelled"}};
     for (const auto& [label, status] : entries) {
         auto* button = new QPushButton(QString::fromLatin1(label), dialog);
         button->setObjectName(QStringLiteral("otStatus") + QString::fromLatin1(status));
         button->setFlat(true);
+        button->setEnabled(!done);
         connect(button, &QPushButton::clicked, this, [this, dialog, surgery, value = QString::fromLatin1(status)] {
             dialog->accept();
             updateStatus(surgery, value);
@@ -410,6 +497,11 @@ void OTScheduleScreen::showStatusDialog(const SurgeryDto& surgery)
 
 QCoro::Task<void> OTScheduleScreen::updateStatus(SurgeryDto surgery, QString status)
 {
+    if (surgery.status == QLatin1String("Completed") && status != surgery.status) {
+        AppNotification::show(this, QStringLiteral("A completed surgery keeps its status."), AppNotificationType::Warning,
+                              {.title = QStringLiteral("Update Failed")});
+        co_return;
+    }
     const hms::StillShown<OTScheduleScreen> self(this);
     m_loading = true;
     m_error.reset();

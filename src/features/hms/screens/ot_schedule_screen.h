@@ -18,6 +18,7 @@
 
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,7 +32,10 @@ class FloatingButton;
 class LoadStateStack;
 class ProviderContainer;
 
-// The schedule dialog: theatre, patient, surgery name, surgeon, and a picked date and time.
+// The schedule dialog: theatre, patient, surgery name, surgeon, and a picked date and time. The patient
+// is found by typing part of the name or the record number (MRN) and chosen from the matches; the
+// surgeon is chosen from the hospital's active doctors. Both lists are loaded as the dialog opens, and
+// "Schedule" waits for them.
 class ScheduleSurgeryDialog : public QDialog {
     Q_OBJECT
 public:
@@ -43,9 +47,23 @@ public:
     std::optional<ScheduleSurgeryRequest> request() const;
     QCoro::Task<void> schedule();
 
+    QComboBox* patientBox() const { return m_patient; }
+    QComboBox* surgeonBox() const { return m_surgeon; }
+    bool isLoading() const { return m_loadingChoices; }
+    // The patient the field names: the chosen match, or the one patient whose MRN or whole name is
+    // typed (letter case aside); none otherwise.
+    std::optional<HmsPatientDto> chosenPatient() const;
+
 private:
+    QCoro::Task<void> loadChoices();
+
     HmsService& m_service;
-    QLineEdit* m_fields[4] = {};
+    QLineEdit* m_fields[4] = {}; // theatre and surgery name (1 and 3 unused)
+    QComboBox* m_patient = nullptr;
+    QComboBox* m_surgeon = nullptr;
+    std::vector<HmsPatientDto> m_patients;
+    std::vector<HmsDoctorDto> m_surgeons;
+    bool m_loadingChoices = true;
     std::optional<QDate> m_date;
     std::optional<QTime> m_time;
     QLabel* m_dateText = nullptr;
