@@ -117,8 +117,8 @@ void LabReportScreen::showReport()
     column->addWidget(plain(name, QStringLiteral("font-size: 28px; font-weight: 700; color: %1;").arg(AppColors::primary.name()), page, Qt::AlignCenter));
     if (settings.settings) {
         column->addWidget(plain(settings.settings->address, QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), page, Qt::AlignCenter));
-        column->addWidget(plain(QStringLiteral("Phone: ") + settings.settings->phone + QStringLiteral(" | Email: ") + settings.settings->email,
-                                QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), page, Qt::AlignCenter));
+        if (const QString contact = hms::labContactLine(settings.settings->phone, settings.settings->email); !contact.isEmpty())
+            column->addWidget(plain(contact, QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), page, Qt::AlignCenter));
     }
     auto* rule = new QFrame(page);
     rule->setFixedHeight(2);
@@ -153,7 +153,9 @@ void LabReportScreen::showReport()
                                      : TableCell::plain(r.value.isEmpty() ? QStringLiteral("-") : r.value);
         value.bold = r.abnormal;
         rows.push_back({TableCell::plain(orNa(r.testName)), value, TableCell::plain(r.unit), TableCell::plain(r.range),
-                        r.abnormal ? TableCell::coloured(QStringLiteral("Abnormal"), red) : TableCell::coloured(QStringLiteral("Normal"), green)});
+                        r.abnormal            ? TableCell::coloured(QStringLiteral("Abnormal"), red)
+                        : r.judgement().isEmpty() ? TableCell::plain(QStringLiteral("-"))
+                                                  : TableCell::coloured(QStringLiteral("Normal"), green)});
     }
     model->setRows(std::move(rows));
     auto* table = new TextTableView(page);

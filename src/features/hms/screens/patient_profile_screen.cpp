@@ -311,10 +311,20 @@ QWidget* PatientProfileScreen::tabs(QWidget* parent)
         if (orders.isFailure())
             co_return t.body->showError(QStringLiteral("Error: ") + orders.failure().message);
         std::vector<std::pair<QString, QString>> rows;
+        // One row per test of each order, each with its own result once entered.
         for (const LabOrderDto& o : orders.data()) {
-            const bool named = !o.results.empty() && o.results.front().labTestMaster;
-            rows.emplace_back(named ? o.results.front().labTestMaster->testName : QStringLiteral("Lab Test"),
-                              QStringLiteral("Status: ") + o.status + QStringLiteral(" | Date: ") + localDay(o.orderedAt).toString(Qt::ISODate));
+            const QString line = QStringLiteral("Status: ") + o.status + QStringLiteral(" | Date: ") + localDay(o.orderedAt).toString(Qt::ISODate);
+            if (o.results.empty())
+                rows.emplace_back(QStringLiteral("Lab Test"), line);
+            for (const LabResultDto& r : o.results) {
+                QString result;
+                if (!r.resultValue.isEmpty()) {
+                    result = QStringLiteral(" | Result: ") + r.resultValue;
+                    if (r.labTestMaster && r.labTestMaster->unit && !r.labTestMaster->unit->isEmpty())
+                        result += QLatin1Char(' ') + *r.labTestMaster->unit;
+                }
+                rows.emplace_back(r.labTestMaster ? r.labTestMaster->testName : QStringLiteral("Lab Test"), line + result);
+            }
         }
         showRows(t, rows, QStringLiteral("science"));
     }(m_service, m_patientId, lab, lab.body);

@@ -65,6 +65,25 @@ LabReportFacts LabReportFacts::read(const json& report)
     return f;
 }
 
+QString LabReportFacts::Finding::judgement() const
+{
+    if (abnormal)
+        return QStringLiteral("ABNORMAL");
+    if (range.trimmed().isEmpty() || value.trimmed().isEmpty())
+        return QString();
+    return QStringLiteral("NORMAL");
+}
+
+QString labContactLine(const QString& phone, const QString& email)
+{
+    QStringList parts;
+    if (!phone.trimmed().isEmpty())
+        parts << QStringLiteral("Phone: ") + phone.trimmed();
+    if (!email.trimmed().isEmpty())
+        parts << QStringLiteral("Email: ") + email.trimmed();
+    return parts.join(QStringLiteral(" | "));
+}
+
 QString labReportJobName(const LabReportFacts& f)
 {
     if (!f.mrn.isEmpty())
@@ -81,8 +100,10 @@ QByteArray buildLabReportPdf(const LabReportFacts& f, const LabHeader& h)
         header->add(text(h.address, TextStyle::regular(9), HAlign::Center));
     header->add(text(QStringLiteral("Diagnostic Pathology Laboratory Services"), TextStyle::regular(11), HAlign::Center));
     header->add(vgap(4));
-    header->add(text(QStringLiteral("Phone: ") + h.phone + QStringLiteral(" | Email: ") + h.email, TextStyle::regular(9), HAlign::Center));
-    header->add(vgap(4));
+    if (const QString contact = labContactLine(h.phone, h.email); !contact.isEmpty()) {
+        header->add(text(contact, TextStyle::regular(9), HAlign::Center));
+        header->add(vgap(4));
+    }
     header->add(std::make_shared<Rule>(1.0));
     header->add(vgap(8));
 
@@ -111,7 +132,7 @@ QByteArray buildLabReportPdf(const LabReportFacts& f, const LabHeader& h)
         table.addRow({text(r.testName, TextStyle::regular(9)),
                       text(r.value.isEmpty() ? QStringLiteral("-") : r.value, r.abnormal ? TextStyle::bold(9, kRed) : TextStyle::regular(9)),
                       text(r.unit, TextStyle::regular(9)), text(r.range, TextStyle::regular(9)),
-                      text(r.abnormal ? QStringLiteral("ABNORMAL") : QStringLiteral("NORMAL"),
+                      text(r.judgement().isEmpty() ? QStringLiteral("-") : r.judgement(),
                            r.abnormal ? TextStyle::bold(9, kRed) : TextStyle::regular(9))});
     }
 

@@ -38,11 +38,20 @@ struct LabReportFacts {
     struct Finding {
         QString testName, value, unit, range;
         bool abnormal = false; // only the value true
+
+        // "ABNORMAL" when the server flagged the value; "NORMAL" only for a value judged against a
+        // reference range; nothing for a test without a range or a value not entered yet, where no
+        // judgement can be made.
+        QString judgement() const;
     };
     std::vector<Finding> results;
 
     static LabReportFacts read(const json& report);
 };
+
+// The hospital's contact line under its name: "Phone: ... | Email: ...", with only the parts the store
+// settings hold; empty when they hold neither.
+QString labContactLine(const QString& phone, const QString& email);
 
 // "Lab_Report_" + the patient's MRN, else the whole order id, else "Order".
 QString labReportJobName(const LabReportFacts& facts);
