@@ -194,13 +194,38 @@ void registerAppointmentRoutes(ServerContext& ctx)
             return titled(400, QStringLiteral("Unknown appointment status"));
         return ctx.store.transaction([&] {
             auto doc = ctx.store.get(tenant, kAppointments, id);
-            if (!doc)
-                return titled(404, QStringLiteral("Appointment not found"));
+            // A patient's id in place of an appointment's (the front desk setting the state of a patient
+            // who has no appointment today): the patient's first appointment of today, or a walk-in
+            // appointment of today that starts as "Scheduled" and moves from there.
+            if (!doc) {
+                auto patient = ctx.store.get(tenant, kPatients, id);
+                if (!patient)
+                    return titled(404, QStringLiteral("Appointment not found"));
+                const QDate today = QDate::currentDate();
+                for (const json& a : matching(ctx, tenant, kAppointments, "patientId", id))
+                    if (localDay(a, "scheduledTime") == today) {
+                        doc = a;
+                        break;
+                    }
+                if (!doc) {
+                    if (!allowedMove(QStringLiteral("Scheduled"), to))
+                        return titled(409, QStringLiteral("An appointment that is Scheduled cannot become %1").arg(to));
+                    int token = 0;
+                    for (const json& other : all(ctx, tenant, kAppointments))
+                        if (localDay(other, "scheduledTime") == today)
+                            token = std::max(token, other.value("tokenNumber", 0));
+                    doc = ctx.store.insert(tenant, kAppointments,
+                                           json{{"patientId", toStd(id)}, {"doctorId", ""}, {"scheduledTime", toStd(nowText())},
+                                                {"tokenNumber", token + 1}, {"status", "Scheduled"}, {"reasonForVisit", "Walk-in"},
+                                                {"createdAt", toStd(nowText())}});
+                }
+            }
+            const QString appointmentId = textField(*doc, "id");
             const QString from = textField(*doc, "status");
             if (!allowedMove(from, to))
                 return titled(409, QStringLiteral("An appointment that is %1 cannot become %2").arg(from, to));
             (*doc)["status"] = toStd(to);
-            json stored = ctx.store.put(tenant, kAppointments, id, *doc);
+            json stored = ctx.store.put(tenant, kAppointments, appointmentId, *doc);
             return Response::ofJson(presentAppointment(ctx, tenant, std::move(stored)));
         });
     });

@@ -1,6 +1,7 @@
 // The reception desk against the stand-in server as the hospital's administrator, worked from the
 // keyboard: a registration and a booking end in their toasts and in the list, the status sheet offers
-// the statuses only for a patient with an appointment today, and what each row shows. With
+// the statuses for every patient (one without an appointment today by the patient's id, shown as "No
+// Appointment" until then), and what each row shows. With
 // KELVORA_GRAB_DIR set, pictures of the reception at a wide and a narrow width are saved there.
 
 #include "core/widgets/app_notification.h"
@@ -94,7 +95,7 @@ private slots:
         QTest::addColumn<QString>("badge");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("status");
-        QTest::newRow("no appointment") << "CW-2026-000001" << "98450" << false << 0 << "" << "CW-2026-000001" << "98450" << "Scheduled";
+        QTest::newRow("no appointment") << "CW-2026-000001" << "98450" << false << 0 << "" << "CW-2026-000001" << "98450" << "No Appointment";
         QTest::newRow("15-character number") << "CW-2026-0000123" << "" << true << 3 << "Meera Nair" << "MRN..000123" << "Dr. Meera Nair" << "CheckedIn";
         QTest::newRow("no number, doctor already titled") << "" << "98450" << true << 0 << "Dr. Iyer" << "N/A" << "98450 • Dr. Iyer" << "CheckedIn";
     }
@@ -257,7 +258,9 @@ private slots:
         QVERIFY(toasts().contains(QStringLiteral("Appointment Booked: Appointment booked successfully. Token Number: #%1").arg(booked.tokenNumber)));
     }
 
-    void statusSheetOnlyOffersStatusesForAnAppointment()
+    // Every patient's sheet offers the statuses; for a patient without an appointment today the patient's
+    // id goes to the status route and the stand-in opens that patient's visit of the day.
+    void statusSheetForEveryPatient()
     {
         ReceptionDashboardScreen screen(*hms, *service);
         screen.resize(1000, 700);
@@ -273,11 +276,37 @@ private slots:
         }
         QVERIFY(withAppointment >= 0 && without >= 0);
 
+        const ReceptionRow walkIn = screen.model()->row(without);
+        QCOMPARE(walkIn.status, QStringLiteral("No Appointment"));
+        server.clearRequestCounts();
         screen.openStatusSheet(without);
         QWidget* sheet = QApplication::activeModalWidget();
-        QVERIFY(sheet->findChild<QLabel*>(QStringLiteral("receptionStatusNone")));
-        QVERIFY(!sheet->findChild<QPushButton*>(QStringLiteral("receptionStatusCheckedIn")));
-        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(!sheet->findChild<QLabel*>(QStringLiteral("receptionStatusNone")));
+        sheet->findChild<QPushButton*>(QStringLiteral("receptionStatusCheckedIn"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(server.requestCount(QStringLiteral("/api/hms/opd/appointments/%1/status").arg(walkIn.patientId), QStringLiteral("PUT")), 1);
+        QVERIFY(toasts().contains(QStringLiteral("Status Updated: Appointment status updated to CheckedIn for %1").arg(walkIn.fullName)));
+        // Reloaded: the patient now has today's appointment, checked in.
+        int walkInRow = -1;
+        for (int r = 0; r < screen.model()->rowCount(); ++r)
+            if (screen.model()->row(r).patientId == walkIn.patientId)
+                walkInRow = r;
+        QVERIFY(walkInRow >= 0);
+        QVERIFY(screen.model()->row(walkInRow).appointmentId.has_value());
+        QCOMPARE(screen.model()->row(walkInRow).status, QStringLiteral("CheckedIn"));
+        // A status no visit can start with is refused for a patient without one, and nothing is made.
+        int another = -1;
+        for (int r = 0; r < screen.model()->rowCount(); ++r)
+            if (!screen.model()->row(r).appointmentId && another < 0)
+                another = r;
+        QVERIFY(another >= 0);
+        const ReceptionRow none = screen.model()->row(another);
+        screen.openStatusSheet(another);
+        QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("receptionStatusCompleted"))->click();
+        QVERIFY(settleNetwork());
+        QVERIFY(toasts().contains(QStringLiteral("Update Failed: An appointment that is Scheduled cannot become Completed")));
+        QVERIFY(!screen.model()->row(another).appointmentId);
+        QCOMPARE(screen.model()->row(another).patientId, none.patientId);
 
         const ReceptionRow row = screen.model()->row(withAppointment);
         server.clearRequestCounts();

@@ -23,8 +23,9 @@ namespace kelvora {
 
 namespace {
 
-// The status sheet: the patient's name and, when the patient has an appointment today, the four
-// statuses the desk may set.
+// The status sheet: the patient's name and the four statuses the desk may set. For a patient without an
+// appointment today the status goes to the patient's id, and the server opens that patient's visit of
+// the day.
 class StatusSheet : public QDialog {
 public:
     StatusSheet(const ReceptionRow& row, std::function<void(QString)> chosen, QWidget* parent) : QDialog(parent)
@@ -42,14 +43,6 @@ public:
         rule->setFrameShape(QFrame::HLine);
         rule->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::border.name()));
         column->addWidget(rule);
-        if (!row.appointmentId) {
-            // Without an appointment there is nothing whose status could change.
-            auto* note = new QLabel(QStringLiteral("No appointment today. Book one to set its status."), this);
-            note->setObjectName(QStringLiteral("receptionStatusNone"));
-            note->setStyleSheet(QStringLiteral("color: %1; padding: 8px 0;").arg(AppColors::textGrey.name()));
-            column->addWidget(note);
-            return;
-        }
         const std::pair<QString, QString> options[] = {
             {AppointmentStatus::scheduled, QStringLiteral("🕒")},
             {AppointmentStatus::checkedIn, QStringLiteral("✔")},
@@ -224,10 +217,12 @@ void ReceptionDashboardScreen::openStatusSheet(int row)
 
 QCoro::Task<void> ReceptionDashboardScreen::setStatus(ReceptionRow row, QString status)
 {
-    if (!row.appointmentId)
+    // No appointment today: the patient's id in its place, to the same status route.
+    const QString id = row.appointmentId.value_or(row.patientId);
+    if (id.isEmpty())
         co_return;
     const Guarded<ReceptionDashboardScreen> self(this);
-    const bool ok = co_await m_hms.updateAppointmentStatus(*row.appointmentId, status);
+    const bool ok = co_await m_hms.updateAppointmentStatus(id, status);
     if (!self)
         co_return;
     if (ok) {

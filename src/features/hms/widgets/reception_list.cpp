@@ -17,7 +17,8 @@ ReceptionRow ReceptionRow::of(const HmsPatientDto& patient, const HmsAppointment
     QStringList parts;
     if (patient.phoneNumber && !patient.phoneNumber->isEmpty())
         parts << *patient.phoneNumber;
-    row.status = AppointmentStatus::scheduled;
+    // Without an appointment today there is no status to show: such a patient is not "Scheduled".
+    row.status = QStringLiteral("No Appointment");
     if (appointment) {
         row.status = appointment->status;
         row.token = appointment->tokenNumber;

@@ -19,7 +19,7 @@ struct ReceptionRow {
     QString badge;             // record number as the badge writes it
     int token = 0;             // shown as "Token #n" when above 0
     QString subtitle;          // phone and doctor joined by " • "
-    QString status;            // the appointment's, "Scheduled" without one
+    QString status;            // the appointment's, "No Appointment" without one
     std::optional<QString> appointmentId; // none when the patient has no appointment today (or it has no id)
 
     static ReceptionRow of(const HmsPatientDto& patient, const HmsAppointmentDto* appointment);
