@@ -17,7 +17,10 @@
 #include "features/hms/widgets/figure_row.h"
 #include "features/hms/widgets/hms_kpi_card.h"
 #include "features/hms/widgets/side_by_side.h"
+#include "features/settings/providers/settings_provider.h"
 #include "hms_rig.h"
+#include "services/pdf/pdf_text.h"
+#include "support/fake_print_facility.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/shown.h"
@@ -55,9 +58,15 @@ class TestHmsReports : public QObject {
     Q_OBJECT
 
     HospitalRig rig;
+    std::vector<PrintedJob> jobs;
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(rig.start(), qPrintable(rig.server.log())); }
+    void initTestCase()
+    {
+        QVERIFY2(rig.start({overrideProvider(pdfPrintFacilityProvider,
+                                             [this](Ref&) -> std::unique_ptr<PdfPrintFacility> { return std::make_unique<FakePrintFacility>(&jobs); })}),
+                 qPrintable(rig.server.log()));
+    }
     void init() { rig.server.resetControls(); }
 
     void quickStats_data()
@@ -158,8 +167,10 @@ private Q_SLOTS:
         QCOMPARE(labelText(&hub, QStringLiteral("reportTitle")), QStringLiteral("Patient Census & Inpatient Tracker"));
         QVERIFY(settleNetwork());
         grabTo(hub, QStringLiteral("hms_report_census"));
+        jobs.clear();
         QTest::mouseClick(hub.findChild<QPushButton*>(QStringLiteral("reportsPrint")), Qt::LeftButton);
-        QVERIFY(toasts().contains(QStringLiteral("Print Overview: Report layout ready for printing/export.")));
+        QVERIFY(settleNetwork());
+        QCOMPARE(jobs.size(), size_t(1)); // printed (printOverviewPrintsTheFigures reads the page)
 
         QTest::mouseClick(hub.findChild<QPushButton*>(QStringLiteral("reportsBack")), Qt::LeftButton);
         QVERIFY(settleNetwork());
@@ -217,6 +228,29 @@ private Q_SLOTS:
             QCOMPARE(rows->cell(r, 4).text, percent1(wardBeds > 0 ? 100.0 * rows->cell(r, 2).text.toDouble() / wardBeds : 0.0));
         }
         rig.server.sendJson("POST", QStringLiteral("/api/hms/adt/discharge"), {{"admissionId", admitted.json()["id"]}}, rig.token);
+    }
+
+    // "Print Overview" prints the live figures under the hospital's name, with the report on show.
+    void printOverviewPrintsTheFigures()
+    {
+        HmsReportsScreen hub(*rig.container);
+        hub.resize(1100, 760);
+        QVERIFY(showActive(hub));
+        QVERIFY(settleNetwork());
+        hub.openReport(1);
+        QVERIFY(settleNetwork());
+        jobs.clear();
+        hub.findChild<QPushButton*>(QStringLiteral("reportsPrint"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(jobs.size(), size_t(1));
+        QCOMPARE(jobs[0].name, QStringLiteral("Hospital_Reports_Overview_") + QDate::currentDate().toString(Qt::ISODate));
+        const QString text = flat(pdfPages(jobs[0].pdf).join(QLatin1Char(' ')));
+        const QString hospital = rig.container->read(storeSettingsProvider).state().settings->name;
+        for (const QString& part : {hospital, QStringLiteral("Hospital Reports Overview"), QStringLiteral("Report on show: ") + HmsReportsScreen::reports()[1].title,
+                                    QStringLiteral("Active Inpatients ") + hub.findChild<KpiCard*>(QStringLiteral("pulseInpatients"))->value(),
+                                    QStringLiteral("Ward Occupancy ") + hub.findChild<KpiCard*>(QStringLiteral("pulseOccupancy"))->value()})
+            QVERIFY2(!part.trimmed().isEmpty() && text.contains(flat(part)), qPrintable(part + QStringLiteral(" in: ") + text));
+        QVERIFY(toasts().filter(QStringLiteral("Report layout ready")).isEmpty());
     }
 
     void hubKeepsItsFiguresWhenTheCensusIsBad()

@@ -12,11 +12,14 @@
 #include "features/hms/screens/reports/daily_mis_screen.h"
 #include "features/hms/screens/reports/doctor_performance_report_screen.h"
 #include "features/hms/screens/reports/revenue_report_screen.h"
+#include "features/hms/services/hms_overview_pdf.h"
 #include "features/hms/services/hms_service.h"
+#include "features/settings/providers/settings_provider.h"
 #include "features/hms/widgets/figure_row.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_kpi_card.h"
 #include "features/hms/widgets/hms_screen_parts.h"
+#include "widgets/pdf_print_facility.h"
 #include "widgets/tile_grid.h"
 #include "widgets/icons/shell_icons.h"
 
@@ -131,10 +134,7 @@ HmsReportsScreen::HmsReportsScreen(ProviderContainer& scope, QWidget* parent) : 
     m_pages->addWidget(m_frame);
 
     connect(back, &QPushButton::clicked, this, [this] { openReport(std::nullopt); });
-    connect(print, &QPushButton::clicked, this, [this] {
-        AppNotification::show(this, QStringLiteral("Report layout ready for printing/export."), AppNotificationType::Info,
-                              {QStringLiteral("Print Overview")});
-    });
+    connect(print, &QPushButton::clicked, this, [this] { printOverview(); });
     showStats();
     loadQuickStats();
 }
@@ -363,6 +363,45 @@ QCoro::Task<void> HmsReportsScreen::loadQuickStats()
         }
     }
     showStats();
+}
+
+QCoro::Task<void> HmsReportsScreen::printOverview()
+{
+    if (m_printing)
+        co_return;
+    const hms::StillShown<HmsReportsScreen> self(this);
+    const auto fail = [this](const QString& why) {
+        AppNotification::show(this, why, AppNotificationType::Error, {.title = QStringLiteral("Print Error")});
+    };
+    m_printing = true;
+    // Printed under the hospital's own name: settings not loaded yet are loaded first (their failure
+    // leaves the name out, not the figures).
+    StoreSettingsNotifier& store = m_scope.read(storeSettingsProvider);
+    if (!store.state().settings) {
+        co_await store.load();
+        if (!self)
+            co_return;
+    }
+    hms::OverviewFacts facts;
+    facts.hospital = store.state().settings ? store.state().settings->name : QString();
+    facts.day = Clock::today();
+    facts.stats = m_stats;
+    if (m_selected)
+        facts.openReport = reports()[size_t(*m_selected)].title;
+    QByteArray pdf;
+    try {
+        pdf = hms::buildOverviewPdf(facts);
+    } catch (const std::exception& e) {
+        m_printing = false;
+        fail(QString::fromUtf8(e.what()));
+        co_return;
+    }
+    const Result<void> printed = co_await m_scope.read(pdfPrintFacilityProvider).print(pdf, hms::overviewJobName(facts), this);
+    if (!self)
+        co_return;
+    m_printing = false;
+    if (printed.isFailure())
+        fail(printed.failure().message);
 }
 
 void HmsReportsScreen::showStats()

@@ -2,7 +2,8 @@
 
 // The hospital's reports hub: four live census figures, a directory of the five reports (as a grid of
 // tiles or a dense list) and, once a report is chosen, that report in a frame whose "Back to Reports Hub"
-// returns to the directory as it was, without asking anything again.
+// returns to the directory as it was, without asking anything again. "Print Overview" prints the live
+// figures under the hospital's name.
 
 #include "core/container/request_generation.h"
 #include "features/hms/models/hms_report_reader.h"
@@ -50,6 +51,8 @@ public:
     void setGridView(bool grid);
     bool isLoading() const { return m_loading; }
     QCoro::Task<void> loadQuickStats();
+    // "Print Overview": the live figures (and the report on show) through the print dialog.
+    QCoro::Task<void> printOverview();
 
 private:
     QWidget* buildDirectory();
@@ -71,6 +74,7 @@ private:
     std::optional<int> m_selected;
     bool m_grid = true;
     bool m_loading = true;
+    bool m_printing = false;
     hms::report::QuickStats m_stats;
     RequestGeneration m_loads;
 };
