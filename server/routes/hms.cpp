@@ -264,7 +264,14 @@ void registerEncounterRoutes(ServerContext& ctx)
         if (auto patient = ctx.store.get(tenant, kPatients, textField(*encounter, "patientId")))
             (*encounter)["patient"] = presentPatient(*patient);
         (*encounter)["vitals"] = matching(ctx, tenant, kVitals, "encounterId", id);
-        (*encounter)["notes"] = matching(ctx, tenant, kNotes, "encounterId", id);
+        // Each note with the doctor who wrote it, so the record names them.
+        json notes = json::array();
+        for (json& note : matching(ctx, tenant, kNotes, "encounterId", id)) {
+            if (auto doctor = ctx.store.get(tenant, kDoctors, textField(note, "doctorId")))
+                note["doctor"] = *doctor;
+            notes.push_back(std::move(note));
+        }
+        (*encounter)["notes"] = std::move(notes);
         (*encounter)["diagnoses"] = json::array();
         return Response::ofJson(json{{"encounter", *encounter}});
     });

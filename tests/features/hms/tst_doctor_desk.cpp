@@ -3,13 +3,18 @@
 // note, End Encounter closing it and the hub reloading; and the mends: refusals shown as failures, a
 // failed close keeping the desk, an unchanged note sending nothing while the same vitals again are a
 // second record, Finalize saving changed lines first, leaving with unsaved tabs asking first, a test
-// ticked while a lab order is sent kept for the next one. With KELVORA_GRAB_DIR set, pictures of the hub and the desk's
+// ticked while a lab order is sent kept for the next one, vital signs that cannot be read refused with
+// their field's message, and the appointment's doctor on the note, the prescription and the lab order
+// (named by the record, the lab queue and the printed report). With KELVORA_GRAB_DIR set, pictures of the hub and the desk's
 // tabs at 1366 and 1024 px are saved there.
 
 #include "core/widgets/app_notification.h"
+#include "features/hms/logic/lab_rules.h"
 #include "features/hms/screens/doctor_desk_hub_screen.h"
 #include "features/hms/screens/doctor_desk_screen.h"
+#include "features/hms/services/lab_report_pdf.h"
 #include "hms_rig.h"
+#include "services/pdf/pdf_text.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/shown.h"
@@ -150,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(settleNetwork());
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/opd/appointments/today"), QStringLiteral("GET")), loadsBefore + 1);
 
-        // Ctrl+S inside a note area saves the note: the six keys, the fixed doctor id.
+        // Ctrl+S inside a note area saves the note: the six keys, the appointment's doctor.
         desk->findChild<QTabWidget*>(QStringLiteral("deskTabs"))->setCurrentIndex(DoctorDeskScreen::notesTab);
         auto* subjective = desk->findChild<QPlainTextEdit*>(QStringLiteral("noteSubjective"));
         subjective->setFocus();
@@ -167,7 +172,7 @@ private Q_SLOTS:
         for (const auto& [key, value] : note.items())
             keys << QString::fromStdString(key);
         QCOMPARE(keys, (QStringList{"encounterId", "doctorId", "subjective", "objective", "assessment", "plan"}));
-        QCOMPARE(readString(note, "doctorId"), QStringLiteral("DOC-001"));
+        QCOMPARE(readString(note, "doctorId"), QStringLiteral("doc-1"));
         QCOMPARE(readString(note, "assessment"), QStringLiteral("Viral fever"));
         QVERIFY(toasts().contains(QStringLiteral("Notes Saved: Clinical notes have been saved to encounter.")));
         QVERIFY(assessment->hasFocus());
@@ -250,6 +255,112 @@ private Q_SLOTS:
         QVERIFY(desk.unsavedTabs().isEmpty());
     }
 
+    void unreadableVitalsAreRefusedWithTheirMessage()
+    {
+        const auto [appointmentId, encounterId] = newEncounter("pat-4");
+        DoctorDeskScreen desk(service(), encounterId);
+        QVERIFY(showActive(desk));
+        QVERIFY(settleNetwork());
+        rig.server.clearRequestCounts();
+        struct Case {
+            const char* field;
+            const char* typed;
+            const char* message;
+        };
+        const Case cases[] = {
+            {"vitalsHeartRate", "seventy-two", "Heart rate must be a whole number of beats per minute, e.g. 72."},
+            {"vitalsHeartRate", "72.5", "Heart rate must be a whole number of beats per minute, e.g. 72."},
+            {"vitalsBloodPressure", "abc", "Blood pressure must be systolic/diastolic in mmHg, e.g. 120/80."},
+            {"vitalsTemperature", "-40", "Temperature must be in °F, between 80 and 115, e.g. 98.6."},
+        };
+        const QStringList fields{"vitalsBloodPressure", "vitalsHeartRate", "vitalsTemperature", "vitalsWeight"};
+        const QStringList good{"120/80", "72", "98.6", "70.5"};
+        for (const Case& c : cases) {
+            closeDialogsAndToasts();
+            for (int i = 0; i < fields.size(); ++i)
+                desk.findChild<QLineEdit*>(fields[i])->setText(good[i]);
+            auto* field = desk.findChild<QLineEdit*>(QString::fromLatin1(c.field));
+            field->setText(QString::fromUtf8(c.typed));
+            desk.findChild<QPushButton*>(QStringLiteral("deskSaveVitals"))->click();
+            QVERIFY(settleNetwork());
+            QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/vitals"), QStringLiteral("POST")), 0);
+            QCOMPARE(toasts(), QStringList{QStringLiteral("Vitals Not Saved: ") + QString::fromUtf8(c.message)});
+            QVERIFY2(field->hasFocus(), c.typed);
+            QCOMPARE(field->text(), QString::fromUtf8(c.typed)); // kept for the correction
+            QVERIFY(!desk.isSaving());
+        }
+        // Corrected, every value is sent.
+        desk.findChild<QLineEdit*>(QStringLiteral("vitalsTemperature"))->setText(QStringLiteral("98.6"));
+        desk.findChild<QPushButton*>(QStringLiteral("deskSaveVitals"))->click();
+        QVERIFY(settleNetwork());
+        const auto bodies = rig.server.requestBodies(QStringLiteral("/api/hms/clinical/vitals"), QStringLiteral("POST"));
+        QVERIFY(bodies && bodies->size() == 1);
+        QCOMPARE(bodies->front(), QByteArray("{\"encounterId\":\"") + encounterId.toUtf8()
+                                      + "\",\"bloodPressure\":\"120/80\",\"heartRate\":72,\"temperature\":98.6,\"weightKg\":70.5}");
+        QVERIFY(toasts().contains(QStringLiteral("Vitals Saved: Patient vital signs have been successfully updated.")));
+    }
+
+    void theAppointmentsDoctorWritesAndOrders()
+    {
+        // Booked with Dr. Rajesh Iyer (doc-2), not the doctor of the other tests.
+        const json booked = rig.post(QStringLiteral("/api/hms/opd/appointments"),
+                                     {{"patientId", "pat-6"}, {"doctorId", "doc-2"},
+                                      {"scheduledTime", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}});
+        const QString encounterId =
+            readString(rig.post(QStringLiteral("/api/hms/clinical/encounters"), {{"appointmentId", readString(booked, "id").toStdString()}}), "id");
+        {
+            DoctorDeskScreen desk(service(), encounterId);
+            QVERIFY(showActive(desk));
+            QVERIFY(settleNetwork());
+            rig.server.clearRequestCounts();
+            desk.findChild<QTabWidget*>(QStringLiteral("deskTabs"))->setCurrentIndex(DoctorDeskScreen::notesTab);
+            desk.findChild<QPlainTextEdit*>(QStringLiteral("noteAssessment"))->setPlainText(QStringLiteral("Stable angina"));
+            desk.findChild<QPushButton*>(QStringLiteral("deskSaveNotes"))->click();
+            QVERIFY(settleNetwork());
+            const auto notes = rig.server.requestBodies(QStringLiteral("/api/hms/clinical/notes"), QStringLiteral("POST"));
+            QVERIFY(notes && notes->size() == 1);
+            QCOMPARE(readString(json::parse(notes->front().toStdString()), "doctorId"), QStringLiteral("doc-2"));
+
+            desk.addLine(json{{"drugName", "Aspirin"}});
+            desk.findChild<QPushButton*>(QStringLiteral("deskSavePrescription"))->click();
+            QVERIFY(settleNetwork());
+            const auto rx = rig.server.requestBodies(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST"));
+            QVERIFY(rx && rx->size() == 1);
+            QCOMPARE(readString(json::parse(rx->front().toStdString()), "doctorId"), QStringLiteral("doc-2"));
+
+            QVERIFY(!desk.labCatalogue().empty());
+            desk.tick(desk.labCatalogue()[0], true);
+            desk.findChild<QPushButton*>(QStringLiteral("deskSubmitLab"))->click();
+            QVERIFY(settleNetwork());
+            const auto orders = rig.server.requestBodies(QStringLiteral("/api/hms/lab/orders"), QStringLiteral("POST"));
+            QVERIFY(orders && orders->size() == 1);
+            QCOMPARE(readString(json::parse(orders->front().toStdString()), "orderingDoctorId"), QStringLiteral("doc-2"));
+        }
+
+        // The record opened again names the doctor on the note.
+        DoctorDeskScreen again(service(), encounterId);
+        QVERIFY(showActive(again));
+        QVERIFY(settleNetwork());
+        auto* note = again.findChild<QFrame*>(QStringLiteral("deskNote0"));
+        QVERIFY(note);
+        QStringList texts;
+        for (const QLabel* label : note->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY2(texts.contains(QStringLiteral("Rajesh Iyer")), qPrintable(texts.join(QLatin1Char('|'))));
+
+        // The lab queue's row and the printed report name them too.
+        std::optional<LabOrderDto> ordered;
+        for (const json& o : rig.get(QStringLiteral("/api/hms/lab/orders/pending")))
+            if (readString(o, "encounterId") == encounterId)
+                ordered = LabOrderDto::fromJson(o);
+        QVERIFY(ordered);
+        QCOMPARE(hms::orderingDoctor(*ordered), QStringLiteral("Dr. Rajesh Iyer"));
+        const hms::LabReportFacts facts = hms::LabReportFacts::read(rig.get(QStringLiteral("/api/hms/lab/orders/") + ordered->id + QStringLiteral("/report")));
+        QCOMPARE(facts.doctor, QStringLiteral("Rajesh Iyer"));
+        const QString printed = flat(pdfPages(hms::buildLabReportPdf(facts, {})).join(QLatin1Char(' ')));
+        QVERIFY2(printed.contains(QStringLiteral("Doctor: Rajesh Iyer")), qPrintable(printed));
+    }
+
     void closingThePageWithUnsavedLinesAsks()
     {
         const auto [appointmentId, encounterId] = newEncounter("pat-5");
@@ -323,7 +434,7 @@ private Q_SLOTS:
         const auto orders = rig.server.requestBodies(QStringLiteral("/api/hms/lab/orders"), QStringLiteral("POST"));
         QVERIFY(orders && orders->size() == 1);
         const json order = json::parse(orders->front().toStdString());
-        QCOMPARE(readString(order, "orderingDoctorId"), QStringLiteral("DOC-001"));
+        QCOMPARE(readString(order, "orderingDoctorId"), QStringLiteral("doc-1"));
         QCOMPARE(readString(order, "encounterId"), encounterId);
         QCOMPARE(QString::fromStdString(order["testMasterIds"][1].get<std::string>()), desk.labCatalogue()[2].id);
         QVERIFY(desk.selectedTests().empty());

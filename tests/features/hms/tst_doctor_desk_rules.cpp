@@ -1,6 +1,6 @@
 // What the doctor desk sends: typed vital signs in the request (a word or a fraction in the heart rate
-// leaves it out), a stored record back into the fields, the ticked tests' order, and the prescription's
-// body with its doctor.
+// leaves it out), which typed vital signs are refused before anything is sent, a stored record back
+// into the fields, the ticked tests' order, and the prescription's body with its doctor.
 
 #include "features/hms/logic/doctor_desk_rules.h"
 
@@ -70,17 +70,52 @@ private Q_SLOTS:
     {
         const std::vector<json> lines{json{{"drugName", "Paracetamol"}, {"extra", 1}}};
         QCOMPARE(QByteArray::fromStdString(prescriptionBody(QStringLiteral("e1"), std::nullopt, {}).dump()),
-                 QByteArray(R"({"encounterId":"e1","doctorId":"DOC-001","patientId":"","items":[]})"));
+                 QByteArray(R"({"encounterId":"e1","doctorId":"","patientId":"","items":[]})"));
         HmsEncounterDto encounter;
         encounter.patientId = QStringLiteral("pat-1");
+        encounter.doctorId = QStringLiteral("doc-3");
         QCOMPARE(QByteArray::fromStdString(prescriptionBody(QStringLiteral("e1"), encounter, lines).dump()),
-                 QByteArray(R"({"encounterId":"e1","doctorId":"DOC-001","patientId":"pat-1","items":[{"drugName":"Paracetamol","extra":1}]})"));
+                 QByteArray(R"({"encounterId":"e1","doctorId":"doc-3","patientId":"pat-1","items":[{"drugName":"Paracetamol","extra":1}]})"));
+        // The encounter's doctor comes before the notes'; without one, the last note's.
         ClinicalNoteDto first, last;
         first.doctorId = QStringLiteral("doc-1");
         last.doctorId = QStringLiteral("doc-2");
         encounter.notes = {first, last};
+        QCOMPARE(deskDoctorId(encounter), QStringLiteral("doc-3"));
+        encounter.doctorId = QString();
         QCOMPARE(QString::fromStdString(prescriptionBody(QStringLiteral("e1"), encounter, lines)["doctorId"].get<std::string>()),
                  QStringLiteral("doc-2"));
+        QCOMPARE(noteRequest(QStringLiteral("e1"), deskDoctorId(encounter), {}).doctorId, QStringLiteral("doc-2"));
+    }
+
+    void unreadableVitalsAreRefused_data()
+    {
+        QTest::addColumn<VitalsTexts>("typed");
+        QTest::addColumn<int>("field"); // -1: saved
+        QTest::newRow("all empty") << VitalsTexts{} << -1;
+        QTest::newRow("readable, blanks around") << VitalsTexts{" 120 / 80 ", " 72 ", "98.6", " 70.5"} << -1;
+        QTest::newRow("pressure in words") << VitalsTexts{"abc", "72", "", ""} << 0;
+        QTest::newRow("pressure one number") << VitalsTexts{"120", "", "", ""} << 0;
+        QTest::newRow("pressure upside down") << VitalsTexts{"80/120", "", "", ""} << 0;
+        QTest::newRow("heart rate in words") << VitalsTexts{"", "seventy-two", "", ""} << 1;
+        QTest::newRow("heart rate fraction") << VitalsTexts{"", "72.5", "", ""} << 1;
+        QTest::newRow("heart rate zero") << VitalsTexts{"", "0", "", ""} << 1;
+        QTest::newRow("temperature far below") << VitalsTexts{"", "", "-40", ""} << 2;
+        QTest::newRow("temperature in celsius") << VitalsTexts{"", "", "37", ""} << 2;
+        QTest::newRow("temperature not finite") << VitalsTexts{"", "", "inf", ""} << 2;
+        QTest::newRow("weight zero") << VitalsTexts{"", "", "", "0"} << 3;
+        QTest::newRow("weight in words") << VitalsTexts{"", "", "", "heavy"} << 3;
+        QTest::newRow("first bad field named") << VitalsTexts{"120/80", "fast", "-40", ""} << 1;
+    }
+
+    void unreadableVitalsAreRefused()
+    {
+        QFETCH(VitalsTexts, typed);
+        QFETCH(int, field);
+        const std::optional<VitalsProblem> problem = vitalsProblem(typed);
+        QCOMPARE(problem ? problem->field : -1, field);
+        if (problem)
+            QVERIFY(!problem->message.isEmpty());
     }
 };
 

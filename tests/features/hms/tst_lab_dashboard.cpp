@@ -1,6 +1,7 @@
 // The laboratory against the stand-in server, by keyboard where a technician would use it: an order
 // picked from the queue, its specimen collected (the collector offered is the signed-in user), two
-// values typed and saved with Enter, then verified under the user's name; a failure on the second of
+// values typed and saved with Enter, then verified under the user's name; a word refused where the
+// test takes a number, a text result kept where it takes text; a failure on the second of
 // three results; the walk-in order with no patient chosen for the user; and the report, printed as a
 // PDF under the hospital's own name with "PRELIMINARY" until every result is verified. With
 // KELVORA_GRAB_DIR set, pictures of the dashboard, the walk-in dialog, the report and its PDF page are
@@ -148,6 +149,41 @@ private Q_SLOTS:
         QCOMPARE(screen.selectedOrder()->status, QStringLiteral("Verified"));
         screen.setTab(3);
         QVERIFY(!screen.selectedOrder());
+    }
+
+    // A test with a numeric range takes numbers only; one without a range keeps a text result.
+    void aNumericTestRefusesWords()
+    {
+        const QString orderId = newOrder("pat-1", {"BIO-01", "PAT-01"});
+        LabDashboardScreen screen(*rig.container);
+        screen.resize(1366, 768);
+        QVERIFY(showActive(screen));
+        QVERIFY(settleNetwork());
+        pick(screen, orderId);
+        const auto results = screen.selectedOrder()->results;
+        auto* sugar = screen.findChild<QLineEdit*>(QStringLiteral("labResult_") + results[0].id);
+        auto* urine = screen.findChild<QLineEdit*>(QStringLiteral("labResult_") + results[1].id);
+        rig.server.clearRequestCounts();
+        QTest::keyClicks(urine, QStringLiteral("Pale yellow, clear"));
+        for (const char* word : {"abc", "9 2", "high"}) {
+            closeDialogsAndToasts();
+            sugar->setText(QString::fromLatin1(word));
+            screen.findChild<QPushButton*>(QStringLiteral("labSaveResults"))->click();
+            QVERIFY(settleNetwork());
+            QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/lab/results/")), 0);
+            QCOMPARE(toasts(), QStringList{QStringLiteral("Results Not Saved: Blood Sugar (Fasting) takes a number (reference 70-100 mg/dL), not \"%1\".")
+                                               .arg(QString::fromLatin1(word))});
+            QVERIFY(sugar->hasFocus());
+            QCOMPARE(urine->text(), QStringLiteral("Pale yellow, clear"));
+        }
+        // A number (and one beyond the analyser's reach) goes, with the text result beside it.
+        sugar->setText(QStringLiteral("< 40"));
+        screen.findChild<QPushButton*>(QStringLiteral("labSaveResults"))->click();
+        QVERIFY(settleNetwork());
+        QVERIFY(toasts().contains(QStringLiteral("Results Saved: 2 laboratory test results updated successfully.")));
+        const json stored = rig.get(QStringLiteral("/api/hms/lab/orders/") + orderId);
+        QCOMPARE(readString(stored["results"][0], "resultValue"), QStringLiteral("< 40"));
+        QCOMPARE(readString(stored["results"][1], "resultValue"), QStringLiteral("Pale yellow, clear"));
     }
 
     // An action's reload shows its order again only while the user stays on it: another order picked

@@ -1,7 +1,8 @@
 // The reception desk against the stand-in server as the hospital's administrator, worked from the
-// keyboard: a registration and a booking end in their toasts and in the list, the status sheet offers
-// the statuses for every patient (one without an appointment today by the patient's id, shown as "No
-// Appointment" until then), and what each row shows. With
+// keyboard: a registration and a booking end in their toasts and in the list, a phone with letters or
+// a birth date to come refused with the field's message, the status sheet offers the statuses for
+// every patient (one without an appointment today by the patient's id, shown as "No Appointment" until
+// then), and what each row shows. With
 // KELVORA_GRAB_DIR set, pictures of the reception at a wide and a narrow width are saved there.
 
 #include "core/widgets/app_notification.h"
@@ -200,6 +201,50 @@ private slots:
         for (int r = 0; r < screen.model()->rowCount(); ++r)
             listed = listed || screen.model()->row(r).fullName == QStringLiteral("Neha Joshi");
         QVERIFY(listed);
+    }
+
+    void registrationRefusesLettersInThePhoneAndABirthToCome()
+    {
+        ReceptionDashboardScreen screen(*hms, *service);
+        screen.show();
+        QVERIFY(settleNetwork());
+        screen.findChild<QPushButton*>(QStringLiteral("receptionRegister"))->click();
+        auto* dialog = openDialog<PatientRegistrationDialog>(QStringLiteral("patientRegistrationDialog"));
+        QVERIFY(dialog);
+        server.clearRequestCounts();
+        auto* phone = dialog->findChild<QLineEdit*>(QStringLiteral("registrationPhone"));
+        auto* birth = dialog->findChild<QLineEdit*>(QStringLiteral("registrationDateOfBirth"));
+        typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationFirstName")), QStringLiteral("Ira"));
+        typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationLastName")), QStringLiteral("Sen"));
+        typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationEmergencyContact")), QStringLiteral("Mita"));
+        typeInto(birth, QDate::currentDate().addYears(5).toString(QStringLiteral("yyyy-MM-dd")));
+        auto* phoneMessage = dialog->findChild<QLabel*>(QStringLiteral("registrationPhoneMessage"));
+        for (const char* bad : {"98AB", "12345", "+", "98450 12345 6789 01"}) {
+            phone->clear();
+            typeInto(phone, QString::fromLatin1(bad));
+            QTest::keyClick(dialog, Qt::Key_Return);
+            QCOMPARE(phoneMessage->text(), QStringLiteral("Enter a valid phone number"));
+        }
+        // A readable phone; the birth date still to come is refused by the date's own message.
+        phone->clear();
+        typeInto(phone, QStringLiteral("+91 98450-12345"));
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QCOMPARE(phoneMessage->text(), QString());
+        QVERIFY(toasts().contains(QStringLiteral("Invalid Date: Date of Birth cannot be in the future")));
+        QVERIFY(settleNetwork());
+        QCOMPARE(server.requestCount(QStringLiteral("/api/hms/opd/patients"), QStringLiteral("POST")), 0);
+        QVERIFY(dialog->isVisible());
+
+        // Born today is a newborn's record, and is sent.
+        birth->clear();
+        typeInto(birth, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        const QPointer<PatientRegistrationDialog> registering(dialog);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        QTRY_VERIFY(!registering || !registering->isVisible());
+        const auto bodies = server.requestBodies(QStringLiteral("/api/hms/opd/patients"), QStringLiteral("POST"));
+        QVERIFY(bodies && bodies->size() == 1);
+        QCOMPARE(qs(json::parse(bodies->first().toStdString())["phoneNumber"].get<std::string>()), QStringLiteral("+91 98450-12345"));
     }
 
     void bookingByKeyboardAnnouncesTheToken()

@@ -2,6 +2,8 @@
 
 #include "core/number_text.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +20,32 @@ std::optional<double> finiteNumber(const QString& text)
     return value;
 }
 
+bool inRange(const QString& text, double low, double high, bool whole)
+{
+    bool ok = false;
+    const QString t = text.trimmed();
+    const double value = whole ? double(t.toLongLong(&ok)) : t.toDouble(&ok);
+    return ok && std::isfinite(value) && value >= low && value <= high;
+}
+
 } // namespace
+
+std::optional<VitalsProblem> vitalsProblem(const VitalsTexts& typed)
+{
+    static const QRegularExpression pressure(QStringLiteral("^\\s*(\\d{2,3})\\s*/\\s*(\\d{2,3})\\s*$"));
+    if (!typed.bloodPressure.trimmed().isEmpty()) {
+        const QRegularExpressionMatch m = pressure.match(typed.bloodPressure);
+        if (!m.hasMatch() || m.captured(1).toInt() <= m.captured(2).toInt())
+            return VitalsProblem{0, QStringLiteral("Blood pressure must be systolic/diastolic in mmHg, e.g. 120/80.")};
+    }
+    if (!typed.heartRate.trimmed().isEmpty() && !inRange(typed.heartRate, 1, 300, true))
+        return VitalsProblem{1, QStringLiteral("Heart rate must be a whole number of beats per minute, e.g. 72.")};
+    if (!typed.temperature.trimmed().isEmpty() && !inRange(typed.temperature, 80, 115, false))
+        return VitalsProblem{2, QStringLiteral("Temperature must be in °F, between 80 and 115, e.g. 98.6.")};
+    if (!typed.weight.trimmed().isEmpty() && (!inRange(typed.weight, 0, 500, false) || typed.weight.trimmed().toDouble() <= 0))
+        return VitalsProblem{3, QStringLiteral("Weight must be in kg, above 0 and up to 500, e.g. 70.5.")};
+    return std::nullopt;
+}
 
 CreateVitalsRequest vitalsRequest(const QString& encounterId, const VitalsTexts& typed)
 {
@@ -49,9 +76,18 @@ VitalsTexts vitalsTexts(const VitalSignDto& vitals)
 
 NoteTexts noteTexts(const ClinicalNoteDto& note) { return {note.subjective, note.objective, note.assessment, note.plan}; }
 
-CreateClinicalNoteRequest noteRequest(const QString& encounterId, const NoteTexts& typed)
+CreateClinicalNoteRequest noteRequest(const QString& encounterId, const QString& doctorId, const NoteTexts& typed)
 {
-    return {encounterId, kDeskDoctorId, typed.subjective, typed.objective, typed.assessment, typed.plan};
+    return {encounterId, doctorId, typed.subjective, typed.objective, typed.assessment, typed.plan};
+}
+
+QString deskDoctorId(const std::optional<HmsEncounterDto>& encounter)
+{
+    if (!encounter)
+        return {};
+    if (encounter->doctorId && !encounter->doctorId->isEmpty())
+        return *encounter->doctorId;
+    return encounter->notes.empty() ? QString() : encounter->notes.back().doctorId;
 }
 
 void tickTest(std::vector<LabTestMasterDto>& selection, const LabTestMasterDto& test, bool ticked)
@@ -81,8 +117,7 @@ json prescriptionBody(const QString& encounterId, const std::optional<HmsEncount
 {
     json body = json::object();
     body["encounterId"] = encounterId.toStdString();
-    const QString doctor = encounter && !encounter->notes.empty() ? encounter->notes.back().doctorId : kDeskDoctorId;
-    body["doctorId"] = doctor.toStdString();
+    body["doctorId"] = deskDoctorId(encounter).toStdString();
     body["patientId"] = (encounter ? encounter->patientId : QString()).toStdString();
     json items = json::array();
     for (const json& line : lines)

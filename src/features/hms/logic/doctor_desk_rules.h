@@ -15,9 +15,6 @@
 
 namespace kelvora::hms {
 
-// The doctor id the desk sends: it does not know which doctor is signed in.
-inline const QString kDeskDoctorId = QStringLiteral("DOC-001");
-
 struct VitalsTexts {
     QString bloodPressure;
     QString heartRate;
@@ -35,20 +32,35 @@ struct NoteTexts {
 };
 
 // Blood pressure as typed (left out when empty); the heart rate a whole number and temperature and weight
-// finite numbers, blanks around them allowed; anything else left out.
+// finite numbers, blanks around them allowed; anything else left out. The desk sends only what
+// `vitalsProblem` passes, so nothing typed is dropped on the way.
 CreateVitalsRequest vitalsRequest(const QString& encounterId, const VitalsTexts& typed);
+
+// The first field whose text cannot be saved (0 blood pressure, 1 heart rate, 2 temperature, 3 weight) and
+// the message that says what it takes; none when every field is empty or readable. Blood pressure is
+// systolic/diastolic in whole mmHg (120/80); the heart rate a whole number of beats, 1 to 300; the
+// temperature in °F, 80 to 115; the weight in kg, above 0 and up to 500.
+struct VitalsProblem {
+    int field = 0;
+    QString message;
+};
+std::optional<VitalsProblem> vitalsProblem(const VitalsTexts& typed);
 // The fields of a stored record: the heart rate's digits, temperature and weight as formatReal writes them
 // (70 -> "70.0"); a value the record lacks is an empty field.
 VitalsTexts vitalsTexts(const VitalSignDto& vitals);
 NoteTexts noteTexts(const ClinicalNoteDto& note);
-CreateClinicalNoteRequest noteRequest(const QString& encounterId, const NoteTexts& typed);
+CreateClinicalNoteRequest noteRequest(const QString& encounterId, const QString& doctorId, const NoteTexts& typed);
+
+// The doctor whose notes, prescriptions and lab orders the desk sends: the encounter's own (the doctor
+// of its appointment), else the doctor of its last note; empty while no encounter is loaded.
+QString deskDoctorId(const std::optional<HmsEncounterDto>& encounter);
 
 // Ticking appends the test; clearing it removes every selected test with its id.
 void tickTest(std::vector<LabTestMasterDto>& selection, const LabTestMasterDto& test, bool ticked);
 bool isTicked(const std::vector<LabTestMasterDto>& selection, const QString& testId);
 std::vector<QString> testIds(const std::vector<LabTestMasterDto>& selection);
 
-// The body of a prescription save: `encounterId`, `doctorId` (the last note's doctor, else the desk's),
+// The body of a prescription save: `encounterId`, `doctorId` (`deskDoctorId`),
 // `patientId` (empty while no encounter is loaded) and `items`, in that order.
 json prescriptionBody(const QString& encounterId, const std::optional<HmsEncounterDto>& encounter, const std::vector<json>& lines);
 

@@ -3,7 +3,10 @@
 #include "core/date_text.h"
 #include "features/hms/widgets/hms_texts.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <cmath>
 
 namespace kelvora::hms {
 
@@ -97,6 +100,44 @@ std::vector<ResultUpdate> changedResults(const LabOrderDto& order, const std::ma
         out.push_back({r.id, value});
     }
     return out;
+}
+
+namespace {
+
+const QRegularExpression& numericRange()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(?:-?\\d*\\.?\\d+\\s*-\\s*-?\\d*\\.?\\d+|[<>]=?\\s*\\d*\\.?\\d+)\\s*$"));
+    return pattern;
+}
+
+} // namespace
+
+bool takesNumber(const LabTestMasterDto& test) { return test.normalRange && numericRange().match(*test.normalRange).hasMatch(); }
+
+bool isNumericResult(const QString& value)
+{
+    QString t = value.trimmed();
+    if (t.startsWith(QLatin1Char('<')) || t.startsWith(QLatin1Char('>')))
+        t = t.mid(t.startsWith(QStringLiteral("<=")) || t.startsWith(QStringLiteral(">=")) ? 2 : 1).trimmed();
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && std::isfinite(v);
+}
+
+std::optional<ResultProblem> resultProblem(const LabOrderDto& order, const std::vector<ResultUpdate>& updates)
+{
+    for (const ResultUpdate& u : updates) {
+        const auto r = std::find_if(order.results.begin(), order.results.end(), [&](const LabResultDto& x) { return x.id == u.resultId; });
+        if (r == order.results.end() || !r->labTestMaster || !takesNumber(*r->labTestMaster) || isNumericResult(u.value))
+            continue;
+        const LabTestMasterDto& test = *r->labTestMaster;
+        QString range = test.normalRange->trimmed();
+        if (test.unit && !test.unit->trimmed().isEmpty())
+            range += QLatin1Char(' ') + test.unit->trimmed();
+        return ResultProblem{u.resultId, QStringLiteral("%1 takes a number (reference %2), not \"%3\".").arg(test.testName, range, u.value)};
+    }
+    return std::nullopt;
 }
 
 json collectionBody(const QDateTime& localNow, const QString& collector, const QString& sampleType)

@@ -201,6 +201,7 @@ HmsEncounterDto HmsEncounterDto::fromJson(const json& o)
     e.id = requiredString(o, "id");
     e.patientId = requiredString(o, "patientId");
     e.appointmentId = string(o, "appointmentId");
+    e.doctorId = string(o, "doctorId");
     e.encounterType = string(o, "encounterType");
     e.startTime = requiredDate(o, "startTime");
     e.endTime = date(o, "endTime");

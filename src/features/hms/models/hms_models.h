@@ -188,6 +188,7 @@ struct HmsEncounterDto {
     QString id;
     QString patientId;
     std::optional<QString> appointmentId;
+    std::optional<QString> doctorId; // the doctor of its appointment
     std::optional<QString> encounterType;
     QDateTime startTime;
     std::optional<QDateTime> endTime;

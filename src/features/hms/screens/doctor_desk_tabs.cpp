@@ -161,6 +161,13 @@ QCoro::Task<void> DoctorDeskScreen::saveVitals()
         co_return;
     // The same values as last saved are sent too: a repeat measurement is a new record of its own.
     const hms::VitalsTexts typed = typedVitals();
+    // A field that cannot be read is refused with what it takes: nothing typed is left out unseen.
+    if (const std::optional<hms::VitalsProblem> problem = hms::vitalsProblem(typed)) {
+        toast(this, AppNotificationType::Warning, QStringLiteral("Vitals Not Saved"), problem->message);
+        m_vitals[problem->field]->setFocus();
+        m_vitals[problem->field]->selectAll();
+        co_return;
+    }
     const hms::StillShown<DoctorDeskScreen> self(this);
     setSaving(true);
     const CreateVitalsRequest request = hms::vitalsRequest(m_encounterId, typed);
@@ -188,7 +195,7 @@ QCoro::Task<void> DoctorDeskScreen::saveNotes()
     }
     const hms::StillShown<DoctorDeskScreen> self(this);
     setSaving(true);
-    const CreateClinicalNoteRequest request = hms::noteRequest(m_encounterId, typed);
+    const CreateClinicalNoteRequest request = hms::noteRequest(m_encounterId, hms::deskDoctorId(m_encounter), typed);
     const Result<ClinicalNoteDto> saved = co_await settled(m_service.addClinicalNote(request));
     if (!self)
         co_return;
@@ -500,7 +507,7 @@ QCoro::Task<void> DoctorDeskScreen::submitLabOrder()
     CreateLabOrderRequest request;
     request.patientId = m_encounter ? m_encounter->patientId : QString();
     request.encounterId = m_encounterId;
-    request.orderingDoctorId = hms::kDeskDoctorId;
+    request.orderingDoctorId = hms::deskDoctorId(m_encounter);
     request.testMasterIds = hms::testIds(m_selection);
     const Result<json> created = co_await settled(m_service.createLabOrder(request));
     if (!self)

@@ -14,7 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvora {
 
@@ -26,6 +29,18 @@ QLineEdit* lineEdit(const QString& name, QWidget* parent)
     edit->setObjectName(name);
     edit->setStyleSheet(hmsFieldStyle());
     return edit;
+}
+
+// A phone number as a desk writes one: digits, spaced or hyphenated as the user likes, perhaps after a
+// "+" of the country code; 6 to 15 digits in all.
+bool isPhoneNumber(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\+?[0-9][0-9 -]*$"));
+    const QString t = text.trimmed();
+    if (!form.match(t).hasMatch())
+        return false;
+    const qsizetype digits = std::count_if(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+    return digits >= 6 && digits <= 15;
 }
 
 } // namespace
@@ -151,13 +166,23 @@ QCoro::Task<void> PatientRegistrationDialog::registerPatient()
     bool ok = checkRequired(m_firstField, m_first);
     ok = checkRequired(m_lastField, m_last) && ok;
     ok = checkRequired(m_birthField, m_birth) && ok;
-    ok = checkRequired(m_phoneField, m_phone) && ok;
+    bool phoneOk = checkRequired(m_phoneField, m_phone);
+    if (phoneOk && !isPhoneNumber(m_phone->text())) {
+        m_phoneField->setMessage(QStringLiteral("Enter a valid phone number"));
+        phoneOk = false;
+    }
+    ok = phoneOk && ok;
     ok = checkRequired(m_contactField, m_contact) && ok;
     if (!ok)
         co_return;
     const std::optional<QDateTime> birth = hms::parseDate(m_birth->text().trimmed());
     if (!birth) {
         AppNotification::show(this, QStringLiteral("Please enter a valid Date of Birth (YYYY-MM-DD)"), AppNotificationType::Warning,
+                              {.title = QStringLiteral("Invalid Date")});
+        co_return;
+    }
+    if (birth->date() > Clock::today()) {
+        AppNotification::show(this, QStringLiteral("Date of Birth cannot be in the future"), AppNotificationType::Warning,
                               {.title = QStringLiteral("Invalid Date")});
         co_return;
     }
