@@ -3,13 +3,18 @@
 // stand-in server the whole counter from the keyboard: a lab test, a discount, UPI with a reference, a
 // payment that fails once and is paid on the retry against the one invoice, the receipt and its print;
 // amounts sent to the paisa the receipt shows, and a receipt closed with Esc ending the bill as
-// "Done & New Bill" does, so confirming again cannot charge the same services twice.
+// "Done & New Bill" does, so confirming again cannot charge the same services twice; the next bill
+// starting with no patient; a walk-in's bill paid; only active tariff entries offered; and the invoice
+// keeping its lines, shown in its summary with the discount and reprinted with them.
 // With KELVORA_GRAB_DIR set, pictures of the checkout and the receipt are saved there.
 
 #include "core/widgets/app_notification.h"
 #include "features/hms/screens/hms_billing_checkout_screen.h"
 #include "features/hms/screens/hms_billing_dialogs.h"
+#include "features/hms/screens/invoice_list_screen.h"
+#include "services/pdf/pdf_text.h"
 #include "support/await.h"
+#include "support/fake_print_facility.h"
 #include "support/settle.h"
 #include "support/toasts.h"
 #include "support/signed_in_api.h"
@@ -179,13 +184,148 @@ private slots:
         QCOMPARE(screen->findChild<QTableWidget*>(QStringLiteral("checkoutItems"))->rowCount(), 1);
     }
 
-    void noPatientNoCheckout()
+    // With no patient chosen the bill is a walk-in's: paid under the all-zero id, named "Walk-in".
+    void aWalkInBillIsPaid()
     {
         server.addFault(ServerFault::answer(QStringLiteral("/api/hms/opd/patients"), 200, "[]", "GET", "application/json"));
         auto screen = makeScreen();
         QVERIFY(settleNetwork());
         QVERIFY(!screen->bill().lines.empty());
-        QVERIFY(!screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"))->isEnabled());
+        QVERIFY(!screen->selectedPatient());
+        QCOMPARE(screen->findChild<QComboBox*>(QStringLiteral("checkoutPatient"))->currentText(), QStringLiteral("Walk-in (no patient record)"));
+        auto* checkout = screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"));
+        QVERIFY(checkout->isEnabled());
+        server.clearRequestCounts();
+        checkout->click();
+        auto* pay = qobject_cast<HmsPaymentDialog*>(QApplication::activeModalWidget());
+        QVERIFY(pay);
+        QStringList shown;
+        for (const QLabel* l : pay->findChildren<QLabel*>())
+            shown << l->text();
+        QVERIFY2(shown.contains(QStringLiteral("Patient: Walk-in")), qPrintable(shown.join(QLatin1Char('|'))));
+        QTest::keyClick(pay, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        const auto invoices = server.requestBodies(QStringLiteral("/api/hms/billing/generate-invoice"), QStringLiteral("POST"));
+        QVERIFY(invoices && invoices->size() == 1);
+        QCOMPARE(qs(json::parse(invoices->front().toStdString())["patientId"].get<std::string>()), hms::kNoId);
+        const auto payments = server.requestBodies(QStringLiteral("/api/hms/payments"), QStringLiteral("POST"));
+        QVERIFY(payments && payments->size() == 1);
+        QCOMPARE(qs(json::parse(payments->front().toStdString())["patientId"].get<std::string>()), hms::kNoId);
+        auto* receipt = qobject_cast<HmsReceiptDialog*>(QApplication::activeModalWidget());
+        QVERIFY(receipt);
+        shown.clear();
+        for (const QLabel* l : receipt->findChildren<QLabel*>())
+            shown << l->text();
+        QVERIFY(shown.contains(QStringLiteral("Patient: Walk-in")));
+        QVERIFY(shown.contains(QStringLiteral("MRN: N/A")));
+        receipt->close();
+        settleEvents();
+    }
+
+    // A tariff entry switched off is offered neither in the list nor as the opening consultation.
+    void anInactiveTariffIsNotOffered()
+    {
+        const json onlyOffConsultation = json::array(
+            {json{{"id", "sc-1"}, {"serviceName", "Home Visit Consultation"}, {"serviceCode", "CON-04"}, {"category", "Consultation"},
+                  {"basePrice", 1000.0}, {"isActive", false}},
+             json{{"id", "sc-2"}, {"serviceName", "ECG"}, {"serviceCode", "PRC-02"}, {"category", "Procedure"}, {"basePrice", 300.0},
+                  {"isActive", true}},
+             json{{"id", "sc-3"}, {"serviceName", "Caesarean Section"}, {"serviceCode", "SUR-03"}, {"category", "Surgery"},
+                  {"basePrice", 55000.0}, {"isActive", false}}});
+        server.addFault(ServerFault::answer(QStringLiteral("/api/hms/service-charges"), 200, QByteArray::fromStdString(onlyOffConsultation.dump()),
+                                            "GET", "application/json"));
+        auto screen = makeScreen();
+        QVERIFY(settleNetwork());
+        QCOMPARE(int(screen->bill().lines.size()), 1);
+        QCOMPARE(screen->bill().lines[0].name, QStringLiteral("General Consultation"));
+        screen->openAddItem();
+        auto* add = qobject_cast<AddBillingItemDialog*>(QApplication::activeModalWidget());
+        QVERIFY(add);
+        auto* services = add->findChild<QListWidget*>(QStringLiteral("billingServices"));
+        QVERIFY(services);
+        QCOMPARE(services->count(), 1);
+        QVERIFY(services->item(0)->text().startsWith(QStringLiteral("ECG\n")));
+        add->close();
+        settleEvents();
+    }
+
+    // The invoice keeps what was billed: its lines go with it, the summary shows them with the discount,
+    // and its receipt prints again with them.
+    void anInvoiceIsShownAndReprintedWithItsLines()
+    {
+        auto screen = makeScreen();
+        QVERIFY(settleNetwork());
+        while (!screen->bill().lines.empty()) {
+            screen->findChild<QPushButton*>(QStringLiteral("checkoutRemove_0"))->click();
+            settleEvents();
+        }
+        screen->addLine({QStringLiteral("Wound Dressing"), QStringLiteral("Procedure"), 250, 1});
+        screen->findChild<QPushButton*>(QStringLiteral("checkoutPlus_0"))->click();
+        settleEvents();
+        screen->addLine({QStringLiteral("ECG"), QStringLiteral("Procedure"), 300, 1});
+        auto* discount = screen->findChild<QLineEdit*>(QStringLiteral("checkoutDiscount"));
+        discount->setFocus();
+        QTest::keyClicks(discount, QStringLiteral("10"));
+        server.clearRequestCounts();
+        screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"))->click();
+        auto* pay = qobject_cast<HmsPaymentDialog*>(QApplication::activeModalWidget());
+        QVERIFY(pay);
+        QTest::keyClick(pay, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        const auto raised = server.requestBodies(QStringLiteral("/api/hms/billing/generate-invoice"), QStringLiteral("POST"));
+        QVERIFY(raised && raised->size() == 1);
+        const json lines = json::parse(raised->front().toStdString())["lines"];
+        QCOMPARE(QByteArray::fromStdString(lines.dump()),
+                 QByteArray(R"([{"description":"Wound Dressing","itemType":"Procedure","quantity":2,"unitPrice":250.0,"amount":500.0},)"
+                            R"({"description":"ECG","itemType":"Procedure","quantity":1,"unitPrice":300.0,"amount":300.0}])"));
+        auto* receipt = qobject_cast<HmsReceiptDialog*>(QApplication::activeModalWidget());
+        QVERIFY(receipt);
+        const QString number = label(receipt, "receiptNumber");
+        QTest::keyClick(receipt, Qt::Key_Return);
+        settleEvents();
+
+        std::vector<PrintedJob> jobs;
+        FakePrintFacility printer(&jobs);
+        hms::InvoiceListScreen list(*service, QStringLiteral("CareWell Hospital"), &printer);
+        list.resize(1100, 700);
+        list.show();
+        QVERIFY(settleNetwork());
+        int row = -1;
+        for (size_t i = 0; i < list.invoices().size(); ++i)
+            if (list.invoices()[i].totalAmount == 720.0 && !list.invoices()[i].lines.empty())
+                row = int(i);
+        QVERIFY(row >= 0);
+        QDialog* summary = list.openSummary(row);
+        QVERIFY(summary);
+        QCOMPARE(label(summary, "hmsSummaryLine_0"), QStringLiteral("Wound Dressing (2x)"));
+        QCOMPARE(label(summary, "hmsSummaryLineAmount_0"), QStringLiteral("₹500.00"));
+        QCOMPARE(label(summary, "hmsSummaryLine_1"), QStringLiteral("ECG (1x)"));
+        QCOMPARE(label(summary, "hmsSummarySubtotal"), QStringLiteral("₹800.00"));
+        QCOMPARE(label(summary, "hmsSummaryDiscountLabel"), QStringLiteral("Discount (10%):"));
+        QCOMPARE(label(summary, "hmsSummaryDiscount"), QStringLiteral("- ₹80.00"));
+        QCOMPARE(label(summary, "hmsSummaryTotal"), QStringLiteral("₹720.00"));
+        grab(*summary, QStringLiteral("invoice-summary"));
+
+        summary->findChild<QPushButton*>(QStringLiteral("hmsSummaryReprint"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(jobs.size(), size_t(1));
+        QCOMPARE(jobs[0].name, QStringLiteral("Receipt ") + number);
+        const QString text = flat(pdfPages(jobs[0].pdf).join(QLatin1Char(' ')));
+        for (const char* shown : {"Wound Dressing (2x)", "ECG (1x)", "Subtotal: ₹800", "Discount (10%): - ₹80", "Total Net Bill: ₹720"})
+            QVERIFY2(text.contains(QString::fromUtf8(shown)), qPrintable(text));
+        summary->close();
+        settleEvents();
+
+        // An invoice kept without lines (raised before they were sent) shows its total alone.
+        int bare = -1;
+        for (size_t i = 0; i < list.invoices().size(); ++i)
+            if (list.invoices()[i].lines.empty())
+                bare = int(i);
+        QVERIFY(bare >= 0);
+        QDialog* old = list.openSummary(bare);
+        QVERIFY(!old->findChild<QLabel*>(QStringLiteral("hmsSummarySubtotal")));
+        old->close();
+        settleEvents();
     }
 
     void aFailedLoadIsNamed()
@@ -326,11 +466,14 @@ private slots:
         QCOMPARE(printed.size(), 3);
         QCOMPARE(int(toasts().size()), shownBefore);
 
-        // A new bill: no lines, no discount, the patient kept; a price with paise is paid as it is.
+        // A new bill: no lines, no discount and no patient (a walk-in's until one is chosen); a price with
+        // paise is paid as it is.
         QTest::keyClick(receipt, Qt::Key_Return);
         QTRY_VERIFY(screen->bill().lines.empty());
         QCOMPARE(screen->bill().discountPercent, 0.0);
         QVERIFY(discount->text().isEmpty());
+        QVERIFY(!screen->selectedPatient());
+        QCOMPARE(screen->findChild<QComboBox*>(QStringLiteral("checkoutPatient"))->currentIndex(), 0);
         QVERIFY(!screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"))->isEnabled());
         screen->addLine({QStringLiteral("Nebulisation"), QStringLiteral("Procedure"), 999.5, 1});
         QCOMPARE(label(screen.get(), "checkoutPayable"), QStringLiteral("₹999.50"));
@@ -342,6 +485,7 @@ private slots:
         QCOMPARE(cash["amount"].get<double>(), 999.5);
         QVERIFY(cash["transactionReference"].is_null());
         QCOMPARE(qs(cash["paymentMode"].get<std::string>()), QStringLiteral("Cash"));
+        QCOMPARE(qs(cash["patientId"].get<std::string>()), hms::kNoId);
         if (auto* last = QApplication::activeModalWidget())
             last->close();
     }

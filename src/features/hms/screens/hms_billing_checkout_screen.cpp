@@ -121,9 +121,12 @@ void HmsBillingCheckoutScreen::build()
     m_patientBox->setStyleSheet(hmsFieldStyle());
     patientColumn->addWidget(new LabelledField(QStringLiteral("Select Patient for Billing"), m_patientBox, patientCard));
     left->addWidget(patientCard);
+    // The first entry is the walk-in, billed under no patient; the patients follow in the server's order.
     connect(m_patientBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0 && size_t(index) < m_patients.size())
-            m_patient = m_patients[size_t(index)];
+        if (index >= 1 && size_t(index) <= m_patients.size())
+            m_patient = m_patients[size_t(index - 1)];
+        else
+            m_patient.reset();
         showBill();
     });
 
@@ -275,15 +278,22 @@ QCoro::Task<void> HmsBillingCheckoutScreen::loadCatalogue()
         co_return;
     }
     m_patients = patients.data();
-    m_tariff = tariff.data();
+    // A tariff entry switched off is not for billing: only active ones are offered.
+    m_tariff.clear();
+    for (const ServiceChargeMasterDto& s : tariff.data())
+        if (s.isActive)
+            m_tariff.push_back(s);
     m_labTests = std::move(labTests);
     m_patientBox->blockSignals(true);
+    m_patientBox->addItem(QStringLiteral("Walk-in (no patient record)"));
     for (const HmsPatientDto& p : m_patients)
         m_patientBox->addItem(p.fullName + QStringLiteral(" • MRN: ") + p.mrn + QStringLiteral(" • Ph: ")
                               + (p.phoneNumber && !p.phoneNumber->isEmpty() ? *p.phoneNumber : QStringLiteral("N/A")));
     m_patientBox->blockSignals(false);
     if (!m_patients.empty()) {
         m_patient = m_patients.front();
+        m_patientBox->setCurrentIndex(1);
+    } else {
         m_patientBox->setCurrentIndex(0);
     }
     HmsBillingLineItem consultation = consultationLine(m_tariff);
@@ -379,15 +389,15 @@ void HmsBillingCheckoutScreen::showBill()
     m_claimRow->setVisible(m_bill.coverage > 0);
     m_claim->setText(billMoney(m_bill.insuranceClaimAmount()));
     m_payable->setText(billMoney(m_bill.patientPayable()));
-    // A bill is paid under a patient's name only: without one chosen there is no one to bill.
-    m_checkout->setEnabled(!m_bill.lines.empty() && m_patient.has_value() && !m_processing);
+    // Without a patient chosen the bill is a walk-in's.
+    m_checkout->setEnabled(!m_bill.lines.empty() && !m_processing);
 }
 
 void HmsBillingCheckoutScreen::openPayment()
 {
-    if (m_bill.lines.empty() || !m_patient)
+    if (m_bill.lines.empty())
         return;
-    auto* dialog = new HmsPaymentDialog(m_patient->fullName, m_bill, this);
+    auto* dialog = new HmsPaymentDialog(m_patient ? m_patient->fullName : QStringLiteral("Walk-in"), m_bill, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &HmsPaymentDialog::confirmed, this, [this, dialog] { executePayment(dialog); });
     dialog->open();
@@ -400,22 +410,25 @@ QCoro::Task<void> HmsBillingCheckoutScreen::executePayment(HmsPaymentDialog* dia
     const QString mode = dialog->mode();
     const QString reference = dialog->reference();
     const HmsBill bill = m_bill;
-    const HmsPatientDto patient = *m_patient;
+    const std::optional<HmsPatientDto> patient = m_patient;
+    // A walk-in is billed under the all-zero id.
+    const QString patientId = patient ? patient->id : hms::kNoId;
     m_processing = true;
     dialog->setProcessing(true);
 
     // The invoice already raised for this very bill and patient is paid again instead of raising another.
     std::optional<PatientInvoiceDto> invoice;
-    if (m_unpaidInvoice && m_unpaidInvoice->first == bill && m_unpaidPatientId == patient.id)
+    if (m_unpaidInvoice && m_unpaidInvoice->first == bill && m_unpaidPatientId == patientId)
         invoice = m_unpaidInvoice->second;
     QString failure;
     if (!invoice) {
         GenerateInvoiceRequest request;
-        request.patientId = patient.id;
+        request.patientId = patientId;
         // What the receipt shows, to the paisa (12.5 % off ₹333 is ₹291.38, not 291.375).
         request.totalAmount = roundTo2(bill.netTotal());
         request.coverageLimit = bill.coverage;
         request.coPayPercentage = 100.0;
+        request.lines = invoiceLines(bill);
         const Result<PatientInvoiceDto> raised = co_await m_service.generateInvoice(request);
         if (!self)
             co_return;
@@ -424,14 +437,14 @@ QCoro::Task<void> HmsBillingCheckoutScreen::executePayment(HmsPaymentDialog* dia
         } else {
             invoice = raised.data();
             m_unpaidInvoice = std::make_pair(bill, *invoice);
-            m_unpaidPatientId = patient.id;
+            m_unpaidPatientId = patientId;
         }
     }
     std::optional<HmsPaymentDto> payment;
     if (invoice) {
         json body = json::object();
         body["patientInvoiceId"] = ss(invoice->id);
-        body["patientId"] = ss(patient.id);
+        body["patientId"] = ss(patientId);
         body["amount"] = roundTo2(bill.patientPayable());
         body["paymentMode"] = ss(mode);
         body["transactionReference"] = reference.isEmpty() ? json() : json(ss(reference));
@@ -459,16 +472,21 @@ QCoro::Task<void> HmsBillingCheckoutScreen::executePayment(HmsPaymentDialog* dia
         dialog->accept();
     }
     showBill();
-    auto* receipt = new HmsReceiptDialog(m_hospitalName, &patient, *invoice, *payment, bill, this);
+    auto* receipt = new HmsReceiptDialog(m_hospitalName, patient ? &*patient : nullptr, *invoice, *payment, bill, this);
     receipt->setAttribute(Qt::WA_DeleteOnClose);
     HmsReceipt content{m_hospitalName, patient, *invoice, *payment, bill, {}};
     connect(receipt, &HmsReceiptDialog::printRequested, this, [this, receipt, content] { printReceipt(receipt, content); });
     // The bill is paid: however the receipt is closed ("Done & New Bill", Esc, the window's close), the
-    // next bill starts empty, so a second "Checkout & Pay" cannot charge the same services again.
+    // next bill starts empty, so a second "Checkout & Pay" cannot charge the same services again, and
+    // with no patient (nor that patient's insurance cover), so it is never billed to them unasked.
     connect(receipt, &QDialog::finished, this, [this] {
         m_bill.lines.clear();
         m_bill.discountPercent = 0;
+        m_bill.coverage = 0;
         m_discount->clear();
+        m_coverage->clear();
+        m_patientBox->setCurrentIndex(0);
+        m_patient.reset();
         showBill();
     });
     receipt->open();

@@ -1,9 +1,10 @@
 #pragma once
 
-// The hospital's counter: the cashier picks the patient, builds the bill from the tariff, the lab tests
-// and typed items, types a discount percent and an insurance coverage, and takes the payment. The
-// payment raises an invoice and records the payment against it; the receipt follows. The bill lives in
-// this screen only, until "Done & New Bill" or until the screen goes.
+// The hospital's counter: the cashier picks the patient (or bills a walk-in, under no patient), builds
+// the bill from the active tariff, the lab tests and typed items, types a discount percent and an
+// insurance coverage, and takes the payment. The payment raises an invoice with the bill's lines and
+// records the payment against it; the receipt follows. The bill lives in this screen only, until its
+// receipt closes (the next bill a walk-in's, empty) or until the screen goes.
 
 #include "features/hms/providers/hms_bill.h"
 #include "features/hms/services/hms_receipt_pdf.h"
