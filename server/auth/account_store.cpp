@@ -67,6 +67,7 @@ json AccountStore::createUser(const QString& tenantId, const NewUser& user)
                    json{{"email", toStd(email)},
                         {"tenantId", toStd(tenantId)},
                         {"userId", toStd(id)},
+                        {"emailVerified", user.emailVerified},
                         {"passwordHash", toStd(user.passwordHash.isEmpty() ? hashPassword(user.password) : user.passwordHash)}});
         return profile;
     });
@@ -126,6 +127,21 @@ bool AccountStore::sessionEnded(const json& account, const AuthUser& user)
         return false;
     const QString kept = textField(account, "sessionKept");
     return kept.isEmpty() || kept != user.sessionId;
+}
+
+void AccountStore::markEmailVerified(const QString& email)
+{
+    auto record = account(email);
+    if (!record || emailVerified(*record))
+        return;
+    (*record)["emailVerified"] = true;
+    store_.put(kGlobalScope, kAccounts, normalizeEmail(email), *record);
+}
+
+bool AccountStore::emailVerified(const json& account)
+{
+    const auto it = account.find("emailVerified");
+    return it == account.end() || !it->is_boolean() || it->get<bool>();
 }
 
 void AccountStore::setPassword(const QString& email, const QString& newPassword)

@@ -34,6 +34,9 @@ public:
         QString password;
         QString id;            // empty: a fresh id
         QString passwordHash;  // used instead of hashing password when given (a sign-up already hashed it)
+        // Whether the address is known to reach its owner: a sign-up's (its code came by e-mail) and the
+        // demo's are; an account an administrator adds is not until a code sent to it is used.
+        bool emailVerified = true;
     };
     // Creates the profile and the account together. Throws std::invalid_argument when the e-mail address
     // already has an account.
@@ -45,6 +48,10 @@ public:
     std::optional<json> user(const QString& tenantId, const QString& userId);
     bool checkPassword(const json& account, const QString& password) const;
     void setPassword(const QString& email, const QString& newPassword);
+    // A code mailed to the address came back: it reaches its owner.
+    void markEmailVerified(const QString& email);
+    // Accounts stored before the flag existed were all made through a code or by the demo: verified.
+    static bool emailVerified(const json& account);
     // Ends the account's sessions at once (their access tokens are refused from the next request on),
     // except the sign-in keepSessionId when given. Refresh tokens are TokenService's to retire.
     void endSessions(const QString& email, const QString& keepSessionId = {});

@@ -19,7 +19,7 @@ using Handler = std::function<Response(Request&)>;
 // The largest request body a route takes, checked against Content-Length before the body is read (413
 // otherwise). JSON bodies are small; only uploads are given more.
 inline constexpr qint64 kJsonBodyLimit = qint64(1) << 20;     // 1 MiB
-inline constexpr qint64 kUploadBodyLimit = qint64(20) << 20;  // 20 MiB
+inline constexpr qint64 kUploadBodyLimit = qint64(26) << 20;  // a 25 MB file and the form around it
 
 // Maps method + path to a handler. Patterns are paths whose segments are literals, "{name}" (one segment,
 // captured into Request::params) or, last only, "{*name}" (the rest of the path, possibly empty).

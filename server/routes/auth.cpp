@@ -73,7 +73,7 @@ Response sessionReply(ServerContext& ctx, const json& tenant, const json& profil
         {"role", toStd(user.role)},
         {"phone", toStd(textField(profile, "phone"))},
         {"pharmacyName", toStd(textField(tenant, "name"))},
-        {"isEmailVerified", true},
+        {"isEmailVerified", !account || AccountStore::emailVerified(*account)},
     };
     return Response::ofJson(reply);
 }
@@ -285,6 +285,7 @@ Response resetPassword(ServerContext& ctx, Request& request)
         return Response::error(400, QStringLiteral("Invalid or expired reset code"));
     ctx.store.transaction([&] {
         ctx.accounts.setPassword(email, newPassword);
+        ctx.accounts.markEmailVerified(email);  // the code reached the mailbox
         codes.remove(email);
         // Whoever knew the old password is signed out at once.
         ctx.accounts.endSessions(email);

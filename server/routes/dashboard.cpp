@@ -2,6 +2,7 @@
 // stored sales, medicines and customers at each request. Estimates are no sales and count nowhere.
 // The inventory's counters (with its hideZeroAndExpiredBefore) come from routes/medicine.cpp.
 
+#include "auth/account_store.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
@@ -122,7 +123,8 @@ Response dashboard(ServerContext& ctx, Request& request)
     reply["cardCount"] = card;
     reply["totalCreditDue"] = money(creditDue);
     reply["creditInvoiceCount"] = creditCount;
-    reply["isEmailVerified"] = true;
+    const auto account = request.user ? ctx.accounts.account(request.user->email) : std::nullopt;
+    reply["isEmailVerified"] = !account || AccountStore::emailVerified(*account);
     return Response::ofJson(reply);
 }
 

@@ -40,6 +40,7 @@ Response createUser(ServerContext& ctx, Request& request)
     user.password = textField(*body, "password");
     user.phone = textField(*body, "phone").trimmed();
     user.role = textField(*body, "role");
+    user.emailVerified = false;  // nothing has been sent to the address yet
     if (user.fullName.isEmpty() || user.email.isEmpty())
         return Response::error(400, QStringLiteral("Full name and email are required"));
     if (!user.email.contains(QLatin1Char('@')))

@@ -354,6 +354,44 @@ private Q_SLOTS:
             QVERIFY2(ownerOnly(own.dataPath() + file), file);
     }
 
+    // An address an administrator typed is not known to reach anyone until a code sent to it is used: the
+    // sign-in and the dashboard say it is unverified (the dashboard's banner), and a reset by mailed code
+    // verifies it. Sign-ups and the demo's accounts are verified.
+    void anAddedStaffAddressIsVerifiedByAMailedCode()
+    {
+        const QString admin = server->accessToken(TestServer::kAdminEmail);
+        const auto created = server->sendJson("POST", "/api/users",
+                                              json{{"fullName", "Night Pharmacist"},
+                                                   {"email", "night@greenlife.test"},
+                                                   {"password", "Night@1234"},
+                                                   {"role", "Pharmacist"}},
+                                              admin);
+        QVERIFY2(created.status == 200 || created.status == 201, created.body.constData());
+        auto verified = [&](const QString& password) {
+            const json session = server->signIn("night@greenlife.test", password);
+            const auto dashboard = server->send("GET", "/api/dashboard", {}, text(session, "accessToken"));
+            return std::pair{session.value("isEmailVerified", true), dashboard.json().value("isEmailVerified", true)};
+        };
+        QCOMPARE(verified("Night@1234"), std::pair(false, false));
+
+        QCOMPARE(server->sendJson("POST", "/api/auth/forgot-password",
+                                  json{{"email", "night@greenlife.test"}, {"subdomain", "greenlife"}})
+                     .status,
+                 200);
+        QCOMPARE(server->sendJson("POST", "/api/auth/reset-password",
+                                  json{{"email", "night@greenlife.test"},
+                                       {"subdomain", "greenlife"},
+                                       {"resetCode", server->lastCode("night@greenlife.test").toStdString()},
+                                       {"newPassword", "Night@5678"}})
+                     .status,
+                 200);
+        QCOMPARE(verified("Night@5678"), std::pair(true, true));
+
+        const json owner = server->signIn(TestServer::kAdminEmail);
+        QCOMPARE(owner.value("isEmailVerified", false), true);
+        QCOMPARE(server->send("GET", "/api/dashboard", {}, admin).json().value("isEmailVerified", false), true);
+    }
+
     void staffPasswordResetByAdminEndsTheirSessions()
     {
         const QString admin = server->accessToken(TestServer::kAdminEmail);

@@ -178,7 +178,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         if (signedIn) {
             // The request line only: the head, with a size past the route's limit, is made here.
-            const qint64 size = request.contains("upload") ? (21 << 20) : (2 << 20);
+            const qint64 size = request.contains("upload") ? (27 << 20) : (2 << 20);
             request = head(request, size, server.token());
         }
         auto socket = connectTo(*server);
@@ -199,6 +199,9 @@ private Q_SLOTS:
         const auto settings = server.send("GET", "/api/store-settings").json();
         json changed = settings;
         changed["storeLogo"] = filler.toStdString();
+        QCOMPARE(server.sendJson("PUT", "/api/store-settings", changed).status, 200);
+        // An upload route takes the 25 MB file its dialog allows.
+        changed["storeLogo"] = std::string(25'000'000, 'a');
         QCOMPARE(server.sendJson("PUT", "/api/store-settings", changed).status, 200);
         QCOMPARE(server.sendJson("PUT", "/api/store-settings", settings).status, 200);
     }
