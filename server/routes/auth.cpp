@@ -73,6 +73,7 @@ Response sessionReply(ServerContext& ctx, const json& tenant, const json& profil
         {"role", toStd(user.role)},
         {"phone", toStd(textField(profile, "phone"))},
         {"pharmacyName", toStd(textField(tenant, "name"))},
+        {"tenantKind", toStd(textField(tenant, "kind"))},
         {"isEmailVerified", !account || AccountStore::emailVerified(*account)},
     };
     return Response::ofJson(reply);

@@ -47,6 +47,15 @@ namespace kelvora {
 
 namespace {
 
+bool signedInToHospital(ProviderContainer& container)
+{
+    try {
+        return container.read(sessionServiceProvider).isHospital();
+    } catch (const std::logic_error&) {
+        return false; // a bare test container without the preferences store
+    }
+}
+
 } // namespace
 
 MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
@@ -58,9 +67,12 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 
     auto& navigation = container.read(navigationIndexProvider);
-    // The inventory module opens on the inventory screen (set before the tabs follow the index).
+    // The inventory module opens on the inventory screen, a hospital's tenant on its reception (set
+    // before the tabs follow the index).
     if (container.read(apiConfigProvider).state().module.toLower() == QStringLiteral("inventory"))
         navigation.setState(NavigationIndex::inventory);
+    else if (signedInToHospital(container))
+        navigation.setState(NavigationIndex::hms);
     auto& tabs = container.read(tabsProvider);
 
     auto* column = new QVBoxLayout(this);

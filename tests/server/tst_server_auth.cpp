@@ -111,6 +111,7 @@ private Q_SLOTS:
         QCOMPARE(text(body, "tenantId"), QStringLiteral("greenlife"));
         QCOMPARE(text(body, "subdomain"), QStringLiteral("greenlife"));
         QCOMPARE(text(body, "pharmacyName"), QStringLiteral("GreenLife Pharmacy"));
+        QCOMPARE(text(body, "tenantKind"), QStringLiteral("pharmacy"));
         QVERIFY(!text(body, "userFullName").isEmpty());
         QVERIFY(!text(body, "phone").isEmpty());
         QVERIFY(!text(body, "refreshToken").isEmpty());

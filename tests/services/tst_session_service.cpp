@@ -21,7 +21,8 @@ StoredSession sampleSession()
                          QStringLiteral("a@b.in"),   QStringLiteral("Green Life"),
                          QStringLiteral("98450"),    QStringLiteral("ref-1"),
                          QStringLiteral("TenantAdmin"), QStringLiteral("greenlife"),
-                         QStringLiteral("t-42"),     QStringLiteral("Asha Rao")};
+                         QStringLiteral("t-42"),     QStringLiteral("Asha Rao"),
+                         QStringLiteral("hospital")};
 }
 
 // Helper mode: `--invoice-seq-worker <file> <count>` prints `count` invoice numbers from that profile.
@@ -83,6 +84,7 @@ private Q_SLOTS:
         QCOMPARE(session.role(), QStringLiteral("TenantAdmin"));
         QCOMPARE(session.tenantId(), QStringLiteral("t-42"));
         QCOMPARE(session.userFullName(), QStringLiteral("Asha Rao"));
+        QVERIFY(session.isHospital()); // kept for the next start, which opens on the reception
 
         QFile ini(file());
         QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -122,6 +124,7 @@ private Q_SLOTS:
         QVERIFY(!session.refreshToken().has_value());
         QCOMPARE(session.email(), QString());
         QVERIFY(!prefs.containsKey(QStringLiteral("session_tenant_id")));
+        QVERIFY(!session.isHospital()); // the next sign-in may be a pharmacy's
         QCOMPARE(session.deviceFingerprint(), id);
         QCOMPARE(session.updateChannel(), QStringLiteral("beta"));
         QCOMPARE(session.terminalPrefix(), QStringLiteral("T7"));

@@ -144,6 +144,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shell());
         QVERIFY(waitForTheLocalInventory());
         auto& navigation = f->container->read(navigationIndexProvider);
+        QCOMPARE(navigation.state(), NavigationIndex::dashboard); // a pharmacy opens on its dashboard
         // Two billing tabs of the pharmacy, each showing how many medicines it holds locally.
         navigation.setState(NavigationIndex::billing);
         f->container->read(tabsProvider).openNewTab();
@@ -164,13 +165,16 @@ private Q_SLOTS:
         signOutFromTheSidebar();
         QTRY_VERIFY(std::all_of(oldScreens.begin(), oldScreens.end(), [](const auto& s) { return s.isNull(); }));
 
-        // The hospital signs in on the same machine.
+        // The hospital signs in on the same machine: it opens on its reception, not the pharmacy's dashboard.
         QVERIFY(signIn(TestServer::kHospitalAdminEmail));
         QTRY_VERIFY(shell());
         const TabsState& tabs = f->container->read(tabsProvider).state();
         QCOMPARE(tabs.tabs.size(), 1);
         QVERIFY(!oldTabs.contains(tabs.tabs.first().id));
-        QCOMPARE(tabs.activeTab().navIndex, NavigationIndex::dashboard);
+        QCOMPARE(tabs.activeTab().navIndex, NavigationIndex::hms);
+        QCOMPARE(navigation.state(), NavigationIndex::hms);
+        QTRY_VERIFY(shell()->findChild<QWidget*>(QStringLiteral("receptionDashboardScreen")));
+        QVERIFY(shell()->findChild<QWidget*>(QStringLiteral("receptionDashboardScreen"))->isVisible());
         for (const QString& id : oldTabs)
             QVERIFY(!f->container->read(tabScopesProvider).hasScope(id));
         // No screen of the pharmacy's sign-in is alive anywhere, and its count is shown nowhere.
