@@ -200,6 +200,11 @@ Response receivableAging(ServerContext& ctx, Request& request)
         const qint64 owed = paise(number(invoice, "amountRemaining")); // returns already taken off
         aging.add(bookDay(textField(invoice, "invoiceDate")), owed);
     }
+    // Dues a customer brought from before its sales here, owed since the customer was entered.
+    for (const json& customer : ctx.store.list(request.tenantId(), QStringLiteral("customers")).items) {
+        const QDate since = bookDay(textField(customer, "createdAt"));
+        aging.add(since.isValid() ? since : QDate::currentDate(), paise(number(customer, "outstandingAmount")));
+    }
     return Response::ofJson(aging.toJson());
 }
 

@@ -83,9 +83,12 @@ std::vector<json> all(ServerContext& ctx, const QString& tenant, const QString& 
     return ctx.store.list(tenant, collection).items;
 }
 
-json customerLedger(ServerContext& ctx, const QString& tenant, const QString& id, const Period& period)
+json customerLedger(ServerContext& ctx, const QString& tenant, const json& customer, const Period& period)
 {
-    double spent = 0, paid = 0, due = 0;
+    const QString id = textField(customer, "id");
+    // What the customer owed before its sales here (its stored outstandingAmount) is owed from before any
+    // period that has a start; a ledger open at its start owes it too, as the customer record does.
+    double spent = 0, paid = 0, due = period.from.isValid() ? 0.0 : number(customer, "outstandingAmount");
     QString lastVisit;
     json items = json::array();
     for (const json& invoice : all(ctx, tenant, kInvoices)) {
@@ -302,10 +305,11 @@ void registerLedgerRoutes(ServerContext& ctx)
     for (const bool exported : {false, true}) {
         const QString tail = exported ? QStringLiteral("/export") : QString();
         ctx.router.get(base + "/customer/{id}" + tail, Access::Tenant, [&ctx, party, exported](Request& request) {
-            if (!party(request, "customers"))
+            const auto customer = party(request, "customers");
+            if (!customer)
                 return Response::error(404, "Customer not found");
             return withPeriod(request, exported, [&](const Period& p) {
-                const json ledger = customerLedger(ctx, request.tenantId(), request.param("id"), p);
+                const json ledger = customerLedger(ctx, request.tenantId(), *customer, p);
                 return exported ? workbook(QStringLiteral("Customer Ledger"), kCustomerColumns, ledger) : Response::ofJson(ledger);
             });
         });

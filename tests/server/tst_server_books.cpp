@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <vector>
 
 using kelvora::testing::SignedInServer;
@@ -296,6 +297,43 @@ private Q_SLOTS:
 
     // An edit of a purchase whose item was typed by hand keeps the medicine it made: the same id, the
     // units sold since still gone, its units of sale kept; the stock moves by the change alone.
+    // A customer's dues brought from before its sales here (Kiran Rao owes 450 in the demo) are one figure
+    // on the customer, on its ledger and in the receivables' aging; a ledger that starts today has only
+    // the sales since, and a credit sale adds to all three alike.
+    void duesBroughtForwardAreOneFigureEverywhere()
+    {
+        const json found = ok("GET", "/api/customer?search=Kiran");
+        QCOMPARE(found["items"].size(), size_t(1));
+        const QString id = QString::fromStdString(text(found["items"][0], "id"));
+        const auto agingTotal = [&] {
+            qint64 total = 0;
+            const json aging = ok("GET", "/api/v1/accounting/advanced/aging/receivable");
+            for (const auto& [bucket, figures] : aging.items())
+                total += paise(number(figures, "total"));
+            return total;
+        };
+        const auto figures = [&] {
+            return std::tuple{paise(number(ok("GET", "/api/customer/" + id), "outstandingAmount")),
+                              paise(number(ok("GET", "/api/v1/ledgers/customer/" + id), "pendingDues")),
+                              paise(number(ok("GET", QStringLiteral("/api/v1/ledgers/customer/%1?startDate=%2&endDate=%2").arg(id, today())), "pendingDues"))};
+        };
+        const qint64 agingBefore = agingTotal();
+        const auto [outstanding, ledger, ledgerToday] = figures();
+        QCOMPARE(outstanding, ledger);
+        QVERIFY(outstanding >= paise(450));
+
+        const json credit = sale("Credit", id.toStdString(),
+                                 json::array({json{{"medicineName", "Counter item"}, {"quantity", 1}, {"unitPrice", 20}, {"gstPercent", 0}}}));
+        QVERIFY(!credit.is_null());
+        const auto [outstandingAfter, ledgerAfter, ledgerTodayAfter] = figures();
+        QCOMPARE(outstandingAfter, outstanding + paise(20));
+        QCOMPARE(ledgerAfter, outstandingAfter);
+        QCOMPARE(ledgerTodayAfter, ledgerToday + paise(20));
+        QVERIFY(ledgerTodayAfter < outstandingAfter); // the dues brought forward lie before today's ledger
+        QCOMPARE(agingTotal(), agingBefore + paise(20));
+        QVERIFY(agingBefore >= paise(450));
+    }
+
     void aPurchaseEditKeepsItsBatch()
     {
         const json supplier = ok("POST", "/api/supplier", json{{"name", "Edit Test Supplier"}});
