@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
+
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/app_typography.h"
@@ -99,6 +101,63 @@ private Q_SLOTS:
         QVERIFY(filled->sizeHint().height() >= 48);
         QCOMPARE(filled->palette().color(QPalette::ButtonText), AppColors::white);
         QCOMPARE(outlined->palette().color(QPalette::ButtonText), AppColors::textSecondary);
+        qApp->setStyleSheet(QString());
+    }
+
+    // A button's text stands out from what is behind it (its fill, or the white page where it has none),
+    // read from the palette the style sheet gives the polished button: a close mark or a word of its own
+    // colour is not painted over the filled buttons' teal, and a filled button of a widget's own colour
+    // turns grey when disabled.
+    void buttonTextStandsOut_data()
+    {
+        QTest::addColumn<QString>("ownSheet");
+        QTest::addColumn<bool>("flat");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("fill"); // the fill expected, "" where only the contrast matters
+        const QString teal = QStringLiteral("QPushButton { color: white; background: #0D9488; border: none; }");
+        QTest::newRow("filled") << QString() << false << true << "";
+        QTest::newRow("filled, disabled") << QString() << false << false << AppColors::border.name();
+        QTest::newRow("flat: a close mark") << QString() << true << true << "transparent";
+        QTest::newRow("flat, own colour only: a stepper's All")
+            << QStringLiteral("QPushButton { color: #0D9488; font-weight: 600; border: none; padding: 4px 6px; }") << true
+            << true << "transparent";
+        QTest::newRow("own teal fill, disabled") << teal + AppTheme::disabledButtonRules() << false << false
+                                                 << AppColors::border.name();
+    }
+
+    void buttonTextStandsOut()
+    {
+        QFETCH(QString, ownSheet);
+        QFETCH(bool, flat);
+        QFETCH(bool, enabled);
+        QFETCH(QString, fill);
+        qApp->setStyleSheet(AppTheme::lightTheme().styleSheet);
+        QWidget page;
+        auto* button = new QPushButton(QStringLiteral("All"), &page);
+        button->setFlat(flat);
+        button->setEnabled(enabled);
+        if (!ownSheet.isEmpty())
+            button->setStyleSheet(ownSheet);
+        page.show();
+        button->ensurePolished();
+        const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
+        const QColor text = button->palette().color(group, QPalette::ButtonText);
+        QColor behind = button->palette().color(group, QPalette::Button);
+        if (fill == QLatin1String("transparent"))
+            QVERIFY2(behind.alpha() == 0, qPrintable(behind.name(QColor::HexArgb)));
+        else if (!fill.isEmpty())
+            QCOMPARE(behind.name(), fill);
+        if (behind.alpha() == 0)
+            behind = AppColors::white;
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double a = luminance(text) + 0.05, b = luminance(behind) + 0.05;
+        const double contrast = std::max(a, b) / std::min(a, b);
+        // Disabled text is meant to be faint, but still readable.
+        QVERIFY2(contrast >= (enabled ? 3.0 : 1.8),
+                 qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), behind.name()).arg(contrast)));
         qApp->setStyleSheet(QString());
     }
 };

@@ -27,7 +27,8 @@ QString buildStyleSheet()
 {
     using namespace AppColors;
     // Buttons are filled unless marked variant="outlined", "text", "icon" (a bare icon, tinted under the
-    // pointer) or "stepper" (a small square beside a number); frames marked card="true" are cards. Fields
+    // pointer) or "stepper" (a small square beside a number), or flat (setFlat: a close mark, a link-like
+    // word; no fill, in the primary colour); frames marked card="true" are cards. Fields
     // and drop-downs marked density="compact" sit inside a row of other controls, with small padding.
     // Focus rings keep the box size by trading a pixel of padding for the wider border.
     // Plain text takes its colour from the palette (the application's, or a widget's own through
@@ -58,7 +59,12 @@ QPushButton {
 }
 QPushButton:hover { background: %primaryDark; }
 QPushButton:focus { border: 2px solid %primaryDark; padding: 12px 22px; }
-QPushButton:disabled { background: %border; color: %hint; }
+%disabledButton
+QPushButton[flat="true"] { background: transparent; color: %primary; border: none; border-radius: 6px; padding: 4px 8px; min-height: 0; }
+QPushButton[flat="true"]:hover { background: %tint; }
+QPushButton[flat="true"]:pressed { background: %highlight; }
+QPushButton[flat="true"]:focus { border: 1px solid %primary; padding: 3px 7px; }
+QPushButton[flat="true"]:disabled { background: transparent; color: %hint; }
 QPushButton[variant="outlined"] {
     background: %white; color: %secondaryText; border: 1px solid %border; padding: 14px 24px;
 }
@@ -76,6 +82,12 @@ QPushButton[variant="icon"]:focus { border: 1px solid %primary; padding: 0; }
 QPushButton[variant="stepper"]:focus { border: 1px solid %primary; padding: 0; }
 QPushButton[variant="icon"]:disabled { background: transparent; }
 QPushButton[variant="stepper"]:disabled { background: %white; }
+QTabWidget::pane { background: %white; border: 1px solid %border; border-radius: 8px; top: -1px; }
+QTabBar::tab {
+    background: transparent; color: %grey; border: none; border-bottom: 2px solid transparent;
+    padding: 8px 16px; font-weight: 600;
+}
+QTabBar::tab:selected { color: %primary; border-bottom: 2px solid %primary; }
 QFrame[card="true"] { background: %white; border: 1px solid %border; border-radius: 12px; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %border; background: %border; border: none; max-height: 1px; }
 QToolTip { background: %text; color: %white; border: none; padding: 4px 8px; }
@@ -86,7 +98,8 @@ QScrollBar::handle:horizontal { background: %border; border-radius: 5px; min-wid
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 )");
-    css.replace(QLatin1String("%primaryDark"), hex(primaryDark))
+    css.replace(QLatin1String("%disabledButton"), AppTheme::disabledButtonRules())
+        .replace(QLatin1String("%primaryDark"), hex(primaryDark))
         .replace(QLatin1String("%primary"), hex(primary))
         .replace(QLatin1String("%secondaryText"), hex(textSecondary))
         .replace(QLatin1String("%highlight"), hex(highlight))
@@ -154,6 +167,12 @@ AppTheme build()
 }
 
 } // namespace
+
+QString AppTheme::disabledButtonRules()
+{
+    return QStringLiteral("QPushButton:disabled { background: %1; color: %2; border: none; }")
+        .arg(hex(AppColors::border), hex(AppColors::hint));
+}
 
 const AppTheme& AppTheme::lightTheme()
 {

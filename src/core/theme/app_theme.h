@@ -27,6 +27,12 @@ struct AppTheme {
 
     static const AppTheme& lightTheme();
 
+    // A filled button that cannot be pressed: a grey fill and faint text. For a widget whose own style sheet
+    // fills its buttons in a colour (its own rules come before the application's, so its fill would stay
+    // as bright as an enabled button's): append these after its rules. The application's filled buttons
+    // use the same.
+    static QString disabledButtonRules();
+
     // Registers the embedded fonts (Inter for the screens; Roboto, Courier Prime and Liberation Sans
     // Italic for documents). Returns false when one of them could not be loaded.
     static bool registerFonts();

@@ -1,6 +1,7 @@
 #include "features/hms/widgets/hms_form_parts.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/busy_mark.h"
 
 #include <QLabel>
@@ -11,14 +12,16 @@ namespace kelvora {
 
 namespace {
 
+// The focus ring takes its width from the padding, so that a focused button's label keeps the room its
+// size was measured with.
 QString primaryStyle(const QColor& colour)
 {
     const QColor base = colour.isValid() ? colour : AppColors::primary;
     return QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
                                     " padding: 9px 18px; font-weight: 600; }"
-                                    "QPushButton:focus { border: 2px solid %3; }"
-                                    "QPushButton:disabled { background: %2; }")
-        .arg(base.name(), base.lighter(150).name(), AppColors::primaryDark.name());
+                                    "QPushButton:focus { border: 2px solid %2; padding: 7px 16px; }")
+               .arg(base.name(), AppColors::primaryDark.name())
+        + AppTheme::disabledButtonRules();
 }
 
 } // namespace
@@ -38,7 +41,7 @@ QPushButton* hmsSecondaryButton(const QString& text, const QString& objectName, 
     b->setObjectName(objectName);
     b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2; border-radius: 8px;"
                                     " padding: 8px 16px; font-weight: 600; }"
-                                    "QPushButton:focus { border: 2px solid %1; }"
+                                    "QPushButton:focus { border: 2px solid %1; padding: 7px 15px; }"
                                     "QPushButton:disabled { color: %3; }")
                          .arg(AppColors::primaryDark.name(), AppColors::border.name(), AppColors::hint.name()));
     b->setCursor(Qt::PointingHandCursor);

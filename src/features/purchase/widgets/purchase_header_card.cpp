@@ -30,7 +30,7 @@ namespace {
 
 const QString kFieldStyle = QStringLiteral(
     "QLineEdit, QComboBox, QPushButton#dateField { border: 1px solid #D1D5DB; border-radius: 6px; padding: 6px 8px;"
-    " background: white; min-height: 20px; text-align: left; }"
+    " background: white; color: #111827; min-height: 20px; text-align: left; }"
     "QLineEdit:read-only { background: #F3F4F6; color: #6B7280; }"
     "QPushButton#dateField:disabled { background: #F3F4F6; color: #9CA3AF; }");
 
