@@ -147,6 +147,9 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
     m_notifications = new NotificationTile(this);
     m_notifications->onClick = [this] { Q_EMIT notificationsRequested(); };
     column->addWidget(m_notifications);
+    // The list scrolls under this line, never straight under the tile, so a row scrolled half out of
+    // sight reads as scrolled, not as a row of the tile.
+    column->addLayout(makeDivider(0));
 
     // The item list, scrolling when taller than the space left.
     auto* scroll = new QScrollArea(this);

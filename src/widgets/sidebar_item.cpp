@@ -49,6 +49,7 @@ SidebarItem::SidebarItem(const SidebarEntry& entry, QWidget* parent) : QWidget(p
         m_badge = new ShortcutBadge(entry.shortcut, true, this);
         m_badge->setVisible(false);
         row->addWidget(m_badge);
+        setToolTip(entry.shortcut);
     }
     refresh();
 }
@@ -87,6 +88,16 @@ void SidebarItem::setHovered(bool hovered)
     refresh();
 }
 
+bool SidebarItem::badgeFits() const
+{
+    // The badge sits after the label only where the label stays whole beside it ("GST Compliance" does
+    // not leave room); the shortcut is in the item's tooltip either way.
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = static_cast<const QBoxLayout*>(layout())->spacing();
+    const int room = width() - margins.left() - margins.right() - m_icon->width() - 2 * spacing;
+    return m_label->fontMetrics().horizontalAdvance(m_label->text()) + m_badge->sizeHint().width() <= room;
+}
+
 void SidebarItem::refresh()
 {
     const bool accent = m_selected || m_hovered;
@@ -97,7 +108,7 @@ void SidebarItem::refresh()
     palette.setColor(QPalette::WindowText, colour);
     m_label->setPalette(palette);
     if (m_badge)
-        m_badge->setVisible(m_hovered);
+        m_badge->setVisible(m_hovered && badgeFits());
     update();
 }
 

@@ -21,7 +21,8 @@ struct SidebarEntry {
     int navIndex = -1; // -1: a divider
 };
 
-// One row of the item list: icon, label, and the shortcut badge while the pointer is over it.
+// One row of the item list: icon, label, and the shortcut badge while the pointer is over it, where the
+// label stays whole beside it.
 class SidebarItem : public QWidget {
 public:
     SidebarItem(const SidebarEntry& entry, QWidget* parent);
@@ -43,6 +44,7 @@ protected:
 
 private:
     void setHovered(bool hovered);
+    bool badgeFits() const;
     void refresh();
 
     SidebarEntry m_entry;

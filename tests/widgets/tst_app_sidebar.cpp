@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "widgets/app_sidebar.h"
 #include "widgets/shortcut_badge.h"
 
@@ -6,6 +7,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -146,15 +148,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("shortcut");
-        QTest::newRow("billing") << 1 << "Alt+B";
-        QTest::newRow("stock adj") << 12 << "Alt+A";
-        QTest::newRow("accounting") << 19 << "";
-        QTest::newRow("hospital") << 20 << "";
+        QTest::addColumn<bool>("roomForBadge"); // beside the whole label; else the tooltip alone tells it
+        QTest::newRow("billing") << 1 << "Alt+B" << true;
+        QTest::newRow("stock adj") << 12 << "Alt+A" << true;
+        QTest::newRow("gst compliance") << 13 << "Alt+G" << false;
+        QTest::newRow("customer orders") << 16 << "Alt+O" << false;
+        QTest::newRow("accounting") << 19 << "" << false;
+        QTest::newRow("hospital") << 20 << "" << false;
     }
     void shortcutBadgesShowOnlyWhileHovered()
     {
         QFETCH(int, index);
         QFETCH(QString, shortcut);
+        QFETCH(bool, roomForBadge);
+        AppTheme::registerScreenFonts();
         AppSidebar sidebar;
         sidebar.resize(200, 1100);
         sidebar.show();
@@ -170,7 +177,12 @@ private Q_SLOTS:
         QVERIFY(!badge->isVisible());
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(item, &enter);
-        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->isVisible(), roomForBadge);
+        QCOMPARE(item->toolTip(), shortcut);
+        item->layout()->activate();
+        const auto* label = item->findChild<QLabel*>(QStringLiteral("sidebarItemLabel"));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 qPrintable(label->text()));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(item, &leave);
         QVERIFY(!badge->isVisible());
