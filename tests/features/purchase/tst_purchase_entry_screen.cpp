@@ -13,6 +13,7 @@
 #include "features/purchase/widgets/purchase_lines_grid.h"
 #include "features/purchase/widgets/purchase_lines_model.h"
 #include "core/number_text.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_notification.h"
 #include "services/master_data_service.h"
 #include "services/ocr_service.h"
@@ -359,6 +360,34 @@ private slots:
             shown << card->message();
         QVERIFY2(shown.contains(*form.state().errorMessage), qPrintable(shown.join('|')));
         QVERIFY2(shown.contains(QStringLiteral("Supplier \"Coastal Medico\" created & selected")), qPrintable(shown.join('|')));
+    }
+
+    // The page covers the whole window: at 1280x800 a line's total in the ten thousands is shown whole
+    // in its column, in the bold the grid paints it with.
+    void aLineTotalShownWholeAt1280()
+    {
+        AppTheme::registerScreenFonts();
+        const QFont before = qApp->font();
+        qApp->setFont(AppTheme::lightTheme().font);
+        PurchaseFormNotifier form(sources());
+        QVERIFY(settleNetwork());
+        PurchaseEntryScreen screen(deps(form), std::nullopt);
+        PurchaseFormItem& line = *form.state().items.back();
+        line.itemName = QStringLiteral("Amoxicillin 500mg");
+        line.quantity = 100;
+        line.unitCost = 885.25;
+        line.gstPercent = 12;
+        form.notifyItemChanged();
+        screen.resize(1280, 800);
+        QVERIFY(showActive(screen));
+        QTest::qWait(50);
+        const QString shown = screen.grid()->model()->index(0, Total).data().toString();
+        QCOMPARE(shown, QStringLiteral("Rs.99148.00"));
+        QFont bold = screen.grid()->font();
+        bold.setWeight(QFont::DemiBold);
+        const int room = screen.grid()->columnWidth(Total) - 12; // the cell's text margins
+        QVERIFY2(QFontMetrics(bold).horizontalAdvance(shown) <= room, qPrintable(QString::number(room)));
+        qApp->setFont(before);
     }
 
     void pictures()

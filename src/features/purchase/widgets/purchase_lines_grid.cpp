@@ -20,15 +20,18 @@ QVector<ColumnState> purchaseGridColumns(double available)
         Qt::Alignment align;
     };
     static const Share shares[] = {
-        {"MEDICINE", 8, Qt::AlignLeft}, {"PACK", 2, Qt::AlignLeft},      {"HSN", 2, Qt::AlignLeft},
+        {"MEDICINE", 7, Qt::AlignLeft}, {"PACK", 2, Qt::AlignLeft},      {"HSN", 2, Qt::AlignLeft},
         {"BATCH", 3, Qt::AlignLeft},    {"EXPIRY", 2, Qt::AlignLeft},    {"QTY", 2, Qt::AlignRight},
         {"FREE", 2, Qt::AlignRight},    {"COST (Rs.)", 3, Qt::AlignRight}, {"MRP (Rs.)", 3, Qt::AlignRight},
         {"SELL (Rs.)", 3, Qt::AlignRight}, {"GST%", 2, Qt::AlignRight},  {"T.D%", 2, Qt::AlignRight},
-        {"S.D%", 2, Qt::AlignRight},    {"TOTAL", 2, Qt::AlignRight},
+        {"S.D%", 2, Qt::AlignRight},    {"TOTAL", 4, Qt::AlignRight},
     };
+    double whole = 0;
+    for (const Share& s : shares)
+        whole += s.share;
     QVector<ColumnState> columns;
     for (const Share& s : shares)
-        columns.push_back(ColumnState{QString::fromLatin1(s.label), available * s.share / 38.0, s.align});
+        columns.push_back(ColumnState{QString::fromLatin1(s.label), available * s.share / whole, s.align});
     return columns;
 }
 
