@@ -5,6 +5,7 @@
 // deactivation keeps the question, an accepted one marks it inactive. Pictures of the grid, the table
 // and the form.
 
+#include "core/theme/app_theme.h"
 #include "features/hms/screens/department_dialog.h"
 #include "features/hms/screens/department_management_screen.h"
 #include "features/hms/widgets/hms_kpi_card.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -176,6 +178,36 @@ private Q_SLOTS:
         QVERIFY(created["headDoctorId"] == json("doc-7"));
         QVERIFY(created["isActive"] == json(true));
         QCOMPARE(figure(screen, 0), QStringLiteral("7"));
+    }
+
+    // With the application's look, the fields keep their height when a check's message shows under one
+    // (the message's line is kept while hidden): the form does not move under the pointer.
+    void fieldsKeepTheirHeightWhenAMessageShows()
+    {
+        AppTheme::registerScreenFonts();
+        qApp->setStyleSheet(AppTheme::lightTheme().styleSheet);
+        DepartmentManagementScreen screen(*rig.container);
+        screen.resize(1200, 800);
+        QVERIFY(showActive(screen));
+        QVERIFY(settleNetwork());
+        QTest::mouseClick(screen.addButton(), Qt::LeftButton);
+        DepartmentDialog* form = openForm();
+        QVERIFY(form);
+        QVERIFY(settleNetwork());
+        QLineEdit* name = form->nameField();
+        const int height = name->height();
+        QCOMPARE(height, name->sizeHint().height());
+        const QPoint codeAt = form->codeField()->mapTo(form, QPoint());
+        const QSize formSize = form->size();
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QVERIFY(form->findChild<QLabel*>(QStringLiteral("departmentNameError"))->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(name->height(), height);
+        QCOMPARE(form->codeField()->height(), height);
+        QCOMPARE(form->codeField()->mapTo(form, QPoint()), codeAt);
+        QCOMPARE(form->size(), formSize);
+        form->reject();
+        qApp->setStyleSheet(QString());
     }
 
     // A head doctor who is no longer offered (inactive) stays the department's head through an

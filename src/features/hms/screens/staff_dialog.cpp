@@ -50,6 +50,7 @@ StaffDialog::StaffDialog(ProviderContainer& scope, std::optional<HmsDoctorDto> d
     m_specialty->setCompleter(completer);
     fields()->addWidget(m_specialty);
     m_specialtyError = formError(QStringLiteral("doctorSpecialtyError"), area);
+    keepPlaceWhenHidden(m_specialtyError);
     fields()->addWidget(m_specialtyError);
 
     m_licence = lineField(QStringLiteral("doctorLicence"), QStringLiteral("e.g. MCI-94821"));

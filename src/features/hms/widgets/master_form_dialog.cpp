@@ -76,6 +76,7 @@ void MasterFormDialog::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
+    growToFit();
     QWidget* first = nullptr;
     QWidget* last = nullptr;
     for (QWidget* w = m_fields->nextInFocusChain(); w && w != m_fields; w = w->nextInFocusChain()) {
@@ -91,6 +92,23 @@ void MasterFormDialog::showEvent(QShowEvent* event)
     QWidget::setTabOrder(m_cancel, m_save);
     QWidget::setTabOrder(m_save, m_close);
     first->setFocus(Qt::TabFocusReason);
+}
+
+bool MasterFormDialog::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        growToFit();
+    return handled;
+}
+
+void MasterFormDialog::growToFit()
+{
+    // The wrapped subtitle makes the layout's height follow its width, and a window so laid out is not
+    // grown when its fields grow after it shows (the head doctors' list arriving): the layout would
+    // squeeze the fields below their height instead. It grows here, and never shrinks under the pointer.
+    if (const int needed = layout()->totalHeightForWidth(width()); needed > height())
+        resize(width(), needed);
 }
 
 void MasterFormDialog::reject()
@@ -118,8 +136,10 @@ void MasterFormDialog::addSideBySide(Cell left, Cell right, int leftStretch, int
     for (const Cell& cell : {left, right}) {
         grid->addWidget(formCaption(cell.caption, m_fields), 0, column);
         grid->addWidget(cell.field, 1, column);
-        if (cell.error)
+        if (cell.error) {
+            keepPlaceWhenHidden(cell.error);
             grid->addWidget(cell.error, 2, column);
+        }
         ++column;
     }
     grid->setColumnStretch(0, leftStretch);
@@ -216,6 +236,13 @@ QLabel* formError(const QString& name, QWidget* parent)
     AppTypography::caption().withColor(AppColors::error).applyTo(l);
     l->hide();
     return l;
+}
+
+void keepPlaceWhenHidden(QLabel* message)
+{
+    QSizePolicy policy = message->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    message->setSizePolicy(policy);
 }
 
 void showFormError(QLabel* label, const QString& text)

@@ -33,6 +33,9 @@ namespace kelvora {
 QLabel* formCaption(const QString& text, QWidget* parent);
 QLabel* formError(const QString& name, QWidget* parent);
 void showFormError(QLabel* label, const QString& text);
+// A check's message under a field keeps its line while hidden, so the form does not move (nor its
+// fields give up height) when the message appears.
+void keepPlaceWhenHidden(QLabel* message);
 
 class MasterFormDialog : public QDialog {
     Q_OBJECT
@@ -118,9 +121,11 @@ protected:
     // The first showing: the keyboard starts in the first field and Tab runs through the fields, then
     // "Cancel", the save button and the close button.
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void setSaving(bool saving);
+    void growToFit();
 
     Texts m_texts;
     QWidget* m_fields = nullptr;
