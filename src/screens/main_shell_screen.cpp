@@ -98,7 +98,7 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
 
     // The banner's reachability holder starts probing as soon as it exists.
     auto& connectivity = container.read(connectivityProvider);
-    column->addWidget(new OfflineBanner(connectivity, this));
+    m_titleBar->addNotice(new OfflineBanner(connectivity, m_titleBar));
     m_wasOnline = connectivity.state().isOnline;
     connect(&connectivity, &StateNotifierBase::changed, this, [this, &connectivity] {
         const bool online = connectivity.state().isOnline;
