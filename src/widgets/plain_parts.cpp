@@ -3,7 +3,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvora {
 
@@ -49,6 +52,17 @@ QWidget* sheetHandle(QWidget* parent)
     auto* row = new QHBoxLayout(band);
     row->addWidget(sheetGrip(band), 0, Qt::AlignCenter);
     return band;
+}
+
+void popupUnder(QMenu* menu, QWidget* over, const QRect& anchor)
+{
+    const int width = menu->sizeHint().width();
+    QPoint at = over->mapToGlobal(anchor.bottomLeft());
+    const QWidget* window = over->window();
+    const int windowRight = window->mapToGlobal(QPoint(window->width(), 0)).x();
+    if (at.x() + width > windowRight)
+        at.setX(std::max(window->mapToGlobal(QPoint(0, 0)).x(), over->mapToGlobal(anchor.bottomRight()).x() + 1 - width));
+    menu->popup(at);
 }
 
 } // namespace kelvora

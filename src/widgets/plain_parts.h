@@ -8,6 +8,8 @@
 #include <initializer_list>
 
 class QLabel;
+class QMenu;
+class QRect;
 class QWidget;
 
 namespace kelvora {
@@ -17,6 +19,10 @@ QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent);
 
 // A page under `parent` with `parts` (reparented to it) centred in a column.
 QWidget* centredColumn(QWidget* parent, std::initializer_list<QWidget*> parts, const QString& name = {});
+
+// Opens `menu` under `anchor` (in `over`'s coordinates) from its left edge, or ending at its right edge
+// where the menu would otherwise run past the window's right edge (a card's menu button at the end of a row).
+void popupUnder(QMenu* menu, QWidget* over, const QRect& anchor);
 
 // The grey grip at the top of a sheet that rises from the bottom of a window: 40 x 4, rounded, named
 // "sheetGrip".

@@ -25,6 +25,19 @@ class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // A cell of buttons is as wide as its buttons painted side by side, so that a column sized to its
+    // contents shows the last one whole.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const TableCell cell = cellOf(index);
+        if (!cell.actions.isEmpty()) {
+            const std::vector<QRect> rects = TextTableView::actionRects(QRect(0, 0, 0, kButtonHeight), option.font, cell.actions);
+            size.setWidth(std::max(size.width(), rects.back().right() + 1 + 6));
+        }
+        return size;
+    }
+
     // Every cell is painted here, without the style's item drawing (a style sheet's is slow on long lists).
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {

@@ -14,6 +14,7 @@
 #include "widgets/page_window.h"
 #include "widgets/party_list_frame.h"
 #include "widgets/party_list_parts.h"
+#include "widgets/plain_parts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -159,8 +160,7 @@ void CustomerScreen::showMenu(int row)
                     this, [this, customer] { showCustomerForm(&customer); });
     menu->addAction(QIcon(partyIcon(QStringLiteral("delete"), AppColors::error, 16)), QStringLiteral("Delete"), this,
                     [this, customer] { confirmDelete(customer); });
-    const QRect button = m_list->cardGeometry(row).menu;
-    menu->popup(m_list->viewport()->mapToGlobal(button.bottomLeft()));
+    popupUnder(menu, m_list->viewport(), m_list->cardGeometry(row).menu);
 }
 
 void CustomerScreen::showCustomerHistory(const Customer& customer)

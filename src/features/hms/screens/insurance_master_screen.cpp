@@ -244,7 +244,10 @@ QWidget* InsuranceMasterScreen::buildCompaniesTab()
     auto* table = new TextTableView(m_companiesBody);
     table->setObjectName(QStringLiteral("companiesTable"));
     table->setModel(m_companiesModel);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The names share what the short columns (code, phone, status, buttons) leave after their contents.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_companiesBody->addWidget(table);
     column->addWidget(m_companiesBody, 1);
     connect(table, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) {

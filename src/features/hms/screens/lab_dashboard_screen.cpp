@@ -86,8 +86,10 @@ void LabDashboardScreen::build()
     titleRow->addWidget(new StatusPill(QStringLiteral("LIS Portal"), kTeal, this));
     titleRow->addStretch(1);
     titles->addLayout(titleRow);
-    titles->addWidget(hmsText(QStringLiteral("Real-time specimen tracking, pathology test result validation & reporting"),
-                                 QStringLiteral("color: %1;").arg(AppColors::textGrey.name()), this));
+    QLabel* subtitle = hmsText(QStringLiteral("Real-time specimen tracking, pathology test result validation & reporting"),
+                               QStringLiteral("color: %1;").arg(AppColors::textGrey.name()), this);
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     QPushButton* refresh = hmsSecondaryButton(QStringLiteral("Refresh"), QStringLiteral("labRefresh"), this);
     refresh->setIcon(shellIcon(QStringLiteral("refresh"), AppColors::primary, 16));
@@ -125,6 +127,9 @@ void LabDashboardScreen::build()
     for (const char* label : {"All Orders", "Sample Pending", "In Processing", "Verified / Done"})
         m_tabBar->addTab(QString::fromLatin1(label));
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int tab) { setTab(tab); });
+    // The four tabs whole (the search gives way), never scrolled behind arrows.
+    m_tabBar->setUsesScrollButtons(false);
+    m_tabBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     filters->addWidget(m_tabBar);
     filters->addStretch(1);
     m_search = new QLineEdit(this);
@@ -132,7 +137,7 @@ void LabDashboardScreen::build()
     m_search->setPlaceholderText(QStringLiteral("Search by patient, MRN, doctor, or test..."));
     m_search->setClearButtonEnabled(true);
     m_search->addAction(shellIcon(QStringLiteral("search"), AppColors::textGrey, 16), QLineEdit::LeadingPosition);
-    m_search->setMinimumWidth(320);
+    m_search->setMinimumWidth(200);
     m_search->setStyleSheet(hmsFieldStyle());
     connect(m_search, &QLineEdit::textChanged, this, [this] { showState(); });
     filters->addWidget(m_search);
@@ -184,7 +189,7 @@ void LabDashboardScreen::build()
                                  QStringLiteral("labQueueEmpty"), queueCard);
     queueColumn->addWidget(m_queueView, 1);
     queueColumn->addWidget(m_queueEmpty, 1);
-    row->addWidget(queueCard, 5);
+    row->addWidget(queueCard, 4);
     row->addWidget(buildInspector(panels), 7);
     m_bodyStack->addWidget(panels);
     column->addWidget(m_bodyStack, 1);
@@ -349,12 +354,16 @@ void LabDashboardScreen::showInspector()
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
     const char* headings[5] = {"Test Name / Code", "Category", "Normal Reference", "Recorded Result", "Authorization"};
-    for (int c = 0; c < 5; ++c)
-        grid->addWidget(hmsText(QString::fromLatin1(headings[c]),
-                                   QStringLiteral("font-weight: 700; color: %1; background: %2; padding: 6px;")
-                                       .arg(AppColors::textSecondary.name(), AppColors::greyBar.name()),
-                                   tableWidget),
-                        0, c);
+    // Headings, names and ranges wrap where the inspector is narrow, so that the last column (the
+    // verification) stays in sight beside them.
+    for (int c = 0; c < 5; ++c) {
+        QLabel* heading = hmsText(QString::fromLatin1(headings[c]),
+                                  QStringLiteral("font-weight: 700; color: %1; background: %2; padding: 6px;")
+                                      .arg(AppColors::textSecondary.name(), AppColors::greyBar.name()),
+                                  tableWidget);
+        heading->setWordWrap(true);
+        grid->addWidget(heading, 0, c);
+    }
     int row = 1;
     QLineEdit* previous = nullptr;
     for (const LabResultDto& r : o.results) {
@@ -362,14 +371,17 @@ void LabDashboardScreen::showInspector()
         auto* name = hmsText((test ? test->testName : QStringLiteral("Diagnostic Test")) + QLatin1Char('\n')
                                     + (test ? test->testCode : QStringLiteral("N/A")),
                                 QString(), tableWidget);
+        name->setWordWrap(true);
         grid->addWidget(name, row, 0);
         grid->addWidget(new StatusPill(test ? test->category : QStringLiteral("General"), kTeal, tableWidget), row, 1, Qt::AlignLeft);
         const QString range = test && test->normalRange && !test->normalRange->isEmpty() ? *test->normalRange : QStringLiteral("N/A");
-        grid->addWidget(hmsText(range + QLatin1Char(' ') + (test ? test->unit.value_or(QString()) : QString()), QString(), tableWidget), row, 2);
+        QLabel* rangeText = hmsText(range + QLatin1Char(' ') + (test ? test->unit.value_or(QString()) : QString()), QString(), tableWidget);
+        rangeText->setWordWrap(true);
+        grid->addWidget(rangeText, row, 2);
         auto* input = new QLineEdit(r.resultValue, tableWidget);
         input->setObjectName(QStringLiteral("labResult_") + r.id);
         input->setPlaceholderText(QStringLiteral("Value..."));
-        input->setFixedWidth(140);
+        input->setFixedWidth(110);
         input->setEnabled(!r.verifiedBy);
         input->setStyleSheet(hmsFieldStyle() + QStringLiteral("QLineEdit:disabled { background: %1; }").arg(AppColors::greyBar.name()));
         // Enter in a result saves the results, as the save button does.

@@ -95,14 +95,15 @@ void LabTestMasterScreen::build()
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(styled(QStringLiteral("Diagnostic Test Catalog & Panels"),
-                               QStringLiteral("color: %1; font-size: 22px; font-weight: 700;").arg(AppColors::text.name()), this));
+    QLabel* title = styled(QStringLiteral("Diagnostic Test Catalog & Panels"),
+                           QStringLiteral("color: %1; font-size: 22px; font-weight: 700;").arg(AppColors::text.name()), this);
+    title->setWordWrap(true); // on two lines beside the buttons where the page is narrow
+    titleRow->addWidget(title, 1);
     titleRow->addWidget(styled(QStringLiteral("Master Catalog"),
                                QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 10px; font-size: 11px; font-weight: 600;")
                                    .arg(AppColors::primaryTint.name(), AppColors::primaryDark.name()),
                                this),
                         0, Qt::AlignVCenter);
-    titleRow->addStretch(1);
     titles->addLayout(titleRow);
     auto* line = styled(QStringLiteral("Configure laboratory diagnostic parameters, reference ranges, and bundle health packages"),
                         QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::textGrey.name()), this);
@@ -213,7 +214,8 @@ void LabTestMasterScreen::build()
     m_tableView->setModel(m_table);
     m_tableView->verticalHeader()->setDefaultSectionSize(54);
     QHeaderView* head = m_tableView->horizontalHeader();
-    const int widths[] = {110, 0, 170, 200, 90, 90};
+    // The name takes what the others leave; they keep to what their texts need.
+    const int widths[] = {100, 0, 170, 140, 70, 80};
     for (int c = 0; c < 6; ++c)
         if (widths[c] > 0)
             head->resizeSection(c, widths[c]);

@@ -34,12 +34,15 @@ KpiCard::KpiCard(const QString& caption, const QColor& accent, const QString& ic
     }
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
+    // Captions and grey lines wrap rather than being cut where a row of cards is narrow.
     m_caption = new QLabel(caption, this);
+    m_caption->setWordWrap(true);
     m_caption->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(AppColors::textGrey.name()));
     m_value = new QLabel(QStringLiteral("0"), this);
     m_value->setObjectName(name + QStringLiteral("Value"));
     m_value->setStyleSheet(QStringLiteral("color: %1; font-size: 26px; font-weight: 700;").arg(accent.name()));
     m_sub = new QLabel(this);
+    m_sub->setWordWrap(true);
     m_sub->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::hint.name()));
     m_sub->hide();
     column->addWidget(m_caption);

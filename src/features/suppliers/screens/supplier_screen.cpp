@@ -13,6 +13,7 @@
 #include "widgets/page_window.h"
 #include "widgets/party_list_frame.h"
 #include "widgets/party_list_parts.h"
+#include "widgets/plain_parts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -160,8 +161,7 @@ void SupplierScreen::showMenu(int row)
     menu->addSeparator();
     menu->addAction(QIcon(partyIcon(QStringLiteral("delete"), AppColors::error, 16)), QStringLiteral("Delete"), this,
                     [this, supplier] { confirmDelete(supplier); });
-    const QRect button = m_list->cardGeometry(row).menu;
-    menu->popup(m_list->viewport()->mapToGlobal(button.bottomLeft()));
+    popupUnder(menu, m_list->viewport(), m_list->cardGeometry(row).menu);
 }
 
 void SupplierScreen::showAddEditDialog(const SupplierResponse* supplier)
