@@ -25,8 +25,8 @@ class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // A cell of buttons is as wide as its buttons painted side by side, so that a column sized to its
-    // contents shows the last one whole.
+    // A cell of buttons is as wide as its buttons painted side by side, and a chip's cell as its tag, so
+    // that a column sized to its contents shows them whole.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -34,6 +34,10 @@ public:
         if (!cell.actions.isEmpty()) {
             const std::vector<QRect> rects = TextTableView::actionRects(QRect(0, 0, 0, kButtonHeight), option.font, cell.actions);
             size.setWidth(std::max(size.width(), rects.back().right() + 1 + 6));
+        } else if (cell.chip) {
+            QFont bold = option.font;
+            bold.setWeight(QFont::DemiBold);
+            size.setWidth(std::max(size.width(), 8 + QFontMetrics(bold).horizontalAdvance(cell.text) + 20 + 8));
         }
         return size;
     }

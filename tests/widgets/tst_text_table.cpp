@@ -7,6 +7,7 @@
 #include "support/shown.h"
 #include "widgets/text_table.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,6 +47,28 @@ class TextTableTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A column sized to its contents holds a row's buttons and a status tag whole (the last button was
+    // cut to "De" beside a stretched name column).
+    void columnsSizedToContentsHoldButtonsAndTags()
+    {
+        TextTableModel model({QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Actions")});
+        model.setRows({{TableCell::plain(QStringLiteral("Complete Blood Count")), TableCell::tag(QStringLiteral("Active"), AppColors::success),
+                        TableCell::buttons({QStringLiteral("Edit"), QStringLiteral("Deactivate")})}});
+        TextTableView view;
+        view.setModel(&model);
+        view.horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        view.horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        view.resize(600, 200);
+        QVERIFY(testing::showActive(view));
+        const QRect buttonsCell = view.visualRect(model.index(0, 2));
+        const std::vector<QRect> rects = TextTableView::actionRects(buttonsCell, view.font(), {QStringLiteral("Edit"), QStringLiteral("Deactivate")});
+        QVERIFY2(rects.back().right() < buttonsCell.right(), qPrintable(QStringLiteral("%1 of %2").arg(rects.back().right()).arg(buttonsCell.right())));
+        QFont bold = view.font();
+        bold.setWeight(QFont::DemiBold);
+        const QRect tagCell = view.visualRect(model.index(0, 1));
+        QVERIFY(8 + QFontMetrics(bold).horizontalAdvance(QStringLiteral("Active")) + 20 <= tagCell.width());
+    }
+
     void shadeStaysWithItsRow()
     {
         TextTableModel model({QStringLiteral("Name"), QStringLiteral("Amount")});

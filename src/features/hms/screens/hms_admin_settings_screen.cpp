@@ -138,8 +138,10 @@ QWidget* HmsAdminSettingsScreen::buildTile(int index, QWidget* parent)
     tile->setAccessibleName(t.title);
     tile->setAutoDefault(true); // Enter opens it, as Space does
     tile->setCursor(Qt::PointingHandCursor);
-    tile->setMinimumHeight(72);
-    tile->setStyleSheet(QStringLiteral("QPushButton#%1 { background: white; border: 1px solid %2; border-radius: 12px; }"
+    // No padding of its own (the filled buttons' padding would take the height from the tile's row), and
+    // its height in the sheet, where the filled buttons' smaller one would otherwise win.
+    tile->setStyleSheet(QStringLiteral("QPushButton#%1 { background: white; border: 1px solid %2; border-radius: 12px;"
+                                       " padding: 0; min-height: 72px; }"
                                        "QPushButton#%1:hover, QPushButton#%1:focus { border-color: %3; }"
                                        "QPushButton#%1:pressed { background: %4; }")
                             .arg(tile->objectName(), AppColors::border.name(), t.accent.name(), tint(t.accent, 24)));

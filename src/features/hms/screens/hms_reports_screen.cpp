@@ -254,7 +254,9 @@ QWidget* HmsReportsScreen::buildEntry(int index, bool tile, QWidget* parent)
     entry->setCursor(Qt::PointingHandCursor);
     entry->setAccessibleName(e.title);
     entry->setAutoDefault(true); // Enter opens it, as Space does
-    entry->setStyleSheet(QStringLiteral("QPushButton#%1 { background: white; border: 1px solid %2; border-radius: 12px; text-align: left; }"
+    // No padding of its own: the filled buttons' padding would take the room from the entry's layout.
+    entry->setStyleSheet(QStringLiteral("QPushButton#%1 { background: white; border: 1px solid %2; border-radius: 12px; text-align: left;"
+                                        " padding: 0; min-height: 0; }"
                                         "QPushButton#%1:hover, QPushButton#%1:focus { background: %3; border-color: %4; }")
                              .arg(entry->objectName(), AppColors::border.name(), rgba(e.colour, 14), e.colour.name()));
     auto* iconLabel = label(QString(), AppTypography::body(), entry);
@@ -272,6 +274,7 @@ QWidget* HmsReportsScreen::buildEntry(int index, bool tile, QWidget* parent)
         top->addStretch(1);
         top->addWidget(iconLabel);
         column->addLayout(top);
+        title->setWordWrap(true);
         column->addWidget(title);
         description->setWordWrap(true);
         description->setAlignment(Qt::AlignTop | Qt::AlignLeft); // a third line is cut away below

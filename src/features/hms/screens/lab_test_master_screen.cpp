@@ -215,7 +215,7 @@ void LabTestMasterScreen::build()
     m_tableView->verticalHeader()->setDefaultSectionSize(54);
     QHeaderView* head = m_tableView->horizontalHeader();
     // The name takes what the others leave; they keep to what their texts need.
-    const int widths[] = {100, 0, 170, 140, 70, 80};
+    const int widths[] = {100, 0, 160, 120, 60, 80};
     for (int c = 0; c < 6; ++c)
         if (widths[c] > 0)
             head->resizeSection(c, widths[c]);
