@@ -75,7 +75,7 @@ QPushButton[variant="text"]:hover { background: %tint; }
 QPushButton[variant="icon"], QPushButton[variant="stepper"] {
     background: transparent; border: none; border-radius: 6px; padding: 0; min-height: 0;
 }
-QPushButton[variant="stepper"] { background: %greyBar; border: 1px solid %border; }
+QPushButton[variant="stepper"] { background: %greyBar; border: 1px solid %border; color: %text; }
 QPushButton[variant="icon"]:hover, QPushButton[variant="stepper"]:hover { background: %tint; }
 QPushButton[variant="icon"]:pressed, QPushButton[variant="stepper"]:pressed { background: %highlight; }
 QPushButton[variant="icon"]:focus { border: 1px solid %primary; padding: 0; }

@@ -352,8 +352,10 @@ void HmsBillingCheckoutScreen::showBill()
         auto* count = new QLabel(QString::number(line.quantity), qty);
         auto* plus = new QPushButton(QStringLiteral("+"), qty);
         plus->setObjectName(QStringLiteral("checkoutPlus_%1").arg(r));
-        for (QPushButton* b : {minus, plus})
+        for (QPushButton* b : {minus, plus}) {
+            b->setProperty("variant", QStringLiteral("stepper")); // a small square, not a filled button's padding
             b->setFixedSize(26, 26);
+        }
         qtyRow->addWidget(minus);
         qtyRow->addWidget(count);
         qtyRow->addWidget(plus);
@@ -363,6 +365,7 @@ void HmsBillingCheckoutScreen::showBill()
         m_table->setItem(r, 4, total);
         auto* remove = new QPushButton(QStringLiteral("🗑"));
         remove->setObjectName(QStringLiteral("checkoutRemove_%1").arg(r));
+        remove->setProperty("variant", QStringLiteral("icon"));
         remove->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(AppColors::error.name()));
         m_table->setCellWidget(r, 5, remove);
         // Each control works on the line it stands beside, found again by its key when clicked (a second
