@@ -3,6 +3,7 @@
 #include "widgets/line_grid_delegate.h"
 #include "widgets/resizable_table.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 
@@ -56,10 +57,31 @@ void LineGridView::attachDetailRows(const std::function<QWidget*(int row)>& deta
         QWidget* details = detailsOf(row);
         if (!details)
             continue;
-        setSpan(row, 0, 1, model()->columnCount());
-        setIndexWidget(model()->index(row, 0), details);
-        setRowHeight(row, details->sizeHint().height());
+        placeDetails(row, details);
     }
+}
+
+void LineGridView::placeDetails(int row, QWidget* details)
+{
+    setSpan(row, 0, 1, model()->columnCount());
+    setIndexWidget(model()->index(row, 0), details);
+    setRowHeight(row, details->sizeHint().height());
+    details->installEventFilter(this);
+}
+
+bool LineGridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && model()) {
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            QWidget* details = indexWidget(model()->index(row, 0));
+            if (details == watched) {
+                if (const int height = details->sizeHint().height(); height != rowHeight(row))
+                    setRowHeight(row, height);
+                break;
+            }
+        }
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void LineGridView::editIndex(const QModelIndex& at)

@@ -34,6 +34,10 @@ protected:
     // Puts a details panel across every row that `detailsOf` gives one for (null: a line of cells), as
     // tall as the panel; after each reset of the model.
     void attachDetailRows(const std::function<QWidget*(int row)>& detailsOf);
+    // Sets `row` across the grid to the details panel, as tall as it, and keeps the row as tall as the
+    // panel when its content changes (a unit of sale ticked adds its price fields).
+    void placeDetails(int row, QWidget* details);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ResizableTableController* m_columns = nullptr;

@@ -28,6 +28,7 @@
 #include "support/widget_fit.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
@@ -388,6 +389,28 @@ private slots:
         const int room = screen.grid()->columnWidth(Total) - 12; // the cell's text margins
         QVERIFY2(QFontMetrics(bold).horizontalAdvance(shown) <= room, qPrintable(QString::number(room)));
         qApp->setFont(before);
+    }
+
+    // Ticking a unit of sale in an opened line's details adds its fields, and the details row grows
+    // with them at once (it stayed at its first height until the line was closed and opened again).
+    void detailsRowGrowsWithATickedUnit()
+    {
+        PurchaseFormNotifier form(sources());
+        QVERIFY(settleNetwork());
+        PurchaseEntryScreen screen(deps(form), std::nullopt);
+        form.state().items.back()->itemName = QStringLiteral("Amoxicillin 500mg");
+        form.notifyItemChanged();
+        screen.grid()->lines().setExpanded(0, true);
+        screen.resize(1280, 800);
+        QVERIFY(showActive(screen));
+        QCheckBox* unit = screen.grid()->findChild<QCheckBox*>();
+        QVERIFY(unit && unit->objectName().startsWith(QStringLiteral("unitCheck_")));
+        QWidget* details = screen.grid()->indexWidget(screen.grid()->model()->index(1, 0));
+        QVERIFY(details && details->isAncestorOf(unit));
+        const int before = screen.grid()->rowHeight(1);
+        unit->click();
+        QTRY_VERIFY(details->sizeHint().height() > before);
+        QTRY_COMPARE(screen.grid()->rowHeight(1), details->sizeHint().height());
     }
 
     void pictures()

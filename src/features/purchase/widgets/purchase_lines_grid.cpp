@@ -107,9 +107,7 @@ void PurchaseLinesGrid::attachDetails(int first, int last)
         const PurchaseFormItemPtr item = m_model->lines()[size_t(line)];
         auto* details = new PurchaseLineDetails(item, [this, target = item.get()] { m_model->noteLineChanged(target); });
         details->setPickLists(m_categories, m_manufacturers);
-        setSpan(row, 0, 1, ColumnCount);
-        setIndexWidget(m_model->index(row, 0), details);
-        setRowHeight(row, details->sizeHint().height());
+        placeDetails(row, details);
     }
 }
 
