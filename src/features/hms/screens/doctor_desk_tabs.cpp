@@ -235,7 +235,9 @@ QWidget* DoctorDeskScreen::buildPrescriptionTab()
     m_rxTable = new TextTableView(tab);
     m_rxTable->setObjectName(QStringLiteral("deskRxTable"));
     m_rxTable->setModel(m_rxModel);
-    m_rxTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The medicine takes what the short columns leave after their contents.
+    m_rxTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_rxTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(m_rxTable, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int) { removeLine(index.row()); });
     column->addWidget(m_rxTable, 1);
     auto* buttons = new QHBoxLayout;
