@@ -1,12 +1,15 @@
 #pragma once
 
-// The rows of an uploaded spreadsheet: a CSV text (quoted cells, doubled quotes, CRLF or LF lines) or the
-// first sheet of an .xlsx workbook (a zip of XML parts, read with libzip and QXmlStreamReader). Every cell
-// as its text; empty lines are kept so row numbers stay the file's.
+// The rows of an uploaded spreadsheet: a CSV text (quoted cells, doubled quotes, CRLF or LF lines), the
+// first sheet of an .xlsx workbook (a zip of XML parts, read with libzip and QXmlStreamReader) or the first
+// sheet of an .xls workbook (BIFF records in a compound file, read with FreeXL). Every cell as its text;
+// empty lines are kept so row numbers stay the file's.
 //
 // An upload is outside input: a few hundred bytes can name row two billion or column ZZZZZZZZ, and a zip
 // entry of half a megabyte can inflate to gigabytes. Everything a file makes the reader hold is bounded
 // by SheetLimits, checked before the memory is taken; past a limit the file is refused as too large.
+// FreeXL sets aside every cell a sheet's dimensions claim, for every sheet, as it opens the file: an .xls
+// is walked first and its claimed dimensions held to the limits before FreeXL sees it.
 
 #include <QByteArray>
 #include <QString>
@@ -38,5 +41,6 @@ struct SheetError {
 // nullopt when the bytes are no file this can read, or one past SheetLimits (why in `error`).
 std::optional<SheetRows> readCsv(const QByteArray& bytes, SheetError* error = nullptr);
 std::optional<SheetRows> readXlsx(const QByteArray& bytes, SheetError* error = nullptr);
+std::optional<SheetRows> readXls(const QByteArray& bytes, SheetError* error = nullptr);
 
 }  // namespace kelvora::server

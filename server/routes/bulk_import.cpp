@@ -1,5 +1,5 @@
 // Spreadsheet import: GET /api/import/template?type=supplier|customer|category|medicine (an .xlsx of the
-// kind's headings), POST /api/import/bulk?type= (multipart part `file`, a .csv or .xlsx) and
+// kind's headings), POST /api/import/bulk?type= (multipart part `file`, a .csv, .xlsx or .xls) and
 // GET /api/import/bulk/status/{jobId}. Each row is checked by its kind's rules; good rows are stored, rows
 // equal to a stored record are counted as skipped, and every refused row is listed as {rowNumber, field,
 // message}. Up to 50 rows are imported at once (200, no jobId); a longer file starts a job (202) that
@@ -206,8 +206,10 @@ void registerImportRoutes(ServerContext& ctx)
             read = readCsv(file->data, &why);
         else if (extension == QLatin1String("xlsx"))
             read = readXlsx(file->data, &why);
+        else if (extension == QLatin1String("xls"))
+            read = readXls(file->data, &why);
         else
-            return textReply(415, QStringLiteral("Only .csv and .xlsx files can be imported"));
+            return textReply(415, QStringLiteral("Only .csv, .xlsx and .xls files can be imported"));
         if (!read && why.kind == SheetError::Kind::TooLarge)
             return Response::error(413, QStringLiteral("The file is too large to import: ") + why.message);
         if (!read)

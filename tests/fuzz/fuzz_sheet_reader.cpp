@@ -1,4 +1,4 @@
-// Any bytes as an uploaded spreadsheet, read both as a workbook and as a CSV text: no crash, and what
+// Any bytes as an uploaded spreadsheet, read as an .xlsx workbook, an .xls workbook and a CSV text: no crash, and what
 // comes back stays within the reader's limits (run with -malloc_limit_mb=256 to hold it to its memory too).
 
 #include "fuzz_check.h"
@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     SheetError workbookError;
     checkRows(readXlsx(bytes, &workbookError), workbookError);
+    SheetError oldWorkbookError;
+    checkRows(readXls(bytes, &oldWorkbookError), oldWorkbookError);
     SheetError csvError;
     checkRows(readCsv(bytes, &csvError), csvError);
     return 0;

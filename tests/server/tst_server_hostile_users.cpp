@@ -151,6 +151,8 @@ private Q_SLOTS:
         QTest::newRow("5,000 rows padded to column IU") << "cells_past_limit.xlsx" << "the file has more than 1,000,000 cells";
         QTest::newRow("256 MB of blanks in 255 kB") << "bomb_256mb.xlsx" << "xl/worksheets/sheet1.xml is too large when unpacked";
         QTest::newRow("40 MB packed 1000:1") << "bomb_packed_tight.xlsx" << "xl/worksheets/sheet1.xml is packed too tightly to be a sheet";
+        QTest::newRow(".xls claiming 65,536 rows") << "rows_past_limit.xls" << "the file has more than 50,000 rows";
+        QTest::newRow(".xls of two sheets claiming 600,000 cells each") << "cells_past_limit.xls" << "the file has more than 1,000,000 cells";
         QTest::newRow("CSV of 50,001 rows") << "csv_many_rows.csv" << "the file has more than 50,000 rows";
         QTest::newRow("CSV row of 301 cells") << "csv_wide_row.csv" << "a row has more than 256 columns";
     }
@@ -164,7 +166,9 @@ private Q_SLOTS:
 
         // The reader itself refuses them as too large, with the reason...
         server::SheetError error;
-        const auto read = file.endsWith(QLatin1String(".csv")) ? server::readCsv(bytes, &error) : server::readXlsx(bytes, &error);
+        const auto read = file.endsWith(QLatin1String(".csv"))   ? server::readCsv(bytes, &error)
+                          : file.endsWith(QLatin1String(".xls")) ? server::readXls(bytes, &error)
+                                                                 : server::readXlsx(bytes, &error);
         QVERIFY(!read);
         QCOMPARE(error.kind, server::SheetError::Kind::TooLarge);
         QCOMPARE(error.message, why);

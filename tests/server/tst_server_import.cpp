@@ -1,7 +1,8 @@
 // The stand-in's spreadsheet import: the CSV reader's quoting, and a workbook of 100 medicines with five
 // bad rows sent by the client's import service: a job that moves on at each status request and ends with
 // 95 stored and the five rows listed; the same file again is all skipped or refused; a short file is
-// imported at once; a file that is no workbook is refused.
+// imported at once; a file that is no workbook is refused. An old binary workbook (.xls) is read as an
+// .xlsx is; a damaged one is refused with the reason.
 
 #include "core/sheet_reader.h"
 #include "core/workbook.h"
@@ -26,6 +27,12 @@ QString fileWith(QTemporaryDir& dir, const QString& name, const QByteArray& byte
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
     return f.fileName();
+}
+
+QByteArray corpusFile(const QString& name)
+{
+    QFile f(QStringLiteral(KELVORA_TEST_SOURCE_DIR "/fuzz/corpus/sheet_reader/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Follows a job the way the client does, without the waits; the last reply.
@@ -144,6 +151,68 @@ private Q_SLOTS:
         QVERIFY(broken.isFailure());
         QCOMPARE(broken.failure().statusCode, 400);
         QVERIFY(broken.failure().message.startsWith(QStringLiteral("The workbook could not be read")));
+    }
+
+    void oldWorkbookImported()
+    {
+        const QByteArray bytes = corpusFile(QStringLiteral("good.xls"));
+        QVERIFY(!bytes.isEmpty());
+        const std::optional<server::SheetRows> read = server::readXls(bytes);
+        QVERIFY(read);
+        QCOMPARE(read->size(), size_t(4));
+        QCOMPARE(read->at(0).join(QLatin1Char('|')), QStringLiteral("name|batchNumber|mrpPrice"));
+        QCOMPARE(read->at(2).join(QLatin1Char('|')), QStringLiteral("Old book cetirizine|XLS-2|18"));
+
+        QTemporaryDir dir;
+        SignedInApi api(*server);
+        BulkImportService service(*api.api);
+        const Result<BulkImportResult> now = await(service.uploadFile(fileWith(dir, QStringLiteral("old.xls"), bytes), QStringLiteral("medicine")));
+        QVERIFY2(now.isSuccess(), qPrintable(now.isFailure() ? now.failure().message : QString()));
+        QCOMPARE(now.data().status, QStringLiteral("Completed"));
+        QCOMPARE(now.data().successCount, 3);
+        QCOMPARE(now.data().errorCount, 0);
+        const json stored = server.send("GET", QStringLiteral("/api/medicine?search=Old%20book&pageSize=50")).json();
+        QCOMPARE(stored["total"].get<int>(), 3);
+        std::map<std::string, double> prices;
+        for (const json& m : stored["items"])
+            prices[m["batchNumber"].get<std::string>()] = m["mrpPrice"].get<double>();
+        QCOMPARE(prices, (std::map<std::string, double>{{"XLS-1", 31.5}, {"XLS-2", 18.0}, {"XLS-3", 42.25}}));
+    }
+
+    void damagedOldWorkbooksRefused_data()
+    {
+        const QByteArray good = corpusFile(QStringLiteral("good.xls"));
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QByteArray noStream = good;
+        noStream.replace(QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16), QByteArray("X\0o\0r\0k\0b\0o\0o\0k\0", 16));
+        // The padding record of the workbook made the record of a workbook locked by a password.
+        QByteArray locked = good;
+        const qsizetype padding = locked.indexOf(QByteArray("\xE1\x00", 2), 1024);
+        QVERIFY(padding > 0);
+        locked[padding] = 0x2F;
+        QTest::newRow("a text named .xls") << QByteArray("name,batchNumber\nx,y\n") << "not a workbook";
+        QTest::newRow("cut after its directory") << good.left(1024 + 100) << "not a workbook";
+        QTest::newRow("no workbook stream") << noStream << "not a workbook";
+        QTest::newRow("locked by a password") << locked << "the workbook is protected by a password";
+    }
+
+    void damagedOldWorkbooksRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        server::SheetError why;
+        QVERIFY(!server::readXls(bytes, &why));
+        QCOMPARE(why.kind, server::SheetError::Kind::Unreadable);
+        QCOMPARE(why.message, reason);
+        QTemporaryDir dir;
+        SignedInApi api(*server);
+        BulkImportService service(*api.api);
+        const Result<BulkImportResult> answer = await(service.uploadFile(fileWith(dir, QStringLiteral("bad.xls"), bytes), QStringLiteral("category")));
+        QVERIFY(answer.isFailure());
+        QCOMPARE(answer.failure().statusCode, 400);
+        QCOMPARE(answer.failure().message, QStringLiteral("The workbook could not be read: ") + reason);
+        QCOMPARE(server.send("GET", QStringLiteral("/api/medicine?pageSize=1")).status, 200); // still up
     }
 };
 
