@@ -300,8 +300,12 @@ void registerEncounterRoutes(ServerContext& ctx)
         return [&ctx, collection, stampKey](Request& request) {
             auto body = request.jsonObject();
             const QString tenant = request.tenantId();
-            if (!body || !ctx.store.get(tenant, kEncounters, textField(*body, "encounterId")))
+            const auto encounter = body ? ctx.store.get(tenant, kEncounters, textField(*body, "encounterId")) : std::nullopt;
+            if (!encounter)
                 return Response::error(404, QStringLiteral("Encounter not found"));
+            // A closed visit is the record as it was signed off: nothing is added to it afterwards.
+            if (textField(*encounter, "status") == QLatin1String("Closed"))
+                return Response::error(409, QStringLiteral("The encounter is closed"));
             json doc = *body;
             doc.erase("id");
             doc[stampKey] = toStd(nowText());

@@ -23,8 +23,11 @@ void registerPrescriptionRoutes(ServerContext& ctx)
         const QString tenant = request.tenantId();
         if (!body)
             return Response::error(400, QStringLiteral("Invalid request body"));
-        if (!ctx.store.get(tenant, kEncounters, textField(*body, "encounterId")))
+        const auto encounter = ctx.store.get(tenant, kEncounters, textField(*body, "encounterId"));
+        if (!encounter)
             return Response::error(404, QStringLiteral("Encounter not found"));
+        if (textField(*encounter, "status") == QLatin1String("Closed"))
+            return Response::error(409, QStringLiteral("The encounter is closed"));
         if (!body->contains("items") || !(*body)["items"].is_array())
             return Response::error(400, QStringLiteral("items must be a list"));
         json doc{{"encounterId", (*body)["encounterId"]},

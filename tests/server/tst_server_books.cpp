@@ -458,8 +458,8 @@ private Q_SLOTS:
         QCOMPARE(number(found, "total"), 1.0);
     }
 
-    // The hospital: ending an encounter completes its appointment (the doctor's report counts it), a
-    // lab test is deactivated rather than removed, a walk-in's bill is raised and paid, and a stay moves
+    // The hospital: ending an encounter completes its appointment (the doctor's report counts it) and closes
+    // its record to additions; a lab test is deactivated rather than removed, a walk-in's bill is raised and paid, and a stay moves
     // the beds; the day's reports count each of them.
     void theHospitalKeepsItsStates()
     {
@@ -484,8 +484,16 @@ private Q_SLOTS:
         QVERIFY(!call("PUT", "/api/hms/opd/appointments/" + QString::fromStdString(text(appointment, "id")) + "/status",
                       json{{"status", "InConsultation"}}).is_null());
         const json encounter = call("POST", "/api/hms/clinical/encounters", json{{"appointmentId", appointment["id"]}});
+        const json note{{"encounterId", encounter["id"]}, {"noteType", "Progress"}, {"content", "Seen"}};
+        QVERIFY(!call("POST", "/api/hms/clinical/notes", note).is_null());
         QVERIFY(!call("PUT", "/api/hms/clinical/encounters/" + QString::fromStdString(text(encounter, "id")) + "/close",
                       json::object()).is_null());
+        // The closed visit takes nothing more: no note, no vitals, no prescription.
+        QCOMPARE(server->sendJson("POST", "/api/hms/clinical/notes", note, token).status, 409);
+        QCOMPARE(server->sendJson("POST", "/api/hms/clinical/vitals",
+                                  json{{"encounterId", encounter["id"]}, {"heartRate", 72}}, token).status, 409);
+        QCOMPARE(server->sendJson("POST", "/api/hms/prescriptions",
+                                  json{{"encounterId", encounter["id"]}, {"items", json::array()}}, token).status, 409);
         std::string status;
         for (const json& a : call("GET", "/api/hms/opd/appointments/today"))
             if (a.value("id", json()) == appointment["id"])
