@@ -6,6 +6,7 @@
 
 #include "routes/hms_shared.h"
 
+#include "core/lab_values.h"
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
@@ -180,7 +181,8 @@ void registerLabOrderRoutes(ServerContext& ctx)
         });
     });
 
-    // A value of a result not yet verified; an order with its specimen moves to "Processing".
+    // A value of a result not yet verified; an order with its specimen moves to "Processing". A test whose
+    // reference range is numeric takes a number (perhaps after "<" or ">"), as the client's entry checks.
     ctx.router.put(QStringLiteral("/api/hms/lab/results/{id}"), Access::Tenant, [&ctx](Request& request) {
         const QString tenant = request.tenantId();
         const auto body = request.jsonObject();
@@ -194,10 +196,19 @@ void registerLabOrderRoutes(ServerContext& ctx)
             json& result = order["results"][at];
             if (result.contains("verifiedBy") && result["verifiedBy"].is_string())
                 return Response::error(409, QStringLiteral("A verified result cannot be changed"));
+            const auto test = ctx.store.get(tenant, kLabTests, textField(result, "labTestMasterId"));
+            const QString value = textField(*body, "resultValue");
+            if (test && isNumericRange(textField(*test, "normalRange")) && !isNumericResult(value)) {
+                QString range = textField(*test, "normalRange").trimmed();
+                if (const QString unit = textField(*test, "unit").trimmed(); !unit.isEmpty())
+                    range += QLatin1Char(' ') + unit;
+                return Response::error(400, QStringLiteral("%1 takes a number (reference %2), not \"%3\".")
+                                                .arg(textField(*test, "testName"), range, value.trimmed()));
+            }
             result["resultValue"] = (*body)["resultValue"];
             result["completedAt"] = toStd(nowText());
-            if (auto test = ctx.store.get(tenant, kLabTests, textField(result, "labTestMasterId")))
-                result["isAbnormal"] = outsideRange(textField(result, "resultValue"), textField(*test, "normalRange"));
+            if (test)
+                result["isAbnormal"] = outsideRange(value, textField(*test, "normalRange"));
             if (textField(order, "status") == QLatin1String("SampleCollected"))
                 order["status"] = "Processing";
             ctx.store.put(tenant, kLabOrders, textField(order, "id"), order);

@@ -1,9 +1,8 @@
 #include "features/hms/logic/lab_rules.h"
 
 #include "core/date_text.h"
+#include "core/lab_values.h"
 #include "features/hms/widgets/hms_texts.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -102,28 +101,9 @@ std::vector<ResultUpdate> changedResults(const LabOrderDto& order, const std::ma
     return out;
 }
 
-namespace {
+bool takesNumber(const LabTestMasterDto& test) { return test.normalRange && kelvora::isNumericRange(*test.normalRange); }
 
-const QRegularExpression& numericRange()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*(?:-?\\d*\\.?\\d+\\s*-\\s*-?\\d*\\.?\\d+|[<>]=?\\s*\\d*\\.?\\d+)\\s*$"));
-    return pattern;
-}
-
-} // namespace
-
-bool takesNumber(const LabTestMasterDto& test) { return test.normalRange && numericRange().match(*test.normalRange).hasMatch(); }
-
-bool isNumericResult(const QString& value)
-{
-    QString t = value.trimmed();
-    if (t.startsWith(QLatin1Char('<')) || t.startsWith(QLatin1Char('>')))
-        t = t.mid(t.startsWith(QStringLiteral("<=")) || t.startsWith(QStringLiteral(">=")) ? 2 : 1).trimmed();
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && std::isfinite(v);
-}
+bool isNumericResult(const QString& value) { return kelvora::isNumericResult(value); }
 
 std::optional<ResultProblem> resultProblem(const LabOrderDto& order, const std::vector<ResultUpdate>& updates)
 {
