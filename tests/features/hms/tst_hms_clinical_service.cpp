@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace kelvora;
 using namespace kelvora::testing;
 
@@ -57,8 +59,11 @@ private Q_SLOTS:
     void prescriptionsOfAnEncounter()
     {
         const auto today = await(hms->getTodayAppointments());
-        QVERIFY(!today.data().empty());
-        const QString encounterId = encounterOf(today.data().front().id);
+        // A visit still open: a completed one's encounter is closed and takes nothing more.
+        const auto open = std::find_if(today.data().begin(), today.data().end(),
+                                       [](const auto& a) { return a.status != AppointmentStatus::completed; });
+        QVERIFY(open != today.data().end());
+        const QString encounterId = encounterOf(open->id);
         QVERIFY(!encounterId.isEmpty());
 
         json first{{"encounterId", encounterId.toStdString()}, {"doctorId", "DOC-001"}, {"patientId", "pat-1"},
