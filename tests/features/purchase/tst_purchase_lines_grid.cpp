@@ -205,15 +205,17 @@ private slots:
     void columnsTakeTheirSharesAndFollowTheRoom()
     {
         PurchaseGridColumns columns;
-        columns.layOut(760 + PurchaseLinesGrid::kFixedWidth);
+        // 39 shares of 20 px: the medicine 7, the pack 2, the batch 3, the total 4.
+        columns.layOut(780 + PurchaseLinesGrid::kFixedWidth);
         ResizableTableController& c = *columns.controller();
-        QCOMPARE(c.width(0), 160.0);
+        QCOMPARE(c.width(0), 140.0);
         QCOMPARE(c.width(1), 40.0);
         QCOMPARE(c.width(3), 60.0);
+        QCOMPARE(c.width(int(c.columns().size()) - 1), 80.0);
         double sum = 0;
         for (const ColumnState& s : c.columns())
             sum += s.width;
-        QCOMPARE(sum, 760.0);
+        QCOMPARE(sum, 780.0);
 
         PurchaseGridColumns wide;
         wide.layOut(1000 + PurchaseLinesGrid::kFixedWidth);
