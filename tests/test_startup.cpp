@@ -2,6 +2,7 @@
 // its start, so the screens under test behave as the users see them.
 
 #include "core/widgets/plain_text_labels.h"
+#include "screens/shell/main_screens.h"
 
 #include <QCoreApplication>
 
@@ -10,6 +11,7 @@ namespace {
 void setUpAsTheClient()
 {
     kelvora::makeLabelsPlainByDefault();
+    kelvora::useDestinations(kelvora::mainDestinations());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "core/widgets/plain_text_labels.h"
 #include "providers/api_config_provider.h"
 #include "providers/shared_preferences_provider.h"
+#include "screens/shell/main_screens.h"
 #include "services/session_service.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ int runClient(QApplication& app, const QStringList& args)
     AppTheme::apply(app);
     // Server and user text in labels is never read as markup.
     makeLabelsPlainByDefault();
+    useDestinations(mainDestinations());
 
     // Opened once here; the container's handle shares its in-memory copy.
     const std::unique_ptr<Preferences> preferences = Preferences::open();

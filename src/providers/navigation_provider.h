@@ -11,7 +11,7 @@ namespace kelvora {
 using NavigationIndexController = StateController<int>;
 using TextController = StateController<QString>;
 
-// The main screen on show in the active workspace tab (table in navigationTitle).
+// The main screen on show in the active workspace tab (a NavigationIndex; the screens in destinations.h).
 inline const Provider<NavigationIndexController> navigationIndexProvider{
     "navigationIndex", [](Ref&) { return std::make_unique<NavigationIndexController>(0); }};
 
@@ -23,6 +23,7 @@ inline const Provider<TextController> invoiceFilterProvider{
 inline const Provider<NavigationIndexController> settingsTabProvider{
     "settingsTab", [](Ref&) { return std::make_unique<NavigationIndexController>(0); }};
 
+// The indexes of the main screens; each has its row in the table of destinations (destinations.h).
 struct NavigationIndex {
     static constexpr int dashboard = 0;
     static constexpr int billing = 1;
@@ -46,10 +47,11 @@ struct NavigationIndex {
     static constexpr int hms = 20;
 };
 
-// Whether the index names a main screen (0 to 20 without 10); any other index shows the dashboard.
+// Whether the index has a row in the table of destinations; any other index shows the dashboard.
 bool isKnownNavigationIndex(int index);
 
-// The title a tab bears while it shows this index; "New Tab" for an index without a screen of its own.
+// The title a tab bears while it shows this index; "New Tab" for an index without a screen of its own or
+// whose screen does not title its tab.
 QString navigationTitle(int index);
 
 } // namespace kelvora

@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_logo.h"
+#include "providers/destinations.h"
 #include "services/session_service.h"
 #include "widgets/icons/shell_icons.h"
 
@@ -17,47 +18,15 @@
 
 namespace kelvora {
 
-namespace {
-
-// The audit trail, for administrators only.
-constexpr int kAuditLogsIndex = 17;
-
-} // namespace
-
-const QVector<SidebarEntry>& AppSidebar::entries()
+QVector<SidebarEntry> AppSidebar::entries()
 {
-    static const QVector<SidebarEntry> list{
-        {"Dashboard", "dashboard", "Alt+D", 0},
-        {"Billing", "billing", "Alt+B", 1},
-        {"Invoices", "invoices", "Alt+I", 2},
-        {},
-        {"Purchases", "receipt", "Alt+P", 3},
-        {"Challans", "shipping", "Alt+H", 4},
-        {"Inventory", "medication", "Alt+V", 5},
-        {},
-        {"Customers", "people", "Alt+C", 6},
-        {"Suppliers", "business", "Alt+U", 7},
-        {},
-        {"Returns", "returns", "Alt+R", 8},
-        {"Reports", "analytics", "Alt+T", 9},
-        {"Prescription", "medical", "Alt+X", 11},
-        {"Stock Adj", "tune", "Alt+A", 12},
-        {},
-        {"GST Compliance", "receipt", "Alt+G", 13},
-        {"Settings", "settings", "Alt+S", 14},
-        {},
-        {"Catalogs", "storefront", "Alt+L", 15},
-        {"Customer Orders", "basket", "Alt+O", 16},
-        {},
-        // No keyboard binding opens these two screens, so they show no shortcut label (Alt+H is the
-        // challans' key).
-        {"Audit Logs", "history", "", kAuditLogsIndex},
-        {"Price History", "timeline", "", 18},
-        {},
-        {"Accounting", "bank", "", 19},
-        {},
-        {"Reception / HMS", "hospital", "", 20},
-    };
+    QVector<SidebarEntry> list;
+    for (const Destination& destination : destinations()) {
+        if (destination.dividerBefore && !list.isEmpty())
+            list.push_back({});
+        list.push_back({destination.sidebarLabel, destination.icon, altKeyText(destination), destination.index,
+                        destination.administratorsOnly});
+    }
     return list;
 }
 
@@ -265,7 +234,7 @@ void AppSidebar::setUser(const QString& name, const QString& role)
 {
     const bool administrator = SessionService::isAdministratorRole(role);
     for (SidebarItem* item : m_items) {
-        if (item->entry().navIndex == kAuditLogsIndex)
+        if (item->entry().administratorsOnly)
             item->setVisible(administrator);
     }
     m_userName = name;

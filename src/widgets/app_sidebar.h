@@ -32,8 +32,8 @@ public:
 
     int selectedIndex() const { return m_selected; }
 
-    // The entries top to bottom, dividers included.
-    static const QVector<SidebarEntry>& entries();
+    // The entries top to bottom, dividers included: the table of destinations' rows.
+    static QVector<SidebarEntry> entries();
     static const QVector<SupportContact>& supportContacts();
     // "U" for a blank name; else the first letters of the first two words, in upper case.
     static QString getInitials(const QString& name);

@@ -19,6 +19,7 @@ struct SidebarEntry {
     QString icon;
     QString shortcut;  // empty: no badge
     int navIndex = -1; // -1: a divider
+    bool administratorsOnly = false;
 };
 
 // One row of the item list: icon, label, and the shortcut badge while the pointer is over it, where the

@@ -15,7 +15,8 @@ struct ShortcutDefinition {
     std::optional<int> navIndex;   // absent: the notifications page
 };
 
-// The 17 navigation shortcuts, in order; no other Alt+letter chord is bound.
+// The navigation shortcuts: the Alt keys of the table of destinations, in its order, then Alt+N for the
+// notifications; no other Alt+letter chord is bound.
 const QVector<ShortcutDefinition>& navigationShortcuts();
 
 // The definition bound to Alt + this letter key, or null.

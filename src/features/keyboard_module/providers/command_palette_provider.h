@@ -32,7 +32,8 @@ public:
     // Closes the palette, then runs the highlighted action; nothing when no action matches.
     void executeSelected();
 
-    // The fixed list of 25 actions, in palette order.
+    // The actions in palette order: a "Go to" entry per screen of the table of destinations that has
+    // palette words, then the fixed actions.
     static QVector<CommandAction> buildAllActions(const std::function<void(int)>& navigate);
 };
 

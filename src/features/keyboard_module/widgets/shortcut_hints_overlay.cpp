@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/keyboard_module/widgets/keyboard_icons.h"
+#include "providers/destinations.h"
 #include "widgets/shortcut_badge.h"
 
 #include <QEasingCurve>
@@ -127,13 +128,15 @@ private:
 
 QVector<HintSection> ShortcutHintsOverlay::buildSections(const QString& screenName)
 {
+    // The Alt keys of the table of destinations, then the notifications'.
+    QVector<HintItem> navigation;
+    for (const Destination& destination : destinations()) {
+        if (destination.altKey != 0)
+            navigation.push_back({altKeyText(destination), destination.hintLabel});
+    }
+    navigation.push_back({QStringLiteral("Alt+N"), QStringLiteral("Notifications")});
     QVector<HintSection> sections{
-        {QStringLiteral("Navigation"), QStringLiteral("navigation"),
-         {{"Alt+D", "Dashboard"}, {"Alt+B", "Billing"}, {"Alt+I", "Invoices"}, {"Alt+P", "Purchases"},
-          {"Alt+H", "Challans"}, {"Alt+V", "Inventory"}, {"Alt+C", "Customers"}, {"Alt+U", "Suppliers"},
-          {"Alt+R", "Returns"}, {"Alt+T", "Reports"}, {"Alt+X", "Prescriptions"}, {"Alt+A", "Stock Adj"},
-          {"Alt+G", "GST"}, {"Alt+S", "Settings"}, {"Alt+L", "Catalogs"}, {"Alt+O", "Orders"},
-          {"Alt+N", "Notifications"}}},
+        {QStringLiteral("Navigation"), QStringLiteral("navigation"), navigation},
         {QStringLiteral("Scrolling"), QStringLiteral("swapVert"),
          {{"PgDn", "Scroll down page"}, {"PgUp", "Scroll up page"}, {"Ctrl+↓", "Scroll down small"},
           {"Ctrl+↑", "Scroll up small"}, {"Home", "Scroll to top"}, {"End", "Scroll to bottom"}}},
