@@ -7,6 +7,7 @@
 #include "core/background_jobs.h"
 #include "app/purchase_app.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/app_window.h"
 #include "core/widgets/plain_text_labels.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include <cstdio>
 
@@ -105,7 +107,8 @@ int runClient(QApplication& app, const QStringList& args)
         &window, &AppWindow::firstPainted, &window,
         [&window] {
             AppTheme::registerDocumentFonts();
-            window.setWindowIcon(QIcon(QStringLiteral(":/assets/applogo.png")));
+            // Decoded as the logo is: an icon of the file would load every image plugin to read it.
+            window.setWindowIcon(QIcon(QPixmap::fromImage(appLogoImage())));
             QApplication::setWindowIcon(window.windowIcon());
         },
         Qt::QueuedConnection);

@@ -1,54 +1,20 @@
 #include "core/widgets/app_logo.h"
 
-#include <QResource>
+#include <QImageReader>
 
-#include <png.h>
-
-#include <cstring>
 #include <future>
 #include <utility>
 #include <vector>
 
 namespace kelvora {
-namespace {
-
-// A PNG from a resource through libpng's simplified reader: 8-bit, no colour conversion (the
-// logo carries no gamma or colour profile, so this is what Qt's own reader gives).
-QImage decodePngResource(const QString& path)
-{
-    const QResource resource(path);
-    if (!resource.isValid())
-        return {};
-    const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
-        ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
-        : resource.uncompressedData();
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.constData(), size_t(bytes.size())))
-        return {};
-    // Straight into the format Qt's reader gives for a PNG with an alpha channel (ARGB32 is B, G, R, A in
-    // memory on a little-endian machine), without a second copy of the whole image.
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    png.format = PNG_FORMAT_BGRA;
-#else
-    png.format = PNG_FORMAT_ARGB;
-#endif
-    QImage image(int(png.width), int(png.height), QImage::Format_ARGB32);
-    if (image.isNull()) {
-        png_image_free(&png);
-        return {};
-    }
-    if (!png_image_finish_read(&png, nullptr, image.bits(), png_int_32(image.bytesPerLine()), nullptr))
-        return {};
-    return image;
-}
-
-} // namespace
 
 QImage appLogoImage()
 {
-    return decodePngResource(QStringLiteral(":/assets/applogo.png"));
+    // The format named and never guessed: Qt's own PNG reader. Left to guess, the reader loads every image
+    // plugin (and Qt Svg with one of them) to ask each whether it reads the file.
+    QImageReader reader(QStringLiteral(":/assets/applogo.png"), QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 namespace {

@@ -12,9 +12,9 @@ namespace kelvora {
 
 QPixmap appLogo(int size);
 
-// The logo at its own size, decoded anew at each call (appLogo keeps what it scales, not this). The
-// decoding goes straight to libpng: Qt's image reader asks every image format plugin about a PNG before
-// its own reader takes it, and loading those plugins (JPEG, GIF, ICO, SVG) cost the first window several
+// The logo at its own size, decoded anew at each call (appLogo keeps what it scales, not this), by Qt's
+// own PNG reader named outright: a reader left to find the format loads every image format plugin (JPEG,
+// GIF, ICO, SVG and Qt Svg behind it) to ask each about the file, which cost the first window several
 // milliseconds and their memory.
 QImage appLogoImage();
 

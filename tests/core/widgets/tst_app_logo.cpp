@@ -1,9 +1,10 @@
-// The logo decoded by libpng is the image Qt's own reader gives, at every size the screens show it. It is
-// decoded here as the program decodes it, on a thread of its own started before anything asks for it and
+// The logo read with its format named is the image Qt's reader gives when left to find the format, at
+// every size the screens show it. It is decoded here as the program decodes it, on a thread of its own started before anything asks for it and
 // scaled there to the sign-in screen's two sizes; the other sizes are scaled when first asked for and kept.
 
 #include "core/widgets/app_logo.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace kelvora;
@@ -13,6 +14,18 @@ class AppLogoTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { startAppLogoDecode({18, 56}); }
+
+    // First, before Qt's reader is asked to guess below: the logo's decoding loads no image plugin.
+    void decodedWithoutTheImagePlugins()
+    {
+        QVERIFY(!appLogo(56).isNull());
+        QVERIFY(!appLogoImage().isNull());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY2(!mapped.contains("/imageformats/"), mapped.constData());
+        QVERIFY(!mapped.contains("libQt6Svg"));
+    }
 
     void sameAsQtsReader_data()
     {
