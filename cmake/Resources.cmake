@@ -23,7 +23,7 @@ function(kelvora_add_resources target)
     message(FATAL_ERROR "fontTools is missing for ${KELVORA_FONT_PYTHON}: run scripts/install-deps")
   endif()
   set(KELVORA_SCREEN_FONT_RANGES
-    "U+0020-007E,U+00A0-017F,U+2000-2BFF,U+FB00-FB06,U+FFFD")
+    "U+0020-007E,U+00A0-017F,U+0370-03FF,U+2000-2BFF,U+FB00-FB06,U+FFFD")
   foreach(entry IN LISTS font_map)
     string(FIND "${entry}" "=" eq)
     string(SUBSTRING "${entry}" 0 ${eq} alias)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTest>
 
 #include <cmath>
@@ -29,6 +30,23 @@ private Q_SLOTS:
         QCOMPARE(QFontInfo(AppTypography::body().font).family(), QStringLiteral("Inter"));
         QFont bold = AppTypography::h1().font;
         QCOMPARE(QFontInfo(bold).family(), QStringLiteral("Inter"));
+    }
+
+    void screenFacesKeepTheirScripts()
+    {
+        // The screens' faces are cut down at build time; what they keep is drawn from them and not from
+        // another font: doses in micrograms ("μg", Greek mu), rupees, accented names.
+        const QString kept = QStringLiteral("μg ₹ é ŝ Ω – …");
+        for (const char* face : {"Inter-Regular", "Inter-Medium", "Inter-SemiBold", "Inter-Bold"}) {
+            const QByteArray data = AppTheme::embeddedFontData(QStringLiteral(":/fonts/%1.otf").arg(face));
+            const QRawFont font(data, 12);
+            QVERIFY2(font.isValid(), face);
+            for (const QChar c : kept)
+                QVERIFY2(font.supportsCharacter(c),
+                         qPrintable(QStringLiteral("%1 lacks U+%2").arg(face).arg(c.unicode(), 4, 16, QLatin1Char('0'))));
+            // Cut down all the same: Cyrillic is drawn from the system's fonts.
+            QVERIFY2(!font.supportsCharacter(QChar(0x0416)), face);
+        }
     }
 
     void typography_data()
