@@ -70,8 +70,7 @@ function(kelvora_add_resources target)
   add_dependencies(${target} kelvora_document_fonts)
 
   file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/src/assets/*.png" "${PROJECT_SOURCE_DIR}/src/assets/*.wav"
-    "${PROJECT_SOURCE_DIR}/src/assets/*.svg")
+    "${PROJECT_SOURCE_DIR}/src/assets/*.png" "${PROJECT_SOURCE_DIR}/src/assets/*.wav")
   if(asset_files)
     qt_add_resources(${target} "kelvora_assets" PREFIX "/" BASE "${PROJECT_SOURCE_DIR}/src" FILES ${asset_files})
   endif()

@@ -2,6 +2,8 @@
 // database are loaded only when first used, through their modules; a module or function that is missing
 // answers null.
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QTest>
 
 #include "core/module_loader.h"
+#include "core/theme/app_theme.h"
 #include "core/sounds.h"
 #include "modules/cups/cups_module.h"
 #include "modules/keychain/keychain_module.h"
@@ -54,7 +57,8 @@ private Q_SLOTS:
 
     // This test links Qt Network for its own requests to the stand-in server, so the client program is
     // asked instead: neither it nor (in a build of shared layers) any of its layers needs the library.
-    // Nor Qt Svg: the line icons are drawn without it, and an .svg image loads it through Qt's plugin.
+    // Nor Qt Svg: the line icons and the drop-downs' arrow are drawn without it. Nor Qt Sql: the local
+    // database is SQLite through its module.
     void clientProgramDoesNotNeedTheNetworkOrSvgLibrary()
     {
         QProcess ldd;
@@ -64,6 +68,20 @@ private Q_SLOTS:
         QVERIFY2(libraries.contains("libQt6Widgets"), libraries.constData());
         QVERIFY2(!libraries.contains("libQt6Network"), libraries.constData());
         QVERIFY2(!libraries.contains("libQt6Svg"), libraries.constData());
+        QVERIFY2(!libraries.contains("libQt6Sql"), libraries.constData());
+    }
+
+    // A themed drop-down draws its arrow without an image: no image plugin, and so not Qt Svg, is loaded.
+    void aDropDownLoadsNoImagePlugin()
+    {
+        AppTheme::apply(*qApp);
+        QComboBox box;
+        box.addItems({QStringLiteral("Cash"), QStringLiteral("UPI")});
+        box.resize(160, 44);
+        QVERIFY(!box.grab().isNull());
+        QVERIFY(box.findChild<QWidget*>(QStringLiteral("comboArrow")));
+        for (const QByteArray lib : {"libQt6Svg", "libqsvg", "libqjpeg", "libqgif"})
+            QVERIFY2(!mapped(lib), lib.constData());
     }
 
     void sqliteWaitsForTheFirstDatabase()

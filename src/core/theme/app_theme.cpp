@@ -10,10 +10,15 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionComboBox>
 #include <QPointer>
 #include <QResource>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace kelvora {
 namespace {
@@ -51,8 +56,6 @@ QComboBox[density="compact"]:focus { padding: 3px 25px 3px 7px; }
 QComboBox::drop-down {
     subcontrol-origin: border; subcontrol-position: center right; width: 28px; border: none; background: transparent;
 }
-QComboBox::down-arrow { image: url(:/assets/icons/chevron_down.svg); width: 12px; height: 12px; }
-QComboBox::down-arrow:disabled { image: none; }
 QPushButton {
     background: %primary; color: %white; border: none; border-radius: 10px; padding: 14px 24px;
     min-height: 20px; font-size: 14px; font-weight: 600;
@@ -116,6 +119,66 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 // The mouse wheel changes a drop-down or a number field only while it has the keyboard focus: a page
 // scrolled past one (the printer type in the settings, the unit of a cart line) scrolls on and leaves
 // it as it was. Such a field takes the focus by click or Tab, never by the wheel alone.
+// A drop-down's arrow, a grey chevron, drawn with the painter over the drop-down's button where the style
+// sheet places it (::drop-down), and none while the drop-down is disabled: an .svg image in the style sheet
+// would load Qt Svg, through its image plugin, at the first drop-down shown.
+class ComboArrow : public QWidget {
+public:
+    explicit ComboArrow(QComboBox* combo) : QWidget(combo), m_combo(combo)
+    {
+        setObjectName(QStringLiteral("comboArrow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        combo->installEventFilter(this);
+        place();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::StyleChange:
+        case QEvent::LayoutDirectionChange: place(); break;
+        case QEvent::EnabledChange: update(); break;
+        default: break;
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_combo->isEnabled())
+            return;
+        // The chevron of a 24-unit square (6,9 down to 12,15 and up to 18,9), stroked 2.4 wide, shown 12 wide.
+        const qreal unit = std::min({12.0, qreal(width()), qreal(height())}) / 24.0;
+        const QPointF origin = QRectF(rect()).center() - QPointF(12 * unit, 12 * unit);
+        QPainterPath chevron;
+        chevron.moveTo(origin + QPointF(6 * unit, 9 * unit));
+        chevron.lineTo(origin + QPointF(12 * unit, 15 * unit));
+        chevron.lineTo(origin + QPointF(18 * unit, 9 * unit));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppColors::textGrey, 2.4 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(chevron);
+    }
+
+private:
+    void place()
+    {
+        QStyleOptionComboBox option;
+        option.initFrom(m_combo);
+        option.editable = m_combo->isEditable();
+        option.frame = m_combo->hasFrame();
+        option.subControls = QStyle::SC_All;
+        setGeometry(m_combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, m_combo));
+        raise();
+    }
+
+    QComboBox* m_combo;
+};
+
 class WheelGuard : public QObject {
 public:
     using QObject::QObject;
@@ -130,6 +193,10 @@ public:
         if (event->type() == QEvent::Polish) {
             if ((widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
                 widget->setFocusPolicy(Qt::StrongFocus);
+            auto* combo = qobject_cast<QComboBox*>(widget);
+            // By name: a class without its own meta-object would match any child widget.
+            if (combo && !combo->findChild<QWidget*>(QStringLiteral("comboArrow"), Qt::FindDirectChildrenOnly))
+                new ComboArrow(combo);
             return false;
         }
         QWidget* focused = QApplication::focusWidget();

@@ -11,13 +11,12 @@ namespace kelvora {
 
 // The drop-down button and arrow of a QComboBox, for a widget whose own style sheet restyles its
 // drop-downs (a style sheet of its own that sets their borders or padding would otherwise leave the
-// arrow out). The same rules as the application's.
+// arrow out). The same rules as the application's; the arrow itself is drawn over the place these rules
+// give it (AppTheme::apply has every drop-down draw it).
 inline constexpr char kComboArrowRules[] =
     "QComboBox { padding-right: 30px; }"
     "QComboBox::drop-down { subcontrol-origin: border; subcontrol-position: center right; width: 28px;"
-    " border: none; background: transparent; }"
-    "QComboBox::down-arrow { image: url(:/assets/icons/chevron_down.svg); width: 12px; height: 12px; }"
-    "QComboBox::down-arrow:disabled { image: none; }";
+    " border: none; background: transparent; }";
 
 // The light look of the whole application: a palette, the default font and one style sheet.
 struct AppTheme {
@@ -51,7 +50,8 @@ struct AppTheme {
     static QByteArray embeddedFontData(const QString& resource);
 
     // Installs the theme on the application, with its one rule for the mouse wheel: drop-downs and
-    // number fields change under the wheel only while they have the focus.
+    // number fields change under the wheel only while they have the focus. Every drop-down gets its
+    // arrow drawn over its button (a child named "comboArrow").
     static void apply(QApplication& app);
 };
 
