@@ -5,7 +5,7 @@
 #include "core/app_info.h"
 #include "app/installed_version.h"
 #include "core/background_jobs.h"
-#include "app/purchase_app.h"
+#include "app/root_view.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/app_notification.h"
@@ -112,7 +112,7 @@ int runClient(QApplication& app, const QStringList& args)
             QApplication::setWindowIcon(window.windowIcon());
         },
         Qt::QueuedConnection);
-    auto* root = new PurchaseApp(container, &window);
+    auto* root = new RootView(container, &window);
     window.setRootView(root);
     // "--route=/c/<store>" opens that store's public catalogue over the start screen, without signing in.
     for (const QString& arg : args)

@@ -5,7 +5,7 @@
 
 #include "providers/app_providers.h"
 #include "app/installed_version.h"
-#include "app/purchase_app.h"
+#include "app/root_view.h"
 #include "app/web_update_wrapper.h"
 #include "core/widgets/app_window.h"
 #include "providers/api_config_provider.h"
@@ -15,7 +15,7 @@ using namespace kelvora;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
-class RootView : public QObject {
+class RootViewTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<Preferences> prefs_;
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QFETCH(QString, route);
         QFETCH(QString, store);
         startWith(ApiConfig{});
-        PurchaseApp app(*container_);
+        RootView app(*container_);
         QCOMPARE(app.openRoute(route), !store.isEmpty());
         auto* page = app.findChild<QWidget*>(QStringLiteral("publicCatalogScreen"));
         QCOMPARE(page != nullptr, !store.isEmpty());
@@ -193,5 +193,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(RootView)
+QTEST_MAIN(RootViewTest)
 #include "tst_root_view.moc"

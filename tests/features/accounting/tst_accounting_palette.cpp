@@ -2,7 +2,7 @@
 // palette has closed.
 
 #include "features/accounting/screens/accounting_shell_screen.h"
-#include "features/accounting/widgets/command_palette.h"
+#include "features/accounting/widgets/accounting_command_palette.h"
 
 #include <QLineEdit>
 #include <QListView>

@@ -14,7 +14,7 @@
 #include "features/accounting/screens/cash_register_screen.h"
 #include "features/accounting/screens/fixed_asset_screen.h"
 #include "features/accounting/widgets/books_card.h"
-#include "features/accounting/widgets/command_palette.h"
+#include "features/accounting/widgets/accounting_command_palette.h"
 #include "providers/auth_provider.h"
 #include "services/client_fixture.h"
 #include "support/await.h"

@@ -8,7 +8,7 @@
 #include "features/accounting/screens/journal_entry_screen.h"
 #include "features/accounting/services/accounting_service_provider.h"
 #include "features/accounting/widgets/account_autocomplete.h"
-#include "features/accounting/widgets/command_palette.h"
+#include "features/accounting/widgets/accounting_command_palette.h"
 #include "features/accounting/widgets/create_account_dialog.h"
 #include "features/accounting/widgets/keyboard_voucher_grid.h"
 #include "providers/auth_provider.h"

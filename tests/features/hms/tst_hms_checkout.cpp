@@ -11,7 +11,7 @@
 #include "core/widgets/app_notification.h"
 #include "features/hms/screens/hms_billing_checkout_screen.h"
 #include "features/hms/screens/hms_billing_dialogs.h"
-#include "features/hms/screens/invoice_list_screen.h"
+#include "features/hms/screens/patient_invoice_list_screen.h"
 #include "services/pdf/pdf_text.h"
 #include "support/await.h"
 #include "support/fake_print_facility.h"

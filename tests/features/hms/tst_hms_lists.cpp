@@ -3,7 +3,7 @@
 // sent as chosen and typed (three blanks too), the empty list, and the summary of an invoice.
 
 #include "features/hms/models/hms_desk_rules.h"
-#include "features/hms/screens/invoice_list_screen.h"
+#include "features/hms/screens/patient_invoice_list_screen.h"
 #include "features/hms/screens/payment_history_screen.h"
 #include "hms_rig.h"
 #include "support/settle.h"

@@ -3,7 +3,7 @@
 // it is chosen (its data loaded again), and an index outside the rail. Pictures at 1280 and 1200 px.
 
 #include "features/hms/screens/hms_shell_screen.h"
-#include "features/hms/screens/invoice_list_screen.h"
+#include "features/hms/screens/patient_invoice_list_screen.h"
 #include "features/hms/screens/payment_history_screen.h"
 #include "features/hms/screens/reception_dashboard_screen.h"
 #include "features/invoices/screens/invoice_list_screen.h"

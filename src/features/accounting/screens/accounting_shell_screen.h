@@ -6,7 +6,7 @@
 // jump to the journal, payment and receipt vouchers. The shell takes the focus when it is shown, so the
 // keys work before anything is clicked.
 
-#include "features/accounting/widgets/command_palette.h"
+#include "features/accounting/widgets/accounting_command_palette.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -9,7 +9,7 @@
 #include "features/hms/screens/hms_billing_checkout_screen.h"
 #include "features/hms/screens/hms_reports_screen.h"
 #include "features/hms/screens/insurance_master_screen.h"
-#include "features/hms/screens/invoice_list_screen.h"
+#include "features/hms/screens/patient_invoice_list_screen.h"
 #include "features/hms/screens/lab_dashboard_screen.h"
 #include "features/hms/screens/lab_test_master_screen.h"
 #include "features/hms/screens/nursing_dashboard_screen.h"

@@ -1,4 +1,4 @@
-#include "app/purchase_app.h"
+#include "app/root_view.h"
 
 #include "app/root_screens.h"
 #include "app/web_update_wrapper.h"
@@ -22,7 +22,7 @@ QString catalogStoreOfRoute(const QString& name)
     return segments.at(1);
 }
 
-PurchaseApp::PurchaseApp(ProviderContainer& container, QWidget* parent)
+RootView::RootView(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("purchaseApp"));
@@ -33,7 +33,7 @@ PurchaseApp::PurchaseApp(ProviderContainer& container, QWidget* parent)
     layout->addWidget(m_stack);
 }
 
-bool PurchaseApp::openRoute(const QString& name)
+bool RootView::openRoute(const QString& name)
 {
     const QString store = catalogStoreOfRoute(name);
     if (store.isEmpty())
@@ -44,7 +44,7 @@ bool PurchaseApp::openRoute(const QString& name)
     return true;
 }
 
-void PurchaseApp::closeRoute()
+void RootView::closeRoute()
 {
     QWidget* top = m_stack->currentWidget();
     if (top == m_home)

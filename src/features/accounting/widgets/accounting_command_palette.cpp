@@ -1,4 +1,4 @@
-#include "features/accounting/widgets/command_palette.h"
+#include "features/accounting/widgets/accounting_command_palette.h"
 
 #include "core/theme/app_colors.h"
 #include "widgets/icons/shell_icons.h"

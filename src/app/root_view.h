@@ -11,12 +11,12 @@ class WebUpdateWrapper;
 
 // The root view: the sign-in screen or the signed-in shell (through WebUpdateWrapper), and the pages
 // opened by named routes above it.
-class PurchaseApp : public QWidget {
+class RootView : public QWidget {
     Q_OBJECT
 public:
     static constexpr auto kTitle = "Kelvora — Pharmacy Management";
 
-    explicit PurchaseApp(ProviderContainer& container, QWidget* parent = nullptr);
+    explicit RootView(ProviderContainer& container, QWidget* parent = nullptr);
 
     WebUpdateWrapper* home() const { return m_home; }
 

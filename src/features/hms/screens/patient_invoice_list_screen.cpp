@@ -1,4 +1,4 @@
-#include "features/hms/screens/invoice_list_screen.h"
+#include "features/hms/screens/patient_invoice_list_screen.h"
 
 #include "core/clock.h"
 #include "core/container/provider_container.h"
