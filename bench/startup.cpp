@@ -1,8 +1,9 @@
-// Time from starting the client to its first painted window, and the client's peak memory, over repeated
-// runs on the offscreen platform, beside the same figures of a bare Qt Widgets window started the same
-// way (the runs alternate, so both see the same machine). The client prints a marker and quits after
-// its first paint when KELVORA_EXIT_AFTER_FIRST_PAINT is set. KELVORA_CLIENT_BIN in the environment
-// picks another build.
+// Time from starting the client to its first painted window (goal: under 100 ms) and the memory the client
+// owns at that moment (Private_Dirty of its smaps_rollup), over repeated runs on the offscreen platform;
+// its peak resident memory, mostly shared clean pages of libraries, beside them. A bare Qt Widgets window
+// started the same way, the runs alternating, shows how busy the machine was. The client prints its
+// figures and quits after its first paint when KELVORA_EXIT_AFTER_FIRST_PAINT is set.
+// KELVORA_CLIENT_BIN in the environment picks another build. docs/startup.md keeps the figures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,8 +26,9 @@ namespace {
 
 struct Run {
     double ms = 0;      // process start to the marker
-    double peakMb = 0;  // peak resident memory
-    double codeMb = -1; // the client's own code resident at the first paint, when it says
+    double peakMb = 0;     // peak resident memory
+    double privateMb = -1; // the client's private memory at the first paint, when it says
+    double codeMb = -1;    // the client's own code resident at the first paint, when it says
     bool ok = false;
 };
 
@@ -89,9 +91,12 @@ Run startOnce(const std::string& bin, const std::string& configHome)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     run.peakMb = usage.ru_maxrss / 1024.0; // kilobytes on Linux
-    const std::string codeMark = "KELVORA_PROGRAM_CODE_KB ";
-    if (const size_t at = seen.find(codeMark); at != std::string::npos)
-        run.codeMb = std::atof(seen.c_str() + at + codeMark.size()) / 1024.0;
+    const auto mb = [&seen](const std::string& mark) {
+        const size_t at = seen.find(mark);
+        return at == std::string::npos ? -1.0 : std::atof(seen.c_str() + at + mark.size()) / 1024.0;
+    };
+    run.privateMb = mb("KELVORA_PRIVATE_DIRTY_KB ");
+    run.codeMb = mb("KELVORA_PROGRAM_CODE_KB ");
     run.ok = run.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -106,11 +111,13 @@ double median(std::vector<double> v)
 }
 
 struct Figures {
-    std::vector<double> times, peaks, code;
+    std::vector<double> times, peaks, privates, code;
     void add(const Run& run)
     {
         times.push_back(run.ms);
         peaks.push_back(run.peakMb);
+        if (run.privateMb >= 0)
+            privates.push_back(run.privateMb);
         if (run.codeMb >= 0)
             code.push_back(run.codeMb);
     }
@@ -145,19 +152,16 @@ void BM_StartupToFirstPaint(benchmark::State& state)
     }
     const double clientMs = median(client.times), bareMs = median(window.times);
     const double clientMb = median(client.peaks), bareMb = median(window.peaks);
+    const double privateMb = median(client.privates);
     state.counters["median_ms"] = clientMs;
     state.counters["max_ms"] = client.times.empty() ? 0 : *std::max_element(client.times.begin(), client.times.end());
+    state.counters["median_private_MB"] = privateMb;
     state.counters["median_peak_MB"] = clientMb;
     state.counters["bare_median_ms"] = bareMs;
-    state.counters["bare_median_peak_MB"] = bareMb;
-    state.counters["time_ratio"] = bareMs > 0 ? clientMs / bareMs : 0;
-    state.counters["memory_ratio"] = bareMb > 0 ? clientMb / bareMb : 0;
     if (!client.times.empty())
-        std::printf("first paint: client %.1f ms, %.1f MB; bare window %.1f ms, %.1f MB; ratio %.2fx time "
-                    "(goal 3x), %.2fx memory (goal 1.4x)\n",
-                    clientMs, clientMb, bareMs, bareMb, clientMs / bareMs, clientMb / bareMb);
-    // Far more than about half a megabyte: the release build's start-up functions are no longer placed
-    // together (scripts/startup-order writes their list again).
+        std::printf("first paint: %.1f ms (goal: under 100 ms), private memory %.1f MB (Private_Dirty), peak "
+                    "resident %.1f MB; a bare window on the same machine: %.1f ms, %.1f MB\n",
+                    clientMs, privateMb, clientMb, bareMs, bareMb);
     if (!client.code.empty()) {
         state.counters["program_code_MB"] = median(client.code);
         std::printf("the client's own code resident at the first paint: %.2f MB\n", median(client.code));

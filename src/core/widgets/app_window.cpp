@@ -16,10 +16,9 @@ namespace kelvora {
 
 namespace {
 
-// How much of the program's own code is resident (Linux; -1 elsewhere or when it cannot be read). The
-// start-up benchmark shows it: it grows when the release build's list of start-up functions
-// (scripts/startup-order) no longer matches the code that runs. Read a line at a time into a small
-// buffer, so that reading it adds nothing to the peak memory the benchmark measures next.
+// How much of the program's own code is resident (Linux; -1 elsewhere or when it cannot be read); the
+// start-up benchmark shows it beside the private memory (docs/startup.md). Read a line at a time into a
+// small buffer, so that reading it adds nothing to the memory measured next.
 qint64 residentProgramCodeKb()
 {
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
@@ -42,6 +41,27 @@ qint64 residentProgramCodeKb()
         }
     }
     std::fclose(maps);
+    return kb;
+}
+
+// The memory the process owns and has written (Private_Dirty of smaps_rollup: its heap, stacks, written
+// data), in kB; -1 when it cannot be read. The rest of what is resident are clean pages of the program and
+// its libraries, which the kernel shares and can drop.
+qint64 privateDirtyKb()
+{
+    std::FILE* rollup = std::fopen("/proc/self/smaps_rollup", "r");
+    if (!rollup)
+        return -1;
+    qint64 kb = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, rollup)) {
+        long long value = 0;
+        if (std::sscanf(line, "Private_Dirty: %lld", &value) == 1) {
+            kb = value;
+            break;
+        }
+    }
+    std::fclose(rollup);
     return kb;
 }
 
@@ -97,6 +117,8 @@ bool AppWindow::event(QEvent* event)
             if (m_reportFirstPaint) {
                 std::printf("KELVORA_FIRST_PAINT\n");
                 std::fflush(stdout);
+                if (const qint64 kb = privateDirtyKb(); kb >= 0)
+                    std::printf("KELVORA_PRIVATE_DIRTY_KB %lld\n", static_cast<long long>(kb));
                 if (const qint64 kb = residentProgramCodeKb(); kb >= 0)
                     std::printf("KELVORA_PROGRAM_CODE_KB %lld\n", static_cast<long long>(kb));
                 // With KELVORA_GRAB_DIR set, what the first paint showed is kept, to compare start-ups.

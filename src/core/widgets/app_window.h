@@ -22,8 +22,10 @@ public:
     void showAndFocus();
 
     // With KELVORA_EXIT_AFTER_FIRST_PAINT set, the process prints the line "KELVORA_FIRST_PAINT" once
-    // the window has painted for the first time and quits; with KELVORA_GRAB_DIR set too, it saves what it
-    // showed as first-paint.png there before quitting. The start-up benchmark and tests use it.
+    // the window has painted for the first time (then KELVORA_PRIVATE_DIRTY_KB and KELVORA_PROGRAM_CODE_KB,
+    // its private memory and its own resident code at that moment) and quits; with KELVORA_GRAB_DIR set
+    // too, it saves what it showed as first-paint.png there before quitting. The start-up benchmark and
+    // tests use it.
     void exitAfterFirstPaintIfAsked();
 
 Q_SIGNALS:
