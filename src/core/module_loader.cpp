@@ -71,13 +71,15 @@ QString moduleFilePath(const QString& name)
 QFunctionPointer moduleFunction(const char* module, const char* symbol)
 {
     static std::mutex lock;
-    // Loaded modules, and null for those that could not be loaded (not tried again).
-    static QHash<QString, QLibrary*> modules;
+    // Loaded modules, and null for those that could not be loaded (not tried again). Kept, with the
+    // libraries they hold, for the whole run and past it: nothing unloads a module, and code of one may
+    // run until the process ends.
+    static auto& modules = *new QHash<QString, std::shared_ptr<QLibrary>>;
     const std::lock_guard guard(lock);
     const QString name = QString::fromLatin1(module);
     auto it = modules.find(name);
     if (it == modules.end())
-        it = modules.insert(name, openModule(name).release());
+        it = modules.insert(name, openModule(name));
     if (!*it)
         return nullptr;
     const QFunctionPointer function = (*it)->resolve(symbol);
