@@ -76,7 +76,7 @@ private slots:
                                             {}, "application/json"));
         QVERIFY(await(hms->updateAppointmentStatus(id, AppointmentStatus::cancelled)));
 
-        QStringList expected = statuses(HmsState{{}, before, {}, {}, false, {}});
+        QStringList expected = statuses(HmsState{.todayAppointments = before});
         if (replaced) {
             expected[0] = first.id + QStringLiteral(":Cancelled");
             QCOMPARE(hms->state().todayAppointments[0].tokenNumber, 9);
