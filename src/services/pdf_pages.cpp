@@ -1,14 +1,20 @@
 #include "services/pdf_pages.h"
 
 #include "core/background_jobs.h"
+#include "core/file_names.h"
+#include "core/json_readers.h"
 #include "core/module_loader.h"
 #include "modules/pdf/pdf_module.h"
+#include "services/pdf/pdf_error.h"
+#include "services/pdf/text_style.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLocale>
 #include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace kelvora {
 
@@ -62,14 +68,52 @@ Q_SIGNALS:
 
 } // namespace
 
-QCoro::Task<Result<SystemPrint>> printPdfWithDialog(QWidget* parent, QByteArray pdf, QString jobName)
+namespace {
+
+// The failure text of a document that could not be laid out or drawn.
+template <typename Work>
+auto documentWork(Work work) -> Result<decltype(work())>
+{
+    try {
+        return Success<decltype(work())>{work()};
+    } catch (const PdfError& e) {
+        return Failure(e.message());
+    } catch (const JsonKindError& e) {
+        return Failure(QStringLiteral("The value of \"%1\" is not %2").arg(qs(e.key()), qs(e.kind())));
+    } catch (const std::exception& e) {
+        return Failure(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+QCoro::Task<Result<SystemPrint>> printWithDialog(QWidget* parent, PagedDocument document, QString jobName)
 {
     const auto print = moduleFunction<pdfmodule::Print>(pdfmodule::kModule, pdfmodule::kPrint);
     if (!print)
         co_return Failure(kNoModule);
+    const QPointer<QWidget> over(parent);
+    try {
+        ensurePdfFontsLoaded();
+    } catch (const PdfError& e) {
+        co_return Failure(e.message());
+    }
+    auto shared = std::make_shared<const PagedDocument>(std::move(document));
+    auto count = [shared] { return documentWork([&] { return countPages(*shared); }); };
+    QCoro::Task<Result<int>> counting = inBackground(std::move(count));
+    const Result<int> pages = co_await std::move(counting);
+    if (pages.isFailure())
+        co_return pages.failure();
+    if (!over)
+        co_return Success{SystemPrint::TurnedDown};
+
     PrintAnswer relay;
     const QPointer<PrintAnswer> to(&relay);
-    print(parent, pdf, jobName, [to](int outcome, const QString& error) {
+    auto paint = [shared](QPagedPaintDevice* printer, int first, int last) {
+        const Result<int> drawn = documentWork([&] { return printPages(*shared, *printer, first, last); });
+        return drawn.isFailure() ? drawn.failure().message : QString();
+    };
+    print(over, pages.data(), safeFileName(jobName), std::move(paint), [to](int outcome, const QString& error) {
         if (to)
             QMetaObject::invokeMethod(to, [to, outcome, error] {
                 if (to)

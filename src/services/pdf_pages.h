@@ -1,10 +1,12 @@
 #pragma once
 
-// A finished PDF shown or printed as it will come out: its pages as images (the invoice preview) and
-// the system print dialog over it. Both go through the PDF module, loaded the first time a document is
-// shown.
+// A finished PDF shown as it will come out: its pages as images (the invoice preview); and a document
+// printed through the system print dialog, its pages drawn onto the printer as they are drawn into its
+// PDF (text and lines, never a picture of the page). Both go through the PDF module, loaded the first
+// time a document is shown or printed.
 
 #include "core/result.h"
+#include "services/pdf/paged_document.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -41,9 +43,12 @@ QCoro::Task<Result<PdfPageImages>> renderPdfPages(QByteArray pdf, double pixelsP
 
 // Outcome of the system print dialog.
 enum class SystemPrint { Printed, TurnedDown };
-// The system print dialog over parent for the document `jobName`, awaited; the pages of `pdf` drawn at
-// the printer's resolution when the user prints. A Failure when the document or the printer fails; the
-// dialog gone with its parent is TurnedDown. The caller may be gone when it resumes (take a Guarded).
-QCoro::Task<Result<SystemPrint>> printPdfWithDialog(QWidget* parent, QByteArray pdf, QString jobName);
+// The system print dialog over parent for the document, awaited. The document is laid out off the UI
+// thread first (for its page count, and so that a fault is told before the dialog opens); when the user
+// prints, the pages chosen are drawn onto the printer. The printer's document is named by `jobName` made
+// a plain file name (the name "Print to file" proposes: "Invoice_INV/1" gives "Invoice_INV_1"). A Failure
+// when the document or the printer fails; the dialog gone with its parent (or the parent gone before it
+// opened) is TurnedDown. The caller may be gone when it resumes (take a Guarded).
+QCoro::Task<Result<SystemPrint>> printWithDialog(QWidget* parent, PagedDocument document, QString jobName);
 
 } // namespace kelvora

@@ -4,9 +4,9 @@
 
 namespace kelvora {
 
-QCoro::Task<Result<void>> SystemPdfPrintFacility::print(QByteArray pdf, QString jobName, QWidget* parent)
+QCoro::Task<Result<void>> SystemPdfPrintFacility::print(PagedDocument document, QString jobName, QWidget* parent)
 {
-    const Result<SystemPrint> printed = co_await printPdfWithDialog(parent, std::move(pdf), std::move(jobName));
+    const Result<SystemPrint> printed = co_await printWithDialog(parent, std::move(document), std::move(jobName));
     if (printed.isFailure())
         co_return printed.failure();
     co_return Success<void>{};

@@ -8,17 +8,16 @@
 //   (clearLater, replaceLater).
 // A new instance of either fails here.
 
+#include "services/pdf/page_writer.h"
+#include "services/pdf/pdf_error.h"
 #include "services/pdf_pages.h"
 #include "support/await.h"
 
-#include <QBuffer>
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -102,18 +101,11 @@ Found sourceLines(const QRegularExpression& pattern)
     return found;
 }
 
-QByteArray onePagePdf()
+PagedDocument onePageDocument()
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QPageSize::A5));
-        QPainter painter(&writer);
-        painter.drawText(100, 100, QStringLiteral("Receipt"));
-    }
-    return bytes;
+    return {PageFormat::a5Landscape(10), QStringLiteral("Receipt"), [](PdfPageWriter& writer) {
+                writer.beginPage().drawText(100, 100, QStringLiteral("Receipt"));
+            }};
 }
 
 } // namespace
@@ -147,9 +139,9 @@ private Q_SLOTS:
         parent->resize(400, 300);
         parent->show();
         QVERIFY(QTest::qWaitForWindowExposed(parent));
-        QCoro::Task<Result<SystemPrint>> printing = printPdfWithDialog(parent, onePagePdf(), QStringLiteral("Receipt 1"));
+        QCoro::Task<Result<SystemPrint>> printing = printWithDialog(parent, onePageDocument(), QStringLiteral("Receipt 1"));
+        QTRY_VERIFY(printDialogOver(parent));
         const QPointer<QDialog> dialog = printDialogOver(parent);
-        QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
         delete parent;
         QVERIFY(!dialog);
@@ -162,9 +154,9 @@ private Q_SLOTS:
     {
         QWidget parent;
         parent.show();
-        QCoro::Task<Result<SystemPrint>> printing = printPdfWithDialog(&parent, onePagePdf(), QStringLiteral("Receipt 2"));
+        QCoro::Task<Result<SystemPrint>> printing = printWithDialog(&parent, onePageDocument(), QStringLiteral("Receipt 2"));
+        QTRY_VERIFY(printDialogOver(&parent));
         QDialog* dialog = printDialogOver(&parent);
-        QVERIFY(dialog);
         dialog->reject();
         const Result<SystemPrint> printed = await(std::move(printing));
         QVERIFY(printed.isSuccess());
@@ -175,9 +167,11 @@ private Q_SLOTS:
     void unreadableDocumentFails()
     {
         QWidget parent;
-        const Result<SystemPrint> printed = await(printPdfWithDialog(&parent, QByteArray("not a pdf"), QStringLiteral("Receipt 3")));
+        const PagedDocument broken{PageFormat::a5Landscape(10), QStringLiteral("Receipt"),
+                                   [](PdfPageWriter&) { throw PdfError(QStringLiteral("The value of \"total\" is not a number")); }};
+        const Result<SystemPrint> printed = await(printWithDialog(&parent, broken, QStringLiteral("Receipt 3")));
         QVERIFY(printed.isFailure());
-        QCOMPARE(printed.failure().message, QStringLiteral("The document could not be read"));
+        QCOMPARE(printed.failure().message, QStringLiteral("The value of \"total\" is not a number"));
         QVERIFY(!printDialogOver(&parent));
     }
 };

@@ -1,12 +1,12 @@
 #include "modules/pdf/pdf_module.h"
 
 #include <QBuffer>
-#include <QPageLayout>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -84,61 +84,21 @@ extern "C" Q_DECL_EXPORT bool kelvoraRenderPdfPages(const QByteArray& pdf, doubl
     return true;
 }
 
-namespace {
-
-// Paints the pages the dialog chose. 1 printed, -1 failed (`error`).
-int printPages(QPdfDocument& document, QPrinter& printer, QString* error)
+extern "C" Q_DECL_EXPORT void kelvoraPrintPages(QWidget* parent, int pageCount, const QString& jobName,
+                                                kelvora::pdfmodule::PaintPages paint, kelvora::pdfmodule::PrintDone done)
 {
-    int first = 1;
-    int last = document.pageCount();
-    if (printer.printRange() == QPrinter::PageRange) {
-        first = std::max(1, printer.fromPage());
-        last = std::min(last, printer.toPage());
-    }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        if (error)
-            *error = QStringLiteral("The printer could not be started");
-        return -1;
-    }
-    // The document keeps its own page size: each page is drawn at the printer's resolution and scaled
-    // into the paper without changing its shape.
-    const double pixelsPerPoint = printer.resolution() / 72.0;
-    for (int page = first - 1; page < last; ++page) {
-        if (page > first - 1)
-            printer.newPage();
-        // A page of any size the document declares is drawn within a limit (an A4 page at 1200 dpi fits).
-        const QImage image =
-            renderPage(document, page, pageSize(document.pagePointSize(page), pixelsPerPoint, 150'000'000));
-        const QRect paper = painter.viewport();
-        const QSize fitted = image.size().scaled(paper.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRect(QPoint(0, 0), fitted), image);
-    }
-    painter.end();
-    return 1;
-}
-
-} // namespace
-
-extern "C" Q_DECL_EXPORT void kelvoraPrintPdf(QWidget* parent, const QByteArray& pdf, const QString& jobName,
-                                              kelvora::pdfmodule::PrintDone done)
-{
-    auto open = std::make_shared<OpenDocument>(pdf);
-    QString error;
-    if (!open->open(&error)) {
-        done(-1, error);
-        return;
-    }
-    // The printer and the document live as long as the dialog's connections: until it is gone.
+    const int pages = std::max(1, pageCount);
+    // The printer lives as long as the dialog's connections: until it is gone. The whole sheet is the
+    // painter's, and each page is scaled into it.
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     printer->setFullPage(true);
-    printer->setFromTo(1, open->document.pageCount());
+    printer->setFromTo(1, pages);
     auto* dialog = new QPrintDialog(printer.get(), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMinMax(1, open->document.pageCount());
+    dialog->setMinMax(1, pages);
     auto answer = std::make_shared<kelvora::pdfmodule::PrintDone>(std::move(done));
-    QObject::connect(dialog, &QDialog::finished, [answer, open, printer](int result) {
+    QObject::connect(dialog, &QDialog::finished, [answer, printer, paint = std::move(paint), pages](int result) {
         const kelvora::pdfmodule::PrintDone tell = std::exchange(*answer, nullptr);
         if (!tell)
             return;
@@ -146,9 +106,14 @@ extern "C" Q_DECL_EXPORT void kelvoraPrintPdf(QWidget* parent, const QByteArray&
             tell(0, QString());
             return;
         }
-        QString problem;
-        const int outcome = printPages(open->document, *printer, &problem);
-        tell(outcome, problem);
+        int first = 1;
+        int last = pages;
+        if (printer->printRange() == QPrinter::PageRange) {
+            first = std::max(1, printer->fromPage());
+            last = std::min(last, printer->toPage());
+        }
+        const QString problem = paint(printer.get(), first, last);
+        tell(problem.isEmpty() ? 1 : -1, problem);
     });
     // Gone with its parent before an answer: turned down.
     QObject::connect(dialog, &QObject::destroyed, [answer] {
@@ -160,4 +125,4 @@ extern "C" Q_DECL_EXPORT void kelvoraPrintPdf(QWidget* parent, const QByteArray&
 
 // The types the client calls these through.
 static_assert(std::is_same_v<decltype(&kelvoraRenderPdfPages), kelvora::pdfmodule::Render>);
-static_assert(std::is_same_v<decltype(&kelvoraPrintPdf), kelvora::pdfmodule::Print>);
+static_assert(std::is_same_v<decltype(&kelvoraPrintPages), kelvora::pdfmodule::Print>);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The PDF module (Qt Pdf and Qt Print Support): what it exports, for services/pdf_raster. A PDF is
-// turned into page images only where a document is shown or printed, so the client starts without
-// these libraries.
+// The PDF module (Qt Pdf and Qt Print Support): what it exports, for services/pdf_pages. A PDF is
+// turned into page images only where a document is shown, and the print dialog opened only where one is
+// printed, so the client starts without these libraries.
 
 #include <QByteArray>
 #include <QImage>
@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QPagedPaintDevice;
 class QWidget;
 
 namespace kelvora::pdfmodule {
@@ -33,12 +34,14 @@ inline constexpr char kRender[] = "kelvoraRenderPdfPages";
 using Render = bool (*)(const QByteArray& pdf, double pixelsPerPoint, const RenderLimits& limits, QList<QImage>* pages,
                         int* pageCount, QString* error);
 
-// Opens the system print dialog over `parent` for a document called `jobName` and returns at once (the
-// dialog is opened, not run in a loop of its own: `parent` may go while it is up, and the dialog with it);
-// when the user prints, paints each page of `pdf` at the printer's resolution. `done` is called once:
-// 1 printed, 0 turned down or gone with its parent, -1 failed (the text). UI thread only.
-inline constexpr char kPrint[] = "kelvoraPrintPdf";
+// Opens the system print dialog over `parent` for a document of `pageCount` pages called `jobName` and
+// returns at once (the dialog is opened, not run in a loop of its own: `parent` may go while it is up,
+// and the dialog with it); when the user prints, `paint` draws the pages chosen (counted from 1) onto the
+// printer, at its resolution and onto its paper, and returns what failed (empty when nothing did). `done`
+// is called once: 1 printed, 0 turned down or gone with its parent, -1 failed (the text). UI thread only.
+inline constexpr char kPrint[] = "kelvoraPrintPages";
+using PaintPages = std::function<QString(QPagedPaintDevice* printer, int firstPage, int lastPage)>;
 using PrintDone = std::function<void(int outcome, const QString& error)>;
-using Print = void (*)(QWidget* parent, const QByteArray& pdf, const QString& jobName, PrintDone done);
+using Print = void (*)(QWidget* parent, int pageCount, const QString& jobName, PaintPages paint, PrintDone done);
 
 } // namespace kelvora::pdfmodule

@@ -220,18 +220,15 @@ BlockPtr buildChallanTermsAndSignatures(const QString& storeName)
     return row;
 }
 
-} // namespace
-
-QByteArray buildChallanPdf(const json& challan, const std::vector<json>& challanItems, const StoreHeader& store)
+void layChallan(PdfPageWriter& writer, const json& challan, const std::vector<json>& challanItems,
+                const StoreHeader& store)
 {
-    ensurePdfFontsLoaded();
     // Everything is read (and every fault found) before the first page is written.
     const BlockPtr header = buildChallanHeader(challan, store);
     const Table table = buildChallanItemsTable(challanItems);
     const BlockPtr totals = buildChallanFooterTotals(challan);
     const BlockPtr declaration = buildChallanTermsAndSignatures(store.name);
 
-    PdfPageWriter writer(PageFormat::a4Portrait(24.0), QStringLiteral("Challan ") + readString(challan, "challanNumber"));
     FlowDocument document(writer, header);
     document.addGap(10);
     document.addTable(table);
@@ -239,7 +236,31 @@ QByteArray buildChallanPdf(const json& challan, const std::vector<json>& challan
     document.addBlock(totals);
     document.addGap(8);
     document.addBlock(declaration);
+}
+
+QString challanTitle(const json& challan) { return QStringLiteral("Challan ") + readString(challan, "challanNumber"); }
+
+} // namespace
+
+QByteArray buildChallanPdf(const json& challan, const std::vector<json>& challanItems, const StoreHeader& store)
+{
+    ensurePdfFontsLoaded();
+    PdfPageWriter writer(PageFormat::a4Portrait(24.0), challanTitle(challan));
+    layChallan(writer, challan, challanItems, store);
     return writer.finish();
+}
+
+PagedDocument challanDocument(json challan, std::vector<json> challanItems, StoreHeader store)
+{
+    // A number of the wrong kind is the document's fault, told when it is laid out.
+    QString title = QStringLiteral("Challan");
+    try {
+        title = challanTitle(challan);
+    } catch (const JsonKindError&) {
+    }
+    auto lay = [challan = std::move(challan), items = std::move(challanItems),
+                store = std::move(store)](PdfPageWriter& writer) { layChallan(writer, challan, items, store); };
+    return {PageFormat::a4Portrait(24.0), std::move(title), std::move(lay)};
 }
 
 } // namespace kelvora::challanpdf

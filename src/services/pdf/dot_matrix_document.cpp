@@ -278,12 +278,9 @@ BlockPtr buildTermsAndSignatures(const QString& storeName, const InvoiceDocument
     return column;
 }
 
-} // namespace
-
-QByteArray buildInvoicePdf(const InvoiceDocument& invoice, const StoreHeader& store,
-                           const std::optional<QByteArray>& signatureBytes)
+void layInvoicePages(PdfPageWriter& writer, const InvoiceDocument& invoice, const StoreHeader& store,
+                     const std::optional<QByteArray>& signatureBytes)
 {
-    ensurePdfFontsLoaded();
     const InvoiceFlags flags = InvoiceFlags::of(invoice);
     const bool schemeColumn = dotmatrixplan::schemeColumn(invoice);
     const PagePlan plan = dotmatrixplan::plan(invoice, store);
@@ -304,7 +301,6 @@ QByteArray buildInvoicePdf(const InvoiceDocument& invoice, const StoreHeader& st
         buildTermsAndSignatures(store.name, invoice, signature ? &*signature : nullptr, flags.estimate);
     const BlockPtr title = buildTitle(flags.estimate);
 
-    PdfPageWriter writer(PageFormat::a5Landscape(kMargin), QStringLiteral("Invoice ") + invoice.documentNumber());
     const int pageCount = int(plan.size());
     for (int p = 0; p < pageCount; ++p) {
         const bool last = p + 1 == pageCount;
@@ -332,7 +328,29 @@ QByteArray buildInvoicePdf(const InvoiceDocument& invoice, const StoreHeader& st
         QPainter& painter = writer.beginPage();
         page.paint(painter, writer.contentRect());
     }
+}
+
+QString invoiceTitle(const InvoiceDocument& invoice) { return QStringLiteral("Invoice ") + invoice.documentNumber(); }
+
+} // namespace
+
+QByteArray buildInvoicePdf(const InvoiceDocument& invoice, const StoreHeader& store,
+                           const std::optional<QByteArray>& signatureBytes)
+{
+    ensurePdfFontsLoaded();
+    PdfPageWriter writer(PageFormat::a5Landscape(kMargin), invoiceTitle(invoice));
+    layInvoicePages(writer, invoice, store, signatureBytes);
     return writer.finish();
+}
+
+PagedDocument invoiceDocument(InvoiceDocument invoice, StoreHeader store, std::optional<QByteArray> signatureBytes)
+{
+    QString title = invoiceTitle(invoice);
+    auto lay = [invoice = std::move(invoice), store = std::move(store),
+                signature = std::move(signatureBytes)](PdfPageWriter& writer) {
+        layInvoicePages(writer, invoice, store, signature);
+    };
+    return {PageFormat::a5Landscape(kMargin), std::move(title), std::move(lay)};
 }
 
 } // namespace kelvora::dotmatrixpdf

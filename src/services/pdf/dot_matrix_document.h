@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/invoice_document.h"
+#include "services/pdf/paged_document.h"
 #include "services/printing/store_header.h"
 
 #include <QByteArray>
@@ -14,5 +15,7 @@ namespace kelvora::dotmatrixpdf {
 // black, with thin rules. Synchronous; faults throw PdfError.
 QByteArray buildInvoicePdf(const InvoiceDocument& invoice, const StoreHeader& store,
                            const std::optional<QByteArray>& signatureBytes);
+// The same invoice as pages to print (or write).
+PagedDocument invoiceDocument(InvoiceDocument invoice, StoreHeader store, std::optional<QByteArray> signatureBytes);
 
 } // namespace kelvora::dotmatrixpdf

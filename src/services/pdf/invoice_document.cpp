@@ -83,10 +83,11 @@ void layInvoice(PdfPageWriter& writer, const InvoiceDocument& invoice, const Sto
 
 } // namespace
 
-QByteArray buildInvoicePdf(const InvoiceDocument& invoice, const StoreHeader& store, const InvoiceImages& images,
-                           bool isCreditNote, bool isDebitNote)
+namespace {
+
+void layInvoicePages(PdfPageWriter& writer, const InvoiceDocument& invoice, const StoreHeader& store,
+                     const InvoiceImages& images, bool isCreditNote, bool isDebitNote)
 {
-    ensurePdfFontsLoaded();
     const std::optional<QImage> logo = decoded(images.logoBytes);
     const std::optional<QImage> signature = decoded(images.signatureBytes);
     Options options;
@@ -96,9 +97,31 @@ QByteArray buildInvoicePdf(const InvoiceDocument& invoice, const StoreHeader& st
     options.planWithSignature = images.signatureBytes.has_value();
     options.isCreditNote = isCreditNote;
     options.isDebitNote = isDebitNote;
-    PdfPageWriter writer(PageFormat::a5Landscape(kMargin), QStringLiteral("Invoice ") + invoice.documentNumber());
     layInvoice(writer, invoice, store, options);
+}
+
+QString invoiceTitle(const InvoiceDocument& invoice) { return QStringLiteral("Invoice ") + invoice.documentNumber(); }
+
+} // namespace
+
+QByteArray buildInvoicePdf(const InvoiceDocument& invoice, const StoreHeader& store, const InvoiceImages& images,
+                           bool isCreditNote, bool isDebitNote)
+{
+    ensurePdfFontsLoaded();
+    PdfPageWriter writer(PageFormat::a5Landscape(kMargin), invoiceTitle(invoice));
+    layInvoicePages(writer, invoice, store, images, isCreditNote, isDebitNote);
     return writer.finish();
+}
+
+PagedDocument invoiceDocument(InvoiceDocument invoice, StoreHeader store, InvoiceImages images, bool isCreditNote,
+                              bool isDebitNote)
+{
+    QString title = invoiceTitle(invoice);
+    auto lay = [invoice = std::move(invoice), store = std::move(store), images = std::move(images), isCreditNote,
+                isDebitNote](PdfPageWriter& writer) {
+        layInvoicePages(writer, invoice, store, images, isCreditNote, isDebitNote);
+    };
+    return {PageFormat::a5Landscape(kMargin), std::move(title), std::move(lay)};
 }
 
 QByteArray buildMultiInvoicePdf(const std::vector<InvoiceDocument>& invoices, const StoreHeader& store)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/invoice_document.h"
+#include "services/pdf/paged_document.h"
 #include "services/printing/store_header.h"
 
 #include <QByteArray>
@@ -23,6 +24,10 @@ struct InvoiceImages {
 // One invoice, estimate, credit note or debit note.
 QByteArray buildInvoicePdf(const InvoiceDocument& invoice, const StoreHeader& store, const InvoiceImages& images,
                            bool isCreditNote, bool isDebitNote);
+
+// The same invoice as pages to print (or write).
+PagedDocument invoiceDocument(InvoiceDocument invoice, StoreHeader store, InvoiceImages images, bool isCreditNote,
+                              bool isDebitNote);
 
 // Several invoices one after another, each from a new page with its own page counter; no logo, no
 // signature image, and only the invoice and estimate labels.

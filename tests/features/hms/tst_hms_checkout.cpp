@@ -72,8 +72,8 @@ class TestHmsCheckout : public QObject {
     {
         auto screen = std::make_unique<HmsBillingCheckoutScreen>(
             *service, QStringLiteral("CareWell Hospital"),
-            [this](QWidget*, QByteArray pdf, QString) -> QCoro::Task<Result<SystemPrint>> {
-                printed << pdf;
+            [this](QWidget*, PagedDocument receipt, QString) -> QCoro::Task<Result<SystemPrint>> {
+                printed << writePdf(receipt);
                 if (printFailure)
                     co_return Failure(*printFailure);
                 co_return Success{turnedDown ? SystemPrint::TurnedDown : SystemPrint::Printed};

@@ -4,7 +4,7 @@
 #include "core/widgets/app_notification.h"
 #include "features/invoices/services/invoice_pdf_inputs.h"
 #include "features/settings/providers/settings_provider.h"
-#include "services/pdf_generation_service.h"
+#include "services/pdf/challan_document.h"
 #include "widgets/pdf_print_facility.h"
 
 namespace kelvora {
@@ -29,13 +29,9 @@ QCoro::Task<bool> printChallan(ProviderContainer& scope, ChallanDetail challan, 
     std::vector<json> lines;
     for (const ChallanItem& item : challan.items)
         lines.push_back(item.toJson());
-    const Result<QByteArray> pdf = co_await PdfGenerationService().generateChallanPdf(challan.toJson(), std::move(lines), store);
-    if (!self)
-        co_return false;
-    if (pdf.isFailure())
-        co_return fail(pdf.failure().message);
+    PagedDocument document = challanpdf::challanDocument(challan.toJson(), std::move(lines), store);
     const Result<void> printed = co_await scope.read(pdfPrintFacilityProvider)
-                                     .print(pdf.data(), QStringLiteral("Challan_") + challan.challanNumber, view);
+                                     .print(std::move(document), QStringLiteral("Challan_") + challan.challanNumber, view);
     if (!self)
         co_return false;
     if (printed.isFailure())

@@ -64,7 +64,7 @@ HmsBillingLineItem consultationLine(const std::vector<ServiceChargeMasterDto>& t
 } // namespace
 
 HmsBillingCheckoutScreen::HmsBillingCheckoutScreen(ProviderContainer& scope, QWidget* parent)
-    : HmsBillingCheckoutScreen(scope.read(hmsServiceProvider), scope.read(sessionServiceProvider).pharmacyName(), printPdfWithDialog,
+    : HmsBillingCheckoutScreen(scope.read(hmsServiceProvider), scope.read(sessionServiceProvider).pharmacyName(), printWithDialog,
                                parent)
 {
 }
@@ -499,10 +499,10 @@ QCoro::Task<void> HmsBillingCheckoutScreen::printReceipt(QPointer<HmsReceiptDial
 {
     const Guarded<HmsBillingCheckoutScreen> self(this);
     content.printedAt = Clock::now();
-    const QByteArray pdf = hmsReceiptPdf(content);
+    const QString job = QStringLiteral("Receipt ") + content.payment.receiptNumber;
     QWidget* over = receipt ? static_cast<QWidget*>(receipt) : this;
-    // The system print dialog over the receipt's PDF pages, as every document is printed.
-    const Result<SystemPrint> printed = co_await m_print(over, pdf, QStringLiteral("Receipt ") + content.payment.receiptNumber);
+    // The system print dialog over the receipt's pages, as every document is printed.
+    const Result<SystemPrint> printed = co_await m_print(over, hmsReceiptDocument(std::move(content)), job);
     if (!self)
         co_return;
     QWidget* context = receipt ? static_cast<QWidget*>(receipt) : this;

@@ -39,7 +39,7 @@ class HmsBillingCheckoutScreen : public QWidget {
 public:
     // Prints a finished receipt through the system print dialog over `over`: printed, turned down, or
     // a Failure with the text to show.
-    using PrintReceipt = std::function<QCoro::Task<Result<SystemPrint>>(QWidget* over, QByteArray pdf, QString jobName)>;
+    using PrintReceipt = std::function<QCoro::Task<Result<SystemPrint>>(QWidget* over, PagedDocument receipt, QString jobName)>;
 
     explicit HmsBillingCheckoutScreen(ProviderContainer& scope, QWidget* parent = nullptr);
     // `hospitalName` heads the receipt (the tenant's name from its sign-in).

@@ -391,15 +391,8 @@ QCoro::Task<void> HmsReportsScreen::printOverview()
     facts.stats = m_stats;
     if (m_selected)
         facts.openReport = reports()[size_t(*m_selected)].title;
-    QByteArray pdf;
-    try {
-        pdf = hms::buildOverviewPdf(facts);
-    } catch (const std::exception& e) {
-        m_printing = false;
-        fail(QString::fromUtf8(e.what()));
-        co_return;
-    }
-    const Result<void> printed = co_await m_scope.read(pdfPrintFacilityProvider).print(pdf, hms::overviewJobName(facts), this);
+    const QString job = hms::overviewJobName(facts);
+    const Result<void> printed = co_await m_scope.read(pdfPrintFacilityProvider).print(hms::overviewDocument(facts), job, this);
     if (!self)
         co_return;
     m_printing = false;

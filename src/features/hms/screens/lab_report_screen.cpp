@@ -219,15 +219,8 @@ QCoro::Task<void> LabReportScreen::printReport()
         fail(m_scope.read(storeSettingsProvider).state().errorMessage.value_or(QStringLiteral("Store settings could not be loaded")));
         co_return;
     }
-    QByteArray pdf;
-    try {
-        pdf = hms::buildLabReportPdf(*m_facts, *head);
-    } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
-        co_return;
-    }
-    const Result<void> printed =
-        co_await m_scope.read(pdfPrintFacilityProvider).print(pdf, hms::labReportJobName(*m_facts), this);
+    const Result<void> printed = co_await m_scope.read(pdfPrintFacilityProvider)
+                                     .print(hms::labReportDocument(*m_facts, *head), hms::labReportJobName(*m_facts), this);
     if (printed.isFailure() && self)
         fail(printed.failure().message);
 }

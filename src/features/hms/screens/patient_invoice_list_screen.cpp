@@ -205,9 +205,9 @@ QCoro::Task<void> InvoiceListScreen::reprint(PatientInvoiceDto invoice, QPointer
         say(QStringLiteral("No Receipt"), QStringLiteral("No payment is recorded against this invoice."), AppNotificationType::Warning);
         co_return;
     }
-    const HmsReceipt content{m_hospitalName, invoice.patient, invoice, *payment, billOfInvoice(invoice), Clock::now()};
-    const QByteArray pdf = hmsReceiptPdf(content);
-    const Result<void> printed = co_await m_print->print(pdf, QStringLiteral("Receipt ") + payment->receiptNumber,
+    HmsReceipt content{m_hospitalName, invoice.patient, invoice, *payment, billOfInvoice(invoice), Clock::now()};
+    const QString job = QStringLiteral("Receipt ") + payment->receiptNumber;
+    const Result<void> printed = co_await m_print->print(hmsReceiptDocument(std::move(content)), job,
                                                           over ? static_cast<QWidget*>(over) : this);
     if (!self)
         co_return;

@@ -15,7 +15,9 @@ QString overviewJobName(const OverviewFacts& f)
     return QStringLiteral("Hospital_Reports_Overview_") + f.day.toString(Qt::ISODate);
 }
 
-QByteArray buildOverviewPdf(const OverviewFacts& f)
+namespace {
+
+void layOverview(PdfPageWriter& writer, const OverviewFacts& f)
 {
     ensurePdfFontsLoaded();
     auto header = std::make_shared<Column>(Column::Cross::Stretch);
@@ -41,14 +43,22 @@ QByteArray buildOverviewPdf(const OverviewFacts& f)
     for (const auto& [caption, value] : rows)
         table.addRow({text(caption, TextStyle::regular(10)), text(value, TextStyle::bold(10), HAlign::Right)});
 
-    PdfPageWriter writer(PageFormat::a4Portrait(32.0), QStringLiteral("Hospital Reports Overview"));
     FlowDocument document(writer, header);
     if (!f.openReport.isEmpty()) {
         document.addBlock(text(QStringLiteral("Report on show: ") + f.openReport, TextStyle::regular(10)));
         document.addGap(10);
     }
     document.addTable(table);
-    return writer.finish();
 }
+
+} // namespace
+
+PagedDocument overviewDocument(OverviewFacts facts)
+{
+    return {PageFormat::a4Portrait(32.0), QStringLiteral("Hospital Reports Overview"),
+            [facts = std::move(facts)](PdfPageWriter& writer) { layOverview(writer, facts); }};
+}
+
+QByteArray buildOverviewPdf(const OverviewFacts& facts) { return writePdf(overviewDocument(facts)); }
 
 } // namespace kelvora::hms

@@ -5,6 +5,7 @@
 // occupancy) in a ruled table, and the report open when it was printed, if any.
 
 #include "features/hms/models/hms_report_reader.h"
+#include "services/pdf/paged_document.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -22,6 +23,8 @@ struct OverviewFacts {
 // "Hospital_Reports_Overview_" + the day (yyyy-MM-dd).
 QString overviewJobName(const OverviewFacts& facts);
 
+// The overview as pages to print (or write).
+PagedDocument overviewDocument(OverviewFacts facts);
 // The PDF's bytes; throws PdfError when the document cannot be written.
 QByteArray buildOverviewPdf(const OverviewFacts& facts);
 

@@ -19,11 +19,8 @@ BlockPtr line(const QString& left, const QString& right, const TextStyle& style)
     return row;
 }
 
-} // namespace
-
-QByteArray hmsReceiptPdf(const HmsReceipt& r)
+void layReceipt(PdfPageWriter& writer, const HmsReceipt& r)
 {
-    PdfPageWriter writer(PageFormat::a4Portrait(36), QStringLiteral("Receipt ") + r.payment.receiptNumber);
     const TextStyle body = TextStyle::regular(10);
     const TextStyle strong = TextStyle::bold(10);
     auto header = std::make_shared<Column>();
@@ -52,7 +49,17 @@ QByteArray hmsReceiptPdf(const HmsReceipt& r)
     doc.addBlock(line(QStringLiteral("Total Net Bill:"), billMoney(r.bill.netTotal()), strong));
     doc.addGap(6);
     doc.addBlock(line(QStringLiteral("Paid via %1:").arg(r.payment.paymentMode), billMoney(r.payment.amount), TextStyle::bold(12)));
-    return writer.finish();
 }
+
+} // namespace
+
+PagedDocument hmsReceiptDocument(HmsReceipt receipt)
+{
+    QString title = QStringLiteral("Receipt ") + receipt.payment.receiptNumber;
+    return {PageFormat::a4Portrait(36), std::move(title),
+            [receipt = std::move(receipt)](PdfPageWriter& writer) { layReceipt(writer, receipt); }};
+}
+
+QByteArray hmsReceiptPdf(const HmsReceipt& receipt) { return writePdf(hmsReceiptDocument(receipt)); }
 
 } // namespace kelvora

@@ -1,9 +1,10 @@
 #pragma once
 
-// The hospital checkout's receipt as a PDF page, for the printer.
+// The hospital checkout's receipt as a page for the printer, and as a PDF.
 
 #include "features/hms/models/hms_billing_models.h"
 #include "features/hms/providers/hms_bill.h"
+#include "services/pdf/paged_document.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -19,6 +20,7 @@ struct HmsReceipt {
     QDateTime printedAt;
 };
 
+PagedDocument hmsReceiptDocument(HmsReceipt receipt);
 QByteArray hmsReceiptPdf(const HmsReceipt& receipt);
 
 } // namespace kelvora

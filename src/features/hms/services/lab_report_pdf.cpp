@@ -91,9 +91,10 @@ QString labReportJobName(const LabReportFacts& f)
     return QStringLiteral("Lab_Report_") + (f.orderId.isEmpty() ? QStringLiteral("Order") : f.orderId);
 }
 
-QByteArray buildLabReportPdf(const LabReportFacts& f, const LabHeader& h)
+namespace {
+
+void layLabReport(PdfPageWriter& writer, const LabReportFacts& f, const LabHeader& h)
 {
-    ensurePdfFontsLoaded();
     auto header = std::make_shared<Column>(Column::Cross::Stretch);
     header->add(text(h.name, TextStyle::bold(18), HAlign::Center));
     if (!h.address.isEmpty())
@@ -145,7 +146,6 @@ QByteArray buildLabReportPdf(const LabReportFacts& f, const LabHeader& h)
     foot->add(text(f.final ? QStringLiteral("Report Status: FINAL / VERIFIED") : QStringLiteral("Report Status: PRELIMINARY"), TextStyle::bold(9)));
     foot->add(signedBy);
 
-    PdfPageWriter writer(PageFormat::a4Portrait(32.0), QStringLiteral("Lab Report ") + f.shortId);
     FlowDocument document(writer, header);
     document.addBlock(facts);
     document.addGap(16);
@@ -154,7 +154,22 @@ QByteArray buildLabReportPdf(const LabReportFacts& f, const LabHeader& h)
     document.addTable(table);
     document.addGap(32);
     document.addBlock(foot);
-    return writer.finish();
+}
+
+} // namespace
+
+PagedDocument labReportDocument(LabReportFacts facts, LabHeader header)
+{
+    QString title = QStringLiteral("Lab Report ") + facts.shortId;
+    return {PageFormat::a4Portrait(32.0), std::move(title),
+            [facts = std::move(facts), header = std::move(header)](PdfPageWriter& writer) {
+                layLabReport(writer, facts, header);
+            }};
+}
+
+QByteArray buildLabReportPdf(const LabReportFacts& facts, const LabHeader& header)
+{
+    return writePdf(labReportDocument(facts, header));
 }
 
 } // namespace kelvora::hms

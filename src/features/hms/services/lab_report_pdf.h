@@ -11,6 +11,7 @@
 // `results`); values that are not texts are written in their text form.
 
 #include "core/json_readers.h"
+#include "services/pdf/paged_document.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,6 +57,8 @@ QString labContactLine(const QString& phone, const QString& email);
 // "Lab_Report_" + the patient's MRN, else the whole order id, else "Order".
 QString labReportJobName(const LabReportFacts& facts);
 
+// The report as pages to print (or write).
+PagedDocument labReportDocument(LabReportFacts facts, LabHeader header);
 // The PDF's bytes; throws PdfError when the document cannot be written.
 QByteArray buildLabReportPdf(const LabReportFacts& facts, const LabHeader& header);
 

@@ -98,15 +98,10 @@ QCoro::Task<void> InvoiceDetailScreen::handlePrint()
         co_return;
     }
 
-    // The system dialog, over the same document the preview shows.
-    const Result<QByteArray> pdf = co_await generatePdfBytes(std::move(invoice));
-    if (!self)
-        co_return;
-    if (pdf.isFailure()) {
-        snack(QStringLiteral("Failed to print: ") + pdf.failure().message, SnackColors::red);
-        co_return;
-    }
-    const Result<SystemPrint> printed = co_await printPdfWithDialog(this, pdf.data(), job);
+    // The system dialog, over the pages of the document the preview shows.
+    const std::optional<StoreSettingsResponse> settings = m_deps.storeSettings ? m_deps.storeSettings() : std::nullopt;
+    PagedDocument document = invoice_detail::printDocument(invoice, linesOf(invoice), type, settings);
+    const Result<SystemPrint> printed = co_await printWithDialog(this, std::move(document), job);
     if (self && printed.isFailure())
         snack(QStringLiteral("Failed to print: ") + printed.failure().message, SnackColors::red);
 }

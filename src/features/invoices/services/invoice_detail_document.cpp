@@ -6,6 +6,8 @@
 #include "features/settings/providers/settings_provider.h"
 #include "models/invoice_document.h"
 #include "services/dot_matrix_pdf_service.h"
+#include "services/pdf/dot_matrix_document.h"
+#include "services/pdf/invoice_document.h"
 #include "services/pdf_generation_service.h"
 
 namespace kelvora::invoice_detail {
@@ -101,6 +103,24 @@ QCoro::Task<Result<QByteArray>> pdfBytes(json invoice, std::vector<json> lines, 
                                                 std::move(signature));
     }
     co_return bytes;
+}
+
+PagedDocument printDocument(const json& invoice, const std::vector<json>& lines, const QString& printerType,
+                            const std::optional<StoreSettingsResponse>& settings)
+{
+    const StoreSettingsResponse* s = settings ? &*settings : nullptr;
+    StoreHeader header = storeHeader(invoice, s, defaultStoreName());
+    InvoiceDocument document = InvoiceDocument::fromJson(invoice, lines);
+    std::optional<QByteArray> signature;
+    std::optional<QByteArray> logo;
+    if (s) {
+        signature = invoice_pdf::settingsImage(s->storeSignature);
+        logo = invoice_pdf::settingsImage(s->storeLogo);
+    }
+    if (printerType == PrinterTypeNotifier::dotMatrix)
+        return dotmatrixpdf::invoiceDocument(std::move(document), std::move(header), std::move(signature));
+    return invoicepdf::invoiceDocument(std::move(document), std::move(header), {std::move(logo), std::move(signature)},
+                                       false, false);
 }
 
 } // namespace kelvora::invoice_detail

@@ -1,11 +1,12 @@
 #pragma once
 
 // What the invoice detail shows, prints and shares: the whole invoice behind the map it was given, the
-// store's header of its documents and the PDF built from them. One function builds the PDF for the
-// preview, the system print dialog and the shared file, so all three show the same document.
+// store's header of its documents and the PDF built from them. The preview and the shared file take the
+// PDF, the system print dialog the same document's pages, laid out by the same builders.
 
 #include "core/json_readers.h"
 #include "core/result.h"
+#include "services/pdf/paged_document.h"
 #include "services/printing/store_header.h"
 
 #include <QByteArray>
@@ -48,6 +49,9 @@ QString invoiceLabel(const json& invoice);
 // else the A5 invoice with logo and signature.
 QCoro::Task<Result<QByteArray>> pdfBytes(json invoice, std::vector<json> lines, QString printerType,
                                         std::optional<StoreSettingsResponse> settings);
+// The same document as pages for the printer.
+PagedDocument printDocument(const json& invoice, const std::vector<json>& lines, const QString& printerType,
+                            const std::optional<StoreSettingsResponse>& settings);
 
 } // namespace invoice_detail
 

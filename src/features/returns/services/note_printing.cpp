@@ -8,7 +8,7 @@
 #include "features/settings/models/settings_models.h"
 #include "features/settings/providers/settings_provider.h"
 #include "services/api_client.h"
-#include "services/pdf_generation_service.h"
+#include "services/pdf/invoice_document.h"
 #include "widgets/pdf_print_facility.h"
 #include "widgets/progress_dialog.h"
 
@@ -82,20 +82,14 @@ QCoro::Task<void> printNote(ProviderContainer& scope, NoteKind kind, QString id,
     }
     const StoreSettingsResponse settings = *scope.read(storeSettingsProvider).state().settings;
 
-    const Result<QByteArray> pdf = co_await PdfGenerationService().generateInvoicePdf(
+    PagedDocument document = invoicepdf::invoiceDocument(
         InvoiceDocument::fromJson(note.document, note.items), storeHeader(settings),
-        invoice_pdf::settingsImage(settings.storeLogo), invoice_pdf::settingsImage(settings.storeSignature),
-        InvoiceDocumentKind{credit, !credit});
-    if (!self)
-        co_return;
-    if (pdf.isFailure()) {
-        fail(pdf.failure().message);
-        co_return;
-    }
+        {invoice_pdf::settingsImage(settings.storeLogo), invoice_pdf::settingsImage(settings.storeSignature)}, credit,
+        !credit);
     if (busy)
         busy->finish();
     const QString job = (credit ? QStringLiteral("CreditNote_") : QStringLiteral("DebitNote_")) + note.number;
-    const Result<void> printed = co_await scope.read(pdfPrintFacilityProvider).print(pdf.data(), job, view);
+    const Result<void> printed = co_await scope.read(pdfPrintFacilityProvider).print(std::move(document), job, view);
     if (!self)
         co_return;
     if (printed.isFailure())
