@@ -1,6 +1,7 @@
 #include "widgets/text_table.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -56,9 +57,8 @@ public:
         painter->drawLine(r.bottomLeft(), r.bottomRight());
         painter->setRenderHint(QPainter::Antialiasing);
         if (cell.chip) {
-            QFont font = option.font;
+            QFont font = scaledFont(option.font, 0.92);
             font.setWeight(QFont::DemiBold);
-            font.setPointSizeF(font.pointSizeF() * 0.92);
             painter->setFont(font);
             const QFontMetrics fm(font);
             const QColor colour = cell.colour.isValid() ? cell.colour : AppColors::textGrey;
@@ -97,8 +97,7 @@ public:
                 const QRect upper(text.left(), r.top() + 2, text.width(), r.height() / 2 - 1);
                 const QRect lower(text.left(), r.center().y() + 1, text.width(), r.height() / 2 - 3);
                 painter->drawText(upper, side | Qt::AlignBottom, QFontMetrics(font).elidedText(cell.text, Qt::ElideRight, text.width()));
-                QFont small = option.font;
-                small.setPointSizeF(small.pointSizeF() * 0.85);
+                const QFont small = scaledFont(option.font, 0.85);
                 painter->setFont(small);
                 painter->setPen(AppColors::textGrey);
                 painter->drawText(lower, side | Qt::AlignTop, QFontMetrics(small).elidedText(cell.detail, Qt::ElideRight, text.width()));

@@ -103,6 +103,37 @@ private Q_SLOTS:
         QCOMPARE(label.palette().color(QPalette::WindowText), AppColors::textGrey);
     }
 
+    // A font made larger or smaller from another keeps a positive size whether that one's size is in
+    // pixels (every style here) or points: a size read as points from a pixel font is -1.
+    void derivedFontSizes_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<double>("factor"); // 0: grown by `points` instead
+        QTest::addColumn<double>("points");
+        QTest::addColumn<int>("pixelSize");   // -1: in points
+        QTest::addColumn<double>("pointSize"); // -1: in pixels
+        QTest::newRow("pixels scaled down") << interFont(14, QFont::Normal) << 0.92 << 0.0 << 13 << -1.0;
+        QTest::newRow("pixels scaled up") << interFont(14, QFont::Normal) << 1.2 << 0.0 << 17 << -1.0;
+        QTest::newRow("pixels grown") << interFont(13, QFont::Normal) << 0.0 << 2.0 << 16 << -1.0;
+        QTest::newRow("pixels shrunk") << interFont(13, QFont::Normal) << 0.0 << -1.0 << 12 << -1.0;
+        QTest::newRow("tiny pixels kept at one") << interFont(1, QFont::Normal) << 0.0 << -3.0 << 1 << -1.0;
+        QFont points(QStringLiteral("Inter"));
+        points.setPointSizeF(10);
+        QTest::newRow("points scaled") << points << 1.2 << 0.0 << -1 << 12.0;
+        QTest::newRow("points shrunk") << points << 0.0 << -1.0 << -1 << 9.0;
+    }
+    void derivedFontSizes()
+    {
+        QFETCH(QFont, font);
+        QFETCH(double, factor);
+        QFETCH(double, points);
+        QFETCH(int, pixelSize);
+        QFETCH(double, pointSize);
+        const QFont derived = factor > 0 ? scaledFont(font, factor) : grownFont(font, points);
+        QCOMPARE(derived.pixelSize(), pixelSize);
+        QCOMPARE(derived.pointSizeF(), pointSize);
+    }
+
     void themeOnTheApplication()
     {
         AppTheme::apply(*qApp);

@@ -1,9 +1,11 @@
 // The shared text table's cell backgrounds: a shaded row keeps its shade through the model whether its
 // rows are given, made when asked for or shown in another order, and the view paints it, except where
 // the row is selected, which shows the selection colour as every other row does. Enter on a row takes
-// its first action, but never a button that records something, which only a click chooses.
+// its first action, but never a button that records something, which only a click chooses. Its tags and
+// second lines are drawn in fonts derived from the view's, which is sized in pixels as every style is.
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
 #include "support/shown.h"
 #include "widgets/text_table.h"
 
@@ -40,6 +42,25 @@ QStringList grounds(const TextTableModel& model)
     }
     return out;
 }
+
+// Counts Qt's warnings of a font given a size of 0 or less while it lives (passing every message on).
+class FontSizeWarnings {
+public:
+    FontSizeWarnings() { s_previous = qInstallMessageHandler(&FontSizeWarnings::handle); }
+    ~FontSizeWarnings() { qInstallMessageHandler(s_previous); }
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.contains(QLatin1String("Point size <= 0")) || message.contains(QLatin1String("Pixel size <= 0")))
+            ++s_count;
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline int s_count = 0;
+};
 
 } // namespace
 
@@ -102,6 +123,22 @@ private Q_SLOTS:
         view.selectRow(0);
         QCOMPARE(painted(0), AppColors::highlight);
         QCOMPARE(painted(2), kShade);
+    }
+
+    void tagsAndSecondLinesInAPixelFont()
+    {
+        TextTableModel model({QStringLiteral("Name"), QStringLiteral("Status")});
+        TableCell name = TableCell::plain(QStringLiteral("CBC"));
+        name.detail = QStringLiteral("Haematology");
+        model.setRows({{name, TableCell::tag(QStringLiteral("Active"), AppColors::success)}});
+        TextTableView view;
+        view.setFont(interFont(14, QFont::Normal));
+        view.setModel(&model);
+        view.resize(400, 200);
+        const FontSizeWarnings warnings;
+        QVERIFY(testing::showActive(view));
+        view.viewport()->grab();
+        QCOMPARE(warnings.count(), 0);
     }
 
     void enterLeavesRecordingButtonsToAClick()

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kelvora {
 namespace {
 
@@ -42,6 +45,25 @@ TextStyle TextStyle::withLetterSpacing(double px) const
     TextStyle s = *this;
     s.font.setLetterSpacing(QFont::AbsoluteSpacing, px);
     return s;
+}
+
+QFont scaledFont(QFont font, double factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+    else
+        font.setPointSizeF(std::max(1.0, font.pointSizeF() * factor));
+    return font;
+}
+
+QFont grownFont(QFont font, double points)
+{
+    // A point is 4/3 of a logical pixel.
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() + points * 4.0 / 3.0))));
+    else
+        font.setPointSizeF(std::max(1.0, font.pointSizeF() + points));
+    return font;
 }
 
 void TextStyle::applyTo(QWidget* widget) const

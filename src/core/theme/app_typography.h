@@ -40,6 +40,11 @@ struct AppTypography {
 // Inter at a pixel size and weight, for widgets that set their font piece by piece.
 QFont interFont(int pixelSize, QFont::Weight weight);
 
+// The font at `factor` times its size, or `points` larger (smaller when negative), whether its size is
+// set in pixels (as every style here) or in points; never below 1.
+QFont scaledFont(QFont font, double factor);
+QFont grownFont(QFont font, double points);
+
 // Sets only the widget's text colour.
 void setTextColour(QWidget* widget, const QColor& colour);
 // Fills the widget's background with one colour (its own, not left to its parent).

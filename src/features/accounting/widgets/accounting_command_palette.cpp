@@ -1,6 +1,7 @@
 #include "features/accounting/widgets/accounting_command_palette.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
 #include "widgets/icons/shell_icons.h"
 
 #include <QFrame>
@@ -55,8 +56,7 @@ public:
         QFont font = option.font;
         QRect text = r.adjusted(40, 0, -10, 0);
         if (!item.shortcut.isEmpty()) {
-            QFont small = font;
-            small.setPointSizeF(font.pointSizeF() * 0.85);
+            const QFont small = scaledFont(font, 0.85);
             const QFontMetrics fm(small);
             const int w = fm.horizontalAdvance(item.shortcut) + 12;
             const QRect badge(text.right() - w, r.center().y() - 11, w, 22);

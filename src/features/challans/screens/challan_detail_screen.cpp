@@ -110,8 +110,7 @@ ChallanDetailScreen::ChallanDetailScreen(ProviderContainer& scope, QString chall
     });
     bar->addWidget(back);
     auto* title = label(QStringLiteral("Challan Detail"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    QFont titleFont = scaledFont(title->font(), 1.2);
     titleFont.setBold(true);
     title->setFont(titleFont);
     bar->addWidget(title, 1);
@@ -206,9 +205,8 @@ void ChallanDetailScreen::fill()
     headerRow->setContentsMargins(0, 0, 0, 0);
     auto* numberColumn = new QVBoxLayout;
     auto* number = label(c.challanNumber, header, QStringLiteral("challanNumber"));
-    QFont bold = number->font();
+    QFont bold = scaledFont(number->font(), 1.2);
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
     number->setFont(bold);
     setTextColour(number, AppColors::primary);
     numberColumn->addWidget(number);
@@ -273,9 +271,8 @@ void ChallanDetailScreen::fill()
         box->addWidget(label(name, totals));
         auto* v = label(QStringLiteral("₹") + formatMoney2(value), totals, QStringLiteral("total_") + name);
         if (highlighted) {
-            QFont f = v->font();
+            QFont f = scaledFont(v->font(), 1.2);
             f.setBold(true);
-            f.setPointSizeF(f.pointSizeF() * 1.2);
             v->setFont(f);
             setTextColour(v, AppColors::primary);
         }

@@ -1,5 +1,7 @@
 #include "features/inventory/widgets/bulk_edit_grid.h"
 
+#include "core/theme/app_typography.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -27,8 +29,7 @@ public:
             painter->fillRect(QRect(option.rect.left(), option.rect.top(), kMarkWidth, option.rect.height()), mark.value<QColor>());
         const QString text = index.data(Qt::DisplayRole).toString();
         if (!text.isEmpty()) {
-            QFont font = option.font;
-            font.setPointSizeF(text == QStringLiteral("✓") ? font.pointSizeF() + 2 : font.pointSizeF() - 1);
+            const QFont font = grownFont(option.font, text == QStringLiteral("✓") ? 2 : -1);
             painter->setFont(font);
             painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
             const QRect box = option.rect.adjusted(kMarkWidth + 4, 0, -4, 0);
