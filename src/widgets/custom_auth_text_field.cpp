@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/auth_icons.h"
 
 #include <QAction>
@@ -22,7 +23,7 @@ CustomAuthTextField::CustomAuthTextField(const QString& name, Settings settings,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_label = new QLabel(m_settings.label, this);
+    m_label = new QLabel(literalText(m_settings.label), this);
     m_label->setObjectName(name + QStringLiteral("Label"));
     AppTypography::medium().withSize(13).withColor(AppColors::textSecondary).applyTo(m_label);
     layout->addWidget(m_label);

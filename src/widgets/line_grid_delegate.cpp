@@ -1,5 +1,6 @@
 #include "widgets/line_grid_delegate.h"
 
+#include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/shell_icons.h"
 
 #include <QAbstractItemView>
@@ -59,7 +60,7 @@ QWidget* LineGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             menu->setObjectName(QStringLiteral("cellMenu"));
             menu->setAttribute(Qt::WA_DeleteOnClose);
             for (const auto& [label, value] : m_cells.cellChoices(at)) {
-                QAction* entry = menu->addAction(label);
+                QAction* entry = menu->addAction(literalText(label));
                 entry->setData(value);
             }
             connect(menu, &QMenu::triggered, field, [this, field, at](QAction* chosen) {

@@ -8,7 +8,17 @@
 // means markup says so with setTextFormat(Qt::RichText), and escapes (toHtmlEscaped) every text it
 // puts into it.
 
+#include <QString>
+
 namespace kelvora {
+
+// The text for a button, a menu's entry, a tab or a label that names a field (one with a buddy), where
+// Qt reads "&" as the mark of a shortcut key and shows the next letter underlined: every "&" doubled,
+// so "Save & Continue" or a name from the server shows as itself. The client marks no shortcut keys so.
+inline QString literalText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
 
 // Installs the rule on the running application (once; later calls do nothing). The client calls it at
 // start-up and every test program at its application's creation.

@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/auth_icons.h"
 
 #include <QHBoxLayout>
@@ -104,19 +105,9 @@ QString MessageBanner::message() const
     return isHidden() ? QString() : m_text->text();
 }
 
-namespace {
-
-// A button's text marks its shortcut with "&"; a label that has one of its own must double it.
-QString plain(const QString& text)
-{
-    QString out = text;
-    return out.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
-} // namespace
 
 BusyButton::BusyButton(const QString& text, const QString& objectName, QWidget* parent)
-    : QPushButton(plain(text), parent), m_label(plain(text))
+    : QPushButton(literalText(text), parent), m_label(literalText(text))
 {
     setObjectName(objectName);
     setFixedHeight(48);
@@ -143,7 +134,7 @@ void BusyButton::setBusy(bool busy)
 
 void BusyButton::setLabel(const QString& label)
 {
-    m_label = plain(label);
+    m_label = literalText(label);
     if (!m_busy)
         setText(m_label);
 }

@@ -15,6 +15,7 @@
 #include "features/premium_ledgers/screens/ledger_screens.h"
 #include "screens/main_shell_screen.h"
 #include "screens/shell/workspace.h"
+#include "support/mnemonic_marks.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/widget_fit.h"
@@ -105,7 +106,7 @@ class TestCustomerScreen : public QObject {
         if (!menu)
             return nullptr;
         for (QAction* action : menu->actions())
-            if (action->text() == text)
+            if (testing::shownText(action->text()) == text && !testing::hasMnemonicMark(action->text()))
                 return action;
         return nullptr;
     }
@@ -352,7 +353,10 @@ private slots:
         auto* form = topLevel<CustomerFormDialog>(QStringLiteral("customerFormDialog"));
         QVERIFY(form && form->isEditing());
         form->reject();
-        menuEntry(row, QStringLiteral("Ledger & Analytics"))->trigger();
+        // Shown as "Ledger & Analytics", not with the A underlined for a shortcut.
+        QAction* ledgerEntry = menuEntry(row, QStringLiteral("Ledger & Analytics"));
+        QVERIFY(ledgerEntry);
+        ledgerEntry->trigger();
         PageWindow* page = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* p = qobject_cast<PageWindow*>(w); p && p->isVisible())

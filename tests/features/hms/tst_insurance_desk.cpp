@@ -11,6 +11,7 @@
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_screen_parts.h"
 #include "hms_rig.h"
+#include "support/mnemonic_marks.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/shown.h"
@@ -116,6 +117,9 @@ private Q_SLOTS:
         screen.findChild<QPushButton*>(QStringLiteral("preAuthNew"))->click();
         auto* request = shownTopLevel<PreAuthDialog>(QStringLiteral("preAuthDialog"));
         QVERIFY(request);
+        // "Diagnosis & Admission Justification" and the tabs' "&" are shown as themselves.
+        QCOMPARE(testing::mnemonicMarks(request), QStringList());
+        QCOMPARE(testing::mnemonicMarks(&screen), QStringList());
         auto* payer = request->findChild<QComboBox*>(QStringLiteral("preAuthCompany"));
         payer->setCurrentIndex(payer->findText(QStringLiteral("Niva Cover (NVC)")));
         type(request, "preAuthAmount", QStringLiteral("15000.6"));

@@ -16,6 +16,7 @@
 #include "providers/session_service_provider.h"
 #include "services/pdf/pdf_text.h"
 #include "support/fake_print_facility.h"
+#include "support/mnemonic_marks.h"
 #include "support/settle.h"
 #include "support/shown.h"
 #include "support/toasts.h"
@@ -232,6 +233,8 @@ private Q_SLOTS:
             screen.findChild<QLineEdit*>(QStringLiteral("labResult_") + results[size_t(i)].id)->setText(QString::number(80 + i));
         rig.server.addFault(ServerFault::answer(QStringLiteral("/api/hms/lab/results/") + results[1].id, 500, R"({"message":"Analyser offline"})"));
         rig.server.clearRequestCounts();
+        // "Save & Update Results", and every other text of the screen, shows its "&" as itself.
+        QCOMPARE(testing::mnemonicMarks(&screen), QStringList());
         screen.findChild<QPushButton*>(QStringLiteral("labSaveResults"))->click();
         QVERIFY(settleNetwork());
         QVERIFY(toasts().contains(QStringLiteral("Failed to Submit Results: Analyser offline")));

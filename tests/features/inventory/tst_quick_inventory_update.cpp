@@ -9,6 +9,7 @@
 
 #include "features/inventory/widgets/quick_inventory_update_dialog.h"
 #include "support/await.h"
+#include "support/mnemonic_marks.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/widget_fit.h"
@@ -110,6 +111,10 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Quick Update: Dolo 650"));
+        // "Save & Continue" shows its "&", not an underline under the C.
+        QCOMPARE(testing::mnemonicMarks(&dialog), QStringList());
+        QCOMPARE(testing::shownText(dialog.findChild<QPushButton*>(QStringLiteral("quickUpdateSave"))->text()),
+                 QStringLiteral("Save & Continue"));
         auto* stock = dialog.findChild<QLineEdit*>(QStringLiteral("quickUpdateStock"));
         QCOMPARE(stock->text(), QStringLiteral("0"));
         QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("quickUpdateExpiry"))->text(), QStringLiteral("03/2027"));

@@ -5,6 +5,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/audit/providers/audit_provider.h"
 #include "features/audit/screens/audit_change_dialog.h"
 #include "providers/session_service_provider.h"
@@ -50,7 +51,7 @@ QColor actionColour(const QString& action)
 
 QPushButton* outlined(const QString& text, const QString& name, QWidget* parent)
 {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(literalText(text), parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #D1D5DB; border-radius: 8px;"

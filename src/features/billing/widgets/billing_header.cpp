@@ -1,5 +1,6 @@
 #include "features/billing/widgets/billing_header.h"
 #include "core/guarded.h"
+#include "core/widgets/plain_text_labels.h"
 
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/backdate_picker.h"
@@ -41,7 +42,7 @@ QPushButton* iconButton(PosIcon icon, const QColor& colour, int iconSize, const 
 
 QCheckBox* modeSwitch(const QString& text, const char* name, QWidget* parent)
 {
-    auto* box = new QCheckBox(text, parent);
+    auto* box = new QCheckBox(literalText(text), parent);
     box->setObjectName(QLatin1String(name));
     return box;
 }

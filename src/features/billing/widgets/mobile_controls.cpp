@@ -1,5 +1,6 @@
 #include "features/billing/widgets/mobile_controls.h"
 
+#include "core/widgets/plain_text_labels.h"
 #include "features/billing/widgets/pos_icons.h"
 
 #include <QLabel>
@@ -21,7 +22,7 @@ QLineEdit* searchBox(const QString& name, const QString& hint, QWidget* parent)
 
 QPushButton* squareButton(const QString& text, const QString& name, const QString& tip, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(literalText(text), parent);
     button->setObjectName(name);
     button->setToolTip(tip);
     button->setFixedSize(40, 40);

@@ -3,6 +3,7 @@
 #include "core/container/holder_follower.h"
 #include "core/container/provider_container.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/bulk_import/providers/bulk_import_provider.h"
 #include "features/settings/widgets/flow_layout.h"
 #include "widgets/text_table.h"
@@ -41,7 +42,7 @@ const QString kCardStyle = QStringLiteral(
 
 QPushButton* actionButton(const QString& text, const QString& name, bool primary, QWidget* parent)
 {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(literalText(text), parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(36);

@@ -7,6 +7,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "providers/session_service_provider.h"
 #include "providers/shared_preferences_provider.h"
 #include "services/database_service.h"
@@ -70,7 +71,7 @@ FormDialog formDialog(const QString& title, const QString& objectName, const QSt
     cancel->setObjectName(objectName + QStringLiteral("Cancel"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto* ok = new QPushButton(confirm, dialog);
+    auto* ok = new QPushButton(literalText(confirm), dialog);
     ok->setObjectName(objectName + QStringLiteral("Confirm"));
     ok->setDefault(true);
     ok->setStyleSheet(kTealButton);

@@ -6,6 +6,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/plain_parts.h"
 #include "widgets/text_table.h"
@@ -52,7 +53,7 @@ void threeColumns(TextTableView* view, int first, int last)
 
 QPushButton* actionButton(const QString& text, const QString& name, const QString& style, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(literalText(text), parent);
     button->setObjectName(name);
     button->setStyleSheet(style);
     return button;

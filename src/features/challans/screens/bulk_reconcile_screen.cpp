@@ -1,5 +1,6 @@
 #include "features/challans/screens/bulk_reconcile_screen.h"
 
+#include "core/widgets/plain_text_labels.h"
 #include "widgets/rebuild_later.h"
 
 #include "core/clock.h"
@@ -299,7 +300,7 @@ void BulkReconcileScreen::render()
     m_reconcile->setEnabled(!s.isReconciling);
     m_reconcileBusy->setVisible(s.isReconciling);
     m_reconcile->setText(s.isReconciling ? QStringLiteral("    Reconciling %1/%2...").arg(s.reconciledCount).arg(s.totalToReconcile)
-                                         : QStringLiteral("Accept && Reconcile All (%1)").arg(s.selectedCount()));
+                                         : literalText(QStringLiteral("Accept & Reconcile All (%1)").arg(s.selectedCount())));
 }
 
 void BulkReconcileScreen::renderCombined(const BulkReconcileState& s)

@@ -8,6 +8,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/challans/providers/challan_list_provider.h"
 #include "features/challans/services/challan_service.h"
 #include "features/challans/widgets/challan_form_parts.h"
@@ -187,7 +188,7 @@ QWidget* IncomingChallanFormScreen::buildContent()
         menu->setObjectName(QStringLiteral("incomingSupplierList"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
         for (const SupplierResponse& supplier : m_suppliers) {
-            QAction* entry = menu->addAction(supplier.name);
+            QAction* entry = menu->addAction(literalText(supplier.name));
             connect(entry, &QAction::triggered, this, [this, supplier] {
                 m_selectedSupplier = supplier;
                 m_supplier->setText(supplier.name);

@@ -9,6 +9,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/challans/providers/challan_list_provider.h"
 #include "features/challans/widgets/challan_list_parts.h"
 #include "features/challans/screens/incoming_challan_form_screen.h"
@@ -337,7 +338,7 @@ ReconciledChallanDialog::ReconciledChallanDialog(const IncomingChallanListItem& 
     column->addWidget(details);
     auto* buttons = new QHBoxLayout;
     const auto button = [&](const QString& text, const QString& name, Next next, const QString& style) {
-        auto* b = new QPushButton(text, this);
+        auto* b = new QPushButton(literalText(text), this);
         b->setObjectName(name);
         b->setStyleSheet(style);
         connect(b, &QPushButton::clicked, this, [this, next] {

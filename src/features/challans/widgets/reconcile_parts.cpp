@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/challans/widgets/challan_form_parts.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
@@ -189,7 +190,7 @@ void questionButtons(QDialog* dialog, QVBoxLayout* column, const QString& confir
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
     cancel->setObjectName(prefix + QStringLiteral("Cancel"));
-    auto* confirm = new QPushButton(confirmText, dialog);
+    auto* confirm = new QPushButton(literalText(confirmText), dialog);
     confirm->setObjectName(prefix + QStringLiteral("Ok"));
     confirm->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 6px 16px; border-radius: 6px; }"));
     confirm->setDefault(true);

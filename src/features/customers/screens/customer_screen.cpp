@@ -1,4 +1,5 @@
 #include "features/premium_ledgers/screens/ledger_screens.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/customers/screens/customer_screen.h"
 
 #include "core/container/holder_follower.h"
@@ -153,7 +154,7 @@ void CustomerScreen::showMenu(int row)
     menu->setObjectName(QStringLiteral("customerMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QIcon(partyIcon(QStringLiteral("ledger"), AppColors::textSecondary, 16)),
-                    QStringLiteral("Ledger & Analytics"), this, [this, customer] { openLedger(customer); });
+                    literalText(QStringLiteral("Ledger & Analytics")), this, [this, customer] { openLedger(customer); });
     menu->addAction(QIcon(partyIcon(QStringLiteral("history"), AppColors::textSecondary, 16)),
                     QStringLiteral("View History"), this, [this, customer] { showCustomerHistory(customer); });
     menu->addAction(QIcon(partyIcon(QStringLiteral("edit"), AppColors::textSecondary, 16)), QStringLiteral("Edit"),

@@ -269,7 +269,7 @@ QWidget* AppointmentQueueScreen::card(const HmsAppointmentDto& a, int column)
     buttons->setSpacing(6);
     buttons->addStretch(1);
     if (column == 0) {
-        QPushButton* start = hmsPrimaryButton(QStringLiteral("Call Next && Start"), QStringLiteral("queueStart_") + a.id, frame);
+        QPushButton* start = hmsPrimaryButton(QStringLiteral("Call Next & Start"), QStringLiteral("queueStart_") + a.id, frame);
         connect(start, &QPushButton::clicked, this, [this, a] { startConsultation(a); });
         buttons->addWidget(start);
     } else {

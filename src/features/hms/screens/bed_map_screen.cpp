@@ -113,7 +113,7 @@ void BedMapScreen::build()
         m_hms.loadWards();
         AppNotification::show(this, QStringLiteral("Refreshing bed matrix..."), AppNotificationType::Info);
     });
-    auto* configure = hmsPrimaryButton(QStringLiteral("Configure Wards && Beds"), QStringLiteral("bedMapConfigure"), this);
+    auto* configure = hmsPrimaryButton(QStringLiteral("Configure Wards & Beds"), QStringLiteral("bedMapConfigure"), this);
     connect(configure, &QPushButton::clicked, this, &BedMapScreen::openWardConfiguration);
     header->addWidget(refresh, 0, Qt::AlignTop);
     header->addWidget(configure, 0, Qt::AlignTop);
@@ -186,7 +186,7 @@ void BedMapScreen::build()
     m_cards = new BedCardView(m_pages);
     connect(m_cards, &BedCardView::actionChosen, this, &BedMapScreen::act);
     m_pages->addWidget(m_cards);
-    auto* addWard = hmsPrimaryButton(QStringLiteral("Add Ward && Beds Now"), QStringLiteral("bedMapAddWard"), this);
+    auto* addWard = hmsPrimaryButton(QStringLiteral("Add Ward & Beds Now"), QStringLiteral("bedMapAddWard"), this);
     connect(addWard, &QPushButton::clicked, this, &BedMapScreen::openWardConfiguration);
     m_pages->addWidget(emptyWithButton(new EmptyView(QStringLiteral("bed"), QStringLiteral("No Hospital Wards Configured"),
                                                      QStringLiteral("Create your hospital wards and allocate beds to begin admitting patients."),

@@ -212,7 +212,7 @@ void HmsBillingCheckoutScreen::build()
     payableRow->addWidget(m_payable);
     sum->addWidget(payableBox);
     sum->addStretch(1);
-    m_checkout = hmsPrimaryButton(QStringLiteral("Checkout && Pay"), QStringLiteral("checkoutPay"), summary);
+    m_checkout = hmsPrimaryButton(QStringLiteral("Checkout & Pay"), QStringLiteral("checkoutPay"), summary);
     sum->addWidget(m_checkout);
     readyRow->addWidget(summary, 3);
     m_body->setContent(ready);

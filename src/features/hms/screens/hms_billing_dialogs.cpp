@@ -300,7 +300,7 @@ HmsReceiptDialog::HmsReceiptDialog(const QString& hospitalName, const HmsPatient
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     QPushButton* print = hmsSecondaryButton(QStringLiteral("Print Receipt"), QStringLiteral("receiptPrint"), this);
-    QPushButton* done = hmsPrimaryButton(QStringLiteral("Done && New Bill"), QStringLiteral("receiptDone"), this);
+    QPushButton* done = hmsPrimaryButton(QStringLiteral("Done & New Bill"), QStringLiteral("receiptDone"), this);
     done->setDefault(true);
     actions->addWidget(print);
     actions->addWidget(done);

@@ -6,6 +6,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/hms/models/hms_desk_rules.h"
 #include "features/hms/screens/insurance_dialogs.h"
 #include "features/hms/services/hms_service.h"
@@ -50,7 +51,7 @@ InsuranceMasterScreen::InsuranceMasterScreen(HmsService& service, Setup setup, Q
         m_pages[i] = new LoadStateStack(names[i], m_tabs);
         m_pages[i]->setContent(i == companiesTab ? buildCompaniesTab() : i == preAuthTab ? buildPreAuthTab() : buildClaimsTab());
         m_pages[i]->showContent();
-        m_tabs->addTab(m_pages[i], QString(titles[i]).replace(QLatin1Char('&'), QStringLiteral("&&"))); // "&" is no mnemonic
+        m_tabs->addTab(m_pages[i], literalText(titles[i]));
     }
     column->addWidget(m_tabs, 1);
     showAll();

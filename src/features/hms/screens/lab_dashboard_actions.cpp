@@ -2,6 +2,7 @@
 // the typed result values one at a time, verifying one result or all with a saved value; each followed
 // by a reload of the queue and a new selection of the order as the server now has it.
 
+#include "core/widgets/plain_text_labels.h"
 #include "features/hms/screens/lab_dashboard_screen.h"
 
 #include "core/clock.h"
@@ -176,7 +177,7 @@ QCoro::Task<void> LabDashboardScreen::submitResults()
     }
     m_saving = false;
     if (m_saveResults) {
-        m_saveResults->setText(QStringLiteral("Save & Update Results"));
+        m_saveResults->setText(literalText(QStringLiteral("Save & Update Results")));
         m_saveResults->setEnabled(true);
     }
 }

@@ -5,6 +5,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/hms/screens/lab_test_dialogs.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_empty_view.h"
@@ -361,7 +362,7 @@ void LabTestMasterScreen::redraw()
     const bool testsTab = m_tabs->currentIndex() == 0;
     m_add->setText(testsTab ? QStringLiteral("Add Diagnostic Test") : QStringLiteral("Add Health Panel"));
     m_tabs->setTabText(0, QStringLiteral("Individual Tests (%1)").arg(m_tests.size()));
-    m_tabs->setTabText(1, QStringLiteral("Panels && Packages (%1)").arg(m_panels.size()));
+    m_tabs->setTabText(1, literalText(QStringLiteral("Panels & Packages (%1)").arg(m_panels.size())));
     m_tableButton->setVisible(testsTab);
     m_gridButton->setVisible(testsTab);
     m_tableButton->setChecked(!m_grid);

@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +29,7 @@ QString primaryStyle(const QColor& colour)
 
 QPushButton* hmsPrimaryButton(const QString& text, const QString& objectName, QWidget* parent, const QColor& colour)
 {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(literalText(text), parent);
     b->setObjectName(objectName);
     b->setStyleSheet(primaryStyle(colour));
     b->setCursor(Qt::PointingHandCursor);
@@ -37,7 +38,7 @@ QPushButton* hmsPrimaryButton(const QString& text, const QString& objectName, QW
 
 QPushButton* hmsSecondaryButton(const QString& text, const QString& objectName, QWidget* parent)
 {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(literalText(text), parent);
     b->setObjectName(objectName);
     b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2; border-radius: 8px;"
                                     " padding: 8px 16px; font-weight: 600; }"
@@ -83,7 +84,7 @@ LabelledField::LabelledField(const QString& caption, QWidget* field, QWidget* pa
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* label = new QLabel(caption, this);
+    auto* label = new QLabel(literalText(caption), this);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(AppColors::textSecondary.name()));
     label->setBuddy(field);
     column->addWidget(label);

@@ -1,6 +1,7 @@
 #include "features/hms/widgets/hms_screen_parts.h"
 
 #include "core/theme/app_colors.h"
+#include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/shell_icons.h"
 
 #include <QFrame>
@@ -90,7 +91,7 @@ FilterChips::FilterChips(const QStringList& choices, const QString& current, con
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (const QString& choice : choices) {
-        auto* chip = new QPushButton(QString(choice).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
+        auto* chip = new QPushButton(literalText(choice), this);
         chip->setObjectName(name + QString(choice).remove(QLatin1Char(' ')));
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);

@@ -4,6 +4,7 @@
 #include "core/container/provider_container.h"
 #include "core/guarded.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "core/widgets/snack_bar.h"
 #include "features/inventory/models/bulk_row_fields.h"
 #include "features/inventory/providers/bulk_add_provider.h"
@@ -37,7 +38,7 @@ namespace {
 
 QPushButton* toolButton(const QString& text, const QString& name, bool primary, QWidget* parent)
 {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(literalText(text), parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(34);

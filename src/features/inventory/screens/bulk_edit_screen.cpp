@@ -4,6 +4,7 @@
 #include "core/container/holder_follower.h"
 #include "core/container/provider_container.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "core/widgets/snack_bar.h"
 #include "features/inventory/providers/bulk_edit_provider.h"
 #include "features/inventory/widgets/bulk_edit_grid.h"
@@ -36,7 +37,7 @@ enum BodyPage { LoadingPage, EmptyPage, RowsPage };
 
 QPushButton* barButton(const QString& text, const QString& name, QWidget* parent)
 {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(literalText(text), parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(32);
@@ -48,7 +49,7 @@ QPushButton* barButton(const QString& text, const QString& name, QWidget* parent
 
 QPushButton* pageButton(const QString& text, const QString& name, QWidget* parent)
 {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(literalText(text), parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(32);

@@ -8,6 +8,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/inventory/providers/inventory_provider.h"
 #include "features/inventory/screens/bulk_add_screen.h"
 #include "features/inventory/screens/bulk_edit_screen.h"
@@ -86,7 +87,7 @@ QString chipStyle(const ChipSpec& c, bool selected)
 // A coloured pill of the header band.
 QPushButton* actionButton(const char* icon, const QString& label, const char* colour, QWidget* parent)
 {
-    auto* button = new QPushButton(label, parent);
+    auto* button = new QPushButton(literalText(label), parent);
     if (icon)
         button->setIcon(shellIcon(QString::fromLatin1(icon), AppColors::white, 16));
     button->setCursor(Qt::PointingHandCursor);

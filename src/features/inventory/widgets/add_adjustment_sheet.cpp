@@ -9,6 +9,7 @@
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "core/typed_number.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/inventory/providers/stock_adjustment_provider.h"
 #include "services/medicine_service.h"
 #include "widgets/icons/shell_icons.h"
@@ -146,7 +147,7 @@ AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* screen
     types->setSpacing(8);
     for (StockAdjustmentType type : {StockAdjustmentType::purchase, StockAdjustmentType::returnType,
                                      StockAdjustmentType::damage, StockAdjustmentType::manualCorrection}) {
-        auto* button = new QPushButton(StockAdjustmentTypes::label(type), this);
+        auto* button = new QPushButton(literalText(StockAdjustmentTypes::label(type)), this);
         button->setObjectName(QStringLiteral("adjustmentType") + StockAdjustmentTypes::apiName(type));
         button->setIcon(shellIcon(StockAdjustmentTypes::isIncoming(type) ? QStringLiteral("arrowUp") : QStringLiteral("arrowDown"),
                                   StockAdjustmentTypes::colour(type), 16));

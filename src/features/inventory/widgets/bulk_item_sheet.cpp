@@ -2,6 +2,7 @@
 
 #include "core/container/provider_container.h"
 #include "core/number_text.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/inventory/logic/bulk_row_rules.h"
 #include "features/master_data/providers/master_list_provider.h"
 #include "features/purchase/logic/purchase_line_rules.h"
@@ -157,7 +158,7 @@ BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget*
 
     form->addWidget(section(QStringLiteral("Medicine"), m_body));
     if (m_look.search) {
-        auto* search = new QPushButton(QStringLiteral("Search && Auto-fill from Database"), m_body);
+        auto* search = new QPushButton(literalText(QStringLiteral("Search & Auto-fill from Database")), m_body);
         search->setObjectName(QStringLiteral("sheetSearch"));
         search->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #0D9488; color: #0F766E; border-radius: 6px; padding: 8px; }"));
         form->addWidget(search);
@@ -220,7 +221,7 @@ BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget*
         chip.box->setObjectName(QStringLiteral("sheetUnit_") + unit);
         auto* lines = new QVBoxLayout(chip.box);
         lines->setContentsMargins(8, 4, 8, 6);
-        chip.check = new QCheckBox(unit, chip.box);
+        chip.check = new QCheckBox(literalText(unit), chip.box);
         lines->addWidget(chip.check);
         chip.inputs = new QWidget(chip.box);
         auto* inputs = new QHBoxLayout(chip.inputs);

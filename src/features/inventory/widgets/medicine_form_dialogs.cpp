@@ -1,6 +1,7 @@
 #include "features/inventory/widgets/medicine_form_dialogs.h"
 
 #include "core/guarded.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/inventory/logic/bulk_row_rules.h"
 #include "features/inventory/models/unit_rows.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 QPushButton* button(const QString& text, const QString& name, bool filled, QWidget* parent)
 {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(literalText(text), parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(34);

@@ -7,6 +7,7 @@
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "core/typed_number.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/inventory/services/inventory_service.h"
 #include "services/database_service.h"
 #include "widgets/confirm_dialog.h"
@@ -126,7 +127,7 @@ QuickInventoryUpdateDialog::QuickInventoryUpdateDialog(json medicine, Sources so
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("quickUpdateCancel"));
     cancel->setAutoDefault(false);
-    m_save = new QPushButton(QStringLiteral("Save & Continue"), this);
+    m_save = new QPushButton(literalText(QStringLiteral("Save & Continue")), this);
     m_save->setObjectName(QStringLiteral("quickUpdateSave"));
     m_save->setDefault(true);
     m_save->setMinimumWidth(150);
@@ -176,7 +177,7 @@ void QuickInventoryUpdateDialog::setSaving(bool saving)
 {
     m_saving = saving;
     m_save->setEnabled(!saving);
-    m_save->setText(saving ? QString() : QStringLiteral("Save & Continue"));
+    m_save->setText(saving ? QString() : literalText(QStringLiteral("Save & Continue")));
     m_busy->move((m_save->width() - 18) / 2, (m_save->height() - 18) / 2);
     m_busy->setVisible(saving);
 }

@@ -1,5 +1,6 @@
 #include "features/invoices/widgets/einvoice_bar.h"
 
+#include "core/widgets/plain_text_labels.h"
 #include "widgets/rebuild_later.h"
 
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ QString EInvoiceBar::irnChipText(const QString& irn)
 
 QPushButton* EInvoiceBar::button(const char* name, const QString& label, const QColor& colour)
 {
-    auto* b = new QPushButton(label, m_actions);
+    auto* b = new QPushButton(literalText(label), m_actions);
     b->setObjectName(QString::fromLatin1(name));
     b->setCursor(Qt::PointingHandCursor);
     b->setEnabled(!m_busy);

@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/invoices/models/invoice_row.h"
 #include "features/invoices/widgets/invoice_icons.h"
 
@@ -144,7 +145,7 @@ InvoiceListHeader::InvoiceListHeader(QWidget* parent) : QFrame(parent)
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
     for (const QString& label : invoice_rows::kFilters) {
-        auto* chip = new QPushButton(label, chips);
+        auto* chip = new QPushButton(literalText(label), chips);
         chip->setObjectName(QStringLiteral("invoiceChip_") + label);
         chip->setCheckable(true);
         chip->setAutoExclusive(false);

@@ -2,6 +2,7 @@
 
 #include "core/guarded.h"
 #include "core/widgets/app_notification.h"
+#include "core/widgets/plain_text_labels.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ QWidget* labelled(const FieldSpec& spec, QWidget* editor, QWidget* parent)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* label = new QLabel(QString::fromUtf8(spec.label), box);
+    auto* label = new QLabel(literalText(QString::fromUtf8(spec.label)), box);
     label->setStyleSheet(QStringLiteral("color: #374151; font-weight: 600;"));
     label->setBuddy(editor);
     column->addWidget(label);

@@ -6,6 +6,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/purchase/logic/purchase_status.h"
 #include "features/purchase/screens/purchase_entry_screen.h"
 #include "features/purchase/widgets/purchase_items_list.h"
@@ -64,7 +65,7 @@ QWidget* whiteCard(const QString& name, QWidget* parent)
 
 QPushButton* outlineButton(const QString& text, const QString& name, const QColor& colour, const char* icon, QWidget* parent)
 {
-    auto* button = new QPushButton(shellIcon(QString::fromLatin1(icon), colour, 16), text, parent);
+    auto* button = new QPushButton(shellIcon(QString::fromLatin1(icon), colour, 16), literalText(text), parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; border-radius: 8px;"

@@ -3,6 +3,7 @@
 #include "core/widgets/app_notification.h"
 #include "core/guarded.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/purchase/widgets/purchase_page_bar.h"
 #include "features/purchase/widgets/scan_verify_model.h"
 #include "features/purchase/widgets/verify_column_picker.h"
@@ -236,7 +237,7 @@ QWidget* ScanVerificationScreen::buildBottomBar()
     m_cancel->setObjectName(QStringLiteral("cancel"));
     connect(m_cancel, &QPushButton::clicked, this, &ScanVerificationScreen::cancel);
     row->addWidget(m_cancel);
-    m_confirm = new QPushButton(QStringLiteral("Confirm && Add to Purchase"), bottom);
+    m_confirm = new QPushButton(literalText(QStringLiteral("Confirm & Add to Purchase")), bottom);
     m_confirm->setObjectName(QStringLiteral("confirm"));
     m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 6px; padding: 8px 14px; }"
                                             "QPushButton:disabled { background: #9CA3AF; }"));

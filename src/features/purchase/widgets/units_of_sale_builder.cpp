@@ -2,6 +2,7 @@
 
 #include "core/json_readers.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/purchase/logic/purchase_line_rules.h"
 #include "features/settings/widgets/flow_layout.h"
 
@@ -62,7 +63,7 @@ UnitsOfSaleBuilder::UnitsOfSaleBuilder(UnitsOfSaleRow row, std::function<void()>
         auto* lines = new QVBoxLayout(chip.box);
         lines->setContentsMargins(6, 4, 6, 4);
         lines->setSpacing(4);
-        chip.check = new QCheckBox(unit, chip.box);
+        chip.check = new QCheckBox(literalText(unit), chip.box);
         chip.check->setObjectName(QStringLiteral("unitCheck_") + unit);
         lines->addWidget(chip.check);
         chip.fields = new QWidget(chip.box);

@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/returns/widgets/returns_icons.h"
 
 #include <QHBoxLayout>
@@ -110,7 +111,7 @@ namespace {
 
 QPushButton* button(const QString& text, const QString& sheet, const QColor& iconColour, QWidget* parent, const QString& icon)
 {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(literalText(text), parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(38);
     b->setStyleSheet(sheet);

@@ -1,5 +1,6 @@
 #include "features/settings/widgets/settings_ui.h"
 
+#include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/line_icon.h"
 
 #include <QCheckBox>
@@ -148,7 +149,7 @@ CentredScrollPage centredScrollPage(QWidget* parent, int maxWidth, int verticalM
 QPushButton* makeButton(const QString& text, ButtonKind kind, const QColor& color, QWidget* parent,
                         const QString& icon)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(literalText(text), parent);
     button->setCursor(Qt::PointingHandCursor);
     const QString c = color.name();
     QColor iconColor = kind == ButtonKind::Filled ? QColor(Qt::white) : color;

@@ -1,4 +1,5 @@
 #include "features/premium_ledgers/screens/ledger_screens.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/suppliers/screens/supplier_screen.h"
 
 #include "core/container/holder_follower.h"
@@ -151,7 +152,7 @@ void SupplierScreen::showMenu(int row)
     menu->setObjectName(QStringLiteral("supplierMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QIcon(partyIcon(QStringLiteral("ledger"), AppColors::textSecondary, 16)),
-                    QStringLiteral("Ledger & Analytics"), this, [this, supplier] { openLedger(supplier); });
+                    literalText(QStringLiteral("Ledger & Analytics")), this, [this, supplier] { openLedger(supplier); });
     menu->addAction(QIcon(partyIcon(QStringLiteral("edit"), AppColors::textSecondary, 16)), QStringLiteral("Edit"),
                     this, [this, supplier] { showAddEditDialog(&supplier); });
     menu->addAction(QIcon(partyIcon(supplier.isActive ? QStringLiteral("close") : QStringLiteral("verified"),

@@ -2,6 +2,7 @@
 
 #include "core/container/holder_follower.h"
 #include "core/theme/app_typography.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/updates/providers/velopack_update_provider.h"
 #include "providers/session_service_provider.h"
 #include "widgets/icons/shell_icons.h"
@@ -18,7 +19,7 @@ namespace {
 
 QPushButton* segment(const QString& text, const QString& objectName, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(literalText(text), parent);
     button->setObjectName(objectName);
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
