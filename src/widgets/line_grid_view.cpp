@@ -3,6 +3,7 @@
 #include "widgets/line_grid_delegate.h"
 #include "widgets/resizable_table.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 
@@ -88,6 +89,15 @@ void LineGridView::editIndex(const QModelIndex& at)
 {
     if (!at.isValid())
         return;
+    // A cell still open (a line added while typing in another) keeps what was typed and closes first:
+    // the view opens no second editor while one is open.
+    if (state() == EditingState) {
+        QWidget* open = QApplication::focusWidget();
+        if (open && viewport()->isAncestorOf(open)) {
+            commitData(open);
+            closeEditor(open, QAbstractItemDelegate::NoHint);
+        }
+    }
     setFocus(Qt::OtherFocusReason);
     setCurrentIndex(at);
     edit(at);

@@ -121,6 +121,14 @@ private slots:
         // The offscreen platform leaves the closed options list as the active window.
         screen.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
+        // Tab from the supplier reaches "Add supplier", which shows that it has the keyboard.
+        auto* addSupplier = screen.findChild<QPushButton*>(QStringLiteral("addSupplier"));
+        const auto edge = [addSupplier] { return addSupplier->grab().toImage().pixelColor(addSupplier->width() / 2, 1); };
+        const QColor unfocused = edge();
+        supplier->setFocus();
+        QTest::keyClick(supplier, Qt::Key_Tab);
+        QCOMPARE(focused(), addSupplier);
+        QVERIFY2(edge() != unfocused, qPrintable(edge().name()));
 
         // 25 lines through the search bar, 5 by Ctrl+N with a typed name.
         QLineEdit* search = screen.searchBar()->field();
@@ -132,10 +140,12 @@ private slots:
             QTest::keyClick(search, Qt::Key_Return);
         }
         QVERIFY(settleNetwork()); // each line's completion from the server
+        // Ctrl+N leaves the cell that had the keyboard: typing goes into the new line's first cell.
         for (int i = 26; i <= 30; ++i) {
-            QTest::keyClick(&screen, Qt::Key_N, Qt::ControlModifier);
-            screen.grid()->editCell(i - 1, Medicine);
+            QTest::keyClick(focused(), Qt::Key_N, Qt::ControlModifier);
             QCOMPARE(focused()->parentWidget()->parentWidget(), screen.grid());
+            QCOMPARE(screen.grid()->currentIndex(),
+                     screen.grid()->lines().index(screen.grid()->lines().rowOfLine(i - 1), Medicine));
             keys(focused(), QStringLiteral("Typed line %1").arg(i));
         }
         QCOMPARE(form.state().items.size(), std::size_t(30));

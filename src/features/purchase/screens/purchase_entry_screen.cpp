@@ -15,6 +15,7 @@
 #include "features/purchase/widgets/purchase_line_sheet.h"
 #include "features/purchase/widgets/purchase_page_bar.h"
 #include "features/purchase/widgets/purchase_lines_grid.h"
+#include "features/purchase/widgets/purchase_lines_model.h"
 #include "features/purchase/widgets/purchase_totals_panel.h"
 #include "providers/gst_rates_provider.h"
 #include "services/database_service.h"
@@ -156,7 +157,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     m_addRow = new QPushButton(shellIcon(QStringLiteral("add"), QColor(0x0D, 0x94, 0x88), 16),
                                QStringLiteral("Add Row (Ctrl+N)"), m_items);
     m_addRow->setObjectName(QStringLiteral("addRow"));
-    connect(m_addRow, &QPushButton::clicked, this, [this] { m_form.addItem(); });
+    connect(m_addRow, &QPushButton::clicked, this, [this] { addLine(); });
     titleRow->addWidget(m_addRow);
     items->addLayout(titleRow);
     m_search = new MedicineSearchBar(std::move(deps.search), kSearchHint, m_items);
@@ -233,7 +234,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     connect(save, &QShortcut::activated, this, [this] { submit(); });
     auto* add = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     add->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(add, &QShortcut::activated, this, [this] { m_form.addItem(); });
+    connect(add, &QShortcut::activated, this, [this] { addLine(); });
 
     // The messages already in the form are not shown again.
     m_lastSuccess = m_form.state().successMessage;
@@ -271,6 +272,15 @@ PurchaseEntryScreen* PurchaseEntryScreen::open(ProviderContainer& app, std::opti
             closed(*result);
     });
     return screen;
+}
+
+void PurchaseEntryScreen::addLine()
+{
+    const std::size_t before = m_form.state().items.size();
+    m_form.addItem();
+    // Typing goes on in the new line's first cell, not in the cell that had the keyboard.
+    if (m_form.state().items.size() > before)
+        m_grid->editCell(int(m_form.state().items.size()) - 1, purchase_grid::kFirstCell);
 }
 
 void PurchaseEntryScreen::showState(const PurchaseFormState& s)

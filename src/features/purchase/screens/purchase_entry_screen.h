@@ -118,6 +118,8 @@ private:
     void showScan(const PurchaseFormState& state);
     void showLayout();
     void showState(const PurchaseFormState& state);
+    // Ctrl+N and "Add Row": a blank line, its first cell open for typing.
+    void addLine();
     void cancel();
     // The back arrow: asks first while the form holds unsaved work.
     void leave();

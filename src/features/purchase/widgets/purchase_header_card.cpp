@@ -129,7 +129,9 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
     addSupplier->setToolTip(QStringLiteral("Add New Supplier"));
     addSupplier->setIcon(shellIcon(QStringLiteral("personAdd"), QColor(0x0D, 0x94, 0x88), 20));
     addSupplier->setFixedSize(40, 40);
-    addSupplier->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #99F6E4; border-radius: 6px; background: #F0FDFA; }"));
+    // Reached by Tab from the supplier field: the keyboard's place shows as a teal ring.
+    addSupplier->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #99F6E4; border-radius: 6px; background: #F0FDFA; }"
+                                              "QPushButton:focus { border: 2px solid #0D9488; }"));
     connect(addSupplier, &QPushButton::clicked, this, &PurchaseHeaderCard::addSupplierRequested);
     supplierLine->addWidget(addSupplier);
     m_boxes.push_back(labelled(QStringLiteral("Supplier *"), supplierRow, this));
