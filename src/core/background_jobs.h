@@ -11,6 +11,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
+#include <QException>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -30,13 +31,19 @@ void limitPaintThreads();
 
 // Runs `work` on the background pool; the awaiting coroutine goes on, on its own thread, with the result.
 // For reading a long reply into records: move the decoded JSON into `work` and it is also freed there.
-// `work` returns its failures as a value (a Result): an exception thrown in it would reach the caller
-// as another exception.
+// `work` returns its failures as a value (a Result) where it can; an exception thrown in it reaches the
+// caller as itself, with its own message (Qt wraps it in one whose message is only "std::exception").
 template <class Work>
 QCoro::Task<std::invoke_result_t<Work&>> inBackground(Work work)
 {
     auto running = QtConcurrent::run(&backgroundPool(), std::move(work));
-    co_return co_await running;
+    try {
+        co_return co_await running;
+    } catch (const QUnhandledException& wrapped) {
+        if (wrapped.exception())
+            std::rethrow_exception(wrapped.exception());
+        throw;
+    }
 }
 
 } // namespace kelvora

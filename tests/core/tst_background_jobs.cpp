@@ -1,8 +1,10 @@
 // Our background jobs run beside Qt's raster engine, never in its way: painting a large fill on the UI
 // thread (which Qt splits across its global pool and waits for) goes through while every thread of
-// the background pool is held by a job that blocks, as a print job waiting on the spooler does.
+// the background pool is held by a job that blocks, as a print job waiting on the spooler does. A job's
+// exception reaches the awaiting code as itself, with its message.
 
 #include "core/background_jobs.h"
+#include "support/await.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <stdexcept>
 
 using namespace kelvora;
 
@@ -19,6 +22,22 @@ class BackgroundJobsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void anExceptionKeepsItsMessage()
+    {
+        const auto caught = [](QCoro::Task<int> job) -> QCoro::Task<QString> {
+            try {
+                co_await std::move(job);
+                co_return QStringLiteral("no exception");
+            } catch (const std::runtime_error& e) {
+                co_return QString::fromUtf8(e.what());
+            } catch (...) {
+                co_return QStringLiteral("another exception");
+            }
+        };
+        QCoro::Task<int> failing = inBackground([]() -> int { throw std::runtime_error("the inventory page could not be read"); });
+        QCOMPARE(testing::await(caught(std::move(failing))), QStringLiteral("the inventory page could not be read"));
+    }
+
     void paintingGoesThroughWhileJobsBlock()
     {
         limitPaintThreads();

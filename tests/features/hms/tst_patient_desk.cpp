@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -201,7 +202,10 @@ private Q_SLOTS:
         QCOMPARE(text(&profile, QStringLiteral("profileLabEmpty")), QStringLiteral("No Lab Results found."));
         auto* encounters = profile.findChild<QListWidget*>(QStringLiteral("profileEncountersList"));
         QVERIFY(encounters->count() >= 1);
-        QVERIFY(encounters->item(0)->text().startsWith(QStringLiteral("OPD - ")));
+        // Its time on the local clock, not as the server wrote it.
+        const QString encounter = encounters->item(0)->text();
+        QVERIFY2(QRegularExpression(QStringLiteral(R"(^OPD - \d\d [A-Z][a-z]{2} \d{4}, \d\d:\d\d [AP]M\n)")).match(encounter).hasMatch(),
+                 qPrintable(encounter));
         profile.findChild<QTabWidget*>()->setCurrentIndex(3);
         grabTo(profile, QStringLiteral("hms_patient_profile_invoices"));
     }

@@ -10,6 +10,7 @@
 #include "features/hms/screens/patient_registration_dialog.h"
 #include "features/hms/screens/reception_dashboard_screen.h"
 #include "features/hms/widgets/reception_list.h"
+#include "support/mnemonic_marks.h"
 #include "support/settle.h"
 #include "support/toasts.h"
 #include "support/signed_in_api.h"
@@ -125,6 +126,13 @@ private slots:
         QCOMPARE(row.status, status);
         QCOMPARE(row.token, appointment ? token : 0);
         QCOMPARE(row.appointmentId.has_value(), appointment);
+        // The pill writes the status as words ("CheckedIn" is "Checked In").
+        ReceptionListModel list;
+        a.patientId = QStringLiteral("p");
+        list.setLists({patient(mrn.toLatin1().constData(), phone.toLatin1().constData())},
+                      appointment ? std::vector<HmsAppointmentDto>{a} : std::vector<HmsAppointmentDto>{});
+        const QString shown = list.index(0).data(Qt::AccessibleTextRole).toString();
+        QVERIFY2(shown.endsWith(appointment ? QStringLiteral(", Checked In") : QStringLiteral(", No Appointment")), qPrintable(shown));
     }
 
     void headerFollowsTheWidth()
@@ -255,6 +263,8 @@ private slots:
         screen.findChild<QPushButton*>(QStringLiteral("receptionBook"))->click();
         auto* dialog = openDialog<BookAppointmentDialog>(QStringLiteral("bookAppointmentDialog"));
         QVERIFY(dialog);
+        // "Date & Time" names its field with the "&" shown.
+        QCOMPARE(testing::mnemonicMarks(dialog), QStringList());
         QVERIFY(settleNetwork());
         // Active doctors only, the first chosen.
         QVERIFY(std::none_of(dialog->doctors().begin(), dialog->doctors().end(), [](const HmsDoctorDto& d) { return !d.isActive; }));

@@ -5,6 +5,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/plain_text_labels.h"
 #include "features/gst_compliance/logic/gst_compliance_rules.h"
 #include "features/gst_compliance/providers/gst_compliance_provider.h"
 #include "features/gst_compliance/screens/gst_json_download.h"
@@ -36,7 +37,7 @@ QColor toneColour(gst::Tone tone)
 
 QPushButton* button(const QString& text, const QString& name, QWidget* parent, bool primary)
 {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(literalText(text), parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: #0D9488; color: white; border: none;"
@@ -179,7 +180,7 @@ void Gstr1Tab::show(const GstComplianceState& s)
     QWidget* host = m_results;
     QVBoxLayout* body = nullptr;
     m_resultsColumn->addWidget(gst::card(host, QStringLiteral("gstr1Summary"), QStringLiteral("analytics"),
-                                         QStringLiteral("GSTR-1 Summary — ") + p.period, &body));
+                                         QStringLiteral("GSTR-1 Summary — ") + gst::periodName(p.period), &body));
     auto* counters = new QHBoxLayout();
     counters->setSpacing(12);
     counters->addWidget(gst::counter(host, QStringLiteral("gstr1B2b"), {}, QString::number(p.b2bInvoiceCount),

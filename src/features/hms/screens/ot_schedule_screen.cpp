@@ -196,7 +196,7 @@ void ScheduleSurgeryDialog::setDate(QDate day)
 void ScheduleSurgeryDialog::setTime(QTime time)
 {
     m_time = QTime(time.hour(), time.minute());
-    m_timeText->setText(QLocale().toString(*m_time, QLocale::ShortFormat));
+    m_timeText->setText(hms::timeOfDay(*m_time));
 }
 
 std::optional<ScheduleSurgeryRequest> ScheduleSurgeryDialog::request() const

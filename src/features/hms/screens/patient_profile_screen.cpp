@@ -37,6 +37,19 @@ namespace {
 
 QString textOf(const json& o, std::string_view key, const QString& fallback = {}) { return hms::text(o, key).value_or(fallback); }
 
+// A moment of the server's record on the local clock ("19 Dec 2026, 03:18 PM"), or its day ("19 Dec
+// 2026"); a text that is no moment as it is.
+QString momentOf(const json& o, std::string_view key, bool withTime, const QString& fallback)
+{
+    const std::optional<QString> written = hms::text(o, key);
+    if (!written)
+        return fallback;
+    const std::optional<QDateTime> moment = parseIsoDateTime(*written);
+    if (!moment)
+        return *written;
+    return withTime ? dateTime12h(*moment) : displayDate(localDay(*moment));
+}
+
 // A tab's list: a spinner, the failure, the empty line or the rows.
 struct TabList {
     LoadStateStack* body;
@@ -290,7 +303,7 @@ QWidget* PatientProfileScreen::tabs(QWidget* parent)
     TabList encounters = makeTabList(QStringLiteral("profileEncounters"), QStringLiteral("No encounters yet."), tabs);
     std::vector<std::pair<QString, QString>> rows;
     for (const json& e : m_timeline)
-        rows.emplace_back(textOf(e, "encounterType", QStringLiteral("Visit")) + QStringLiteral(" - ") + textOf(e, "startTime"),
+        rows.emplace_back(textOf(e, "encounterType", QStringLiteral("Visit")) + QStringLiteral(" - ") + momentOf(e, "startTime", true, QString()),
                           QStringLiteral("Status: ") + textOf(e, "status") + QStringLiteral(" | Chief Complaint: ")
                               + textOf(e, "chiefComplaint", QStringLiteral("N/A")));
     showRows(encounters, rows, QStringLiteral("chevron"));
@@ -313,7 +326,7 @@ QWidget* PatientProfileScreen::tabs(QWidget* parent)
         std::vector<std::pair<QString, QString>> rows;
         // One row per test of each order, each with its own result once entered.
         for (const LabOrderDto& o : orders.data()) {
-            const QString line = QStringLiteral("Status: ") + o.status + QStringLiteral(" | Date: ") + localDay(o.orderedAt).toString(Qt::ISODate);
+            const QString line = QStringLiteral("Status: ") + o.status + QStringLiteral(" | Date: ") + displayDate(localDay(o.orderedAt));
             if (o.results.empty())
                 rows.emplace_back(QStringLiteral("Lab Test"), line);
             for (const LabResultDto& r : o.results) {
@@ -336,8 +349,7 @@ QWidget* PatientProfileScreen::tabs(QWidget* parent)
             co_return t.body->showError(QStringLiteral("Error: ") + list.failure().message);
         std::vector<std::pair<QString, QString>> rows;
         for (const json& p : list.data()) {
-            const std::optional<QString> created = hms::text(p, "createdAt");
-            rows.emplace_back(QStringLiteral("Prescription Date: ") + (created ? created->section(QLatin1Char('T'), 0, 0) : QStringLiteral("-")),
+            rows.emplace_back(QStringLiteral("Prescription Date: ") + momentOf(p, "createdAt", false, QStringLiteral("-")),
                               QStringLiteral("Status: ") + textOf(p, "status", QStringLiteral("Unknown")));
         }
         showRows(t, rows, QStringLiteral("medical"));

@@ -23,7 +23,12 @@ QString doctorTitle(const QString& name)
 
 QString timeOfDay(const QDateTime& moment)
 {
-    return QLocale(QLocale::English).toString(moment.toLocalTime().time(), QStringLiteral("h:mm AP"));
+    return timeOfDay(moment.toLocalTime().time());
+}
+
+QString timeOfDay(QTime time)
+{
+    return QLocale(QLocale::English).toString(time, QStringLiteral("h:mm AP"));
 }
 
 QString localText(const QDateTime& moment, const QString& pattern)
@@ -32,6 +37,15 @@ QString localText(const QDateTime& moment, const QString& pattern)
 }
 
 QString shownError(const QString& text) { return withoutExceptionPrefix(text); }
+
+QString statusText(const QString& status)
+{
+    if (status == AppointmentStatus::checkedIn)
+        return QStringLiteral("Checked In");
+    if (status == AppointmentStatus::inConsultation)
+        return QStringLiteral("In Consultation");
+    return status;
+}
 
 StatusColors statusColors(const QString& status)
 {

@@ -17,6 +17,8 @@ QString mrnBadge(const QString& mrn);
 QString doctorTitle(const QString& name);
 // A moment from the server shown on the local clock in 12-hour time ("10:30 AM").
 QString timeOfDay(const QDateTime& moment);
+// A time of day picked on this machine, written the same way ("6:00 PM").
+QString timeOfDay(QTime time);
 // A moment from the server on the local clock, written with a Qt pattern in English whatever the
 // machine's language ("MMM d, hh:mm AP" -> "Mar 5, 09:30 AM"). The server's times carry their zone, so
 // 04:00 UTC reads 09:30 AM on a machine in India. An invalid moment gives "".
@@ -28,6 +30,8 @@ struct StatusColors {
     QColor text;
     QColor background;
 };
+// An appointment's status as a pill shows it: "Checked In", "In Consultation"; the others as they are.
+QString statusText(const QString& status);
 // "CheckedIn" green, "InConsultation" orange, "Completed" blue, anything else teal on blue-grey.
 StatusColors statusColors(const QString& status);
 

@@ -1,5 +1,6 @@
 #include "features/premium_pos_search/widgets/pos_search_results_model.h"
 
+#include "core/date_text.h"
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -121,6 +122,8 @@ QVariant PosSearchResultsModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return QStringLiteral("Batch: ") + batch.batchNumber.value_or(QStringLiteral("N/A"));
     case SubRole:
+        if (const std::optional<QDateTime> expiry = pos_search::expiryMoment(batch.expiryDate))
+            return QStringLiteral("Exp: ") + localText(*expiry, QStringLiteral("dd MMM yyyy"));
         return QStringLiteral("Exp: ") + batch.expiryDate.value_or(QStringLiteral("N/A"));
     case BadgeRole:
         return priceText(batch);

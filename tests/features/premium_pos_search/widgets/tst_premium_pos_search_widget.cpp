@@ -143,6 +143,9 @@ private Q_SLOTS:
         QVERIFY(soon.data(PosSearchResultsModel::SelectedRole).toBool());
         QCOMPARE(soon.data(PosSearchResultsModel::BadgeRole).toString(), QStringLiteral("MRP: ₹120.0"));
         QCOMPARE(soon.data(PosSearchResultsModel::SubEndRole).toString(), QStringLiteral("Stock: 6.5"));
+        // The expiry as a day, not as the stored timestamp.
+        QCOMPARE(soon.data(PosSearchResultsModel::SubRole).toString(),
+                 QStringLiteral("Exp: ") + QLocale(QLocale::English).toString(QDate::currentDate().addDays(30), QStringLiteral("dd MMM yyyy")));
         c.key(Qt::Key_Down);
         QTRY_COMPARE(c.text("detailsBatch"), QStringLiteral("ZC-01"));
         QVERIFY(!c.search()->model()->index(2).data(PosSearchResultsModel::ExpiringRole).toBool());
