@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -317,6 +320,16 @@ private slots:
         QCOMPARE(qtyTop == gstTop, wide);
         const QStringList clipped = clippedTexts(form.get());
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+        // The unit box shows its longest unit whole beside its arrow ("Strip" was cut to "Strij").
+        auto* unit = card->findChild<QComboBox*>(QStringLiteral("lineUnit"));
+        QVERIFY(unit);
+        QStyleOptionComboBox option;
+        option.initFrom(unit);
+        option.editable = unit->isEditable();
+        const QRect room = unit->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, unit);
+        for (int i = 0; i < unit->count(); ++i)
+            QVERIFY2(unit->fontMetrics().horizontalAdvance(unit->itemText(i)) <= room.width(),
+                     qPrintable(QStringLiteral("%1 in %2 px").arg(unit->itemText(i)).arg(room.width())));
         saveGrab(form.get(), QStringLiteral("challan_form_%1").arg(width));
     }
 };

@@ -132,6 +132,10 @@ ChallanLineCard::ChallanLineCard(int index, const ChallanFormItem& line, QWidget
     number(QStringLiteral("Qty *"), QStringLiteral("quantity"), line.quantity, &ChallanFormItem::quantity);
     number(QStringLiteral("Free"), QStringLiteral("freeQuantity"), line.freeQuantity, &ChallanFormItem::freeQuantity);
     m_unit = listBox(QStringLiteral("lineUnit"), kUnits, this);
+    // As wide as its longest unit and the arrow beside it: in the one row of seven fields the box got 40 px
+    // for its text and showed "Strij".
+    m_unit->ensurePolished();
+    m_unit->setMinimumWidth(m_unit->sizeHint().width());
     showChoice(m_unit, line.unit);
     connect(m_unit, &QComboBox::activated, this, [this](int at) {
         m_line.unit = kUnits.value(at);
