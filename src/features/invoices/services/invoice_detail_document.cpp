@@ -81,26 +81,42 @@ QString invoiceLabel(const json& invoice)
 
 QString jobName(const json& invoice) { return QStringLiteral("Invoice_") + invoiceLabel(invoice); }
 
+namespace {
+
+// What the PDF and the printed pages of an invoice are made from.
+struct InvoiceLayoutInputs {
+    StoreHeader header;
+    InvoiceDocument document;
+    std::optional<QByteArray> signature;
+    std::optional<QByteArray> logo;
+};
+
+InvoiceLayoutInputs layoutInputs(const json& invoice, const std::vector<json>& lines,
+                                 const std::optional<StoreSettingsResponse>& settings)
+{
+    const StoreSettingsResponse* s = settings ? &*settings : nullptr;
+    InvoiceLayoutInputs in{storeHeader(invoice, s, defaultStoreName()), InvoiceDocument::fromJson(invoice, lines), {}, {}};
+    if (s) {
+        in.signature = invoice_pdf::settingsImage(s->storeSignature);
+        in.logo = invoice_pdf::settingsImage(s->storeLogo);
+    }
+    return in;
+}
+
+} // namespace
+
 QCoro::Task<Result<QByteArray>> pdfBytes(json invoice, std::vector<json> lines, QString printerType,
                                         std::optional<StoreSettingsResponse> settings)
 {
-    const StoreSettingsResponse* s = settings ? &*settings : nullptr;
-    StoreHeader header = storeHeader(invoice, s, defaultStoreName());
-    InvoiceDocument document = InvoiceDocument::fromJson(invoice, lines);
-    std::optional<QByteArray> signature;
-    std::optional<QByteArray> logo;
-    if (s) {
-        signature = invoice_pdf::settingsImage(s->storeSignature);
-        logo = invoice_pdf::settingsImage(s->storeLogo);
-    }
+    InvoiceLayoutInputs in = layoutInputs(invoice, lines, settings);
     Result<QByteArray> bytes;
     if (printerType == PrinterTypeNotifier::dotMatrix) {
         DotMatrixPdfService dotMatrix;
-        bytes = co_await dotMatrix.generateInvoicePdf(std::move(document), std::move(header), std::move(signature));
+        bytes = co_await dotMatrix.generateInvoicePdf(std::move(in.document), std::move(in.header), std::move(in.signature));
     } else {
         PdfGenerationService pdf;
-        bytes = co_await pdf.generateInvoicePdf(std::move(document), std::move(header), std::move(logo),
-                                                std::move(signature));
+        bytes = co_await pdf.generateInvoicePdf(std::move(in.document), std::move(in.header), std::move(in.logo),
+                                                std::move(in.signature));
     }
     co_return bytes;
 }
@@ -108,19 +124,11 @@ QCoro::Task<Result<QByteArray>> pdfBytes(json invoice, std::vector<json> lines, 
 PagedDocument printDocument(const json& invoice, const std::vector<json>& lines, const QString& printerType,
                             const std::optional<StoreSettingsResponse>& settings)
 {
-    const StoreSettingsResponse* s = settings ? &*settings : nullptr;
-    StoreHeader header = storeHeader(invoice, s, defaultStoreName());
-    InvoiceDocument document = InvoiceDocument::fromJson(invoice, lines);
-    std::optional<QByteArray> signature;
-    std::optional<QByteArray> logo;
-    if (s) {
-        signature = invoice_pdf::settingsImage(s->storeSignature);
-        logo = invoice_pdf::settingsImage(s->storeLogo);
-    }
+    InvoiceLayoutInputs in = layoutInputs(invoice, lines, settings);
     if (printerType == PrinterTypeNotifier::dotMatrix)
-        return dotmatrixpdf::invoiceDocument(std::move(document), std::move(header), std::move(signature));
-    return invoicepdf::invoiceDocument(std::move(document), std::move(header), {std::move(logo), std::move(signature)},
-                                       false, false);
+        return dotmatrixpdf::invoiceDocument(std::move(in.document), std::move(in.header), std::move(in.signature));
+    return invoicepdf::invoiceDocument(std::move(in.document), std::move(in.header),
+                                       {std::move(in.logo), std::move(in.signature)}, false, false);
 }
 
 } // namespace kelvora::invoice_detail
