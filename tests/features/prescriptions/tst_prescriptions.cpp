@@ -205,8 +205,11 @@ private slots:
         slow.mode = FaultMode::Delay;
         slow.delayMs = 400;
         QVERIFY(server.addFault(slow));
+        const int asked = server.requestCount(QStringLiteral("/api/prescription"), QStringLiteral("GET"));
         list.loadNextPage();
-        settleEvents();
+        // The faults change only once the stand-in holds page 2; on a busy machine the request can still be on
+        // its way, and would then take the reload's answer.
+        QTRY_VERIFY(server.requestCount(QStringLiteral("/api/prescription"), QStringLiteral("GET")) > asked);
         QVERIFY(server.clearFaults());
         QVERIFY(answerList(pageOf(500, 3)));
         list.loadFirstPage();
