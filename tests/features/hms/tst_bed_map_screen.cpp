@@ -244,6 +244,22 @@ private slots:
         grabTo(*admit, QStringLiteral("bed_admit_failed"));
     }
 
+    // A doctor the server gives without a specialty is offered by name alone, as the surgery dialog
+    // offers a surgeon: no empty "()" after the name.
+    void aDoctorWithoutSpecialtyIsOfferedByName()
+    {
+        rig.server.addFault(ServerFault::answer(
+            QStringLiteral("/api/hms/staff/doctors"), 200,
+            R"([{"id":"doc-a","fullName":"Meera Iyer","specialty":"Cardiology"},{"id":"doc-b","fullName":"Ravi Nair"}])", "GET",
+            "application/json"));
+        screen->act(screen->cards()->bedModel()->item(screen->cards()->bedModel()->rowOf(QStringLiteral("bed-v1"))).bed, BedAction::Admit);
+        auto* admit = shownTopLevel<AdmitPatientDialog>(QStringLiteral("admitDialog"));
+        QVERIFY(settleNetwork());
+        QCOMPARE(admit->doctorList()->count(), 2);
+        QCOMPARE(admit->doctorList()->itemText(0), QStringLiteral("Dr. Meera Iyer (Cardiology)"));
+        QCOMPARE(admit->doctorList()->itemText(1), QStringLiteral("Dr. Ravi Nair"));
+    }
+
     // A ward row's toggle, clicked as a person would: the rows are drawn anew with the ward open, the
     // old ones (the clicked toggle among them) deleted after the click, then closed again the same way.
     void aWardRowsToggle()

@@ -6,6 +6,7 @@
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "features/hms/logic/bed_map_view.h"
+#include "features/hms/widgets/patient_doctor_choices.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_texts.h"
@@ -191,29 +192,16 @@ AdmitPatientDialog::~AdmitPatientDialog() { endGuards(this); }
 QCoro::Task<void> AdmitPatientDialog::loadChoices()
 {
     const StillShown<AdmitPatientDialog> self(this);
-    Result<std::vector<HmsPatientDto>> patients = co_await m_service.getPatients();
-    if (!self)
+    PatientDoctorChoices choices = co_await loadPatientDoctorChoices(m_service, [&self] { return bool(self); });
+    if (choices.abandoned || !self)
         co_return;
-    std::optional<QString> failure;
-    if (patients.isFailure())
-        failure = patients.failure().message;
-    if (!failure) {
-        Result<std::vector<HmsDoctorDto>> doctors = co_await m_service.getDoctors();
-        if (!self)
-            co_return;
-        if (doctors.isFailure()) {
-            failure = doctors.failure().message;
-        } else {
-            // Offered: the doctors on duty, and the patients not lying in a bed already.
-            const QSet<QString> admitted = hms::admittedPatients(m_hms.state().wards);
-            for (HmsPatientDto& p : patients.data())
-                if (!admitted.contains(p.id))
-                    m_patientList.push_back(std::move(p));
-            for (HmsDoctorDto& d : doctors.data())
-                if (d.isActive)
-                    m_doctorList.push_back(std::move(d));
-        }
-    }
+    const std::optional<QString> failure = choices.failure;
+    // Offered: the doctors on duty, and the patients not lying in a bed already.
+    const QSet<QString> admitted = hms::admittedPatients(m_hms.state().wards);
+    for (HmsPatientDto& p : choices.patients)
+        if (!admitted.contains(p.id))
+            m_patientList.push_back(std::move(p));
+    m_doctorList = std::move(choices.doctors);
     m_loading = false;
     showChoices();
     if (failure)
@@ -226,11 +214,11 @@ void AdmitPatientDialog::showChoices()
     m_choices->show();
     m_patients->clear();
     for (const HmsPatientDto& p : m_patientList)
-        m_patients->addItem(p.fullName + QStringLiteral(" (MRN: ") + p.mrn + QLatin1Char(')'));
+        m_patients->addItem(patientChoiceText(p));
     m_patients->setCurrentIndex(-1);
     m_doctors->clear();
     for (const HmsDoctorDto& d : m_doctorList)
-        m_doctors->addItem(doctorTitle(d.fullName) + QStringLiteral(" (") + d.specialty + QLatin1Char(')'));
+        m_doctors->addItem(doctorChoiceText(d));
     m_doctors->setCurrentIndex(m_doctorList.empty() ? -1 : 0);
     m_patients->setVisible(!m_patientList.empty());
     m_noPatients->setVisible(m_patientList.empty());

@@ -8,6 +8,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
+#include "features/hms/widgets/patient_doctor_choices.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_screen_parts.h"
@@ -137,32 +138,19 @@ ScheduleSurgeryDialog::~ScheduleSurgeryDialog() { endGuards(this); }
 QCoro::Task<void> ScheduleSurgeryDialog::loadChoices()
 {
     const hms::StillShown<ScheduleSurgeryDialog> self(this);
-    Result<std::vector<HmsPatientDto>> patients = co_await m_service.getPatients();
-    if (!self)
+    PatientDoctorChoices choices = co_await loadPatientDoctorChoices(m_service, [&self] { return bool(self); });
+    if (choices.abandoned || !self)
         co_return;
-    std::optional<QString> failure;
-    if (patients.isFailure())
-        failure = patients.failure().message;
-    if (!failure) {
-        Result<std::vector<HmsDoctorDto>> doctors = co_await m_service.getDoctors();
-        if (!self)
-            co_return;
-        if (doctors.isFailure()) {
-            failure = doctors.failure().message;
-        } else {
-            m_patients = std::move(patients.data());
-            for (HmsDoctorDto& d : doctors.data())
-                if (d.isActive)
-                    m_surgeons.push_back(std::move(d));
-        }
-    }
+    const std::optional<QString> failure = choices.failure;
+    m_patients = std::move(choices.patients);
+    m_surgeons = std::move(choices.doctors);
     m_loadingChoices = false;
     for (const HmsPatientDto& p : m_patients)
-        m_patient->addItem(p.fullName + QStringLiteral(" (MRN: ") + p.mrn + QLatin1Char(')'));
+        m_patient->addItem(patientChoiceText(p));
     m_patient->setCurrentIndex(-1);
     m_patient->clearEditText();
     for (const HmsDoctorDto& d : m_surgeons)
-        m_surgeon->addItem(hms::doctorTitle(d.fullName) + (d.specialty.isEmpty() ? QString() : QStringLiteral(" (") + d.specialty + QLatin1Char(')')));
+        m_surgeon->addItem(doctorChoiceText(d));
     m_surgeon->setCurrentIndex(-1);
     m_send->setEnabled(true);
     if (failure)
