@@ -137,10 +137,13 @@ QCoro::Task<void> DatabaseService::init()
 
 void DatabaseService::close()
 {
+    // Said here, on the caller's thread: the closing job can run as the program ends, when the log's
+    // handler is being taken down on the main thread.
+    if (m_shared->open)
+        qInfo().noquote() << QStringLiteral("🔒 [DB] Closing database for tenant: ") + m_shared->tenantId;
     DbWorker::instance().post([shared = m_shared] {
         if (!shared->connection)
             return;
-        qInfo().noquote() << QStringLiteral("🔒 [DB] Closing database for tenant: ") + shared->tenantId;
         shared->connection.reset();
         shared->indexes = {};
         shared->open = false;
