@@ -1,28 +1,13 @@
-#include "features/premium_ledgers/screens/ledger_screens.h"
-#include "core/widgets/plain_text_labels.h"
 #include "features/customers/screens/customer_screen.h"
 
-#include "core/container/holder_follower.h"
-#include "core/guarded.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_notification.h"
-#include "features/customers/providers/customer_provider.h"
-#include "features/customers/widgets/customer_cards.h"
 #include "features/customers/widgets/customer_form_dialog.h"
 #include "features/customers/widgets/customer_history_dialog.h"
-#include "widgets/confirm_dialog.h"
-#include "widgets/icons/party_icons.h"
+#include "features/premium_ledgers/screens/ledger_screens.h"
 #include "widgets/page_window.h"
-#include "widgets/party_list_frame.h"
-#include "widgets/party_list_parts.h"
-#include "widgets/plain_parts.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QVBoxLayout>
 
 namespace kelvora {
 
@@ -33,135 +18,51 @@ QString customerName(const Customer& c)
     return c.name.value_or(QString());
 }
 
+PartyScreenTexts customerTexts()
+{
+    PartyScreenTexts texts;
+    texts.frame.party = QStringLiteral("customer");
+    texts.frame.icon = "people";
+    texts.frame.title = QStringLiteral("Customers");
+    texts.frame.searchHint = QStringLiteral("Search by name or phone number...");
+    texts.frame.addLabel = QStringLiteral("Add Customer");
+    texts.frame.refresh = true;
+    texts.frame.emptyTitle = QStringLiteral("No customers found");
+    texts.loaded = QStringLiteral("%1 customers loaded");
+    texts.emptyHint = QStringLiteral("Add your first customer to get started");
+    texts.emptySearchHint = QStringLiteral("Try a different search term");
+    texts.deleteTitle = QStringLiteral("Delete Customer");
+    texts.deleteMessage = QStringLiteral("Are you sure you want to delete \"%1\"?\n\nThis action cannot be undone.");
+    texts.bulkDeleteTitle = QStringLiteral("Delete Selected Customers");
+    texts.bulkDeleteMessage = QStringLiteral("Are you sure you want to delete %1 customer(s)? This action cannot be undone.");
+    texts.bulkDeleted = QStringLiteral("Successfully deleted %1 of %2 customer(s).");
+    return texts;
+}
+
 } // namespace
 
-CustomerScreen::CustomerScreen(ProviderContainer& scope, QWidget* parent) : QWidget(parent), m_scope(scope)
+CustomerScreen::CustomerScreen(ProviderContainer& scope, QWidget* parent)
+    : CustomerScreenBase(scope, customerListProvider, customerTexts(), parent)
 {
-    setObjectName(QStringLiteral("customerScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#customerScreen { background: #F5F7FA; }"));
-    m_model = new CustomerListModel(this);
-    m_list = new CustomerListView(m_model);
-    PartyListTexts texts;
-    texts.party = QStringLiteral("customer");
-    texts.icon = "people";
-    texts.title = QStringLiteral("Customers");
-    texts.searchHint = QStringLiteral("Search by name or phone number...");
-    texts.addLabel = QStringLiteral("Add Customer");
-    texts.refresh = true;
-    texts.emptyTitle = QStringLiteral("No customers found");
-    m_frame = new PartyListFrame(texts, m_list, this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_frame);
-
-    const auto list = [this]() -> CustomerListNotifier& { return m_scope.read(customerListProvider); };
-    connect(m_frame->refreshButton(), &QPushButton::clicked, this, [list] { list().loadFirstPage(); });
-    connect(m_frame->retryButton(), &QPushButton::clicked, this, [list] { list().loadFirstPage(); });
-    connect(m_frame->addButton(), &QPushButton::clicked, this, [this] { showCustomerForm(nullptr); });
-    connect(m_frame->searchField(), &QLineEdit::textChanged, this, [list](const QString& text) { list().search(text); });
-    connect(m_frame->selectAllButton(), &QPushButton::clicked, this, [list] { list().selectAll(); });
-    connect(m_frame->cancelSelectionButton(), &QPushButton::clicked, this, [list] { list().clearSelection(); });
-    connect(m_frame->bulkDeleteButton(), &QPushButton::clicked, this, [this] { confirmBulkDelete(); });
-    connect(m_list, &CustomerListView::partClicked, this, &CustomerScreen::onPart);
-    connect(m_list, &CardListView::longPressed, this, &CustomerScreen::onLongPress);
-    connect(m_list, &CardListView::scrolled, this, [this, list](int pixelsToEnd) {
-        const CustomerListState& s = list().state();
-        if (pixelsToEnd <= nextPageDistance && !s.isLoading && s.hasMore)
-            list().loadNextPage();
-    });
-
-    m_follower = HolderFollower::follow(
-        m_scope, customerListProvider, [this](const CustomerListState& s) { render(s); }, this);
+    followList();
 }
 
-QLineEdit* CustomerScreen::searchField() const
+void CustomerScreen::openParty(int row)
 {
-    return m_frame->searchField();
-}
-
-QLabel* CustomerScreen::countLabel() const
-{
-    return m_frame->countLabel();
-}
-
-void CustomerScreen::render(const CustomerListState& s)
-{
-    m_frame->countLabel()->setText(QStringLiteral("%1 customers loaded").arg(s.items.size()));
-    const bool none = s.items.empty();
-    if (none)
-        m_model->show({}, false, {}, s.isSelectionMode);
-    if (none && s.isLoading) {
-        m_frame->showBusy();
-    } else if (none && s.errorMessage) {
-        m_frame->showError(*s.errorMessage);
-    } else if (none) {
-        m_frame->showEmpty(s.searchQuery.isEmpty() ? QStringLiteral("Add your first customer to get started")
-                                                   : QStringLiteral("Try a different search term"));
-    } else {
-        const int scroll = m_list->verticalScrollBar()->value();
-        const QModelIndex current = m_list->currentIndex();
-        m_model->show(s.items, s.isLoading, s.selectedIds, s.isSelectionMode);
-        // Laid out now, so that the place the user scrolled to can be kept.
-        m_list->doItemsLayout();
-        if (current.isValid() && current.row() < m_model->customerCount())
-            m_list->setCurrentIndex(m_model->index(current.row()));
-        m_list->verticalScrollBar()->setValue(scroll);
-        m_frame->showList();
-    }
-    m_frame->showSelection(s.isSelectionMode, int(s.selectedIds.size()));
-}
-
-void CustomerScreen::onPart(int row, CustomerCardPart part)
-{
-    if (row < 0 || row >= m_model->customerCount())
-        return;
-    const Customer customer = m_model->customer(row);
-    CustomerListNotifier& list = m_scope.read(customerListProvider);
-    switch (part) {
-    case CustomerCardPart::Checkbox:
-        list.toggleSelection(customer.id.value_or(QString()));
-        break;
-    case CustomerCardPart::Menu:
-        showMenu(row);
-        break;
-    case CustomerCardPart::Card:
-        if (list.state().isSelectionMode)
-            list.toggleSelection(customer.id.value_or(QString()));
-        else
-            showCustomerHistory(customer);
-        break;
-    case CustomerCardPart::None:
-        break;
-    }
-}
-
-void CustomerScreen::onLongPress(int row)
-{
-    if (row < 0 || row >= m_model->customerCount())
-        return;
-    CustomerListNotifier& list = m_scope.read(customerListProvider);
-    if (list.state().isSelectionMode)
-        return;
-    list.toggleSelectionMode();
-    list.toggleSelection(m_model->customer(row).id.value_or(QString()));
+    showCustomerHistory(model()->customer(row));
 }
 
 void CustomerScreen::showMenu(int row)
 {
-    const Customer customer = m_model->customer(row);
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("customerMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QIcon(partyIcon(QStringLiteral("ledger"), AppColors::textSecondary, 16)),
-                    literalText(QStringLiteral("Ledger & Analytics")), this, [this, customer] { openLedger(customer); });
-    menu->addAction(QIcon(partyIcon(QStringLiteral("history"), AppColors::textSecondary, 16)),
-                    QStringLiteral("View History"), this, [this, customer] { showCustomerHistory(customer); });
-    menu->addAction(QIcon(partyIcon(QStringLiteral("edit"), AppColors::textSecondary, 16)), QStringLiteral("Edit"),
-                    this, [this, customer] { showCustomerForm(&customer); });
-    menu->addAction(QIcon(partyIcon(QStringLiteral("delete"), AppColors::error, 16)), QStringLiteral("Delete"), this,
-                    [this, customer] { confirmDelete(customer); });
-    popupUnder(menu, m_list->viewport(), m_list->cardGeometry(row).menu);
+    const Customer customer = model()->customer(row);
+    QMenu* menu = partyMenu([this, customer] { openLedger(customer); });
+    addMenuEntry(menu, QStringLiteral("history"), AppColors::textSecondary, QStringLiteral("View History"),
+                 [this, customer] { showCustomerHistory(customer); });
+    addMenuEntry(menu, QStringLiteral("edit"), AppColors::textSecondary, QStringLiteral("Edit"),
+                 [this, customer] { showCustomerForm(&customer); });
+    addMenuEntry(menu, QStringLiteral("delete"), AppColors::error, QStringLiteral("Delete"),
+                 [this, customer] { confirmDelete(customer); });
+    popUp(menu, listView(), row);
 }
 
 void CustomerScreen::showCustomerHistory(const Customer& customer)
@@ -180,17 +81,15 @@ void CustomerScreen::openLedger(const Customer& customer)
     PageWindow::open(new CustomerLedgerScreen(m_scope, customer.id.value_or(QString()), customerName(customer)), title, this);
 }
 
+QCoro::Task<bool> CustomerScreen::deleteParty(QString id)
+{
+    return m_scope.read(customerFormProvider).deleteCustomer(id);
+}
+
 QCoro::Task<void> CustomerScreen::confirmDelete(Customer customer)
 {
     const Guarded<CustomerScreen> self(this);
-    ConfirmText text;
-    text.title = QStringLiteral("Delete Customer");
-    text.message = QStringLiteral("Are you sure you want to delete \"%1\"?\n\nThis action cannot be undone.")
-                       .arg(customerName(customer));
-    text.confirmLabel = QStringLiteral("Delete");
-    text.confirmStyle = kPartyDeleteButtonStyle;
-    text.objectName = QStringLiteral("deleteCustomerDialog");
-    const bool yes = co_await ConfirmDialog::ask(text, this);
+    const bool yes = co_await askDelete(customerName(customer));
     if (!self || !yes)
         co_return;
     const Guarded<CustomerFormNotifier> form(&m_scope.read(customerFormProvider));
@@ -205,40 +104,6 @@ QCoro::Task<void> CustomerScreen::confirmDelete(Customer customer)
         AppNotification::show(this, *form->state().errorMessage, AppNotificationType::Error,
                               {.title = QStringLiteral("Error")});
     }
-}
-
-QCoro::Task<void> CustomerScreen::confirmBulkDelete()
-{
-    const Guarded<CustomerScreen> self(this);
-    const int asked = int(m_scope.read(customerListProvider).state().selectedIds.size());
-    ConfirmText text;
-    text.title = QStringLiteral("Delete Selected Customers");
-    text.message = QStringLiteral("Are you sure you want to delete %1 customer(s)? This action cannot be undone.")
-                       .arg(asked);
-    text.confirmLabel = QStringLiteral("Delete %1").arg(asked);
-    text.confirmStyle = kPartyDeleteButtonStyle;
-    text.objectName = QStringLiteral("deleteCustomersDialog");
-    const bool yes = co_await ConfirmDialog::ask(text, this);
-    if (!self || !yes)
-        co_return;
-    const QList<QString> ids = m_scope.read(customerListProvider).state().selectedIds.values();
-    CustomerFormNotifier& form = m_scope.read(customerFormProvider);
-    // Every deletion starts at once; only how many worked matters.
-    std::vector<QCoro::Task<bool>> deletions;
-    deletions.reserve(size_t(ids.size()));
-    for (const QString& id : ids)
-        deletions.push_back(form.deleteCustomer(id));
-    int deleted = 0;
-    for (QCoro::Task<bool>& deletion : deletions)
-        deleted += (co_await deletion) ? 1 : 0;
-    if (!self)
-        co_return;
-    CustomerListNotifier& list = m_scope.read(customerListProvider);
-    list.clearSelection();
-    list.loadFirstPage();
-    const QString message = QStringLiteral("Successfully deleted %1 of %2 customer(s).").arg(deleted).arg(ids.size());
-    AppNotification::show(this, message,
-                          deleted == ids.size() ? AppNotificationType::Success : AppNotificationType::Warning);
 }
 
 } // namespace kelvora

@@ -4,55 +4,32 @@
 // or phone, several selected for deletion, and from each card its history, its edit, its deletion and its
 // ledger. The list is the application's one customer list; deletions go through this tab's form holder.
 
-#include <QCoro/QCoroTask>
-#include <QPointer>
-#include <QWidget>
+#include "features/customers/providers/customer_provider.h"
+#include "features/customers/widgets/customer_cards.h"
+#include "widgets/party_list_screen.h"
 
-class QLabel;
-class QLineEdit;
+#include <QCoro/QCoroTask>
 
 namespace kelvora {
 
-class CustomerListModel;
-class CustomerListView;
-class HolderFollower;
-class PartyListFrame;
-class ProviderContainer;
-struct Customer;
-template <class Item>
-struct PagedSelectionState;
-enum class CustomerCardPart;
+using CustomerScreenBase = PartyListScreen<CustomerListNotifier, CustomerListModel, CustomerListView>;
 
-class CustomerScreen : public QWidget {
+class CustomerScreen : public CustomerScreenBase {
     Q_OBJECT
 public:
-    // A next page is asked for once the end of the list is this close.
-    static constexpr int nextPageDistance = 200;
-
     CustomerScreen(ProviderContainer& scope, QWidget* parent = nullptr);
-
-    QLineEdit* searchField() const;
-    CustomerListView* listView() const { return m_list; }
-    QLabel* countLabel() const;
 
     // The flows behind a card's menu, for the keyboard and the tests as for the mouse.
     void showCustomerHistory(const Customer& customer);
     void showCustomerForm(const Customer* customer);
     void openLedger(const Customer& customer);
     QCoro::Task<void> confirmDelete(Customer customer);
-    QCoro::Task<void> confirmBulkDelete();
 
 private:
-    void render(const PagedSelectionState<Customer>& state);
-    void onPart(int row, CustomerCardPart part);
-    void onLongPress(int row);
-    void showMenu(int row);
-
-    ProviderContainer& m_scope;
-    HolderFollower* m_follower = nullptr;
-    PartyListFrame* m_frame = nullptr;
-    CustomerListModel* m_model = nullptr;
-    CustomerListView* m_list = nullptr;
+    void addParty() override { showCustomerForm(nullptr); }
+    void openParty(int row) override;
+    void showMenu(int row) override;
+    QCoro::Task<bool> deleteParty(QString id) override;
 };
 
 } // namespace kelvora

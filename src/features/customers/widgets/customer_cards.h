@@ -6,99 +6,55 @@
 // name with its "B2B" and "Inactive" badges, the phone and email, the business; at the right the total
 // bought, the invoice count and "Since" the date the customer was made; the menu button.
 
+#include "features/customers/models/customer_models.h"
 #include "models/customer.h"
-#include "widgets/card_list_view.h"
-
-#include <QAbstractListModel>
-#include <QRect>
-#include <QSet>
-#include <QStyledItemDelegate>
-
-#include <vector>
+#include "widgets/party_cards.h"
 
 namespace kelvora {
 
-enum class CustomerCardPart { None = CardListView::noPart, Card = CardListView::cardPart, Checkbox, Menu };
+using CustomerCardPart = PartyCardPart;
+using CustomerCardGeometry = PartyCardGeometry;
 
-struct CustomerCardGeometry {
-    QRect card;
-    QRect checkbox; // empty outside selection mode
-    QRect avatar;
-    QRect menu;
+inline QString partyCardName(const Customer& customer)
+{
+    return customer.name.value_or(QString());
+}
 
-    CustomerCardPart partAt(const QPoint& pos) const;
-};
-
-class CustomerListModel : public QAbstractListModel {
+class CustomerListModel : public PartyItemModel<Customer> {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using PartyItemModel::PartyItemModel;
 
-    void show(std::vector<Customer> customers, bool spinner, QSet<QString> selected, bool selectionMode);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-    int customerCount() const { return int(m_customers.size()); }
-    bool isSpinner(int row) const { return m_spinner && row == int(m_customers.size()); }
-    const Customer& customer(int row) const { return m_customers.at(size_t(row)); }
-    bool selectionMode() const { return m_selectionMode; }
-    bool isSelected(int row) const;
-
-private:
-    std::vector<Customer> m_customers;
-    bool m_spinner = false;
-    QSet<QString> m_selected;
-    bool m_selectionMode = false;
+    int customerCount() const { return partyCount(); }
+    const Customer& customer(int row) const { return party(row); }
 };
 
-class CustomerCardDelegate : public QStyledItemDelegate {
-    Q_OBJECT
+class CustomerCardDelegate : public PartyCardDelegate {
 public:
     static constexpr int rowHeight = 104; // a card and the gap under it
-    static constexpr int spinnerRowHeight = 56;
 
     explicit CustomerCardDelegate(const CustomerListModel* model, QObject* parent = nullptr)
-        : QStyledItemDelegate(parent), m_model(model)
+        : PartyCardDelegate(model, rowHeight, parent)
     {
     }
 
     static CustomerCardGeometry geometry(const QRect& item, bool selectionMode);
+    PartyCardGeometry cardGeometry(const QRect& item, bool selectionMode) const override
+    {
+        return geometry(item, selectionMode);
+    }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void setSpinnerAngle(int degrees) { m_spinnerAngle = degrees; }
-
-private:
-    void paintCard(QPainter* p, const QRect& item, const Customer& c, bool selected, bool current) const;
-
-    const CustomerListModel* m_model;
-    int m_spinnerAngle = 0;
+protected:
+    void paintContent(QPainter* p, const PartyCardGeometry& g, int row) const override;
 };
 
-// The cards of the customer list. Besides the mouse: Up and Down move between cards, Enter does what a
-// click on the card does, Space selects the card, and the menu key (or Shift+F10) opens its menu.
-class CustomerListView : public CardListView {
+// The cards of the customer list; a click on a card's body opens the customer's history.
+class CustomerListView : public PartyListView {
     Q_OBJECT
 public:
     explicit CustomerListView(CustomerListModel* model, QWidget* parent = nullptr);
 
-    CustomerCardGeometry cardGeometry(int row) const;
-    CustomerListModel* customers() const { return m_model; }
-
-Q_SIGNALS:
-    void partClicked(int row, kelvora::CustomerCardPart part);
-
-protected:
-    int partAt(int row, const QPoint& pos) const override;
-    bool isSpinnerRow(int row) const override { return m_model->isSpinner(row); }
-    bool bodyIsClickable() const override { return true; }
-    void setSpinnerAngle(int degrees) override { m_delegate->setSpinnerAngle(degrees); }
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    CustomerListModel* m_model;
-    CustomerCardDelegate* m_delegate;
+    CustomerListModel* customers() const { return static_cast<CustomerListModel*>(partyModel()); }
 };
 
 } // namespace kelvora

@@ -5,55 +5,32 @@
 // edit, its activation and its deletion. The list is the application's one supplier list; changes go
 // through this tab's form holder, whose messages the screen shows as toasts.
 
-#include <QCoro/QCoroTask>
-#include <QWidget>
+#include "features/suppliers/providers/supplier_provider.h"
+#include "features/suppliers/widgets/supplier_cards.h"
+#include "widgets/party_list_screen.h"
 
-class QLabel;
-class QLineEdit;
+#include <QCoro/QCoroTask>
 
 namespace kelvora {
 
-class HolderFollower;
-class PartyListFrame;
-class ProviderContainer;
-class SupplierListModel;
-class SupplierListView;
-struct SupplierResponse;
-template <class Item>
-struct PagedSelectionState;
-enum class SupplierCardPart;
+using SupplierScreenBase = PartyListScreen<SupplierListNotifier, SupplierListModel, SupplierListView>;
 
-class SupplierScreen : public QWidget {
+class SupplierScreen : public SupplierScreenBase {
     Q_OBJECT
 public:
-    // A next page is asked for once the end of the list is this close.
-    static constexpr int nextPageDistance = 200;
-
     SupplierScreen(ProviderContainer& scope, QWidget* parent = nullptr);
-
-    QLineEdit* searchField() const;
-    SupplierListView* listView() const { return m_list; }
-    QLabel* countLabel() const;
 
     // The flows behind a card's menu, for the keyboard and the tests as for the mouse.
     void showAddEditDialog(const SupplierResponse* supplier);
     void openLedger(const SupplierResponse& supplier);
     QCoro::Task<void> toggleActive(SupplierResponse supplier);
     QCoro::Task<void> confirmDelete(SupplierResponse supplier);
-    QCoro::Task<void> confirmBulkDelete();
 
 private:
-    void render(const PagedSelectionState<SupplierResponse>& state);
-    void onPart(int row, SupplierCardPart part);
-    void onLongPress(int row);
-    void showMenu(int row);
+    void addParty() override { showAddEditDialog(nullptr); }
+    void showMenu(int row) override;
+    QCoro::Task<bool> deleteParty(QString id) override;
     void showFormMessages();
-
-    ProviderContainer& m_scope;
-    HolderFollower* m_follower = nullptr;
-    PartyListFrame* m_frame = nullptr;
-    SupplierListModel* m_model = nullptr;
-    SupplierListView* m_list = nullptr;
 };
 
 } // namespace kelvora

@@ -6,7 +6,6 @@
 #include "widgets/card_painting.h"
 #include "widgets/icons/party_icons.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace kelvora {
@@ -32,92 +31,16 @@ int paintFigure(QPainter* p, int x, int top, const QString& label, const QString
 
 } // namespace
 
-SupplierCardPart SupplierCardGeometry::partAt(const QPoint& pos) const
-{
-    if (!card.contains(pos))
-        return SupplierCardPart::None;
-    if (!checkbox.isEmpty() && checkbox.adjusted(-6, -6, 6, 6).contains(pos))
-        return SupplierCardPart::Checkbox;
-    if (menu.contains(pos))
-        return SupplierCardPart::Menu;
-    return SupplierCardPart::Card;
-}
-
-// --- model
-
-void SupplierListModel::show(std::vector<SupplierResponse> suppliers, bool spinner, QSet<QString> selected,
-                             bool selectionMode)
-{
-    beginResetModel();
-    m_suppliers = std::move(suppliers);
-    m_spinner = spinner;
-    m_selected = std::move(selected);
-    m_selectionMode = selectionMode;
-    endResetModel();
-}
-
-int SupplierListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_suppliers.size()) + (m_spinner ? 1 : 0);
-}
-
-QVariant SupplierListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || isSpinner(index.row()) || role != Qt::DisplayRole)
-        return {};
-    return supplier(index.row()).name;
-}
-
-bool SupplierListModel::isSelected(int row) const
-{
-    return row >= 0 && row < supplierCount() && m_selected.contains(supplier(row).id);
-}
-
-// --- delegate
-
 SupplierCardGeometry SupplierCardDelegate::geometry(const QRect& item, bool selectionMode)
 {
-    SupplierCardGeometry g;
-    g.card = QRect(item.left() + 16, item.top() + 6, item.width() - 32, rowHeight - 12);
-    int x = g.card.left() + 14;
-    const int firstRow = g.card.top() + 14 + 22;
-    if (selectionMode) {
-        g.checkbox = QRect(x, firstRow - 10, 20, 20);
-        x = g.checkbox.right() + 12;
-    }
-    g.avatar = QRect(x, firstRow - 22, 44, 44);
-    g.menu = QRect(g.card.right() - 40, firstRow - 16, 32, 32);
-    return g;
+    // The controls stand on the line of the name, above the card's divider.
+    const QRect card = partyCardRect(item, rowHeight);
+    return partyCardControls(card, card.top() + 14 + 22, selectionMode);
 }
 
-QSize SupplierCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+void SupplierCardDelegate::paintContent(QPainter* p, const PartyCardGeometry& g, int row) const
 {
-    return {option.rect.width(), m_model->isSpinner(index.row()) ? spinnerRowHeight : rowHeight};
-}
-
-void SupplierCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    if (m_model->isSpinner(index.row())) {
-        paintCardSpinner(p, option.rect, m_spinnerAngle, kTeal);
-    } else {
-        const bool current = (option.state & QStyle::State_HasFocus) != 0;
-        paintCard(p, option.rect, m_model->supplier(index.row()), m_model->isSelected(index.row()), current);
-    }
-    p->restore();
-}
-
-void SupplierCardDelegate::paintCard(QPainter* p, const QRect& item, const SupplierResponse& s, bool selected,
-                                     bool current) const
-{
-    const SupplierCardGeometry g = geometry(item, m_model->selectionMode());
-    p->setPen(selected ? QPen(kTeal, 2) : QPen(current ? AppColors::primary : AppColors::border, 1));
-    p->setBrush(selected ? AppColors::primaryTint : AppColors::white);
-    p->drawRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    if (!g.checkbox.isEmpty())
-        paintCardCheckbox(p, g.checkbox, selected, kTeal);
-
+    const SupplierResponse& s = static_cast<const SupplierListModel*>(m_model)->supplier(row);
     p->setPen(Qt::NoPen);
     p->setBrush(s.isActive ? kTeal : AppColors::hint);
     p->drawEllipse(g.avatar);
@@ -177,34 +100,8 @@ void SupplierCardDelegate::paintCard(QPainter* p, const QRect& item, const Suppl
 // --- view
 
 SupplierListView::SupplierListView(SupplierListModel* model, QWidget* parent)
-    : CardListView(parent), m_model(model), m_delegate(new SupplierCardDelegate(model, this))
+    : PartyListView(model, new SupplierCardDelegate(model), QStringLiteral("supplierList"), false, parent)
 {
-    setObjectName(QStringLiteral("supplierList"));
-    setModel(model);
-    setItemDelegate(m_delegate);
-    setFocusPolicy(Qt::StrongFocus);
-    connect(this, &CardListView::cardClicked, this,
-            [this](int row, int part) { Q_EMIT partClicked(row, SupplierCardPart(part)); });
-}
-
-SupplierCardGeometry SupplierListView::cardGeometry(int row) const
-{
-    if (row < 0 || row >= m_model->supplierCount())
-        return {};
-    QRect item = visualRect(m_model->index(row));
-    item.setRight(viewport()->width() - 1);
-    return SupplierCardDelegate::geometry(item, m_model->selectionMode());
-}
-
-int SupplierListView::partAt(int row, const QPoint& pos) const
-{
-    return int(cardGeometry(row).partAt(pos));
-}
-
-void SupplierListView::keyPressEvent(QKeyEvent* event)
-{
-    if (!cardKey(event, m_model->supplierCount(), int(SupplierCardPart::Checkbox), int(SupplierCardPart::Menu)))
-        CardListView::keyPressEvent(event);
 }
 
 } // namespace kelvora

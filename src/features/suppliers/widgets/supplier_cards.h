@@ -8,98 +8,53 @@
 // outstanding (red above 0) in whole rupees, and at the right how many medicines come from the supplier.
 
 #include "features/suppliers/models/supplier_models.h"
-#include "widgets/card_list_view.h"
-
-#include <QAbstractListModel>
-#include <QRect>
-#include <QSet>
-#include <QStyledItemDelegate>
-
-#include <vector>
+#include "widgets/party_cards.h"
 
 namespace kelvora {
 
-enum class SupplierCardPart { None = CardListView::noPart, Card = CardListView::cardPart, Checkbox, Menu };
+using SupplierCardPart = PartyCardPart;
+using SupplierCardGeometry = PartyCardGeometry;
 
-struct SupplierCardGeometry {
-    QRect card;
-    QRect checkbox; // empty outside selection mode
-    QRect avatar;
-    QRect menu;
+inline QString partyCardName(const SupplierResponse& supplier)
+{
+    return supplier.name;
+}
 
-    SupplierCardPart partAt(const QPoint& pos) const;
-};
-
-class SupplierListModel : public QAbstractListModel {
+class SupplierListModel : public PartyItemModel<SupplierResponse> {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using PartyItemModel::PartyItemModel;
 
-    void show(std::vector<SupplierResponse> suppliers, bool spinner, QSet<QString> selected, bool selectionMode);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-    int supplierCount() const { return int(m_suppliers.size()); }
-    bool isSpinner(int row) const { return m_spinner && row == int(m_suppliers.size()); }
-    const SupplierResponse& supplier(int row) const { return m_suppliers.at(size_t(row)); }
-    bool selectionMode() const { return m_selectionMode; }
-    bool isSelected(int row) const;
-
-private:
-    std::vector<SupplierResponse> m_suppliers;
-    bool m_spinner = false;
-    QSet<QString> m_selected;
-    bool m_selectionMode = false;
+    int supplierCount() const { return partyCount(); }
+    const SupplierResponse& supplier(int row) const { return party(row); }
 };
 
-class SupplierCardDelegate : public QStyledItemDelegate {
-    Q_OBJECT
+class SupplierCardDelegate : public PartyCardDelegate {
 public:
     static constexpr int rowHeight = 156; // a card and the gap under it
-    static constexpr int spinnerRowHeight = 56;
 
     explicit SupplierCardDelegate(const SupplierListModel* model, QObject* parent = nullptr)
-        : QStyledItemDelegate(parent), m_model(model)
+        : PartyCardDelegate(model, rowHeight, parent)
     {
     }
 
     static SupplierCardGeometry geometry(const QRect& item, bool selectionMode);
+    PartyCardGeometry cardGeometry(const QRect& item, bool selectionMode) const override
+    {
+        return geometry(item, selectionMode);
+    }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void setSpinnerAngle(int degrees) { m_spinnerAngle = degrees; }
-
-private:
-    void paintCard(QPainter* p, const QRect& item, const SupplierResponse& s, bool selected, bool current) const;
-
-    const SupplierListModel* m_model;
-    int m_spinnerAngle = 0;
+protected:
+    void paintContent(QPainter* p, const PartyCardGeometry& g, int row) const override;
 };
 
-// The cards of the supplier list. Besides the mouse: Up and Down move between cards, Enter does what a
-// click on the card does, Space selects the card, and the menu key (or Shift+F10) opens its menu.
-class SupplierListView : public CardListView {
+// The cards of the supplier list; a card's body is clicked only to select it.
+class SupplierListView : public PartyListView {
     Q_OBJECT
 public:
     explicit SupplierListView(SupplierListModel* model, QWidget* parent = nullptr);
 
-    SupplierCardGeometry cardGeometry(int row) const;
-    SupplierListModel* suppliers() const { return m_model; }
-
-Q_SIGNALS:
-    void partClicked(int row, kelvora::SupplierCardPart part);
-
-protected:
-    int partAt(int row, const QPoint& pos) const override;
-    bool isSpinnerRow(int row) const override { return m_model->isSpinner(row); }
-    bool bodyIsClickable() const override { return m_model->selectionMode(); }
-    void setSpinnerAngle(int degrees) override { m_delegate->setSpinnerAngle(degrees); }
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    SupplierListModel* m_model;
-    SupplierCardDelegate* m_delegate;
+    SupplierListModel* suppliers() const { return static_cast<SupplierListModel*>(partyModel()); }
 };
 
 } // namespace kelvora
