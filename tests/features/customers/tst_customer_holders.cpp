@@ -3,7 +3,7 @@
 // keep of each outcome.
 
 #include "features/customers/providers/customer_provider.h"
-#include "support/gate.h"
+#include "support/gated_pages.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/await.h"
@@ -37,32 +37,7 @@ CustomerListResponse page(int number, int totalPages, int size = 2)
     return r;
 }
 
-// The list's server: every request is kept with a gate; the test answers it when it likes.
-struct FakeList {
-    struct Call {
-        int page;
-        QString search;
-        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-        Result<CustomerListResponse> reply = Failure(QStringLiteral("unanswered"));
-    };
-    std::vector<std::shared_ptr<Call>> calls;
-
-    CustomerListNotifier::Fetch fetch()
-    {
-        return [this](int number, QString search) -> QCoro::Task<Result<CustomerListResponse>> {
-            auto call = std::make_shared<Call>(Call{number, search});
-            calls.push_back(call);
-            co_await call->gate->pass();
-            co_return call->reply;
-        };
-    }
-    void answer(size_t index, Result<CustomerListResponse> reply)
-    {
-        calls.at(index)->reply = std::move(reply);
-        calls.at(index)->gate->open();
-        settleEvents();
-    }
-};
+using FakeList = GatedPages<CustomerListResponse>;
 
 QStringList ids(const CustomerListState& s)
 {
@@ -70,12 +45,6 @@ QStringList ids(const CustomerListState& s)
     for (const Customer& c : s.items)
         list << *c.id;
     return list;
-}
-
-template <class T>
-QCoro::Task<T> ready(T value)
-{
-    co_return value;
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // holder (named as the server returned the supplier).
 
 #include "features/suppliers/providers/supplier_provider.h"
-#include "support/gate.h"
+#include "support/gated_pages.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/await.h"
@@ -30,31 +30,7 @@ SupplierListResponse page(std::initializer_list<const char*> ids, int number, in
     return r;
 }
 
-struct FakeList {
-    struct Call {
-        int page;
-        QString search;
-        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-        Result<SupplierListResponse> reply = Failure(QStringLiteral("unanswered"));
-    };
-    std::vector<std::shared_ptr<Call>> calls;
-
-    SupplierListNotifier::Fetch fetch()
-    {
-        return [this](int number, QString search) -> QCoro::Task<Result<SupplierListResponse>> {
-            auto call = std::make_shared<Call>(Call{number, search});
-            calls.push_back(call);
-            co_await call->gate->pass();
-            co_return call->reply;
-        };
-    }
-    void answer(size_t index, Result<SupplierListResponse> reply)
-    {
-        calls.at(index)->reply = std::move(reply);
-        calls.at(index)->gate->open();
-        settleEvents();
-    }
-};
+using FakeList = GatedPages<SupplierListResponse>;
 
 QStringList ids(const SupplierListState& s)
 {
@@ -62,12 +38,6 @@ QStringList ids(const SupplierListState& s)
     for (const SupplierResponse& r : s.items)
         list << r.id;
     return list;
-}
-
-template <class T>
-QCoro::Task<T> ready(T value)
-{
-    co_return value;
 }
 
 } // namespace
