@@ -1,7 +1,6 @@
 #include "features/accounting/screens/statement_screens.h"
 
 #include "core/clock.h"
-#include "core/container/holder_follower.h"
 #include "core/date_text.h"
 #include "core/guarded.h"
 #include "core/number_text.h"
@@ -18,28 +17,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 
 namespace kelvora {
 
 BalanceSheetScreen::BalanceSheetScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container), m_asOf(Clock::now())
+    : StatementScreen(container, QStringLiteral("balanceSheet"), QStringLiteral("Balance Sheet"),
+                      QStringLiteral("balanceSheetDate"), parent),
+      m_asOf(Clock::now())
 {
-    setObjectName(QStringLiteral("balanceSheetScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(12);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(screenTitle(QStringLiteral("Balance Sheet"), this));
-    bar->addStretch();
-    m_date = new QPushButton(shellIcon(QStringLiteral("calendar"), AppColors::primary), QString(), this);
-    m_date->setObjectName(QStringLiteral("balanceSheetDate"));
-    m_date->setFlat(true);
-    bar->addWidget(m_date);
-    column->addLayout(bar);
-
-    m_body = new StatementBody(QStringLiteral("balanceSheet"), this);
-    auto* scroll = new QScrollArea(m_body);
+    auto* scroll = new QScrollArea(makeBody());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // The page's width decides whether the sections stand side by side, which decides its height: a
@@ -81,12 +67,10 @@ BalanceSheetScreen::BalanceSheetScreen(ProviderContainer& container, QWidget* pa
     pageColumn->addStretch();
     scroll->setWidget(m_page);
     m_page->installEventFilter(this);
-    m_body->setStatement(scroll);
-    column->addWidget(m_body, 1);
+    showStatement(scroll);
 
-    m_date->setText(QStringLiteral("As of ") + displayDate(m_asOf.date()));
-    connect(m_date, &QPushButton::clicked, this, &BalanceSheetScreen::selectDate);
-    HolderFollower::follow(m_container, accountingReportsProvider, [this](const AccountingState& s) { showState(s); }, this);
+    dateChoice()->setText(QStringLiteral("As of ") + displayDate(m_asOf.date()));
+    connect(dateChoice(), &QPushButton::clicked, this, &BalanceSheetScreen::selectDate);
 }
 
 int BalanceSheetScreen::pageWidth() const
@@ -106,15 +90,6 @@ bool BalanceSheetScreen::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void BalanceSheetScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_opened)
-        return;
-    m_opened = true;
-    QTimer::singleShot(0, this, [this] { fetchData(); });
-}
-
 void BalanceSheetScreen::fetchData()
 {
     m_container.read(accountingReportsProvider).getBalanceSheet(m_asOf); // not awaited: the state shows it
@@ -123,7 +98,7 @@ void BalanceSheetScreen::fetchData()
 void BalanceSheetScreen::setAsOf(QDate day)
 {
     m_asOf = day.startOfDay();
-    m_date->setText(QStringLiteral("As of ") + displayDate(day));
+    dateChoice()->setText(QStringLiteral("As of ") + displayDate(day));
     fetchData();
 }
 
@@ -139,7 +114,7 @@ void BalanceSheetScreen::selectDate()
 
 void BalanceSheetScreen::showState(const AccountingState& state)
 {
-    m_body->showFor(state.isLoading, state.error, state.balanceSheet.has_value());
+    body()->showFor(state.isLoading, state.error, state.balanceSheet.has_value());
     if (!state.balanceSheet)
         return;
     const BalanceSheetDto& sheet = *state.balanceSheet;

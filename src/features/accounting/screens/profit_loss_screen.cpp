@@ -1,22 +1,18 @@
 #include "features/accounting/screens/statement_screens.h"
 
 #include "core/clock.h"
-#include "core/container/holder_follower.h"
-#include "core/guarded.h"
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "features/accounting/providers/accounting_provider.h"
 #include "features/accounting/screens/general_ledger_screen.h"
 #include "features/accounting/widgets/screen_parts.h"
 #include "features/accounting/widgets/statement_parts.h"
-#include "widgets/date_range_dialog.h"
 #include "widgets/icons/shell_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kelvora {
@@ -44,27 +40,18 @@ void paintAmount(QLabel* label, double amount, QColor colour)
     label->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 700; color: %1;").arg(colour.name()));
 }
 
+QDate firstOfYear(QDate today)
+{
+    return QDate(today.year(), 1, 1);
+}
+
 } // namespace
 
 ProfitLossScreen::ProfitLossScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container), m_end(Clock::now())
+    : RangeStatementScreen(container, QStringLiteral("profitLoss"), QStringLiteral("Profit & Loss"),
+                           firstOfYear, parent)
 {
-    m_start = QDate(m_end.date().year(), 1, 1).startOfDay();
-    setObjectName(QStringLiteral("profitLossScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(12);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(screenTitle(QStringLiteral("Profit & Loss"), this));
-    bar->addStretch();
-    m_range = new QPushButton(shellIcon(QStringLiteral("calendar"), AppColors::primary), QString(), this);
-    m_range->setObjectName(QStringLiteral("profitLossRange"));
-    m_range->setFlat(true);
-    bar->addWidget(m_range);
-    column->addLayout(bar);
-
-    m_body = new StatementBody(QStringLiteral("profitLoss"), this);
-    auto* scroll = new QScrollArea(m_body);
+    auto* scroll = new QScrollArea(makeBody());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget(scroll);
@@ -89,24 +76,10 @@ ProfitLossScreen::ProfitLossScreen(ProviderContainer& container, QWidget* parent
     pageColumn->addLayout(sections);
     pageColumn->addStretch();
     scroll->setWidget(page);
-    m_body->setStatement(scroll);
-    column->addWidget(m_body, 1);
-
-    m_range->setText(rangeLabel(m_start, m_end));
-    connect(m_range, &QPushButton::clicked, this, &ProfitLossScreen::selectDateRange);
+    showStatement(scroll);
     for (AccountSection* section : {m_incomeSection, m_expenseSection})
         connect(section, &AccountSection::ledgerAsked, this,
                 [this](const QString& id) { GeneralLedgerScreen::open(m_container, id, this); });
-    HolderFollower::follow(m_container, accountingReportsProvider, [this](const AccountingState& s) { showState(s); }, this);
-}
-
-void ProfitLossScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_opened)
-        return;
-    m_opened = true;
-    QTimer::singleShot(0, this, [this] { fetchData(); });
 }
 
 void ProfitLossScreen::fetchData()
@@ -114,27 +87,9 @@ void ProfitLossScreen::fetchData()
     m_container.read(accountingReportsProvider).getProfitLoss(m_start, m_end); // not awaited: the state shows it
 }
 
-void ProfitLossScreen::setRange(QDate first, QDate last)
-{
-    m_start = first.startOfDay();
-    m_end = last.startOfDay();
-    m_range->setText(rangeLabel(m_start, m_end));
-    fetchData();
-}
-
-void ProfitLossScreen::selectDateRange()
-{
-    DateRangeDialog::launch({firstBookDay(), lastBookDay()}, DaySpan{m_start.date(), m_end.date()},
-                            [self = Guarded<ProfitLossScreen>(this)](QDate first, QDate last) {
-                                if (self)
-                                    self->setRange(first, last);
-                            },
-                            this);
-}
-
 void ProfitLossScreen::showState(const AccountingState& state)
 {
-    m_body->showFor(state.isLoading, state.error, state.profitLoss.has_value());
+    body()->showFor(state.isLoading, state.error, state.profitLoss.has_value());
     if (!state.profitLoss)
         return;
     const ProfitLossDto& pl = *state.profitLoss;

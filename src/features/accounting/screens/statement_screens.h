@@ -12,6 +12,7 @@
 // A refused or failed load shows "Error: <message>" in place of the statement, never zero figures.
 
 #include "features/accounting/models/accounting_records.h"
+#include "features/accounting/screens/statement_screen_base.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -27,7 +28,6 @@ namespace kelvora {
 
 class AccountSection;
 class ProviderContainer;
-class StatementBody;
 class TextTableModel;
 class TextTableView;
 struct AccountingState;
@@ -58,48 +58,30 @@ struct SheetCheck {
 };
 SheetCheck balanceSheetCheck(const BalanceSheetDto& sheet);
 
-class TrialBalanceScreen : public QWidget {
+class TrialBalanceScreen : public RangeStatementScreen {
     Q_OBJECT
 public:
     explicit TrialBalanceScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
-    StatementBody* body() const { return m_body; }
-    QPushButton* rangeButton() const { return m_range; }
     QPushButton* exportButton() const { return m_export; }
     QLabel* status() const { return m_status; }
     TextTableModel* model() const { return m_model; }
-    const QDateTime& startDate() const { return m_start; }
-    const QDateTime& endDate() const { return m_end; }
-
-    void selectDateRange();
-    void setRange(QDate first, QDate last);
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void fetchData();
-    void showState(const AccountingState& state);
+    void fetchData() override;
+    void showState(const AccountingState& state) override;
 
-    ProviderContainer& m_container;
-    QPushButton* m_range = nullptr;
     QPushButton* m_export = nullptr;
-    StatementBody* m_body = nullptr;
     QLabel* m_status = nullptr;
     TextTableModel* m_model = nullptr;
     TextTableView* m_table = nullptr;
-    QDateTime m_start;
-    QDateTime m_end;
-    bool m_opened = false;
 };
 
-class ProfitLossScreen : public QWidget {
+class ProfitLossScreen : public RangeStatementScreen {
     Q_OBJECT
 public:
     explicit ProfitLossScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
-    StatementBody* body() const { return m_body; }
-    QPushButton* rangeButton() const { return m_range; }
     QLabel* incomeAmount() const { return m_income; }
     QLabel* expensesAmount() const { return m_expenses; }
     QLabel* netTitle() const { return m_netTitle; }
@@ -107,37 +89,24 @@ public:
     AccountSection* incomeSection() const { return m_incomeSection; }
     AccountSection* expenseSection() const { return m_expenseSection; }
 
-    void selectDateRange();
-    void setRange(QDate first, QDate last);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void fetchData();
-    void showState(const AccountingState& state);
+    void fetchData() override;
+    void showState(const AccountingState& state) override;
 
-    ProviderContainer& m_container;
-    QPushButton* m_range = nullptr;
-    StatementBody* m_body = nullptr;
     QLabel* m_income = nullptr;
     QLabel* m_expenses = nullptr;
     QLabel* m_netTitle = nullptr;
     QLabel* m_net = nullptr;
     AccountSection* m_incomeSection = nullptr;
     AccountSection* m_expenseSection = nullptr;
-    QDateTime m_start;
-    QDateTime m_end;
-    bool m_opened = false;
 };
 
-class BalanceSheetScreen : public QWidget {
+class BalanceSheetScreen : public StatementScreen {
     Q_OBJECT
 public:
     explicit BalanceSheetScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
-    StatementBody* body() const { return m_body; }
-    QPushButton* dateButton() const { return m_date; }
+    QPushButton* dateButton() const { return dateChoice(); }
     QLabel* assetsTotal() const { return m_assets; }
     QLabel* status() const { return m_status; }
     QLabel* liabilitiesTotal() const { return m_liabilities; }
@@ -151,16 +120,12 @@ public:
     void setAsOf(QDate day);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fetchData();
-    void showState(const AccountingState& state);
+    void fetchData() override;
+    void showState(const AccountingState& state) override;
 
-    ProviderContainer& m_container;
-    QPushButton* m_date = nullptr;
-    StatementBody* m_body = nullptr;
     QWidget* m_page = nullptr;
     QLabel* m_assets = nullptr;
     QLabel* m_status = nullptr;
@@ -170,7 +135,6 @@ private:
     AccountSection* m_liabilitySection = nullptr;
     AccountSection* m_equitySection = nullptr;
     QDateTime m_asOf;
-    bool m_opened = false;
 };
 
 } // namespace kelvora

@@ -1,15 +1,12 @@
 #include "features/accounting/screens/statement_screens.h"
 
 #include "core/clock.h"
-#include "core/container/holder_follower.h"
-#include "core/guarded.h"
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_notification.h"
 #include "features/accounting/providers/accounting_provider.h"
 #include "features/accounting/widgets/screen_parts.h"
 #include "features/accounting/widgets/statement_parts.h"
-#include "widgets/date_range_dialog.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/text_table.h"
 
@@ -17,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kelvora {
@@ -25,30 +21,22 @@ namespace {
 
 const QColor kTotalShade(0xFA, 0xFA, 0xD2); // light goldenrod: the total row apart from the lines
 
+QDate firstOfMonth(QDate today)
+{
+    return QDate(today.year(), today.month(), 1);
+}
+
 } // namespace
 
 TrialBalanceScreen::TrialBalanceScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container), m_end(Clock::now())
+    : RangeStatementScreen(container, QStringLiteral("trialBalance"), QStringLiteral("Trial Balance"),
+                           firstOfMonth, parent)
 {
-    m_start = QDate(m_end.date().year(), m_end.date().month(), 1).startOfDay();
-    setObjectName(QStringLiteral("trialBalanceScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(12);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(screenTitle(QStringLiteral("Trial Balance"), this));
-    bar->addStretch();
-    m_range = new QPushButton(shellIcon(QStringLiteral("calendar"), AppColors::primary), QString(), this);
-    m_range->setObjectName(QStringLiteral("trialBalanceRange"));
-    m_range->setFlat(true);
-    bar->addWidget(m_range);
     m_export = new QPushButton(shellIcon(QStringLiteral("arrowDown"), AppColors::text), QStringLiteral("Export Excel"), this);
     m_export->setObjectName(QStringLiteral("trialBalanceExport"));
-    bar->addWidget(m_export);
-    column->addLayout(bar);
+    titleBar()->addWidget(m_export);
 
-    m_body = new StatementBody(QStringLiteral("trialBalance"), this);
-    auto* page = new QWidget(m_body);
+    auto* page = new QWidget(makeBody());
     auto* pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(0, 0, 0, 0);
     m_status = new QLabel(page);
@@ -65,23 +53,10 @@ TrialBalanceScreen::TrialBalanceScreen(ProviderContainer& container, QWidget* pa
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     cardColumn->addWidget(m_table);
     pageColumn->addWidget(card, 1);
-    m_body->setStatement(page);
-    column->addWidget(m_body, 1);
+    showStatement(page);
 
-    m_range->setText(rangeLabel(m_start, m_end));
-    connect(m_range, &QPushButton::clicked, this, &TrialBalanceScreen::selectDateRange);
     connect(m_export, &QPushButton::clicked, this,
             [this] { AppNotification::snackBar(this, QStringLiteral("Excel export is not available yet")); });
-    HolderFollower::follow(m_container, accountingReportsProvider, [this](const AccountingState& s) { showState(s); }, this);
-}
-
-void TrialBalanceScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_opened)
-        return;
-    m_opened = true;
-    QTimer::singleShot(0, this, [this] { fetchData(); });
 }
 
 void TrialBalanceScreen::fetchData()
@@ -89,27 +64,9 @@ void TrialBalanceScreen::fetchData()
     m_container.read(accountingReportsProvider).getTrialBalance(m_start, m_end); // not awaited: the state shows it
 }
 
-void TrialBalanceScreen::setRange(QDate first, QDate last)
-{
-    m_start = first.startOfDay();
-    m_end = last.startOfDay();
-    m_range->setText(rangeLabel(m_start, m_end));
-    fetchData();
-}
-
-void TrialBalanceScreen::selectDateRange()
-{
-    DateRangeDialog::launch({firstBookDay(), lastBookDay()}, DaySpan{m_start.date(), m_end.date()},
-                            [self = Guarded<TrialBalanceScreen>(this)](QDate first, QDate last) {
-                                if (self)
-                                    self->setRange(first, last);
-                            },
-                            this);
-}
-
 void TrialBalanceScreen::showState(const AccountingState& state)
 {
-    m_body->showFor(state.isLoading, state.error, state.trialBalance.has_value());
+    body()->showFor(state.isLoading, state.error, state.trialBalance.has_value());
     if (!state.trialBalance)
         return;
     const TrialBalanceTotals totals = trialBalanceTotals(*state.trialBalance);
