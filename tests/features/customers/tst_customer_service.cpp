@@ -3,7 +3,7 @@
 // would name another resource; replies of the wrong shape.
 
 #include "features/customers/services/customer_service.h"
-#include "support/signed_in_api.h"
+#include "support/service_test.h"
 #include "support/await.h"
 
 #include <QCoro/QCoroTask>
@@ -33,20 +33,11 @@ AddCustomerRequest request(const QString& name)
 
 } // namespace
 
-class TestCustomerService : public QObject {
+class TestCustomerService : public ServiceTest<CustomerService> {
     Q_OBJECT
 
-    TestServer server;
-    std::unique_ptr<SignedInApi> client;
-    std::unique_ptr<CustomerService> service;
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(server.start(), qPrintable(server.log()));
-        client = std::make_unique<SignedInApi>(server);
-        service = std::make_unique<CustomerService>(*client->api);
-    }
+    void initTestCase() { QVERIFY2(startService(), qPrintable(server.log())); }
     void init() { QVERIFY(server.resetControls()); }
 
     void createFindEditDelete()
@@ -117,11 +108,7 @@ private slots:
 
     void refusedReplies_data()
     {
-        QTest::addColumn<QString>("call");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("seenStatus"); // 0: none
+        refusedReplyColumns();
         QTest::newRow("create answered 200") << "add" << 200 << QByteArray(R"({"id":"c9","name":"X"})")
                                              << "Failed to create customer" << 200;
         QTest::newRow("create 200 with a message") << "add" << 200 << QByteArray(R"({"message":"Queued"})")
@@ -147,13 +134,9 @@ private slots:
     }
     void refusedReplies()
     {
-        QFETCH(QString, call);
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(QString, message);
-        QFETCH(int, seenStatus);
-        const QByteArray type = body.isEmpty() ? QByteArray() : QByteArray("application/json");
-        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/customer"), status, body, {}, type)));
+        RefusedReply row;
+        QVERIFY(answerRefusedReply(server, QStringLiteral("/api/customer"), row));
+        const QString& call = row.call;
         Failure failure(QString{});
         if (call == QLatin1String("add"))
             failure = await(service->addCustomer(request(QStringLiteral("X")))).failure();
@@ -165,8 +148,8 @@ private slots:
             failure = await(service->getCustomers(1, QString())).failure();
         else
             failure = await(service->getHistory(QStringLiteral("c9"))).failure();
-        QCOMPARE(failure.message, message);
-        QCOMPARE(failure.statusCode.value_or(0), seenStatus);
+        QCOMPARE(failure.message, row.message);
+        QCOMPARE(failure.statusCode.value_or(0), row.seenStatus);
     }
 
     void noServerIsANetworkFailure()

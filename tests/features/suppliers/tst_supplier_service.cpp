@@ -4,27 +4,18 @@
 
 #include "features/suppliers/services/supplier_service.h"
 #include "support/await.h"
-#include "support/signed_in_api.h"
+#include "support/service_test.h"
 
 #include <QTest>
 
 using namespace kelvora;
 using namespace kelvora::testing;
 
-class TestSupplierService : public QObject {
+class TestSupplierService : public ServiceTest<SupplierService> {
     Q_OBJECT
 
-    TestServer server;
-    std::unique_ptr<SignedInApi> client;
-    std::unique_ptr<SupplierService> service;
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(server.start(), qPrintable(server.log()));
-        client = std::make_unique<SignedInApi>(server);
-        service = std::make_unique<SupplierService>(*client->api);
-    }
+    void initTestCase() { QVERIFY2(startService(), qPrintable(server.log())); }
     void init() { QVERIFY(server.resetControls()); }
 
     void figuresComeFromPurchases()
@@ -59,11 +50,7 @@ private slots:
 
     void refusedReplies_data()
     {
-        QTest::addColumn<QString>("call");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("seenStatus"); // 0: none
+        refusedReplyColumns();
         QTest::newRow("create answered 200") << "add" << 200 << QByteArray(R"({"id":"s9","name":"X"})")
                                              << "Failed to create supplier" << 200;
         QTest::newRow("create 201 without body") << "add" << 201 << QByteArray() << "Failed to create supplier" << 201;
@@ -83,13 +70,9 @@ private slots:
     }
     void refusedReplies()
     {
-        QFETCH(QString, call);
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(QString, message);
-        QFETCH(int, seenStatus);
-        const QByteArray type = body.isEmpty() ? QByteArray() : QByteArray("application/json");
-        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/supplier"), status, body, {}, type)));
+        RefusedReply row;
+        QVERIFY(answerRefusedReply(server, QStringLiteral("/api/supplier"), row));
+        const QString& call = row.call;
         Failure failure(QString{});
         if (call == QLatin1String("add"))
             failure = await(service->addSupplier(AddSupplierRequest{})).failure();
@@ -99,8 +82,8 @@ private slots:
             failure = await(service->deleteSupplier(QStringLiteral("s9"))).failure();
         else
             failure = await(service->getSuppliers(1, 50, QString())).failure();
-        QCOMPARE(failure.message, message);
-        QCOMPARE(failure.statusCode.value_or(0), seenStatus);
+        QCOMPARE(failure.message, row.message);
+        QCOMPARE(failure.statusCode.value_or(0), row.seenStatus);
     }
 };
 
