@@ -1,13 +1,16 @@
 #pragma once
 
-// The customer screens' tests over the stand-in server: a container whose HTTP client is signed in as
-// the demo pharmacy's admin, customers made on the server directly, and the toasts on show.
+// The party screens' tests over the stand-in server: a container whose HTTP client is signed in as the
+// demo pharmacy's admin, the signed-in window over it, customers made on the server directly, and the
+// toasts on show.
 
+#include "app/root_screens.h"
 #include "core/container/provider_container.h"
 #include "services/api_client.h"
 #include "support/test_server.h"
 #include "support/toasts.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <memory>
@@ -33,6 +36,18 @@ struct CustomersRig {
                 return std::make_unique<ApiClient>(options, session);
             })});
         return !token.isEmpty();
+    }
+
+    // The signed-in window at 1280 x 800, active, its first field focused; null when it never got so far.
+    QWidget* openShell()
+    {
+        QWidget* window = createAuthenticatedShell(*container, nullptr);
+        window->resize(1280, 800);
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window) || !QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }))
+            return nullptr;
+        return window;
     }
 
     // A customer stored on the server; its id.

@@ -18,6 +18,7 @@
 #include "support/mnemonic_marks.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
+#include "support/shown.h"
 #include "support/widget_fit.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/page_window.h"
@@ -45,16 +46,6 @@ QStringList shownNames(CustomerScreen& screen)
     for (int i = 0; i < model->customerCount(); ++i)
         names << model->customer(i).name.value_or(QString());
     return names;
-}
-
-template <class W>
-W* topLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name)
-            if (auto* found = qobject_cast<W*>(w))
-                return found;
-    return nullptr;
 }
 
 } // namespace
@@ -102,7 +93,7 @@ class TestCustomerScreen : public QObject {
     QAction* menuEntry(int row, const QString& text)
     {
         clickCard(row, &CustomerCardGeometry::menu);
-        auto* menu = topLevel<QMenu>(QStringLiteral("customerMenu"));
+        auto* menu = shownTopLevel<QMenu>(QStringLiteral("customerMenu"));
         if (!menu)
             return nullptr;
         for (QAction* action : menu->actions())
@@ -136,12 +127,8 @@ private slots:
 
     void altCThenSlashSearches()
     {
-        QWidget* window = createAuthenticatedShell(*rig.container, nullptr);
-        window->resize(1280, 800);
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        QTRY_VERIFY(QApplication::focusWidget());
+        QWidget* window = rig.openShell();
+        QVERIFY(window);
         const int loads = rig.server.requestCount(QStringLiteral("/api/customer"), QStringLiteral("GET"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
         settleEvents();
@@ -211,7 +198,7 @@ private slots:
         searchFor(QStringLiteral("Meera"));
         QCOMPARE(shownNames(*screen), QStringList{"Meera Iyer"});
         clickCard(0);
-        auto* dialog = topLevel<CustomerHistoryDialog>(QStringLiteral("customerHistoryDialog"));
+        auto* dialog = shownTopLevel<CustomerHistoryDialog>(QStringLiteral("customerHistoryDialog"));
         QVERIFY(dialog);
         QVERIFY(settleNetwork());
         QVERIFY(dialog->width() <= 600 && dialog->height() <= 600);
@@ -237,7 +224,7 @@ private slots:
         searchFor(QStringLiteral("Asha"));
         QCOMPARE(shownNames(*screen), QStringList{"Asha Verma"});
         menuEntry(0, QStringLiteral("View History"))->trigger();
-        dialog = topLevel<CustomerHistoryDialog>(QStringLiteral("customerHistoryDialog"));
+        dialog = shownTopLevel<CustomerHistoryDialog>(QStringLiteral("customerHistoryDialog"));
         QVERIFY(settleNetwork());
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("historyEmpty"))->isVisible());
         QVERIFY(!dialog->findChild<QTabWidget*>(QStringLiteral("historyTabs"))->isVisible());
@@ -246,7 +233,7 @@ private slots:
                                                         R"({"message":"History is down"})", "GET",
                                                         "application/json")));
         clickCard(0);
-        dialog = topLevel<CustomerHistoryDialog>(QStringLiteral("customerHistoryDialog"));
+        dialog = shownTopLevel<CustomerHistoryDialog>(QStringLiteral("customerHistoryDialog"));
         QVERIFY(settleNetwork());
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("historyMessage"))->text(), QStringLiteral("History is down"));
         QVERIFY(!dialog->findChild<QLabel*>(QStringLiteral("historyTotal"))->isVisible());
@@ -270,7 +257,7 @@ private slots:
         // A tap in selection mode selects, and opens no history.
         clickCard(2);
         QCOMPARE(list().state().selectedIds.size(), 2);
-        QVERIFY(!topLevel<CustomerHistoryDialog>(QStringLiteral("customerHistoryDialog")));
+        QVERIFY(!shownTopLevel<CustomerHistoryDialog>(QStringLiteral("customerHistoryDialog")));
         // A second long press changes nothing.
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, view->cardGeometry(3).avatar.center());
         clock->advance(std::chrono::milliseconds(CardListView::kLongPressMs));
@@ -350,7 +337,7 @@ private slots:
         const int row = rowOf(QStringLiteral("Ravi Medicals"));
         QVERIFY(row >= 0);
         menuEntry(row, QStringLiteral("Edit"))->trigger();
-        auto* form = topLevel<CustomerFormDialog>(QStringLiteral("customerFormDialog"));
+        auto* form = shownTopLevel<CustomerFormDialog>(QStringLiteral("customerFormDialog"));
         QVERIFY(form && form->isEditing());
         form->reject();
         // Shown as "Ledger & Analytics", not with the A underlined for a shortcut.

@@ -12,6 +12,7 @@
 #include "features/suppliers/widgets/supplier_form_dialog.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
+#include "support/shown.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/party_form/party_form.h"
 
@@ -34,16 +35,6 @@ QStringList shownNames(SupplierScreen& screen)
     for (int i = 0; i < model->supplierCount(); ++i)
         names << model->supplier(i).name;
     return names;
-}
-
-template <class W>
-W* topLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name)
-            if (auto* found = qobject_cast<W*>(w))
-                return found;
-    return nullptr;
 }
 
 void press(QWidget* button)
@@ -90,7 +81,7 @@ class TestSupplierScreen : public QObject {
     {
         const QPoint at = screen->listView()->cardGeometry(row).menu.center();
         QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {}, at);
-        auto* menu = topLevel<QMenu>(QStringLiteral("supplierMenu"));
+        auto* menu = shownTopLevel<QMenu>(QStringLiteral("supplierMenu"));
         if (!menu)
             return nullptr;
         for (QAction* action : menu->actions())
@@ -116,12 +107,8 @@ private slots:
 
     void altUThenAddWithVerify()
     {
-        QWidget* window = createAuthenticatedShell(*rig.container, nullptr);
-        window->resize(1280, 800);
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        QTRY_VERIFY(QApplication::focusWidget());
+        QWidget* window = rig.openShell();
+        QVERIFY(window);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
         settleEvents();
         auto* suppliers = window->findChild<SupplierScreen*>();
@@ -130,7 +117,7 @@ private slots:
         QVERIFY(shownNames(*suppliers).contains(QStringLiteral("Apex Pharma Agencies")));
 
         press(suppliers->findChild<QPushButton*>(QStringLiteral("supplierAdd")));
-        QPointer<SupplierFormDialog> dialog = topLevel<SupplierFormDialog>(QStringLiteral("supplierFormDialog"));
+        QPointer<SupplierFormDialog> dialog = shownTopLevel<SupplierFormDialog>(QStringLiteral("supplierFormDialog"));
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Add Supplier"));
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("name"));
@@ -169,7 +156,7 @@ private slots:
         searchFor(QStringLiteral("Edit Me"));
         QCOMPARE(shownNames(*screen), QStringList{"Edit Me Traders"});
         screen->showAddEditDialog(&screen->listView()->suppliers()->supplier(0));
-        auto* dialog = topLevel<SupplierFormDialog>(QStringLiteral("supplierFormDialog"));
+        auto* dialog = shownTopLevel<SupplierFormDialog>(QStringLiteral("supplierFormDialog"));
         QVERIFY(dialog);
         QCOMPARE(dialog->form().text(QStringLiteral("creditDays")), QStringLiteral("0"));
         QCOMPARE(dialog->form().text(QStringLiteral("creditLimit")), QStringLiteral("0.0"));
@@ -198,14 +185,14 @@ private slots:
         QAction* deactivate = menuEntry(0, QStringLiteral("Deactivate"));
         QVERIFY(deactivate);
         deactivate->trigger();
-        topLevel<QMenu>(QStringLiteral("supplierMenu"))->close();
+        shownTopLevel<QMenu>(QStringLiteral("supplierMenu"))->close();
         QVERIFY(settleNetwork());
         const auto bodies = rig.server.requestBodies(QStringLiteral("/api/supplier/") + id, QStringLiteral("PATCH"));
         QVERIFY(bodies && bodies->size() == 1);
         QCOMPARE(bodies->at(0), QByteArray(R"({"isActive":false})"));
         QVERIFY(!screen->listView()->suppliers()->supplier(0).isActive);
         QVERIFY(menuEntry(0, QStringLiteral("Activate")));
-        topLevel<QMenu>(QStringLiteral("supplierMenu"))->close();
+        shownTopLevel<QMenu>(QStringLiteral("supplierMenu"))->close();
     }
 
     void aFailedSaveKeepsTheDialogAndShowsError()
@@ -215,7 +202,7 @@ private slots:
                                                         R"({"message":"Supplier with this name already exists"})",
                                                         QStringLiteral("POST"), "application/json")));
         screen->showAddEditDialog(nullptr);
-        auto* dialog = topLevel<SupplierFormDialog>(QStringLiteral("supplierFormDialog"));
+        auto* dialog = shownTopLevel<SupplierFormDialog>(QStringLiteral("supplierFormDialog"));
         QVERIFY(dialog);
         QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("name")), QStringLiteral("Apex Pharma Agencies"));
         press(dialog->saveButton());
@@ -272,7 +259,7 @@ private slots:
         showScreen();
         screen->grab().save(dir + QStringLiteral("/suppliers.png"));
         screen->showAddEditDialog(nullptr);
-        auto* dialog = topLevel<SupplierFormDialog>(QStringLiteral("supplierFormDialog"));
+        auto* dialog = shownTopLevel<SupplierFormDialog>(QStringLiteral("supplierFormDialog"));
         QVERIFY(dialog);
         dialog->grab().save(dir + QStringLiteral("/supplier_form.png"));
         dialog->reject();
