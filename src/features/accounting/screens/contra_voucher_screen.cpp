@@ -49,13 +49,8 @@ QWidget* checkedField(const QString& caption, QWidget* field, QLabel* problem, Q
 } // namespace
 
 ContraVoucherScreen::ContraVoucherScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container)
+    : VoucherScreen(container, QStringLiteral("contraVoucherScreen"), QStringLiteral("Contra Voucher"), parent)
 {
-    setObjectName(QStringLiteral("contraVoucherScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(12);
-    column->addWidget(screenTitle(QStringLiteral("Contra Voucher"), this));
 
     m_body = new QStackedWidget(this);
     auto* busy = new QWidget(m_body);
@@ -63,13 +58,7 @@ ContraVoucherScreen::ContraVoucherScreen(ProviderContainer& container, QWidget* 
     m_body->addWidget(busy);
 
     auto* page = new QWidget(m_body);
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    QFrame* card = whiteCard(QStringLiteral("contraCard"), page);
-    card->setMaximumWidth(600);
-    auto* form = new QVBoxLayout(card);
-    form->setContentsMargins(20, 16, 20, 16);
-    form->setSpacing(12);
+    const auto [card, form] = centredFormCard(page, QStringLiteral("contraCard"), 600);
     m_from = new QComboBox(card);
     m_from->setObjectName(QStringLiteral("contraFrom"));
     m_to = new QComboBox(card);
@@ -86,23 +75,9 @@ ContraVoucherScreen::ContraVoucherScreen(ProviderContainer& container, QWidget* 
     form->addWidget(checkedField(QStringLiteral("To Account (Debit)"), m_to, m_toProblem, card));
     form->addWidget(checkedField(QStringLiteral("Amount"), m_amount, m_amountProblem, card));
     form->addWidget(checkedField(QStringLiteral("Narration"), m_narration, nullptr, card));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_clear = new QPushButton(QStringLiteral("Clear"), card);
-    m_clear->setObjectName(QStringLiteral("contraClear"));
-    m_save = makeSaveButton(QStringLiteral("Save (Ctrl+A)"), QStringLiteral("contraSave"), card);
-    buttons->addWidget(m_clear);
-    buttons->addWidget(m_save);
-    form->addLayout(buttons);
-    // Centred, as wide as the page allows up to its limit.
-    auto* centred = new QHBoxLayout;
-    centred->addStretch(1);
-    centred->addWidget(card, 100);
-    centred->addStretch(1);
-    pageColumn->addLayout(centred);
-    pageColumn->addStretch();
+    addButtons(form, card, QStringLiteral("contra"), QStringLiteral("Save (Ctrl+A)"));
     m_body->addWidget(page);
-    column->addWidget(m_body, 1);
+    column()->addWidget(m_body, 1);
 
     connect(m_clear, &QPushButton::clicked, this, &ContraVoucherScreen::clear);
     connect(m_save, &QPushButton::clicked, this, &ContraVoucherScreen::save);
@@ -114,6 +89,7 @@ ContraVoucherScreen::ContraVoucherScreen(ProviderContainer& container, QWidget* 
         return true;
     });
     HolderFollower::follow(m_container, accountingProvider, [this](const AccountingState& s) { showState(s); }, this);
+    loadChartWhenShown([this] { return m_from; });
 }
 
 bool ContraVoucherScreen::formShown() const
@@ -137,24 +113,6 @@ void ContraVoucherScreen::showState(const AccountingState& state)
     }
 }
 
-void ContraVoucherScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_opened)
-        return;
-    m_opened = true;
-    QTimer::singleShot(0, this, [this] {
-        m_container.read(accountingProvider).fetchChartOfAccounts(); // not awaited
-        m_from->setFocus(Qt::OtherFocusReason);
-    });
-}
-
-void ContraVoucherScreen::setPosting(bool posting)
-{
-    m_posting = posting;
-    m_save->setEnabled(!posting);
-}
-
 void ContraVoucherScreen::clear()
 {
     m_from->setCurrentIndex(-1);
@@ -167,7 +125,7 @@ void ContraVoucherScreen::clear()
 
 void ContraVoucherScreen::save()
 {
-    if (!formShown() || m_posting)
+    if (!formShown() || isPosting())
         return;
     const QString required = QStringLiteral("Required");
     const QString fromId = m_from->currentData().toString();
@@ -188,21 +146,10 @@ void ContraVoucherScreen::save()
               {"toAccountId", toId.toStdString()},
               {"amount", *amount},
               {"narration", m_narration->text().toStdString()}};
-    setPosting(true);
-    [](ContraVoucherScreen* screen, json body) -> QCoro::Task<void> {
-        const Guarded<ContraVoucherScreen> self(screen);
-        const Result<json> result =
-            co_await screen->m_container.read(accountingServiceProvider).recordContra(std::move(body));
-        if (!self)
-            co_return;
-        screen->setPosting(false);
-        if (result.isFailure()) {
-            reportOutcome(screen, false, result.failure().message);
-            co_return;
-        }
-        reportOutcome(screen, true, QStringLiteral("Contra Voucher saved: ") + readAnyText(result.data(), "voucherNumber"));
-        screen->clear();
-    }(this, std::move(body));
+    post<json>([body = std::move(body)](AccountingService& service) { return service.recordContra(body); },
+               [](const json& reply) -> QString {
+                   return QStringLiteral("Contra Voucher saved: ") + readAnyText(reply, "voucherNumber");
+               });
 }
 
 } // namespace kelvora

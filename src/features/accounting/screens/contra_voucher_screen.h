@@ -7,6 +7,7 @@
 // Voucher saved: <number>" and empties the form; a refusal shows "Error: <message>" and keeps it.
 
 #include "features/accounting/models/accounting_records.h"
+#include "features/accounting/screens/voucher_screen_base.h"
 
 #include <QWidget>
 
@@ -26,7 +27,7 @@ struct AccountingState;
 // The accounts a contra voucher moves money between, in chart order.
 std::vector<AccountDto> contraAccounts(const std::vector<AccountDto>& chart);
 
-class ContraVoucherScreen : public QWidget {
+class ContraVoucherScreen : public VoucherScreen {
     Q_OBJECT
 public:
     explicit ContraVoucherScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -35,25 +36,19 @@ public:
     QComboBox* toBox() const { return m_to; }
     QLineEdit* amountField() const { return m_amount; }
     QLineEdit* narrationField() const { return m_narration; }
-    QPushButton* saveButton() const { return m_save; }
     // The check message under a field ("Required", "Enter a valid amount"); hidden while it passes.
     QLabel* fromProblem() const { return m_fromProblem; }
     QLabel* toProblem() const { return m_toProblem; }
     QLabel* amountProblem() const { return m_amountProblem; }
     bool formShown() const;
-    bool isPosting() const { return m_posting; }
 
     void save();
     void clear();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void showState(const AccountingState& state);
-    void setPosting(bool posting);
+    void saved() override { clear(); }
 
-    ProviderContainer& m_container;
     QStackedWidget* m_body = nullptr;
     QComboBox* m_from = nullptr;
     QComboBox* m_to = nullptr;
@@ -62,11 +57,7 @@ private:
     QLabel* m_fromProblem = nullptr;
     QLabel* m_toProblem = nullptr;
     QLabel* m_amountProblem = nullptr;
-    QPushButton* m_clear = nullptr;
-    QPushButton* m_save = nullptr;
     std::vector<AccountDto> m_choices;
-    bool m_posting = false;
-    bool m_opened = false;
 };
 
 } // namespace kelvora

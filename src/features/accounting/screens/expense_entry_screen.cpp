@@ -52,26 +52,16 @@ QLineEdit* lineField(const QString& name, QWidget* parent)
 } // namespace
 
 ExpenseEntryScreen::ExpenseEntryScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container), m_expenseDate(Clock::now())
+    : VoucherScreen(container, QStringLiteral("expenseEntryScreen"), QStringLiteral("Expense Entry"), parent),
+      m_expenseDate(Clock::now())
 {
-    setObjectName(QStringLiteral("expenseEntryScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(12);
-    column->addWidget(screenTitle(QStringLiteral("Expense Entry"), this));
 
     m_body = new LoadStateStack(QStringLiteral("expenses"), this);
     auto* scroll = new QScrollArea(m_body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget(scroll);
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    QFrame* card = whiteCard(QStringLiteral("expenseCard"), page);
-    card->setMaximumWidth(640);
-    auto* form = new QVBoxLayout(card);
-    form->setContentsMargins(20, 16, 20, 16);
-    form->setSpacing(12);
+    const auto [card, form] = centredFormCard(page, QStringLiteral("expenseCard"), 640);
 
     m_category = new QComboBox(card);
     m_category->setObjectName(QStringLiteral("expenseCategory"));
@@ -79,12 +69,7 @@ ExpenseEntryScreen::ExpenseEntryScreen(ProviderContainer& container, QWidget* pa
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amountProblem = fieldProblem(QStringLiteral("expenseAmountProblem"), card);
     m_description = lineField(QStringLiteral("expenseDescription"), card);
-    m_date = new QPushButton(card);
-    m_date->setObjectName(QStringLiteral("expenseDate"));
-    m_date->setIcon(shellIcon(QStringLiteral("calendar"), AppColors::textGrey));
-    m_date->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: 1px solid %1;"
-                                         " border-radius: 4px; background: white; } QPushButton:focus { border: 2px solid %2; }")
-                              .arg(AppColors::border.name(), AppColors::primary.name()));
+    m_date = dateButton(QStringLiteral("expenseDate"), card);
     m_mode = new QComboBox(card);
     m_mode->setObjectName(QStringLiteral("expensePaymentMode"));
     m_mode->addItems({"Cash", "Bank", "Cheque", "UPI"});
@@ -110,24 +95,10 @@ ExpenseEntryScreen::ExpenseEntryScreen(ProviderContainer& container, QWidget* pa
     m_reference = lineField(QStringLiteral("expenseTransactionReference"), m_referenceRow);
     reference->addWidget(labelledField(QStringLiteral("Transaction Reference"), m_reference, m_referenceRow));
     form->addWidget(m_referenceRow);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_clear = new QPushButton(QStringLiteral("Clear"), card);
-    m_clear->setObjectName(QStringLiteral("expenseClear"));
-    m_save = makeSaveButton(QStringLiteral("Save (Ctrl+A)"), QStringLiteral("expenseSave"), card);
-    buttons->addWidget(m_clear);
-    buttons->addWidget(m_save);
-    form->addLayout(buttons);
-    // Centred, as wide as the page allows up to its limit.
-    auto* centred = new QHBoxLayout;
-    centred->addStretch(1);
-    centred->addWidget(card, 100);
-    centred->addStretch(1);
-    pageColumn->addLayout(centred);
-    pageColumn->addStretch();
+    addButtons(form, card, QStringLiteral("expense"), QStringLiteral("Save (Ctrl+A)"));
     scroll->setWidget(page);
     m_body->setContent(scroll);
-    column->addWidget(m_body, 1);
+    column()->addWidget(m_body, 1);
 
     showDate();
     showMode();
@@ -187,21 +158,11 @@ void ExpenseEntryScreen::showDate()
 
 void ExpenseEntryScreen::selectDate()
 {
-    DatePickerDialog::launch(m_expenseDate.date(), {firstDay(), lastDay()},
-                             [self = Guarded<ExpenseEntryScreen>(this)](QDate day) {
-                                 if (!self)
-                                     return;
-                                 self->m_expenseDate = day.startOfDay();
-                                 self->showDate();
-                                 self->m_mode->setFocus(Qt::OtherFocusReason);
-                             },
-                             this);
-}
-
-void ExpenseEntryScreen::setPosting(bool posting)
-{
-    m_posting = posting;
-    m_save->setEnabled(!posting);
+    pickDay(m_expenseDate.date(), [this](QDate day) {
+        m_expenseDate = day.startOfDay();
+        showDate();
+        m_mode->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void ExpenseEntryScreen::clear()
@@ -217,7 +178,7 @@ void ExpenseEntryScreen::clear()
 
 void ExpenseEntryScreen::save()
 {
-    if (m_posting || m_body->page() != LoadStateStack::Page::Content)
+    if (isPosting() || m_body->page() != LoadStateStack::Page::Content)
         return;
     const std::optional<double> amount = amountAboveZero(m_amount->text());
     showProblem(m_amountProblem, m_amount->text().isEmpty() ? QStringLiteral("Required")
@@ -228,23 +189,11 @@ void ExpenseEntryScreen::save()
         return;
     const json body = expenseBody({categoryId, *amount, m_description->text(), m_expenseDate, m_mode->currentText(),
                                    m_chequeNo->text(), m_chequeDate->text(), m_reference->text()});
-    setPosting(true);
-    [](ExpenseEntryScreen* screen, json body) -> QCoro::Task<void> {
-        const Guarded<ExpenseEntryScreen> self(screen);
-        const Result<json> result =
-            co_await screen->m_container.read(accountingServiceProvider).recordExpense(std::move(body));
-        if (!self)
-            co_return;
-        screen->setPosting(false);
-        if (result.isFailure()) {
-            reportOutcome(screen, false, result.failure().message);
-            co_return;
-        }
-        const QString number = readAnyText(result.data(), "voucherNumber");
-        reportOutcome(screen, true,
-                      number.isEmpty() ? QStringLiteral("Expense recorded") : QStringLiteral("Expense recorded: ") + number);
-        screen->clear();
-    }(this, body);
+    post<json>([body](AccountingService& service) { return service.recordExpense(body); },
+               [](const json& reply) -> QString {
+                   const QString number = readAnyText(reply, "voucherNumber");
+                   return number.isEmpty() ? QStringLiteral("Expense recorded") : QStringLiteral("Expense recorded: ") + number;
+               });
 }
 
 } // namespace kelvora

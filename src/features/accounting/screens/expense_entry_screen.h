@@ -9,6 +9,7 @@
 // reply names none) and empties the form but for the category; a refusal shows "Error: <message>".
 
 #include "core/json_readers.h"
+#include "features/accounting/screens/voucher_screen_base.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -40,13 +41,10 @@ struct ExpenseForm {
 // chequeDate for "Cheque" only, transactionRef for "Bank" and "UPI" only.
 json expenseBody(const ExpenseForm& form);
 
-class ExpenseEntryScreen : public QWidget {
+class ExpenseEntryScreen : public VoucherScreen {
     Q_OBJECT
 public:
     explicit ExpenseEntryScreen(ProviderContainer& container, QWidget* parent = nullptr);
-
-    static QDate firstDay() { return QDate(2000, 1, 1); }
-    static QDate lastDay() { return QDate(2100, 1, 1); }
 
     LoadStateStack* body() const { return m_body; }
     QComboBox* categoryBox() const { return m_category; }
@@ -58,9 +56,7 @@ public:
     QLineEdit* chequeNumberField() const { return m_chequeNo; }
     QLineEdit* chequeDateField() const { return m_chequeDate; }
     QLineEdit* referenceField() const { return m_reference; }
-    QPushButton* saveButton() const { return m_save; }
     const QDateTime& expenseDate() const { return m_expenseDate; }
-    bool isPosting() const { return m_posting; }
 
     void save();
     void clear();
@@ -70,9 +66,8 @@ private:
     void loadCategories();
     void showMode();
     void showDate();
-    void setPosting(bool posting);
+    void saved() override { clear(); }
 
-    ProviderContainer& m_container;
     LoadStateStack* m_body = nullptr;
     QComboBox* m_category = nullptr;
     QLineEdit* m_amount = nullptr;
@@ -85,10 +80,7 @@ private:
     QLineEdit* m_chequeNo = nullptr;
     QLineEdit* m_chequeDate = nullptr;
     QLineEdit* m_reference = nullptr;
-    QPushButton* m_clear = nullptr;
-    QPushButton* m_save = nullptr;
     QDateTime m_expenseDate;
-    bool m_posting = false;
 };
 
 } // namespace kelvora

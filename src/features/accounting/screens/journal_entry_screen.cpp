@@ -40,13 +40,9 @@ JournalEntryScreen::JournalEntryScreen(ProviderContainer& container, QWidget* pa
 }
 
 JournalEntryScreen::JournalEntryScreen(ProviderContainer& container, VoucherScreenKind kind, QWidget* parent)
-    : QWidget(parent), m_container(container), m_kind(std::move(kind)), m_voucherDate(Clock::now())
+    : VoucherScreen(container, kind.objectName, kind.title, parent), m_kind(std::move(kind)),
+      m_voucherDate(Clock::now())
 {
-    setObjectName(m_kind.objectName);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(12);
-    column->addWidget(screenTitle(m_kind.title, this));
 
     m_body = new QStackedWidget(this);
     auto* busy = new QWidget(m_body);
@@ -73,12 +69,7 @@ JournalEntryScreen::JournalEntryScreen(ProviderContainer& container, VoucherScre
     } else {
         m_mode = new VoucherModeFields(card);
     }
-    m_date = new QPushButton(card);
-    m_date->setObjectName(QStringLiteral("voucherDate"));
-    m_date->setIcon(shellIcon(QStringLiteral("calendar"), AppColors::textGrey));
-    m_date->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: 1px solid %1;"
-                                         " border-radius: 4px; background: white; } QPushButton:focus { border: 2px solid %2; }")
-                              .arg(AppColors::border.name(), AppColors::primary.name()));
+    m_date = dateButton(QStringLiteral("voucherDate"), card);
     m_narration = new QLineEdit(card);
     m_narration->setObjectName(QStringLiteral("narration"));
     if (m_type)
@@ -100,16 +91,9 @@ JournalEntryScreen::JournalEntryScreen(ProviderContainer& container, VoucherScre
     m_gridArea->setFocusPolicy(Qt::NoFocus);
     formColumn->addWidget(m_gridArea, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_clear = new QPushButton(QStringLiteral("Clear"), form);
-    m_clear->setObjectName(QStringLiteral("voucherClear"));
-    m_save = makeSaveButton(QStringLiteral("Save Voucher (Ctrl+A)"), QStringLiteral("voucherSave"), form);
-    buttons->addWidget(m_clear);
-    buttons->addWidget(m_save);
-    formColumn->addLayout(buttons);
+    addButtons(formColumn, form, QStringLiteral("voucher"), QStringLiteral("Save Voucher (Ctrl+A)"));
     m_body->addWidget(form);
-    column->addWidget(m_body, 1);
+    column()->addWidget(m_body, 1);
 
     if (m_mode) {
         QWidget::setTabOrder(m_date, m_mode->modeBox());
@@ -129,6 +113,8 @@ JournalEntryScreen::JournalEntryScreen(ProviderContainer& container, VoucherScre
     connect(m_save, &QPushButton::clicked, this, &JournalEntryScreen::save);
     catchKeys(this, [this](const QKeyEvent& key, QWidget* target, bool act) { return takeKey(key, target, act); });
     HolderFollower::follow(m_container, accountingProvider, [this](const AccountingState& s) { showState(s); }, this);
+    // The keys of the screen work from the start.
+    loadChartWhenShown([this] { return m_type ? static_cast<QWidget*>(m_type) : m_date; });
 }
 
 bool JournalEntryScreen::formShown() const
@@ -167,30 +153,13 @@ void JournalEntryScreen::showDate()
     m_date->setText(displayDate(m_voucherDate.date()));
 }
 
-void JournalEntryScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_opened)
-        return;
-    m_opened = true;
-    QTimer::singleShot(0, this, [this] {
-        m_container.read(accountingProvider).fetchChartOfAccounts(); // not awaited
-        // The keys of the screen work from the start.
-        (m_type ? static_cast<QWidget*>(m_type) : m_date)->setFocus(Qt::OtherFocusReason);
-    });
-}
-
 void JournalEntryScreen::selectDate()
 {
-    DatePickerDialog::launch(m_voucherDate.date(), {firstDay(), lastDay()},
-                             [self = Guarded<JournalEntryScreen>(this)](QDate day) {
-                                 if (!self)
-                                     return;
-                                 self->m_voucherDate = day.startOfDay();
-                                 self->showDate();
-                                 self->m_narration->setFocus(Qt::OtherFocusReason);
-                             },
-                             this);
+    pickDay(m_voucherDate.date(), [this](QDate day) {
+        m_voucherDate = day.startOfDay();
+        showDate();
+        m_narration->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool JournalEntryScreen::takeKey(const QKeyEvent& key, QWidget* target, bool act)
@@ -216,12 +185,6 @@ bool JournalEntryScreen::takeKey(const QKeyEvent& key, QWidget* target, bool act
     return false;
 }
 
-void JournalEntryScreen::setPosting(bool posting)
-{
-    m_posting = posting;
-    m_save->setEnabled(!posting);
-}
-
 void JournalEntryScreen::clear()
 {
     if (m_type)
@@ -235,7 +198,7 @@ void JournalEntryScreen::clear()
 
 void JournalEntryScreen::save()
 {
-    if (!formShown() || m_posting || !m_grid)
+    if (!formShown() || isPosting() || !m_grid)
         return;
     if (!m_grid->isBalanced()) {
         reportOutcome(this, false, QStringLiteral("Voucher is not balanced. Difference: ") + formatReal(m_grid->difference()));
@@ -252,24 +215,17 @@ void JournalEntryScreen::save()
     }
     CreateJournalEntryRequest request{m_type ? m_type->currentText() : m_kind.fixedType, m_voucherDate,
                                       m_narration->text() + (m_mode ? m_mode->suffix() : QString()), lines.lines};
-    setPosting(true);
-    [](JournalEntryScreen* screen, CreateJournalEntryRequest request) -> QCoro::Task<void> {
-        const Guarded<JournalEntryScreen> self(screen);
-        const Result<JournalEntryDto> result =
-            co_await screen->m_container.read(accountingServiceProvider).createJournalEntry(std::move(request));
-        if (!self)
-            co_return;
-        screen->setPosting(false);
-        if (result.isFailure()) {
-            reportOutcome(screen, false, result.failure().message);
-            co_return;
-        }
-        const QString& prefix = screen->m_kind.savedPrefix;
-        reportOutcome(screen, true,
-                      prefix.isEmpty() ? QStringLiteral("Voucher saved successfully") : prefix + result.data().voucherNumber);
-        screen->clear();
-        screen->newGrid();
-    }(this, std::move(request));
+    post<JournalEntryDto>(
+        [request = std::move(request)](AccountingService& service) { return service.createJournalEntry(request); },
+        [prefix = m_kind.savedPrefix](const JournalEntryDto& entry) -> QString {
+            return prefix.isEmpty() ? QStringLiteral("Voucher saved successfully") : prefix + entry.voucherNumber;
+        });
+}
+
+void JournalEntryScreen::saved()
+{
+    clear();
+    newGrid();
 }
 
 } // namespace kelvora

@@ -12,6 +12,7 @@
 // drop-down, how the money moved (VoucherModeFields), written into the narration as its suffix.
 
 #include "features/accounting/providers/accounting_provider.h"
+#include "features/accounting/screens/voucher_screen_base.h"
 #include "features/accounting/widgets/keyboard_voucher_grid.h"
 
 #include <QDateTime>
@@ -37,13 +38,10 @@ struct VoucherScreenKind {
     QString savedPrefix; // the success message before the voucher's number; empty: "Voucher saved successfully"
 };
 
-class JournalEntryScreen : public QWidget {
+class JournalEntryScreen : public VoucherScreen {
     Q_OBJECT
 public:
     explicit JournalEntryScreen(ProviderContainer& container, QWidget* parent = nullptr);
-
-    static QDate firstDay() { return QDate(2000, 1, 1); }
-    static QDate lastDay() { return QDate(2100, 1, 1); }
 
     // Null on the payment and receipt screens.
     QComboBox* voucherTypeBox() const { return m_type; }
@@ -52,10 +50,8 @@ public:
     QPushButton* dateField() const { return m_date; }
     QLineEdit* narrationField() const { return m_narration; }
     KeyboardVoucherGrid* grid() const { return m_grid; }
-    QPushButton* saveButton() const { return m_save; }
     QPushButton* clearButton() const { return m_clear; }
     const QDateTime& voucherDate() const { return m_voucherDate; }
-    bool isPosting() const { return m_posting; }
     // Whether the form is on screen (not the spinner of a first chart load).
     bool formShown() const;
 
@@ -65,16 +61,14 @@ public:
 
 protected:
     JournalEntryScreen(ProviderContainer& container, VoucherScreenKind kind, QWidget* parent);
-    void showEvent(QShowEvent* event) override;
 
 private:
     void showState(const AccountingState& state);
     void newGrid();
     void showDate();
     bool takeKey(const QKeyEvent& key, QWidget* target, bool act);
-    void setPosting(bool posting);
+    void saved() override;
 
-    ProviderContainer& m_container;
     VoucherScreenKind m_kind;
     QStackedWidget* m_body = nullptr;
     QComboBox* m_type = nullptr;
@@ -83,12 +77,8 @@ private:
     QLineEdit* m_narration = nullptr;
     QScrollArea* m_gridArea = nullptr;
     QPointer<KeyboardVoucherGrid> m_grid;
-    QPushButton* m_clear = nullptr;
-    QPushButton* m_save = nullptr;
     QDateTime m_voucherDate;
     std::vector<AccountDto> m_accounts;
-    bool m_posting = false;
-    bool m_opened = false;
 };
 
 } // namespace kelvora
