@@ -3,8 +3,6 @@
 #include "core/clock.h"
 #include "core/guarded.h"
 #include "core/settled_result.h"
-#include "features/challans/services/challan_service.h"
-#include "services/ocr_service.h"
 
 #include <algorithm>
 
@@ -42,13 +40,7 @@ QString BulkReconcileState::selectedDetailFailures() const
 
 BulkReconcileNotifier::Sources BulkReconcileNotifier::liveSources(Ref& ref)
 {
-    ProviderHandle<ChallanRepository> challans = ref.read(challanRepositoryProvider);
-    ProviderHandle<OcrRepository> ocr = ref.read(ocrRepositoryProvider);
-    Sources s;
-    s.load = [challans](QString id) { return challans->getIncomingChallanById(std::move(id)); };
-    s.scan = [ocr](QString path) { return ocr->scanInvoice(std::move(path)); };
-    s.reconcile = [challans](QString id, json body) { return challans->reconcileChallan(std::move(id), std::move(body)); };
-    return s;
+    return ChallanReconcileCalls::live(ref);
 }
 
 std::unique_ptr<BulkReconcileNotifier> createBulkReconcileNotifier(Ref& ref)
@@ -156,43 +148,6 @@ ComparisonRows BulkReconcileNotifier::buildBulkComparison(const std::vector<json
     for (const AggregatedChallanItem& item : state().aggregatedItems)
         lines.push_back(item.asChallanLine());
     return buildComparison(lines, billLines);
-}
-
-void BulkReconcileNotifier::setBillNumber(const QString& number)
-{
-    change([&](BulkReconcileState& s) { s.bill.billNumber = number; });
-}
-
-void BulkReconcileNotifier::setBillDate(const QDateTime& date)
-{
-    change([&](BulkReconcileState& s) { s.bill.billDate = date; });
-}
-
-void BulkReconcileNotifier::setPaymentMode(const QString& mode)
-{
-    change([&](BulkReconcileState& s) { s.bill.paymentMode = mode; });
-}
-
-void BulkReconcileNotifier::setDueDate(const QDateTime& date)
-{
-    change([&](BulkReconcileState& s) { s.bill.dueDate = date; });
-}
-
-void BulkReconcileNotifier::updateBillItemField(int index, const QString& key, const QVariant& value)
-{
-    if (index < 0 || index >= int(state().comparisonItems.size()))
-        return;
-    setBillValue(*state().comparisonItems[size_t(index)], key, value);
-    change([](BulkReconcileState&) {});
-}
-
-void BulkReconcileNotifier::toggleItemEditing(int index)
-{
-    if (index < 0 || index >= int(state().comparisonItems.size()))
-        return;
-    ReconcileComparisonItem& row = *state().comparisonItems[size_t(index)];
-    row.isEditing = !row.isEditing;
-    change([](BulkReconcileState&) {});
 }
 
 QCoro::Task<bool> BulkReconcileNotifier::reconcileAll()

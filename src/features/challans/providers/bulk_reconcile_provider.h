@@ -63,14 +63,11 @@ struct BulkReconcileState {
     QString selectedDetailFailures() const;
 };
 
-class BulkReconcileNotifier : public StateNotifier<BulkReconcileState> {
+class BulkReconcileNotifier : public BillReconcileHolder<BulkReconcileState> {
     Q_OBJECT
 public:
-    struct Sources {
-        std::function<QCoro::Task<Result<ChallanDetail>>(QString id)> load;
-        std::function<QCoro::Task<Result<OcrExtractResponse>>(QString path)> scan;
-        std::function<QCoro::Task<Result<ReconcileResponse>>(QString id, json body)> reconcile;
-    };
+    // No inventory refresh after the run.
+    using Sources = ChallanReconcileCalls;
     static Sources liveSources(Ref& ref);
 
     explicit BulkReconcileNotifier(Sources sources);
@@ -87,37 +84,17 @@ public:
     // bulk_reconcile_scan.cpp: one file, or several read one after another into one comparison.
     QCoro::Task<void> scanBill(QString path);
     QCoro::Task<void> scanMultipleBills(QStringList paths);
-    void reuploadBill();
-
-    void setBillNumber(const QString& number);
-    void setBillDate(const QDateTime& date);
-    void setPaymentMode(const QString& mode);
-    void setDueDate(const QDateTime& date);
-    void updateBillItemField(int index, const QString& key, const QVariant& value);
-    void toggleItemEditing(int index);
 
     // Posts each selected challan's share of the bill, one after another; true when every one succeeded.
     QCoro::Task<bool> reconcileAll();
 
 private:
-    // Every change but those that name an error clears the error.
-    template <class F>
-    void change(F&& f)
-    {
-        update([&](BulkReconcileState& s) {
-            s.errorMessage.reset();
-            f(s);
-        });
-    }
     QCoro::Task<void> loadAllDetails(quint64 generation);
     void rebuildAggregation();
     void selectionChanged(std::vector<QString> ids, bool resetProgress);
     ComparisonRows buildBulkComparison(const std::vector<json>& billLines) const;
-    void endScan(const QString& error);
 
     Sources m_sources;
-    RequestGeneration m_generation; // one per initialize
-    RequestGeneration m_scanRun;    // one per scan (and per re-upload, which drops a running one)
 };
 
 std::unique_ptr<BulkReconcileNotifier> createBulkReconcileNotifier(Ref& ref);

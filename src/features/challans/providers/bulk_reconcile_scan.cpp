@@ -29,68 +29,18 @@ std::pair<double, QString> fileTick(int j, int n, int tick)
 
 } // namespace
 
-void BulkReconcileNotifier::endScan(const QString& error)
-{
-    update([&](BulkReconcileState& s) {
-        s.isScanningBill = false;
-        s.scanProgress = 0;
-        s.errorMessage = error;
-    });
-}
-
 QCoro::Task<void> BulkReconcileNotifier::scanBill(QString path)
 {
-    const Guarded<BulkReconcileNotifier> self(this);
-    const quint64 generation = m_generation.current();
-    const quint64 run = m_scanRun.next();
-    const auto current = [this, self, generation, run] { return self && m_generation.isCurrent(generation) && m_scanRun.isCurrent(run); };
-    purchase_scan::ShowProgress show = [this, current](double progress, const QString& stage) {
-        if (!current())
-            return false;
-        change([&](BulkReconcileState& s) {
-            s.scanProgress = progress;
-            s.scanStage = stage;
-        });
-        return true;
-    };
-    std::function<QCoro::Task<Result<OcrExtractResponse>>()> upload = [this, path] { return m_sources.scan(path); };
-    std::function<void(const QString&)> fail = [this](const QString& error) { endScan(error); };
-    try {
-        change([](BulkReconcileState& s) {
-            s.isScanningBill = true;
-            s.scanProgress = 0;
-            s.scanStage = purchase_scan::kPreparing;
-            s.scanCompleted = false;
-            s.reconciledIds.clear(); // a new bill is a new split
-        });
-        QCoro::Task<std::optional<RecognisedBill>> reading = readBillToReconcile(std::move(upload), show, current, fail);
-        const std::optional<RecognisedBill> bill = co_await std::move(reading);
-        if (!bill)
-            co_return;
-        const int n = int(bill->lines.size());
-        change([&](BulkReconcileState& s) {
-            s.bill.billNumber = bill->number.value_or(QString());
-            if (bill->grandTotal)
-                s.billTotal = bill->grandTotal;
-        });
+    Upload upload = [this, path] { return m_sources.scan(path); };
+    const auto starting = [](BulkReconcileState& s) { s.reconciledIds.clear(); }; // a new bill is a new split
+    co_await scanOneBill(std::move(upload), starting, [this](BulkReconcileState& s, const RecognisedBill& bill) {
+        s.bill.billNumber = bill.number.value_or(QString());
+        if (bill.grandTotal)
+            s.billTotal = bill.grandTotal;
         // With no merged lines nothing is built and the rows stay as they were.
-        if (!state().aggregatedItems.empty()) {
-            ComparisonRows rows = buildBulkComparison(bill->lines);
-            change([&](BulkReconcileState& s) { s.comparisonItems = std::move(rows); });
-        }
-        change([&](BulkReconcileState& s) {
-            s.scanProgress = 1;
-            s.scanStage = extractedText(n, bill->confidence);
-            s.isScanningBill = false;
-            s.scanConfidence = bill->confidence;
-            s.extractedItemCount = n;
-            s.scanCompleted = true;
-        });
-    } catch (...) {
-        const QString why = exceptionText(std::current_exception());
-        if (current())
-            endScan(QStringLiteral("Scan failed: ") + why);
-    }
+        if (!s.aggregatedItems.empty())
+            s.comparisonItems = buildBulkComparison(bill.lines);
+    });
 }
 
 QCoro::Task<void> BulkReconcileNotifier::scanMultipleBills(QStringList paths)
@@ -101,10 +51,7 @@ QCoro::Task<void> BulkReconcileNotifier::scanMultipleBills(QStringList paths)
         co_await scanBill(paths.first());
         co_return;
     }
-    const Guarded<BulkReconcileNotifier> self(this);
-    const quint64 generation = m_generation.current();
-    const quint64 run = m_scanRun.next();
-    const auto current = [this, self, generation, run] { return self && m_generation.isCurrent(generation) && m_scanRun.isCurrent(run); };
+    const std::function<bool()> current = startScanRun();
     const int n = int(paths.size());
     try {
         change([&](BulkReconcileState& s) {
@@ -190,21 +137,6 @@ QCoro::Task<void> BulkReconcileNotifier::scanMultipleBills(QStringList paths)
         if (current())
             endScan(QStringLiteral("Scan failed: ") + why);
     }
-}
-
-void BulkReconcileNotifier::reuploadBill()
-{
-    m_scanRun.invalidate();
-    change([](BulkReconcileState& s) {
-        s.comparisonItems.clear();
-        s.isScanningBill = false;
-        s.scanProgress = 0;
-        s.scanStage.clear();
-        s.scanCompleted = false;
-        s.scanConfidence = 0;
-        s.extractedItemCount = 0;
-        s.bill.billNumber.clear();
-    });
 }
 
 } // namespace kelvora

@@ -84,15 +84,21 @@ QCoro::Task<std::optional<RecognisedBill>> readBillToReconcile(std::function<QCo
     co_return bill;
 }
 
-ReconcileNotifier::Sources ReconcileNotifier::liveSources(Ref& ref)
+ChallanReconcileCalls ChallanReconcileCalls::live(Ref& ref)
 {
     ProviderHandle<ChallanRepository> challans = ref.read(challanRepositoryProvider);
     ProviderHandle<OcrRepository> ocr = ref.read(ocrRepositoryProvider);
+    ChallanReconcileCalls calls;
+    calls.load = [challans](QString id) { return challans->getIncomingChallanById(std::move(id)); };
+    calls.scan = [ocr](QString path) { return ocr->scanInvoice(std::move(path)); };
+    calls.reconcile = [challans](QString id, json body) { return challans->reconcileChallan(std::move(id), std::move(body)); };
+    return calls;
+}
+
+ReconcileNotifier::Sources ReconcileNotifier::liveSources(Ref& ref)
+{
     const Guarded<ProviderContainer> container(&ref.container());
-    Sources s;
-    s.load = [challans](QString id) { return challans->getIncomingChallanById(std::move(id)); };
-    s.scan = [ocr](QString path) { return ocr->scanInvoice(std::move(path)); };
-    s.reconcile = [challans](QString id, json body) { return challans->reconcileChallan(std::move(id), std::move(body)); };
+    Sources s{ChallanReconcileCalls::live(ref)};
     s.refreshInventory = [container] { refreshInventoryAfterReconcile(container); };
     return s;
 }
@@ -107,15 +113,6 @@ ReconcileNotifier::ReconcileNotifier(Sources sources) : m_sources(std::move(sour
 ReconcileNotifier::~ReconcileNotifier()
 {
     endGuards(this);
-}
-
-template <class F>
-void ReconcileNotifier::change(F&& f)
-{
-    update([&](ReconcileState& s) {
-        s.errorMessage.reset();
-        f(s);
-    });
 }
 
 QCoro::Task<void> ReconcileNotifier::loadChallan(QString challanId)
@@ -138,102 +135,17 @@ QCoro::Task<void> ReconcileNotifier::loadChallan(QString challanId)
     });
 }
 
-void ReconcileNotifier::endScan(const QString& error)
-{
-    update([&](ReconcileState& s) {
-        s.isScanningBill = false;
-        s.scanProgress = 0;
-        s.errorMessage = error;
-    });
-}
-
 QCoro::Task<void> ReconcileNotifier::scanBill(QString path)
 {
-    const Guarded<ReconcileNotifier> self(this);
-    const quint64 generation = m_generation.current();
-    const quint64 run = m_scanRun.next();
-    // A newer load, scan or re-upload makes this scan's results stale.
-    const auto current = [this, self, generation, run] { return self && m_generation.isCurrent(generation) && m_scanRun.isCurrent(run); };
-    purchase_scan::ShowProgress show = [this, current](double progress, const QString& stage) {
-        if (!current())
-            return false;
-        change([&](ReconcileState& s) {
-            s.scanProgress = progress;
-            s.scanStage = stage;
-        });
-        return true;
-    };
-    std::function<QCoro::Task<Result<OcrExtractResponse>>()> upload = [this, path] { return m_sources.scan(path); };
-    std::function<void(const QString&)> fail = [this](const QString& error) { endScan(error); };
-    try {
-        change([](ReconcileState& s) {
-            s.isScanningBill = true;
-            s.scanProgress = 0;
-            s.scanStage = purchase_scan::kPreparing;
-            s.scanCompleted = false;
-        });
-        QCoro::Task<std::optional<RecognisedBill>> reading = readBillToReconcile(std::move(upload), show, current, fail);
-        const std::optional<RecognisedBill> bill = co_await std::move(reading);
-        if (!bill)
-            co_return;
+    Upload upload = [this, path] { return m_sources.scan(path); };
+    co_await scanOneBill(std::move(upload), {}, [](ReconcileState& s, const RecognisedBill& bill) {
         std::vector<ChallanLineForMatching> lines;
-        if (state().challan)
-            for (const ChallanItem& item : state().challan->items)
+        if (s.challan)
+            for (const ChallanItem& item : s.challan->items)
                 lines.push_back({item.medicineName, item.quantity, item.unitPrice, item.gstPercent, item.tradeDiscountPct});
-        ComparisonRows rows = buildComparison(lines, bill->lines);
-        const int n = int(bill->lines.size());
-        change([&](ReconcileState& s) {
-            s.bill.billNumber = bill->number.value_or(QString());
-            s.comparisonItems = std::move(rows);
-            s.scanProgress = 1;
-            s.scanStage = extractedText(n, bill->confidence);
-            s.isScanningBill = false;
-            s.scanConfidence = bill->confidence;
-            s.extractedItemCount = n;
-            s.scanCompleted = true;
-        });
-    } catch (...) {
-        const QString why = exceptionText(std::current_exception());
-        if (current())
-            endScan(QStringLiteral("Scan failed: ") + why);
-    }
-}
-
-void ReconcileNotifier::updateBillItemField(int index, const QString& key, const QVariant& value)
-{
-    if (index < 0 || index >= int(state().comparisonItems.size()))
-        return;
-    setBillValue(*state().comparisonItems[size_t(index)], key, value);
-    change([](ReconcileState&) {});
-}
-
-void ReconcileNotifier::toggleItemEditing(int index)
-{
-    if (index < 0 || index >= int(state().comparisonItems.size()))
-        return;
-    ReconcileComparisonItem& row = *state().comparisonItems[size_t(index)];
-    row.isEditing = !row.isEditing;
-    change([](ReconcileState&) {});
-}
-
-void ReconcileNotifier::setBillNumber(const QString& number)
-{
-    change([&](ReconcileState& s) { s.bill.billNumber = number; });
-}
-
-void ReconcileNotifier::setBillDate(const QDateTime& date)
-{
-    change([&](ReconcileState& s) { s.bill.billDate = date; });
-}
-
-void ReconcileNotifier::setPaymentMode(const QString& mode)
-{
-    change([&](ReconcileState& s) { s.bill.paymentMode = mode; });
-}
-
-void ReconcileNotifier::setDueDate(const QDateTime& date)
-{
-    change([&](ReconcileState& s) { s.bill.dueDate = date; });
+        s.bill.billNumber = bill.number.value_or(QString());
+        s.comparisonItems = buildComparison(lines, bill.lines);
+    });
 }
 
 QCoro::Task<bool> ReconcileNotifier::acceptAndReconcile()
@@ -264,21 +176,6 @@ QCoro::Task<bool> ReconcileNotifier::acceptAndReconcile()
     if (m_sources.refreshInventory)
         m_sources.refreshInventory();
     co_return true;
-}
-
-void ReconcileNotifier::reuploadBill()
-{
-    m_scanRun.invalidate();
-    change([](ReconcileState& s) {
-        s.comparisonItems.clear();
-        s.isScanningBill = false;
-        s.scanProgress = 0;
-        s.scanStage.clear();
-        s.scanCompleted = false;
-        s.scanConfidence = 0;
-        s.extractedItemCount = 0;
-        s.bill.billNumber.clear();
-    });
 }
 
 } // namespace kelvora

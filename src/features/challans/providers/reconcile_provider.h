@@ -10,13 +10,9 @@
 // answer to an accept) changes nothing once a newer loadChallan has begun.
 
 #include "core/container/provider_container.h"
-#include "core/container/request_generation.h"
-#include "core/container/state_notifier.h"
 #include "core/result.h"
-#include "features/challans/logic/reconcile_comparison.h"
 #include "features/challans/models/challan_models.h"
-#include "features/purchase/providers/bill_scan_run.h"
-#include "models/ocr_invoice.h"
+#include "features/challans/providers/bill_reconcile_holder.h"
 
 #include <QCoro/QCoroTask>
 
@@ -26,8 +22,6 @@
 #include <vector>
 
 namespace kelvora {
-
-using ComparisonRows = std::vector<std::shared_ptr<ReconcileComparisonItem>>;
 
 // Counts of the rows by status, and what they come to.
 struct ComparisonFigures {
@@ -61,13 +55,21 @@ struct ReconcileState {
     double totalDifference() const;
 };
 
-class ReconcileNotifier : public StateNotifier<ReconcileState> {
+// The server calls of a reconciliation, one challan or several: a challan's detail, the reading of a bill
+// file, the reconciliation of a challan.
+struct ChallanReconcileCalls {
+    std::function<QCoro::Task<Result<ChallanDetail>>(QString id)> load;
+    std::function<QCoro::Task<Result<OcrExtractResponse>>(QString path)> scan;
+    std::function<QCoro::Task<Result<ReconcileResponse>>(QString id, json body)> reconcile;
+
+    // Through the application's challan and bill recognition services.
+    static ChallanReconcileCalls live(Ref& ref);
+};
+
+class ReconcileNotifier : public BillReconcileHolder<ReconcileState> {
     Q_OBJECT
 public:
-    struct Sources {
-        std::function<QCoro::Task<Result<ChallanDetail>>(QString id)> load;
-        std::function<QCoro::Task<Result<OcrExtractResponse>>(QString path)> scan;
-        std::function<QCoro::Task<Result<ReconcileResponse>>(QString id, json body)> reconcile;
+    struct Sources : ChallanReconcileCalls {
         // Started after a reconciliation and not awaited.
         std::function<void()> refreshInventory;
     };
@@ -81,42 +83,16 @@ public:
     // Reads the bill at `path` and pairs its lines with the challan's. Rows of an earlier scan stay until
     // new ones replace them; a failure leaves them.
     QCoro::Task<void> scanBill(QString path);
-    // See setBillValue; a position outside the rows changes nothing.
-    void updateBillItemField(int index, const QString& key, const QVariant& value);
-    void toggleItemEditing(int index);
-    void setBillNumber(const QString& number);
-    void setBillDate(const QDateTime& date);
-    void setPaymentMode(const QString& mode);
-    void setDueDate(const QDateTime& date);
     // Posts the rows that are not missing; true when the server took them.
     QCoro::Task<bool> acceptAndReconcile();
-    // Drops the rows and the scan's result (and a scan still running); the dates and payment mode stay.
-    void reuploadBill();
 
 private:
-    // Every change but those that name an error clears the error.
-    template <class F>
-    void change(F&& f);
-    void endScan(const QString& error);
-
     Sources m_sources;
-    RequestGeneration m_generation; // one per loadChallan
-    RequestGeneration m_scanRun;    // one per scan (and per re-upload, which drops a running one)
 };
 
 std::unique_ptr<ReconcileNotifier> createReconcileNotifier(Ref& ref);
 
 inline const Provider<ReconcileNotifier> reconcileProvider{QStringLiteral("reconcile"), createReconcileNotifier,
                                                           Lifetime::signedIn | Lifetime::restart};
-
-// The stage text of a finished scan of one bill: "✅ Extracted 3 items (92% confidence)".
-QString extractedText(int items, double confidence);
-
-// Reads one bill for a reconciliation while its progress moves: the stages through `show`, ending on
-// "Building comparison..." once the reply is in; a failed read, or a bill without lines, is handed to
-// `fail`. The bill; nothing when it failed or when `current` says a newer load or scan made it stale.
-QCoro::Task<std::optional<RecognisedBill>> readBillToReconcile(std::function<QCoro::Task<Result<OcrExtractResponse>>()> upload,
-                                                                purchase_scan::ShowProgress show, std::function<bool()> current,
-                                                                std::function<void(const QString&)> fail);
 
 } // namespace kelvora

@@ -12,6 +12,7 @@
 #include "core/widgets/busy_mark.h"
 #include "features/billing/widgets/elided_label.h"
 #include "features/challans/providers/bulk_reconcile_provider.h"
+#include "features/challans/screens/comparison_cards.h"
 #include "features/challans/widgets/bulk_reconcile_parts.h"
 #include "features/challans/widgets/challan_form_parts.h"
 #include "features/challans/widgets/reconcile_parts.h"
@@ -20,10 +21,8 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -205,13 +204,8 @@ QWidget* BulkReconcileScreen::buildScanSection(QWidget* parent)
     m_scanIntro->setWordWrap(true);
     setTextColour(m_scanIntro, kGrey);
     column->addWidget(m_scanIntro);
-    m_progress = new QProgressBar(card);
-    m_progress->setObjectName(QStringLiteral("bulkProgress"));
-    m_progress->setRange(0, 1000);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(6);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: #E5E7EB; border: none; border-radius: 3px; }"
-                                             "QProgressBar::chunk { background: #0D9488; border-radius: 3px; }"));
+    m_progress = scanProgressBar(QStringLiteral("bulkProgress"), card);
+    colourProgress(m_progress, kTeal);
     column->addWidget(m_progress);
     m_stage = new QLabel(card);
     m_stage->setObjectName(QStringLiteral("bulkStage"));
@@ -234,8 +228,7 @@ QWidget* BulkReconcileScreen::buildBottomBar(QWidget* parent)
 {
     QHBoxLayout* row = nullptr;
     m_bottom = footBar(QStringLiteral("bulkBottomBar"), parent, &row);
-    m_reupload = new QPushButton(shellIcon(QStringLiteral("refresh"), kTeal, 16), QStringLiteral("Re-upload"), m_bottom);
-    m_reupload->setObjectName(QStringLiteral("bulkReupload"));
+    m_reupload = makeReuploadButton(QStringLiteral("bulkReupload"), m_bottom);
     connect(m_reupload, &QPushButton::clicked, this, [this] { m_holder->reuploadBill(); });
     row->addWidget(m_reupload, 1);
     m_reconcile = new QPushButton(m_bottom);
@@ -243,9 +236,7 @@ QWidget* BulkReconcileScreen::buildBottomBar(QWidget* parent)
     m_reconcile->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 8px 18px; border-radius: 6px; }"
                                               "QPushButton:disabled { background: #5EBBB2; color: white; }"));
     connect(m_reconcile, &QPushButton::clicked, this, [this] { confirmBulkReconcile(); });
-    m_reconcileBusy = new BusyMark(m_reconcile, 14, Qt::white, BusyMark::Shape::Arc);
-    m_reconcileBusy->move(12, 10);
-    m_reconcileBusy->hide();
+    m_reconcileBusy = buttonSpinner(m_reconcile, QPoint(12, 10));
     row->addWidget(m_reconcile, 2);
     return m_bottom;
 }
@@ -270,7 +261,7 @@ void BulkReconcileScreen::render()
     m_scanIntro->setText(QStringLiteral("Upload supplier bill(s) covering %1 challans. You can select multiple files.").arg(s.selectedCount()));
     m_progress->setVisible(s.isScanningBill);
     m_stage->setVisible(s.isScanningBill);
-    m_progress->setValue(int(std::lround(s.scanProgress * 1000)));
+    setScanProgress(m_progress, s.scanProgress);
     m_stage->setText(s.scanStage);
     m_resultBox->setVisible(s.scanCompleted && !s.isScanningBill);
     m_resultText->setText(s.scanStage);
@@ -344,27 +335,7 @@ void BulkReconcileScreen::renderCombined(const BulkReconcileState& s)
 
 void BulkReconcileScreen::renderCards(const BulkReconcileState& s)
 {
-    std::vector<const ReconcileComparisonItem*> rows;
-    for (const auto& row : s.comparisonItems)
-        rows.push_back(row.get());
-    if (rows != m_cardRows) {
-        for (BulkComparisonCard* card : m_cards)
-            card->deleteLater();
-        m_cards.clear();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const int index = int(i);
-            auto* card = new BulkComparisonCard([this, index] { m_holder->toggleItemEditing(index); },
-                                                [this, index](const QString& key, double value) {
-                                                    m_holder->updateBillItemField(index, key, value);
-                                                },
-                                                m_comparison);
-            m_cardColumn->addWidget(card);
-            m_cards.push_back(card);
-        }
-        m_cardRows = rows;
-    }
-    for (size_t i = 0; i < m_cards.size(); ++i)
-        m_cards[i]->showRow(*s.comparisonItems[i]);
+    showComparisonCards(s.comparisonItems, m_holder, m_cards, m_cardRows, m_cardColumn, m_comparison);
 }
 
 void BulkReconcileScreen::pickAndScan()

@@ -14,9 +14,7 @@
 #include <functional>
 #include <vector>
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;

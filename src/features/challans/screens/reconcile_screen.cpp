@@ -8,6 +8,7 @@
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "features/challans/providers/reconcile_provider.h"
+#include "features/challans/screens/comparison_cards.h"
 #include "features/challans/widgets/challan_form_parts.h"
 #include "features/challans/widgets/reconcile_parts.h"
 #include "features/challans/widgets/reconcile_row_card.h"
@@ -18,12 +19,10 @@
 #include "widgets/page_window.h"
 #include "widgets/text_table.h"
 
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
@@ -157,11 +156,7 @@ QWidget* ReconcileScreen::buildScanSection(QWidget* parent)
     top->addWidget(m_scan, 0, Qt::AlignTop);
     column->addLayout(top);
 
-    m_progress = new QProgressBar(card);
-    m_progress->setObjectName(QStringLiteral("reconcileProgress"));
-    m_progress->setRange(0, 1000);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(6);
+    m_progress = scanProgressBar(QStringLiteral("reconcileProgress"), card);
     column->addWidget(m_progress);
     auto* stageRow = new QHBoxLayout;
     m_stage = new QLabel(card);
@@ -234,8 +229,7 @@ QWidget* ReconcileScreen::buildBottomBar(QWidget* parent)
     figures->addWidget(m_bottomBill);
     figures->addWidget(m_bottomDiff);
     row->addLayout(figures, 1);
-    m_reupload = new QPushButton(shellIcon(QStringLiteral("refresh"), kTeal, 16), QStringLiteral("Re-upload"), m_bottom);
-    m_reupload->setObjectName(QStringLiteral("reconcileReupload"));
+    m_reupload = makeReuploadButton(QStringLiteral("reconcileReupload"), m_bottom);
     connect(m_reupload, &QPushButton::clicked, this, [this] { m_holder->reuploadBill(); });
     row->addWidget(m_reupload);
     m_accept = new QPushButton(shellIcon(QStringLiteral("checkCircle"), Qt::white, 16), QStringLiteral("Accept"), m_bottom);
@@ -243,9 +237,7 @@ QWidget* ReconcileScreen::buildBottomBar(QWidget* parent)
     m_accept->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 8px 18px; border-radius: 6px; }"
                                            "QPushButton:disabled { background: #99D5CF; }"));
     connect(m_accept, &QPushButton::clicked, this, [this] { confirmReconcile(); });
-    m_acceptBusy = new BusyMark(m_accept, 14, Qt::white, BusyMark::Shape::Arc);
-    m_acceptBusy->move(10, 10);
-    m_acceptBusy->hide();
+    m_acceptBusy = buttonSpinner(m_accept, QPoint(10, 10));
     row->addWidget(m_accept);
     return m_bottom;
 }
@@ -277,11 +269,9 @@ void ReconcileScreen::render()
     m_progress->setVisible(showProgress);
     m_stage->setVisible(showProgress);
     m_percent->setVisible(s.isScanningBill);
-    m_progress->setValue(int(std::lround(s.scanProgress * 1000)));
+    setScanProgress(m_progress, s.scanProgress);
     const QColor barColour = s.isScanningBill ? kTeal : QColor(0x16, 0xA3, 0x4A);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: #E5E7EB; border: none; border-radius: 3px; }"
-                                             "QProgressBar::chunk { background: %1; border-radius: 3px; }")
-                                  .arg(barColour.name()));
+    colourProgress(m_progress, barColour);
     m_stage->setText(s.scanStage);
     m_stage->setFont(interFont(12, s.isScanningBill ? QFont::Normal : QFont::DemiBold));
     setTextColour(m_stage, barColour);
@@ -329,28 +319,7 @@ void ReconcileScreen::render()
 
 void ReconcileScreen::renderCards(const ReconcileState& s)
 {
-    std::vector<const ReconcileComparisonItem*> rows;
-    for (const auto& row : s.comparisonItems)
-        rows.push_back(row.get());
-    if (rows != m_cardRows) {
-        // Another scan's rows: new cards.
-        for (ReconcileRowCard* card : m_cards)
-            card->deleteLater();
-        m_cards.clear();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const int index = int(i);
-            auto* card = new ReconcileRowCard([this, index] { m_holder->toggleItemEditing(index); },
-                                              [this, index](const QString& key, const QVariant& value) {
-                                                  m_holder->updateBillItemField(index, key, value);
-                                              },
-                                              m_comparison);
-            m_cardColumn->addWidget(card);
-            m_cards.push_back(card);
-        }
-        m_cardRows = rows;
-    }
-    for (size_t i = 0; i < m_cards.size(); ++i)
-        m_cards[i]->showRow(*s.comparisonItems[i]);
+    showComparisonCards(s.comparisonItems, m_holder, m_cards, m_cardRows, m_cardColumn, m_comparison);
 }
 
 void ReconcileScreen::pickAndScan()
