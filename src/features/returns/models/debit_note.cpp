@@ -1,5 +1,7 @@
 #include "features/returns/models/debit_note.h"
 
+#include "features/returns/models/return_lines.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -22,8 +24,6 @@ PurchaseSearchItem PurchaseSearchItem::fromJson(const json& o)
 
 PurchaseItemDetail PurchaseItemDetail::fromJson(const json& o)
 {
-    if (!o.is_object())
-        throw JsonKindError("items", "a list of objects");
     PurchaseItemDetail i;
     i.id = readAnyText(o, "id");
     i.medicineId = readOptAnyText(o, "medicineId");
@@ -51,9 +51,7 @@ PurchaseDetail PurchaseDetail::fromJson(const json& o)
     d.supplierName = readAnyText(o, "supplierName");
     d.totalAmount = readDouble(o, "totalAmount");
     d.purchaseDate = readDateTimeOrNow(o, "purchaseDate");
-    if (!jsonIsMissing(o, "items"))
-        for (const json& line : requiredList(o, "items"))
-            d.items.push_back(PurchaseItemDetail::fromJson(line));
+    d.items = readDocumentLines<PurchaseItemDetail>(o);
     return d;
 }
 
@@ -63,8 +61,8 @@ ReturnablePurchaseItem ReturnablePurchaseItem::fromLine(const PurchaseItemDetail
     r.purchaseItemId = line.id;
     r.medicineId = line.medicineId && !line.medicineId->isEmpty() ? *line.medicineId : kZeroUuid;
     r.itemName = line.itemName;
-    r.maxQuantity = std::max(0.0, line.quantity - line.returnedQuantity);
-    r.maxFreeQuantity = std::max(0.0, line.freeQuantity - line.returnedFreeQuantity);
+    r.maxQuantity = leftToReturn(line.quantity, line.returnedQuantity);
+    r.maxFreeQuantity = leftToReturn(line.freeQuantity, line.returnedFreeQuantity);
     r.unitCost = line.unitCost;
     r.gstPercent = line.gstPercent;
     r.unit = line.unit;
@@ -86,6 +84,17 @@ DebitNoteResponse DebitNoteResponse::fromJson(const json& o)
     d.supplierName = readAnyText(o, "supplierName");
     d.createdAt = readDateTimeOrNow(o, "createdAt");
     return d;
+}
+
+std::vector<ReturnablePurchaseItem> returnablePurchaseItemsOf(const PurchaseDetail& purchase)
+{
+    std::vector<ReturnablePurchaseItem> items;
+    for (const PurchaseItemDetail& line : purchase.items) {
+        ReturnablePurchaseItem item = ReturnablePurchaseItem::fromLine(line);
+        if (canComeBack(item))
+            items.push_back(std::move(item));
+    }
+    return items;
 }
 
 json CreateDebitNoteRequest::toJson() const

@@ -108,6 +108,9 @@ struct CreateDebitNoteRequest {
     json toJson() const;
 };
 
+// The lines of `purchase` that can still go back, in purchase order.
+std::vector<ReturnablePurchaseItem> returnablePurchaseItemsOf(const PurchaseDetail& purchase);
+
 // The reasons offered for a purchase return, the first being the default.
 const QStringList& debitNoteReasons();
 

@@ -1,5 +1,7 @@
 #include "features/returns/models/sales_return.h"
 
+#include "features/returns/models/return_lines.h"
+
 #include <algorithm>
 
 namespace kelvora {
@@ -17,8 +19,6 @@ InvoiceSearchItem InvoiceSearchItem::fromJson(const json& o)
 
 InvoiceItemDetail InvoiceItemDetail::fromJson(const json& o)
 {
-    if (!o.is_object())
-        throw JsonKindError("items", "a list of objects");
     InvoiceItemDetail i;
     i.medicineId = strictText(o, "medicineId");
     i.medicineName = strictText(o, "medicineName");
@@ -41,9 +41,7 @@ InvoiceDetail InvoiceDetail::fromJson(const json& o)
     d.invoiceNumber = readAnyText(o, "invoiceNumber");
     d.customerName = readAnyText(o, "customerName");
     d.totalAmount = readDouble(o, "totalAmount");
-    if (!jsonIsMissing(o, "items"))
-        for (const json& line : requiredList(o, "items"))
-            d.items.push_back(InvoiceItemDetail::fromJson(line));
+    d.items = readDocumentLines<InvoiceItemDetail>(o);
     return d;
 }
 
@@ -87,10 +85,10 @@ std::vector<ReturnableItem> returnableItemsOf(const InvoiceDetail& invoice)
         ReturnableItem item;
         item.medicineId = line.medicineId;
         item.medicineName = line.medicineName;
-        item.maxQuantity = std::max(0.0, line.quantity - line.returnedQuantity);
-        item.maxFreeQuantity = std::max(0.0, line.freeQuantity - line.returnedFreeQuantity);
+        item.maxQuantity = leftToReturn(line.quantity, line.returnedQuantity);
+        item.maxFreeQuantity = leftToReturn(line.freeQuantity, line.returnedFreeQuantity);
         item.unitPrice = line.quantity > 0 ? line.totalPrice * ratio / line.quantity : line.unitPrice;
-        if (item.maxQuantity > 0 || item.maxFreeQuantity > 0)
+        if (canComeBack(item))
             items.push_back(std::move(item));
     }
     return items;

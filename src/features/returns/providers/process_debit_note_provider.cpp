@@ -87,12 +87,7 @@ QCoro::Task<void> ProcessDebitNoteNotifier::selectPurchase(QString purchaseId)
         co_return;
     reply.when(
         [&](const PurchaseDetail& purchase) {
-            std::vector<ReturnablePurchaseItem> lines;
-            for (const PurchaseItemDetail& line : purchase.items) {
-                ReturnablePurchaseItem item = ReturnablePurchaseItem::fromLine(line);
-                if (item.maxQuantity > 0 || item.maxFreeQuantity > 0)
-                    lines.push_back(std::move(item));
-            }
+            std::vector<ReturnablePurchaseItem> lines = returnablePurchaseItemsOf(purchase);
             update([&](ProcessDebitNoteState& s) {
                 s.isSearching = false;
                 s.step = DebitNoteFlowStep::selectItems;

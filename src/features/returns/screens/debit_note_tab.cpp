@@ -12,6 +12,7 @@
 #include "features/returns/widgets/debit_confirm_dialog.h"
 #include "features/returns/widgets/debit_line_card.h"
 #include "features/returns/widgets/note_history_list.h"
+#include "features/returns/widgets/return_flow_parts.h"
 #include "features/returns/widgets/returns_icons.h"
 #include "features/returns/widgets/returns_ui.h"
 #include "widgets/confirm_dialog.h"
@@ -66,21 +67,11 @@ DebitNoteTab::DebitNoteTab(ProviderContainer& scope, QWidget* parent) : QWidget(
     setObjectName(QStringLiteral("debitNoteTab"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("debitNoteScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* holder = new QWidget(scroll);
-    auto* centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget(holder);
-    content->setMaximumWidth(900);
-    m_column = new QVBoxLayout(content);
+    const CentredScroll scroll = centredScroll(this, outer, 900, 0);
+    scroll.scroll->setObjectName(QStringLiteral("debitNoteScroll"));
+    QWidget* content = scroll.content;
+    m_column = scroll.column;
     m_column->setSpacing(12);
-    centre->addWidget(content);
-    scroll->setWidget(holder);
-    outer->addWidget(scroll);
     setCompact(false);
 
     // The step's page alone is shown, and the column is as tall as that page.
@@ -91,10 +82,7 @@ DebitNoteTab::DebitNoteTab(ProviderContainer& scope, QWidget* parent) : QWidget(
     for (QWidget* p : {m_searchPage, m_itemsPage, m_processingPage, m_resultPage})
         m_column->addWidget(p);
 
-    auto* divider = new QFrame(content);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
-    m_column->addWidget(divider);
+    m_column->addWidget(divider(content));
     auto* headerRow = new QHBoxLayout;
     headerRow->addWidget(iconLabel(QStringLiteral("history"), AppColors::textSecondary, 20, content));
     headerRow->addWidget(textLabel(QStringLiteral("Debit Note History"), 16, QFont::Bold, AppColors::text, content), 1);
@@ -128,14 +116,9 @@ void DebitNoteTab::buildSearchPage()
     column->addWidget(textLabel(QStringLiteral("Create Debit Note"), 18, QFont::Bold, AppColors::text, m_searchPage));
     column->addWidget(textLabel(QStringLiteral("Search for a purchase to return goods to supplier."), 13, QFont::Normal,
                            AppColors::textGrey, m_searchPage));
-    m_search = new QLineEdit(m_searchPage);
-    m_search->setObjectName(QStringLiteral("purchaseSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search by purchase number or supplier name..."));
-    m_search->addAction(QIcon(returnsIcon(QStringLiteral("search"), AppColors::textGrey, 18)), QLineEdit::LeadingPosition);
+    m_search = makeSearchField(QStringLiteral("purchaseSearch"), QStringLiteral("Search by purchase number or supplier name..."),
+                               QStringLiteral("search"), m_searchPage);
     m_search->setClearButtonEnabled(true);
-    m_search->setMinimumHeight(40);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #E5E7EB; border-radius: 8px; padding: 0 8px;"
-                                           " background: white; } QLineEdit:focus { border-color: #0D9488; }"));
     m_searchBusy = BusyMark::inside(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& t) { flow().searchPurchases(t); });
     column->addWidget(m_search);
@@ -153,12 +136,7 @@ void DebitNoteTab::buildItemsPage()
     m_itemsPage = page(m_column->parentWidget());
     auto* column = static_cast<QVBoxLayout*>(m_itemsPage->layout());
     auto* header = new QHBoxLayout;
-    auto* back = new QPushButton(m_itemsPage);
-    back->setObjectName(QStringLiteral("debitBack"));
-    back->setToolTip(QStringLiteral("Back to search"));
-    back->setIcon(QIcon(returnsIcon(QStringLiteral("back"), AppColors::text, 20)));
-    back->setFlat(true);
-    back->setFixedSize(36, 36);
+    QPushButton* back = backButton(QStringLiteral("debitBack"), m_itemsPage);
     connect(back, &QPushButton::clicked, this, [this] {
         m_search->clear();
         flow().goBackToSearch();
@@ -210,10 +188,7 @@ void DebitNoteTab::buildProcessingPage()
     m_processingPage = page(m_column->parentWidget());
     auto* column = static_cast<QVBoxLayout*>(m_processingPage->layout());
     column->addSpacing(40);
-    column->addWidget(new BusyMark(m_processingPage, 36), 0, Qt::AlignCenter);
-    auto* label = textLabel(QStringLiteral("Processing debit note..."), 14, QFont::Medium, AppColors::textSecondary, m_processingPage);
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
+    addProcessingMark(column, QStringLiteral("Processing debit note..."), m_processingPage);
     column->addSpacing(40);
 }
 
@@ -225,10 +200,7 @@ void DebitNoteTab::buildResultPage()
     box->setMaximumWidth(420);
     auto* inBox = new QVBoxLayout(box);
     inBox->setSpacing(8);
-    auto* check = iconLabel(QStringLiteral("check"), kGreen, 32, box);
-    check->setFixedSize(60, 60);
-    check->setStyleSheet(QStringLiteral("background: #DCFCE7; border-radius: 30px;"));
-    inBox->addWidget(check, 0, Qt::AlignHCenter);
+    inBox->addWidget(successMark(32, 60, box), 0, Qt::AlignHCenter);
     auto* title = textLabel(QStringLiteral("Debit Note Created!"), 19, QFont::Bold, AppColors::text, box);
     title->setAlignment(Qt::AlignCenter);
     inBox->addWidget(title);
@@ -321,12 +293,8 @@ void DebitNoteTab::renderSearch(const ProcessDebitNoteState& state)
     m_searchError->setMessage(state.errorMessage.value_or(QString()));
     clearLater(m_hitColumn); // the card clicked may be the one asking for this change
     for (const PurchaseSearchItem& hit : state.searchResults) {
-        auto* row = new ClickableCard(m_searchPage);
-        row->setObjectName(QStringLiteral("purchaseHit"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(14, 10, 14, 10);
-        line->setSpacing(12);
-        line->addWidget(iconLabel(QStringLiteral("bag"), AppColors::primary, 22, row));
+        QHBoxLayout* line = nullptr;
+        ClickableCard* row = hitCard(QStringLiteral("purchaseHit"), QStringLiteral("bag"), m_searchPage, &line);
         auto* middle = new QVBoxLayout;
         middle->setSpacing(3);
         auto* top = new QHBoxLayout;
@@ -367,27 +335,15 @@ void DebitNoteTab::renderItems(const ProcessDebitNoteState& state)
     m_summary->setVisible(hasLines);
     m_itemsError->setMessage(state.errorMessage.value_or(QString()));
 
-    const bool sameCards = m_cardsPurchase == purchase.id && m_cards.size() == state.returnableItems.size();
-    if (!sameCards) {
-        for (DebitLineCard* card : m_cards) {
-            card->hide();
-            card->deleteLater();
-        }
-        m_cards.clear();
-        for (size_t i = 0; i < state.returnableItems.size(); ++i) {
-            auto* card = new DebitLineCard(state.returnableItems[i], m_itemsPage);
-            const int index = int(i);
+    showLineCards<DebitLineCard, ReturnablePurchaseItem>(
+        m_cards, m_cardsPurchase, purchase.id, state.returnableItems, m_lineColumn, false,
+        [this](const ReturnablePurchaseItem& item, int index) {
+            auto* card = new DebitLineCard(item, m_itemsPage);
             connect(card, &DebitLineCard::quantityRequested, this, [this, index](double v) { flow().updateItemQuantity(index, v); });
             connect(card, &DebitLineCard::freeQuantityRequested, this,
                     [this, index](double v) { flow().updateItemFreeQuantity(index, v); });
-            m_lineColumn->addWidget(card);
-            m_cards.push_back(card);
-        }
-        m_cardsPurchase = purchase.id;
-    } else {
-        for (size_t i = 0; i < m_cards.size(); ++i)
-            m_cards[i]->show(state.returnableItems[i]);
-    }
+            return card;
+        });
     const int chosen = state.itemsWithReturn();
     m_summaryCount->setText(QString::number(chosen) + QStringLiteral(" item(s) selected for return"));
     m_summaryTotal->setText(QStringLiteral("Estimated Debit: ") + formatRupees(state.returnTotal()));

@@ -10,6 +10,7 @@
 #include "features/returns/widgets/quantity_dialog.h"
 #include "features/returns/widgets/quantity_stepper.h"
 #include "features/returns/widgets/return_confirm_dialog.h"
+#include "features/returns/widgets/return_flow_parts.h"
 #include "features/returns/widgets/return_line_card.h"
 #include "features/returns/widgets/returns_icons.h"
 #include "features/returns/widgets/returns_ui.h"
@@ -26,33 +27,6 @@
 namespace kelvora {
 
 using namespace returns_ui;
-
-namespace {
-
-// A scrolling column inside `parent`, its content at most `maxWidth` wide and centred.
-QVBoxLayout* scrollingColumn(QWidget* parent, QVBoxLayout* into, QScrollArea** area = nullptr, int maxWidth = 900)
-{
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* holder = new QWidget(scroll);
-    auto* centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget(holder);
-    content->setMaximumWidth(maxWidth);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
-    centre->addWidget(content);
-    scroll->setWidget(holder);
-    into->addWidget(scroll, 1);
-    if (area)
-        *area = scroll;
-    return column;
-}
-
-} // namespace
 
 SalesReturnTab::SalesReturnTab(ProviderContainer& scope, QWidget* parent) : QWidget(parent), m_scope(scope)
 {
@@ -77,7 +51,7 @@ QWidget* SalesReturnTab::buildSearchPage()
     auto* page = new QWidget(this);
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* column = scrollingColumn(page, outer);
+    QVBoxLayout* column = centredScroll(page, outer, 900, 1).column;
 
     auto* box = card(page, QStringLiteral("invoiceSearchCard"));
     auto* inBox = new QVBoxLayout(box);
@@ -87,13 +61,8 @@ QWidget* SalesReturnTab::buildSearchPage()
     inBox->addWidget(textLabel(QStringLiteral("Search by invoice number or customer name"), 13, QFont::Normal, AppColors::textGrey, box));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    m_search = new QLineEdit(box);
-    m_search->setObjectName(QStringLiteral("invoiceSearch"));
-    m_search->setPlaceholderText(QStringLiteral("e.g. INV-2026-27-00001 or customer name"));
-    m_search->addAction(QIcon(returnsIcon(QStringLiteral("receipt"), AppColors::textGrey, 18)), QLineEdit::LeadingPosition);
-    m_search->setMinimumHeight(40);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #E5E7EB; border-radius: 8px; padding: 0 8px;"
-                                           " background: white; } QLineEdit:focus { border-color: #0D9488; }"));
+    m_search = makeSearchField(QStringLiteral("invoiceSearch"), QStringLiteral("e.g. INV-2026-27-00001 or customer name"),
+                               QStringLiteral("receipt"), box);
     connect(m_search, &QLineEdit::returnPressed, this, &SalesReturnTab::doSearch);
     m_searchButton = filledButton(QStringLiteral("Search"), AppColors::primary, box, QStringLiteral("search"));
     m_searchButton->setObjectName(QStringLiteral("invoiceSearchButton"));
@@ -140,12 +109,7 @@ QWidget* SalesReturnTab::buildSelectPage()
     auto* bar = new QHBoxLayout(header);
     bar->setContentsMargins(12, 10, 16, 10);
     bar->setSpacing(10);
-    auto* back = new QPushButton(header);
-    back->setObjectName(QStringLiteral("returnBack"));
-    back->setToolTip(QStringLiteral("Back to search"));
-    back->setIcon(QIcon(returnsIcon(QStringLiteral("back"), AppColors::text, 20)));
-    back->setFlat(true);
-    back->setFixedSize(36, 36);
+    QPushButton* back = backButton(QStringLiteral("returnBack"), header);
     connect(back, &QPushButton::clicked, this, [this] { flow().backToSearch(); });
     bar->addWidget(back);
     auto* titles = new QVBoxLayout;
@@ -179,7 +143,9 @@ QWidget* SalesReturnTab::buildSelectPage()
                                      new QLabel(QStringLiteral("This invoice has already been fully returned.")), page);
     m_fullyReturned->setObjectName(QStringLiteral("returnFullyReturned"));
     column->addWidget(m_fullyReturned, 1);
-    m_lineColumn = scrollingColumn(page, column, &m_lineScroll);
+    const CentredScroll lines = centredScroll(page, column, 900, 1);
+    m_lineScroll = lines.scroll;
+    m_lineColumn = lines.column;
 
     m_footer = new QFrame(page);
     m_footer->setObjectName(QStringLiteral("returnFooter"));
@@ -208,10 +174,7 @@ QWidget* SalesReturnTab::buildProcessingPage()
     auto* page = new QWidget(this);
     auto* column = new QVBoxLayout(page);
     column->addStretch(1);
-    column->addWidget(new BusyMark(page, 36), 0, Qt::AlignCenter);
-    auto* label = textLabel(QStringLiteral("Processing return..."), 14, QFont::Medium, AppColors::textSecondary, page);
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
+    addProcessingMark(column, QStringLiteral("Processing return..."), page);
     column->addStretch(1);
     return page;
 }
@@ -221,15 +184,12 @@ QWidget* SalesReturnTab::buildSuccessPage()
     auto* page = new QWidget(this);
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* column = scrollingColumn(page, outer, nullptr, 520);
+    QVBoxLayout* column = centredScroll(page, outer, 520, 1).column;
     auto* box = card(page, QStringLiteral("returnSuccessCard"));
     auto* inBox = new QVBoxLayout(box);
     inBox->setContentsMargins(24, 24, 24, 20);
     inBox->setSpacing(8);
-    auto* check = iconLabel(QStringLiteral("check"), kGreen, 36, box);
-    check->setFixedSize(64, 64);
-    check->setStyleSheet(QStringLiteral("background: #DCFCE7; border-radius: 32px;"));
-    inBox->addWidget(check, 0, Qt::AlignHCenter);
+    inBox->addWidget(successMark(36, 64, box), 0, Qt::AlignHCenter);
     auto* title = textLabel(QStringLiteral("Return Processed!"), 20, QFont::Bold, kGreen, box);
     title->setAlignment(Qt::AlignCenter);
     inBox->addWidget(title);
@@ -252,10 +212,7 @@ QWidget* SalesReturnTab::buildSuccessPage()
     m_noteType->setObjectName(QStringLiteral("creditNoteType"));
     m_noteReason = addDetailRow(rows, QStringLiteral("Reason"), QString());
     m_noteReasonRow = m_noteReason->parentWidget();
-    auto* divider = new QFrame(details);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
-    rows->addWidget(divider);
+    rows->addWidget(divider(details));
     m_noteRefund = addDetailRow(rows, QStringLiteral("Refund Amount"), QString(), true, AppColors::error);
     m_noteRefund->setObjectName(QStringLiteral("creditNoteRefund"));
     m_noteGst = addDetailRow(rows, QStringLiteral("GST Refund"), QString());
@@ -320,12 +277,8 @@ void SalesReturnTab::renderSearch(const ProcessReturnState& state)
 
     clearLater(m_hitColumn); // the card clicked may be the one asking for this change
     for (const InvoiceSearchItem& hit : state.searchResults) {
-        auto* row = new ClickableCard(m_hits);
-        row->setObjectName(QStringLiteral("invoiceHit"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(14, 10, 14, 10);
-        line->setSpacing(12);
-        line->addWidget(iconLabel(QStringLiteral("receipt"), AppColors::primary, 22, row));
+        QHBoxLayout* line = nullptr;
+        ClickableCard* row = hitCard(QStringLiteral("invoiceHit"), QStringLiteral("receipt"), m_hits, &line);
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
         names->addWidget(textLabel(hit.invoiceNumber, 14, QFont::Bold, AppColors::text, row));
@@ -372,33 +325,17 @@ void SalesReturnTab::renderSelect(const ProcessReturnState& state)
 
     // The cards are made once per opened invoice and shown again after every change, so a change keeps
     // the scroll position and the focus.
-    const bool sameCards = m_cardsInvoice == invoice.id && m_cards.size() == state.returnableItems.size();
-    if (!sameCards) {
-        for (ReturnLineCard* card : m_cards) {
-            card->hide();
-            card->deleteLater();
-        }
-        m_cards.clear();
-        while (QLayoutItem* item = m_lineColumn->takeAt(0))
-            delete item;
-        const bool wide = window()->width() >= ReturnLineCard::wideFrom;
-        for (size_t i = 0; i < state.returnableItems.size(); ++i) {
-            auto* card = new ReturnLineCard(state.returnableItems[i], m_lineScroll->widget());
+    const bool wide = window()->width() >= ReturnLineCard::wideFrom;
+    showLineCards<ReturnLineCard, ReturnableItem>(
+        m_cards, m_cardsInvoice, invoice.id, state.returnableItems, m_lineColumn, true, [this, wide](const ReturnableItem& item, int index) {
+            auto* card = new ReturnLineCard(item, m_lineScroll->widget());
             card->setWide(wide);
-            const int index = int(i);
             connect(card, &ReturnLineCard::quantityRequested, this, [this, index](double v) { flow().updateQuantity(index, v); });
             connect(card, &ReturnLineCard::freeQuantityRequested, this,
                     [this, index](double v) { flow().updateFreeQuantity(index, v); });
             connect(card, &ReturnLineCard::quantityDialogAsked, this, [this, index](bool free) { askQuantity(index, free); });
-            m_lineColumn->addWidget(card);
-            m_cards.push_back(card);
-        }
-        m_lineColumn->addStretch(1);
-        m_cardsInvoice = invoice.id;
-    } else {
-        for (size_t i = 0; i < m_cards.size(); ++i)
-            m_cards[i]->show(state.returnableItems[i]);
-    }
+            return card;
+        });
 
     const int count = state.selectedItemCount();
     m_selectedCount->setText(QString::number(count) + QStringLiteral(" item(s) selected"));

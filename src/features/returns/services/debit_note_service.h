@@ -3,6 +3,7 @@
 #include "core/container/provider_container.h"
 #include "core/result.h"
 #include "features/returns/models/debit_note.h"
+#include "features/returns/services/note_calls.h"
 #include "services/api_client.h"
 
 #include <QCoro/QCoroTask>
@@ -12,21 +13,23 @@
 namespace kelvora {
 
 // The client of the purchase-return calls: the purchase search and detail, the debit note itself and
-// the debit-note history. Holds nothing but the shared client.
+// the debit-note history. Holds nothing but the shared client and the
+// calls' paths and texts.
 class DebitNoteService {
 public:
-    static constexpr int historyPageSize = 50;
+    using Calls = returns_replies::NoteCalls<PurchaseSearchItem, PurchaseDetail, DebitNoteResponse, CreateDebitNoteRequest>;
+    static constexpr int historyPageSize = Calls::historyPageSize;
 
-    explicit DebitNoteService(ApiClient& api) : m_api(api) {}
+    explicit DebitNoteService(ApiClient& api);
 
-    QCoro::Task<Result<std::vector<PurchaseSearchItem>>> searchPurchases(QString search);
-    QCoro::Task<Result<PurchaseDetail>> getPurchaseDetail(QString purchaseId);
+    QCoro::Task<Result<std::vector<PurchaseSearchItem>>> searchPurchases(QString search) { return m_calls.search(std::move(search)); }
+    QCoro::Task<Result<PurchaseDetail>> getPurchaseDetail(QString purchaseId) { return m_calls.document(std::move(purchaseId)); }
     // Only a 201 reply is a debit note.
-    QCoro::Task<Result<DebitNoteResponse>> processDebitNote(CreateDebitNoteRequest request);
-    QCoro::Task<Result<std::vector<DebitNoteResponse>>> getDebitNotes(int page);
+    QCoro::Task<Result<DebitNoteResponse>> processDebitNote(CreateDebitNoteRequest request) { return m_calls.send(std::move(request)); }
+    QCoro::Task<Result<std::vector<DebitNoteResponse>>> getDebitNotes(int page) { return m_calls.notes(page); }
 
 private:
-    ApiClient& m_api;
+    Calls m_calls;
 };
 
 inline const Provider<DebitNoteService> debitNoteServiceProvider{

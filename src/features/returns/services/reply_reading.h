@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +33,7 @@ Failure shapeFailure(const QString& fixedText, const std::exception& error, int 
 // `read` cannot take fails through shapeFailure; a transport error through transportFailure.
 template <class T>
 QCoro::Task<Result<T>> readReply(QCoro::Task<ApiResponse> request, int okStatus, QString failText,
-                                 T (*read)(const json&), bool messageFirst = false)
+                                 std::function<T(const json&)> read, bool messageFirst = false)
 {
     ApiResponse reply;
     try {
@@ -51,6 +52,15 @@ QCoro::Task<Result<T>> readReply(QCoro::Task<ApiResponse> request, int okStatus,
     } catch (const std::exception& e) {
         co_return shapeFailure(failText, e, reply.statusCode);
     }
+}
+
+// An object as `Record::fromJson` reads it; throws JsonKindError naming `what` for anything else.
+template <class Record>
+Record readObject(const json& body, std::string_view what)
+{
+    if (!body.is_object())
+        throw JsonKindError(what, "an object");
+    return Record::fromJson(body);
 }
 
 // Each element of a list as `Record::fromJson` reads it; throws JsonKindError when `list` is no list.

@@ -3,6 +3,7 @@
 #include "core/container/provider_container.h"
 #include "core/result.h"
 #include "features/returns/models/sales_return.h"
+#include "features/returns/services/note_calls.h"
 #include "services/api_client.h"
 
 #include <QCoro/QCoroTask>
@@ -12,21 +13,23 @@
 namespace kelvora {
 
 // The client of the sales-return calls: the invoice search and detail, the return itself and the
-// credit-note history. Holds nothing but the shared client.
+// credit-note history. Holds nothing but the shared client and the
+// calls' paths and texts.
 class ReturnService {
 public:
-    static constexpr int historyPageSize = 50;
+    using Calls = returns_replies::NoteCalls<InvoiceSearchItem, InvoiceDetail, CreditNoteResponse, CreateReturnRequest>;
+    static constexpr int historyPageSize = Calls::historyPageSize;
 
-    explicit ReturnService(ApiClient& api) : m_api(api) {}
+    explicit ReturnService(ApiClient& api);
 
-    QCoro::Task<Result<std::vector<InvoiceSearchItem>>> searchInvoices(QString query);
-    QCoro::Task<Result<InvoiceDetail>> getInvoiceDetail(QString invoiceId);
+    QCoro::Task<Result<std::vector<InvoiceSearchItem>>> searchInvoices(QString query) { return m_calls.search(std::move(query)); }
+    QCoro::Task<Result<InvoiceDetail>> getInvoiceDetail(QString invoiceId) { return m_calls.document(std::move(invoiceId)); }
     // Only a 201 reply is a credit note.
-    QCoro::Task<Result<CreditNoteResponse>> processReturn(CreateReturnRequest request);
-    QCoro::Task<Result<std::vector<CreditNoteResponse>>> getReturns(int page);
+    QCoro::Task<Result<CreditNoteResponse>> processReturn(CreateReturnRequest request) { return m_calls.send(std::move(request)); }
+    QCoro::Task<Result<std::vector<CreditNoteResponse>>> getReturns(int page) { return m_calls.notes(page); }
 
 private:
-    ApiClient& m_api;
+    Calls m_calls;
 };
 
 inline const Provider<ReturnService> returnServiceProvider{
