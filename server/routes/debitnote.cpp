@@ -4,7 +4,7 @@
 //
 // Rules the client relies on:
 // - A request line names the purchase line by purchaseItemId (purchaseLineId), else by a medicineId
-//   that is not all zeros; quantities are numbers of 0 or more, not both 0, and at most what is left
+//   that is not all zeros (of several lines of that medicine, the first with enough left); quantities are numbers of 0 or more, not both 0, and at most what is left
 //   after earlier debit notes (400 {"message"} otherwise; 404 for an unknown purchase). Empty `items`
 //   returns everything still left on the purchase.
 // - A unit goes back at what the purchase line cost (discounts and GST included); the note's GST is the
@@ -16,6 +16,7 @@
 #include "core/router.h"
 #include "core/server_context.h"
 #include "routes/accounting_postings.h"
+#include "routes/note_requests.h"
 #include "routes/returns_shared.h"
 
 #include <QDateTime>
@@ -30,22 +31,13 @@ namespace kelvora::server {
 
 namespace {
 
+using namespace note_requests;
+
 const QString kPurchases = QStringLiteral("purchases");
 const QString kSuppliers = QStringLiteral("suppliers");
 const QString kMedicines = QStringLiteral("medicines");
 const QString kDebitNotes = QStringLiteral("debitNotes");
 const QString kZeroId = QStringLiteral("00000000-0000-0000-0000-000000000000");
-
-double num(const json& doc, const char* key)
-{
-    auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-double money(double v) { return std::round(v * 100.0) / 100.0; }
-
-double leftPaid(const json& line) { return std::max(0.0, num(line, "quantity") - num(line, "returnedQuantity")); }
-double leftFree(const json& line) { return std::max(0.0, num(line, "freeQuantity") - num(line, "returnedFreeQuantity")); }
 
 struct Take {
     size_t index;
@@ -66,38 +58,38 @@ std::variant<std::vector<Take>, Response> takesOf(const json& purchase, const js
         return takes;
     }
     for (const json& item : requested) {
-        if (!item.is_object())
-            return Response::error(400, QStringLiteral("Every item must be an object"));
-        for (const char* key : {"quantityToReturn", "freeQuantityToReturn"})
-            if (item.contains(key) && (!item[key].is_number() || item[key].get<double>() < 0))
-                return Response::error(400, QStringLiteral("%1 must be a number of 0 or more").arg(QLatin1String(key)));
+        if (auto refusal = refusedItem(item))
+            return *refusal;
         const double qty = num(item, "quantityToReturn"), free = num(item, "freeQuantityToReturn");
-        if (qty <= 0 && free <= 0)
-            return Response::error(400, QStringLiteral("Every item needs a quantity to return"));
+        // What the lines asked for earlier in this request take counts as returned already.
+        const auto alreadyTaken = [&takes](size_t index) {
+            std::pair<double, double> sum{0, 0};
+            for (const Take& t : takes)
+                if (t.index == index) {
+                    sum.first += t.qty;
+                    sum.second += t.free;
+                }
+            return sum;
+        };
         const QString lineId = textField(item, "purchaseItemId");
         const QString medicineId = textField(item, "medicineId");
-        std::optional<size_t> found;
-        for (size_t i = 0; i < lines.size() && !found; ++i) {
-            if (!lineId.isEmpty() ? purchaseLineId(purchase, i) == lineId
-                                  : medicineId != kZeroId && !medicineId.isEmpty() &&
-                                        (textField(lines[i], "medicineId") == medicineId ||
-                                         textField(lines[i].value("stockEntry", json::object()), "medicineId") == medicineId))
-                found = i;
-        }
+        const auto names = [&](size_t i) {
+            return !lineId.isEmpty() ? purchaseLineId(purchase, i) == lineId
+                                     : medicineId != kZeroId && !medicineId.isEmpty() &&
+                                           (textField(lines[i], "medicineId") == medicineId ||
+                                            textField(lines[i].value("stockEntry", json::object()), "medicineId") == medicineId);
+        };
+        const auto fits = [&](size_t i) {
+            const auto [paid, freeTaken] = alreadyTaken(i);
+            return fitsIn(qty + paid, free + freeTaken, leftPaid(lines[i]), leftFree(lines[i]));
+        };
+        const std::optional<size_t> found = namedLine(lines.size(), names, fits);
         if (!found)
             return Response::error(400, QStringLiteral("The purchase has no item %1").arg(lineId.isEmpty() ? medicineId : lineId));
-        double alreadyPaid = 0, alreadyFree = 0;
-        for (const Take& t : takes)
-            if (t.index == *found) {
-                alreadyPaid += t.qty;
-                alreadyFree += t.free;
-            }
+        const auto [paid, freeTaken] = alreadyTaken(*found);
         const json& line = lines[*found];
-        const QString name = textField(line, "itemName");
-        if (qty + alreadyPaid > leftPaid(line) + 1e-9)
-            return Response::error(400, QStringLiteral("Only %1 of %2 can be returned").arg(QString::number(leftPaid(line), 'g', 10), name));
-        if (free + alreadyFree > leftFree(line) + 1e-9)
-            return Response::error(400, QStringLiteral("Only %1 free of %2 can be returned").arg(QString::number(leftFree(line), 'g', 10), name));
+        if (auto refusal = refusedBeyondLeft(qty + paid, free + freeTaken, leftPaid(line), leftFree(line), textField(line, "itemName")))
+            return *refusal;
         takes.push_back({*found, qty, free});
     }
     return takes;
@@ -140,10 +132,7 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
         json& lines = (*purchase)["items"];
         json noteLines = json::array();
         double debit = 0, gst = 0;
-        const QString seqKey = QStringLiteral("debit-note-seq:%1").arg(tenant);
-        const int n = ctx.store.meta(seqKey).toInt() + 1;
-        ctx.store.setMeta(seqKey, QString::number(n));
-        const QString number = QStringLiteral("DN-%1").arg(n, 4, 10, QLatin1Char('0'));
+        const QString number = nextNoteNumber(ctx, QStringLiteral("debit-note-seq"), tenant, QStringLiteral("DN"));
         const double owedBefore = std::max(0.0, money(num(*purchase, "totalAmount") - num(*purchase, "amountPaid") -
                                                       num(*purchase, "debitNoteAmount")));
         for (const Take& t : takes) {
@@ -197,7 +186,7 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
             const qint64 owed = std::min(total, bookPaise(owedBefore));
             const auto [central, state] = gstHalves(tax);
             const QString mode = textField(*purchase, "paymentMode");
-            const char* till = mode.compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0 ? "1001" : moneyAccount(mode);
+            const char* till = moneyBackAccount(mode);
             postDocument(ctx, tenant, QStringLiteral("debitnote:%1").arg(textField(stored, "id")), QStringLiteral("Debit Note"),
                          textField(stored, "createdAt"),
                          QStringLiteral("Debit note %1 on %2").arg(number, textField(*purchase, "purchaseNumber")),

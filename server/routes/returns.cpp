@@ -3,9 +3,10 @@
 // invoice as originalInvoice).
 //
 // Rules the client relies on:
-// - A request line names the sold line by medicineId; quantityToReturn and freeQuantityToReturn are
-//   numbers of 0 or more, not both 0, and at most what is left of the line after earlier returns
-//   (400 {"message"} otherwise; 404 for an unknown invoice). Nothing changes on a refusal.
+// - A request line names the sold line by medicineId (of several lines of that medicine, the first with
+//   enough left); quantityToReturn and freeQuantityToReturn are numbers of 0 or more, not both 0, and
+//   at most what is left of the line after earlier returns (400 {"message"} otherwise; 404 for an
+//   unknown invoice). Nothing changes on a refusal.
 // - Each paid unit refunds its share of the invoice total (the total spread over the lines in
 //   proportion to their value); free units refund nothing. The GST inside the refund is split out at
 //   the line's rate.
@@ -17,6 +18,7 @@
 #include "core/router.h"
 #include "core/server_context.h"
 #include "routes/accounting_postings.h"
+#include "routes/note_requests.h"
 #include "routes/returns_shared.h"
 
 #include <QDateTime>
@@ -29,27 +31,16 @@ namespace kelvora::server {
 
 namespace {
 
+using namespace note_requests;
+
 const QString kInvoices = QStringLiteral("invoices");
 const QString kCreditNotes = QStringLiteral("creditNotes");
-
-double num(const json& doc, const char* key)
-{
-    auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-double money(double v) { return std::round(v * 100.0) / 100.0; }
 
 int positive(const QString& text, int fallback)
 {
     bool ok = false;
     const int v = text.toInt(&ok);
     return ok && v > 0 ? v : fallback;
-}
-
-QString quantityText(double q)
-{
-    return QString::number(q, 'g', 10);
 }
 
 // Records the return that `body` asks for, or refuses it with nothing changed.
@@ -76,32 +67,20 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
     json back = json::array(); // what goes back into stock
     double refund = 0, gst = 0;
     for (const json& item : requested) {
-        if (!item.is_object())
-            return Response::error(400, QStringLiteral("Every item must be an object"));
-        for (const char* key : {"quantityToReturn", "freeQuantityToReturn"})
-            if (item.contains(key) && (!item[key].is_number() || item[key].get<double>() < 0))
-                return Response::error(400, QStringLiteral("%1 must be a number of 0 or more").arg(QLatin1String(key)));
+        if (auto refusal = refusedItem(item))
+            return *refusal;
         const double qty = num(item, "quantityToReturn"), free = num(item, "freeQuantityToReturn");
-        if (qty <= 0 && free <= 0)
-            return Response::error(400, QStringLiteral("Every item needs a quantity to return"));
+        // The lines taken so far count as returned already (they are changed as they are taken).
         const QString medicineId = textField(item, "medicineId");
-        json* line = nullptr;
-        for (json& candidate : lines)
-            if (candidate.is_object() && textField(candidate, "medicineId") == medicineId) {
-                line = &candidate;
-                if (qty <= num(candidate, "quantity") - num(candidate, "returnedQuantity") + 1e-9 &&
-                    free <= num(candidate, "freeQuantity") - num(candidate, "returnedFreeQuantity") + 1e-9)
-                    break;
-            }
-        if (!line)
+        const std::optional<size_t> found = namedLine(
+            lines.size(), [&](size_t i) { return lines[i].is_object() && textField(lines[i], "medicineId") == medicineId; },
+            [&](size_t i) { return fitsIn(qty, free, leftPaid(lines[i]), leftFree(lines[i])); });
+        if (!found)
             return Response::error(400, QStringLiteral("The invoice has no item %1").arg(medicineId));
-        const double leftPaid = num(*line, "quantity") - num(*line, "returnedQuantity");
-        const double leftFree = num(*line, "freeQuantity") - num(*line, "returnedFreeQuantity");
+        json* line = &lines[*found];
         const QString name = textField(*line, "medicineName");
-        if (qty > leftPaid + 1e-9)
-            return Response::error(400, QStringLiteral("Only %1 of %2 can be returned").arg(quantityText(std::max(0.0, leftPaid)), name));
-        if (free > leftFree + 1e-9)
-            return Response::error(400, QStringLiteral("Only %1 free of %2 can be returned").arg(quantityText(std::max(0.0, leftFree)), name));
+        if (auto refusal = refusedBeyondLeft(qty, free, leftPaid(*line), leftFree(*line), name))
+            return *refusal;
         const double sold = num(*line, "quantity");
         const double unitRefund = sold > 0 ? num(*line, "totalPrice") * ratio / sold : 0.0;
         const double rate = num(*line, "gstPercent");
@@ -131,8 +110,7 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
                num(line, "returnedFreeQuantity") + 1e-9 >= num(line, "freeQuantity");
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     return ctx.store.transaction([&]() -> Response {
-        const int n = ctx.store.meta(QStringLiteral("credit-note-seq:%1").arg(tenant)).toInt() + 1;
-        ctx.store.setMeta(QStringLiteral("credit-note-seq:%1").arg(tenant), QString::number(n));
+        const QString number = nextNoteNumber(ctx, QStringLiteral("credit-note-seq"), tenant, QStringLiteral("CN"));
         // The refund first settles what the customer still owes on the sale; only the rest is paid out.
         const double owedBefore = num(*invoice, "amountRemaining");
         (*invoice)["returnedAmount"] = money(num(*invoice, "returnedAmount") + refund);
@@ -144,7 +122,6 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
         (*invoice)["paymentStatus"] = owed < 0.005 ? "Paid" : "Unpaid";
         const double againstDues = money(std::clamp(owedBefore - owed, 0.0, money(refund)));
         ctx.store.put(tenant, kInvoices, textField(*invoice, "id"), *invoice);
-        const QString number = QStringLiteral("CN-%1").arg(n, 4, 10, QLatin1Char('0'));
         std::map<QString, double> before;
         for (const json& moved : back)
             if (auto medicine = ctx.store.get(tenant, QStringLiteral("medicines"), textField(moved, "medicineId")))
@@ -172,7 +149,7 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
         const qint64 dues = std::min(total, bookPaise(againstDues));
         const auto [central, state] = gstHalves(tax);
         const QString mode = textField(*invoice, "paymentMode");
-        const char* till = mode.compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0 ? "1001" : moneyAccount(mode);
+        const char* till = moneyBackAccount(mode);
         postDocument(ctx, tenant, QStringLiteral("return:%1").arg(textField(stored, "id")), QStringLiteral("Credit Note"),
                      now, QStringLiteral("Credit note %1 on %2").arg(textField(stored, "creditNoteNumber"),
                                                                      textField(*invoice, "invoiceNumber")),

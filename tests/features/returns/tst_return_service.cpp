@@ -211,6 +211,52 @@ private slots:
         QVERIFY(detail["originalPurchase"].is_object());
         QCOMPARE(detail["items"].size(), size_t(2));
     }
+
+    // A medicine on two lines of one document (two batches), asked for by the medicine alone: once the
+    // first line is all returned, the next return comes off the second, for a sale and a purchase alike;
+    // more than the second line has left is refused with what that line has.
+    void aMedicineOnTwoLinesComesOffTheLineWithEnoughLeft()
+    {
+        const json medicine = server.send("GET", QStringLiteral("/api/medicine?pageSize=1")).json()["items"][0];
+        const QString medicineId = qs(medicine["id"].get<std::string>());
+        const auto line = [&](double quantity, const char* batch) {
+            return json{{"medicineId", medicine["id"]}, {"medicineName", medicine["name"]}, {"itemName", medicine["name"]},
+                        {"batchNumber", batch}, {"quantity", quantity}, {"unitPrice", 10.0}, {"unitCost", 10.0},
+                        {"gstPercent", 12.0}, {"saleUnit", "Strip"}};
+        };
+
+        const auto sale = server.sendJson("POST", QStringLiteral("/api/invoice"),
+                                          json{{"paymentMode", "Cash"}, {"items", json::array({line(1, "TW-1"), line(2, "TW-2")})}});
+        QVERIFY2(sale.json()["id"].is_string(), sale.body.constData());
+        const QString invoiceId = qs(sale.json()["id"].get<std::string>());
+        for (double quantity : {1.0, 2.0}) {
+            const auto note = await(returns->processReturn({invoiceId, QStringLiteral("Damaged"), {{medicineId, quantity, 0}}}));
+            QVERIFY2(note.isSuccess(), qPrintable(failureText(note)));
+        }
+        const auto sold = await(returns->getInvoiceDetail(invoiceId));
+        QCOMPARE(sold.data().items[1].returnedQuantity, 2.0);
+
+        const json supplier = server.send("GET", QStringLiteral("/api/supplier?pageSize=1")).json()["items"][0];
+        const auto bought = server.sendJson("POST", QStringLiteral("/api/purchase"),
+                                            json{{"supplierId", supplier["id"]}, {"documentType", "Final Bill"}, {"paymentMode", "Cash"},
+                                                 {"purchaseDate", ss(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))},
+                                                 {"items", json::array({line(1, "TW-1"), line(3, "TW-2")})}});
+        QVERIFY2(bought.json()["id"].is_string(), bought.body.constData());
+        const QString purchaseId = qs(bought.json()["id"].get<std::string>());
+        const auto sendBack = [&](double quantity) {
+            return await(debits->processDebitNote({purchaseId, QStringLiteral("Damaged Stock"), {{QString(), medicineId, quantity, 0}}}));
+        };
+        for (double quantity : {1.0, 2.0}) {
+            const auto note = sendBack(quantity);
+            QVERIFY2(note.isSuccess(), qPrintable(failureText(note)));
+        }
+        const auto purchase = await(debits->getPurchaseDetail(purchaseId));
+        QCOMPARE(purchase.data().items[0].returnedQuantity, 1.0);
+        QCOMPARE(purchase.data().items[1].returnedQuantity, 2.0);
+        const auto refused = sendBack(2);
+        QCOMPARE(refused.failure().statusCode, 400);
+        QVERIFY2(refused.failure().message.startsWith(QLatin1String("Only 1 of")), qPrintable(refused.failure().message));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReturnService)
