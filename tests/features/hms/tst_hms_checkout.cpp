@@ -83,6 +83,37 @@ class TestHmsCheckout : public QObject {
         return screen;
     }
 
+    // Removes the lines the screen starts with (the doctor's consultation).
+    static void removeEveryLine(HmsBillingCheckoutScreen& screen)
+    {
+        while (!screen.bill().lines.empty()) {
+            screen.findChild<QPushButton*>(QStringLiteral("checkoutRemove_0"))->click();
+            settleEvents();
+        }
+    }
+
+    // Types `percent` into the discount field, which it gives.
+    static QLineEdit* typeDiscount(HmsBillingCheckoutScreen& screen, const QString& percent)
+    {
+        auto* discount = screen.findChild<QLineEdit*>(QStringLiteral("checkoutDiscount"));
+        discount->setFocus();
+        QTest::keyClicks(discount, percent);
+        return discount;
+    }
+
+    // "Pay", then Enter on the payment dialog, the server's requests counted from here on; false when no
+    // payment dialog opened or the network did not settle.
+    bool payWithEnter(HmsBillingCheckoutScreen& screen)
+    {
+        server.clearRequestCounts();
+        screen.findChild<QPushButton*>(QStringLiteral("checkoutPay"))->click();
+        auto* pay = qobject_cast<HmsPaymentDialog*>(QApplication::activeModalWidget());
+        if (!pay)
+            return false;
+        QTest::keyClick(pay, Qt::Key_Return);
+        return settleNetwork();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -255,23 +286,13 @@ private slots:
     {
         auto screen = makeScreen();
         QVERIFY(settleNetwork());
-        while (!screen->bill().lines.empty()) {
-            screen->findChild<QPushButton*>(QStringLiteral("checkoutRemove_0"))->click();
-            settleEvents();
-        }
+        removeEveryLine(*screen);
         screen->addLine({QStringLiteral("Wound Dressing"), QStringLiteral("Procedure"), 250, 1});
         screen->findChild<QPushButton*>(QStringLiteral("checkoutPlus_0"))->click();
         settleEvents();
         screen->addLine({QStringLiteral("ECG"), QStringLiteral("Procedure"), 300, 1});
-        auto* discount = screen->findChild<QLineEdit*>(QStringLiteral("checkoutDiscount"));
-        discount->setFocus();
-        QTest::keyClicks(discount, QStringLiteral("10"));
-        server.clearRequestCounts();
-        screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"))->click();
-        auto* pay = qobject_cast<HmsPaymentDialog*>(QApplication::activeModalWidget());
-        QVERIFY(pay);
-        QTest::keyClick(pay, Qt::Key_Return);
-        QVERIFY(settleNetwork());
+        typeDiscount(*screen, QStringLiteral("10"));
+        QVERIFY(payWithEnter(*screen));
         const auto raised = server.requestBodies(QStringLiteral("/api/hms/billing/generate-invoice"), QStringLiteral("POST"));
         QVERIFY(raised && raised->size() == 1);
         const json lines = json::parse(raised->front().toStdString())["lines"];
@@ -340,23 +361,13 @@ private slots:
     {
         auto screen = makeScreen();
         QVERIFY(settleNetwork());
-        while (!screen->bill().lines.empty()) {
-            screen->findChild<QPushButton*>(QStringLiteral("checkoutRemove_0"))->click();
-            settleEvents();
-        }
+        removeEveryLine(*screen);
         screen->addLine({QStringLiteral("Dressing"), QStringLiteral("Procedure"), 333, 1});
-        auto* discount = screen->findChild<QLineEdit*>(QStringLiteral("checkoutDiscount"));
-        discount->setFocus();
-        QTest::keyClicks(discount, QStringLiteral("12.5"));
+        QLineEdit* discount = typeDiscount(*screen, QStringLiteral("12.5"));
         QCOMPARE(screen->bill().netTotal(), 291.375);
         QCOMPARE(label(screen.get(), "checkoutPayable"), QStringLiteral("₹291.38"));
 
-        server.clearRequestCounts();
-        screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"))->click();
-        auto* pay = qobject_cast<HmsPaymentDialog*>(QApplication::activeModalWidget());
-        QVERIFY(pay);
-        QTest::keyClick(pay, Qt::Key_Return);
-        QVERIFY(settleNetwork());
+        QVERIFY(payWithEnter(*screen));
         const auto invoices = server.requestBodies(QStringLiteral("/api/hms/billing/generate-invoice"), QStringLiteral("POST"));
         QVERIFY(invoices && invoices->size() == 1);
         QCOMPARE(json::parse(invoices->front().toStdString())["totalAmount"].get<double>(), 291.38);
@@ -401,9 +412,7 @@ private slots:
         QTRY_COMPARE(int(screen->bill().lines.size()), 2);
         QCOMPARE(screen->bill().lines[1].category, QStringLiteral("Lab"));
 
-        auto* discount = screen->findChild<QLineEdit*>(QStringLiteral("checkoutDiscount"));
-        discount->setFocus();
-        QTest::keyClicks(discount, QStringLiteral("10"));
+        QLineEdit* discount = typeDiscount(*screen, QStringLiteral("10"));
         const HmsBill b = screen->bill();
         QCOMPARE(b.discountPercent, 10.0);
         QCOMPARE(label(screen.get(), "checkoutNet"), billMoney(b.netTotal()));

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 using namespace kelvora;
 using namespace kelvora::testing;
 
@@ -76,6 +78,30 @@ class TestReceptionDesk : public QObject {
     std::unique_ptr<SignedInApi> client;
     std::unique_ptr<HmsService> service;
     std::unique_ptr<HmsNotifier> hms;
+
+    // "Register" on the shown desk: its registration dialog (null when none opened), with the server's
+    // requests counted from here on.
+    PatientRegistrationDialog* openRegistration(ReceptionDashboardScreen& screen)
+    {
+        screen.findChild<QPushButton*>(QStringLiteral("receptionRegister"))->click();
+        auto* dialog = openDialog<PatientRegistrationDialog>(QStringLiteral("patientRegistrationDialog"));
+        server.clearRequestCounts();
+        return dialog;
+    }
+
+    // Enter on the registration: the dialog closes, and the one registration sent (none when the dialog
+    // stayed or not exactly one was sent).
+    std::optional<json> registerWithEnter(PatientRegistrationDialog* dialog)
+    {
+        const QPointer<PatientRegistrationDialog> registering(dialog);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        if (!settleNetwork() || !QTest::qWaitFor([&] { return !registering || !registering->isVisible(); }))
+            return std::nullopt;
+        const auto bodies = server.requestBodies(QStringLiteral("/api/hms/opd/patients"), QStringLiteral("POST"));
+        if (!bodies || bodies->size() != 1)
+            return std::nullopt;
+        return json::parse(bodies->first().toStdString());
+    }
 
 private slots:
     void initTestCase()
@@ -157,10 +183,8 @@ private slots:
         ReceptionDashboardScreen screen(*hms, *service);
         screen.show();
         QVERIFY(settleNetwork());
-        screen.findChild<QPushButton*>(QStringLiteral("receptionRegister"))->click();
-        auto* dialog = openDialog<PatientRegistrationDialog>(QStringLiteral("patientRegistrationDialog"));
+        auto* dialog = openRegistration(screen);
         QVERIFY(dialog);
-        server.clearRequestCounts();
 
         typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationFirstName")), QStringLiteral("   "));
         QTest::keyClick(dialog, Qt::Key_Return);
@@ -188,13 +212,9 @@ private slots:
         QTRY_COMPARE(QApplication::activeModalWidget(), dialog);
         QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("registrationDateOfBirth"))->text(), QStringLiteral("1990-05-04"));
 
-        const QPointer<PatientRegistrationDialog> registering(dialog);
-        QTest::keyClick(dialog, Qt::Key_Return);
-        QVERIFY(settleNetwork());
-        QTRY_VERIFY(!registering || !registering->isVisible());
-        const auto bodies = server.requestBodies(QStringLiteral("/api/hms/opd/patients"), QStringLiteral("POST"));
-        QVERIFY(bodies && bodies->size() == 1);
-        const json sent = json::parse(bodies->first().toStdString());
+        const std::optional<json> registered = registerWithEnter(dialog);
+        QVERIFY(registered);
+        const json& sent = *registered;
         // The calendar day itself, whatever the desk's time zone; no e-mail or blood group given, none sent.
         QCOMPARE(qs(sent["dateOfBirth"].get<std::string>()), QStringLiteral("1990-05-04T00:00:00.000Z"));
         QVERIFY(!sent.contains("email") && !sent.contains("bloodGroup"));
@@ -216,10 +236,8 @@ private slots:
         ReceptionDashboardScreen screen(*hms, *service);
         screen.show();
         QVERIFY(settleNetwork());
-        screen.findChild<QPushButton*>(QStringLiteral("receptionRegister"))->click();
-        auto* dialog = openDialog<PatientRegistrationDialog>(QStringLiteral("patientRegistrationDialog"));
+        auto* dialog = openRegistration(screen);
         QVERIFY(dialog);
-        server.clearRequestCounts();
         auto* phone = dialog->findChild<QLineEdit*>(QStringLiteral("registrationPhone"));
         auto* birth = dialog->findChild<QLineEdit*>(QStringLiteral("registrationDateOfBirth"));
         typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationFirstName")), QStringLiteral("Ira"));
@@ -246,13 +264,9 @@ private slots:
         // Born today is a newborn's record, and is sent.
         birth->clear();
         typeInto(birth, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-        const QPointer<PatientRegistrationDialog> registering(dialog);
-        QTest::keyClick(dialog, Qt::Key_Return);
-        QVERIFY(settleNetwork());
-        QTRY_VERIFY(!registering || !registering->isVisible());
-        const auto bodies = server.requestBodies(QStringLiteral("/api/hms/opd/patients"), QStringLiteral("POST"));
-        QVERIFY(bodies && bodies->size() == 1);
-        QCOMPARE(qs(json::parse(bodies->first().toStdString())["phoneNumber"].get<std::string>()), QStringLiteral("+91 98450-12345"));
+        const std::optional<json> registered = registerWithEnter(dialog);
+        QVERIFY(registered);
+        QCOMPARE(qs((*registered)["phoneNumber"].get<std::string>()), QStringLiteral("+91 98450-12345"));
     }
 
     void bookingByKeyboardAnnouncesTheToken()

@@ -16,6 +16,7 @@
 #include "services/database_service.h"
 #include "screens/main_shell_screen.h"
 #include "support/settle.h"
+#include "support/whole_window.h"
 #include "support/widget_fit.h"
 #include "widgets/app_sidebar.h"
 #include "support/await.h"
@@ -58,24 +59,11 @@ QString logoBase64()
 
 } // namespace
 
-class TestNextSignIn : public QObject {
+class TestNextSignIn : public QObject, public kelvora::testing::WholeWindow {
     Q_OBJECT
 
     QTemporaryDir dataHome; // the tenants' local databases of this run
-    std::unique_ptr<ClientFixture> f;
-    std::unique_ptr<AppWindow> window;
-    WebUpdateWrapper* view = nullptr;
 
-    MainShellScreen* shell() const
-    {
-        QWidget* child = view->currentChild();
-        return child ? child->findChild<MainShellScreen*>() : nullptr;
-    }
-    bool signIn(const QString& email)
-    {
-        const LoginRequestDto request{email, TestServer::kDemoPassword, QString()};
-        return await(f->container->read(authProvider).login(request));
-    }
     // The shell's start fills the tenant's local inventory copy; the counter counts it when it opens.
     bool waitForTheLocalInventory()
     {
@@ -92,31 +80,10 @@ class TestNextSignIn : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        // The application's own look: its fonts, padding and fields decide what fits.
-        AppTheme::registerFonts();
-        AppTheme::apply(*qApp);
-    }
+    void initTestCase() { prepareApplication(dataHome); }
 
-    void init()
-    {
-        f = std::make_unique<ClientFixture>();
-        QVERIFY2(f->start(), qPrintable(f->server.log()));
-        window = std::make_unique<AppWindow>();
-        view = new WebUpdateWrapper(*f->container);
-        window->setRootView(view);
-        window->resize(1280, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void cleanup()
-    {
-        window.reset();
-        view = nullptr;
-        f.reset();
-    }
+    void init() { QVERIFY2(openWindow(), qPrintable(f->server.log())); }
+    void cleanup() { closeWindow(); }
 
     void theShellLoadsTheStoreSettingsOnceAndShowsTheLogo()
     {

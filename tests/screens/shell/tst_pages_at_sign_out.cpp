@@ -18,6 +18,7 @@
 #include "support/api_outcome.h"
 #include "support/await.h"
 #include "support/settle.h"
+#include "support/whole_window.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/page_window.h"
 
@@ -32,19 +33,10 @@ using kelvora::testing::FaultMode;
 using kelvora::testing::ServerFault;
 using kelvora::testing::TestServer;
 
-class TestPagesAtSignOut : public QObject {
+class TestPagesAtSignOut : public QObject, public kelvora::testing::WholeWindow {
     Q_OBJECT
 
     QTemporaryDir dataHome; // the tenants' local databases of this run
-    std::unique_ptr<ClientFixture> f;
-    std::unique_ptr<AppWindow> window;
-    WebUpdateWrapper* view = nullptr;
-
-    MainShellScreen* shell() const
-    {
-        QWidget* child = view->currentChild();
-        return child ? child->findChild<MainShellScreen*>() : nullptr;
-    }
 
     struct Open {
         QPointer<PageWindow> reconcile;
@@ -71,39 +63,19 @@ class TestPagesAtSignOut : public QObject {
 
     static bool allGone(const Open& open) { return !open.reconcile && !open.edit && !open.question; }
 
-    bool signIn()
-    {
-        const LoginRequestDto request{TestServer::kAdminEmail, TestServer::kDemoPassword, QString()};
-        return await(f->container->read(authProvider).login(request));
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        AppTheme::registerFonts();
-        AppTheme::apply(*qApp);
-    }
+    void initTestCase() { prepareApplication(dataHome); }
 
     void init()
     {
-        f = std::make_unique<ClientFixture>();
-        QVERIFY2(f->start(), qPrintable(f->server.log()));
-        window = std::make_unique<AppWindow>();
-        view = new WebUpdateWrapper(*f->container);
-        window->setRootView(view);
-        window->resize(1280, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(signIn());
+        QVERIFY2(openWindow(), qPrintable(f->server.log()));
+        QVERIFY(signIn(TestServer::kAdminEmail));
         QTRY_VERIFY(shell());
     }
     void cleanup()
     {
         QVERIFY(kelvora::testing::settleNetwork());
-        window.reset();
-        view = nullptr;
-        f.reset();
+        closeWindow();
     }
 
     // The server refuses to renew the sign-in (its refresh token was spent elsewhere): the client signs
