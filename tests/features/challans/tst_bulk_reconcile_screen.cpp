@@ -12,6 +12,7 @@
 #include "features/challans/widgets/bulk_reconcile_parts.h"
 #include "features/challans/widgets/reconcile_sections.h"
 #include "services/api_client.h"
+#include "reconcile_rig.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/shown.h"
@@ -34,21 +35,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <class T = QWidget>
-T* named(QWidget* root, const char* name)
-{
-    return root->findChild<T*>(QString::fromLatin1(name));
-}
-
-BulkReconcileScreen* openBulkPage()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* page = qobject_cast<PageWindow*>(w); page && page->isVisible())
-            if (auto* screen = qobject_cast<BulkReconcileScreen*>(page->screen()))
-                return screen;
-    return nullptr;
-}
-
 json lineOf(const char* name, double qty, double rate)
 {
     return json{{"medicineName", name}, {"quantity", qty}, {"rate", rate}, {"gstPct", 12}};
@@ -64,15 +50,6 @@ class TestBulkReconcileScreen : public QObject {
     QTemporaryDir files;
     std::unique_ptr<ProviderContainer> scope;
     QStringList ids; // the supplier's three pending challans, in the list's order
-
-    QString billFile(const QString& name)
-    {
-        const QString path = files.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("%PDF-1.4 a supplier's bill");
-        return path;
-    }
 
     // Three pending challans of one supplier, with lines the recorded bills three_lines and crocin_bill read.
     bool prepareSupplier()
@@ -151,12 +128,8 @@ private slots:
     {
         MockClock clock;
         ChallanShellScreen shell(*scope);
-        shell.resize(1100, 900);
-        QVERIFY(showActive(shell));
-        shell.tabBar()->setCurrentIndex(1);
-        auto* list = qobject_cast<IncomingChallanListScreen*>(shell.currentList());
+        IncomingChallanListScreen* list = showIncomingList(shell);
         QVERIFY(list);
-        QVERIFY(settleNetwork());
         QTest::mouseClick(named<QPushButton>(list, "incomingGroupBySupplier"), Qt::LeftButton);
         int row = -1;
         for (int r = 0; r < list->model()->rowCount(); ++r)
@@ -165,7 +138,7 @@ private slots:
                 row = r;
         QVERIFY(row >= 0);
         QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, list->list()->visualRect(list->model()->index(row, 0)).center());
-        BulkReconcileScreen* page = openBulkPage();
+        BulkReconcileScreen* page = openPageOf<BulkReconcileScreen>();
         QVERIFY(page);
         BulkReconcileNotifier& holder = page->holder();
         QCOMPARE(holder.state().challans.size(), size_t(3));
@@ -180,7 +153,7 @@ private slots:
         QVERIFY(page->uploadButton()->isEnabled());
         QCOMPARE(page->uploadButton()->text(), QStringLiteral("Upload Bills (PDF / Images)"));
 
-        const QStringList bills{billFile(QStringLiteral("three_lines.pdf")), billFile(QStringLiteral("crocin_bill.jpg"))};
+        const QStringList bills{billFile(files, QStringLiteral("three_lines.pdf")), billFile(files, QStringLiteral("crocin_bill.jpg"))};
         page->setFilePicker([&](const FileQuestion& q) { return q.several ? bills : QStringList(); });
         QTest::mouseClick(page->uploadButton(), Qt::LeftButton);
         for (int i = 0; i < 200 && holder.state().isScanningBill; ++i) {
@@ -224,7 +197,7 @@ private slots:
         disconnect(watch);
         QCOMPARE(running, QStringLiteral("Reconciling 1/3..."));
         QVERIFY(reuploadShut);
-        QVERIFY(openBulkPage());
+        QVERIFY(openPageOf<BulkReconcileScreen>());
         QCOMPARE(holder.state().errorMessage.value_or(QString()), QStringLiteral("Failed challan 2: Ledger is locked"));
         QCOMPARE(page->errorText()->text(), QStringLiteral("Failed challan 2: Ledger is locked"));
         QCOMPARE(server.requestCount(QStringLiteral("/api/challan/incoming/"), QStringLiteral("POST")), 3);
@@ -239,7 +212,7 @@ private slots:
         settleEvents();
         QCOMPARE(server.requestCount(QStringLiteral("/api/challan/incoming/"), QStringLiteral("POST")), 1);
         QCOMPARE(server.requestCount(QStringLiteral("/api/challan/incoming/") + second + QStringLiteral("/reconcile"), QStringLiteral("POST")), 1);
-        QVERIFY(!openBulkPage());
+        QVERIFY(!openPageOf<BulkReconcileScreen>());
         QVERIFY(AppNotification::shownSnackBars().contains(QStringLiteral("✅ All 3 challans reconciled successfully!")));
         for (const QString& id : holder.state().selectedChallanIds) {
             const json stored = server.send("GET", QStringLiteral("/api/challan/incoming/") + id, {}, token).json();

@@ -11,6 +11,7 @@
 #include "features/challans/widgets/reconcile_row_card.h"
 #include "features/challans/widgets/reconcile_sections.h"
 #include "services/api_client.h"
+#include "reconcile_rig.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/shown.h"
@@ -33,25 +34,6 @@
 using namespace kelvora;
 using namespace kelvora::testing;
 using namespace std::chrono_literals;
-
-namespace {
-
-template <class T = QWidget>
-T* named(QWidget* root, const char* name)
-{
-    return root->findChild<T*>(QString::fromLatin1(name));
-}
-
-ReconcileScreen* openReconcilePage()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* page = qobject_cast<PageWindow*>(w); page && page->isVisible())
-            if (auto* screen = qobject_cast<ReconcileScreen*>(page->screen()))
-                return screen;
-    return nullptr;
-}
-
-} // namespace
 
 class TestReconcileScreen : public QObject {
     Q_OBJECT
@@ -91,15 +73,6 @@ class TestReconcileScreen : public QObject {
         return id;
     }
 
-    QString billFile(const QString& name)
-    {
-        const QString path = files.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("%PDF-1.4 a supplier's bill");
-        return path;
-    }
-
     // Runs a started scan to its end: the clock for the progress, the network for the upload.
     static void runScan(MockClock& clock, ReconcileScreen& page)
     {
@@ -135,12 +108,8 @@ private slots:
         QVERIFY(!id.isEmpty());
         MockClock clock;
         ChallanShellScreen shell(*scope);
-        shell.resize(1100, 900);
-        QVERIFY(showActive(shell));
-        shell.tabBar()->setCurrentIndex(1);
-        auto* list = qobject_cast<IncomingChallanListScreen*>(shell.currentList());
+        IncomingChallanListScreen* list = showIncomingList(shell);
         QVERIFY(list);
-        QVERIFY(settleNetwork());
         int row = -1;
         for (int r = 0; r < list->model()->rowCount(); ++r)
             if (list->model()->row(r).kind == IncomingChallanCardModel::Kind::Challan &&
@@ -149,7 +118,7 @@ private slots:
         QVERIFY(row >= 0);
         const QRect card = list->list()->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, card.center());
-        ReconcileScreen* page = openReconcilePage();
+        ReconcileScreen* page = openPageOf<ReconcileScreen>();
         QVERIFY(page);
         clock.advance(0ms);
         QVERIFY(settleNetwork());
@@ -158,7 +127,7 @@ private slots:
         QCOMPARE(named<QLabel>(page, "reconcileItemsHeading")->text(), QStringLiteral("Challan Items (3)"));
         QVERIFY(!page->bottomBar()->isVisible());
 
-        const QString bill = billFile(QStringLiteral("three_lines.pdf"));
+        const QString bill = billFile(files, QStringLiteral("three_lines.pdf"));
         page->setFilePicker([&](const FileQuestion& q) {
             return q.several ? QStringList() : QStringList{bill};
         });
@@ -223,7 +192,7 @@ private slots:
         QCOMPARE(inventoryRefreshes, 1);
 
         // The page has gone and the list was read again, with the challan matched.
-        QVERIFY(!openReconcilePage());
+        QVERIFY(!openPageOf<ReconcileScreen>());
         QVERIFY(server.requestCount(QStringLiteral("/api/challan/incoming"), QStringLiteral("GET")) > listLoads);
         const json stored = server.send("GET", QStringLiteral("/api/challan/incoming/") + id, {}, token).json();
         QCOMPARE(qs(stored["reconciliationStatus"].get<std::string>()), QStringLiteral("Matched"));
@@ -246,7 +215,7 @@ private slots:
         clock.advance(0ms);
         QVERIFY(settleNetwork());
         int picks = 0;
-        const QString bill = billFile(QStringLiteral("empty_bill.jpg"));
+        const QString bill = billFile(files, QStringLiteral("empty_bill.jpg"));
         page->setFilePicker([&](const FileQuestion&) {
             ++picks;
             return QStringList{bill};
@@ -264,7 +233,7 @@ private slots:
         runScan(clock, *page);
 
         // The header of a scanned bill: "Credit" shows the due date, "Cash" hides it again.
-        page->setFilePicker([&](const FileQuestion&) { return QStringList{billFile(QStringLiteral("three_lines.png"))}; });
+        page->setFilePicker([&](const FileQuestion&) { return QStringList{billFile(files, QStringLiteral("three_lines.png"))}; });
         QTest::mouseClick(page->scanButton(), Qt::LeftButton);
         clock.advance(600ms);
         QVERIFY(settleNetwork());
