@@ -13,8 +13,7 @@
 namespace kelvora {
 
 // The client of the purchase-return calls: the purchase search and detail, the debit note itself and
-// the debit-note history. Holds nothing but the shared client and the
-// calls' paths and texts.
+// the debit-note history, each on its path with its texts.
 class DebitNoteService {
 public:
     using Calls = returns_replies::NoteCalls<PurchaseSearchItem, PurchaseDetail, DebitNoteResponse, CreateDebitNoteRequest>;

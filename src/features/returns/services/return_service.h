@@ -13,8 +13,7 @@
 namespace kelvora {
 
 // The client of the sales-return calls: the invoice search and detail, the return itself and the
-// credit-note history. Holds nothing but the shared client and the
-// calls' paths and texts.
+// credit-note history, each on its path with its texts.
 class ReturnService {
 public:
     using Calls = returns_replies::NoteCalls<InvoiceSearchItem, InvoiceDetail, CreditNoteResponse, CreateReturnRequest>;
