@@ -9,6 +9,7 @@
 #include "services/api_client.h"
 #include "support/test_server.h"
 #include "support/toasts.h"
+#include "widgets/party_cards.h"
 
 #include <QApplication>
 #include <QTest>
@@ -16,6 +17,15 @@
 #include <memory>
 
 namespace kelvora::testing {
+
+// The names on a party list's cards, in order.
+inline QStringList cardNames(const PartyCardModel& model)
+{
+    QStringList names;
+    for (int i = 0; i < model.partyCount(); ++i)
+        names << model.data(model.index(i)).toString();
+    return names;
+}
 
 struct CustomersRig {
     TestServer server;

@@ -41,11 +41,7 @@ namespace {
 
 QStringList shownNames(CustomerScreen& screen)
 {
-    QStringList names;
-    CustomerListModel* model = screen.listView()->customers();
-    for (int i = 0; i < model->customerCount(); ++i)
-        names << model->customer(i).name.value_or(QString());
-    return names;
+    return cardNames(*screen.listView()->customers());
 }
 
 } // namespace

@@ -30,11 +30,7 @@ namespace {
 
 QStringList shownNames(SupplierScreen& screen)
 {
-    QStringList names;
-    SupplierListModel* model = screen.listView()->suppliers();
-    for (int i = 0; i < model->supplierCount(); ++i)
-        names << model->supplier(i).name;
-    return names;
+    return cardNames(*screen.listView()->suppliers());
 }
 
 void press(QWidget* button)
