@@ -12,7 +12,10 @@ namespace kelvora::testing {
 
 // One line per text under root that is not shown whole: a label, button, check box or tab narrower or
 // lower than its text needs, or cut off by the edge of a widget that holds it (the inside of a scroll
-// area scrolls, and is not counted). Labels that cut their own text with "…" (user data) pass.
+// area scrolls, and is not counted). Labels that cut their own text with "…" (user data) pass. A
+// drop-down (not editable) shows each of its entries whole in its box once chosen, and in its open list
+// (opened and closed again here, to be laid out as the user sees it); one of names from data, which
+// the theme draws cut with "…" (kElidesChosenText), only in its list.
 QStringList clippedTexts(QWidget* root);
 
 // With KELVORA_GRAB_DIR set, saves what widget shows as <dir>/<name>.png; gives the path, or "".

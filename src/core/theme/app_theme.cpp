@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QStylePainter>
 #include <QDebug>
 #include <QFontDatabase>
 #include <QPainter>
@@ -142,6 +143,7 @@ protected:
         case QEvent::StyleChange:
         case QEvent::LayoutDirectionChange: place(); break;
         case QEvent::EnabledChange: update(); break;
+        case QEvent::Paint: return m_combo->property(kElidesChosenText).toBool() && paintElided();
         default: break;
         }
         return false;
@@ -165,6 +167,31 @@ protected:
     }
 
 private:
+    // QComboBox's own painting, with the chosen entry cut with "…" to the room its box gives it. False
+    // (the drop-down paints itself) for an editable one, whose line field shows the text.
+    bool paintElided()
+    {
+        if (m_combo->isEditable())
+            return false;
+        struct Access : QComboBox {
+            using QComboBox::initStyleOption;
+        };
+        QStyleOptionComboBox option;
+        (m_combo->*(&Access::initStyleOption))(&option);
+        QStylePainter painter(m_combo);
+        painter.setPen(m_combo->palette().color(QPalette::Text));
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        if (m_combo->currentIndex() < 0 && !m_combo->placeholderText().isEmpty()) {
+            option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+            option.currentText = m_combo->placeholderText();
+        }
+        const QRect field = m_combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, m_combo);
+        const int icon = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
+        option.currentText = m_combo->fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - 2 - icon);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+        return true;
+    }
+
     void place()
     {
         QStyleOptionComboBox option;

@@ -18,6 +18,11 @@ inline constexpr char kComboArrowRules[] =
     "QComboBox::drop-down { subcontrol-origin: border; subcontrol-position: center right; width: 28px;"
     " border: none; background: transparent; }";
 
+// A drop-down of names that come from data (patients, suppliers) sets this property to true: where its
+// box is narrower than the chosen name, the name is drawn cut with "…" instead of clipped mid-letter.
+// Drop-downs of fixed choices leave it unset and are made wide enough for each choice.
+inline constexpr char kElidesChosenText[] = "elidesChosenText";
+
 // The light look of the whole application: a palette, the default font and one style sheet.
 struct AppTheme {
     QPalette palette;

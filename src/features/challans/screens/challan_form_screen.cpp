@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kelvora {
 
 using challan_form::captioned;
@@ -179,7 +181,8 @@ void ChallanLineCard::setWide(bool wide)
 {
     const auto& h = m_fieldHolders;
     if (wide)
-        m_rows->arrange({{{h[0], 70}, {h[1], 60}, {h[2], 100}, {h[3], 80}, {h[4], 60}, {h[5], 80}, {h[6], 60}}});
+        m_rows->arrange({{{h[0], 70}, {h[1], 60}, {h[2], std::max(100, m_unit->minimumWidth())}, {h[3], 80}, {h[4], 60},
+                          {h[5], 80}, {h[6], 60}}});
     else
         m_rows->arrange({{{h[0]}, {h[1]}}, {{h[2]}, {h[3]}}, {{h[4]}, {h[5]}, {h[6]}}});
     const auto& a = m_amountLabels;

@@ -1,5 +1,7 @@
 #include "features/hms/screens/hms_billing_checkout_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/calc_engine/helpers.h"
 #include "core/clock.h"
 #include "core/container/provider_container.h"
@@ -119,6 +121,7 @@ void HmsBillingCheckoutScreen::build()
     m_patientBox = new QComboBox(patientCard);
     m_patientBox->setObjectName(QStringLiteral("checkoutPatient"));
     m_patientBox->setStyleSheet(hmsFieldStyle());
+    m_patientBox->setProperty(kElidesChosenText, true); // "name • MRN • phone" is longer than a small window's box
     patientColumn->addWidget(new LabelledField(QStringLiteral("Select Patient for Billing"), m_patientBox, patientCard));
     left->addWidget(patientCard);
     // The first entry is the walk-in, billed under no patient; the patients follow in the server's order.

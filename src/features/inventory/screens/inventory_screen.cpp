@@ -271,6 +271,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
                               QString::fromLatin1(kComboArrowRules));
     for (const char* value : {"All Schedules", "General", "H", "H1", "X"})
         m_schedule->addItem(QString::fromLatin1(value), QString::fromLatin1(value));
+    m_schedule->setSizeAdjustPolicy(QComboBox::AdjustToContents); // the counts come later: "General (338)"
     chips->addWidget(m_schedule);
     chips->addStretch(1);
     chipsArea->setWidget(chipsRow);

@@ -1,5 +1,7 @@
 #include "features/price_history/screens/price_history_dashboard_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/clock.h"
 #include "core/container/holder_follower.h"
 #include "core/number_text.h"
@@ -84,6 +86,7 @@ PriceHistoryDashboardScreen::PriceHistoryDashboardScreen(ProviderContainer& scop
     m_supplier->setToolTip(QStringLiteral("Filter Supplier"));
     m_supplier->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_supplier->setMinimumContentsLength(12);
+    m_supplier->setProperty(kElidesChosenText, true);
     m_dates = new QPushButton(QIcon(partyIcon(QStringLiteral("calendar"), AppColors::textSecondary, 16)),
                               QStringLiteral("Select Date Range"), filters);
     m_dates->setObjectName(QStringLiteral("priceHistoryDates"));
