@@ -169,6 +169,20 @@ private Q_SLOTS:
         window.showAndFocus();
         QVERIFY(!window.isMinimized() && !window.isMaximized() && !window.isFullScreen());
 
+        // On a screen whose free area is smaller than the window, the window takes that area, and its
+        // least size shrinks with it only below 960 x 600.
+        const struct {
+            QSize area, size, minimum;
+        } screens[] = {{{1920, 1080}, {1280, 800}, {960, 600}},
+                       {{960, 600}, {960, 600}, {960, 600}},
+                       {{1024, 560}, {1024, 560}, {960, 560}}};
+        for (const auto& screen : screens) {
+            AppWindow sized;
+            sized.fitToArea(screen.area);
+            QCOMPARE(sized.size(), screen.size);
+            QCOMPARE(sized.minimumSize(), screen.minimum);
+        }
+
         setTitleWithVersion(&window, *session_);
         QTRY_COMPARE(window.windowTitle(), QStringLiteral("Kelvora  v1.5.9 (Dev)"));
         QVERIFY(!QIcon(QStringLiteral(":/assets/applogo.png")).isNull());

@@ -94,12 +94,21 @@ void AppWindow::showAndFocus()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
+        fitToArea(area.size());
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
     setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     show();
     raise();
     activateWindow();
+}
+
+void AppWindow::fitToArea(const QSize& area)
+{
+    if (area.isEmpty())
+        return;
+    setMinimumSize(kMinimumSize.boundedTo(area));
+    resize(size().boundedTo(area));
 }
 
 void AppWindow::exitAfterFirstPaintIfAsked()

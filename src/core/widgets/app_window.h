@@ -5,7 +5,8 @@
 namespace kelvora {
 
 // The one desktop window: no system title bar (the views draw their own), 1280 x 800 centred on the
-// screen, never smaller than 960 x 600, on the opaque page background.
+// screen (or the screen's free area, where that is smaller), never smaller than 960 x 600 (but for a
+// screen smaller still), on the opaque page background.
 class AppWindow : public QWidget {
     Q_OBJECT
 public:
@@ -18,8 +19,12 @@ public:
     void setRootView(QWidget* view);
     QWidget* rootView() const { return m_root; }
 
-    // Shows the window centred on its screen (restored first if minimised) and gives it the focus.
+    // Shows the window centred on its screen (restored first if minimised), no larger than the screen's
+    // free area (fitToArea), and gives it the focus.
     void showAndFocus();
+    // Keeps the window, and its least size, within a screen's free area of this size: on a 960 x 600
+    // screen the window is 960 x 600, on a larger one 1280 x 800 stays.
+    void fitToArea(const QSize& area);
 
     // With KELVORA_EXIT_AFTER_FIRST_PAINT set, the process prints the line "KELVORA_FIRST_PAINT" once
     // the window has painted for the first time (then KELVORA_PRIVATE_DIRTY_KB and KELVORA_PROGRAM_CODE_KB,

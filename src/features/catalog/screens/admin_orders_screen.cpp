@@ -84,9 +84,11 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
 
+    // The list takes 380 px where there is room, down to 300 in the smallest window.
     auto* left = new QFrame(this);
     left->setObjectName(QStringLiteral("ordersSidebar"));
-    left->setFixedWidth(380);
+    left->setMinimumWidth(300);
+    left->setMaximumWidth(380);
     left->setStyleSheet(QStringLiteral("QFrame#ordersSidebar { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 12, 0, 0);
@@ -130,7 +132,7 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     connect(m_listView, &QTableView::activated, this, open);
     m_listStack->addWidget(m_listView);
     leftColumn->addWidget(m_listStack, 1);
-    row->addWidget(left);
+    row->addWidget(left, 2);
 
     m_shownStack = new QStackedWidget(this);
     m_shownStack->setObjectName(QStringLiteral("orderDetail"));
@@ -141,7 +143,8 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     auto* detail = new QWidget(m_shownStack);
     auto* detailColumn = new QVBoxLayout(detail);
     detailColumn->setContentsMargins(0, 0, 0, 0);
-    auto* header = new QHBoxLayout();
+    auto* header = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_detailHeader = header;
     auto* titles = new QVBoxLayout();
     auto* caption = plainLabel(QStringLiteral("Order Details"), {}, detail);
     caption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
@@ -202,7 +205,7 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     cardColumn->addLayout(foot);
     detailColumn->addWidget(card, 1);
     m_shownStack->addWidget(detail);
-    row->addWidget(m_shownStack, 1);
+    row->addWidget(m_shownStack, 3);
 
     renderList();
     renderShown();
@@ -212,6 +215,20 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
 AdminOrdersScreen::~AdminOrdersScreen()
 {
     endGuards(this);
+}
+
+void AdminOrdersScreen::resizeEvent(QResizeEvent* event)
+{
+    // Below this width the name, the status and the three actions do not fit one row beside the list.
+    constexpr int sideBySide = 920;
+    const auto direction = width() >= sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_detailHeader->direction() != direction) {
+        m_detailHeader->setDirection(direction);
+        // The details page may be hidden behind the hint: its least size is measured anew all the same.
+        m_detailHeader->parentWidget()->layout()->invalidate();
+        m_shownStack->updateGeometry();
+    }
+    QWidget::resizeEvent(event);
 }
 
 void AdminOrdersScreen::renderList()

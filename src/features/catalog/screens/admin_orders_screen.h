@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -44,6 +45,9 @@ public:
     QCoro::Task<void> fetchOrderDetails(QString orderId);
     QCoro::Task<void> updateStatus(QString orderId, int status);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void renderList();
     void renderShown();
@@ -59,6 +63,7 @@ private:
     TextTableModel* m_listModel;
     TextTableView* m_listView;
     QStackedWidget* m_shownStack;
+    QBoxLayout* m_detailHeader; // the customer's name beside the status and actions, or above them when narrow
     QLabel* m_name;
     QLabel* m_contact;
     QLabel* m_chip;

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -189,7 +190,15 @@ void DoctorDeskHubScreen::build()
     m_tabs->addTab(buildLookupTab(), QStringLiteral("Patient Medical Lookup"));
     tabsColumn->addWidget(m_tabs);
     inner->addWidget(tabsCard, 1);
-    m_body->setContent(content);
+    // The figures, the banner and the lists are taller than a small window: the page scrolls there.
+    auto* page = new QScrollArea(m_body);
+    page->setObjectName(QStringLiteral("hubPage"));
+    page->setWidgetResizable(true);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setWidget(content);
+    clearScrollBackground(page);
+    m_body->setContent(page);
 }
 
 QWidget* DoctorDeskHubScreen::buildLookupTab()

@@ -173,6 +173,7 @@ QWidget* HmsAdminSettingsScreen::buildTile(int index, QWidget* parent)
     arrow->setPixmap(shellIconPixmap(QStringLiteral("chevron"), AppColors::hint, 20));
     row->addWidget(arrow);
     tile->installEventFilter(this);
+    heightFollowsLayout(tile);
     connect(tile, &QPushButton::clicked, this, [this, index] { open(index); });
     m_tiles.push_back(tile);
     return tile;

@@ -171,6 +171,7 @@ QWidget* HmsReportsScreen::buildDirectory()
                            + QLocale::c().toString(Clock::today(), QStringLiteral("dddd, MMMM d, yyyy")),
                        AppTypography::caption(), header, true);
     line->setObjectName(QStringLiteral("reportsToday"));
+    line->setWordWrap(true);
     headerText->addWidget(line);
     headerRow->addLayout(headerText, 1);
     auto* live = new QVBoxLayout;
@@ -277,9 +278,9 @@ QWidget* HmsReportsScreen::buildEntry(int index, bool tile, QWidget* parent)
         title->setWordWrap(true);
         column->addWidget(title);
         description->setWordWrap(true);
-        description->setAlignment(Qt::AlignTop | Qt::AlignLeft); // a third line is cut away below
-        description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
+        description->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         column->addWidget(description, 1);
+        badge->setWordWrap(true);
         auto* bottom = new QHBoxLayout;
         bottom->addWidget(badge, 1);
         bottom->addWidget(launch);
@@ -300,6 +301,7 @@ QWidget* HmsReportsScreen::buildEntry(int index, bool tile, QWidget* parent)
         row->addWidget(launch);
         entry->setMinimumHeight(60);
     }
+    heightFollowsLayout(entry);
     connect(entry, &QPushButton::clicked, this, [this, index] { openReport(index); });
     return entry;
 }

@@ -81,8 +81,10 @@ void LabDashboardScreen::build()
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(hmsText(QStringLiteral("Laboratory & Diagnostics Hub"),
-                                   QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(AppColors::text.name()), this));
+    QLabel* title = hmsText(QStringLiteral("Laboratory & Diagnostics Hub"),
+                            QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(AppColors::text.name()), this);
+    title->setWordWrap(true); // on two lines beside the buttons in a small window
+    titleRow->addWidget(title);
     titleRow->addWidget(new StatusPill(QStringLiteral("LIS Portal"), kTeal, this));
     titleRow->addStretch(1);
     titles->addLayout(titleRow);
@@ -137,7 +139,7 @@ void LabDashboardScreen::build()
     m_search->setPlaceholderText(QStringLiteral("Search by patient, MRN, doctor, or test..."));
     m_search->setClearButtonEnabled(true);
     m_search->addAction(shellIcon(QStringLiteral("search"), AppColors::textGrey, 16), QLineEdit::LeadingPosition);
-    m_search->setMinimumWidth(200);
+    m_search->setMinimumWidth(120); // beside the four whole tabs in the smallest window
     m_search->setStyleSheet(hmsFieldStyle());
     connect(m_search, &QLineEdit::textChanged, this, [this] { showState(); });
     filters->addWidget(m_search);

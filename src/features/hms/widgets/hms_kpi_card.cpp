@@ -4,10 +4,13 @@
 #include "widgets/icons/shell_icons.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvora {
 
@@ -22,7 +25,7 @@ KpiCard::KpiCard(const QString& caption, const QColor& accent, const QString& ic
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
     if (!icon.isEmpty()) {
-        auto* tile = new QLabel(this);
+        auto* tile = m_tile = new QLabel(this);
         tile->setFixedSize(40, 40);
         tile->setAlignment(Qt::AlignCenter);
         QColor tint = accent;
@@ -33,6 +36,7 @@ KpiCard::KpiCard(const QString& caption, const QColor& accent, const QString& ic
         row->addWidget(tile, 0, Qt::AlignTop);
     }
     auto* column = new QVBoxLayout;
+    m_texts = column;
     column->setSpacing(2);
     // Captions and grey lines wrap rather than being cut where a row of cards is narrow.
     m_caption = new QLabel(caption, this);
@@ -49,6 +53,23 @@ KpiCard::KpiCard(const QString& caption, const QColor& accent, const QString& ic
     column->addWidget(m_value);
     column->addWidget(m_sub);
     row->addLayout(column, 1);
+}
+
+QSize KpiCard::minimumSizeHint() const
+{
+    const QSize whole = QFrame::minimumSizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    return {std::min(whole.width(), margins.left() + m_texts->minimumSize().width() + margins.right()), whole.height()};
+}
+
+void KpiCard::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (!m_tile)
+        return;
+    const QMargins margins = layout()->contentsMargins();
+    const int withTile = margins.left() + m_tile->width() + layout()->spacing() + m_texts->minimumSize().width() + margins.right();
+    m_tile->setVisible(width() >= withTile);
 }
 
 void KpiCard::setValue(const QString& value) { m_value->setText(value); }

@@ -14,6 +14,7 @@
 #include <QString>
 
 class QLabel;
+class QLayout;
 
 namespace kelvora {
 
@@ -35,10 +36,15 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
 
+    // A card narrower than its icon tile and caption need sets the tile aside (a row of five cards in the
+    // smallest window): the least width asked is that of the caption alone.
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void pressed();
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -47,6 +53,8 @@ private:
 
     QColor m_accent;
     bool m_selected = false;
+    QLabel* m_tile = nullptr;
+    QLayout* m_texts = nullptr;
     QLabel* m_caption = nullptr;
     QLabel* m_value = nullptr;
     QLabel* m_sub = nullptr;

@@ -4,9 +4,11 @@
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/shell_icons.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include <QScrollArea>
@@ -68,6 +70,37 @@ QFrame* hmsCard(QWidget* parent, const QString& name)
     frame->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
                              .arg(name, AppColors::border.name()));
     return frame;
+}
+
+namespace {
+
+class HeightFollower : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+            auto* widget = static_cast<QWidget*>(watched);
+            QLayout* layout = widget->layout();
+            if (!layout || !layout->hasHeightForWidth() || !layout->geometry().isValid())
+                return false;
+            // The style may give the layout less than the widget's inside (a button's border drawn by the
+            // style sheet): that part is added to what the layout asks for.
+            const QMargins margins = widget->contentsMargins();
+            const int insetWidth = widget->width() - margins.left() - margins.right() - layout->geometry().width();
+            const int insetHeight = widget->height() - margins.top() - margins.bottom() - layout->geometry().height();
+            widget->setMinimumHeight(layout->totalHeightForWidth(widget->width() - insetWidth) + insetHeight);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void heightFollowsLayout(QWidget* button)
+{
+    button->installEventFilter(new HeightFollower(button));
 }
 
 QWidget* sidewaysScroll(QWidget* row, QWidget* parent)

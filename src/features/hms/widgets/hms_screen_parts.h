@@ -32,6 +32,10 @@ void clearScrollBackground(QScrollArea* area);
 // A white card with rounded corners and a light border, named `name`.
 QFrame* hmsCard(QWidget* parent, const QString& name);
 
+// A button holding a layout (a tile of an icon and lines of text) is made as tall as its layout needs at
+// its width: a button's own size ignores its layout, so a line that wraps in a narrow window was cut.
+void heightFollowsLayout(QWidget* button);
+
 // `row` in a frameless area that scrolls sideways when the row is wider than the space (a long row of
 // chips), with no scroll bar of its own taking height.
 QWidget* sidewaysScroll(QWidget* row, QWidget* parent);
