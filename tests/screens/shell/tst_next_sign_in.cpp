@@ -284,6 +284,19 @@ private Q_SLOTS:
     {
         QFETCH(int, screen);
         QFETCH(int, tab);
+        if (screen == NavigationIndex::catalogs) {
+            // A catalogue to show: its name, description and actions share the row beside the list.
+            const QString token = f->server.accessToken(TestServer::kAdminEmail);
+            const json catalog = f->server
+                                     .sendJson("POST", QStringLiteral("/api/v1/catalogs"),
+                                               json{{"name", "Everyday Essentials"}, {"description", "Fever, pain and cough care"}}, token)
+                                     .json();
+            QCOMPARE(f->server.send("POST", QStringLiteral("/api/v1/catalogs/%1/items/bulk?filter=All")
+                                                .arg(QString::fromStdString(catalog["id"].get<std::string>())),
+                                    {}, token)
+                         .status,
+                     200);
+        }
         QVERIFY(signIn(screen == NavigationIndex::hms ? TestServer::kHospitalAdminEmail : TestServer::kAdminEmail));
         QTRY_VERIFY(shell());
         if (screen == NavigationIndex::billing)

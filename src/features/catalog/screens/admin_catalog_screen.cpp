@@ -120,7 +120,8 @@ AdminCatalogScreen::AdminCatalogScreen(ProviderContainer& container, QWidget* pa
     row->setSpacing(16);
 
     // Left: the catalogues.
-    auto* left = new QFrame(this);
+    // The list is 320 px wide, 260 in a narrow window (resizeEvent).
+    auto* left = m_sidebar = new QFrame(this);
     left->setObjectName(QStringLiteral("catalogSidebar"));
     left->setFixedWidth(320);
     left->setStyleSheet(QStringLiteral("QFrame#catalogSidebar { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
@@ -163,13 +164,15 @@ AdminCatalogScreen::AdminCatalogScreen(ProviderContainer& container, QWidget* pa
     auto* right = new QWidget(this);
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
-    auto* head = new QHBoxLayout();
+    auto* head = m_head = new QBoxLayout(QBoxLayout::LeftToRight);
     auto* titles = new QVBoxLayout();
     m_title = plainLabel(QStringLiteral("Select a Catalog"), QStringLiteral("catalogTitle"), right);
     m_title->setFont(interFont(22, QFont::Bold));
+    m_title->setWordWrap(true);
     titles->addWidget(m_title);
     m_description = plainLabel(QString(), QStringLiteral("catalogDescription"), right);
     m_description->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    m_description->setWordWrap(true);
     titles->addWidget(m_description);
     head->addLayout(titles, 1);
     m_actions = new QWidget(right);
@@ -304,6 +307,20 @@ void AdminCatalogScreen::renderLines()
         m_bodyStack->setCurrentIndex(1);
     else
         m_bodyStack->setCurrentIndex(m_lines.empty() ? 3 : 2);
+}
+
+void AdminCatalogScreen::resizeEvent(QResizeEvent* event)
+{
+    // Below this width the catalogue's name and its three actions do not fit one row beside the list.
+    constexpr int sideBySide = 960;
+    const bool wide = width() >= sideBySide;
+    m_sidebar->setFixedWidth(wide ? 320 : 260);
+    const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_head->direction() != direction) {
+        m_head->setDirection(direction);
+        m_head->parentWidget()->layout()->invalidate();
+    }
+    QWidget::resizeEvent(event);
 }
 
 void AdminCatalogScreen::select(int row)

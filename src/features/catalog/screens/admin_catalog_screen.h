@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -56,6 +57,9 @@ public:
     QCoro::Task<void> bulkAdd(QString filter);
     void shareCatalog();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void select(int row);
     void renderCatalogs();
@@ -72,6 +76,8 @@ private:
     MedicineSearchBar::Search m_search;
     std::vector<CatalogDto> m_catalogs;
     std::optional<CatalogDto> m_selected;
+    QWidget* m_sidebar = nullptr;
+    QBoxLayout* m_head = nullptr; // the catalogue's name beside its actions, or above them when narrow
     std::vector<CatalogItemDto> m_lines;
     bool m_catalogsBusy = true;
     bool m_linesBusy = false;
