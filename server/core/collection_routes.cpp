@@ -1,3 +1,4 @@
+#include "core/server_clock.h"
 #include "core/collection_routes.h"
 
 #include "core/document_store.h"
@@ -14,7 +15,7 @@ namespace {
 
 std::string nowIso()
 {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    return serverNowUtc().toString(Qt::ISODateWithMs).toStdString();
 }
 
 int positiveInt(const QString& text, int fallback)

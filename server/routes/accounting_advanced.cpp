@@ -18,6 +18,7 @@
 // A budget's actual for an account is its posted balance in the period, on the account's own side
 // (debit-positive for assets and expenses). Money is summed in paise.
 
+#include "core/server_clock.h"
 #include "routes/accounting_postings.h"
 
 #include "core/document_store.h"
@@ -116,7 +117,7 @@ Response createAsset(ServerContext& ctx, Request& request)
         return Response::error(400, "Useful life must be a whole number of years from 1 to 100");
     QString purchaseDate = textField(*body, "purchaseDate");
     if (!bookDay(purchaseDate).isValid())
-        purchaseDate = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        purchaseDate = serverNow().toString(Qt::ISODateWithMs);
     json asset{{"assetCode", toStd(textField(*body, "assetCode"))},
                {"name", toStd(name)},
                {"category", toStd(textField(*body, "category"))},
@@ -152,7 +153,7 @@ Response depreciate(ServerContext& ctx, Request& request)
         (*asset)["currentBookValue"] = rupees(book - charge);
         if (book - charge <= salvage)
             (*asset)["status"] = "Fully Depreciated";
-        const QString date = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        const QString date = serverNow().toString(Qt::ISODateWithMs);
         (*asset)["depreciations"].push_back(json{{"date", toStd(date)}, {"amount", rupees(charge)}});
         json stored = ctx.store.put(tenant, kAssets, id, *asset);
         // The month's charge in the books: an expense against the assets' accumulated depreciation.
@@ -175,7 +176,7 @@ struct Aging {
     {
         if (owed <= 0 || !due.isValid())
             return;
-        const qint64 late = due.daysTo(QDate::currentDate());
+        const qint64 late = due.daysTo(serverToday());
         const size_t bucket = late <= 0 ? 0 : late <= 30 ? 1 : late <= 60 ? 2 : late <= 90 ? 3 : 4;
         totals[bucket] += owed;
         ++counts[bucket];
@@ -203,7 +204,7 @@ Response receivableAging(ServerContext& ctx, Request& request)
     // Dues a customer brought from before its sales here, owed since the customer was entered.
     for (const json& customer : ctx.store.list(request.tenantId(), QStringLiteral("customers")).items) {
         const QDate since = bookDay(textField(customer, "createdAt"));
-        aging.add(since.isValid() ? since : QDate::currentDate(), paise(number(customer, "outstandingAmount")));
+        aging.add(since.isValid() ? since : serverToday(), paise(number(customer, "outstandingAmount")));
     }
     return Response::ofJson(aging.toJson());
 }
@@ -256,7 +257,7 @@ void seedAdvancedDemo(ServerContext& ctx)
         auto account = ctx.store.findOne(tenant, QStringLiteral("accounting-accounts"), "code", code);
         return account ? (*account)["id"] : json(nullptr);
     };
-    const QDate today = QDate::currentDate();
+    const QDate today = serverToday();
     const int firstYear = today.month() >= 4 ? today.year() : today.year() - 1;
     const auto iso = [](QDate day) { return toStd(day.startOfDay().toString(Qt::ISODateWithMs)); };
     const QString year = QStringLiteral("%1-%2").arg(firstYear).arg(firstYear + 1);

@@ -8,6 +8,7 @@
 //                              account (mode "Cash") or the bank account (any other mode); 400 for an unknown
 //                              category or an amount not above zero
 
+#include "core/server_clock.h"
 #include "routes/accounting_postings.h"
 
 #include "core/document_store.h"
@@ -59,7 +60,7 @@ Response createContra(ServerContext& ctx, Request& request)
     if (!amount)
         return Response::error(400, "Amount must be above zero");
     const json entry = postVoucher(ctx, request, QStringLiteral("Contra"),
-                                   QDateTime::currentDateTime().toString(Qt::ISODateWithMs), textField(*body, "narration"),
+                                   serverNow().toString(Qt::ISODateWithMs), textField(*body, "narration"),
                                    json::array({postingLine(*to, "Dr", *amount), postingLine(*from, "Cr", *amount)}));
     return Response::ofJson(entry, 201);
 }

@@ -7,6 +7,7 @@
 // local date-times ("2025-03-01T00:00:00.000", the end date standing for its whole day); the reply is
 // {"data": [...], "totalCount"}.
 
+#include "core/server_clock.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
@@ -98,7 +99,7 @@ void record(ServerContext& ctx, const QString& scope, const QString& collection,
     if (before && after && *before == *after)
         return;
     const QString action = !before ? QStringLiteral("Added") : !after ? QStringLiteral("Deleted") : QStringLiteral("Modified");
-    json entry{{"createdAt", toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))},
+    json entry{{"createdAt", toStd(serverNowUtc().toString(Qt::ISODateWithMs))},
                {"userName", toStd(userNameOf(ctx, *ctx.actingUser))},
                {"userId", toStd(ctx.actingUser->userId)},
                {"action", toStd(action)},

@@ -6,6 +6,7 @@
 // moves on by a share of its rows at each status request: "Pending", "Processing", then "Completed". An
 // unknown job is 404; a file of another kind is 415 with a text body.
 
+#include "core/server_clock.h"
 #include "routes/bulk_import.h"
 
 #include "core/document_store.h"
@@ -348,7 +349,7 @@ std::vector<ImportRow> checkImportRows(DocumentStore& store, const QString& tena
                 json merged = existing->second;
                 for (auto it = record.begin(); it != record.end(); ++it)
                     merged[it.key()] = it.value();
-                merged["updatedAt"] = toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+                merged["updatedAt"] = toStd(serverNowUtc().toString(Qt::ISODateWithMs));
                 row.record = std::move(merged);
             }
         } else {
@@ -363,7 +364,7 @@ std::vector<ImportRow> checkImportRows(DocumentStore& store, const QString& tena
                     record["unit"] = "Strip";
             }
             record["isActive"] = true;
-            const std::string now = toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+            const std::string now = toStd(serverNowUtc().toString(Qt::ISODateWithMs));
             record["createdAt"] = now;
             record["updatedAt"] = now;
             row.record = std::move(record);

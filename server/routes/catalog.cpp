@@ -20,6 +20,7 @@
 //   GET    /api/v1/orders/{id}                      one order with `items`
 //   PUT    /api/v1/orders/{id}/status               the bare number 0-3 as the body (400 otherwise)
 
+#include "core/server_clock.h"
 #include "auth/account_store.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
@@ -51,7 +52,7 @@ constexpr qint64 kMaxLineQuantity = 1000;
 
 QString nowText()
 {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    return serverNowUtc().toString(Qt::ISODateWithMs);
 }
 
 double numberOf(const json& doc, const char* key, double fallback = 0)
@@ -108,7 +109,7 @@ bool passes(const json& medicine, const QString& filter)
 {
     const bool inStock = numberOf(medicine, "stockQuantity") > 0;
     const QDate expiry = QDate::fromString(textField(medicine, "expiryDate").left(10), Qt::ISODate);
-    const bool notExpired = !expiry.isValid() || expiry >= QDate::currentDate();
+    const bool notExpired = !expiry.isValid() || expiry >= serverToday();
     if (filter == QLatin1String("InStock"))
         return inStock;
     if (filter == QLatin1String("NotExpired"))

@@ -22,6 +22,7 @@
 //   lines the bill leaves out, lines only the bill has), and sets "Matched" when the bill total is within 1 rupee of the challan's, else
 //   "Discrepancy". Undoing it removes that purchase (the stock stays) and sets "Pending" again.
 
+#include "core/server_clock.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
@@ -52,7 +53,7 @@ double num(const json& doc, const char* key)
 
 double money(double v) { return std::round(v * 100.0) / 100.0; }
 
-std::string nowIso() { return toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)); }
+std::string nowIso() { return toStd(serverNowUtc().toString(Qt::ISODateWithMs)); }
 
 int positive(const QString& text, int fallback)
 {
@@ -471,7 +472,7 @@ json incomingRow(const json& doc)
         row[key] = doc.value(key, json(nullptr));
     row["itemsCount"] = doc.value("items", json::array()).size();
     row["stockAdded"] = doc.value("stockAdded", true);
-    row["daysPending"] = pending && date.isValid() ? std::max<qint64>(0, date.date().daysTo(QDate::currentDate())) : 0;
+    row["daysPending"] = pending && date.isValid() ? std::max<qint64>(0, date.date().daysTo(serverToday())) : 0;
     return row;
 }
 
@@ -630,7 +631,7 @@ void seedChallanDemo(ServerContext& ctx)
     const std::vector<json> medicines = ctx.store.list(tenant, kMedicines, firstMedicines).items;
     if (medicines.size() < 2)
         return;
-    const QDate today = QDate::currentDate();
+    const QDate today = serverToday();
     int n = 0;
     for (size_t s = 0; s < suppliers.size(); ++s) {
         for (int k = 0; k < 2; ++k, ++n) {

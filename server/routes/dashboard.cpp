@@ -2,6 +2,7 @@
 // stored sales, medicines and customers at each request. Estimates are no sales and count nowhere.
 // The inventory's counters (with its hideZeroAndExpiredBefore) come from routes/medicine.cpp.
 
+#include "core/server_clock.h"
 #include "auth/account_store.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
@@ -34,7 +35,7 @@ Response dashboard(ServerContext& ctx, Request& request)
 {
     const QString tenant = request.tenantId();
     json reply = medicineCounters(ctx, request);
-    const QDate today = QDate::currentDate();
+    const QDate today = serverToday();
     const std::vector<Sale> sales = storedSales(ctx, tenant);
 
     double todayRevenue = 0, monthRevenue = 0, creditDue = 0;

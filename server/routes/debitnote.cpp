@@ -11,6 +11,7 @@
 //   line's GST in the same share. The goods leave the stock (never below 0), the lines' returned
 //   quantities rise, and the purchase's debitNoteAmount grows by the note. Numbered DN-0001, ... per tenant.
 
+#include "core/server_clock.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
@@ -177,7 +178,7 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
                   {"gstDebit", money(gst)},
                   {"isFullReturn", full},
                   {"items", std::move(noteLines)},
-                  {"createdAt", toStd(when.isEmpty() ? QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) : when)}};
+                  {"createdAt", toStd(when.isEmpty() ? serverNowUtc().toString(Qt::ISODateWithMs) : when)}};
         json stored = ctx.store.insert(tenant, kDebitNotes, std::move(note));
         // The goods sent back in the books: purchases and input GST down, against what is owed to the
         // supplier on the bill, the rest to come back as money. A challan's goods were never posted.

@@ -5,6 +5,7 @@
 // one keeps the stored one), and only an administrator changes them; anyone signed in may read the rest
 // (the invoice screen asks whether e-invoicing is on).
 
+#include "core/server_clock.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
@@ -68,7 +69,7 @@ json settingsOf(ServerContext& ctx, const QString& tenant, const QString& id)
 // screen counts them under ("einvoice", "ewaybill", "gstr1", "auth": a connection test signs in).
 void countCall(ServerContext& ctx, const QString& tenant, const char* operation)
 {
-    const QString period = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    const QString period = serverToday().toString(QStringLiteral("yyyy-MM"));
     auto doc = ctx.store.get(tenant, kUsage, period).value_or(json{{"usage", json::object()}});
     auto& usage = doc["usage"];
     usage[operation] = usage.value(operation, 0) + 1;
@@ -231,7 +232,7 @@ Response generateIrn(ServerContext& ctx, Request& request)
         return Response::error(409, QStringLiteral("IRN already generated"));
     const QByteArray seed = request.tenantId().toUtf8() + '/' + request.param("id").toUtf8();
     const QString irn = QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex());
-    const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
+    const QString now = serverNow().toString(Qt::ISODate);
     invoice["irn"] = toStd(irn);
     invoice["ackNo"] = toStd(QString::number(QDateTime::currentMSecsSinceEpoch()));
     invoice["ackDate"] = toStd(now);
@@ -284,7 +285,7 @@ Response ewaybillByIrn(ServerContext& ctx, Request& request)
         return Response::error(400, QStringLiteral("Vehicle number is required for road transport"));
     json invoice = std::get<json>(found);
     const qint64 distance = body->value("distance", 0);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = serverNow();
     // One day of validity per 200 km begun, at least one.
     const qint64 days = std::max<qint64>(1, (std::max<qint64>(distance, 1) + 199) / 200);
     const QString ewbNo = QString::number(100000000000LL + QDateTime::currentMSecsSinceEpoch() % 900000000000LL);

@@ -3,6 +3,7 @@
 // statuses, encounters with their notes and vital signs, invoices and payments with receipt numbers.
 // The hospital's other collections are in hms_catalogue.cpp.
 
+#include "core/server_clock.h"
 #include "routes/hms_shared.h"
 
 #include "core/route_family.h"
@@ -93,7 +94,7 @@ void registerPatientRoutes(ServerContext& ctx)
         return ctx.store.transaction([&] {
             json doc = *body;
             doc.erase("id");
-            doc["mrn"] = toStd(nextNumber(ctx, tenant, kPatients, "mrn", QStringLiteral("CW-%1-").arg(QDate::currentDate().year()), 6));
+            doc["mrn"] = toStd(nextNumber(ctx, tenant, kPatients, "mrn", QStringLiteral("CW-%1-").arg(serverToday().year()), 6));
             doc["createdAt"] = toStd(nowText());
             return Response::ofJson(presentPatient(ctx.store.insert(tenant, kPatients, std::move(doc))), 201);
         });
@@ -146,7 +147,7 @@ void registerAppointmentRoutes(ServerContext& ctx)
 {
     ctx.router.get(QStringLiteral("/api/hms/opd/appointments/today"), Access::Tenant, [&ctx](Request& request) {
         const QString tenant = request.tenantId();
-        const QDate today = QDate::currentDate();
+        const QDate today = serverToday();
         json out = json::array();
         for (json& doc : all(ctx, tenant, kAppointments))
             if (localDay(doc, "scheduledTime") == today)
@@ -201,7 +202,7 @@ void registerAppointmentRoutes(ServerContext& ctx)
                 auto patient = ctx.store.get(tenant, kPatients, id);
                 if (!patient)
                     return titled(404, QStringLiteral("Appointment not found"));
-                const QDate today = QDate::currentDate();
+                const QDate today = serverToday();
                 for (const json& a : matching(ctx, tenant, kAppointments, "patientId", id))
                     if (localDay(a, "scheduledTime") == today) {
                         doc = a;

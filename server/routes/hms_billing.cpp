@@ -1,6 +1,7 @@
 // The hospital's invoices and payments: an invoice raised for a patient's bill, a payment collected
 // against it (once: a paid invoice refuses another), each with its number.
 
+#include "core/server_clock.h"
 #include "routes/hms_shared.h"
 
 #include "core/router.h"
@@ -44,7 +45,7 @@ CollectionOptions plainCollection(const QString& collection)
     return options;
 }
 
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString nowText() { return serverNowUtc().toString(Qt::ISODateWithMs); }
 
 std::vector<json> all(ServerContext& ctx, const QString& tenant, const QString& collection)
 {

@@ -2,6 +2,7 @@
 // tokens, lab tests and panels, wards with beds and two insurers. Only added when the hospital has no patients yet.
 // The roster, the departments and the tariff are hms_admin.cpp's; the month of stays hms_reports.cpp's.
 
+#include "core/server_clock.h"
 #include "routes/hms_shared.h"
 
 #include "core/server_context.h"
@@ -16,7 +17,7 @@ const QString kTenant = QStringLiteral("carewell");
 
 std::string todayAt(int hour, int minute)
 {
-    return toStd(QDateTime(QDate::currentDate(), QTime(hour, minute)).toUTC().toString(Qt::ISODateWithMs));
+    return toStd(QDateTime(serverToday(), QTime(hour, minute)).toUTC().toString(Qt::ISODateWithMs));
 }
 
 } // namespace
@@ -47,7 +48,7 @@ void seedHmsDemo(ServerContext& ctx)
         for (const Patient& p : patients) {
             ++n;
             ctx.store.insert(kTenant, kPatients,
-                             json{{"id", p.id}, {"mrn", toStd(QStringLiteral("CW-%1-%2").arg(QDate::currentDate().year()).arg(n, 6, 10, QLatin1Char('0')))},
+                             json{{"id", p.id}, {"mrn", toStd(QStringLiteral("CW-%1-%2").arg(serverToday().year()).arg(n, 6, 10, QLatin1Char('0')))},
                                   {"firstName", p.first}, {"lastName", p.last},
                                   {"fullName", std::string(p.first) + " " + p.last},
                                   {"dateOfBirth", std::string(p.dob) + "T00:00:00.000Z"}, {"gender", p.gender},

@@ -4,6 +4,7 @@
 // The pending list is every order not yet "Completed". The report flags a numeric value outside its
 // test's "low - high" range as abnormal. Demo: one order in each stage.
 
+#include "core/server_clock.h"
 #include "routes/hms_shared.h"
 
 #include "core/lab_values.h"
@@ -257,7 +258,7 @@ void seedLabDemo(ServerContext& ctx)
         return {};
     };
     const auto moment = [](int minutesAgo) {
-        return toStd(QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo).toString(Qt::ISODateWithMs));
+        return toStd(serverNowUtc().addSecs(-60 * minutesAgo).toString(Qt::ISODateWithMs));
     };
     struct Demo {
         const char* patient;
@@ -288,7 +289,7 @@ void seedLabDemo(ServerContext& ctx)
             json order{{"patientId", d.patient}, {"encounterId", kNoEncounter}, {"orderingDoctorId", d.doctor},
                        {"orderedAt", moment(age)}, {"status", d.status}, {"results", std::move(results)}};
             if (std::string(d.status) != "Pending") {
-                order["sampleCollectedAt"] = toStd(QDateTime::currentDateTime().addSecs(-60 * (age - 20)).toString(Qt::ISODateWithMs));
+                order["sampleCollectedAt"] = toStd(serverNow().addSecs(-60 * (age - 20)).toString(Qt::ISODateWithMs));
                 order["sampleCollectedBy"] = "Ravi Kumar";
                 order["sampleType"] = "Blood (EDTA / Serum)";
             }

@@ -5,6 +5,7 @@
 // Dates: stored moments are UTC texts; the query's dates are the client's local date-times without a
 // zone (or with one), and a range takes both ends as given, the last moment included. Days are local.
 
+#include "core/server_clock.h"
 #include "routes/hms_shared.h"
 
 #include "core/route_family.h"
@@ -135,7 +136,7 @@ double amountOf(const json& doc, const char* key)
 
 json census(ServerContext& ctx, const QString& tenant)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = serverToday();
     qint64 admissions = 0, discharges = 0;
     for (const Stay& stay : stays(ctx, tenant)) {
         admissions += stay.admitted.toLocalTime().date() == today;
@@ -198,7 +199,7 @@ json dailyMis(ServerContext& ctx, const QString& tenant, const QDate& day)
 
 json bedOccupancy(ServerContext& ctx, const QString& tenant)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = serverNowUtc();
     double daysSum = 0;
     qint64 count = 0;
     json longStay = json::array();
@@ -291,14 +292,14 @@ void registerHmsReportRoutes(ServerContext& ctx)
     ctx.router.get(QStringLiteral("/api/hms/reports/bed-occupancy"), Access::Tenant,
                    [&ctx](Request& request) { return Response::ofJson(bedOccupancy(ctx, request.tenantId())); });
     ctx.router.get(QStringLiteral("/api/hms/reports/daily-mis"), Access::Tenant, [&ctx](Request& request) {
-        const auto date = queryMoment(request, "date", QDateTime::currentDateTime());
+        const auto date = queryMoment(request, "date", serverNow());
         if (!date)
             return Response::error(400, QStringLiteral("Invalid date"));
         return Response::ofJson(dailyMis(ctx, request.tenantId(), date->toLocalTime().date()));
     });
     // The period of a range report: from the first day of this month to now, unless given.
     const auto period = [](Request& request) -> std::optional<std::pair<QDateTime, QDateTime>> {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = serverNow();
         const auto from = queryMoment(request, "from", QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0)));
         const auto to = queryMoment(request, "to", now);
         if (!from || !to)
@@ -323,7 +324,7 @@ const QString kTenant = QStringLiteral("carewell");
 
 std::string daysAgo(int days, int hour)
 {
-    const QDate day = QDate::currentDate().addDays(-days);
+    const QDate day = serverToday().addDays(-days);
     return toStd(QDateTime(day, QTime(hour, 0)).toUTC().toString(Qt::ISODateWithMs));
 }
 

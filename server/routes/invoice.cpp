@@ -5,6 +5,7 @@
 // carry the keys the list screen reads (createdAt, paymentStatus, isEstimate, returnedAmount, ...).
 // Demo: 120 sales of the pharmacy tenant (with --test-controls only through POST /__test/invoice/demo).
 
+#include "core/server_clock.h"
 #include "core/document_store.h"
 #include "core/json_parse.h"
 #include "core/route_family.h"
@@ -162,7 +163,7 @@ QString nextInvoiceNumber(ServerContext& ctx, const QString& tenant)
     const auto settings = ctx.store.get(tenant, kSettings, kStoreSettingsId);
     QString prefix = settings ? textField(*settings, "invoicePrefix").trimmed() : QString();
     if (prefix.isEmpty())
-        prefix = financialYearPrefix(QDate::currentDate());
+        prefix = financialYearPrefix(serverToday());
     qint64 start = 1;
     if (settings && settings->contains("invoiceSequenceStart") && (*settings)["invoiceSequenceStart"].is_number_integer())
         start = (*settings)["invoiceSequenceStart"].get<qint64>();
@@ -212,7 +213,7 @@ Response createInvoice(ServerContext& ctx, Request& request)
         if (number.isEmpty())
             number = nextInvoiceNumber(ctx, tenant);
         invoice["invoiceNumber"] = toStd(number);
-        const QString now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        const QString now = serverNow().toString(Qt::ISODateWithMs);
         if (!invoice.contains("invoiceDate") || invoice["invoiceDate"].is_null())
             invoice["invoiceDate"] = toStd(now);
         invoice["createdAt"] = toStd(now);
@@ -254,7 +255,7 @@ Response updateInvoice(ServerContext& ctx, Request& request)
             settleDues(invoice);
         }
         moveSaleStock(ctx, tenant, invoice["items"], 1.0);
-        invoice["updatedAt"] = toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+        invoice["updatedAt"] = toStd(serverNow().toString(Qt::ISODateWithMs));
         json stored = ctx.store.put(tenant, kInvoices, id, invoice);
         postSale(ctx, tenant, stored);
         return Response::ofJson(stored);
@@ -378,7 +379,7 @@ void registerInvoiceRoutes(ServerContext& ctx)
             // The receipt in the books, dated when it is received: the customer owes that much less.
             const qint64 paise = bookPaise(amount);
             postDocument(ctx, tenant, QStringLiteral("sale:%1:receipt:%2").arg(id).arg(receipt), QStringLiteral("Receipt"),
-                         QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
+                         serverNow().toString(Qt::ISODateWithMs),
                          QStringLiteral("Payment for %1").arg(textField(stored, "invoiceNumber")),
                          {{moneyAccount(textField(*body, "paymentMode")), true, paise}, {"1100", false, paise}});
             return Response::ofJson(stored);
@@ -431,7 +432,7 @@ void addDemoInvoices(ServerContext& ctx, const QString& tenant)
                                  {"Benadryl Cough Syrup", 125.0, 12, "Bottle"}};
     constexpr int kinds = int(std::size(lines));
     static const char* customers[] = {"Asha Verma", "Kiran Rao", "Meena Iyer", "Suresh Patil", "Farah Khan"};
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = serverNow();
     ctx.store.transaction([&] {
         for (int i = 119; i >= 0; --i) { // oldest first: the list shows the newest first
             const int kind = i % 6; // paid, credit, estimate, wholesale, returned, e-invoiced

@@ -5,6 +5,7 @@
 // list GET /api/master-drugs/export (generated, the same for every tenant).
 // With the test controls on, POST /__test/medicine/generate?tenant=&count= fills a tenant quickly.
 
+#include "core/server_clock.h"
 #include "core/document_store.h"
 #include "core/json_parse.h"
 #include "core/route_family.h"
@@ -39,7 +40,7 @@ json present(json doc)
     const double stock = number(doc, "stockQuantity");
     const double minimum = number(doc, "minStockLevel", 10);
     const QDate expiry = QDate::fromString(textField(doc, "expiryDate").left(10), Qt::ISODate);
-    const QDate today = QDate::currentDate();
+    const QDate today = serverToday();
     const int alertDays = int(number(doc, "expiryAlertDays", 30));
     doc["isLowStock"] = stock <= minimum;
     doc["isExpired"] = expiry.isValid() && expiry < today;
@@ -192,7 +193,7 @@ json completeMedicine(json doc)
         doc["minStockLevel"] = 10.0;
     if (!doc.contains("isActive"))
         doc["isActive"] = true;
-    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const QString now = serverNowUtc().toString(Qt::ISODateWithMs);
     if (!doc.contains("createdAt"))
         doc["createdAt"] = toStd(now);
     doc["updatedAt"] = toStd(now);
@@ -276,7 +277,7 @@ json generatedMedicine(QRandomGenerator& random, int index, bool allActive)
                 {"unit", toStd(unit)},
                 {"unitOptions", unitOptions.dump()},
                 {"packSize", "10 TAB"},
-                {"expiryDate", toStd(QDate::currentDate().addDays(days).toString(Qt::ISODate) + QStringLiteral("T00:00:00"))},
+                {"expiryDate", toStd(serverToday().addDays(days).toString(Qt::ISODate) + QStringLiteral("T00:00:00"))},
                 {"rackNumber", toStd(QString::number(1 + index % 12))},
                 {"rackRow", toStd(QString(QChar(u'A' + index % 5)))},
                 {"supplierName", "MedSupply Distributors"},

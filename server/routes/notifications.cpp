@@ -6,6 +6,7 @@
 //   PUT    /api/notifications/read-all
 //   DELETE /api/notifications/{id}
 
+#include "core/server_clock.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
@@ -48,8 +49,8 @@ std::vector<json> alertsOf(ServerContext& ctx, const QString& tenant)
     std::map<QString, json> marks;
     for (json& mark : ctx.store.list(tenant, kMarks).items)
         marks.emplace(textField(mark, "id"), std::move(mark));
-    const QDate today = QDate::currentDate();
-    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const QDate today = serverToday();
+    const QString now = serverNowUtc().toString(Qt::ISODateWithMs);
     std::vector<json> alerts;
     const auto add = [&](json alert) {
         const QString id = textField(alert, "id");

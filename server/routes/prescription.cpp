@@ -6,6 +6,7 @@
 // apart from the record (in prescriptionFiles, under the record's id), so lists read only the records.
 // A file is served as an attachment, with its type only when it is one of kServedTypes.
 
+#include "core/server_clock.h"
 #include "core/document_store.h"
 #include "core/multipart.h"
 #include "core/route_family.h"
@@ -131,7 +132,7 @@ void registerPrescriptionRoutes(ServerContext& ctx)
                  {"customerId", toStd(customerId)},
                  {"source", toStd(source)},
                  {"invoiceIds", json::array()},
-                 {"createdAt", toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs))}};
+                 {"createdAt", toStd(serverNow().toString(Qt::ISODateWithMs))}};
         if (doctorName)
             doc["doctorName"] = toStd(*doctorName);
         if (notes)

@@ -18,6 +18,7 @@
 // - Refusals: 422 {"title", "errors"} for lines that do not fit, 400 {"message"} for the rest, 404 for an
 //   unknown purchase.
 
+#include "core/server_clock.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
@@ -59,7 +60,7 @@ double number(const json& doc, const char* key, double fallback = 0.0)
 
 std::string nowIso()
 {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    return serverNowUtc().toString(Qt::ISODateWithMs).toStdString();
 }
 
 int positive(const QString& text, int fallback)
@@ -105,7 +106,7 @@ QString statusOf(const json& doc)
     if (remaining <= 0)
         return QStringLiteral("Paid");
     const QDateTime due = QDateTime::fromString(textField(doc, "dueDate"), Qt::ISODateWithMs);
-    if (due.isValid() && due < QDateTime::currentDateTimeUtc())
+    if (due.isValid() && due < serverNowUtc())
         return QStringLiteral("Overdue");
     return QStringLiteral("Pending");
 }
@@ -140,7 +141,7 @@ int nextInSeries(ServerContext& ctx, const QString& key)
 QString purchaseNumber(ServerContext& ctx, const QString& tenant, const QString& documentType)
 {
     if (documentType == kChallan) {
-        const int year = QDate::currentDate().year();
+        const int year = serverToday().year();
         const int n = nextInSeries(ctx, QStringLiteral("purchase-challan-seq:%1:%2").arg(tenant).arg(year));
         return QStringLiteral("IC/%1/%2").arg(year).arg(n);
     }
@@ -560,7 +561,7 @@ void seedPurchaseDemo(ServerContext& ctx)
     const std::vector<json> suppliers = ctx.store.list(tenant, kSuppliers).items;
     if (suppliers.size() < 3)
         return;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = serverNowUtc();
     struct Demo {
         int supplier;
         int daysAgo;

@@ -4,6 +4,7 @@
 // files: sales, profit and loss, GSTR-1, GSTR-2B and GSTR-3B of the period, the inventory's value and the
 // batches expiring within `daysAhead` days as spreadsheets, and the GSTR-1 of the period as JSON.
 
+#include "core/server_clock.h"
 #include "core/document_store.h"
 #include "core/json_parse.h"
 #include "core/route_family.h"
@@ -335,7 +336,7 @@ void registerReportRoutes(ServerContext& ctx)
         const int days = request.queryValue(QStringLiteral("daysAhead")).toInt(&ok);
         if (!ok || days < 0)
             return Response::error(400, QStringLiteral("daysAhead must be a whole number of days"));
-        const QDate today = QDate::currentDate();
+        const QDate today = serverToday();
         std::vector<json> rows;
         for (const json& m : ctx.store.list(request.tenantId(), QStringLiteral("medicines")).items) {
             const QDate expiry = QDate::fromString(textField(m, "expiryDate").left(10), Qt::ISODate);

@@ -13,6 +13,7 @@
 // - The lines' returnedQuantity and returnedFreeQuantity rise, the goods go back into stock, and the
 //   invoice's returnedAmount and isFullyReturned follow. Credit notes are numbered CN-0001, ... per tenant.
 
+#include "core/server_clock.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
@@ -108,7 +109,7 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
     for (const json& line : lines)
         full = full && num(line, "returnedQuantity") + 1e-9 >= num(line, "quantity") &&
                num(line, "returnedFreeQuantity") + 1e-9 >= num(line, "freeQuantity");
-    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const QString now = serverNowUtc().toString(Qt::ISODateWithMs);
     return ctx.store.transaction([&]() -> Response {
         const QString number = nextNoteNumber(ctx, QStringLiteral("credit-note-seq"), tenant, QStringLiteral("CN"));
         // The refund first settles what the customer still owes on the sale; only the rest is paid out.

@@ -4,6 +4,7 @@
 // stock up for Purchase and Return and down otherwise. The stored row keeps the medicine's name, the
 // stock before and after, who adjusted it and when; the reply is that row with 201.
 
+#include "core/server_clock.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
@@ -71,7 +72,7 @@ Response addAdjustment(ServerContext& ctx, Request& request)
     if (adjustedBy.isEmpty() && request.user)
         adjustedBy = request.user->email;
 
-    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const QString now = serverNowUtc().toString(Qt::ISODateWithMs);
     json row{{"medicineId", toStd(medicineId)},
              {"medicineName", toStd(textField(*medicine, "name"))},
              {"type", kind},
@@ -116,7 +117,7 @@ void recordStockMovement(ServerContext& ctx, const QString& tenant, const json& 
              {"reason", toStd(reason)},
              {"referenceNumber", toStd(reference)},
              {"adjustedByName", "System"},
-             {"createdAt", toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
+             {"createdAt", toStd(serverNowUtc().toString(Qt::ISODateWithMs))}};
     ctx.store.insert(tenant, kAdjustments, std::move(row));
 }
 
@@ -140,7 +141,7 @@ void seedStockAdjustmentDemo(ServerContext& ctx)
     };
     const Demo demos[] = {{0, 20, "Purchase", "PUR-0001"}, {1, 2, "Sales return", "CN-0001"},
                           {2, 3, "Damaged in transit", ""}, {3, 4, "Stock count", ""}, {4, 1, "Counter sale", ""}};
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = serverNowUtc();
     for (size_t i = 0; i < medicines.size() && i < std::size(demos); ++i) {
         const json& medicine = medicines[i];
         const Demo& demo = demos[i];

@@ -3,6 +3,7 @@
 // own. A server run by the tests starts without them. Seeded after the medicines (families are seeded in
 // the order of their names); the routes are the catalogue family's (routes/catalog.cpp).
 
+#include "core/server_clock.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/server_context.h"
@@ -28,7 +29,7 @@ void seedStorefrontDemo(ServerContext& ctx)
     const std::vector<json> medicines = ctx.store.list(kTenant, QStringLiteral("medicines"), first).items;
     if (medicines.size() < 3)
         return;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = serverNowUtc();
     const auto at = [&](int daysAgo) { return toStd(now.addDays(-daysAgo).toString(Qt::ISODateWithMs)); };
     ctx.store.transaction([&] {
         const json catalog = ctx.store.insert(kTenant, QStringLiteral("catalogs"),

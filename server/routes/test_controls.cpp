@@ -13,6 +13,8 @@
 //   DELETE /__test/requests      forget the requests seen
 //   PUT    /__test/latest-version {"version": "1.6.0"}: the heartbeat then offers an update to older clients
 //   POST   /__test/reset         faults, requests and codes all cleared
+//   PUT    /__test/clock {"now": ISO 8601 moment}: the server's clock then reads that moment and runs on from
+//                                it (what it dates and counts by day); DELETE /__test/clock: the machine's clock
 //   GET    /__test/large-body?bytes=N[&cutAfter=M][&stallAfter=M]   N bytes of application/octet-stream made
 //                                as they are sent (byte i is 'a' + i % 26), so a download of hundreds of
 //                                megabytes needs neither memory nor disk here; cutAfter: the connection is
@@ -20,6 +22,7 @@
 
 #include "core/route_family.h"
 #include "core/router.h"
+#include "core/server_clock.h"
 #include "core/server_context.h"
 #include "testing/test_controls.h"
 
@@ -121,6 +124,18 @@ void registerTestControlRoutes(ServerContext& ctx)
         response.contentType = "application/octet-stream";
         response.stream = std::move(body);
         return response;
+    });
+    router.put(QStringLiteral("/__test/clock"), Access::Public, [](Request& request) {
+        const auto body = request.jsonObject();
+        const QDateTime moment = body ? QDateTime::fromString(textField(*body, "now"), Qt::ISODateWithMs) : QDateTime();
+        if (!moment.isValid())
+            return Response::error(400, QStringLiteral("now must be an ISO 8601 moment"));
+        setServerClockOffsetMs(QDateTime::currentDateTime().msecsTo(moment));
+        return Response::ofJson(json{{"now", toStd(serverNowUtc().toString(Qt::ISODateWithMs))}});
+    });
+    router.del(QStringLiteral("/__test/clock"), Access::Public, [](Request&) {
+        setServerClockOffsetMs(0);
+        return Response::message(QStringLiteral("Clock reset"));
     });
     router.post(QStringLiteral("/__test/reset"), Access::Public, [&controls, &ctx](Request&) {
         ctx.throttles.clear();

@@ -3,6 +3,8 @@
 
 #include "support/signed_in_server.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -167,6 +169,26 @@ private Q_SLOTS:
                                   R"({"email":"pharmacist@greenlife.test","subdomain":""})");
         QCOMPARE(lost.error, QNetworkReply::RemoteHostClosedError);
         QCOMPARE(server->lastCode(TestServer::kPharmacistEmail).size(), 6);
+    }
+
+    // The server's clock held at a moment of the test's choosing dates what the server records, while
+    // tokens keep the machine's clock (a token of now still works three days ahead); it comes back.
+    void heldClockDatesTheRecords()
+    {
+        const QDateTime ahead(QDate::currentDate().addDays(3), QTime(10, 0));
+        QVERIFY(server->setClock(ahead));
+        const auto created = server.sendJson("POST", "/api/customer", json{{"name", "Clock Customer"}});
+        QCOMPARE(created.status, 201);
+        const QDateTime stamped = QDateTime::fromString(QString::fromStdString(created.json().value("createdAt", "")), Qt::ISODateWithMs);
+        QCOMPARE(stamped.toLocalTime().date(), ahead.date());
+        QVERIFY(qAbs(ahead.secsTo(stamped)) < 600);
+        QCOMPARE(server->send("DELETE", "/__test/clock").status, 200);
+        const QDate before = QDate::currentDate();
+        const auto later = server.sendJson("POST", "/api/customer", json{{"name", "Clock Customer 2"}});
+        const QDate back =
+            QDateTime::fromString(QString::fromStdString(later.json().value("createdAt", "")), Qt::ISODateWithMs).toLocalTime().date();
+        QVERIFY(back == before || back == QDate::currentDate());
+        QCOMPARE(server->sendJson("PUT", "/__test/clock", json{{"now", "tomorrow"}}).status, 400);
     }
 
     void restartKeepsPortDataAndSessions()

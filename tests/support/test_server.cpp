@@ -264,6 +264,12 @@ bool TestServer::setLatestVersion(const QString& version)
            == 200;
 }
 
+bool TestServer::setClock(const QDateTime& moment)
+{
+    return sendJson("PUT", QStringLiteral("/__test/clock"),
+                    json{{"now", moment.toUTC().toString(Qt::ISODateWithMs).toStdString()}}).status == 200;
+}
+
 bool TestServer::resetControls()
 {
     return send("POST", QStringLiteral("/__test/reset")).status == 200;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -96,6 +97,9 @@ public:
     bool clearRequestCounts();
     bool setLatestVersion(const QString& version);
     bool resetControls();                  // faults, request counts and codes
+    // The server's clock reads `moment` and runs on from it (everything it dates or counts by day), so a
+    // test can hold it inside one day; the machine's clock again when the server restarts.
+    bool setClock(const QDateTime& moment);
 
     // Plain blocking calls, for a test's own set-up and checks.
     struct Reply {
