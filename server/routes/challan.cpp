@@ -375,6 +375,7 @@ Response reconcile(ServerContext& ctx, const QString& tenant, json challan, cons
         };
         std::vector<bool> billed(challan["items"].size(), false);
         json lines = json::array();
+        double subTotal = 0, totalGst = 0;
         for (const json& b : bill) {
             if (!b.is_object())
                 continue;
@@ -395,6 +396,8 @@ Response reconcile(ServerContext& ctx, const QString& tenant, json challan, cons
             moveRecorded(medicineId, extra);
             json p = b;
             pricePurchaseLine(p);
+            subTotal += num(p, "taxableAmount");
+            totalGst += num(p, "gstAmount");
             p["medicineId"] = toStd(medicineId);
             p["stockEntry"] = json{{"medicineId", toStd(medicineId)}, {"added", extra}, {"created", false}};
             lines.push_back(std::move(p));
@@ -418,6 +421,10 @@ Response reconcile(ServerContext& ctx, const QString& tenant, json challan, cons
                       {"paymentMode", toStd(mode)},
                       {"notes", toStd(QStringLiteral("Reconciled with challan %1").arg(textField(challan, "challanNumber")))},
                       {"items", std::move(lines)},
+                      // The bill's value before GST and its GST, as every purchase bill carries them (the
+                      // GST returns read them); the total is the bill's own.
+                      {"subTotal", money(subTotal)},
+                      {"totalGst", money(totalGst)},
                       {"totalAmount", billTotal},
                       {"amountPaid", mode.compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0 ? 0.0 : billTotal},
                       {"payments", json::array()},

@@ -1,5 +1,6 @@
 // GET /api/dashboard: the home screen's figures of the day and the month, computed from the tenant's
-// stored sales, medicines and customers at each request. Estimates are no sales and count nowhere.
+// stored sales, medicines and customers at each request. Estimates are no sales and count nowhere; what
+// came back by returns counts neither as revenue nor as units sold.
 // The inventory's counters (with its hideZeroAndExpiredBefore) come from routes/medicine.cpp.
 
 #include "core/server_clock.h"
@@ -47,7 +48,8 @@ Response dashboard(ServerContext& ctx, Request& request)
     std::map<QString, Seller> sellers;
     for (const Sale& sale : sales) {
         const json& doc = sale.doc;
-        const double total = num(doc, "totalAmount");
+        // What came back by returns is no revenue (as on the reports' profit and loss and in the books).
+        const double total = std::max(0.0, num(doc, "totalAmount") - num(doc, "returnedAmount"));
         const double remaining = num(doc, "amountRemaining");
         if (remaining > 0.005) {
             creditDue += remaining;
@@ -64,8 +66,10 @@ Response dashboard(ServerContext& ctx, Request& request)
         ++monthCount;
         for (const json& item : doc.value("items", json::array())) {
             Seller& seller = sellers[textField(item, "medicineName")];
-            seller.quantity += num(item, "quantity");
-            seller.revenue += num(item, "totalPrice");
+            const double sold = num(item, "quantity");
+            const double kept = std::max(0.0, sold - num(item, "returnedQuantity"));
+            seller.quantity += kept;
+            seller.revenue += sold > 0 ? num(item, "totalPrice") * kept / sold : num(item, "totalPrice");
         }
         if (day != today)
             continue;

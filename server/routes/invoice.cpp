@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 
 namespace kelvora::server {
 
@@ -190,6 +191,33 @@ std::optional<Response> checkSale(const json& body)
     return std::nullopt;
 }
 
+
+// The stock of each medicine the lines name, before a sale, its edit or its deletion moves it.
+std::map<QString, double> stockBefore(ServerContext& ctx, const QString& tenant, const json& lines,
+                                      const json& otherLines = json::array())
+{
+    std::map<QString, double> before;
+    for (const json* list : {&lines, &otherLines})
+        for (const json& item : *list)
+            if (const QString id = textField(item, "medicineId"); !id.isEmpty() && !before.count(id))
+                if (auto medicine = ctx.store.get(tenant, kMedicines, id))
+                    before.emplace(id, num(*medicine, "stockQuantity"));
+    return before;
+}
+
+// Each medicine's change of stock in the stock adjustments list, with the invoice's number: out as a
+// Sale, back in (an edit that sells less, a deleted sale) as a Return.
+void recordSaleMovements(ServerContext& ctx, const QString& tenant, const std::map<QString, double>& before,
+                         const QString& reason, const QString& reference)
+{
+    for (const auto& [id, was] : before)
+        if (auto medicine = ctx.store.get(tenant, kMedicines, id)) {
+            const double now = num(*medicine, "stockQuantity");
+            recordStockMovement(ctx, tenant, *medicine, now < was ? StockMovement::Sale : StockMovement::Return, was, now,
+                                reason, reference);
+        }
+}
+
 Response createInvoice(ServerContext& ctx, Request& request)
 {
     auto body = request.jsonObject();
@@ -219,7 +247,9 @@ Response createInvoice(ServerContext& ctx, Request& request)
         invoice["createdAt"] = toStd(now);
         fillCustomer(ctx, tenant, invoice);
         computeTotals(invoice);
+        const auto before = stockBefore(ctx, tenant, invoice["items"]);
         moveSaleStock(ctx, tenant, invoice["items"], 1.0);
+        recordSaleMovements(ctx, tenant, before, QStringLiteral("Sale"), number);
         json stored = ctx.store.insert(tenant, kInvoices, invoice);
         postSale(ctx, tenant, stored);
         return Response::ofJson(stored, 201);
@@ -239,6 +269,7 @@ Response updateInvoice(ServerContext& ctx, Request& request)
     if (auto refusal = checkSale(*body))
         return *refusal;
     return ctx.store.transaction([&]() -> Response {
+        const auto before = stockBefore(ctx, tenant, existing->value("items", json::array()), body->value("items", json::array()));
         moveSaleStock(ctx, tenant, existing->value("items", json::array()), -1.0);
         json invoice = *existing;
         for (auto it = body->begin(); it != body->end(); ++it)
@@ -255,6 +286,7 @@ Response updateInvoice(ServerContext& ctx, Request& request)
             settleDues(invoice);
         }
         moveSaleStock(ctx, tenant, invoice["items"], 1.0);
+        recordSaleMovements(ctx, tenant, before, QStringLiteral("Sale edited"), textField(invoice, "invoiceNumber"));
         invoice["updatedAt"] = toStd(serverNow().toString(Qt::ISODateWithMs));
         json stored = ctx.store.put(tenant, kInvoices, id, invoice);
         postSale(ctx, tenant, stored);
@@ -352,7 +384,9 @@ void registerInvoiceRoutes(ServerContext& ctx)
         if (!existing)
             return Response::error(404, QStringLiteral("Invoice not found"));
         ctx.store.transaction([&] {
+            const auto before = stockBefore(ctx, tenant, existing->value("items", json::array()));
             moveSaleStock(ctx, tenant, existing->value("items", json::array()), -1.0);
+            recordSaleMovements(ctx, tenant, before, QStringLiteral("Sale deleted"), textField(*existing, "invoiceNumber"));
             ctx.store.remove(tenant, kInvoices, id);
             unpostDocuments(ctx, tenant, QStringLiteral("sale:%1").arg(id));
         });

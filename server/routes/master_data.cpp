@@ -4,7 +4,7 @@
 // Suppliers answer a page object {"items", ...}; manufacturers and categories a bare list, as the
 // tenant's service does. The supplier page also carries `total`, and every supplier sent carries the
 // figures counted from the tenant's purchases and medicines: `totalPurchased`, `totalPaid`,
-// `outstandingAmount` (what remains of each purchase) and `medicineCount` (medicines naming the supplier
+// `outstandingAmount` (what remains of each purchase bill; a delivery challan is no bill) and `medicineCount` (medicines naming the supplier
 // by id or by name); they are never taken from a request. A supplier needs a name, and no two suppliers of a tenant share one, whatever
 // the letter case or surrounding blanks (409). Lists are in order of name.
 
@@ -67,6 +67,10 @@ json withSupplierFigures(ServerContext& ctx, const QString& tenant, json supplie
     bought.equals.emplace_back(QStringLiteral("supplierId"), id);
     double purchased = 0, paid = 0, outstanding = 0;
     for (const json& purchase : ctx.store.list(tenant, QStringLiteral("purchases"), bought).items) {
+        // A delivery challan is goods received, not a bill: it is owed once its bill is reconciled, as
+        // the purchase that reconciliation makes (the supplier's ledger and the payables count it so).
+        if (textField(purchase, "documentType") == QLatin1String("Delivery Challan"))
+            continue;
         // Goods sent back by debit notes are neither bought nor owed.
         const double total = numberIn(purchase, "totalAmount") - numberIn(purchase, "debitNoteAmount");
         const double given = numberIn(purchase, "amountPaid");

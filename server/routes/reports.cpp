@@ -11,6 +11,7 @@
 #include "core/router.h"
 #include "core/server_context.h"
 #include "core/workbook.h"
+#include "routes/accounting_postings.h"
 #include "routes/sales_figures.h"
 
 #include <QDate>
@@ -56,11 +57,28 @@ std::vector<Sale> salesIn(ServerContext& ctx, const QString& tenant, const Perio
     return sales;
 }
 
+bool isDeliveryChallan(const json& purchase)
+{
+    return textField(purchase, "documentType") == QLatin1String("Delivery Challan");
+}
+
+// The purchase bills of the period; a delivery challan is goods received, not a bill (its bill is the
+// purchase its reconciliation makes).
 std::vector<json> purchasesIn(ServerContext& ctx, const QString& tenant, const Period& period)
 {
     std::vector<json> out;
     for (json& doc : ctx.store.list(tenant, QStringLiteral("purchases")).items)
-        if (period.holds(parseStoredTime(textField(doc, "purchaseDate")).date()))
+        if (!isDeliveryChallan(doc) && period.holds(parseStoredTime(textField(doc, "purchaseDate")).date()))
+            out.push_back(std::move(doc));
+    return out;
+}
+
+// The notes (credit or debit) issued in the period, by their own date.
+std::vector<json> notesIn(ServerContext& ctx, const QString& tenant, const QString& collection, const Period& period)
+{
+    std::vector<json> out;
+    for (json& doc : ctx.store.list(tenant, collection).items)
+        if (period.holds(parseStoredTime(textField(doc, "createdAt")).date()))
             out.push_back(std::move(doc));
     return out;
 }
@@ -212,25 +230,55 @@ json gstr3b(ServerContext& ctx, const QString& tenant, const Period& period)
             r[2] += net * rate / 200.0;
         }
     }
-    double inward = 0, inputGst = 0;
-    for (const json& p : purchasesIn(ctx, tenant, period)) {
-        inward += num(p, "subTotal");
-        inputGst += num(p, "totalGst");
+    // Credit notes issued in the period reduce its outward supplies and their tax, as the books post
+    // them (on the note's date, the GST halves split as the sale's are).
+    for (const json& note : notesIn(ctx, tenant, QStringLiteral("creditNotes"), period)) {
+        const qint64 tax = bookPaise(num(note, "gstRefund"));
+        const auto [central, state] = gstHalves(tax);
+        taxable -= num(note, "refundAmount") - num(note, "gstRefund");
+        cgst -= double(central) / 100.0;
+        sgst -= double(state) / 100.0;
+        for (const json& line : note.value("items", json::array())) {
+            if (!line.is_object())
+                continue;
+            const double rate = num(line, "gstPercent");
+            const double net = num(line, "refundAmount") / (1 + rate / 100.0);
+            auto& r = rates[rate];
+            r[0] -= net;
+            r[1] -= net * rate / 200.0;
+            r[2] -= net * rate / 200.0;
+        }
     }
+    qint64 inward = 0, inputGst = 0;
+    for (const json& p : purchasesIn(ctx, tenant, period)) {
+        inward += bookPaise(num(p, "subTotal"));
+        inputGst += bookPaise(num(p, "totalGst"));
+    }
+    // Goods sent back by debit notes in the period take their tax credit back; a challan's goods never
+    // gave any.
+    for (const json& note : notesIn(ctx, tenant, QStringLiteral("debitNotes"), period)) {
+        const auto purchase = ctx.store.get(tenant, QStringLiteral("purchases"), textField(note, "originalPurchaseId"));
+        if (purchase && isDeliveryChallan(*purchase))
+            continue;
+        const qint64 tax = bookPaise(num(note, "gstDebit"));
+        inward -= bookPaise(num(note, "debitAmount")) - tax;
+        inputGst -= tax;
+    }
+    const auto [inputCentral, inputState] = gstHalves(inputGst);
     json breakdown = json::array();
     for (const auto& [rate, r] : rates)
         breakdown.push_back({{"gstRate", rate}, {"taxableValue", money(r[0])}, {"cgst", money(r[1])}, {"sgst", money(r[2])}});
-    const double output = cgst + sgst;
-    const double itc = inputGst;
+    const double output = money(cgst) + money(sgst);
+    const double itc = double(inputGst) / 100.0;
     return json{{"taxableOutwardSupplies", money(taxable)},
                 {"exemptOutwardSupplies", 0.0},
                 {"totalCgstLiability", money(cgst)},
                 {"totalSgstLiability", money(sgst)},
                 {"totalTaxLiability", money(output)},
                 {"totalInvoices", sales.size()},
-                {"taxableInwardSupplies", money(inward)},
-                {"inputCgst", money(inputGst / 2)},
-                {"inputSgst", money(inputGst / 2)},
+                {"taxableInwardSupplies", double(inward) / 100.0},
+                {"inputCgst", double(inputCentral) / 100.0},
+                {"inputSgst", double(inputState) / 100.0},
                 {"totalItcClaimable", money(itc)},
                 {"netTaxPayable", money(output - itc)},
                 {"tenantGstNumber", nullptr},

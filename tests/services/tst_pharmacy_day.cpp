@@ -1,0 +1,593 @@
+// A pharmacy's day played through the client's own services, as its screens call them, against the
+// stand-in server: a purchase of three lines (the same batch again, a new batch with its own expiry for
+// the same medicine, an item typed by hand), sales at the counter by cash, UPI, credit and wholesale
+// (a box of ten strips), a payment against the credit sale, a sales return, a debit note, a delivery
+// challan reconciled short against its bill, and a damaged unit written off. Then every figure the
+// screens read back (stock per batch, the stock adjustments and their type filters, the customer's
+// dues, ledger and aging, the supplier's dues and ledger, the day book, trial balance, profit and loss
+// and balance sheet, the reports' profit and GST summaries, the GSTR-1 counts and the dashboard) is
+// checked against the bills and against each other, to the paisa.
+//
+// The server's clock is held at noon of the day the test starts, so that the day cannot turn over in
+// the middle of it.
+
+#include "core/calc_engine/paise.h"
+#include "features/accounting/services/accounting_service.h"
+#include "features/billing/logic/cart_operations.h"
+#include "features/billing/logic/checkout_steps.h"
+#include "features/billing/services/billing_service.h"
+#include "features/challans/logic/reconcile_comparison.h"
+#include "features/challans/services/challan_service.h"
+#include "features/customers/services/customer_service.h"
+#include "features/dashboard/services/dashboard_service.h"
+#include "features/gst_compliance/services/gst_compliance_service.h"
+#include "features/inventory/providers/stock_adjustment_provider.h"
+#include "features/inventory/services/inventory_service.h"
+#include "features/invoices/services/invoice_service.h"
+#include "features/premium_ledgers/services/ledger_service.h"
+#include "features/reports/services/reports_service.h"
+#include "features/returns/services/debit_note_service.h"
+#include "features/returns/services/return_service.h"
+#include "features/suppliers/services/supplier_service.h"
+#include "services/purchase_service.h"
+#include "support/await.h"
+#include "support/fake_save_file_dialog.h"
+#include "support/signed_in_api.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+#include <map>
+#include <stdexcept>
+
+using namespace kelvora;
+using namespace kelvora::testing;
+
+namespace {
+
+qint64 paise(double rupees)
+{
+    return toPaise(rupees);
+}
+
+QString rupees(qint64 amount)
+{
+    return QString::number(double(amount) / 100.0, 'f', 2);
+}
+
+std::string text(const json& doc, const char* key)
+{
+    const auto it = doc.find(key);
+    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+double number(const json& doc, const char* key)
+{
+    const auto it = doc.find(key);
+    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+QString qtext(const json& doc, const char* key)
+{
+    return QString::fromStdString(text(doc, key));
+}
+
+// Every figure that disagrees is written down, so that one run names them all.
+struct Disagreements {
+    QStringList found;
+
+    void money(const QString& what, qint64 shown, qint64 expected)
+    {
+        if (shown != expected)
+            found << QStringLiteral("%1: %2, expected %3").arg(what, rupees(shown), rupees(expected));
+    }
+    void count(const QString& what, double shown, double expected)
+    {
+        if (shown != expected)
+            found << QStringLiteral("%1: %2, expected %3").arg(what).arg(shown).arg(expected);
+    }
+    void check(const QString& what, bool holds)
+    {
+        if (!holds)
+            found << what;
+    }
+    QString report() const { return found.join(QLatin1Char('\n')); }
+};
+
+// One sale's bill as the counter made it and as the server kept it.
+struct Bill {
+    QString id;
+    QString number;
+    qint64 total = 0;    // grand total
+    qint64 gst = 0;
+    qint64 cgst = 0;
+    qint64 sgst = 0;
+    qint64 taxable() const { return total - gst; }
+};
+
+} // namespace
+
+class TestPharmacyDay : public QObject {
+    Q_OBJECT
+
+    TestServer server;
+    std::unique_ptr<SignedInApi> client;
+    FakeSaveFileDialog saveDialog;
+    QDate day;
+    QDateTime noon;
+
+    template <class T>
+    T ok(Result<T> result, const char* what)
+    {
+        if (result.isFailure())
+            throw std::runtime_error(std::string(what) + " failed: " + result.failure().message.toStdString());
+        T value = result.data();
+        return value;
+    }
+
+    // Each account's posted balance on the trial balance, debit-positive, by code.
+    std::map<QString, qint64> balances(AccountingService& books, Disagreements& d, const QString& when)
+    {
+        const auto lines = ok(await(books.getTrialBalance(QDateTime(day.addYears(-5), QTime(0, 0)), QDateTime(day, QTime(23, 59, 59)))),
+                              "trial balance");
+        std::map<QString, qint64> out;
+        qint64 debits = 0, credits = 0;
+        for (const TrialBalanceLineDto& line : lines) {
+            out[line.code] = paise(line.debitBalance) - paise(line.creditBalance);
+            debits += paise(line.debitBalance);
+            credits += paise(line.creditBalance);
+        }
+        d.money(QStringLiteral("trial balance debits less credits %1").arg(when), debits - credits, 0);
+        return out;
+    }
+
+    // The demo medicine sold by the strip and by the box of ten, with a batch of its own.
+    json boxedMedicine(InventoryService& inventory)
+    {
+        const auto page = ok(await(inventory.getMedicines(1, 500)), "medicines");
+        for (const json& m : page.items)
+            if (!text(m, "batchNumber").empty() && text(m, "unitOptions").find("\"Box\"") != std::string::npos &&
+                number(m, "stockQuantity") >= 30)
+                return m;
+        return {};
+    }
+
+    // Another demo medicine with a batch, for the challan.
+    json otherMedicine(InventoryService& inventory, const QString& notNamed)
+    {
+        const auto page = ok(await(inventory.getMedicines(1, 500)), "medicines");
+        for (const json& m : page.items)
+            if (!text(m, "batchNumber").empty() && qtext(m, "name") != notNamed && number(m, "stockQuantity") >= 5)
+                return m;
+        return {};
+    }
+
+    // The batches of a medicine by batch number, as the inventory lists them.
+    std::map<QString, json> batches(InventoryService& inventory, const QString& name)
+    {
+        MedicineFilters filters;
+        filters.search = name;
+        const auto page = ok(await(inventory.getMedicines(1, 200, filters)), "medicine search");
+        std::map<QString, json> out;
+        for (const json& m : page.items)
+            if (qtext(m, "name") == name)
+                out[qtext(m, "batchNumber")] = m;
+        return out;
+    }
+
+    std::optional<Customer> customerNamed(CustomerService& customers, const QString& name)
+    {
+        const auto list = ok(await(customers.getCustomers(1, name)), "customers");
+        for (const Customer& c : list.items)
+            if (c.name == name)
+                return c;
+        return std::nullopt;
+    }
+
+    // A bill made at the counter: the medicines added with their units and quantities, checked as
+    // checkout checks it, sent as checkout sends it.
+    struct Line {
+        json medicine;
+        double quantity = 1;
+        QString unit; // empty: the medicine's first unit
+    };
+    BillingState counter(const std::vector<Line>& lines, const QString& mode, std::optional<Customer> customer,
+                         bool wholesale, double received = 0)
+    {
+        BillingState bill;
+        bill.invoiceDate = noon.addSecs(60);
+        bill.invoiceDateChosen = true;
+        bill.paymentMode = mode;
+        bill.selectedCustomer = std::move(customer);
+        bill = cart::setWholesaleMode(bill, wholesale);
+        for (const Line& l : lines) {
+            const MedicineRow row = MedicineRow::fromJson(l.medicine);
+            const cart::AddCheck check = cart::checkAdd(bill, row);
+            if (check.error)
+                qFatal("cannot add %s: %s", qPrintable(row.name), qPrintable(*check.error));
+            const BillingItemDto line = cart::makeLine(row, check, row.unitOptions, bill.isWholesale);
+            bill = cart::addLine(bill, line);
+            if (!l.unit.isEmpty())
+                bill = cart::updateItemUnit(bill, line.id, l.unit).state;
+            const auto changed = cart::updateItemQuantity(bill, line.id, l.quantity);
+            if (!changed.applied)
+                qFatal("quantity %g of %s refused", l.quantity, qPrintable(row.name));
+            bill = changed.state;
+        }
+        bill.amountReceived = received;
+        return bill;
+    }
+
+    Bill checkOut(BillingService& billing, const BillingState& bill, Disagreements& d, const QString& what)
+    {
+        if (const auto refusal = checkout::validate(bill))
+            qFatal("%s refused at the counter: %s", qPrintable(what), qPrintable(refusal->message));
+        const auto lines = checkout::linesToSend(bill);
+        const InvoiceRequestDto request = checkout::buildRequest(bill, lines, checkout::billDiscountAmount(bill), checkout::newLocalId());
+        const json invoice = ok(await(billing.submitInvoice(request)), qPrintable(what));
+        Bill b{qtext(invoice, "id"), qtext(invoice, "invoiceNumber"), paise(number(invoice, "totalAmount")),
+               paise(number(invoice, "gstAmount")), paise(number(invoice, "cgstAmount")), paise(number(invoice, "sgstAmount"))};
+        d.money(what + QStringLiteral(": the server's total against the counter's"), b.total, paise(bill.grandTotal));
+        d.money(what + QStringLiteral(": the server's GST against the counter's"), b.gst, paise(bill.gstTotal));
+        d.money(what + QStringLiteral(": CGST + SGST against the GST"), b.cgst + b.sgst, b.gst);
+        return b;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        day = QDate::currentDate();
+        noon = QDateTime(day, QTime(12, 0));
+        QVERIFY(server.setClock(noon));
+        client = std::make_unique<SignedInApi>(server);
+        QVERIFY(!client->token.isEmpty());
+    }
+
+    void aDayAtTheCounterAddsUpOnEveryScreen()
+    {
+        ApiClient& api = *client->api;
+        BillingService billing(api);
+        PurchaseRepository purchases(api);
+        InventoryService inventory(api, [] { return nullptr; });
+        CustomerService customers(api);
+        SupplierService suppliers(api);
+        InvoiceService invoices(api);
+        ReturnService returns(api);
+        DebitNoteService debitNotes(api);
+        ChallanRepository challans(api);
+        LedgerService ledgers(api);
+        AccountingService books(api);
+        GstComplianceService gst(api);
+        reports::ReportsService reportsService(api, [this]() -> SaveFileDialog& { return saveDialog; });
+        dashboard::DashboardService dashboardService([&api]() -> ApiClient& { return api; });
+        Disagreements d;
+
+        const QDateTime dayStart(day, QTime(0, 0)), dayEnd(day, QTime(23, 59, 59));
+        const auto booksBefore = balances(books, d, QStringLiteral("before"));
+        const auto dayBookBefore = ok(await(books.getDaybook(noon)), "day book");
+        const auto pnlBefore = ok(await(books.getProfitLoss(dayStart, dayEnd)), "profit and loss");
+        const auto reportBefore = ok(await(reportsService.getProfitLoss(dayStart, dayEnd)), "reports' profit");
+        const auto gstr3bBefore = ok(await(reportsService.getGstr3bSummary(dayStart, dayEnd)), "GSTR-3B");
+        const auto gstr1Before = ok(await(gst.previewGstr1(day)), "GSTR-1");
+        const auto dashboardBefore = ok(await(dashboardService.getDashboardStats()), "dashboard");
+        const auto agingBefore = ok(await(books.getAgingReceivable()), "aging");
+
+        // The parties of the day.
+        AddSupplierRequest newSupplier;
+        newSupplier.fields.name = QStringLiteral("Day Pharma Distributors");
+        const SupplierResponse supplier = ok(await(suppliers.addSupplier(newSupplier)), "new supplier");
+        AddCustomerRequest buyerForm;
+        buyerForm.name = QStringLiteral("Day Credit Buyer");
+        buyerForm.phoneNumber = QStringLiteral("9876500011");
+        buyerForm.creditLimit = 300.0;
+        const Customer buyer = ok(await(customers.addCustomer(buyerForm)), "credit buyer");
+        AddCustomerRequest traderForm;
+        traderForm.name = QStringLiteral("Day Traders");
+        traderForm.phoneNumber = QStringLiteral("9876500012");
+        traderForm.isWholesale = true;
+        traderForm.businessName = QStringLiteral("Day Traders LLP");
+        traderForm.gstNumber = QStringLiteral("27ABCDE1234F1Z5");
+        const Customer trader = ok(await(customers.addCustomer(traderForm)), "wholesale trader");
+
+        const json medicine = boxedMedicine(inventory);
+        QVERIFY2(!medicine.is_null(), "no demo medicine sold by the box");
+        const QString name = qtext(medicine, "name"), oldBatch = qtext(medicine, "batchNumber");
+        const double oldStockBefore = number(medicine, "stockQuantity");
+
+        // The purchase: 10 more of the old batch, 20 + 2 free of a new batch expiring 06/28, 12 bottles of
+        // a syrup typed by hand. 560 + 1120 + 1008 = 2688 with 228 of GST; 200 paid at the bill.
+        Supplier billedBy;
+        billedBy.id = supplier.id;
+        billedBy.name = supplier.name;
+        auto purchaseLine = [](std::optional<QString> id, QString itemName, QString batch, std::optional<QDateTime> expiry,
+                               double quantity, double free, double cost, double gstPercent) {
+            auto line = std::make_shared<PurchaseFormItem>();
+            line->medicineId = std::move(id);
+            line->itemName = std::move(itemName);
+            line->batchNumber = std::move(batch);
+            line->expiryDate = std::move(expiry);
+            line->quantity = quantity;
+            line->freeQuantity = free;
+            line->unitCost = cost;
+            line->gstPercent = gstPercent;
+            line->mrpPrice = cost * 1.6;
+            line->sellingPrice = cost * 1.5;
+            return line;
+        };
+        PurchaseSubmission bill;
+        bill.supplier = billedBy;
+        bill.invoiceReference = QStringLiteral("DPD/0412");
+        bill.purchaseDate = noon;
+        bill.paymentMode = QStringLiteral("Credit");
+        bill.amountPaid = 200;
+        bill.items = {purchaseLine(qtext(medicine, "id"), name, oldBatch, std::nullopt, 10, 0, 50, 12),
+                      purchaseLine(qtext(medicine, "id"), name, QStringLiteral("DAY-N1"),
+                                   QDateTime(QDate(2028, 6, 30), QTime(0, 0), QTimeZone::utc()), 20, 2, 50, 12),
+                      purchaseLine(std::nullopt, QStringLiteral("Day Syrup"), QStringLiteral("DS1"), std::nullopt, 12, 0, 80, 5)};
+        qint64 purchaseTotal = 0, purchaseGst = 0;
+        for (const auto& line : bill.items) {
+            purchaseTotal += paise(line->totalCost());
+            purchaseGst += paise(line->gstAmount());
+        }
+        const PurchaseResponse purchase = ok(await(purchases.create(bill)), "purchase");
+        d.money(QStringLiteral("purchase total"), paise(purchase.totalAmount), purchaseTotal);
+        QCOMPARE(purchaseTotal, paise(2688));
+
+        auto stock = batches(inventory, name);
+        QVERIFY2(stock.count(QStringLiteral("DAY-N1")), "the new batch was merged into an old one");
+        const json newBatch = stock[QStringLiteral("DAY-N1")];
+        d.check(QStringLiteral("the new batch keeps its expiry"), text(newBatch, "expiryDate").substr(0, 10) == "2028-06-30");
+        const auto syrupBatches = batches(inventory, QStringLiteral("Day Syrup"));
+        QVERIFY2(syrupBatches.count(QStringLiteral("DS1")), "the syrup typed by hand is not in the inventory");
+        const json syrup = syrupBatches.at(QStringLiteral("DS1"));
+
+        // The counter: two strips for cash; one strip of the new batch by UPI; three strips of the new
+        // batch on credit to the buyer; a box of the old batch wholesale to the trader, 300 paid of it.
+        const json oldMedicine = stock.at(oldBatch);
+        const Bill cash = checkOut(billing, counter({{oldMedicine, 2, {}}}, QStringLiteral("Cash"), std::nullopt, false), d,
+                                   QStringLiteral("cash sale"));
+        const Bill upi = checkOut(billing, counter({{newBatch, 1, {}}}, QStringLiteral("UPI"), std::nullopt, false), d,
+                                  QStringLiteral("UPI sale"));
+        const Bill credit = checkOut(billing, counter({{newBatch, 3, {}}}, QStringLiteral("Credit"), buyer, false), d,
+                                     QStringLiteral("credit sale"));
+        const json oldMedicineNow = batches(inventory, name).at(oldBatch);
+        const Bill wholesale = checkOut(billing, counter({{oldMedicineNow, 1, QStringLiteral("Box")}}, QStringLiteral("Credit"),
+                                                         trader, true, 300),
+                                        d, QStringLiteral("wholesale sale"));
+
+        // The credit check at the counter reads the buyer's dues as the customer list gives them: a bill
+        // that would take the buyer past the limit is refused.
+        const auto buyerNow = customerNamed(customers, *buyer.name);
+        QVERIFY(buyerNow);
+        d.money(QStringLiteral("the buyer's outstanding after the credit sale"), paise(buyerNow->outstandingAmount.value_or(0)),
+                credit.total);
+        const BillingState another = counter({{newBatch, 3, {}}}, QStringLiteral("Credit"), buyerNow, false);
+        d.check(QStringLiteral("a second credit bill past the buyer's limit is refused"),
+                credit.total + paise(another.grandTotal) <= paise(300) || checkout::creditLimitRefusal(another).has_value());
+
+        // 100 paid against the credit sale; one strip of it returned.
+        QVERIFY(ok(await(invoices.markInvoicePaid(credit.id, QStringLiteral("Cash"), 100)), "payment"));
+        const InvoiceDetail sold = ok(await(returns.getInvoiceDetail(credit.id)), "invoice for return");
+        std::vector<ReturnableItem> returnable = returnableItemsOf(sold);
+        QCOMPARE(returnable.size(), size_t(1));
+        CreateReturnRequest back;
+        back.originalInvoiceId = credit.id;
+        back.reason = QStringLiteral("Wrong strip");
+        back.items = {{returnable[0].medicineId, 1, 0}};
+        const CreditNoteResponse note = ok(await(returns.processReturn(back)), "sales return");
+        d.money(QStringLiteral("credit note's refund against the counter's share of the bill"), paise(note.refundAmount),
+                paise(returnable[0].unitPrice));
+
+        // Two bottles of syrup back to the supplier.
+        const PurchaseDetail bought = ok(await(debitNotes.getPurchaseDetail(purchase.id)), "purchase for debit note");
+        QString syrupLine;
+        double syrupCost = 0, syrupGst = 0;
+        for (const PurchaseItemDetail& item : bought.items)
+            if (item.itemName == QLatin1String("Day Syrup")) {
+                syrupLine = item.id;
+                syrupCost = item.unitCost;
+                syrupGst = item.gstPercent;
+            }
+        QVERIFY(!syrupLine.isEmpty());
+        CreateDebitNoteRequest debit;
+        debit.originalPurchaseId = purchase.id;
+        debit.reason = debitNoteReasons().first();
+        debit.items = {{syrupLine, qtext(syrup, "id"), 2, 0}};
+        const DebitNoteResponse debitNote = ok(await(debitNotes.processDebitNote(debit)), "debit note");
+        const qint64 debitTotal = paise(2 * syrupCost * (1 + syrupGst / 100));
+        d.money(QStringLiteral("debit note amount"), paise(debitNote.debitAmount), debitTotal);
+
+        // A delivery challan of 10 strips of another medicine at 30 (5 % GST), reconciled against a bill
+        // that says 8 came: the stock and the supplier's dues follow the bill.
+        const json challanMedicine = otherMedicine(inventory, name);
+        QVERIFY(!challanMedicine.is_null());
+        const QString challanName = qtext(challanMedicine, "name");
+        const double challanStockBefore = number(challanMedicine, "stockQuantity");
+        PurchaseSubmission delivery;
+        delivery.supplier = billedBy;
+        delivery.invoiceReference = QStringLiteral("DPD/DC/77");
+        delivery.purchaseDate = noon.addSecs(120);
+        delivery.paymentMode = QStringLiteral("Credit");
+        delivery.documentType = kDeliveryChallan;
+        delivery.items = {purchaseLine(qtext(challanMedicine, "id"), challanName, qtext(challanMedicine, "batchNumber"),
+                                       std::nullopt, 10, 0, 30, 5)};
+        const PurchaseResponse challanPurchase = ok(await(purchases.create(delivery)), "delivery challan");
+        const auto incoming = ok(await(challans.getIncomingChallans(QStringLiteral("Pending"))), "incoming challans");
+        QString challanId;
+        for (const auto& row : incoming)
+            if (row.challanNumber == challanPurchase.purchaseNumber || row.id == challanPurchase.id)
+                challanId = row.id;
+        QVERIFY2(!challanId.isEmpty(), "the delivery challan is not among the incoming challans");
+        const ChallanDetail received = ok(await(challans.getIncomingChallanById(challanId)), "incoming challan");
+        std::vector<ChallanLineForMatching> challanLines;
+        for (const ChallanItem& item : received.items)
+            challanLines.push_back({item.medicineName, item.quantity, item.unitPrice, item.gstPercent, item.tradeDiscountPct});
+        const json billLine{{"medicine_name", challanName.toStdString()}, {"quantity", 8.0}, {"rate", 30.0}, {"mrp", 48.0},
+                            {"gst_pct", 5.0}, {"batch_no", text(challanMedicine, "batchNumber")}};
+        auto comparison = buildComparison(challanLines, {billLineMap(billLine)});
+        QCOMPARE(comparison.size(), size_t(1));
+        json reconcileItems = json::array();
+        double reconciledTotal = 0;
+        for (const auto& row : comparison) {
+            reconcileItems.push_back(row->toBillItemJson());
+            reconciledTotal += row->billAmount();
+        }
+        BillHeader header;
+        header.billNumber = QStringLiteral("DPD/0419");
+        header.billDate = noon.addSecs(180);
+        header.paymentMode = QStringLiteral("Credit");
+        header.dueDate = noon.addDays(30);
+        const ReconcileResponse reconciled = ok(await(challans.reconcileChallan(
+                                                    challanId, reconcileRequestBody(header, reconciledTotal, reconcileItems, noon.toUTC()))),
+                                                "reconciliation");
+        d.check(QStringLiteral("the reconciliation names its purchase bill"), reconciled.purchaseNumber.has_value());
+        const qint64 reconciledBill = paise(reconciledTotal);
+        QCOMPARE(reconciledBill, paise(252));
+
+        // One bottle of syrup written off as damaged, through the stock adjustments' holder.
+        StockAdjustmentNotifier adjustments({[&inventory](int page) { return inventory.getAdjustments(page); },
+                                             [&inventory](json body) { return inventory.addAdjustment(std::move(body)); }});
+        AddStockAdjustmentRequest damage;
+        damage.medicineId = qtext(syrup, "id");
+        damage.type = StockAdjustmentType::damage;
+        damage.quantity = 1;
+        damage.reason = QStringLiteral("Bottle broken");
+        QVERIFY(await(adjustments.addAdjustment(damage)));
+
+        // Stock per batch.
+        stock = batches(inventory, name);
+        d.count(QStringLiteral("stock of the old batch"), number(stock[oldBatch], "stockQuantity"), oldStockBefore + 10 - 2 - 10);
+        d.count(QStringLiteral("stock of the new batch"), number(stock[QStringLiteral("DAY-N1")], "stockQuantity"), 22 - 1 - 3 + 1);
+        d.count(QStringLiteral("stock of the syrup"),
+                number(batches(inventory, QStringLiteral("Day Syrup"))[QStringLiteral("DS1")], "stockQuantity"), 12 - 2 - 1);
+        d.count(QStringLiteral("stock of the challan's medicine"),
+                number(ok(await(inventory.getMedicineRecord(qtext(challanMedicine, "id"))), "challan medicine"), "stockQuantity"),
+                challanStockBefore + 8);
+
+        // The stock adjustments list and its type filters.
+        while (adjustments.state().hasMore() && !adjustments.state().isLoading)
+            await(adjustments.loadAdjustments(false));
+        auto countOf = [&adjustments](StockAdjustmentType type, const QString& reference) {
+            adjustments.setFilter(type);
+            int n = 0;
+            for (const StockAdjustment& a : adjustments.state().filteredAdjustments())
+                n += a.type == type && a.referenceNumber.value_or(QString()) == reference;
+            adjustments.setFilter(std::nullopt);
+            return n;
+        };
+        d.count(QStringLiteral("Purchase adjustments of the purchase"), countOf(StockAdjustmentType::purchase, purchase.purchaseNumber), 3);
+        d.count(QStringLiteral("Return adjustments of the credit note"), countOf(StockAdjustmentType::returnType, note.creditNoteNumber), 1);
+        for (const Bill* sale : {&cash, &upi, &credit, &wholesale})
+            d.count(QStringLiteral("Sale adjustments of %1").arg(sale->number), countOf(StockAdjustmentType::sale, sale->number), 1);
+        int boxOut = 0;
+        adjustments.setFilter(StockAdjustmentType::sale);
+        for (const StockAdjustment& a : adjustments.state().filteredAdjustments())
+            boxOut += a.referenceNumber == wholesale.number && a.quantity == 10 && a.previousStock - a.newStock == 10;
+        d.count(QStringLiteral("the box sold as ten strips out"), boxOut, 1);
+        int damaged = 0;
+        adjustments.setFilter(StockAdjustmentType::damage);
+        for (const StockAdjustment& a : adjustments.state().filteredAdjustments())
+            damaged += a.medicineId == qtext(syrup, "id") && a.previousStock == 10 && a.newStock == 9;
+        d.count(QStringLiteral("the damaged bottle in the Damage filter"), damaged, 1);
+
+        // The customer's dues: the credit bill less the payment and the returned strip, one figure on the
+        // customer, its ledger and the receivables' aging.
+        const qint64 buyerDues = credit.total - paise(100) - paise(note.refundAmount);
+        const qint64 traderDues = wholesale.total - paise(300);
+        d.money(QStringLiteral("the buyer's outstanding"), paise(customerNamed(customers, *buyer.name)->outstandingAmount.value_or(-1)),
+                buyerDues);
+        d.money(QStringLiteral("the trader's outstanding"), paise(customerNamed(customers, *trader.name)->outstandingAmount.value_or(-1)),
+                traderDues);
+        const CustomerLedgerResponse buyerLedger = ok(await(ledgers.customer(*buyer.id, {})), "buyer's ledger");
+        d.money(QStringLiteral("the buyer's ledger pending dues"), paise(buyerLedger.pendingDues), buyerDues);
+        d.money(QStringLiteral("the buyer's ledger total spent"), paise(buyerLedger.totalSpent), credit.total - paise(note.refundAmount));
+        double boughtQty = 0;
+        for (const CustomerLedgerItem& item : buyerLedger.items)
+            boughtQty += item.qtyBought;
+        d.count(QStringLiteral("strips on the buyer's ledger"), boughtQty, 2);
+        const AgingReport aging = ok(await(books.getAgingReceivable()), "aging");
+        qint64 agingMoved = 0;
+        for (size_t i = 0; i < aging.buckets.size(); ++i)
+            agingMoved += paise(aging.buckets[i].total) - paise(agingBefore.buckets[i].total);
+        d.money(QStringLiteral("receivables' aging moved"), agingMoved, buyerDues + traderDues);
+
+        // The supplier's dues: the bill less what was paid and the debit note, and the reconciled bill.
+        const qint64 supplierDues = purchaseTotal - paise(200) - debitTotal + reconciledBill;
+        const auto supplierList = ok(await(suppliers.getSuppliers(1, 50, supplier.name)), "suppliers");
+        qint64 listed = -1;
+        for (const SupplierResponse& s : supplierList.items)
+            if (s.id == supplier.id)
+                listed = paise(s.outstandingAmount);
+        d.money(QStringLiteral("the supplier's outstanding"), listed, supplierDues);
+        const SupplierLedgerResponse supplierLedger = ok(await(ledgers.supplier(supplier.id, {})), "supplier's ledger");
+        d.money(QStringLiteral("the supplier's ledger remaining"), paise(supplierLedger.totalRemaining), supplierDues);
+
+        // The books: every document of the day in the day book, each voucher balanced, debits equal to
+        // credits, and each account moved by what the documents say.
+        const auto dayBook = ok(await(books.getDaybook(noon)), "day book");
+        // 4 sales, the payment, the credit note, the purchase, the debit note, the reconciled bill.
+        d.count(QStringLiteral("vouchers added to the day book"), double(dayBook.size() - dayBookBefore.size()), 9);
+        for (const DaybookEntryDto& voucher : dayBook)
+            d.money(QStringLiteral("voucher %1 debits less credits").arg(voucher.entry.voucherNumber),
+                    paise(voucher.debitTotal) - paise(voucher.creditTotal), 0);
+        const auto booksAfter = balances(books, d, QStringLiteral("after"));
+        auto moved = [&](const char* code) {
+            const QString key = QString::fromLatin1(code);
+            const auto before = booksBefore.find(key);
+            const auto after = booksAfter.find(key);
+            return (after == booksAfter.end() ? 0 : after->second) - (before == booksBefore.end() ? 0 : before->second);
+        };
+        const qint64 refund = paise(note.refundAmount), refundGst = paise(note.gstRefund);
+        const qint64 salesTaxable = cash.taxable() + upi.taxable() + credit.taxable() + wholesale.taxable() - (refund - refundGst);
+        const qint64 outputGst = cash.gst + upi.gst + credit.gst + wholesale.gst - refundGst;
+        const qint64 debitGst = paise(debitNote.gstDebit);
+        const qint64 challanGst = paise(8 * 30 * 0.05);
+        const qint64 inputGst = purchaseGst - debitGst + challanGst;
+        d.money(QStringLiteral("cash account moved"), moved("1001"), cash.total + paise(100) + paise(300) - paise(200));
+        d.money(QStringLiteral("bank account moved (UPI)"), moved("1002"), upi.total);
+        d.money(QStringLiteral("receivables moved"), moved("1100"), buyerDues + traderDues);
+        d.money(QStringLiteral("input GST moved"), moved("1310") + moved("1320"), inputGst);
+        d.money(QStringLiteral("creditors moved"), moved("2001"), -supplierDues);
+        d.money(QStringLiteral("output GST moved"), moved("2110") + moved("2120"), -outputGst);
+        d.money(QStringLiteral("sales moved"), moved("4001"), -salesTaxable);
+        d.money(QStringLiteral("purchases moved"), moved("5001"),
+                (purchaseTotal - purchaseGst) - (debitTotal - debitGst) + (reconciledBill - challanGst));
+        const auto pnl = ok(await(books.getProfitLoss(dayStart, dayEnd)), "profit and loss");
+        d.money(QStringLiteral("profit and loss income"), paise(pnl.totalIncome) - paise(pnlBefore.totalIncome), salesTaxable);
+        const auto sheet = ok(await(books.getBalanceSheet(dayEnd)), "balance sheet");
+        d.money(QStringLiteral("balance sheet assets less liabilities, equity and earnings"),
+                paise(sheet.totalAssets) - paise(sheet.totalLiabilities) - paise(sheet.totalEquity) - paise(sheet.retainedEarnings), 0);
+
+        // The reports page: revenue before GST, less the return, as the books have it; GST collected.
+        const auto report = ok(await(reportsService.getProfitLoss(dayStart, dayEnd)), "reports' profit");
+        d.money(QStringLiteral("reports' revenue"), paise(report.totalRevenue) - paise(reportBefore.totalRevenue), salesTaxable);
+        d.money(QStringLiteral("reports' GST collected"), paise(report.totalGstCollected) - paise(reportBefore.totalGstCollected),
+                outputGst);
+        const auto gstr3b = ok(await(reportsService.getGstr3bSummary(dayStart, dayEnd)), "GSTR-3B");
+        d.money(QStringLiteral("GSTR-3B outward taxable"), paise(gstr3b.taxableOutwardSupplies) - paise(gstr3bBefore.taxableOutwardSupplies),
+                salesTaxable);
+        d.money(QStringLiteral("GSTR-3B output tax"), paise(gstr3b.totalTaxLiability) - paise(gstr3bBefore.totalTaxLiability), outputGst);
+        d.money(QStringLiteral("GSTR-3B CGST + SGST against its tax"), paise(gstr3b.totalCgstLiability) + paise(gstr3b.totalSgstLiability),
+                paise(gstr3b.totalTaxLiability));
+        d.money(QStringLiteral("GSTR-3B input tax"), paise(gstr3b.totalItcClaimable) - paise(gstr3bBefore.totalItcClaimable), inputGst);
+        const auto gstr1 = ok(await(gst.previewGstr1(day)), "GSTR-1");
+        d.count(QStringLiteral("GSTR-1 B2B invoices added"), double(gstr1.b2bInvoiceCount - gstr1Before.b2bInvoiceCount), 1);
+        d.count(QStringLiteral("GSTR-1 B2C invoices added"), double(gstr1.b2cInvoiceCount - gstr1Before.b2cInvoiceCount), 3);
+
+        // The dashboard: today's sales, their count and the ways they were paid, and the credit due.
+        const auto board = ok(await(dashboardService.getDashboardStats()), "dashboard");
+        d.count(QStringLiteral("dashboard's invoices today"), double(board.todayInvoiceCount - dashboardBefore.todayInvoiceCount), 4);
+        d.money(QStringLiteral("dashboard's revenue today"), paise(board.todayRevenue) - paise(dashboardBefore.todayRevenue),
+                cash.total + upi.total + credit.total + wholesale.total - refund);
+        d.count(QStringLiteral("dashboard's cash sales"), double(board.cashCount - dashboardBefore.cashCount), 1);
+        d.count(QStringLiteral("dashboard's UPI sales"), double(board.upiCount - dashboardBefore.upiCount), 1);
+        d.money(QStringLiteral("dashboard's credit due"), paise(board.totalCreditDue) - paise(dashboardBefore.totalCreditDue),
+                buyerDues + traderDues);
+
+        QVERIFY2(d.found.isEmpty(), qPrintable(d.report()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPharmacyDay)
+#include "tst_pharmacy_day.moc"
