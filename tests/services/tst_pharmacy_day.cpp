@@ -152,12 +152,12 @@ class TestPharmacyDay : public QObject {
         return {};
     }
 
-    // Another demo medicine with a batch, for the challan.
-    json otherMedicine(InventoryService& inventory, const QString& notNamed)
+    // Another demo medicine with a batch, for the challan: none the day has touched so far.
+    json otherMedicine(InventoryService& inventory, const QStringList& notNamed)
     {
         const auto page = ok(await(inventory.getMedicines(1, 500)), "medicines");
         for (const json& m : page.items)
-            if (!text(m, "batchNumber").empty() && qtext(m, "name") != notNamed && number(m, "stockQuantity") >= 5)
+            if (!text(m, "batchNumber").empty() && !notNamed.contains(qtext(m, "name")) && number(m, "stockQuantity") >= 5)
                 return m;
         return {};
     }
@@ -400,7 +400,7 @@ private Q_SLOTS:
 
         // A delivery challan of 10 strips of another medicine at 30 (5 % GST), reconciled against a bill
         // that says 8 came: the stock and the supplier's dues follow the bill.
-        const json challanMedicine = otherMedicine(inventory, name);
+        const json challanMedicine = otherMedicine(inventory, {name, QStringLiteral("Day Syrup")});
         QVERIFY(!challanMedicine.is_null());
         const QString challanName = qtext(challanMedicine, "name");
         const double challanStockBefore = number(challanMedicine, "stockQuantity");
@@ -511,6 +511,19 @@ private Q_SLOTS:
         for (size_t i = 0; i < aging.buckets.size(); ++i)
             agingMoved += paise(aging.buckets[i].total) - paise(agingBefore.buckets[i].total);
         d.money(QStringLiteral("receivables' aging moved"), agingMoved, buyerDues + traderDues);
+
+        // The invoice list's figures of the credit sale, and the bills' on the purchase list.
+        const json creditInvoice = ok(await(invoices.getInvoiceById(credit.id)), "credit invoice");
+        d.money(QStringLiteral("the credit invoice's remaining"), paise(number(creditInvoice, "amountRemaining")), buyerDues);
+        d.money(QStringLiteral("the credit invoice's returned amount"), paise(number(creditInvoice, "returnedAmount")),
+                paise(note.refundAmount));
+        const PurchaseDetailResponse billed = ok(await(purchases.getPurchaseById(purchase.id)), "purchase read back");
+        d.money(QStringLiteral("the purchase's remaining"), paise(billed.amountRemaining), purchaseTotal - paise(200) - debitTotal);
+        bool discrepancy = false;
+        for (const auto& row : ok(await(challans.getIncomingChallans({})), "incoming challans"))
+            discrepancy = discrepancy || (row.id == challanId && row.reconciliationStatus == ReconciliationStatus::discrepancy &&
+                                          row.billNumber == header.billNumber);
+        d.check(QStringLiteral("the challan billed short shows a discrepancy with its bill"), discrepancy);
 
         // The supplier's dues: the bill less what was paid and the debit note, and the reconciled bill.
         const qint64 supplierDues = purchaseTotal - paise(200) - debitTotal + reconciledBill;
