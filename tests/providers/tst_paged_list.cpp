@@ -1,0 +1,226 @@
+// The paged list: its state's changes step by step without a holder (which page is asked for, which ask
+// is refused, how each way of ending a list decides whether more follows, what a failure keeps), and the
+// holder around them: a reload overtaking an older page, the typed search's pause, rows dropped with
+// the asks under way, a holder gone before its reply.
+
+#include "providers/paged_list.h"
+#include "support/gate.h"
+#include "support/mock_clock.h"
+#include "support/settle.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace kelvora;
+using namespace kelvora::testing;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(PageEnd)
+
+namespace {
+
+using State = PagedListState<int>;
+
+// Runs `steps` on a fresh state: "first", "next", "prev", "size N" ask (the page asked, or "-" when
+// refused, goes into the returned text); "ok N [total=T] [pages=P]" answers the page on its way with N
+// rows numbered on from the last; "fail" fails it.
+QString run(State& s, const paging::Rules& rules, const QStringList& steps)
+{
+    QStringList asked;
+    int nextRow = 0;
+    const auto note = [&](std::optional<int> page) { asked << (page ? QString::number(*page) : QStringLiteral("-")); };
+    for (const QString& step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        const QString& verb = words.front();
+        if (verb == QLatin1String("first"))
+            note(paging::askFirst(s));
+        else if (verb == QLatin1String("next"))
+            note(paging::askNext(s));
+        else if (verb == QLatin1String("prev"))
+            note(paging::askPrevious(s));
+        else if (verb == QLatin1String("size"))
+            note(paging::askPageSize(s, words.at(1).toInt()));
+        else if (verb == QLatin1String("fail"))
+            paging::failed(s, QStringLiteral("down"));
+        else if (verb == QLatin1String("ok")) {
+            PageReply<int> reply;
+            for (int i = words.at(1).toInt(); i > 0; --i)
+                reply.items.push_back(nextRow++);
+            for (const QString& w : words.mid(2)) {
+                if (w.startsWith(QLatin1String("total=")))
+                    reply.total = w.mid(6).toLongLong();
+                if (w.startsWith(QLatin1String("pages=")))
+                    reply.totalPages = w.mid(6).toInt();
+            }
+            paging::received(s, s.loadingPage, std::move(reply), rules);
+        }
+    }
+    return asked.join(QLatin1Char(' '));
+}
+
+// One fetch the test answers when it likes.
+struct FakePages {
+    struct Call {
+        PagedList<int>::Ask ask;
+        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+        Result<PageReply<int>> reply = Failure(QStringLiteral("unanswered"));
+    };
+    std::vector<std::shared_ptr<Call>> calls;
+
+    PagedList<int>::Fetch fetch()
+    {
+        return [this](PagedList<int>::Ask ask) -> QCoro::Task<Result<PageReply<int>>> {
+            auto call = std::make_shared<Call>(Call{ask});
+            calls.push_back(call);
+            co_await call->gate->pass();
+            co_return call->reply;
+        };
+    }
+    void answer(size_t index, std::vector<int> rows, int totalPages = 1)
+    {
+        PageReply<int> reply;
+        reply.items = std::move(rows);
+        reply.totalPages = totalPages;
+        calls.at(index)->reply = Success{std::move(reply)};
+        calls.at(index)->gate->open();
+        settleEvents();
+    }
+};
+
+} // namespace
+
+class TestPagedList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void transitions_data()
+    {
+        QTest::addColumn<bool>("appends");
+        QTest::addColumn<PageEnd>("end");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("hasMore");
+        QTest::addColumn<bool>("failed");
+
+        QTest::newRow("scrolling to the last page") << true << PageEnd::totalPages
+            << QStringList{"first", "ok 20 pages=2", "next", "next", "ok 5 pages=2", "next"}
+            << "1 2 - -" << 25 << 2 << false << false;
+        // The cursor stays on the pages held: the next page after the failed reload is page 3, not
+        // page 2 appended a second time.
+        QTest::newRow("a failed reload keeps the pages held") << true << PageEnd::totalPages
+            << QStringList{"first", "ok 20 pages=3", "next", "ok 20 pages=3", "first", "fail", "next", "ok 20 pages=3"}
+            << "1 2 1 3" << 60 << 3 << false << false;
+        QTest::newRow("a failed next page is asked again") << true << PageEnd::fullPage
+            << QStringList{"first", "ok 20", "next", "fail", "next", "ok 7"} << "1 2 2" << 27 << 2 << false << false;
+        QTest::newRow("a failure stays until the next ask") << true << PageEnd::fullPage
+            << QStringList{"first", "ok 20", "next", "fail"} << "1 2" << 20 << 1 << true << true;
+        QTest::newRow("a reload replaces the pages") << true << PageEnd::fullPage
+            << QStringList{"first", "ok 20", "next", "ok 20", "first", "ok 3"} << "1 2 1" << 3 << 1 << false << false;
+        QTest::newRow("rows held reach the total") << true << PageEnd::total
+            << QStringList{"first", "ok 20 total=30", "next", "ok 10 total=30", "next"} << "1 2 -" << 30 << 2 << false << false;
+        QTest::newRow("an empty page ends it") << true << PageEnd::anyRows
+            << QStringList{"first", "ok 20", "next", "ok 0", "next"} << "1 2 -" << 20 << 2 << false << false;
+        QTest::newRow("one page at a time") << false << PageEnd::total
+            << QStringList{"first", "ok 20 total=45", "next", "ok 20 total=45", "next", "ok 5 total=45", "next"}
+            << "1 2 3 -" << 5 << 3 << false << false;
+        QTest::newRow("back a page") << false << PageEnd::total
+            << QStringList{"first", "prev", "ok 20 total=45", "next", "prev", "ok 20 total=45", "prev", "ok 20 total=45"}
+            << "1 - 2 - 1" << 20 << 1 << true << false;
+        // A page that failed leaves the page shown as it was: the next ask is the page after it.
+        QTest::newRow("a failed page leaves the page shown") << false << PageEnd::total
+            << QStringList{"first", "ok 20 total=45", "next", "fail", "next", "ok 20 total=45"}
+            << "1 2 2" << 20 << 2 << true << false;
+        QTest::newRow("another page size starts again") << false << PageEnd::total
+            << QStringList{"first", "ok 20 total=45", "next", "ok 20 total=45", "size 20", "size 0", "size 50",
+                           "ok 45 total=45"}
+            << "1 2 - - 1" << 45 << 1 << false << false;
+    }
+
+    void transitions()
+    {
+        QFETCH(bool, appends);
+        QFETCH(PageEnd, end);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, asked);
+        QFETCH(int, rows);
+        QFETCH(int, page);
+        QFETCH(bool, hasMore);
+        QFETCH(bool, failed);
+        State s;
+        s.pageSize = 20;
+        QCOMPARE(run(s, {appends, end}, steps), asked);
+        QCOMPARE(int(s.items.size()), rows);
+        QCOMPARE(s.currentPage, page);
+        QCOMPARE(s.hasMore, hasMore);
+        QCOMPARE(s.errorMessage.has_value(), failed);
+        QVERIFY(!s.isLoading);
+        QCOMPARE(s.loadingPage, 0);
+        for (int i = 0; i < rows; ++i)
+            QCOMPARE(s.items[size_t(i)], s.items.front() + i); // the pages in order, each once
+    }
+
+    void aReloadOvertakesAnOlderPage()
+    {
+        FakePages server;
+        PagedList<int> list(server.fetch(), {.pageSize = 2});
+        server.answer(0, {1, 2}, 3);
+        list.loadNextPage();
+        list.loadFirstPage(); // while page 2 is on its way
+        QCOMPARE(server.calls.size(), size_t(3));
+        QCOMPARE(server.calls.at(1)->ask.page, 2);
+        server.answer(2, {7, 8}, 3);
+        server.answer(1, {3, 4}, 3); // the older page, answered last
+        QCOMPARE(list.state().items, std::vector<int>({7, 8}));
+        QCOMPARE(list.state().currentPage, 1);
+        list.loadNextPage();
+        QCOMPARE(server.calls.at(3)->ask.page, 2);
+        QCOMPARE(server.calls.at(3)->ask.pageSize, 2);
+    }
+
+    void theTypedSearchWaitsForAPause()
+    {
+        MockClock clock;
+        for (const auto pause : {300ms, 0ms}) {
+            FakePages server;
+            PagedList<int> list(server.fetch(), {.searchDelay = pause});
+            server.answer(0, {1});
+            for (const char* typed : {"p", "pa", "par"}) {
+                list.search(QString::fromLatin1(typed));
+                clock.advance(100ms);
+            }
+            QCOMPARE(server.calls.size(), size_t(pause > 0ms ? 1 : 4));
+            clock.advance(200ms);
+            QCOMPARE(server.calls.back()->ask.search, QStringLiteral("par"));
+            QCOMPARE(server.calls.back()->ask.page, 1);
+            QCOMPARE(list.state().searchQuery, QStringLiteral("par"));
+        }
+    }
+
+    void clearDropsTheAsksUnderWay()
+    {
+        FakePages server;
+        PagedList<int> list(server.fetch(), {});
+        server.answer(0, {1, 2}, 2);
+        list.loadNextPage();
+        list.clear();
+        server.answer(1, {3});
+        QVERIFY(list.state().items.empty());
+        QVERIFY(!list.state().isLoading);
+        QVERIFY(list.state().hasMore);
+    }
+
+    void aListGoneBeforeItsReplyIsLeftAlone()
+    {
+        FakePages server;
+        auto list = std::make_unique<PagedList<int>>(server.fetch(), PagedList<int>::Options{});
+        list.reset();
+        server.answer(0, {1}); // resumes with the list gone: nothing is touched
+        QCOMPARE(server.calls.size(), size_t(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPagedList)
+#include "tst_paged_list.moc"
