@@ -16,71 +16,34 @@ const Provider<PrescriptionUploadNotifier> prescriptionUploadProvider{
     [](Ref& ref) { return std::make_unique<PrescriptionUploadNotifier>(ref.watch(prescriptionServiceProvider)); },
     Lifetime::signedIn};
 
-PrescriptionListNotifier::PrescriptionListNotifier(PrescriptionService& service) : m_service(service)
+namespace {
+
+// A page of fewer than 50 ends the list.
+QCoro::Task<Result<PageReply<PrescriptionResponse>>> pageOf(PrescriptionService& service, int page)
 {
-    loadFirstPage();
+    Result<std::vector<PrescriptionResponse>> reply = co_await settled(service.getPrescriptions(page));
+    Result<PageReply<PrescriptionResponse>> read =
+        reply.isFailure() ? Result<PageReply<PrescriptionResponse>>(reply.failure())
+                          : Success{PageReply<PrescriptionResponse>{.items = std::move(reply.data())}};
+    co_return read;
 }
 
-PrescriptionListNotifier::~PrescriptionListNotifier()
-{
-    endGuards(this);
-}
+} // namespace
 
-QCoro::Task<void> PrescriptionListNotifier::loadFirstPage()
+PrescriptionListNotifier::PrescriptionListNotifier(PrescriptionService& service)
+    : PagedList([&service](Ask ask) { return pageOf(service, ask.page); },
+                {.pageSize = PrescriptionService::kPageSize, .end = PageEnd::fullPage})
 {
-    update([](PrescriptionListState& s) {
-        s.isLoading = true;
-        s.errorMessage.reset();
-        s.currentPage = 1;
-        s.hasMore = true;
-    });
-    co_await load(1);
-}
-
-QCoro::Task<void> PrescriptionListNotifier::loadNextPage()
-{
-    if (state().isLoading || !state().hasMore)
-        co_return;
-    update([](PrescriptionListState& s) { s.isLoading = true; });
-    co_await load(state().currentPage + 1);
-}
-
-QCoro::Task<void> PrescriptionListNotifier::load(int page)
-{
-    const Guarded<PrescriptionListNotifier> self(this);
-    const quint64 generation = page == 1 ? m_generation.next() : m_generation.current();
-    Result<std::vector<PrescriptionResponse>> reply = co_await settled(m_service.getPrescriptions(page));
-    if (!self || !m_generation.isCurrent(generation))
-        co_return;
-    if (reply.isFailure()) {
-        const QString message = reply.failure().message;
-        update([&](PrescriptionListState& s) {
-            s.isLoading = false;
-            s.errorMessage = message;
-        });
-        co_return;
-    }
-    std::vector<PrescriptionResponse> received = std::move(reply.data());
-    update([&](PrescriptionListState& s) {
-        s.hasMore = received.size() >= size_t(PrescriptionService::kPageSize);
-        if (page == 1)
-            s.items = std::move(received);
-        else
-            s.items.insert(s.items.end(), std::make_move_iterator(received.begin()),
-                           std::make_move_iterator(received.end()));
-        s.isLoading = false;
-        s.currentPage = page;
-    });
 }
 
 void PrescriptionListNotifier::addLocally(const PrescriptionResponse& prescription)
 {
-    update([&](PrescriptionListState& s) { s.items.insert(s.items.begin(), prescription); });
+    edit([&](PrescriptionListState& s) { s.items.insert(s.items.begin(), prescription); });
 }
 
 void PrescriptionListNotifier::removeLocally(const QString& id)
 {
-    update([&](PrescriptionListState& s) {
+    edit([&](PrescriptionListState& s) {
         std::erase_if(s.items, [&](const PrescriptionResponse& p) { return p.id == id; });
     });
 }

@@ -6,9 +6,9 @@
 // lands on a newer list.
 
 #include "core/container/provider_container.h"
-#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "features/prescriptions/models/prescription_response.h"
+#include "providers/paged_list.h"
 
 #include <QCoro/QCoroTask>
 
@@ -19,33 +19,19 @@ namespace kelvora {
 
 class PrescriptionService;
 
-struct PrescriptionListState {
-    std::vector<PrescriptionResponse> items; // the pages in the server's order, local additions in front
-    bool isLoading = false;
-    std::optional<QString> errorMessage;
-    int currentPage = 1; // the last page loaded
-    bool hasMore = true;
-};
+// The items: the pages in the server's order, local additions in front.
+using PrescriptionListState = PagedListState<PrescriptionResponse>;
 
-class PrescriptionListNotifier : public StateNotifier<PrescriptionListState> {
+class PrescriptionListNotifier : public PagedList<PrescriptionResponse> {
     Q_OBJECT
 public:
-    // Loads the first page at once (not awaited).
+    // Loads the first page at once (not awaited). loadFirstPage keeps the items shown until page 1
+    // arrives; loadNextPage asks for nothing while a load runs or when no more are there. Failures go
+    // to the state only.
     explicit PrescriptionListNotifier(PrescriptionService& service);
-    ~PrescriptionListNotifier() override;
 
-    // Page 1 again; the items shown stay until it arrives. Failures go to the state only.
-    QCoro::Task<void> loadFirstPage();
-    // The page after the last one; nothing while a load runs or when no more are there.
-    QCoro::Task<void> loadNextPage();
     void addLocally(const PrescriptionResponse& prescription);
     void removeLocally(const QString& id);
-
-private:
-    QCoro::Task<void> load(int page);
-
-    PrescriptionService& m_service;
-    RequestGeneration m_generation;
 };
 
 struct PrescriptionUploadState {
