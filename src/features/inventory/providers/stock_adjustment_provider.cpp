@@ -27,70 +27,71 @@ std::unique_ptr<StockAdjustmentNotifier> createStockAdjustmentNotifier(Ref& ref)
     return std::make_unique<StockAdjustmentNotifier>(std::move(s));
 }
 
-StockAdjustmentNotifier::StockAdjustmentNotifier(Sources sources) : m_sources(std::move(sources))
+StockAdjustmentNotifier::StockAdjustmentNotifier(Sources sources)
+    : m_sources(std::move(sources)),
+      m_pages([sources = m_sources](PagedList<StockAdjustment>::Ask ask) { return readPage(sources, ask.page); },
+              {.pageSize = 50, .end = PageEnd::total})
 {
-    loadAdjustments(true);
+    connect(&m_pages, &StateNotifierBase::changed, this, &StockAdjustmentNotifier::showPages);
+    showPages();
+}
+
+void StockAdjustmentNotifier::showPages()
+{
+    const PagedListState<StockAdjustment>& pages = m_pages.state();
+    update([&](StockAdjustmentState& s) {
+        s.adjustments = pages.items;
+        s.isLoading = pages.isLoading;
+        s.totalItems = pages.total;
+        s.currentPage = pages.currentPage;
+        if (pages.errorMessage)
+            s.errorMessage = pages.errorMessage;
+    });
 }
 
 QCoro::Task<void> StockAdjustmentNotifier::loadAdjustments(bool reset)
 {
     if (!reset && (state().isLoading || !state().hasMore()))
         co_return;
-    const Guarded<StockAdjustmentNotifier> self(this);
-    const quint64 generation = ++m_generation;
-    const int page = reset ? 1 : state().currentPage + 1;
     update([](StockAdjustmentState& s) {
-        s.isLoading = true;
         s.errorMessage.reset();
         s.successMessage.reset();
     });
+    co_await (reset ? m_pages.loadFirstPage() : m_pages.loadNextPage());
+}
+
+QCoro::Task<Result<PageReply<StockAdjustment>>> StockAdjustmentNotifier::readPage(Sources sources, int page)
+{
     Result<json> reply = Failure(QStringLiteral("Failed to fetch adjustments"));
     try {
-        reply = co_await m_sources.page(page);
+        reply = co_await sources.page(page);
     } catch (const std::exception& e) {
         reply = Failure(QString::fromUtf8(e.what()));
     }
-    if (!self || generation != m_generation)
-        co_return;
-    std::vector<StockAdjustment> rows;
-    qint64 total = 0;
-    if (reply.isSuccess()) {
-        // A reply whose rows cannot be read is a failed load, reported as such.
-        try {
-            const json& body = reply.data();
-            const json* items = jsonField(body, "items");
-            if (items && !items->is_null() && !items->is_array())
-                throw std::runtime_error("items is not a list");
-            if (items && items->is_array())
-                for (const json& item : *items) {
-                    if (!item.is_object())
-                        throw std::runtime_error("an adjustment is not an object");
-                    rows.push_back(StockAdjustment::fromJson(item));
-                }
-            const json* totalField = jsonField(body, "total");
-            total = totalField && totalField->is_number_integer() ? totalField->get<qint64>() : qint64(rows.size());
-        } catch (const std::exception&) {
-            reply = Failure(QStringLiteral("Failed to fetch adjustments"));
-        }
+    Result<PageReply<StockAdjustment>> read = reply.isFailure() ? reply.failure() : Failure(QString());
+    if (reply.isFailure())
+        co_return read;
+    // A reply whose rows cannot be read is a failed load, reported as such.
+    try {
+        PageReply<StockAdjustment> rows;
+        const json& body = reply.data();
+        const json* items = jsonField(body, "items");
+        if (items && !items->is_null() && !items->is_array())
+            throw std::runtime_error("items is not a list");
+        if (items && items->is_array())
+            for (const json& item : *items) {
+                if (!item.is_object())
+                    throw std::runtime_error("an adjustment is not an object");
+                rows.items.push_back(StockAdjustment::fromJson(item));
+            }
+        // Without a total the page's own rows are the total.
+        const json* totalField = jsonField(body, "total");
+        rows.total = totalField && totalField->is_number_integer() ? totalField->get<qint64>() : qint64(rows.items.size());
+        read = Success{std::move(rows)};
+    } catch (const std::exception&) {
+        read = Failure(QStringLiteral("Failed to fetch adjustments"));
     }
-    if (reply.isFailure()) {
-        const QString message = reply.failure().message;
-        update([&](StockAdjustmentState& s) {
-            s.isLoading = false;
-            s.errorMessage = message;
-        });
-        co_return;
-    }
-    update([&](StockAdjustmentState& s) {
-        if (reset)
-            s.adjustments = std::move(rows);
-        else
-            s.adjustments.insert(s.adjustments.end(), std::make_move_iterator(rows.begin()),
-                                 std::make_move_iterator(rows.end()));
-        s.isLoading = false;
-        s.totalItems = total;
-        s.currentPage = page;
-    });
+    co_return read;
 }
 
 QCoro::Task<bool> StockAdjustmentNotifier::addAdjustment(AddStockAdjustmentRequest request)

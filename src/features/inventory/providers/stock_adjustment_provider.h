@@ -10,6 +10,7 @@
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "features/inventory/models/stock_adjustment.h"
+#include "providers/paged_list.h"
 
 #include <QCoro/QCoroTask>
 
@@ -55,8 +56,11 @@ public:
     void setFilter(std::optional<StockAdjustmentType> type);
 
 private:
+    static QCoro::Task<Result<PageReply<StockAdjustment>>> readPage(Sources sources, int page);
+    void showPages();
+
     Sources m_sources;
-    quint64 m_generation = 0;
+    PagedList<StockAdjustment> m_pages; // the rows, pages and whether more follow
 };
 
 std::unique_ptr<StockAdjustmentNotifier> createStockAdjustmentNotifier(Ref& ref);
