@@ -65,6 +65,9 @@ namespace paging {
 struct Rules {
     bool appends = true; // pages appended (a scrolling list), or each page shown alone
     PageEnd end = PageEnd::totalPages;
+    // One page at a time: a page that failed becomes the page in force all the same (the rows shown
+    // stay), so that the pages beside it are asked from there.
+    bool failedPageStays = false;
 };
 
 // Each ask* marks `page` as asked for and returns it, or returns nothing (the state unchanged) when the
@@ -146,10 +149,15 @@ void received(PagedListState<Item>& s, int page, PageReply<Item> reply, const Ru
     }
 }
 
-// The ask failed: what is listed, and the page it is, stay.
+// The ask failed: what is listed stays, and so does the page it is unless the rules say otherwise.
 template <class Item>
-void failed(PagedListState<Item>& s, QString message)
+void failed(PagedListState<Item>& s, QString message, const Rules& rules)
 {
+    if (rules.failedPageStays && !rules.appends && s.loadingPage > 0) {
+        s.currentPage = s.loadingPage;
+        if (rules.end == PageEnd::total)
+            s.hasMore = qint64(s.currentPage) * s.pageSize < s.total;
+    }
     s.isLoading = false;
     s.loadingPage = 0;
     s.errorMessage = std::move(message);
@@ -171,12 +179,13 @@ public:
         int pageSize = 20;
         PageEnd end = PageEnd::totalPages;
         bool appends = true;
+        bool failedPageStays = false; // see paging::Rules
         // A typed search is asked for once no other has come for this long.
         std::chrono::milliseconds searchDelay{300};
         bool loadAtOnce = true; // page 1 is asked for when the list is made
     };
 
-    PagedList(Fetch fetch, Options options) : m_fetch(std::move(fetch)), m_rules{options.appends, options.end}
+    PagedList(Fetch fetch, Options options) : m_fetch(std::move(fetch)), m_rules{options.appends, options.end, options.failedPageStays}
     {
         this->update([&](State& s) { s.pageSize = options.pageSize; });
         m_pause.setSingleShot(true);
@@ -268,7 +277,7 @@ private:
             co_return;
         if (reply.isFailure()) {
             const QString message = reply.failure().message;
-            this->update([&](State& s) { paging::failed(s, message); });
+            this->update([&](State& s) { paging::failed(s, message, m_rules); });
             co_return;
         }
         this->update([&](State& s) { paging::received(s, page, std::move(reply.data()), m_rules); });

@@ -42,7 +42,7 @@ QString run(State& s, const paging::Rules& rules, const QStringList& steps)
         else if (verb == QLatin1String("size"))
             note(paging::askPageSize(s, words.at(1).toInt()));
         else if (verb == QLatin1String("fail"))
-            paging::failed(s, QStringLiteral("down"));
+            paging::failed(s, QStringLiteral("down"), rules);
         else if (verb == QLatin1String("ok")) {
             PageReply<int> reply;
             for (int i = words.at(1).toInt(); i > 0; --i)
@@ -96,7 +96,7 @@ class TestPagedList : public QObject {
 private slots:
     void transitions_data()
     {
-        QTest::addColumn<bool>("appends");
+        QTest::addColumn<QString>("mode"); // "scroll", "pages", or "pages, failed stays"
         QTest::addColumn<PageEnd>("end");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("asked");
@@ -105,35 +105,42 @@ private slots:
         QTest::addColumn<bool>("hasMore");
         QTest::addColumn<bool>("failed");
 
-        QTest::newRow("scrolling to the last page") << true << PageEnd::totalPages
+        QTest::newRow("scrolling to the last page") << "scroll" << PageEnd::totalPages
             << QStringList{"first", "ok 20 pages=2", "next", "next", "ok 5 pages=2", "next"}
             << "1 2 - -" << 25 << 2 << false << false;
         // The cursor stays on the pages held: the next page after the failed reload is page 3, not
         // page 2 appended a second time.
-        QTest::newRow("a failed reload keeps the pages held") << true << PageEnd::totalPages
+        QTest::newRow("a failed reload keeps the pages held") << "scroll" << PageEnd::totalPages
             << QStringList{"first", "ok 20 pages=3", "next", "ok 20 pages=3", "first", "fail", "next", "ok 20 pages=3"}
             << "1 2 1 3" << 60 << 3 << false << false;
-        QTest::newRow("a failed next page is asked again") << true << PageEnd::fullPage
+        QTest::newRow("a failed next page is asked again") << "scroll" << PageEnd::fullPage
             << QStringList{"first", "ok 20", "next", "fail", "next", "ok 7"} << "1 2 2" << 27 << 2 << false << false;
-        QTest::newRow("a failure stays until the next ask") << true << PageEnd::fullPage
+        QTest::newRow("a failure stays until the next ask") << "scroll" << PageEnd::fullPage
             << QStringList{"first", "ok 20", "next", "fail"} << "1 2" << 20 << 1 << true << true;
-        QTest::newRow("a reload replaces the pages") << true << PageEnd::fullPage
+        QTest::newRow("a reload replaces the pages") << "scroll" << PageEnd::fullPage
             << QStringList{"first", "ok 20", "next", "ok 20", "first", "ok 3"} << "1 2 1" << 3 << 1 << false << false;
-        QTest::newRow("rows held reach the total") << true << PageEnd::total
+        QTest::newRow("rows held reach the total") << "scroll" << PageEnd::total
             << QStringList{"first", "ok 20 total=30", "next", "ok 10 total=30", "next"} << "1 2 -" << 30 << 2 << false << false;
-        QTest::newRow("an empty page ends it") << true << PageEnd::anyRows
+        QTest::newRow("an empty page ends it") << "scroll" << PageEnd::anyRows
             << QStringList{"first", "ok 20", "next", "ok 0", "next"} << "1 2 -" << 20 << 2 << false << false;
-        QTest::newRow("one page at a time") << false << PageEnd::total
+        QTest::newRow("one page at a time") << "pages" << PageEnd::total
             << QStringList{"first", "ok 20 total=45", "next", "ok 20 total=45", "next", "ok 5 total=45", "next"}
             << "1 2 3 -" << 5 << 3 << false << false;
-        QTest::newRow("back a page") << false << PageEnd::total
+        QTest::newRow("back a page") << "pages" << PageEnd::total
             << QStringList{"first", "prev", "ok 20 total=45", "next", "prev", "ok 20 total=45", "prev", "ok 20 total=45"}
             << "1 - 2 - 1" << 20 << 1 << true << false;
         // A page that failed leaves the page shown as it was: the next ask is the page after it.
-        QTest::newRow("a failed page leaves the page shown") << false << PageEnd::total
+        QTest::newRow("a failed page leaves the page shown") << "pages" << PageEnd::total
             << QStringList{"first", "ok 20 total=45", "next", "fail", "next", "ok 20 total=45"}
             << "1 2 2" << 20 << 2 << true << false;
-        QTest::newRow("another page size starts again") << false << PageEnd::total
+        // As the price dashboard has it: the failed page is the page in force, its neighbours asked from it.
+        QTest::newRow("a failed page stays the page in force") << "pages, failed stays" << PageEnd::total
+            << QStringList{"first", "ok 20 total=45", "next", "ok 20 total=45", "next", "fail", "next", "prev", "ok 20 total=45"}
+            << "1 2 3 - 2" << 20 << 2 << true << false;
+        QTest::newRow("a failed page size keeps the new size") << "pages, failed stays" << PageEnd::total
+            << QStringList{"size 100", "ok 45 total=45", "size 20", "fail", "next", "ok 20 total=45"}
+            << "1 1 2" << 20 << 2 << true << false;
+        QTest::newRow("another page size starts again") << "pages" << PageEnd::total
             << QStringList{"first", "ok 20 total=45", "next", "ok 20 total=45", "size 20", "size 0", "size 50",
                            "ok 45 total=45"}
             << "1 2 - - 1" << 45 << 1 << false << false;
@@ -141,7 +148,7 @@ private slots:
 
     void transitions()
     {
-        QFETCH(bool, appends);
+        QFETCH(QString, mode);
         QFETCH(PageEnd, end);
         QFETCH(QStringList, steps);
         QFETCH(QString, asked);
@@ -151,7 +158,8 @@ private slots:
         QFETCH(bool, failed);
         State s;
         s.pageSize = 20;
-        QCOMPARE(run(s, {appends, end}, steps), asked);
+        const paging::Rules rules{mode == QLatin1String("scroll"), end, mode.endsWith(QLatin1String("stays"))};
+        QCOMPARE(run(s, rules, steps), asked);
         QCOMPARE(int(s.items.size()), rows);
         QCOMPARE(s.currentPage, page);
         QCOMPARE(s.hasMore, hasMore);

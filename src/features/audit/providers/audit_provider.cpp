@@ -17,88 +17,65 @@ const Provider<AuditNotifier> auditLogsProvider{
     },
     Lifetime::signedIn};
 
-AuditNotifier::AuditNotifier(AuditService& service, AuditFilters filters)
-    : m_service(service), m_filters(std::move(filters))
+namespace {
+
+QCoro::Task<Result<PageReply<AuditLog>>> pageOf(AuditService& service, int page, int size, AuditFilters filters)
 {
-    loadFirstPage();
+    Result<PageReply<AuditLog>> read = Failure(QString());
+    try {
+        QCoro::Task<AuditPage> call = service.fetchAuditLogs(page, size, filters);
+        AuditPage received = co_await std::move(call);
+        read = Success{PageReply<AuditLog>{.items = std::move(received.items), .total = received.total}};
+    } catch (...) {
+        read = Failure(exceptionText(std::current_exception()));
+    }
+    co_return read;
 }
 
-AuditNotifier::~AuditNotifier()
+} // namespace
+
+AuditNotifier::AuditNotifier(AuditService& service, AuditFilters filters)
+    : m_filters(std::move(filters)),
+      m_pages([&service, filters = m_filters](PagedList<AuditLog>::Ask ask) {
+          return pageOf(service, ask.page, ask.pageSize, filters);
+      },
+              {.pageSize = 20, .end = PageEnd::total, .appends = false, .failedPageStays = true})
 {
-    endGuards(this);
+    connect(&m_pages, &StateNotifierBase::changed, this, &AuditNotifier::showPages);
+    showPages();
+}
+
+void AuditNotifier::showPages()
+{
+    const PagedListState<AuditLog>& pages = m_pages.state();
+    update([&](AuditState& s) {
+        s.isLoading = pages.isLoading;
+        s.error = pages.errorMessage;
+        s.items = pages.items;
+        s.total = pages.total;
+        s.page = pages.loadingPage > 0 ? pages.loadingPage : pages.currentPage;
+        s.pageSize = pages.pageSize;
+    });
 }
 
 QCoro::Task<void> AuditNotifier::loadFirstPage()
 {
-    update([](AuditState& s) {
-        s.isLoading = true;
-        s.page = 1;
-        s.error.reset();
-    });
-    co_await fetch();
+    return m_pages.loadFirstPage();
 }
 
 QCoro::Task<void> AuditNotifier::nextPage()
 {
-    if (state().isLoading || !state().hasNextPage())
-        co_return;
-    update([](AuditState& s) {
-        s.isLoading = true;
-        s.page += 1;
-        s.error.reset();
-    });
-    co_await fetch();
+    return m_pages.loadNextPage();
 }
 
 QCoro::Task<void> AuditNotifier::previousPage()
 {
-    if (state().isLoading || state().page <= 1)
-        co_return;
-    update([](AuditState& s) {
-        s.isLoading = true;
-        s.page -= 1;
-        s.error.reset();
-    });
-    co_await fetch();
+    return m_pages.loadPreviousPage();
 }
 
 QCoro::Task<void> AuditNotifier::setPageSize(int size)
 {
-    if (size == state().pageSize)
-        co_return;
-    update([size](AuditState& s) {
-        s.isLoading = true;
-        s.pageSize = size;
-        s.page = 1;
-        s.error.reset();
-    });
-    co_await fetch();
-}
-
-QCoro::Task<void> AuditNotifier::fetch()
-{
-    const Guarded<AuditNotifier> self(this);
-    const quint64 generation = m_generation.next();
-    std::optional<AuditPage> received;
-    QString failure;
-    try {
-        QCoro::Task<AuditPage> call = m_service.fetchAuditLogs(state().page, state().pageSize, m_filters);
-        received = co_await std::move(call);
-    } catch (...) {
-        failure = exceptionText(std::current_exception());
-    }
-    // A later request supersedes this one: its reply decides.
-    if (!self || !m_generation.isCurrent(generation))
-        co_return;
-    update([&](AuditState& s) {
-        s.isLoading = false;
-        if (received) {
-            s.items = std::move(received->items);
-            s.total = received->total;
-        } else {
-            s.error = failure;
-        }
-    });
+    return m_pages.setPageSize(size);
 }
 
 } // namespace kelvora

@@ -5,9 +5,9 @@
 // loads (a page size chosen while a page loads) only the latest request's reply is applied.
 
 #include "core/container/provider_container.h"
-#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "features/audit/models/audit_log.h"
+#include "providers/paged_list.h"
 
 #include <QCoro/QCoroTask>
 
@@ -36,7 +36,6 @@ class AuditNotifier : public StateNotifier<AuditState> {
 public:
     // Loads page 1 at once (not awaited).
     AuditNotifier(AuditService& service, AuditFilters filters);
-    ~AuditNotifier() override;
 
     const AuditFilters& filters() const { return m_filters; }
 
@@ -48,11 +47,11 @@ public:
     QCoro::Task<void> setPageSize(int size);
 
 private:
-    QCoro::Task<void> fetch();
+    void showPages();
 
-    AuditService& m_service;
     AuditFilters m_filters;
-    RequestGeneration m_generation;
+    // The page asked for is the page shown, also when it fails.
+    PagedList<AuditLog> m_pages;
 };
 
 using AuditFiltersHolder = StateController<AuditFilters>;
