@@ -43,56 +43,66 @@ bool priceHistoryLess(int column, const MedicinePriceHistoryDto& a, const Medici
     return false;
 }
 
-PriceHistoryNotifier::PriceHistoryNotifier(Fetch fetch) : m_fetch(std::move(fetch))
+PriceHistoryNotifier::PriceHistoryNotifier(Fetch fetch)
+    : m_fetch(std::move(fetch)),
+      m_pages(
+          [this](PagedList<MedicinePriceHistoryDto>::Ask ask) {
+              PriceHistoryQuery query;
+              query.page = ask.page;
+              query.pageSize = ask.pageSize;
+              query.searchQuery = state().searchQuery;
+              query.supplierId = state().supplierId;
+              query.startDate = state().startDate;
+              query.endDate = state().endDate;
+              return pageOf(m_fetch, std::move(query));
+          },
+          {.pageSize = 20, .end = PageEnd::total, .appends = false, .failedPageStays = true})
 {
-    loadFirstPage();
+    connect(&m_pages, &StateNotifierBase::changed, this, &PriceHistoryNotifier::showPages);
+    showPages();
+}
+
+QCoro::Task<Result<PageReply<MedicinePriceHistoryDto>>> PriceHistoryNotifier::pageOf(Fetch fetch, PriceHistoryQuery query)
+{
+    Result<PriceHistoryPage> reply = co_await settled(fetch(std::move(query)));
+    Result<PageReply<MedicinePriceHistoryDto>> read =
+        reply.isFailure() ? Result<PageReply<MedicinePriceHistoryDto>>(reply.failure())
+                          : Success{PageReply<MedicinePriceHistoryDto>{.items = std::move(reply.data().items),
+                                                                       .total = reply.data().total}};
+    co_return read;
+}
+
+void PriceHistoryNotifier::showPages()
+{
+    const PagedListState<MedicinePriceHistoryDto>& pages = m_pages.state();
+    update([&](PriceHistoryState& s) {
+        s.isLoading = pages.isLoading;
+        s.error = pages.errorMessage;
+        s.items = pages.items;
+        s.total = int(pages.total);
+        s.page = pages.loadingPage > 0 ? pages.loadingPage : pages.currentPage;
+        s.pageSize = pages.pageSize;
+    });
 }
 
 QCoro::Task<void> PriceHistoryNotifier::loadFirstPage()
 {
-    update([](PriceHistoryState& s) {
-        s.isLoading = true;
-        s.error.reset();
-        s.page = 1;
-    });
-    co_await fetch();
+    return m_pages.loadFirstPage();
 }
 
 QCoro::Task<void> PriceHistoryNotifier::nextPage()
 {
-    if (state().isLoading || !state().hasNextPage())
-        co_return;
-    update([](PriceHistoryState& s) {
-        s.isLoading = true;
-        s.error.reset();
-        s.page += 1;
-    });
-    co_await fetch();
+    return m_pages.loadNextPage();
 }
 
 QCoro::Task<void> PriceHistoryNotifier::previousPage()
 {
-    if (state().isLoading || state().page <= 1)
-        co_return;
-    update([](PriceHistoryState& s) {
-        s.isLoading = true;
-        s.error.reset();
-        s.page -= 1;
-    });
-    co_await fetch();
+    return m_pages.loadPreviousPage();
 }
 
 QCoro::Task<void> PriceHistoryNotifier::setPageSize(int size)
 {
-    if (size == state().pageSize || size <= 0)
-        co_return;
-    update([size](PriceHistoryState& s) {
-        s.pageSize = size;
-        s.page = 1;
-        s.isLoading = true;
-        s.error.reset();
-    });
-    co_await fetch();
+    return m_pages.setPageSize(size);
 }
 
 void PriceHistoryNotifier::setSearchQuery(const std::optional<QString>& query)
@@ -137,42 +147,13 @@ void PriceHistoryNotifier::onSort(int columnIndex, bool ascending)
     update([&](PriceHistoryState& s) {
         s.sortColumnIndex = columnIndex;
         s.isAscending = ascending;
-        // Stable, so a column that holds every pair equal (the batch) leaves the rows as they stand.
+    });
+    // Stable, so a column that holds every pair equal (the batch) leaves the rows as they stand.
+    m_pages.edit([&](PagedListState<MedicinePriceHistoryDto>& s) {
         std::stable_sort(s.items.begin(), s.items.end(),
                          [&](const MedicinePriceHistoryDto& a, const MedicinePriceHistoryDto& b) {
-                             return ascending ? priceHistoryLess(columnIndex, a, b)
-                                              : priceHistoryLess(columnIndex, b, a);
+                             return ascending ? priceHistoryLess(columnIndex, a, b) : priceHistoryLess(columnIndex, b, a);
                          });
-    });
-}
-
-QCoro::Task<void> PriceHistoryNotifier::fetch()
-{
-    const quint64 generation = m_generation.next();
-    const Guarded<PriceHistoryNotifier> self(this);
-    PriceHistoryQuery query;
-    query.page = state().page;
-    query.pageSize = state().pageSize;
-    query.searchQuery = state().searchQuery;
-    query.supplierId = state().supplierId;
-    query.startDate = state().startDate;
-    query.endDate = state().endDate;
-    Result<PriceHistoryPage> reply = co_await settled(m_fetch(std::move(query)));
-    if (!self || !m_generation.isCurrent(generation))
-        co_return;
-    if (reply.isFailure()) {
-        const QString message = reply.failure().message;
-        update([&](PriceHistoryState& s) {
-            s.isLoading = false;
-            s.error = message;
-        });
-        co_return;
-    }
-    PriceHistoryPage& page = reply.data();
-    update([&](PriceHistoryState& s) {
-        s.isLoading = false;
-        s.items = std::move(page.items);
-        s.total = page.total;
     });
 }
 

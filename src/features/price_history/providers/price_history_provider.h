@@ -5,9 +5,9 @@
 // signed in, so that the dashboard opens again on the same page, filters and sort.
 
 #include "core/container/provider_container.h"
-#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "core/result.h"
+#include "providers/paged_list.h"
 #include "services/price_history_service.h"
 
 #include <QCoro/QCoroTask>
@@ -73,11 +73,13 @@ public:
     void onSort(int columnIndex, bool ascending);
 
 private:
-    QCoro::Task<void> fetch();
+    static QCoro::Task<Result<PageReply<MedicinePriceHistoryDto>>> pageOf(Fetch fetch, PriceHistoryQuery query);
+    void showPages();
 
     Fetch m_fetch;
-    // Each load takes the next number; a reply to a load that a later one superseded changes nothing.
-    RequestGeneration m_generation;
+    // The rows and the page; a reply to a load that a later one superseded changes nothing, and the page
+    // asked for is the page shown, also when it fails.
+    PagedList<MedicinePriceHistoryDto> m_pages;
 };
 
 std::unique_ptr<PriceHistoryNotifier> createPriceHistoryNotifier(Ref& ref);
