@@ -44,7 +44,7 @@ struct PageReply {
     std::vector<Item> items;
     std::optional<qint64> total;   // rows matching, as the server counts them
     std::optional<int> totalPages; // PageEnd::totalPages
-    std::optional<int> page;       // the page the server says it sent; the one asked for when absent
+    std::optional<int> page;       // the page the server says it sent (from 1); the one asked for when absent
 };
 
 template <class Item>
@@ -56,6 +56,7 @@ struct PagedListState {
     int loadingPage = 0;     // the page on its way, 0 when none
     bool hasMore = true;
     qint64 total = 0;        // as the last reply counted the rows (the rows held when it did not say)
+    int totalPages = 0;      // as the last reply counted the pages, 0 when it did not say
     int pageSize = 20;
     QString searchQuery;     // the search in force, as typed
 };
@@ -73,14 +74,20 @@ struct Rules {
 // Each ask* marks `page` as asked for and returns it, or returns nothing (the state unchanged) when the
 // ask makes no sense now.
 
-// Page 1, always: what is listed stays until the reply replaces it.
+// `page`, always: what is listed stays until the reply replaces it.
+template <class Item>
+int askPage(PagedListState<Item>& s, int page)
+{
+    s.isLoading = true;
+    s.loadingPage = page;
+    s.errorMessage.reset();
+    return page;
+}
+
 template <class Item>
 int askFirst(PagedListState<Item>& s)
 {
-    s.isLoading = true;
-    s.loadingPage = 1;
-    s.errorMessage.reset();
-    return 1;
+    return askPage(s, 1);
 }
 
 // The page after the last one loaded; nothing while a page is on its way or when none follows. A page
@@ -118,24 +125,28 @@ std::optional<int> askPageSize(PagedListState<Item>& s, int size)
     return askFirst(s);
 }
 
-// The reply to the ask of `page` has come.
+// The reply to the ask of `page` has come. The page it names, when it names one, is the page loaded.
 template <class Item>
 void received(PagedListState<Item>& s, int page, PageReply<Item> reply, const Rules& rules)
 {
     const qint64 count = qint64(reply.items.size());
+    const int named = reply.page.value_or(page);
+    if (named > 0)
+        page = named;
     if (rules.appends && page > 1)
         s.items.insert(s.items.end(), std::make_move_iterator(reply.items.begin()),
                        std::make_move_iterator(reply.items.end()));
     else
         s.items = std::move(reply.items);
     s.total = reply.total.value_or(qint64(s.items.size()));
+    s.totalPages = reply.totalPages.value_or(0);
     s.currentPage = page;
     s.isLoading = false;
     s.loadingPage = 0;
     s.errorMessage.reset();
     switch (rules.end) {
     case PageEnd::totalPages:
-        s.hasMore = reply.page.value_or(page) < reply.totalPages.value_or(0);
+        s.hasMore = named < s.totalPages;
         break;
     case PageEnd::total:
         s.hasMore = rules.appends ? qint64(s.items.size()) < s.total : qint64(page) * s.pageSize < s.total;
@@ -201,6 +212,12 @@ public:
     {
         int page = 0;
         this->update([&](State& s) { page = paging::askFirst(s); });
+        co_await load(page);
+    }
+    // One page at a time: `page` (its reply decides which page is shown).
+    QCoro::Task<void> loadPage(int page)
+    {
+        this->update([&](State& s) { paging::askPage(s, page); });
         co_await load(page);
     }
     // The page after the last one loaded; nothing while a page is on its way or when none follows.

@@ -23,7 +23,7 @@ namespace {
 using State = PagedListState<int>;
 
 // Runs `steps` on a fresh state: "first", "next", "prev", "size N" ask (the page asked, or "-" when
-// refused, goes into the returned text); "ok N [total=T] [pages=P]" answers the page on its way with N
+// refused, goes into the returned text); "ok N [total=T] [pages=P] [page=N]" answers the page on its way with N
 // rows numbered on from the last; "fail" fails it.
 QString run(State& s, const paging::Rules& rules, const QStringList& steps)
 {
@@ -52,6 +52,8 @@ QString run(State& s, const paging::Rules& rules, const QStringList& steps)
                     reply.total = w.mid(6).toLongLong();
                 if (w.startsWith(QLatin1String("pages=")))
                     reply.totalPages = w.mid(6).toInt();
+                if (w.startsWith(QLatin1String("page=")))
+                    reply.page = w.mid(5).toInt();
             }
             paging::received(s, s.loadingPage, std::move(reply), rules);
         }
@@ -126,6 +128,9 @@ private slots:
         QTest::newRow("one page at a time") << "pages" << PageEnd::total
             << QStringList{"first", "ok 20 total=45", "next", "ok 20 total=45", "next", "ok 5 total=45", "next"}
             << "1 2 3 -" << 5 << 3 << false << false;
+        QTest::newRow("the page a reply names is the page shown") << "pages" << PageEnd::totalPages
+            << QStringList{"first", "ok 5 pages=4", "next", "ok 5 page=3 pages=4", "next", "ok 5 pages=4"}
+            << "1 2 4" << 5 << 4 << false << false;
         QTest::newRow("back a page") << "pages" << PageEnd::total
             << QStringList{"first", "prev", "ok 20 total=45", "next", "prev", "ok 20 total=45", "prev", "ok 20 total=45"}
             << "1 - 2 - 1" << 20 << 1 << true << false;

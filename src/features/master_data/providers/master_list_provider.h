@@ -5,12 +5,12 @@
 // failure's text lands in errorMessage; any later change of the state clears it.
 
 #include "core/container/provider_container.h"
-#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "core/guarded.h"
 #include "core/result.h"
 #include "core/settled_result.h"
 #include "features/master_data/models/master_data_models.h"
+#include "providers/paged_list.h"
 
 #include <QCoro/QCoroTask>
 
@@ -45,50 +45,21 @@ public:
     };
 
     // Starts loading page 1 at once.
-    explicit MasterListNotifier(Sources sources) : m_sources(std::move(sources)) { load(1); }
-
-    // Loads `page` with the search in force. A load that a later one superseded changes nothing when
-    // its reply comes.
-    QCoro::Task<void> load(int page)
+    explicit MasterListNotifier(Sources sources)
+        : m_sources(std::move(sources)),
+          m_pages([list = m_sources.list](typename PagedList<Entry>::Ask ask) { return pageOf(list, ask.page, ask.search); },
+                  {.pageSize = 25, .end = PageEnd::totalPages, .appends = false, .searchDelay = std::chrono::milliseconds(0)})
     {
-        const quint64 generation = m_generation.next();
-        const Guarded<StateNotifierBase> self(this);
-        this->update([](State& s) {
-            s.isLoading = true;
-            s.errorMessage.reset();
-        });
-        const QString search = this->state().searchQuery;
-        Result<PaginatedResult<Entry>> reply = co_await settled(m_sources.list(page, search));
-        if (!self || !m_generation.isCurrent(generation))
-            co_return;
-        if (reply.isFailure()) {
-            const QString message = reply.failure().message;
-            this->update([&](State& s) {
-                s.isLoading = false;
-                s.errorMessage = message;
-            });
-            co_return;
-        }
-        PaginatedResult<Entry>& data = reply.data();
-        this->update([&](State& s) {
-            s.items = std::move(data.items);
-            s.currentPage = int(data.page);
-            s.totalPages = int(data.totalPages);
-            s.total = int(data.total);
-            s.isLoading = false;
-            s.errorMessage.reset();
-        });
+        QObject::connect(&m_pages, &StateNotifierBase::changed, this, [this] { showPages(); });
+        showPages();
     }
+
+    // Loads `page` with the search in force; the page the reply names is the page shown. A load that a
+    // later one superseded changes nothing when its reply comes.
+    QCoro::Task<void> load(int page) { return m_pages.loadPage(page); }
 
     // Stores the text and loads page 1 at once, without waiting.
-    void setSearchQuery(const QString& text)
-    {
-        this->update([&](State& s) {
-            s.searchQuery = text;
-            s.errorMessage.reset();
-        });
-        load(1);
-    }
+    void setSearchQuery(const QString& text) { m_pages.setSearchQuery(text); }
 
     // On success page 1 is loaded again.
     QCoro::Task<bool> create(Add request)
@@ -120,9 +91,11 @@ public:
             });
             co_return false;
         }
-        this->update([&](State& s) {
+        m_pages.edit([&](PagedListState<Entry>& s) {
             std::erase_if(s.items, [&](const Entry& e) { return e.id == id; });
-            s.total = std::max(0, s.total - 1);
+            s.total = std::max<qint64>(0, s.total - 1);
+        });
+        this->update([&](State& s) {
             s.isSaving = false;
             s.errorMessage.reset();
         });
@@ -160,8 +133,36 @@ private:
         return !message;
     }
 
+    static QCoro::Task<Result<PageReply<Entry>>> pageOf(
+        std::function<QCoro::Task<Result<PaginatedResult<Entry>>>(int page, QString search)> list, int page, QString search)
+    {
+        Result<PaginatedResult<Entry>> reply = co_await settled(list(page, std::move(search)));
+        Result<PageReply<Entry>> read = reply.isFailure()
+            ? Result<PageReply<Entry>>(reply.failure())
+            : Success{PageReply<Entry>{.items = std::move(reply.data().items),
+                                       .total = qint64(reply.data().total),
+                                       .totalPages = int(reply.data().totalPages),
+                                       .page = int(reply.data().page)}};
+        co_return read;
+    }
+
+    // What the list holds, as the screens read it.
+    void showPages()
+    {
+        const PagedListState<Entry>& pages = m_pages.state();
+        this->update([&](State& s) {
+            s.items = pages.items;
+            s.isLoading = pages.isLoading;
+            s.errorMessage = pages.errorMessage;
+            s.searchQuery = pages.searchQuery;
+            s.currentPage = pages.currentPage;
+            s.totalPages = pages.totalPages;
+            s.total = int(pages.total);
+        });
+    }
+
     Sources m_sources;
-    RequestGeneration m_generation;
+    PagedList<Entry> m_pages;
 };
 
 using ManufacturerListState = MasterListState<ManufacturerResponse>;
