@@ -45,6 +45,8 @@ struct PageReply {
     std::optional<qint64> total;   // rows matching, as the server counts them
     std::optional<int> totalPages; // PageEnd::totalPages
     std::optional<int> page;       // the page the server says it sent (from 1); the one asked for when absent
+    // What else the reply brought, done only when its rows are taken (a figure of the holder's own).
+    std::function<void()> alsoTaken;
 };
 
 template <class Item>
@@ -297,6 +299,8 @@ private:
             this->update([&](State& s) { paging::failed(s, message, m_rules); });
             co_return;
         }
+        if (reply.data().alsoTaken)
+            reply.data().alsoTaken();
         this->update([&](State& s) { paging::received(s, page, std::move(reply.data()), m_rules); });
     }
 

@@ -40,9 +40,16 @@ Page readPage(const json& body)
 
 } // namespace
 
-NotificationNotifier::NotificationNotifier(NotificationService& service) : m_service(service)
+NotificationNotifier::NotificationNotifier(NotificationService& service)
+    : m_service(service),
+      m_pages(
+          [this](PagedList<NotificationItem>::Ask ask) {
+              return pageOf(m_service, ask.page, state().activeFilter, Guarded<NotificationNotifier>(this));
+          },
+          {.pageSize = 30, .end = PageEnd::total})
 {
-    loadNotifications(true);
+    connect(&m_pages, &StateNotifierBase::changed, this, &NotificationNotifier::showPages);
+    showPages();
 }
 
 NotificationNotifier::~NotificationNotifier()
@@ -55,94 +62,88 @@ qint64 NotificationNotifier::unreadIn(const std::vector<NotificationItem>& items
     return std::count_if(items.begin(), items.end(), [](const NotificationItem& n) { return !n.isRead; });
 }
 
+QCoro::Task<Result<PageReply<NotificationItem>>> NotificationNotifier::pageOf(NotificationService& service, int page,
+                                                                             std::optional<QString> type,
+                                                                             Guarded<NotificationNotifier> self)
+{
+    Result<json> reply = co_await settled(service.getNotifications(page, std::move(type)));
+    Result<PageReply<NotificationItem>> read = Failure(QStringLiteral("Failed to fetch notifications"));
+    if (reply.isFailure()) {
+        read = reply.failure();
+        co_return read;
+    }
+    try {
+        Page received = readPage(reply.data());
+        // The tenant's unread count comes with every page; a page without it leaves the count shown.
+        const std::optional<qint64> unread = received.unreadCount;
+        read = Success{PageReply<NotificationItem>{.items = std::move(received.items),
+                                                   .total = received.total,
+                                                   .alsoTaken = [self, unread] {
+                                                       if (self && unread)
+                                                           self->update([&](NotificationState& s) { s.unreadCount = *unread; });
+                                                   }}};
+    } catch (const std::exception&) {
+    }
+    co_return read;
+}
+
+void NotificationNotifier::showPages()
+{
+    const PagedListState<NotificationItem>& pages = m_pages.state();
+    update([&](NotificationState& s) {
+        s.items = pages.items;
+        s.isLoading = pages.isLoading;
+        s.errorMessage = pages.errorMessage;
+        s.currentPage = pages.currentPage;
+        s.totalItems = pages.total;
+    });
+}
+
 QCoro::Task<void> NotificationNotifier::loadNotifications(bool reset)
 {
     if (state().isLoading || (!reset && !state().hasMore()))
         co_return;
-    co_await load(reset ? 1 : state().currentPage + 1, reset);
-}
-
-QCoro::Task<void> NotificationNotifier::load(int page, bool reset)
-{
-    const Guarded<NotificationNotifier> self(this);
-    const quint64 generation = m_generation.next();
-    update([](NotificationState& s) {
-        s.isLoading = true;
-        s.errorMessage.reset();
-    });
-    Result<json> reply = co_await settled(m_service.getNotifications(page, state().activeFilter));
-    if (!self || !m_generation.isCurrent(generation))
-        co_return;
-    Page received;
-    if (reply.isSuccess()) {
-        try {
-            received = readPage(reply.data());
-        } catch (const std::exception&) {
-            reply = Failure(QStringLiteral("Failed to fetch notifications"));
-        }
-    }
-    if (reply.isFailure()) {
-        const QString message = reply.failure().message;
-        update([&](NotificationState& s) {
-            s.isLoading = false;
-            s.errorMessage = message;
-        });
-        co_return;
-    }
-    update([&](NotificationState& s) {
-        if (reset)
-            s.items = std::move(received.items);
-        else
-            s.items.insert(s.items.end(), std::make_move_iterator(received.items.begin()),
-                           std::make_move_iterator(received.items.end()));
-        s.isLoading = false;
-        s.totalItems = received.total;
-        s.unreadCount = received.unreadCount.value_or(s.unreadCount);
-        s.currentPage = page;
-    });
+    co_await (reset ? m_pages.loadFirstPage() : m_pages.loadNextPage());
 }
 
 void NotificationNotifier::setFilter(std::optional<QString> filter)
 {
     if (filter == state().activeFilter)
         return;
-    update([&](NotificationState& s) {
-        s.activeFilter = std::move(filter);
-        s.items.clear();
-        s.currentPage = 1;
-    });
-    // Not through loadNotifications: a load of the old filter may be running, and its reply is dropped.
-    load(1, true);
+    update([&](NotificationState& s) { s.activeFilter = std::move(filter); });
+    // A load of the old filter may be running: its reply is dropped with the rows.
+    m_pages.clear();
+    m_pages.loadFirstPage();
 }
 
 void NotificationNotifier::markAsRead(const QString& id)
 {
-    update([&](NotificationState& s) {
+    m_pages.edit([&](PagedListState<NotificationItem>& s) {
         for (NotificationItem& n : s.items)
             if (n.id == id)
                 n = n.asRead();
-        s.unreadCount = unreadIn(s.items);
     });
+    update([](NotificationState& s) { s.unreadCount = unreadIn(s.items); });
     m_service.markAsRead(id);
 }
 
 void NotificationNotifier::markAllAsRead()
 {
-    update([](NotificationState& s) {
+    m_pages.edit([](PagedListState<NotificationItem>& s) {
         for (NotificationItem& n : s.items)
             n = n.asRead();
-        s.unreadCount = 0;
     });
+    update([](NotificationState& s) { s.unreadCount = 0; });
     m_service.markAllAsRead();
 }
 
 void NotificationNotifier::deleteNotification(const QString& id)
 {
-    update([&](NotificationState& s) {
+    m_pages.edit([&](PagedListState<NotificationItem>& s) {
         std::erase_if(s.items, [&](const NotificationItem& n) { return n.id == id; });
-        s.unreadCount = unreadIn(s.items);
-        s.totalItems -= 1;
+        s.total -= 1;
     });
+    update([](NotificationState& s) { s.unreadCount = unreadIn(s.items); });
     m_service.deleteNotification(id);
 }
 

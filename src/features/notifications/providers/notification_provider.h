@@ -6,10 +6,11 @@
 // while a page is loading asks for the new filter's first page at once, and the older reply is dropped.
 
 #include "core/container/provider_container.h"
-#include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
+#include "core/guarded.h"
 #include "core/result.h"
 #include "features/notifications/models/notification_item.h"
+#include "providers/paged_list.h"
 
 #include <QCoro/QCoroTask>
 
@@ -52,11 +53,14 @@ public:
     void deleteNotification(const QString& id);
 
 private:
-    QCoro::Task<void> load(int page, bool reset);
+    static QCoro::Task<Result<PageReply<NotificationItem>>> pageOf(NotificationService& service, int page,
+                                                                  std::optional<QString> type,
+                                                                  Guarded<NotificationNotifier> self);
+    void showPages();
     static qint64 unreadIn(const std::vector<NotificationItem>& items);
 
     NotificationService& m_service;
-    RequestGeneration m_generation;
+    PagedList<NotificationItem> m_pages; // 30 a page, until the rows held reach the server's total
 };
 
 // Made with the signed-in shell; sign-in, sign-out and the title bar's restart discard it.
