@@ -26,6 +26,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kelvora {
@@ -196,9 +197,14 @@ public:
         // A typed search is asked for once no other has come for this long.
         std::chrono::milliseconds searchDelay{300};
         bool loadAtOnce = true; // page 1 is asked for when the list is made
+        // One request at a time: an ask made while one runs is not sent; the running one's reply is set
+        // aside and page 1 is asked once more, with what is in force then, when it ends.
+        bool oneAtATime = false;
     };
 
-    PagedList(Fetch fetch, Options options) : m_fetch(std::move(fetch)), m_rules{options.appends, options.end, options.failedPageStays}
+    PagedList(Fetch fetch, Options options)
+        : m_fetch(std::move(fetch)), m_rules{options.appends, options.end, options.failedPageStays},
+          m_oneAtATime(options.oneAtATime)
     {
         this->update([&](State& s) { s.pageSize = options.pageSize; });
         m_pause.setSingleShot(true);
@@ -286,13 +292,34 @@ private:
 
     QCoro::Task<void> load(int page)
     {
-        // Each ask takes the next ticket: only the newest one's reply changes the list, so a late page of
-        // a search the user has moved on from, or one asked for before a reload, never lands on it.
-        const quint64 ticket = m_generation.next();
+        if (m_oneAtATime) {
+            if (m_running) {
+                m_askedAgain = true;
+                co_return;
+            }
+            m_running = true;
+        }
         const Guarded<StateNotifierBase> self(this);
-        Ask ask{page, this->state().pageSize, this->state().searchQuery};
-        Result<PageReply<Item>> reply = co_await settled(m_fetch(std::move(ask)));
-        if (!self || !m_generation.isCurrent(ticket))
+        quint64 ticket = 0;
+        Result<PageReply<Item>> reply;
+        for (;;) {
+            // Each ask takes the next ticket: only the newest one's reply changes the list, so a late page
+            // of a search the user has moved on from, or one asked for before a reload, never lands on it.
+            ticket = m_generation.next();
+            Ask ask{page, this->state().pageSize, this->state().searchQuery};
+            reply = co_await settled(m_fetch(std::move(ask)));
+            if (!self)
+                co_return;
+            if (!m_oneAtATime)
+                break;
+            if (!std::exchange(m_askedAgain, false)) {
+                m_running = false;
+                break;
+            }
+            // Asked again meanwhile: this reply may answer a search or filter no longer in force.
+            this->update([&](State& s) { page = paging::askFirst(s); });
+        }
+        if (!m_generation.isCurrent(ticket))
             co_return;
         if (reply.isFailure()) {
             const QString message = reply.failure().message;
@@ -309,6 +336,9 @@ private:
     Timer m_pause;
     QString m_typed;
     RequestGeneration m_generation;
+    bool m_oneAtATime = false;
+    bool m_running = false;    // oneAtATime: a request is on its way
+    bool m_askedAgain = false; // oneAtATime: asked for while it was
 };
 
 } // namespace kelvora

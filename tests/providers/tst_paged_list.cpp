@@ -1,7 +1,7 @@
 // The paged list: its state's changes step by step without a holder (which page is asked for, which ask
 // is refused, how each way of ending a list decides whether more follows, what a failure keeps), and the
-// holder around them: a reload overtaking an older page, the typed search's pause, rows dropped with
-// the asks under way, a holder gone before its reply.
+// holder around them: a reload overtaking an older page, the typed search's pause, one request at a
+// time, rows dropped with the asks under way, a holder gone before its reply.
 
 #include "providers/paged_list.h"
 #include "support/gate.h"
@@ -210,6 +210,25 @@ private slots:
             QCOMPARE(server.calls.back()->ask.page, 1);
             QCOMPARE(list.state().searchQuery, QStringLiteral("par"));
         }
+    }
+
+    void oneAtATimeAsksAgainWhenTheRunningOneEnds()
+    {
+        FakePages server;
+        PagedList<int> list(server.fetch(), {.oneAtATime = true});
+        list.setSearchQuery(QStringLiteral("a"));
+        list.setSearchQuery(QStringLiteral("ab"));
+        QCOMPARE(server.calls.size(), size_t(1));
+        server.answer(0, {1});
+        QVERIFY(list.state().items.empty()); // set aside: it answers no search in force
+        QVERIFY(list.state().isLoading);
+        QCOMPARE(server.calls.size(), size_t(2));
+        QCOMPARE(server.calls.at(1)->ask.search, QStringLiteral("ab"));
+        QCOMPARE(server.calls.at(1)->ask.page, 1);
+        server.answer(1, {2});
+        QCOMPARE(list.state().items, std::vector<int>({2}));
+        QVERIFY(!list.state().isLoading);
+        QCOMPARE(server.calls.size(), size_t(2));
     }
 
     void clearDropsTheAsksUnderWay()

@@ -25,21 +25,54 @@ std::unique_ptr<ChallanListNotifier> createChallanListNotifier(Ref& ref)
     });
 }
 
-ChallanListNotifier::ChallanListNotifier(Fetch fetch) : m_fetch(std::move(fetch))
+ChallanListNotifier::ChallanListNotifier(Fetch fetch)
+    : m_fetch(std::move(fetch)),
+      m_pages(
+          [this](PagedList<ChallanListItem>::Ask ask) {
+              return pageOf(m_fetch, ask.page, state().searchQuery, state().selectedFilter);
+          },
+          {.end = PageEnd::anyRows, .oneAtATime = true})
 {
-    load(true);
+    connect(&m_pages, &StateNotifierBase::changed, this, &ChallanListNotifier::showPages);
+    showPages();
+}
+
+QCoro::Task<Result<PageReply<ChallanListItem>>> ChallanListNotifier::pageOf(Fetch fetch, int page, QString search,
+                                                                           QString status)
+{
+    Result<std::vector<ChallanListItem>> reply = co_await settled(fetch(page, std::move(search), std::move(status)));
+    Result<PageReply<ChallanListItem>> read = reply.isFailure()
+        ? Result<PageReply<ChallanListItem>>(reply.failure())
+        : Success{PageReply<ChallanListItem>{.items = std::move(reply.data())}};
+    co_return read;
+}
+
+void ChallanListNotifier::showPages()
+{
+    const PagedListState<ChallanListItem>& pages = m_pages.state();
+    update([&](ChallanListState& s) {
+        s.challans = pages.items;
+        s.isLoading = pages.isLoading;
+        s.currentPage = pages.currentPage;
+        s.hasMore = pages.hasMore;
+        s.totalChallans = 0;
+        s.totalValue = 0;
+        for (const ChallanListItem& row : s.challans)
+            if (isActiveStatus(row.status)) {
+                ++s.totalChallans;
+                s.totalValue += row.totalValue;
+            }
+    });
 }
 
 QCoro::Task<void> ChallanListNotifier::refresh()
 {
-    co_await load(true);
+    return m_pages.loadFirstPage();
 }
 
 QCoro::Task<void> ChallanListNotifier::loadMore()
 {
-    if (m_gate.running() || !state().hasMore)
-        co_return;
-    co_await load(false);
+    return m_pages.loadNextPage();
 }
 
 QCoro::Task<void> ChallanListNotifier::setFilter(QString filter)
@@ -47,54 +80,13 @@ QCoro::Task<void> ChallanListNotifier::setFilter(QString filter)
     if (filter == state().selectedFilter)
         co_return;
     update([&](ChallanListState& s) { s.selectedFilter = filter; });
-    co_await load(true);
+    co_await m_pages.loadFirstPage();
 }
 
 QCoro::Task<void> ChallanListNotifier::setSearchQuery(QString query)
 {
     update([&](ChallanListState& s) { s.searchQuery = query; });
-    co_await load(true);
-}
-
-QCoro::Task<void> ChallanListNotifier::load(bool fromStart)
-{
-    if (!m_gate.start())
-        co_return;
-    const Guarded<ChallanListNotifier> self(this);
-    update([](ChallanListState& s) { s.isLoading = true; });
-    for (;;) {
-        const int page = fromStart ? 1 : state().currentPage + 1;
-        Result<std::vector<ChallanListItem>> reply =
-            co_await settled(m_fetch(page, state().searchQuery, state().selectedFilter));
-        if (!self)
-            co_return;
-        if (m_gate.finish()) {
-            // Asked for again meanwhile: these rows may be of an older search or filter.
-            fromStart = true;
-            continue;
-        }
-        if (reply.isFailure()) {
-            update([](ChallanListState& s) { s.isLoading = false; });
-            co_return;
-        }
-        std::vector<ChallanListItem>& rows = reply.data();
-        update([&](ChallanListState& s) {
-            s.hasMore = !rows.empty();
-            if (fromStart)
-                s.challans.clear();
-            s.challans.insert(s.challans.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-            s.totalChallans = 0;
-            s.totalValue = 0;
-            for (const ChallanListItem& row : s.challans)
-                if (isActiveStatus(row.status)) {
-                    ++s.totalChallans;
-                    s.totalValue += row.totalValue;
-                }
-            s.currentPage = page;
-            s.isLoading = false;
-        });
-        co_return;
-    }
+    co_await m_pages.loadFirstPage();
 }
 
 // --- Incoming list -------------------------------------------------------------------------------------

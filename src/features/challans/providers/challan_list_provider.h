@@ -12,6 +12,7 @@
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "features/challans/models/challan_models.h"
+#include "providers/paged_list.h"
 
 #include <QCoro/QCoroTask>
 
@@ -83,10 +84,12 @@ public:
     QCoro::Task<void> setSearchQuery(QString query);
 
 private:
-    QCoro::Task<void> load(bool fromStart);
+    static QCoro::Task<Result<PageReply<ChallanListItem>>> pageOf(Fetch fetch, int page, QString search, QString status);
+    void showPages();
 
     Fetch m_fetch;
-    ReloadGate m_gate;
+    // One request at a time; a page that comes back empty ends the list. A failure is not shown.
+    PagedList<ChallanListItem> m_pages;
 };
 
 struct IncomingChallanState {
