@@ -24,21 +24,61 @@ PurchaseDashboardNotifier::Sources PurchaseDashboardNotifier::liveSources(std::f
     return s;
 }
 
-PurchaseDashboardNotifier::PurchaseDashboardNotifier(Sources sources) : m_sources(std::move(sources))
+PurchaseDashboardNotifier::PurchaseDashboardNotifier(Sources sources)
+    : m_sources(std::move(sources)),
+      m_pages(
+          [this](PagedList<PurchaseSummary>::Ask ask) {
+              return pageOf(m_sources, ask.page, state().searchQuery, state().selectedFilter);
+          },
+          {.end = PageEnd::anyRows, .oneAtATime = true})
 {
-    load(true);
+    connect(&m_pages, &StateNotifierBase::changed, this, &PurchaseDashboardNotifier::showPages);
+    showPages();
+}
+
+QCoro::Task<Result<PageReply<PurchaseSummary>>> PurchaseDashboardNotifier::pageOf(Sources sources, int page,
+                                                                                 QString search, QString status)
+{
+    Result<PageReply<PurchaseSummary>> read = Failure(QString());
+    try {
+        Result<std::vector<PurchaseSummary>> reply = co_await sources.purchases(page, search, status);
+        if (reply.isSuccess())
+            read = Success{PageReply<PurchaseSummary>{.items = std::move(reply.data())}};
+        else
+            read = reply.failure();
+    } catch (...) {
+        // A reply that could not be read counts as a failed request.
+        read = Failure(exceptionText(std::current_exception()));
+    }
+    co_return read;
+}
+
+void PurchaseDashboardNotifier::showPages()
+{
+    const PagedListState<PurchaseSummary>& pages = m_pages.state();
+    update([&](PurchaseDashboardState& s) {
+        s.purchases = pages.items;
+        s.isLoading = pages.isLoading;
+        s.currentPage = pages.currentPage;
+        s.hasMore = pages.hasMore;
+        s.totalOutstanding = 0;
+        s.overdueCount = 0;
+        for (const PurchaseSummary& row : s.purchases) {
+            s.totalOutstanding += row.amountRemaining;
+            if (row.status.toLower() == QLatin1String("overdue"))
+                s.overdueCount += 1;
+        }
+    });
 }
 
 QCoro::Task<void> PurchaseDashboardNotifier::refresh()
 {
-    co_await load(true);
+    return m_pages.loadFirstPage();
 }
 
 QCoro::Task<void> PurchaseDashboardNotifier::loadMore()
 {
-    if (state().isLoading || !state().hasMore)
-        co_return;
-    co_await load(false);
+    return m_pages.loadNextPage();
 }
 
 void PurchaseDashboardNotifier::setFilter(const QString& filter)
@@ -46,13 +86,13 @@ void PurchaseDashboardNotifier::setFilter(const QString& filter)
     if (filter == state().selectedFilter)
         return;
     update([&](PurchaseDashboardState& s) { s.selectedFilter = filter; });
-    load(true);
+    m_pages.loadFirstPage();
 }
 
 void PurchaseDashboardNotifier::setSearchQuery(const QString& text)
 {
     update([&](PurchaseDashboardState& s) { s.searchQuery = text; });
-    load(true);
+    m_pages.loadFirstPage();
 }
 
 QCoro::Task<bool> PurchaseDashboardNotifier::deletePurchase(QString id, bool deleteInventory)
@@ -66,59 +106,8 @@ QCoro::Task<bool> PurchaseDashboardNotifier::deletePurchase(QString id, bool del
     }
     if (!self || !deleted)
         co_return false;
-    load(true);
+    m_pages.loadFirstPage();
     co_return true;
-}
-
-QCoro::Task<void> PurchaseDashboardNotifier::load(bool fromFirstPage)
-{
-    if (state().isLoading)
-        co_return;
-    const Guarded<PurchaseDashboardNotifier> self(this);
-    const int page = fromFirstPage ? 1 : state().currentPage + 1;
-    const QString search = state().searchQuery;
-    const QString filter = state().selectedFilter;
-    update([](PurchaseDashboardState& s) { s.isLoading = true; });
-
-    Result<std::vector<PurchaseSummary>> reply = Failure(QString());
-    try {
-        reply = co_await m_sources.purchases(page, search, filter);
-    } catch (...) {
-        // A reply that could not be read counts as a failed request.
-        reply = Failure(exceptionText(std::current_exception()));
-    }
-    if (!self)
-        co_return;
-
-    // The filter or search changed while this request ran: its rows answer a question nobody asks any
-    // more, so page 1 is fetched for what the state holds now.
-    if (state().searchQuery != search || state().selectedFilter != filter) {
-        update([](PurchaseDashboardState& s) { s.isLoading = false; });
-        co_await load(true);
-        co_return;
-    }
-    if (reply.isFailure()) {
-        update([](PurchaseDashboardState& s) { s.isLoading = false; });
-        co_return;
-    }
-    std::vector<PurchaseSummary>& rows = reply.data();
-    update([&](PurchaseDashboardState& s) {
-        const bool more = !rows.empty();
-        if (fromFirstPage)
-            s.purchases = std::move(rows);
-        else
-            s.purchases.insert(s.purchases.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-        s.isLoading = false;
-        s.currentPage = page;
-        s.hasMore = more;
-        s.totalOutstanding = 0;
-        s.overdueCount = 0;
-        for (const PurchaseSummary& row : s.purchases) {
-            s.totalOutstanding += row.amountRemaining;
-            if (row.status.toLower() == QLatin1String("overdue"))
-                s.overdueCount += 1;
-        }
-    });
 }
 
 } // namespace kelvora

@@ -8,6 +8,7 @@
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "models/purchase_summary.h"
+#include "providers/paged_list.h"
 
 #include <QCoro/QCoroTask>
 
@@ -49,15 +50,20 @@ public:
     void setFilter(const QString& filter);
     // Reloads page 1 with the text, also when it is unchanged.
     void setSearchQuery(const QString& text);
-    // Deletes the purchase (and its stock when asked); on success page 1 is loaded again.
+    // Deletes the purchase (and its stock when asked); on success page 1 is loaded again, also when a
+    // page is on its way (once it has come).
     QCoro::Task<bool> deletePurchase(QString id, bool deleteInventory);
 
 private:
-    // One list request at a time: a load asked for while one runs is not started, but a filter or search
-    // changed meanwhile is fetched (page 1) when the running one ends.
-    QCoro::Task<void> load(bool fromFirstPage);
+    static QCoro::Task<Result<PageReply<PurchaseSummary>>> pageOf(Sources sources, int page, QString search,
+                                                                  QString status);
+    void showPages();
 
     Sources m_sources;
+    // One list request at a time: a load asked for while one runs (a filter, a search, a reload after a
+    // delete) is not started, but page 1 is fetched for what the state holds when the running one ends.
+    // A page that comes back empty ends the list; a failure is not shown.
+    PagedList<PurchaseSummary> m_pages;
 };
 
 std::unique_ptr<PurchaseDashboardNotifier> createPurchaseDashboardNotifier(Ref& ref);

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroSignal>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -191,6 +192,34 @@ private Q_SLOTS:
         QCOMPARE(server.requests.last().search, QStringLiteral("pa"));
         QCOMPARE(server.requests.last().status, QStringLiteral("Paid"));
         QCOMPARE(list.state().purchases.front().id, QStringLiteral("pa:0"));
+    }
+
+    // A purchase deleted while the next page is on its way: once that page has come, page 1 is fetched
+    // again, so the deleted row leaves the list instead of staying with the page appended to it.
+    void aDeleteDuringALoadReloadsOnceItEnds()
+    {
+        FakeList server;
+        server.answer = pages(40);
+        PurchaseDashboardNotifier list(sources(server));
+        server.gate = std::make_shared<Gate>();
+        auto gate = server.gate;
+        list.loadMore();
+        QVERIFY(await(list.deletePurchase(QStringLiteral(":3"), false)));
+        QCOMPARE(server.requests.size(), 2); // one request at a time
+        const auto all = pages(40);
+        server.answer = [all](const Request& r) -> Result<std::vector<PurchaseSummary>> {
+            std::vector<PurchaseSummary> rows = all(r).data();
+            std::erase_if(rows, [](const PurchaseSummary& p) { return p.id == QLatin1String(":3"); });
+            return Success{rows};
+        };
+        gate->open();
+        QTRY_VERIFY(!list.state().isLoading);
+        QCOMPARE(server.requests.size(), 3);
+        QCOMPARE(server.requests.last().page, 1);
+        QCOMPARE(list.state().currentPage, 1);
+        QCOMPARE(list.state().purchases.size(), std::size_t(24));
+        QVERIFY(std::none_of(list.state().purchases.begin(), list.state().purchases.end(),
+                             [](const PurchaseSummary& p) { return p.id == QLatin1String(":3"); }));
     }
 
     void aFailedOrUnreadablePageChangesNothingButTheFlag_data()
