@@ -72,6 +72,8 @@ struct Rules {
     // One page at a time: a page that failed becomes the page in force all the same (the rows shown
     // stay), so that the pages beside it are asked from there.
     bool failedPageStays = false;
+    // The page a reply names (from 1) is the page loaded, else the page asked for.
+    bool takesNamedPage = false;
 };
 
 // Each ask* marks `page` as asked for and returns it, or returns nothing (the state unchanged) when the
@@ -128,13 +130,13 @@ std::optional<int> askPageSize(PagedListState<Item>& s, int size)
     return askFirst(s);
 }
 
-// The reply to the ask of `page` has come. The page it names, when it names one, is the page loaded.
+// The reply to the ask of `page` has come.
 template <class Item>
 void received(PagedListState<Item>& s, int page, PageReply<Item> reply, const Rules& rules)
 {
     const qint64 count = qint64(reply.items.size());
     const int named = reply.page.value_or(page);
-    if (named > 0)
+    if (rules.takesNamedPage && named > 0)
         page = named;
     if (rules.appends && page > 1)
         s.items.insert(s.items.end(), std::make_move_iterator(reply.items.begin()),
@@ -194,6 +196,7 @@ public:
         PageEnd end = PageEnd::totalPages;
         bool appends = true;
         bool failedPageStays = false; // see paging::Rules
+        bool takesNamedPage = false;  // see paging::Rules
         // A typed search is asked for once no other has come for this long.
         std::chrono::milliseconds searchDelay{300};
         bool loadAtOnce = true; // page 1 is asked for when the list is made
@@ -203,7 +206,7 @@ public:
     };
 
     PagedList(Fetch fetch, Options options)
-        : m_fetch(std::move(fetch)), m_rules{options.appends, options.end, options.failedPageStays},
+        : m_fetch(std::move(fetch)), m_rules{options.appends, options.end, options.failedPageStays, options.takesNamedPage},
           m_oneAtATime(options.oneAtATime)
     {
         this->update([&](State& s) { s.pageSize = options.pageSize; });

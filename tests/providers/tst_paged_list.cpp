@@ -98,7 +98,7 @@ class TestPagedList : public QObject {
 private slots:
     void transitions_data()
     {
-        QTest::addColumn<QString>("mode"); // "scroll", "pages", or "pages, failed stays"
+        QTest::addColumn<QString>("mode"); // "scroll" or "pages", and "failed stays" or "named"
         QTest::addColumn<PageEnd>("end");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("asked");
@@ -128,7 +128,7 @@ private slots:
         QTest::newRow("one page at a time") << "pages" << PageEnd::total
             << QStringList{"first", "ok 20 total=45", "next", "ok 20 total=45", "next", "ok 5 total=45", "next"}
             << "1 2 3 -" << 5 << 3 << false << false;
-        QTest::newRow("the page a reply names is the page shown") << "pages" << PageEnd::totalPages
+        QTest::newRow("the page a reply names is the page shown") << "pages, named" << PageEnd::totalPages
             << QStringList{"first", "ok 5 pages=4", "next", "ok 5 page=3 pages=4", "next", "ok 5 pages=4"}
             << "1 2 4" << 5 << 4 << false << false;
         QTest::newRow("back a page") << "pages" << PageEnd::total
@@ -163,7 +163,8 @@ private slots:
         QFETCH(bool, failed);
         State s;
         s.pageSize = 20;
-        const paging::Rules rules{mode == QLatin1String("scroll"), end, mode.endsWith(QLatin1String("stays"))};
+        const paging::Rules rules{mode.startsWith(QLatin1String("scroll")), end, mode.endsWith(QLatin1String("stays")),
+                                  mode.endsWith(QLatin1String("named"))};
         QCOMPARE(run(s, rules, steps), asked);
         QCOMPARE(int(s.items.size()), rows);
         QCOMPARE(s.currentPage, page);

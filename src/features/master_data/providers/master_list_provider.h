@@ -48,7 +48,11 @@ public:
     explicit MasterListNotifier(Sources sources)
         : m_sources(std::move(sources)),
           m_pages([list = m_sources.list](typename PagedList<Entry>::Ask ask) { return pageOf(list, ask.page, ask.search); },
-                  {.pageSize = 25, .end = PageEnd::totalPages, .appends = false, .searchDelay = std::chrono::milliseconds(0)})
+                  {.pageSize = 25,
+                   .end = PageEnd::totalPages,
+                   .appends = false,
+                   .takesNamedPage = true,
+                   .searchDelay = std::chrono::milliseconds(0)})
     {
         QObject::connect(&m_pages, &StateNotifierBase::changed, this, [this] { showPages(); });
         showPages();
