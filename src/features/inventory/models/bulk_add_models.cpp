@@ -6,20 +6,6 @@
 
 namespace kelvora {
 
-namespace {
-
-json textOrEmpty(const std::optional<QString>& v)
-{
-    return ss(v.value_or(QString()));
-}
-
-json idOrNull(const std::optional<QString>& v)
-{
-    return v && !v->isEmpty() ? json(ss(*v)) : json(nullptr);
-}
-
-} // namespace
-
 BulkAddItem BulkAddItem::empty()
 {
     BulkAddItem row;
@@ -47,32 +33,12 @@ QString BulkAddItem::expiryDisplay() const
 
 json BulkAddItem::toApiPayload() const
 {
-    json j = json::object();
-    j["name"] = ss(name);
-    j["genericName"] = ss(genericName);
-    j["manufacturer"] = "";
-    j["manufacturerId"] = idOrNull(manufacturerId);
-    j["batchNumber"] = textOrEmpty(batchNumber);
-    j["barcode"] = textOrEmpty(barcode);
-    j["hsnCode"] = textOrEmpty(hsnCode);
-    j["schedule"] = ss(schedule.value_or(QStringLiteral("General")));
-    j["mrpPrice"] = double(mrp);
-    j["purchasePrice"] = double(purchasePrice);
-    j["sellingPrice"] = double(sellingPrice);
-    j["gstPercent"] = double(gstPercent);
-    j["stockQuantity"] = double(stockQuantity);
-    j["freeQuantity"] = double(freeQuantity);
-    j["minStockLevel"] = double(minStockLevel);
-    j["unit"] = ss(unit);
-    j["packSize"] = textOrEmpty(packSize);
-    j["expiryDate"] = expiryDate && expiryDate->isValid() ? json(ss(isoUtcText(*expiryDate))) : json(nullptr);
-    j["expiryAlertDays"] = expiryAlertDays;
-    j["unitOptions"] = unitOptions.empty() ? json(nullptr) : json(ss(unitOptionsText(unitOptions)));
-    j["categoryId"] = idOrNull(categoryId);
-    j["rackNumber"] = textOrEmpty(rackNumber);
-    j["rackRow"] = textOrEmpty(rackRow);
-    j["rackColumn"] = textOrEmpty(rackColumn);
-    return j;
+    return bulkBatchPayload(*this, {.manufacturer = QString(),
+                                    .batchNumber = batchNumber.value_or(QString()),
+                                    .mrpPrice = mrp,
+                                    .minStockLevel = minStockLevel,
+                                    .expiryDate = expiryDate && expiryDate->isValid() ? json(ss(isoUtcText(*expiryDate))) : json(nullptr),
+                                    .unitOptions = unitOptions.empty() ? json(nullptr) : json(ss(unitOptionsText(unitOptions)))});
 }
 
 BulkAddItems emptyBulkAddRows(int count)

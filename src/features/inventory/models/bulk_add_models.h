@@ -4,8 +4,7 @@
 // hit, sent to the server as one create. Rows are shared by pointer between successive states: an
 // editor writes into the row and asks the holder to publish the list again.
 
-#include "core/json_readers.h"
-#include "models/purchase.h"
+#include "features/inventory/models/bulk_batch_fields.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,29 +15,10 @@
 
 namespace kelvora {
 
-struct BulkAddItem {
-    QString id; // a version-4 UUID: the row's identity in the grid, never sent
-    QString name;
-    QString genericName;
-    QString unit = QStringLiteral("Strip");
-    std::optional<QString> hsnCode;
-    std::optional<QString> packSize;
+struct BulkAddItem : BulkBatchFields { // the id: a version-4 UUID, the row's identity in the grid, never sent
     std::optional<QString> batchNumber;
-    std::optional<QString> barcode;
-    std::optional<QString> schedule;
-    std::optional<QDateTime> expiryDate;
-    double stockQuantity = 0;
-    double freeQuantity = 0;
-    double purchasePrice = 0;
     double mrp = 0;
-    double sellingPrice = 0;
-    double gstPercent = 0;
     double minStockLevel = 10;
-    int expiryAlertDays = 30;
-    std::optional<QString> categoryId;
-    std::optional<QString> manufacturerId;
-    PurchaseUnitOptions unitOptions;
-    std::optional<QString> rackNumber, rackRow, rackColumn;
     bool isSaved = false;
     bool isSending = false;              // its create is on the way: the row is locked until the reply
     std::optional<QString> errorMessage; // of the last failed save
@@ -54,8 +34,8 @@ struct BulkAddItem {
     // MM/YY; "—" without an expiry.
     QString expiryDisplay() const;
 
-    // The create request: 24 keys in a fixed order; amounts as reals, the expiry in UTC, the units of
-    // sale as the JSON text of their list (null for none).
+    // The create request: no manufacturer name, the expiry in UTC, the units of sale as the JSON text
+    // of their list (null for none).
     json toApiPayload() const;
 };
 

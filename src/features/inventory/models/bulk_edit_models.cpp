@@ -30,16 +30,6 @@ double numberOr(const json& record, std::string_view key, double fallback)
     return v && v->is_number() ? v->get<double>() : fallback;
 }
 
-json textOrEmpty(const std::optional<QString>& v)
-{
-    return ss(v.value_or(QString()));
-}
-
-json idOrNull(const std::optional<QString>& v)
-{
-    return v && !v->isEmpty() ? json(ss(*v)) : json(nullptr);
-}
-
 const json& member(const PurchaseUnitOption& option, const char* key)
 {
     static const json none;
@@ -145,32 +135,12 @@ json BulkEditItem::toApiPayload() const
         units.push_back(json{{"Unit", eitherKey(o, "Unit", "unit", "")},
                              {"Price", eitherKey(o, "Price", "price", 0.0)},
                              {"ConversionToBase", eitherKey(o, "ConversionToBase", "conversionToBase", 1.0)}});
-    json j = json::object();
-    j["name"] = ss(name);
-    j["genericName"] = ss(genericName);
-    j["manufacturer"] = textOrEmpty(manufacturer);
-    j["manufacturerId"] = idOrNull(manufacturerId);
-    j["batchNumber"] = ss(batchNumber);
-    j["barcode"] = textOrEmpty(barcode);
-    j["hsnCode"] = textOrEmpty(hsnCode);
-    j["schedule"] = ss(schedule.value_or(QStringLiteral("General")));
-    j["mrpPrice"] = double(mrpPrice);
-    j["purchasePrice"] = double(purchasePrice);
-    j["sellingPrice"] = double(sellingPrice);
-    j["gstPercent"] = double(gstPercent);
-    j["stockQuantity"] = double(stockQuantity);
-    j["freeQuantity"] = double(freeQuantity);
-    j["minStockLevel"] = double(minStockLevel);
-    j["unit"] = ss(unit);
-    j["packSize"] = textOrEmpty(packSize);
-    j["expiryDate"] = expiryDate && expiryDate->isValid() ? json(ss(bulkEditExpiryText(*expiryDate))) : json(nullptr);
-    j["expiryAlertDays"] = expiryAlertDays;
-    j["unitOptions"] = units.dump();
-    j["categoryId"] = idOrNull(categoryId);
-    j["rackNumber"] = textOrEmpty(rackNumber);
-    j["rackRow"] = textOrEmpty(rackRow);
-    j["rackColumn"] = textOrEmpty(rackColumn);
-    return j;
+    return bulkBatchPayload(*this, {.manufacturer = manufacturer.value_or(QString()),
+                                    .batchNumber = batchNumber,
+                                    .mrpPrice = mrpPrice,
+                                    .minStockLevel = minStockLevel,
+                                    .expiryDate = expiryDate && expiryDate->isValid() ? json(ss(bulkEditExpiryText(*expiryDate))) : json(nullptr),
+                                    .unitOptions = units.dump()});
 }
 
 void BulkEditItem::resetToOriginal()

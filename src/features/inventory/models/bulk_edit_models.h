@@ -5,8 +5,7 @@
 // so it can tell whether it changed, be put back, and be turned into its update request. The baseline is
 // read once, when the row is made from a page or a save; comparing against it reads no JSON.
 
-#include "core/json_readers.h"
-#include "models/purchase.h"
+#include "features/inventory/models/bulk_batch_fields.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,30 +17,11 @@
 namespace kelvora {
 
 // A medicine's fields as the bulk edit grid edits them.
-struct BulkEditFields {
-    QString id;
-    QString name;
+struct BulkEditFields : BulkBatchFields {
     QString batchNumber;
-    QString genericName;
-    QString unit = QStringLiteral("Strip");
-    std::optional<QString> hsnCode;
-    std::optional<QString> packSize;
-    std::optional<QString> barcode;
-    std::optional<QString> schedule;
-    std::optional<QDateTime> expiryDate;
-    double stockQuantity = 0;
-    double freeQuantity = 0;
-    double purchasePrice = 0;
     double mrpPrice = 0;
-    double sellingPrice = 0;
-    double gstPercent = 0;
     double minStockLevel = 0;
-    int expiryAlertDays = 30;
-    std::optional<QString> categoryId;
-    std::optional<QString> manufacturerId;
     std::optional<QString> manufacturer; // the name as loaded; never edited here
-    PurchaseUnitOptions unitOptions;
-    std::optional<QString> rackNumber, rackRow, rackColumn;
 
     // Every member read as text from any JSON value; absent members take the defaults above. A schedule
     // sent as a number: 1 "H", 2 "H1", 3 "X", any other "General". The units of sale as a list or the
@@ -63,7 +43,8 @@ struct BulkEditItem : BulkEditFields {
     // moment and time spec, numbers by value, units of sale by their Unit, Price and ConversionToBase in
     // list order.
     bool isDirty() const;
-    // The update's body: 24 members in a fixed order (the id goes into the path).
+    // The update's body (the id goes into the path): the manufacturer name as loaded, the expiry in
+    // its own time spec, the units of sale always as the JSON text of their list.
     json toApiPayload() const;
     // The baseline's values back in the row (the id, batch and open panel stay); not saved, no error.
     void resetToOriginal();
