@@ -30,6 +30,39 @@ void putHalves(json& document, double gst)
     document["cgstAmount"] = halves.cgst;
 }
 
+// What a note works out for one of its lines; the rest the line carries as it was sent.
+struct NoteLineFigures {
+    json freeQuantity;
+    double unitPrice = 0;
+    double totalPrice = 0;
+    double gstPercent = 0;
+    json saleUnit;
+};
+
+// A returned line as the invoice layout prints it; its tax is the GST inside its total.
+json noteLine(const json& line, const NoteLineFigures& f)
+{
+    const GstHalves halves = taxInside(f.totalPrice, f.gstPercent);
+    json item = json::object();
+    item["medicineName"] = sentOr(line, "medicineName", "");
+    item["hsnCode"] = sentOr(line, "hsnCode", "");
+    item["batchNumber"] = sentOr(line, "batchNumber", "");
+    item["expiryDate"] = sentOr(line, "expiryDate", "");
+    item["quantity"] = sentOr(line, "quantityReturned", 0);
+    item["freeQuantity"] = f.freeQuantity;
+    item["unitPrice"] = f.unitPrice;
+    item["totalPrice"] = f.totalPrice;
+    item["mrpPrice"] = sentOr(line, "mrpPrice", 0);
+    item["gstPercent"] = f.gstPercent;
+    item["cgstAmount"] = halves.cgst;
+    item["sgstAmount"] = halves.sgst;
+    item["tradeDiscountPercent"] = 0;
+    item["schemeDiscountPercent"] = 0;
+    item["discountAmount"] = 0;
+    item["saleUnit"] = f.saleUnit;
+    return item;
+}
+
 const json& objectOrThrow(const json& value, std::string_view key)
 {
     if (!value.is_object())
@@ -66,24 +99,11 @@ NoteDocument creditNoteDocument(const json& reply, const QString& id)
         const double rate = strictNumber(line, "gstPercent");
         const double lineRefund = strictNumber(line, "refundAmount");
         const double price = strictNumber(line, "unitPrice");
-        const GstHalves halves = taxInside(lineRefund, rate);
-        json item = json::object();
-        item["medicineName"] = sentOr(line, "medicineName", "");
-        item["hsnCode"] = sentOr(line, "hsnCode", "");
-        item["batchNumber"] = sentOr(line, "batchNumber", "");
-        item["expiryDate"] = sentOr(line, "expiryDate", "");
-        item["quantity"] = sentOr(line, "quantityReturned", 0);
-        item["freeQuantity"] = sentOr(line, "freeQuantityReturned", sentOr(line, "freeQuantity", 0));
-        item["unitPrice"] = rate > 0 ? price / (1 + rate / 100.0) : price;
-        item["totalPrice"] = lineRefund;
-        item["mrpPrice"] = sentOr(line, "mrpPrice", 0);
-        item["gstPercent"] = rate;
-        item["cgstAmount"] = halves.cgst;
-        item["sgstAmount"] = halves.sgst;
-        item["tradeDiscountPercent"] = 0;
-        item["schemeDiscountPercent"] = 0;
-        item["discountAmount"] = 0;
-        item["saleUnit"] = sentOr(line, "saleUnit", "Strip");
+        json item = noteLine(line, {.freeQuantity = sentOr(line, "freeQuantityReturned", sentOr(line, "freeQuantity", 0)),
+                                    .unitPrice = rate > 0 ? price / (1 + rate / 100.0) : price,
+                                    .totalPrice = lineRefund,
+                                    .gstPercent = rate,
+                                    .saleUnit = sentOr(line, "saleUnit", "Strip")});
         note.items.push_back(std::move(item));
     }
     return note;
@@ -125,24 +145,11 @@ NoteDocument debitNoteDocument(const json& reply, const QString& id)
             objectOrThrow(line, "items");
             const double amount = readDouble(line, "debitAmount");
             const double rate = readDouble(line, "gstPercent");
-            const GstHalves halves = taxInside(amount, rate);
-            json item = json::object();
-            item["medicineName"] = sentOr(line, "medicineName", "");
-            item["hsnCode"] = sentOr(line, "hsnCode", "");
-            item["batchNumber"] = sentOr(line, "batchNumber", "");
-            item["expiryDate"] = sentOr(line, "expiryDate", "");
-            item["quantity"] = sentOr(line, "quantityReturned", 0);
-            item["freeQuantity"] = sentOr(line, "freeQuantityReturned", 0);
-            item["unitPrice"] = readDouble(line, "unitCost");
-            item["totalPrice"] = amount;
-            item["mrpPrice"] = sentOr(line, "mrpPrice", 0);
-            item["gstPercent"] = rate;
-            item["cgstAmount"] = halves.cgst;
-            item["sgstAmount"] = halves.sgst;
-            item["tradeDiscountPercent"] = 0;
-            item["schemeDiscountPercent"] = 0;
-            item["discountAmount"] = 0;
-            item["saleUnit"] = sentOr(line, "unit", "Strip");
+            json item = noteLine(line, {.freeQuantity = sentOr(line, "freeQuantityReturned", 0),
+                                        .unitPrice = readDouble(line, "unitCost"),
+                                        .totalPrice = amount,
+                                        .gstPercent = rate,
+                                        .saleUnit = sentOr(line, "unit", "Strip")});
             note.items.push_back(std::move(item));
         }
     }
