@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kelvora::server {
 
@@ -483,6 +484,26 @@ json incomingRow(const json& doc)
     return row;
 }
 
+// A request on the incoming challan named in the path: 404 when the tenant has none of that id.
+Response onIncoming(ServerContext& ctx, Request& request, const std::function<Response(json)>& then)
+{
+    auto doc = findIncoming(ctx, request.tenantId(), request.param(QStringLiteral("id")));
+    if (!doc)
+        return Response::error(404, QStringLiteral("Challan not found"));
+    return then(std::move(*doc));
+}
+
+// The same with a JSON object as the body: 400 without one (looked at once the challan is found).
+Response onIncomingWithBody(ServerContext& ctx, Request& request, const std::function<Response(json, const json&)>& then)
+{
+    return onIncoming(ctx, request, [&](json doc) {
+        const auto body = request.jsonObject();
+        if (!body)
+            return Response::error(400, QStringLiteral("A JSON object is required"));
+        return then(std::move(doc), *body);
+    });
+}
+
 void registerChallanRoutes(ServerContext& ctx)
 {
     Router& r = ctx.router;
@@ -582,44 +603,27 @@ void registerChallanRoutes(ServerContext& ctx)
     });
 
     r.get(QStringLiteral("/api/challan/incoming/{id}"), Access::Tenant, [&ctx](Request& request) {
-        auto doc = findIncoming(ctx, request.tenantId(), request.param(QStringLiteral("id")));
-        if (!doc)
-            return Response::error(404, QStringLiteral("Challan not found"));
-        return Response::ofJson(*doc);
+        return onIncoming(ctx, request, [](json doc) { return Response::ofJson(doc); });
     });
 
     r.put(QStringLiteral("/api/challan/incoming/{id}"), Access::Tenant, [&ctx](Request& request) {
-        auto doc = findIncoming(ctx, request.tenantId(), request.param(QStringLiteral("id")));
-        if (!doc)
-            return Response::error(404, QStringLiteral("Challan not found"));
-        const auto body = request.jsonObject();
-        if (!body)
-            return Response::error(400, QStringLiteral("A JSON object is required"));
-        return updateIncoming(ctx, request.tenantId(), std::move(*doc), *body);
+        return onIncomingWithBody(ctx, request, [&](json doc, const json& body) {
+            return updateIncoming(ctx, request.tenantId(), std::move(doc), body);
+        });
     });
 
     r.del(QStringLiteral("/api/challan/incoming/{id}"), Access::Tenant, [&ctx](Request& request) {
-        auto doc = findIncoming(ctx, request.tenantId(), request.param(QStringLiteral("id")));
-        if (!doc)
-            return Response::error(404, QStringLiteral("Challan not found"));
-        return deleteIncoming(ctx, request.tenantId(), *doc);
+        return onIncoming(ctx, request, [&](json doc) { return deleteIncoming(ctx, request.tenantId(), doc); });
     });
 
     r.post(QStringLiteral("/api/challan/incoming/{id}/reconcile"), Access::Tenant, [&ctx](Request& request) {
-        auto doc = findIncoming(ctx, request.tenantId(), request.param(QStringLiteral("id")));
-        if (!doc)
-            return Response::error(404, QStringLiteral("Challan not found"));
-        const auto body = request.jsonObject();
-        if (!body)
-            return Response::error(400, QStringLiteral("A JSON object is required"));
-        return reconcile(ctx, request.tenantId(), std::move(*doc), *body);
+        return onIncomingWithBody(ctx, request, [&](json doc, const json& body) {
+            return reconcile(ctx, request.tenantId(), std::move(doc), body);
+        });
     });
 
     r.post(QStringLiteral("/api/challan/incoming/{id}/unreconcile"), Access::Tenant, [&ctx](Request& request) {
-        auto doc = findIncoming(ctx, request.tenantId(), request.param(QStringLiteral("id")));
-        if (!doc)
-            return Response::error(404, QStringLiteral("Challan not found"));
-        return unreconcile(ctx, request.tenantId(), std::move(*doc));
+        return onIncoming(ctx, request, [&](json doc) { return unreconcile(ctx, request.tenantId(), std::move(doc)); });
     });
 }
 

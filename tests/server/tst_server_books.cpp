@@ -403,6 +403,32 @@ private Q_SLOTS:
         QCOMPARE(number(ok("GET", "/api/purchase/" + purchaseId), "amountRemaining"), 500.0 - 22.4);
     }
 
+    // A request on one incoming challan finds it first (404 for an id the tenant has none of, before the
+    // body is looked at), then wants a JSON object where it takes a body; a refused one changes nothing.
+    void aChallanRequestNeedsTheChallanThenAnObject()
+    {
+        const json rows = ok("GET", "/api/challan/incoming");
+        QVERIFY(!rows.empty());
+        const QString real = QStringLiteral("/api/challan/incoming/") + QString::fromStdString(text(rows[0], "id"));
+        const QString none = QStringLiteral("/api/challan/incoming/no-such-challan");
+        const std::vector<std::tuple<QByteArray, QString, QByteArray, int>> cases = {
+            {"GET", none, {}, 404},
+            {"PUT", none, "[]", 404},
+            {"DELETE", none, {}, 404},
+            {"POST", none + "/reconcile", "[]", 404},
+            {"POST", none + "/unreconcile", {}, 404},
+            {"PUT", real, "[]", 400},
+            {"PUT", real, "not json", 400},
+            {"POST", real + "/reconcile", "[1]", 400},
+        };
+        const json before = ok("GET", real);
+        for (const auto& [method, path, body, status] : cases) {
+            const auto reply = server.send(method, path, body);
+            QVERIFY2(reply.status == status, qPrintable(method + ' ' + path + " answered " + QString::number(reply.status)));
+        }
+        QVERIFY(ok("GET", real) == before);
+    }
+
     // A reversal is dated as the voucher it takes back, so both fall in the same day book.
     void aReversalIsDatedAsItsVoucher()
     {
