@@ -212,4 +212,15 @@ bool CardListView::cardKey(QKeyEvent* event, int cards, int checkboxPart, int me
     }
 }
 
+PlainCardListView::PlainCardListView(QWidget* parent) : CardListView(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+}
+
+void PlainCardListView::keyPressEvent(QKeyEvent* event)
+{
+    if (!cardKey(event, model() ? model()->rowCount() : 0, -1, -1))
+        CardListView::keyPressEvent(event);
+}
+
 } // namespace kelvora

@@ -77,4 +77,19 @@ private:
     bool m_longPressed = false;
 };
 
+// A list of cards with no spinner row, whose card body always clicks and whose keys are cardKey's
+// without a checkbox or a menu part. The list of a screen sets its model and delegate and says where
+// its cards' controls are.
+class PlainCardListView : public CardListView {
+    Q_OBJECT
+public:
+    explicit PlainCardListView(QWidget* parent = nullptr);
+
+protected:
+    bool isSpinnerRow(int) const override { return false; }
+    bool bodyIsClickable() const override { return true; }
+    void setSpinnerAngle(int) override {}
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
 } // namespace kelvora

@@ -271,11 +271,10 @@ void Delegate::paintGroup(QPainter* p, const QRect& card, const SupplierChallanG
 
 // --- list
 
-IncomingChallanCardList::IncomingChallanCardList(IncomingChallanCardModel* model, QWidget* parent) : CardListView(parent)
+IncomingChallanCardList::IncomingChallanCardList(IncomingChallanCardModel* model, QWidget* parent) : PlainCardListView(parent)
 {
     setModel(model);
     setItemDelegate(new IncomingChallanCardDelegate(model, this));
-    setFrameShape(QFrame::NoFrame);
 }
 
 int IncomingChallanCardList::partAt(int row, const QPoint& pos) const
@@ -292,12 +291,6 @@ int IncomingChallanCardList::partAt(int row, const QPoint& pos) const
             return deletePart;
     }
     return cardRect(item).contains(pos) ? cardPart : noPart;
-}
-
-void IncomingChallanCardList::keyPressEvent(QKeyEvent* event)
-{
-    if (!cardKey(event, model() ? model()->rowCount() : 0, -1, -1))
-        CardListView::keyPressEvent(event);
 }
 
 // --- the reconciled challan's dialog

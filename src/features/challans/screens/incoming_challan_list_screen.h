@@ -77,7 +77,7 @@ private:
     const IncomingChallanCardModel* m_model;
 };
 
-class IncomingChallanCardList : public CardListView {
+class IncomingChallanCardList : public PlainCardListView {
     Q_OBJECT
 public:
     static constexpr int editPart = 2;
@@ -87,10 +87,6 @@ public:
 
 protected:
     int partAt(int row, const QPoint& pos) const override;
-    bool isSpinnerRow(int) const override { return false; }
-    bool bodyIsClickable() const override { return true; }
-    void setSpinnerAngle(int) override {}
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // What a reconciled challan came to, with what can be done with it next.

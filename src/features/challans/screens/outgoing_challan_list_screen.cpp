@@ -103,23 +103,16 @@ void ChallanCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->restore();
 }
 
-ChallanCardList::ChallanCardList(ChallanCardModel* model, QWidget* parent) : CardListView(parent)
+ChallanCardList::ChallanCardList(ChallanCardModel* model, QWidget* parent) : PlainCardListView(parent)
 {
     setModel(model);
     setItemDelegate(new ChallanCardDelegate(model, this));
-    setFrameShape(QFrame::NoFrame);
 }
 
 int ChallanCardList::partAt(int row, const QPoint& pos) const
 {
     const QRect rect = visualRect(model()->index(row, 0)).adjusted(16, kGap / 2, -16, -kGap / 2);
     return rect.contains(pos) ? cardPart : noPart;
-}
-
-void ChallanCardList::keyPressEvent(QKeyEvent* event)
-{
-    if (!cardKey(event, model() ? model()->rowCount() : 0, -1, -1))
-        CardListView::keyPressEvent(event);
 }
 
 // --- screen

@@ -49,7 +49,7 @@ private:
     const ChallanCardModel* m_model;
 };
 
-class ChallanCardList : public CardListView {
+class ChallanCardList : public PlainCardListView {
     Q_OBJECT
 public:
     // The list paints the model's rows with its own delegate.
@@ -57,10 +57,6 @@ public:
 
 protected:
     int partAt(int row, const QPoint& pos) const override;
-    bool isSpinnerRow(int) const override { return false; }
-    bool bodyIsClickable() const override { return true; }
-    void setSpinnerAngle(int) override {}
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class OutgoingChallanListScreen : public QWidget {
