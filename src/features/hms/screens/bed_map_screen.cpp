@@ -69,15 +69,9 @@ BedMapScreen::~BedMapScreen() { endGuards(this); }
 
 void BedMapScreen::build()
 {
-    setAutoFillBackground(true);
-    setBackgroundColour(this, AppColors::pageBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(14);
+    const auto [column, header] = hmsPageFrame(this);
 
     // Header.
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
     m_back = new QPushButton(this);
     m_back->setObjectName(QStringLiteral("bedMapBack"));
     m_back->setToolTip(QStringLiteral("Back"));
@@ -118,7 +112,6 @@ void BedMapScreen::build()
     connect(configure, &QPushButton::clicked, this, &BedMapScreen::openWardConfiguration);
     header->addWidget(refresh, 0, Qt::AlignTop);
     header->addWidget(configure, 0, Qt::AlignTop);
-    column->addLayout(header);
 
     // Counters.
     auto* kpis = new QHBoxLayout;

@@ -82,15 +82,9 @@ LabTestMasterScreen::~LabTestMasterScreen() { endGuards(this); }
 
 void LabTestMasterScreen::build()
 {
-    setAutoFillBackground(true);
-    setBackgroundColour(this, AppColors::pageBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(14);
+    const auto [column, header] = hmsPageFrame(this);
 
     // Header.
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
     auto* icon = new QLabel(this);
     icon->setPixmap(shellIconPixmap(QStringLiteral("science"), AppColors::primary, 30));
     header->addWidget(icon, 0, Qt::AlignTop);
@@ -124,7 +118,6 @@ void LabTestMasterScreen::build()
     });
     header->addWidget(refresh, 0, Qt::AlignTop);
     header->addWidget(m_add, 0, Qt::AlignTop);
-    column->addLayout(header);
 
     // Counters.
     auto* kpis = new QHBoxLayout;

@@ -2,9 +2,11 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/app_typography.h"
 #include "core/widgets/busy_mark.h"
 #include "core/widgets/plain_text_labels.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -34,6 +36,19 @@ QPushButton* hmsPrimaryButton(const QString& text, const QString& objectName, QW
     b->setStyleSheet(primaryStyle(colour));
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+HmsPageFrame hmsPageFrame(QWidget* page)
+{
+    page->setAutoFillBackground(true);
+    setBackgroundColour(page, AppColors::pageBackground);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 16, 20, 12);
+    column->setSpacing(14);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    column->addLayout(header);
+    return {column, header};
 }
 
 QPushButton* hmsSecondaryButton(const QString& text, const QString& objectName, QWidget* parent)

@@ -1,8 +1,8 @@
 #pragma once
 
-// Parts of the front desk's dialogs: buttons in the hospital's colours, the sending button that shows a
-// small circle in place of its label while its request runs, and a labelled field with the message of
-// its check under it.
+// Parts of the front desk's pages and dialogs: a page's frame, buttons in the hospital's colours, the
+// sending button that shows a small circle in place of its label while its request runs, and a labelled
+// field with the message of its check under it.
 
 #include "widgets/confirm_dialog.h"
 
@@ -10,12 +10,22 @@
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace kelvora {
 
 class BusyMark;
+
+// A hospital page's frame: the page's background, its column with the page's margins and spacing, and
+// the header row at the top of the column, for the page to fill.
+struct HmsPageFrame {
+    QVBoxLayout* column;
+    QHBoxLayout* header;
+};
+HmsPageFrame hmsPageFrame(QWidget* page);
 
 QPushButton* hmsPrimaryButton(const QString& text, const QString& objectName, QWidget* parent,
                               const QColor& colour = QColor());
