@@ -1,5 +1,7 @@
 #include "core/server_clock.h"
 
+#include "core/tenant_clock.h"
+
 #include <atomic>
 
 namespace kelvora::server {
@@ -10,7 +12,7 @@ std::atomic<qint64> g_offsetMs{0};
 
 QDateTime serverNow()
 {
-    return QDateTime::currentDateTime().addMSecs(g_offsetMs.load());
+    return serverNowUtc().toTimeZone(tenantZone());
 }
 
 QDateTime serverNowUtc()

@@ -10,9 +10,9 @@
 
 namespace kelvora::server {
 
-QDateTime serverNow();     // local time
-QDateTime serverNowUtc();
-QDate serverToday();       // the local day of serverNow()
+QDateTime serverNow();     // on the tenant's clock (India's, core/tenant_clock.h)
+QDateTime serverNowUtc();  // what the server stamps documents with
+QDate serverToday();       // the tenant's day of serverNow()
 
 // The shift from the machine's clock, in milliseconds (0 unless a test set one).
 qint64 serverClockOffsetMs();

@@ -21,6 +21,7 @@
 // aging) live in families of their own.
 
 #include "core/server_clock.h"
+#include "core/tenant_clock.h"
 #include "routes/accounting_postings.h"
 
 #include "core/calc_engine/gst_halves.h"
@@ -520,7 +521,7 @@ void seedAccountingDemo(ServerContext& ctx)
                     {"entryType", side},
                     {"amount", amount}};
     };
-    const QDateTime now = serverNow();
+    const QDateTime now = serverNowUtc();
     storeVoucher(ctx, tenant, kVoucherKinds[0], now.addDays(-7).toString(Qt::ISODateWithMs),
                  QStringLiteral("Capital brought in"),
                  json::array({line("1002", "Dr", 200000.0), line("1001", "Dr", 50000.0),
@@ -571,7 +572,7 @@ bool debitSideType(const std::string& type)
 QDate bookDay(const QString& text)
 {
     auto moment = parseMoment(text);
-    return moment ? moment->toLocalTime().date() : QDate();
+    return moment ? tenantDay(*moment) : QDate();
 }
 
 // The postings of the vouchers whose local day lies in [from, to] (an invalid bound is open), summed per

@@ -117,7 +117,7 @@ Response createAsset(ServerContext& ctx, Request& request)
         return Response::error(400, "Useful life must be a whole number of years from 1 to 100");
     QString purchaseDate = textField(*body, "purchaseDate");
     if (!bookDay(purchaseDate).isValid())
-        purchaseDate = serverNow().toString(Qt::ISODateWithMs);
+        purchaseDate = serverNowUtc().toString(Qt::ISODateWithMs);
     json asset{{"assetCode", toStd(textField(*body, "assetCode"))},
                {"name", toStd(name)},
                {"category", toStd(textField(*body, "category"))},
@@ -153,7 +153,7 @@ Response depreciate(ServerContext& ctx, Request& request)
         (*asset)["currentBookValue"] = rupees(book - charge);
         if (book - charge <= salvage)
             (*asset)["status"] = "Fully Depreciated";
-        const QString date = serverNow().toString(Qt::ISODateWithMs);
+        const QString date = serverNowUtc().toString(Qt::ISODateWithMs);
         (*asset)["depreciations"].push_back(json{{"date", toStd(date)}, {"amount", rupees(charge)}});
         json stored = ctx.store.put(tenant, kAssets, id, *asset);
         // The month's charge in the books: an expense against the assets' accumulated depreciation.

@@ -60,7 +60,7 @@ Response createContra(ServerContext& ctx, Request& request)
     if (!amount)
         return Response::error(400, "Amount must be above zero");
     const json entry = postVoucher(ctx, request, QStringLiteral("Contra"),
-                                   serverNow().toString(Qt::ISODateWithMs), textField(*body, "narration"),
+                                   serverNowUtc().toString(Qt::ISODateWithMs), textField(*body, "narration"),
                                    json::array({postingLine(*to, "Dr", *amount), postingLine(*from, "Cr", *amount)}));
     return Response::ofJson(entry, 201);
 }

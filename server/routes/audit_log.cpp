@@ -9,6 +9,7 @@
 
 #include "core/server_clock.h"
 #include "core/document_store.h"
+#include "core/tenant_clock.h"
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
@@ -123,7 +124,7 @@ Response listAuditLogs(ServerContext& ctx, Request& request)
     const int pageSize = std::min(positive(request.queryValue(QStringLiteral("pageSize")), 20), 500);
     const auto day = [&](const char* key) {
         const QString text = request.queryValue(QString::fromLatin1(key));
-        return text.isEmpty() ? QDate() : QDateTime::fromString(text, Qt::ISODateWithMs).date();
+        return text.isEmpty() ? QDate() : tenantDay(QDateTime::fromString(text, Qt::ISODateWithMs));
     };
     const QDate from = day("startDate");
     const QDate to = day("endDate");
@@ -136,7 +137,7 @@ Response listAuditLogs(ServerContext& ctx, Request& request)
             query.equals.emplace_back(QString::fromLatin1(key), value);
     std::vector<json> matching;
     for (json& entry : ctx.store.list(request.tenantId(), kAuditLogs, query).items) {
-        const QDate when = QDateTime::fromString(textField(entry, "createdAt"), Qt::ISODateWithMs).toLocalTime().date();
+        const QDate when = tenantDay(QDateTime::fromString(textField(entry, "createdAt"), Qt::ISODateWithMs));
         if ((from.isValid() && when < from) || (to.isValid() && when > to))
             continue;
         entry.erase("id");

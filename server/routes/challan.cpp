@@ -23,6 +23,7 @@
 //   "Discrepancy". Undoing it removes that purchase (the stock stays) and sets "Pending" again.
 
 #include "core/server_clock.h"
+#include "core/tenant_clock.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
@@ -480,7 +481,7 @@ json incomingRow(const json& doc)
         row[key] = doc.value(key, json(nullptr));
     row["itemsCount"] = doc.value("items", json::array()).size();
     row["stockAdded"] = doc.value("stockAdded", true);
-    row["daysPending"] = pending && date.isValid() ? std::max<qint64>(0, date.date().daysTo(serverToday())) : 0;
+    row["daysPending"] = pending && date.isValid() ? std::max<qint64>(0, tenantDay(date).daysTo(serverToday())) : 0;
     return row;
 }
 

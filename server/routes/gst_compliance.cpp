@@ -7,6 +7,8 @@
 
 #include "core/server_clock.h"
 #include "core/document_store.h"
+#include "core/tenant_clock.h"
+#include "routes/sales_figures.h"
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
@@ -131,14 +133,15 @@ QDate monthOf(const QString& period, const QString& format)
 std::vector<json> invoicesOf(ServerContext& ctx, const QString& tenant, QDate month)
 {
     std::vector<json> out;
-    const QString prefix = month.toString(QStringLiteral("yyyy-MM"));
     for (auto& invoice : ctx.store.list(tenant, kInvoices).items) {
         if (invoice.value("isEstimate", false))
             continue; // an estimate is no supply
-        QString date = textField(invoice, "invoiceDate");
-        if (date.isEmpty())
-            date = textField(invoice, "createdAt");
-        if (date.startsWith(prefix))
+        // The month of the invoice's day in India, not of its text: a sale at 00:30 on the 1st is
+        // stored as the evening before in UTC.
+        QDateTime when = parseStoredTime(textField(invoice, "invoiceDate"));
+        if (!when.isValid())
+            when = parseStoredTime(textField(invoice, "createdAt"));
+        if (when.isValid() && when.date().year() == month.year() && when.date().month() == month.month())
             out.push_back(invoice);
     }
     return out;
@@ -232,7 +235,7 @@ Response generateIrn(ServerContext& ctx, Request& request)
         return Response::error(409, QStringLiteral("IRN already generated"));
     const QByteArray seed = request.tenantId().toUtf8() + '/' + request.param("id").toUtf8();
     const QString irn = QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex());
-    const QString now = serverNow().toString(Qt::ISODate);
+    const QString now = serverNowUtc().toString(Qt::ISODate);
     invoice["irn"] = toStd(irn);
     invoice["ackNo"] = toStd(QString::number(QDateTime::currentMSecsSinceEpoch()));
     invoice["ackDate"] = toStd(now);
@@ -285,7 +288,7 @@ Response ewaybillByIrn(ServerContext& ctx, Request& request)
         return Response::error(400, QStringLiteral("Vehicle number is required for road transport"));
     json invoice = std::get<json>(found);
     const qint64 distance = body->value("distance", 0);
-    const QDateTime now = serverNow();
+    const QDateTime now = serverNowUtc();
     // One day of validity per 200 km begun, at least one.
     const qint64 days = std::max<qint64>(1, (std::max<qint64>(distance, 1) + 199) / 200);
     const QString ewbNo = QString::number(100000000000LL + QDateTime::currentMSecsSinceEpoch() % 900000000000LL);

@@ -4,6 +4,7 @@
 // The hospital's other collections are in hms_catalogue.cpp.
 
 #include "core/server_clock.h"
+#include "core/tenant_clock.h"
 #include "routes/hms_shared.h"
 
 #include "core/route_family.h"
@@ -40,7 +41,7 @@ json presentAppointment(ServerContext& ctx, const QString& tenant, json doc)
 QDate localDay(const json& doc, const char* key)
 {
     const QDateTime moment = QDateTime::fromString(textField(doc, key), Qt::ISODateWithMs);
-    return moment.isValid() ? moment.toLocalTime().date() : QDate();
+    return moment.isValid() ? tenantDay(moment) : QDate();
 }
 
 // Which status an appointment may move to from which; a move to the same status is always taken.

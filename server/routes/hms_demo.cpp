@@ -3,6 +3,7 @@
 // The roster, the departments and the tariff are hms_admin.cpp's; the month of stays hms_reports.cpp's.
 
 #include "core/server_clock.h"
+#include "core/tenant_clock.h"
 #include "routes/hms_shared.h"
 
 #include "core/server_context.h"
@@ -17,7 +18,7 @@ const QString kTenant = QStringLiteral("carewell");
 
 std::string todayAt(int hour, int minute)
 {
-    return toStd(QDateTime(serverToday(), QTime(hour, minute)).toUTC().toString(Qt::ISODateWithMs));
+    return toStd(QDateTime(serverToday(), QTime(hour, minute), tenantZone()).toUTC().toString(Qt::ISODateWithMs));
 }
 
 } // namespace

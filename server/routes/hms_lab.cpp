@@ -289,7 +289,7 @@ void seedLabDemo(ServerContext& ctx)
             json order{{"patientId", d.patient}, {"encounterId", kNoEncounter}, {"orderingDoctorId", d.doctor},
                        {"orderedAt", moment(age)}, {"status", d.status}, {"results", std::move(results)}};
             if (std::string(d.status) != "Pending") {
-                order["sampleCollectedAt"] = toStd(serverNow().addSecs(-60 * (age - 20)).toString(Qt::ISODateWithMs));
+                order["sampleCollectedAt"] = toStd(serverNowUtc().addSecs(-60 * (age - 20)).toString(Qt::ISODateWithMs));
                 order["sampleCollectedBy"] = "Ravi Kumar";
                 order["sampleType"] = "Blood (EDTA / Serum)";
             }

@@ -4,6 +4,7 @@
 // "Completed" and "Cancelled".
 
 #include "core/server_clock.h"
+#include "core/tenant_clock.h"
 #include "routes/hms_shared.h"
 
 #include "core/route_family.h"
@@ -97,7 +98,7 @@ void seedTheatreDemo(ServerContext& ctx)
     if (ctx.store.list(tenant, kSurgeries).total > 0 || ctx.store.list(tenant, kPatients).total == 0)
         return;
     const auto at = [](int hour, int minute) {
-        return toStd(QDateTime(serverToday(), QTime(hour, minute)).toUTC().toString(Qt::ISODateWithMs));
+        return toStd(QDateTime(serverToday(), QTime(hour, minute), tenantZone()).toUTC().toString(Qt::ISODateWithMs));
     };
     struct Demo {
         const char* patient;

@@ -6,6 +6,7 @@
 // zone (or with one), and a range takes both ends as given, the last moment included. Days are local.
 
 #include "core/server_clock.h"
+#include "core/tenant_clock.h"
 #include "routes/hms_shared.h"
 
 #include "core/route_family.h"
@@ -34,7 +35,7 @@ QDateTime moment(const json& doc, const char* key)
 QDate localDay(const json& doc, const char* key)
 {
     const QDateTime m = moment(doc, key);
-    return m.isValid() ? m.toLocalTime().date() : QDate();
+    return m.isValid() ? tenantDay(m) : QDate();
 }
 
 double oneDecimal(double v) { return std::round(v * 10.0) / 10.0; }
@@ -120,7 +121,7 @@ std::optional<QDateTime> queryMoment(Request& request, const char* key, const QD
         m = QDateTime::fromString(text, Qt::ISODate);
     if (!m.isValid())
         return std::nullopt;
-    return m;
+    return onTenantClock(m);
 }
 
 bool within(const QDateTime& m, const QDateTime& from, const QDateTime& to)
@@ -139,8 +140,8 @@ json census(ServerContext& ctx, const QString& tenant)
     const QDate today = serverToday();
     qint64 admissions = 0, discharges = 0;
     for (const Stay& stay : stays(ctx, tenant)) {
-        admissions += stay.admitted.toLocalTime().date() == today;
-        discharges += stay.discharged.isValid() && stay.discharged.toLocalTime().date() == today;
+        admissions += tenantDay(stay.admitted) == today;
+        discharges += stay.discharged.isValid() && tenantDay(stay.discharged) == today;
     }
     json wards = json::array();
     qint64 beds = 0, occupied = 0;
@@ -164,8 +165,8 @@ json dailyMis(ServerContext& ctx, const QString& tenant, const QDate& day)
     };
     qint64 admitted = 0, discharged = 0;
     for (const Stay& stay : stays(ctx, tenant)) {
-        admitted += stay.admitted.toLocalTime().date() == day;
-        discharged += stay.discharged.isValid() && stay.discharged.toLocalTime().date() == day;
+        admitted += tenantDay(stay.admitted) == day;
+        discharged += stay.discharged.isValid() && tenantDay(stay.discharged) == day;
     }
     double total = 0, cash = 0, card = 0, upi = 0, insurance = 0;
     for (const json& payment : all(ctx, tenant, kPayments)) {
@@ -246,7 +247,7 @@ json revenue(ServerContext& ctx, const QString& tenant, const QDateTime& from, c
             modes << mode;
         total += amount;
         byMode[mode] += amount;
-        byDay[paid.toLocalTime().date()] += amount;
+        byDay[tenantDay(paid)] += amount;
     }
     json categories = json::array();
     for (const QString& mode : modes)
@@ -295,12 +296,12 @@ void registerHmsReportRoutes(ServerContext& ctx)
         const auto date = queryMoment(request, "date", serverNow());
         if (!date)
             return Response::error(400, QStringLiteral("Invalid date"));
-        return Response::ofJson(dailyMis(ctx, request.tenantId(), date->toLocalTime().date()));
+        return Response::ofJson(dailyMis(ctx, request.tenantId(), tenantDay(*date)));
     });
     // The period of a range report: from the first day of this month to now, unless given.
     const auto period = [](Request& request) -> std::optional<std::pair<QDateTime, QDateTime>> {
         const QDateTime now = serverNow();
-        const auto from = queryMoment(request, "from", QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0)));
+        const auto from = queryMoment(request, "from", QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0), tenantZone()));
         const auto to = queryMoment(request, "to", now);
         if (!from || !to)
             return std::nullopt;
@@ -325,7 +326,7 @@ const QString kTenant = QStringLiteral("carewell");
 std::string daysAgo(int days, int hour)
 {
     const QDate day = serverToday().addDays(-days);
-    return toStd(QDateTime(day, QTime(hour, 0)).toUTC().toString(Qt::ISODateWithMs));
+    return toStd(QDateTime(day, QTime(hour, 0), tenantZone()).toUTC().toString(Qt::ISODateWithMs));
 }
 
 // A month of stays (two patients still in, one of them for nine days) and of payments.

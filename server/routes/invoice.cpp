@@ -241,7 +241,7 @@ Response createInvoice(ServerContext& ctx, Request& request)
         if (number.isEmpty())
             number = nextInvoiceNumber(ctx, tenant);
         invoice["invoiceNumber"] = toStd(number);
-        const QString now = serverNow().toString(Qt::ISODateWithMs);
+        const QString now = serverNowUtc().toString(Qt::ISODateWithMs);
         if (!invoice.contains("invoiceDate") || invoice["invoiceDate"].is_null())
             invoice["invoiceDate"] = toStd(now);
         invoice["createdAt"] = toStd(now);
@@ -287,7 +287,7 @@ Response updateInvoice(ServerContext& ctx, Request& request)
         }
         moveSaleStock(ctx, tenant, invoice["items"], 1.0);
         recordSaleMovements(ctx, tenant, before, QStringLiteral("Sale edited"), textField(invoice, "invoiceNumber"));
-        invoice["updatedAt"] = toStd(serverNow().toString(Qt::ISODateWithMs));
+        invoice["updatedAt"] = toStd(serverNowUtc().toString(Qt::ISODateWithMs));
         json stored = ctx.store.put(tenant, kInvoices, id, invoice);
         postSale(ctx, tenant, stored);
         return Response::ofJson(stored);
@@ -413,7 +413,7 @@ void registerInvoiceRoutes(ServerContext& ctx)
             // The receipt in the books, dated when it is received: the customer owes that much less.
             const qint64 paise = bookPaise(amount);
             postDocument(ctx, tenant, QStringLiteral("sale:%1:receipt:%2").arg(id).arg(receipt), QStringLiteral("Receipt"),
-                         serverNow().toString(Qt::ISODateWithMs),
+                         serverNowUtc().toString(Qt::ISODateWithMs),
                          QStringLiteral("Payment for %1").arg(textField(stored, "invoiceNumber")),
                          {{moneyAccount(textField(*body, "paymentMode")), true, paise}, {"1100", false, paise}});
             return Response::ofJson(stored);
@@ -466,7 +466,7 @@ void addDemoInvoices(ServerContext& ctx, const QString& tenant)
                                  {"Benadryl Cough Syrup", 125.0, 12, "Bottle"}};
     constexpr int kinds = int(std::size(lines));
     static const char* customers[] = {"Asha Verma", "Kiran Rao", "Meena Iyer", "Suresh Patil", "Farah Khan"};
-    const QDateTime now = serverNow();
+    const QDateTime now = serverNowUtc();
     ctx.store.transaction([&] {
         for (int i = 119; i >= 0; --i) { // oldest first: the list shows the newest first
             const int kind = i % 6; // paid, credit, estimate, wholesale, returned, e-invoiced

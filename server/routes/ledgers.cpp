@@ -11,6 +11,7 @@
 // 400. An unknown party or group is 404.
 
 #include "core/document_store.h"
+#include "core/tenant_clock.h"
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
@@ -56,7 +57,7 @@ QDate localDay(const QString& text)
     QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!moment.isValid())
         moment = QDateTime::fromString(text, Qt::ISODate);
-    return moment.isValid() ? moment.toLocalTime().date() : QDate();
+    return moment.isValid() ? tenantDay(moment) : QDate();
 }
 
 // The period of a load ("yyyy-MM-dd") or of an export (date-times); an error text when one does not read.

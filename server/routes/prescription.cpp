@@ -132,7 +132,7 @@ void registerPrescriptionRoutes(ServerContext& ctx)
                  {"customerId", toStd(customerId)},
                  {"source", toStd(source)},
                  {"invoiceIds", json::array()},
-                 {"createdAt", toStd(serverNow().toString(Qt::ISODateWithMs))}};
+                 {"createdAt", toStd(serverNowUtc().toString(Qt::ISODateWithMs))}};
         if (doctorName)
             doc["doctorName"] = toStd(*doctorName);
         if (notes)

@@ -5,6 +5,7 @@
 // local wall-clock times) bound the purchase date, both ends included. pageSize is 20 by default, 500 at most.
 
 #include "core/document_store.h"
+#include "core/tenant_clock.h"
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
@@ -36,7 +37,7 @@ std::optional<QDateTime> moment(const QString& text)
         at = QDateTime::fromString(text, Qt::ISODate);
     if (!at.isValid())
         return std::nullopt;
-    return at;
+    return onTenantClock(at);
 }
 
 json numberOr(const json& line, const char* key)

@@ -1,4 +1,5 @@
 #include "routes/sales_figures.h"
+#include "core/tenant_clock.h"
 
 #include "core/document_store.h"
 #include "core/server_context.h"
@@ -14,7 +15,7 @@ QDateTime parseStoredTime(const QString& text)
         when = QDateTime::fromString(text, Qt::ISODate);
     if (!when.isValid())
         when = QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime(0, 0));
-    return when.isValid() ? when.toLocalTime() : QDateTime();
+    return when.isValid() ? onTenantClock(when) : QDateTime();
 }
 
 std::vector<Sale> storedSales(ServerContext& ctx, const QString& tenant)

@@ -14,10 +14,10 @@ struct ServerContext;
 
 struct Sale {
     json doc;
-    QDateTime when; // local time of the sale (its createdAt, else its invoiceDate)
+    QDateTime when; // the sale on the tenant's clock (its createdAt, else its invoiceDate)
 };
 
-// A stored date or date-time text as local time; invalid when it does not read.
+// A stored date or date-time text on the tenant's clock (core/tenant_clock.h); invalid when it does not read.
 QDateTime parseStoredTime(const QString& text);
 
 // Every invoice of the tenant that is a sale (no estimates), oldest first.
