@@ -105,7 +105,7 @@ QString expiryText(const QString& raw, const std::optional<QDateTime>& time, con
     if (raw.isEmpty())
         return {};
     if (time)
-        return time->date().toString(pattern);
+        return printedDateOf(*time).toString(pattern);
     if (raw.size() >= fallbackChars)
         return raw.left(fallbackChars);
     return wholeWhenShorter ? raw : QString();

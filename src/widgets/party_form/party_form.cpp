@@ -1,4 +1,5 @@
 #include "widgets/party_form/party_form.h"
+#include "core/clock.h"
 
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
@@ -162,7 +163,7 @@ QString PartyDateField::shownText() const
 
 void PartyDateField::openPicker()
 {
-    openDatePicker(this, m_date.value_or(QDate::currentDate()), [this](QDate day) { setDate(day); });
+    openDatePicker(this, m_date.value_or(Clock::today()), [this](QDate day) { setDate(day); });
 }
 
 void PartyDateField::mousePressEvent(QMouseEvent* event)

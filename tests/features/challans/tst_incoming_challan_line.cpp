@@ -49,7 +49,9 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
         QTest::newRow("date") << QStringLiteral("2027-05-31") << QStringLiteral("05/27");
-        QTest::newRow("UTC moment") << QStringLiteral("2027-05-31T18:30:00.000Z") << QStringLiteral("05/27");
+        QTest::newRow("UTC midnight") << QStringLiteral("2027-05-31T00:00:00.000Z") << QStringLiteral("05/27");
+        // Midnight of 1 June in India, where the tests run: the month on the local clock.
+        QTest::newRow("UTC moment of the next local day") << QStringLiteral("2027-05-31T18:30:00.000Z") << QStringLiteral("06/27");
         QTest::newRow("free text") << QStringLiteral("end of batch") << QStringLiteral("end of batch");
     }
     void storedExpiryGoesBackUnchanged()

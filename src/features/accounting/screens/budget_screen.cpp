@@ -1,4 +1,5 @@
 #include "features/accounting/screens/budget_screen.h"
+#include "core/clock.h"
 
 #include "widgets/rebuild_later.h"
 
@@ -328,7 +329,7 @@ void BudgetScreen::showCreateDialog()
     auto* name = new QLineEdit(dialog);
     name->setObjectName(QStringLiteral("budgetName"));
     name->setMinimumWidth(400);
-    auto* year = new QLineEdit(financialYearOf(QDate::currentDate()), dialog);
+    auto* year = new QLineEdit(financialYearOf(Clock::today()), dialog);
     year->setObjectName(QStringLiteral("budgetYear"));
     form->addRow(QStringLiteral("Budget Name"), name);
     form->addRow(QStringLiteral("Financial Year"), year);

@@ -1,4 +1,5 @@
 #include "features/accounting/screens/fixed_asset_screen.h"
+#include "core/clock.h"
 
 #include "core/date_text.h"
 #include "core/guarded.h"
@@ -82,7 +83,7 @@ void FixedAssetDialog::save()
         return;
     const NewAssetBody built = newAssetBody({m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text(),
                                              m_fields[3]->text(), m_fields[4]->text(), m_fields[5]->text()},
-                                            QDateTime::currentDateTime());
+                                            Clock::now());
     if (!built.body) {
         fail(this, QStringLiteral("Error: ") + built.error);
         return;

@@ -53,7 +53,7 @@ QVariant GeneralLedgerModel::data(const QModelIndex& index, int role) const
         return {};
     const GeneralLedgerEntryDto& e = m_entries[size_t(index.row())];
     switch (index.column()) {
-    case 0: return displayDate(e.date.date());
+    case 0: return displayDate(localDay(e.date));
     case 1: return e.voucherNumber;
     case 2: return e.description;
     case 3: return ledgerAmountText(e.debit);

@@ -1,4 +1,5 @@
 #include "features/billing/providers/mobile_medicine_search.h"
+#include "core/date_text.h"
 #include "core/guarded.h"
 
 #include "core/exception_text.h"
@@ -62,7 +63,7 @@ QString rowDetails(const MedicineRow& row)
     QString expiry;
     if (const auto text = nonEmpty(row.expiryDate)) {
         const auto moment = pos_search::expiryMoment(text);
-        expiry = QStringLiteral(" • Exp: ") + (moment ? moment->toString(QStringLiteral("MM/yy")) : *text);
+        expiry = QStringLiteral(" • Exp: ") + (moment ? localText(*moment, QStringLiteral("MM/yy")) : *text);
     }
     QStringList rack;
     if (const auto number = nonEmpty(row.rackNumber))

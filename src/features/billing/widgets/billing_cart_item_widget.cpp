@@ -1,4 +1,5 @@
 #include "features/billing/widgets/billing_cart_item_widget.h"
+#include "core/date_text.h"
 
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
@@ -33,7 +34,7 @@ constexpr int kControlHeight = 30;
 
 QString dayMonthYear(const QDateTime& date)
 {
-    return QStringLiteral("%1/%2/%3").arg(date.date().day()).arg(date.date().month()).arg(date.date().year());
+    return QStringLiteral("%1/%2/%3").arg(localDay(date).day()).arg(localDay(date).month()).arg(localDay(date).year());
 }
 
 // The field's text follows value unless it already reads as that value.

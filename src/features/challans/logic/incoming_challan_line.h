@@ -59,7 +59,8 @@ public:
     // The thirteen keys of the update request's line.
     json toJson() const;
 
-    // How a stored expiry is shown: an ISO date as MM/yy (in UTC when it names a zone), other text as it is.
+    // How a stored expiry is shown: an ISO date as MM/yy (on the local clock when it names a zone), other text
+    // as it is.
     static QString expiryDisplay(const std::optional<QString>& stored);
     // How a stored number is written into a field: the shortest text that reads back, with a decimal point.
     static QString numberText(double value);

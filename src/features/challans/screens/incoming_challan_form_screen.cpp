@@ -1,4 +1,5 @@
 #include "features/challans/screens/incoming_challan_form_screen.h"
+#include "core/date_text.h"
 
 #include "core/clock.h"
 #include "core/guarded.h"
@@ -371,7 +372,7 @@ void IncomingChallanFormScreen::showChallan()
                                 .arg(reconciled ? look.background.name() : QStringLiteral("white"), border.name(QColor::HexArgb)));
     m_billRow->setVisible(reconciled);
     m_supplierMenu->setVisible(!m_suppliers.empty());
-    m_date->setText(m_challanDate.toString(QStringLiteral("dd MMM yyyy")));
+    m_date->setText(localText(m_challanDate, QStringLiteral("dd MMM yyyy")));
     numberCards();
     showTotals();
     showBusy();
@@ -457,12 +458,12 @@ void IncomingChallanFormScreen::showBusy()
 void IncomingChallanFormScreen::pickDate()
 {
     const QDate today = Clock::now().date();
-    DatePickerDialog::launch(m_challanDate.date(), {QDate(2020, 1, 1), today.addDays(365)},
+    DatePickerDialog::launch(localDay(m_challanDate), {QDate(2020, 1, 1), today.addDays(365)},
                              [guard = Guarded<IncomingChallanFormScreen>(this)](QDate picked) {
                                  if (!guard)
                                      return;
                                  guard->m_challanDate = QDateTime(picked, QTime(0, 0)); // local midnight
-                                 guard->m_date->setText(guard->m_challanDate.toString(QStringLiteral("dd MMM yyyy")));
+                                 guard->m_date->setText(localText(guard->m_challanDate, QStringLiteral("dd MMM yyyy")));
                              },
                              this);
 }

@@ -1,4 +1,6 @@
 #include "features/hms/screens/hms_billing_dialogs.h"
+#include "core/date_text.h"
+#include "core/clock.h"
 
 #include "core/json_readers.h"
 #include "core/theme/app_colors.h"
@@ -273,7 +275,7 @@ HmsReceiptDialog::HmsReceiptDialog(const QString& hospitalName, const HmsPatient
                            QStringLiteral("MRN: ") + (patient && !patient->mrn.isEmpty() ? patient->mrn : QStringLiteral("N/A")),
                            QStringLiteral("font-weight: 700;")));
     column->addLayout(pair(body, QStringLiteral("Invoice: ") + invoice.invoiceNumber,
-                           QStringLiteral("Date: ") + QLocale(QLocale::English).toString(QDateTime::currentDateTime(), QStringLiteral("dd MMM yyyy, hh:mm AP")),
+                           QStringLiteral("Date: ") + dateTime12h(Clock::now()),
                            small));
     column->addWidget(rule(body));
     column->addWidget(new QLabel(QStringLiteral("Items Billed:"), body));

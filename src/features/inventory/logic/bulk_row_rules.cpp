@@ -1,4 +1,5 @@
 #include "features/inventory/logic/bulk_row_rules.h"
+#include "core/date_text.h"
 
 #include "core/constants.h"
 #include "core/json_parse.h"
@@ -67,8 +68,8 @@ ExpiryTyping typeExpiry(const QString& text)
 
 QDateTime expiryInMonth(const std::optional<QDateTime>& current, const QDateTime& typed)
 {
-    if (current && current->isValid() && current->date().year() == typed.date().year()
-        && current->date().month() == typed.date().month())
+    if (current && current->isValid() && localDay(*current).year() == localDay(typed).year()
+        && localDay(*current).month() == localDay(typed).month())
         return *current;
     return typed;
 }

@@ -1,4 +1,5 @@
 #include "features/inventory/screens/medicine_form_screen.h"
+#include "core/date_text.h"
 
 #include "core/clock.h"
 #include "core/container/provider_container.h"
@@ -399,7 +400,7 @@ void MedicineFormScreen::stateChanged()
         c->setEnabled(s.isRecordReady);
     m_expiry->setEnabled(s.isRecordReady);
     m_units->setEditable(s.isRecordReady);
-    m_expiry->setText(QStringLiteral("📅  ") + m_form.expiryDate().toString(QStringLiteral("MM/yyyy")));
+    m_expiry->setText(QStringLiteral("📅  ") + localText(m_form.expiryDate(), QStringLiteral("MM/yyyy")));
     fillPickers();
     fillGstPicker();
     fillBaseUnits();
@@ -518,7 +519,7 @@ void MedicineFormScreen::pickExpiry()
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setObjectName(QStringLiteral("expiryCalendar"));
     calendar->setDateRange(QDate(2000, 1, 1), Clock::today().addDays(3650));
-    calendar->setSelectedDate(m_form.expiryDate().date());
+    calendar->setSelectedDate(localDay(m_form.expiryDate()));
     column->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     column->addWidget(buttons);

@@ -1,4 +1,5 @@
 #include "features/notifications/screens/notification_list.h"
+#include "core/clock.h"
 
 #include "core/theme/app_colors.h"
 #include "widgets/icons/shell_icons.h"
@@ -260,7 +261,7 @@ void NotificationCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     const int rightEdge = card.right() - (n->isRead ? 14 : 30);
     const QRect close(closeRect(option.rect).translated(dx, 0));
     p->setFont(interFont(11, QFont::Normal));
-    const QString ago = n->timeAgo(m_now ? m_now() : QDateTime::currentDateTime());
+    const QString ago = n->timeAgo(m_now ? m_now() : Clock::now());
     const int agoWidth = p->fontMetrics().horizontalAdvance(ago);
     const QRect agoRect(close.left() - 8 - agoWidth, card.top() + 12, agoWidth, 20);
     p->setPen(AppColors::textGrey);

@@ -1,4 +1,5 @@
 #include "features/purchase/screens/purchase_entry_screen.h"
+#include "core/date_text.h"
 
 #include "core/background_jobs.h"
 #include "core/clock.h"
@@ -461,8 +462,8 @@ PurchaseEntryScreen::LineChecks PurchaseEntryScreen::checkLines(const PurchaseFo
                 checks.refused << which + QStringLiteral("a discount of %1% is more than 100%").arg(formatQuantity(percent));
                 break;
             }
-        if (line.expiryDate && line.expiryDate->isValid() && line.expiryDate->date() < thisMonth)
-            checks.expired << which + QStringLiteral("expired ") + line.expiryDate->toString(QStringLiteral("MM/yy"));
+        if (line.expiryDate && line.expiryDate->isValid() && localDay(*line.expiryDate) < thisMonth)
+            checks.expired << which + QStringLiteral("expired ") + localText(*line.expiryDate, QStringLiteral("MM/yy"));
     }
     return checks;
 }

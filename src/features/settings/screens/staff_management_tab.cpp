@@ -1,4 +1,5 @@
 #include "features/settings/screens/staff_management_tab.h"
+#include "core/date_text.h"
 #include "core/guarded.h"
 
 #include "core/container/provider_container.h"
@@ -197,9 +198,9 @@ QWidget* StaffManagementTab::staffCard(const StaffResponse& member, bool admin, 
     }
     second->addStretch(1);
     texts->addLayout(second);
-    QString dates = QStringLiteral("Joined ") + member.createdAt.toString(kDateFormat);
+    QString dates = QStringLiteral("Joined ") + localText(member.createdAt, kDateFormat);
     if (member.lastLoginAt)
-        dates += QStringLiteral("   Last login: ") + member.lastLoginAt->toString(kDateFormat);
+        dates += QStringLiteral("   Last login: ") + localText(*member.lastLoginAt, kDateFormat);
     auto* third = new QLabel(dates, card);
     third->setObjectName(QStringLiteral("staffDates"));
     third->setStyleSheet(QStringLiteral("font-size: 11px; color: #9CA3AF; border: none;"));
