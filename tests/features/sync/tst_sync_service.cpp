@@ -1,3 +1,5 @@
+#include "core/date_text.h"
+#include "features/premium_pos_search/providers/search_pipeline.h"
 #include "services/local_db/sync_fixture.h"
 
 #include <QTest>
@@ -238,6 +240,31 @@ private Q_SLOTS:
         await(rig.sync->forceInventorySync());
         QCOMPARE(await(rig.db->getInventoryCount()), 1);
         QCOMPARE(await(rig.db->searchInventory(QStringLiteral("Bought"))).size(), 1);
+    }
+
+    // An expiry of April made at midnight in India is "2027-03-31T18:30:00.000Z" on the server: the local
+    // copy keeps it a moment, so the counter's offline search shows 04/27, and its date part stays the
+    // UTC date that sorts the batches.
+    void aSnapshotExpiryKeepsItsMonth()
+    {
+        SyncRig rig;
+        ServerFault page;
+        page.path = QStringLiteral("/api/medicine");
+        page.method = QStringLiteral("GET");
+        page.mode = FaultMode::Status;
+        page.status = 200;
+        page.body = R"({"items":[{"id":"p1","name":"Bought","mrpPrice":20,"purchasePrice":12,"stockQuantity":10,)"
+                    R"("minStockLevel":2,"expiryAlertDays":30.0,"expiryDate":"2027-03-31T18:30:00.000Z"}],"total":1})";
+        page.contentType = "application/json";
+        QVERIFY(rig.server.addFault(page));
+        await(rig.sync->forceInventorySync());
+        const auto rows = await(rig.db->searchInventory(QStringLiteral("Bought")));
+        QCOMPARE(rows.size(), 1);
+        const QString stored = rows.front().value(QStringLiteral("expiryDate")).toString();
+        QCOMPARE(stored.left(10), QStringLiteral("2027-03-31"));
+        const auto expiry = pos_search::expiryMoment(stored);
+        QVERIFY(expiry);
+        QCOMPARE(localText(*expiry, QStringLiteral("MM/yy")), QStringLiteral("04/27"));
     }
 
     void downloadKeepsUnsentSales()

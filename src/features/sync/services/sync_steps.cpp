@@ -1,4 +1,5 @@
 #include "features/sync/services/sync_state.h"
+#include "core/date_text.h"
 
 #include "core/background_jobs.h"
 #include "core/clock.h"
@@ -396,7 +397,13 @@ std::vector<localdb::InventoryItem> toInventoryItems(const json& items)
         it.name = m.name;
         it.manufacturer = opt(m.manufacturer);
         it.batchNumber = opt(m.batchNumber);
-        it.expiryDate = m.expiryDate ? QVariant(m.expiryDate->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))) : QVariant();
+        // A moment of the server keeps its "Z": without it the row's expiry read back as local time fell
+        // 5:30 hours early in India (April's expiry, stored as 31 Mar 18:30 UTC, showed March). The
+        // date part stays the UTC date the expiry classes compare.
+        it.expiryDate = m.expiryDate ? QVariant(m.expiryDate->timeSpec() == Qt::UTC
+                                                    ? isoUtcText(*m.expiryDate)
+                                                    : m.expiryDate->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")))
+                                     : QVariant();
         it.sellingPrice = m.sellingPrice;
         it.purchasePrice = m.purchasePrice;
         it.mrpPrice = m.mrpPrice;
