@@ -141,6 +141,15 @@ HmsReportsScreen::HmsReportsScreen(ProviderContainer& scope, QWidget* parent) : 
 
 HmsReportsScreen::~HmsReportsScreen() { endGuards(this); }
 
+void HmsReportsScreen::resizeEvent(QResizeEvent* event)
+{
+    // The title on two lines beside the live mark where the screen is narrow (the smallest window): on one
+    // line it made the directory wider than the screen.
+    constexpr int oneLineTitle = 760;
+    m_directoryTitle->setWordWrap(width() < oneLineTitle);
+    QWidget::resizeEvent(event);
+}
+
 QWidget* HmsReportsScreen::buildDirectory()
 {
     auto* scroll = new QScrollArea(m_pages);
@@ -162,8 +171,9 @@ QWidget* HmsReportsScreen::buildDirectory()
     headerRow->addWidget(icon);
     auto* headerText = new QVBoxLayout;
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(label(QStringLiteral("Hospital Intelligence & Management Reports"), AppTypography::h2(), header));
-    titleRow->addWidget(chip(QStringLiteral("Executive Suite"), AppColors::primary, header));
+    m_directoryTitle = label(QStringLiteral("Hospital Intelligence & Management Reports"), AppTypography::h2(), header);
+    titleRow->addWidget(m_directoryTitle);
+    titleRow->addWidget(chip(QStringLiteral("Executive Suite"), AppColors::primary, header), 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
     headerText->addLayout(titleRow);
     auto* line = label(QStringLiteral("Real-time clinical census, revenue collection, ward occupancy rates, and clinician "

@@ -54,6 +54,9 @@ public:
     // "Print Overview": the live figures (and the report on show) through the print dialog.
     QCoro::Task<void> printOverview();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* buildDirectory();
     QWidget* buildEntry(int index, bool tile, QWidget* parent);
@@ -62,6 +65,7 @@ private:
     ProviderContainer& m_scope;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_frame = nullptr;
+    QLabel* m_directoryTitle = nullptr;
     QLabel* m_frameIcon = nullptr;
     QLabel* m_breadcrumb = nullptr;
     QLabel* m_frameTitle = nullptr;

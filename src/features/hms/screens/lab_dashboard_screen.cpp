@@ -56,6 +56,14 @@ LabDashboardScreen::LabDashboardScreen(ProviderContainer& scope, QWidget* parent
 
 LabDashboardScreen::~LabDashboardScreen() { endGuards(this); }
 
+void LabDashboardScreen::resizeEvent(QResizeEvent* event)
+{
+    // The title on two lines beside the buttons where the screen is narrow (the smallest window), else one.
+    constexpr int oneLineTitle = 760;
+    m_title->setWordWrap(width() < oneLineTitle);
+    QWidget::resizeEvent(event);
+}
+
 void LabDashboardScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -81,10 +89,9 @@ void LabDashboardScreen::build()
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
-    QLabel* title = hmsText(QStringLiteral("Laboratory & Diagnostics Hub"),
-                            QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(AppColors::text.name()), this);
-    title->setWordWrap(true); // on two lines beside the buttons in a small window
-    titleRow->addWidget(title);
+    m_title = hmsText(QStringLiteral("Laboratory & Diagnostics Hub"),
+                      QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(AppColors::text.name()), this);
+    titleRow->addWidget(m_title);
     titleRow->addWidget(new StatusPill(QStringLiteral("LIS Portal"), kTeal, this));
     titleRow->addStretch(1);
     titles->addLayout(titleRow);

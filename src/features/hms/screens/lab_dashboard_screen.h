@@ -54,6 +54,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     enum class Reselect { clearWhenGone, keepWhenGone };
@@ -86,6 +87,7 @@ private:
     QStackedWidget* m_bodyStack = nullptr;
     LabQueueModel* m_queue = nullptr;
     QListView* m_queueView = nullptr;
+    QLabel* m_title = nullptr;
     QLabel* m_queueHeading = nullptr;
     EmptyView* m_queueEmpty = nullptr;
     QStackedWidget* m_inspectorStack = nullptr;
