@@ -22,7 +22,7 @@
 
 #include "core/clock.h"
 #include "features/inventory/providers/inventory_provider.h"
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 #include "services/database_service.h"
 #include "support/bench_main.h"
 #include "support/bench_store.h"

@@ -6,7 +6,7 @@
 #include "core/clock.h"
 #include "features/invoices/screens/invoice_detail_screen.h"
 #include "features/invoices/services/invoice_detail_document.h"
-#include "features/invoices/services/invoice_service.h"
+#include "services/invoice_service.h"
 #include "features/settings/models/settings_models.h"
 #include "widgets/page_images_view.h"
 #include "services/api_client.h"

@@ -1,7 +1,7 @@
 #include "billing_rig.h"
 
 #include "features/billing/logic/checkout_steps.h"
-#include "features/billing/models/invoice_request_dto.h"
+#include "models/invoice_request_dto.h"
 #include "models/customer.h"
 #include "support/mock_clock.h"
 

@@ -6,7 +6,7 @@
 #include "features/challans/providers/challan_form_provider.h"
 #include "features/challans/providers/challan_list_provider.h"
 #include "features/challans/services/challan_service.h"
-#include "features/inventory/models/medicine_list_item_dto.h"
+#include "models/medicine_list_item_dto.h"
 #include "support/await.h"
 #include "support/gate.h"
 #include "support/mock_clock.h"

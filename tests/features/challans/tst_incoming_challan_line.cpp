@@ -4,7 +4,7 @@
 
 #include "features/challans/logic/incoming_challan_line.h"
 #include "features/challans/models/challan_models.h"
-#include "features/inventory/models/medicine_list_item_dto.h"
+#include "models/medicine_list_item_dto.h"
 
 #include <QTest>
 

@@ -2,9 +2,9 @@
 // of every kind of reply, the holder's loads (kept figures, a discarded holder's late reply), and the
 // pure pieces of the screen (greeting, payment colours, the trend's geometry).
 
-#include "features/dashboard/providers/dashboard_provider.h"
+#include "providers/dashboard_provider.h"
 #include "features/dashboard/screens/dashboard_screen.h"
-#include "features/dashboard/services/dashboard_service.h"
+#include "services/dashboard_service.h"
 #include "features/dashboard/widgets/sales_trend_chart.h"
 #include "support/gate.h"
 #include "support/mock_clock.h"

@@ -4,7 +4,7 @@
 
 #include "core/container/provider_container.h"
 #include "features/inventory/providers/bulk_edit_provider.h"
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 #include "support/await.h"
 #include "support/gate.h"
 #include "support/settle.h"

@@ -2,7 +2,7 @@
 // eviction), the background fetch of the next page, "All" in slices with a retry, and replies that
 // arrive after the user has moved on.
 
-#include "features/dashboard/providers/dashboard_provider.h"
+#include "providers/dashboard_provider.h"
 #include "features/inventory/providers/inventory_provider.h"
 #include "services/preferences.h"
 #include "support/await.h"

@@ -2,7 +2,7 @@
 // not maps, from both reply shapes the tenant's service uses (suppliers as a page, manufacturers and
 // categories as a bare list), and a failure instead of an escaping error when a reply cannot be read.
 
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 #include "support/signed_in_api.h"
 #include "support/await.h"
 

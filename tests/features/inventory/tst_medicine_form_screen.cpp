@@ -9,7 +9,7 @@
 #include "features/inventory/screens/medicine_form_screen.h"
 #include "features/inventory/widgets/master_search_card.h"
 #include "features/inventory/widgets/medicine_form_dialogs.h"
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 #include "providers/gst_rates_provider.h"
 #include "providers/shared_preferences_provider.h"
 #include "services/database_service.h"

@@ -5,7 +5,7 @@
 
 #include "../customers/customers_rig.h"
 
-#include "features/invoices/services/invoice_service.h"
+#include "services/invoice_service.h"
 #include "features/price_history/providers/price_history_provider.h"
 #include "features/price_history/screens/price_history_dashboard_screen.h"
 #include "features/price_history/widgets/medicine_sales_history_tab.h"

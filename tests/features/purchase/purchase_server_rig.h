@@ -3,7 +3,7 @@
 // The purchase form's services signed in to the stand-in server, for the tests of the purchase pages:
 // the server, a demo user's client, and the repositories the form holder and the pages call.
 
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 #include "features/purchase/providers/purchase_form_provider.h"
 #include "features/purchase/screens/purchase_entry_screen.h"
 #include "services/master_data_service.h"

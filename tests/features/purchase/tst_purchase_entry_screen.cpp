@@ -4,7 +4,7 @@
 // closes sends nothing), and a supplier created from the form, twice. With KELVORA_GRAB_DIR set,
 // pictures of the page at two widths, of an opened line and of the supplier form are saved there.
 
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 #include "features/purchase/providers/purchase_form_provider.h"
 #include "features/purchase/purchase_server_rig.h"
 #include "features/purchase/screens/purchase_entry_screen.h"

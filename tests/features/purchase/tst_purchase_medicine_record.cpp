@@ -2,7 +2,7 @@
 // client. The record often lacks the alert levels (and may carry the units of sale as a list): what it
 // lacks must not overwrite the line's own values, and the members it has must still be taken.
 
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 #include "features/purchase/purchase_form_fakes.h"
 #include "support/signed_in_api.h"
 #include "support/await.h"

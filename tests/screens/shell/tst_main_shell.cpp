@@ -1,7 +1,7 @@
 // The signed-in window as a user drives it: sidebar, tab strip, workspace, and what survives a rebuilt
 // view or a restart.
 
-#include "features/dashboard/providers/dashboard_provider.h"
+#include "providers/dashboard_provider.h"
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "providers/api_config_provider.h"
 #include "providers/navigation_provider.h"

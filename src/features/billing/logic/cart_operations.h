@@ -3,7 +3,7 @@
 // The cart operations of the point of sale as pure functions over BillingState: each takes the state
 // and gives the next one (with whether the change was applied). The state holder stores what they give.
 
-#include "features/billing/providers/billing_state.h"
+#include "models/billing_state.h"
 #include "models/medicine_row.h"
 
 #include <QHash>

@@ -4,8 +4,8 @@
 // lines and request to send, the queued payload and display map of a sale kept on this computer, and
 // the stock each medicine loses.
 
-#include "features/billing/models/invoice_request_dto.h"
-#include "features/billing/providers/billing_state.h"
+#include "models/invoice_request_dto.h"
+#include "models/billing_state.h"
 #include "services/local_db/inventory_store.h"
 
 namespace kelvora::checkout {

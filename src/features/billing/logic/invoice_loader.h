@@ -4,7 +4,7 @@
 // the point of sale for editing. The invoice's own keys are read here; what the local inventory adds to
 // each line (stock ceiling, units of sale) is applied by completeLine.
 
-#include "features/billing/providers/billing_state.h"
+#include "models/billing_state.h"
 
 namespace kelvora::invoice_load {
 

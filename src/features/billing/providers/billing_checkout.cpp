@@ -15,7 +15,7 @@
 
 #include "core/exception_text.h"
 #include "features/billing/logic/checkout_steps.h"
-#include "features/billing/services/billing_service.h"
+#include "services/billing_service.h"
 #include "features/sync/services/sync_state.h"
 #include "services/database_service.h"
 #include "services/session_service.h"

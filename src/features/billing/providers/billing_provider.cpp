@@ -5,7 +5,7 @@
 #include "features/billing/logic/cart_operations.h"
 #include "features/billing/logic/invoice_loader.h"
 #include "features/billing/providers/billing_store_defaults.h"
-#include "features/billing/services/billing_service.h"
+#include "services/billing_service.h"
 #include "providers/session_service_provider.h"
 #include "services/database_service.h"
 #include "services/session_service.h"

@@ -6,7 +6,7 @@
 
 #include "core/container/provider_container.h"
 #include "core/container/state_notifier.h"
-#include "features/billing/providers/billing_state.h"
+#include "models/billing_state.h"
 #include "models/medicine_row.h"
 
 #include <QCoro/QCoroTask>

@@ -3,7 +3,7 @@
 #include "core/guarded.h"
 
 #include "features/billing/providers/billing_provider.h"
-#include "features/billing/services/billing_service.h"
+#include "services/billing_service.h"
 #include "services/database_service.h"
 
 #include <QPointer>

@@ -8,7 +8,7 @@
 #include "core/clock.h"
 #include "core/container/state_notifier.h"
 #include "core/json_readers.h"
-#include "features/billing/models/billing_item_dto.h"
+#include "models/billing_item_dto.h"
 #include "models/medicine_row.h"
 #include "services/local_db/local_search.h"
 

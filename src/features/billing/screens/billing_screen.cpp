@@ -5,7 +5,7 @@
 #include "core/container/provider_container.h"
 #include "core/widgets/app_notification.h"
 #include "features/billing/providers/billing_provider.h"
-#include "features/billing/services/billing_service.h"
+#include "services/billing_service.h"
 #include "features/billing/widgets/billing_customer_area.h"
 #include "features/billing/widgets/billing_summary_widget.h"
 #include "features/billing/widgets/plain_page.h"

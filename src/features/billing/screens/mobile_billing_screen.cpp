@@ -7,7 +7,7 @@
 #include "core/exception_text.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/providers/mobile_medicine_search.h"
-#include "features/billing/services/billing_service.h"
+#include "services/billing_service.h"
 #include "features/billing/widgets/checkout_sheet.h"
 #include "features/billing/widgets/floating_results_list.h"
 #include "features/billing/widgets/mobile_controls.h"

@@ -2,7 +2,7 @@
 #include "core/guarded.h"
 
 #include "features/billing/providers/billing_provider.h"
-#include "features/billing/services/billing_service.h"
+#include "services/billing_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QFormLayout>

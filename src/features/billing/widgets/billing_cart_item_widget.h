@@ -7,7 +7,7 @@
 // lays itself out wide (one row of details, quantity, rate and amount) when it is given 600 pixels or
 // more, else compact (name and amount on top, then the quantity row, the margin and the discounts).
 
-#include "features/billing/models/billing_item_dto.h"
+#include "models/billing_item_dto.h"
 
 #include <QFrame>
 

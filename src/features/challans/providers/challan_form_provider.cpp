@@ -5,7 +5,7 @@
 #include "core/exception_text.h"
 #include "core/guarded.h"
 #include "features/challans/services/challan_service.h"
-#include "features/inventory/models/medicine_list_item_dto.h"
+#include "models/medicine_list_item_dto.h"
 #include "services/api_client.h"
 
 namespace kelvora {

@@ -6,7 +6,7 @@
 // verified. Everything comes from the dashboard's holder and the store's settings; a refresh that fails
 // keeps the figures on show.
 
-#include "features/dashboard/providers/dashboard_provider.h"
+#include "providers/dashboard_provider.h"
 
 #include <QPointer>
 #include <QWidget>

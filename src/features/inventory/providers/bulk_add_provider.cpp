@@ -5,7 +5,7 @@
 #include "features/inventory/logic/bulk_row_rules.h"
 #include "features/inventory/models/bulk_row_fields.h"
 #include "features/inventory/providers/inventory_provider.h"
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 #include "features/master_data/providers/master_list_provider.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "core/guarded.h"
 #include "core/settled_result.h"
 #include "features/inventory/providers/inventory_provider.h"
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 
 #include <QStringList>
 

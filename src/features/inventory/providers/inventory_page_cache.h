@@ -4,7 +4,7 @@
 // monotonic time, the first inserted leaving first when a new one needs room. Entries share their rows
 // with the list state that shows them (nothing is copied to cache or to show a result).
 
-#include "features/inventory/models/medicine_list_item_dto.h"
+#include "models/medicine_list_item_dto.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #include "features/inventory/providers/inventory_provider.h"
-#include "features/dashboard/providers/dashboard_provider.h"
+#include "providers/dashboard_provider.h"
 
 #include "core/guarded.h"
 #include "providers/shared_preferences_provider.h"

@@ -13,7 +13,7 @@
 #include "core/container/state_notifier.h"
 #include "core/result.h"
 #include "features/inventory/providers/inventory_page_cache.h"
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

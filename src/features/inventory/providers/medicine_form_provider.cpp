@@ -4,7 +4,7 @@
 #include "core/number_text.h"
 #include "core/guarded.h"
 #include "features/inventory/providers/inventory_provider.h"
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 #include "features/sync/services/sync_service.h"
 #include "services/database_service.h"
 

@@ -15,7 +15,7 @@
 #include "core/result.h"
 #include "features/inventory/models/master_drug_search_result.h"
 #include "features/inventory/models/medicine_form_dto.h"
-#include "features/inventory/models/medicine_list_item_dto.h"
+#include "models/medicine_list_item_dto.h"
 #include "models/supplier.h"
 
 #include <QCoro/QCoroTask>

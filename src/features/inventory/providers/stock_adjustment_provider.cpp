@@ -1,7 +1,7 @@
 #include "features/inventory/providers/stock_adjustment_provider.h"
 
 #include "core/guarded.h"
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 
 #include <exception>
 

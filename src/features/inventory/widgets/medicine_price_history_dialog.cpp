@@ -7,7 +7,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/invoices/screens/invoice_detail_screen.h"
-#include "features/invoices/services/invoice_service.h"
+#include "services/invoice_service.h"
 #include "services/price_history_service.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/icons/shell_icons.h"

@@ -8,7 +8,7 @@
 #include "core/widgets/busy_mark.h"
 #include "core/typed_number.h"
 #include "core/widgets/plain_text_labels.h"
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 #include "services/database_service.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/date_picker_dialog.h"

@@ -3,7 +3,7 @@
 #include "core/background_jobs.h"
 #include "core/date_text.h"
 #include "core/guarded.h"
-#include "features/invoices/services/invoice_service.h"
+#include "services/invoice_service.h"
 #include "features/sync/services/sync_service.h"
 #include "services/database_service.h"
 

@@ -8,7 +8,7 @@
 #include "core/widgets/app_notification.h"
 #include "core/background_jobs.h"
 #include "features/invoices/services/invoice_pdf_inputs.h"
-#include "features/invoices/services/invoice_service.h"
+#include "services/invoice_service.h"
 #include "features/invoices/widgets/raw_print_preview_dialog.h"
 #include "features/invoices/widgets/record_payment_dialog.h"
 #include "services/database_service.h"

@@ -7,7 +7,7 @@
 #include "core/guarded.h"
 #include "core/widgets/app_notification.h"
 #include "features/gst_compliance/services/gst_compliance_service.h"
-#include "features/invoices/services/invoice_service.h"
+#include "services/invoice_service.h"
 #include "features/invoices/widgets/einvoice_bar.h"
 #include "features/invoices/widgets/ewaybill_transport_dialog.h"
 #include "widgets/confirm_dialog.h"

@@ -12,7 +12,7 @@
 #include "features/challans/screens/challan_form_screen.h"
 #include "features/gst_compliance/services/gst_compliance_service.h"
 #include "features/gst_compliance/services/gst_compliance_service_provider.h"
-#include "features/invoices/services/invoice_service.h"
+#include "services/invoice_service.h"
 #include "features/invoices/widgets/einvoice_bar.h"
 #include "features/invoices/widgets/invoice_icons.h"
 #include "widgets/page_images_view.h"

@@ -9,7 +9,7 @@
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/screens/billing_screen.h"
 #include "features/invoices/screens/invoice_detail_screen.h"
-#include "features/invoices/services/invoice_service.h"
+#include "services/invoice_service.h"
 #include "features/invoices/widgets/invoice_list_header.h"
 #include "features/invoices/widgets/invoice_list_model.h"
 #include "features/invoices/widgets/invoice_list_view.h"

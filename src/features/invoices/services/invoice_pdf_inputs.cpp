@@ -1,7 +1,7 @@
 #include "features/invoices/services/invoice_pdf_inputs.h"
 
 #include "core/file_names.h"
-#include "features/invoices/services/invoice_service.h"
+#include "services/invoice_service.h"
 #include "features/settings/models/settings_models.h"
 
 #include <stdexcept>

@@ -5,7 +5,7 @@
 #include "core/guarded.h"
 #include "core/widgets/app_notification.h"
 #include "features/invoices/services/invoice_pdf_inputs.h"
-#include "features/invoices/services/invoice_service.h"
+#include "services/invoice_service.h"
 #include "features/settings/providers/settings_provider.h"
 #include "widgets/pdf_share.h"
 #include "widgets/progress_dialog.h"

@@ -4,7 +4,7 @@
 #include "core/guarded.h"
 #include "core/widgets/app_notification.h"
 #include "features/invoices/providers/invoice_list_state.h"
-#include "features/invoices/services/invoice_service.h"
+#include "services/invoice_service.h"
 #include "features/invoices/widgets/sync_details_dialog.h"
 #include "features/sync/services/sync_service.h"
 #include "services/database_service.h"

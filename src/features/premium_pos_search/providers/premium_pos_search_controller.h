@@ -5,7 +5,7 @@
 // hand-over of a chosen batch or master item. The view shows this state and forwards its text and keys.
 
 #include "core/container/state_notifier.h"
-#include "features/billing/providers/billing_state.h"
+#include "models/billing_state.h"
 #include "features/premium_pos_search/models/product_group.h"
 #include "services/local_db/db_worker.h"
 

@@ -5,7 +5,7 @@
 // the details panel.
 
 #include "core/clock.h"
-#include "features/billing/providers/billing_state.h"
+#include "models/billing_state.h"
 #include "features/premium_pos_search/models/product_group.h"
 
 #include <QList>

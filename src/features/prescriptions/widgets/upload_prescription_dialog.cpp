@@ -6,7 +6,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
-#include "features/billing/services/billing_service.h"
+#include "services/billing_service.h"
 #include "features/prescriptions/providers/prescription_provider.h"
 #include "widgets/icons/shell_icons.h"
 

@@ -4,7 +4,7 @@
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "features/invoices/screens/invoice_detail_screen.h"
-#include "features/invoices/services/invoice_service.h"
+#include "services/invoice_service.h"
 #include "services/database_service.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"

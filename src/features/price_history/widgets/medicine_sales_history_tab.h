@@ -6,7 +6,7 @@
 #include "core/container/request_generation.h"
 #include "core/json_readers.h"
 #include "core/result.h"
-#include "features/inventory/models/medicine_list_item_dto.h"
+#include "models/medicine_list_item_dto.h"
 #include "features/purchase/widgets/medicine_search_bar.h"
 
 #include <QCoro/QCoroTask>

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/exception_text.h"
 #include "core/guarded.h"
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 #include "features/sync/services/sync_service.h"
 #include "services/master_data_service.h"
 #include "services/ocr_service.h"

@@ -10,7 +10,7 @@
 #include "core/container/request_generation.h"
 #include "core/container/state_notifier.h"
 #include "core/result.h"
-#include "features/inventory/models/medicine_list_item_dto.h"
+#include "models/medicine_list_item_dto.h"
 #include "features/purchase/providers/purchase_form_state.h"
 
 #include <QCoro/QCoroTask>

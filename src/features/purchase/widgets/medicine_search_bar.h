@@ -6,7 +6,7 @@
 // chosen hit is handed over as a MedicineListItemDto; the bar does nothing else with it. Only the hits
 // of the text still in the field are shown, whichever search ends first.
 
-#include "features/inventory/models/medicine_list_item_dto.h"
+#include "models/medicine_list_item_dto.h"
 #include "services/local_db/local_search.h"
 
 #include <QCoro/QCoroTask>

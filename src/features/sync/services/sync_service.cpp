@@ -1,8 +1,8 @@
 #include "features/sync/services/sync_service.h"
 
-#include "features/billing/services/billing_service.h"
-#include "features/inventory/services/inventory_service.h"
-#include "features/invoices/services/invoice_service.h"
+#include "services/billing_service.h"
+#include "services/inventory_service.h"
+#include "services/invoice_service.h"
 #include "services/api_client.h"
 
 #include <QDebug>

@@ -4,9 +4,9 @@
 #include "core/background_jobs.h"
 #include "core/clock.h"
 #include "core/json_parse.h"
-#include "features/billing/services/billing_service.h"
-#include "features/inventory/models/medicine_list_item_dto.h"
-#include "features/inventory/services/inventory_service.h"
+#include "services/billing_service.h"
+#include "models/medicine_list_item_dto.h"
+#include "services/inventory_service.h"
 #include "services/api_client.h"
 #include "services/image_compressor.h"
 

@@ -1,4 +1,4 @@
-#include "features/billing/services/billing_service.h"
+#include "services/billing_service.h"
 
 #include <QRegularExpression>
 

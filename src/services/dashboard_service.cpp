@@ -1,4 +1,4 @@
-#include "features/dashboard/services/dashboard_service.h"
+#include "services/dashboard_service.h"
 
 #include "core/json_parse.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/billing/models/billing_item_dto.h"
+#include "models/billing_item_dto.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "core/container/provider_container.h"
 #include "core/result.h"
-#include "features/inventory/models/medicine_list_item_dto.h"
+#include "models/medicine_list_item_dto.h"
 #include "models/supplier.h"
 #include "services/api_client.h"
 #include "services/local_db/sqlite_connection.h"

@@ -1,9 +1,9 @@
-#include "features/dashboard/providers/dashboard_provider.h"
+#include "providers/dashboard_provider.h"
 
 #include "core/clock.h"
 #include "core/guarded.h"
 #include "core/settled_result.h"
-#include "features/dashboard/services/dashboard_service.h"
+#include "services/dashboard_service.h"
 
 namespace kelvora::dashboard {
 

@@ -5,7 +5,7 @@
 
 #include "core/clock.h"
 #include "core/json_readers.h"
-#include "features/billing/models/billing_item_dto.h"
+#include "models/billing_item_dto.h"
 #include "models/customer.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "features/inventory/models/medicine_list_item_dto.h"
+#include "models/medicine_list_item_dto.h"
 
 #include "core/date_text.h"
 #include "core/json_whole.h"

@@ -1,4 +1,4 @@
-#include "features/invoices/services/invoice_service.h"
+#include "services/invoice_service.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "features/billing/models/invoice_request_dto.h"
+#include "models/invoice_request_dto.h"
 
 #include <stdexcept>
 

@@ -1,5 +1,5 @@
 #include "core/clock.h"
-#include "features/billing/models/billing_item_dto.h"
+#include "models/billing_item_dto.h"
 
 #include <QUuid>
 

@@ -1,4 +1,4 @@
-#include "features/billing/providers/billing_state.h"
+#include "models/billing_state.h"
 
 #include <algorithm>
 #include <cmath>

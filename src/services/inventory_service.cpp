@@ -1,4 +1,4 @@
-#include "features/inventory/services/inventory_service.h"
+#include "services/inventory_service.h"
 
 #include "services/database_service.h"
 #include "services/master_data_service.h"

@@ -2,7 +2,7 @@
 
 #include "core/container/provider_container.h"
 #include "core/result.h"
-#include "features/billing/models/invoice_request_dto.h"
+#include "models/invoice_request_dto.h"
 #include "models/customer.h"
 #include "services/api_client.h"
 
