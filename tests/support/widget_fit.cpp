@@ -1,7 +1,7 @@
 #include "support/widget_fit.h"
 
 #include "core/theme/app_theme.h"
-#include "features/billing/widgets/elided_label.h"
+#include "widgets/elided_label.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

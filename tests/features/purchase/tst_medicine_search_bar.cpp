@@ -6,7 +6,7 @@
 #include "features/purchase/purchase_form_fakes.h"
 #include "features/purchase/widgets/medicine_search_bar.h"
 
-#include "features/billing/widgets/floating_results_list.h"
+#include "widgets/floating_results_list.h"
 #include "support/widget_fit.h"
 
 #include <QLineEdit>

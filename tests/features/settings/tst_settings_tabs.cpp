@@ -6,7 +6,7 @@
 #include "features/settings/screens/profile_tab.h"
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/screens/staff_management_tab.h"
-#include "features/settings/widgets/settings_ui.h"
+#include "widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
 #include "providers/navigation_provider.h"
 #include "widgets/confirm_dialog.h"

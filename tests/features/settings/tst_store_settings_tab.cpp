@@ -9,7 +9,7 @@
 #include "features/settings/widgets/compliance_settings_section.h"
 #include "features/settings/widgets/gst_rates_settings_section.h"
 #include "features/settings/widgets/invoice_preview_box.h"
-#include "features/settings/widgets/settings_ui.h"
+#include "widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
 #include "settings_screen_harness.h"
 #include "support/mock_clock.h"

@@ -4,9 +4,9 @@
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "features/billing/providers/billing_provider.h"
-#include "features/billing/widgets/elided_label.h"
+#include "widgets/elided_label.h"
 #include "features/billing/widgets/pos_fields.h"
-#include "features/billing/widgets/pos_icons.h"
+#include "widgets/pos_icons.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

@@ -2,7 +2,7 @@
 
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/cart_line_views.h"
-#include "features/billing/widgets/pos_icons.h"
+#include "widgets/pos_icons.h"
 
 #include <QLabel>
 #include <QScrollArea>

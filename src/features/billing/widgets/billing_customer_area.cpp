@@ -4,9 +4,9 @@
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/providers/customer_search_controller.h"
 #include "features/billing/widgets/add_customer_dialog.h"
-#include "features/billing/widgets/elided_label.h"
+#include "widgets/elided_label.h"
 #include "features/billing/widgets/pos_fields.h"
-#include "features/billing/widgets/pos_icons.h"
+#include "widgets/pos_icons.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/backdate_picker.h"
 #include "features/billing/widgets/pos_fields.h"
-#include "features/billing/widgets/pos_icons.h"
+#include "widgets/pos_icons.h"
 #include "widgets/two_part_bar.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "features/billing/logic/checkout_steps.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/pos_fields.h"
-#include "features/billing/widgets/pos_icons.h"
+#include "widgets/pos_icons.h"
 
 #include <QComboBox>
 #include <QDialog>

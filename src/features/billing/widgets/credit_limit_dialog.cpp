@@ -2,7 +2,7 @@
 
 #include "features/billing/providers/customer_search_controller.h"
 #include "features/billing/widgets/pos_fields.h"
-#include "features/billing/widgets/pos_icons.h"
+#include "widgets/pos_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

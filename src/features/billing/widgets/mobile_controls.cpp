@@ -1,7 +1,7 @@
 #include "features/billing/widgets/mobile_controls.h"
 
 #include "core/widgets/plain_text_labels.h"
-#include "features/billing/widgets/pos_icons.h"
+#include "widgets/pos_icons.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,10 +6,10 @@
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/providers/customer_search_controller.h"
 #include "features/billing/widgets/add_customer_dialog.h"
-#include "features/billing/widgets/floating_results_list.h"
+#include "widgets/floating_results_list.h"
 #include "features/billing/widgets/mobile_controls.h"
 #include "features/billing/widgets/pos_fields.h"
-#include "features/billing/widgets/pos_icons.h"
+#include "widgets/pos_icons.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "core/widgets/busy_mark.h"
 #include "core/widgets/plain_text_labels.h"
 #include "features/bulk_import/providers/bulk_import_provider.h"
-#include "features/settings/widgets/flow_layout.h"
+#include "widgets/flow_layout.h"
 #include "widgets/text_table.h"
 
 #include <QFontMetrics>

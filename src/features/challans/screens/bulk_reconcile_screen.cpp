@@ -10,7 +10,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
-#include "features/billing/widgets/elided_label.h"
+#include "widgets/elided_label.h"
 #include "features/challans/providers/bulk_reconcile_provider.h"
 #include "features/challans/screens/comparison_cards.h"
 #include "features/challans/widgets/bulk_reconcile_parts.h"

@@ -3,7 +3,7 @@
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
-#include "features/billing/widgets/elided_label.h"
+#include "widgets/elided_label.h"
 #include "features/challans/providers/bulk_reconcile_provider.h"
 #include "features/challans/widgets/challan_form_parts.h"
 #include "features/challans/widgets/reconcile_parts.h"

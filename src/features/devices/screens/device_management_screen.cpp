@@ -1,7 +1,7 @@
 #include "features/devices/screens/device_management_screen.h"
 
 #include "core/container/provider_container.h"
-#include "features/settings/widgets/settings_ui.h"
+#include "widgets/settings_ui.h"
 #include "features/updates/widgets/update_channel_card.h"
 #include "providers/session_service_provider.h"
 

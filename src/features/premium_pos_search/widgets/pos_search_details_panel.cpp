@@ -1,7 +1,7 @@
 #include "features/premium_pos_search/widgets/pos_search_details_panel.h"
 
-#include "features/billing/widgets/elided_label.h"
-#include "features/billing/widgets/pos_icons.h"
+#include "widgets/elided_label.h"
+#include "widgets/pos_icons.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
 
 #include <QGridLayout>

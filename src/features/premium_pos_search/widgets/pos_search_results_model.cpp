@@ -4,7 +4,7 @@
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
-#include "features/billing/widgets/pos_icons.h"
+#include "widgets/pos_icons.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
 
 #include <QPainter>

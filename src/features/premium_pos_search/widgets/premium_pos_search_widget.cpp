@@ -4,7 +4,7 @@
 #include "core/exception_text.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
-#include "features/billing/widgets/pos_icons.h"
+#include "widgets/pos_icons.h"
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/widgets/pos_search_details_panel.h"
 #include "features/premium_pos_search/widgets/pos_search_results_model.h"

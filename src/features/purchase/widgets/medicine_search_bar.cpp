@@ -4,7 +4,7 @@
 #include "core/json_readers.h"
 #include "core/number_text.h"
 #include "core/widgets/busy_mark.h"
-#include "features/billing/widgets/floating_results_list.h"
+#include "widgets/floating_results_list.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
 #include "models/medicine_row.h"
 #include "services/database_service.h"

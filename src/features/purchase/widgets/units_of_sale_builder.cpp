@@ -4,7 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/plain_text_labels.h"
 #include "features/purchase/logic/purchase_line_rules.h"
-#include "features/settings/widgets/flow_layout.h"
+#include "widgets/flow_layout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 
 #include "core/container/provider_container.h"
 #include "features/settings/services/settings_service_provider.h"
-#include "features/settings/widgets/settings_ui.h"
+#include "widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
 #include "providers/session_service_provider.h"
 

@@ -9,7 +9,7 @@
 #include "features/settings/screens/profile_tab.h"
 #include "features/settings/screens/staff_management_tab.h"
 #include "features/settings/screens/store_settings_tab.h"
-#include "features/settings/widgets/settings_ui.h"
+#include "widgets/settings_ui.h"
 #include "providers/navigation_provider.h"
 #include "providers/session_service_provider.h"
 #include "widgets/placeholder_page.h"

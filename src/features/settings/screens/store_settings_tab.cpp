@@ -11,7 +11,7 @@
 #include "features/settings/widgets/gst_rates_settings_section.h"
 #include "features/settings/widgets/invoice_preview_box.h"
 #include "features/settings/widgets/printer_settings_section.h"
-#include "features/settings/widgets/settings_ui.h"
+#include "widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "core/container/provider_container.h"
 #include "features/gst_compliance/services/gst_compliance_service_provider.h"
 #include "features/settings/models/invoice_number_preview.h"
-#include "features/settings/widgets/settings_ui.h"
+#include "widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
 #include "providers/session_service_provider.h"
 

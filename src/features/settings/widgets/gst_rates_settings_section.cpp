@@ -4,8 +4,8 @@
 
 #include "providers/gst_rates_provider.h"
 #include "features/settings/models/invoice_number_preview.h"
-#include "features/settings/widgets/flow_layout.h"
-#include "features/settings/widgets/settings_ui.h"
+#include "widgets/flow_layout.h"
+#include "widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
 
 #include <QHBoxLayout>

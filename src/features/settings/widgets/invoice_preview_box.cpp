@@ -1,6 +1,6 @@
 #include "features/settings/widgets/invoice_preview_box.h"
 
-#include "features/settings/widgets/settings_ui.h"
+#include "widgets/settings_ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

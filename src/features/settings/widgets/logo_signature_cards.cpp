@@ -1,6 +1,6 @@
 #include "features/settings/widgets/logo_signature_cards.h"
 
-#include "features/settings/widgets/settings_ui.h"
+#include "widgets/settings_ui.h"
 #include "features/settings/widgets/signature_pad.h"
 
 #include <QFile>

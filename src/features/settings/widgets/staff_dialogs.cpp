@@ -3,7 +3,7 @@
 
 #include "core/widgets/app_notification.h"
 #include "features/settings/providers/settings_provider.h"
-#include "features/settings/widgets/settings_ui.h"
+#include "widgets/settings_ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>

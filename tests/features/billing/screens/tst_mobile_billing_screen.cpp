@@ -3,7 +3,7 @@
 #include "features/billing/screens/mobile_billing_screen.h"
 #include "features/billing/widgets/billing_cart_item_widget.h"
 #include "features/billing/widgets/billing_summary_widget.h"
-#include "features/billing/widgets/floating_results_list.h"
+#include "widgets/floating_results_list.h"
 #include "support/settle.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "features/billing/widgets/elided_label.h"
+#include "widgets/elided_label.h"
 
 #include <QPainter>
 #include <QTextLayout>

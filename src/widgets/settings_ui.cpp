@@ -1,4 +1,4 @@
-#include "features/settings/widgets/settings_ui.h"
+#include "widgets/settings_ui.h"
 
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/line_icon.h"

@@ -1,4 +1,4 @@
-#include "features/billing/widgets/floating_results_list.h"
+#include "widgets/floating_results_list.h"
 
 #include <QAbstractListModel>
 #include <QEasingCurve>

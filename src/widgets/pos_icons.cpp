@@ -1,4 +1,4 @@
-#include "features/billing/widgets/pos_icons.h"
+#include "widgets/pos_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
