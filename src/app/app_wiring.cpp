@@ -1,10 +1,13 @@
 #include "app/app_wiring.h"
 
+#include "features/challans/screens/challan_form_screen.h"
+#include "features/invoices/screens/invoice_detail_screen.h"
 #include "features/prescriptions/providers/prescription_provider.h"
 #include "features/sync/services/sync_service.h"
 #include "features/updates/providers/velopack_update_provider.h"
 #include "services/connectivity_service.h"
 #include "services/heartbeat_service.h"
+#include "widgets/entry_points.h"
 
 #include <stdexcept>
 
@@ -23,8 +26,21 @@ QCoro::Task<void> startSyncRun(ProviderContainer* container)
 
 } // namespace
 
+void setEntryPoints()
+{
+    EntryPoints& points = entryPoints();
+    points.invoiceDetail = [](ProviderContainer& scope, json invoice) -> QWidget* {
+        return new InvoiceDetailScreen(scope, std::move(invoice));
+    };
+    points.newChallan = [](ProviderContainer& scope, std::optional<QString> invoiceId, QWidget* over,
+                           std::function<void(bool)> closed) {
+        return ChallanFormScreen::open(scope, std::nullopt, std::move(invoiceId), over, std::move(closed));
+    };
+}
+
 std::vector<Override> appWiring()
 {
+    setEntryPoints();
     // A pass of the synchroniser that uploaded a counter's prescription reloads the prescription list.
     prescriptionListReloadHook() = [](ProviderContainer& container) {
         container.read(prescriptionListProvider).loadFirstPage();

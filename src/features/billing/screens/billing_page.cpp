@@ -11,7 +11,7 @@
 #include "features/billing/widgets/ad_hoc_item_popup.h"
 #include "features/billing/widgets/plain_page.h"
 #include "features/inventory/widgets/quick_inventory_update_dialog.h"
-#include "features/invoices/screens/invoice_detail_screen.h"
+#include "widgets/entry_points.h"
 #include "widgets/page_window.h"
 #include "features/billing/widgets/credit_limit_dialog.h"
 #include "features/billing/widgets/discard_changes_dialog.h"
@@ -29,7 +29,9 @@ namespace kelvora {
 std::function<QWidget*(json invoice)> BillingPage::invoiceDetail(ProviderContainer& scope)
 {
     ProviderContainer* container = &scope;
-    return [container](json invoice) -> QWidget* { return new InvoiceDetailScreen(*container, std::move(invoice)); };
+    if (!entryPoints().invoiceDetail)
+        return {};
+    return [container](json invoice) -> QWidget* { return entryPoints().invoiceDetail(*container, std::move(invoice)); };
 }
 
 BillingPage::QuickStockUpdate BillingPage::quickStockUpdate(ProviderContainer& scope)

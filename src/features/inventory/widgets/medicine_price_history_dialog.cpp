@@ -6,10 +6,10 @@
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
-#include "features/invoices/screens/invoice_detail_screen.h"
 #include "services/invoice_service.h"
 #include "services/price_history_service.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/entry_points.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
 
@@ -389,7 +389,8 @@ void MedicinePriceHistoryDialog::openSale(int row)
 {
     if (row < 0 || row >= int(m_salesRows.size()))
         return;
-    PageWindow::open(new InvoiceDetailScreen(m_scope, m_salesRows[size_t(row)]), QStringLiteral("Invoice Preview"), this);
+    if (const auto& detail = entryPoints().invoiceDetail)
+        PageWindow::open(detail(m_scope, m_salesRows[size_t(row)]), QStringLiteral("Invoice Preview"), this);
 }
 
 void MedicinePriceHistoryDialog::setSupplier(std::optional<QString> supplierId)

@@ -9,12 +9,12 @@
 #include "core/widgets/busy_mark.h"
 #include "features/billing/screens/billing_screen.h"
 #include "features/billing/screens/mobile_billing_screen.h"
-#include "features/challans/screens/challan_form_screen.h"
 #include "features/gst_compliance/services/gst_compliance_service.h"
 #include "features/gst_compliance/services/gst_compliance_service_provider.h"
 #include "services/invoice_service.h"
 #include "features/invoices/widgets/einvoice_bar.h"
 #include "features/invoices/widgets/invoice_icons.h"
+#include "widgets/entry_points.h"
 #include "widgets/page_images_view.h"
 #include "features/settings/models/settings_models.h"
 #include "features/settings/providers/settings_provider.h"
@@ -109,9 +109,10 @@ InvoiceDetailScreen::Deps InvoiceDetailScreen::depsFrom(ProviderContainer& scope
             co_return *saved;
         },
         .makeChallan = [container](std::optional<QString> invoiceId, QWidget* over) -> QCoro::Task<bool> {
+            if (!entryPoints().newChallan)
+                co_return false;
             auto saved = std::make_shared<bool>(false);
-            PageWindow* page = ChallanFormScreen::open(*container, std::nullopt, std::move(invoiceId), over,
-                                                       [saved](bool s) { *saved = s; });
+            PageWindow* page = entryPoints().newChallan(*container, std::move(invoiceId), over, [saved](bool s) { *saved = s; });
             co_await PageWindow::waitClosed(page);
             if (*saved)
                 container->read(navigationIndexProvider).setState(NavigationIndex::challans);
