@@ -5,7 +5,7 @@
 #include "core/number_text.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_kpi_card.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 #include "support/shown.h"
 #include "support/settle.h"
 

@@ -5,7 +5,7 @@
 
 #include "features/hms/screens/ot_schedule_screen.h"
 #include "features/hms/widgets/hms_screen_parts.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 #include "hms_rig.h"
 #include "support/settle.h"
 #include "support/shown.h"

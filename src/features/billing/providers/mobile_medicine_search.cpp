@@ -5,7 +5,6 @@
 #include "core/exception_text.h"
 #include "core/number_text.h"
 #include "features/billing/providers/billing_provider.h"
-#include "features/billing/widgets/pos_fields.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
 #include "services/database_service.h"
 #include "services/local_db/db_worker.h"

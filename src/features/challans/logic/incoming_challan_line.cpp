@@ -2,7 +2,7 @@
 
 #include "core/date_text.h"
 #include "features/challans/models/challan_models.h"
-#include "features/challans/widgets/challan_form_parts.h"
+#include "features/challans/logic/challan_numbers.h"
 #include "models/medicine_list_item_dto.h"
 #include "features/purchase/logic/purchase_line_rules.h"
 

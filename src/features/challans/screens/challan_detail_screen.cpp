@@ -7,7 +7,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "features/challans/providers/challan_list_provider.h"
-#include "features/challans/services/challan_printing.h"
+#include "features/challans/widgets/challan_printing.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"

@@ -2,7 +2,9 @@
 
 // Pieces the two challan forms share: a field with its caption above it, a teal section heading, the
 // page's title bar with its back arrow, rows of fields laid out again when the form's width crosses its
-// breakpoint, and the way an amount field writes and reads its number.
+// breakpoint, and the way an amount field writes and reads its number (challan_numbers.h).
+
+#include "features/challans/logic/challan_numbers.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,11 +20,6 @@ class QVBoxLayout;
 namespace kelvora {
 
 namespace challan_form {
-
-// The shortest text that reads back as the same number, always with a decimal point: 10.0, 12.5, 0.0.
-QString decimalText(double value);
-// The text trimmed and read as a decimal number; empty or unreadable text is 0.
-double amountOfText(const QString& text);
 
 // A white card with a light grey border and rounded corners, named `name`.
 QFrame* whiteCard(const QString& name, QWidget* parent);

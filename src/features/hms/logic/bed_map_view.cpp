@@ -1,6 +1,6 @@
 #include "features/hms/logic/bed_map_view.h"
 
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "core/date_text.h"
 #include "core/lab_values.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "features/hms/logic/today_queue.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 #include "features/hms/widgets/today_refresh.h"
 #include "widgets/floating_button.h"
 #include "widgets/load_state_stack.h"

@@ -9,7 +9,7 @@
 #include "features/hms/widgets/patient_doctor_choices.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 #include "widgets/icons/shell_icons.h"
 
 #include <QComboBox>

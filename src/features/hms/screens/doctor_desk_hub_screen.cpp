@@ -12,7 +12,7 @@
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_kpi_card.h"
 #include "features/hms/widgets/hms_screen_parts.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 #include "features/hms/widgets/today_refresh.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"

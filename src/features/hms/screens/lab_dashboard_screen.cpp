@@ -10,7 +10,7 @@
 #include "features/hms/widgets/hms_kpi_card.h"
 #include "features/hms/widgets/hms_screen_parts.h"
 #include "features/hms/widgets/hms_status_pill.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 #include "features/hms/widgets/lab_queue.h"
 #include "providers/session_service_provider.h"
 #include "widgets/icons/shell_icons.h"

@@ -12,7 +12,7 @@
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_screen_parts.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/floating_button.h"

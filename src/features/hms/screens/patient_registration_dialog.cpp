@@ -6,7 +6,7 @@
 #include "core/widgets/app_notification.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_pickers.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -8,7 +8,7 @@
 #include "features/hms/screens/hms_pages.h"
 #include "features/hms/screens/patient_registration_dialog.h"
 #include "features/hms/widgets/hms_form_parts.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 #include "features/hms/widgets/reception_list.h"
 #include "widgets/load_state_stack.h"
 

@@ -10,7 +10,7 @@
 #include "features/hms/logic/bed_map_view.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons/shell_icons.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 #include "widgets/card_painting.h"
 #include "widgets/icons/shell_icons.h"
 

@@ -3,7 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/hms/logic/lab_rules.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 #include "widgets/card_painting.h"
 
 #include <QPainter>

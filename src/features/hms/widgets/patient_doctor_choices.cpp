@@ -1,7 +1,7 @@
 #include "features/hms/widgets/patient_doctor_choices.h"
 
 #include "features/hms/services/hms_service.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 
 namespace kelvora {
 

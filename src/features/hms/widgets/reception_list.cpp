@@ -1,7 +1,7 @@
 #include "features/hms/widgets/reception_list.h"
 
 #include "core/theme/app_colors.h"
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -3,7 +3,7 @@
 #include "core/container/holder_follower.h"
 #include "core/theme/app_colors.h"
 #include "features/returns/providers/note_list_provider.h"
-#include "features/returns/services/note_printing.h"
+#include "features/returns/widgets/note_printing.h"
 #include "features/returns/widgets/note_history_list.h"
 #include "features/returns/widgets/returns_ui.h"
 

@@ -8,7 +8,7 @@
 #include "core/widgets/busy_mark.h"
 #include "features/returns/providers/note_list_provider.h"
 #include "features/returns/providers/process_debit_note_provider.h"
-#include "features/returns/services/note_printing.h"
+#include "features/returns/widgets/note_printing.h"
 #include "features/returns/widgets/debit_confirm_dialog.h"
 #include "features/returns/widgets/debit_line_card.h"
 #include "features/returns/widgets/note_history_list.h"

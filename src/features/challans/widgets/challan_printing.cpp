@@ -1,4 +1,4 @@
-#include "features/challans/services/challan_printing.h"
+#include "features/challans/widgets/challan_printing.h"
 
 #include "core/guarded.h"
 #include "core/widgets/app_notification.h"

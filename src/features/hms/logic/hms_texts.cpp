@@ -1,4 +1,4 @@
-#include "features/hms/widgets/hms_texts.h"
+#include "features/hms/logic/hms_texts.h"
 
 #include "core/date_text.h"
 #include "features/hms/services/hms_replies.h"

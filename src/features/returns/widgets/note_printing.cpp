@@ -1,4 +1,4 @@
-#include "features/returns/services/note_printing.h"
+#include "features/returns/widgets/note_printing.h"
 
 #include "core/guarded.h"
 #include "core/widgets/app_notification.h"
