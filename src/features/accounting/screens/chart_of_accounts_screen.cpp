@@ -13,6 +13,7 @@
 #include "widgets/key_catcher.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/text_table.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -168,7 +169,7 @@ void ChartOfAccountsScreen::showGroups(const std::vector<AccountDto>& chart)
         section.table->horizontalHeader()->hide();
         section.table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         section.table->setFixedHeight(int(group.accounts.size()) * section.table->verticalHeader()->defaultSectionSize() + 4);
-        section.table->setStyleSheet(QStringLiteral("QTableView:focus { background: #E8F0FE; }"));
+        section.table->setStyleSheet(QStringLiteral("QTableView:focus { background: " CSS_BLUE_WASH "; }"));
         section.table->installEventFilter(this);
         section.accounts = std::move(group.accounts);
         section.table->setVisible(m_open[group.type] && !section.accounts.empty());
