@@ -12,6 +12,7 @@
 #include "widgets/date_range_dialog.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/text_table.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -54,9 +55,9 @@ QPushButton* outlined(const QString& text, const QString& name, QWidget* parent)
     auto* b = new QPushButton(literalText(text), parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #D1D5DB; border-radius: 8px;"
-                                    " padding: 6px 14px; color: #374151; font-weight: 600; }"
-                                    "QPushButton:disabled { color: #9CA3AF; border-color: #E5E7EB; }"));
+    b->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid " CSS_GREY_300 "; border-radius: 8px;"
+                                    " padding: 6px 14px; color: " CSS_TEXT_SECONDARY "; font-weight: 600; }"
+                                    "QPushButton:disabled { color: " CSS_HINT "; border-color: " CSS_BORDER "; }"));
     return b;
 }
 
@@ -113,14 +114,14 @@ AdminAuditScreen::AdminAuditScreen(ProviderContainer& container, QWidget* parent
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(20, 14, 20, 14);
     headerRow->addWidget(plainLabel(QStringLiteral("Audit Trail"), header,
-                                    QStringLiteral("font-size: 20px; font-weight: 700; color: #111827; border: none;")));
+                                    QStringLiteral("font-size: 20px; font-weight: 700; color: " CSS_TEXT "; border: none;")));
     column->addWidget(header);
 
     // Reached by a user who is not the administrator (a shortcut, the command palette): said, and
     // nothing is asked of the server.
     if (!viewerIsAdministrator(container)) {
         auto* refused = plainLabel(QStringLiteral("Administrators only"), this,
-                                   QStringLiteral("color: #6B7280; font-size: 15px; border: none;"));
+                                   QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 15px; border: none;"));
         refused->setObjectName(QStringLiteral("auditAdministratorsOnly"));
         refused->setAlignment(Qt::AlignCenter);
         column->addWidget(refused, 1);
@@ -135,13 +136,13 @@ AdminAuditScreen::AdminAuditScreen(ProviderContainer& container, QWidget* parent
     // The filters.
     auto* filters = new QHBoxLayout();
     filters->setSpacing(10);
-    const QString comboStyle = QStringLiteral("QComboBox { background: white; border: 1px solid #D1D5DB; border-radius: 8px;"
+    const QString comboStyle = QStringLiteral("QComboBox { background: white; border: 1px solid " CSS_GREY_300 "; border-radius: 8px;"
                                               " padding: 6px 10px; min-width: 150px; }")
                                + kComboArrowRules;
     const auto captioned = [&](const QString& caption, QWidget* field) {
         auto* holder = new QVBoxLayout();
         holder->setSpacing(3);
-        holder->addWidget(plainLabel(caption, this, QStringLiteral("font-size: 12px; color: #6B7280;")));
+        holder->addWidget(plainLabel(caption, this, QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";")));
         holder->addWidget(field);
         filters->addLayout(holder);
     };
@@ -197,12 +198,12 @@ AdminAuditScreen::AdminAuditScreen(ProviderContainer& container, QWidget* parent
     auto* loading = new QWidget(m_body);
     auto* loadingColumn = new QVBoxLayout(loading);
     loadingColumn->addWidget(new BusyMark(loading, 28), 0, Qt::AlignCenter);
-    m_error = plainLabel(QString(), m_body, QStringLiteral("color: #DC2626; font-size: 14px; border: none;"));
+    m_error = plainLabel(QString(), m_body, QStringLiteral("color: " CSS_RED_600 "; font-size: 14px; border: none;"));
     m_error->setObjectName(QStringLiteral("auditError"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
     auto* empty = plainLabel(QStringLiteral("No audit logs found."), m_body,
-                             QStringLiteral("color: #6B7280; font-size: 14px; border: none;"));
+                             QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 14px; border: none;"));
     empty->setObjectName(QStringLiteral("auditEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     m_model = new TextTableModel({QStringLiteral("Timestamp"), QStringLiteral("User"), QStringLiteral("Action"),
@@ -231,16 +232,16 @@ AdminAuditScreen::AdminAuditScreen(ProviderContainer& container, QWidget* parent
     m_paging = new QWidget(this);
     auto* paging = new QHBoxLayout(m_paging);
     paging->setContentsMargins(0, 0, 0, 0);
-    paging->addWidget(plainLabel(QStringLiteral("Show:"), m_paging, QStringLiteral("color: #374151;")));
+    paging->addWidget(plainLabel(QStringLiteral("Show:"), m_paging, QStringLiteral("color: " CSS_TEXT_SECONDARY ";")));
     m_pageSize = new QComboBox(m_paging);
     m_pageSize->setObjectName(QStringLiteral("auditPageSize"));
     for (int size : {20, 50, 100})
         m_pageSize->addItem(QString::number(size), size);
     paging->addWidget(m_pageSize);
-    paging->addWidget(plainLabel(QStringLiteral("per page"), m_paging, QStringLiteral("color: #374151;")));
+    paging->addWidget(plainLabel(QStringLiteral("per page"), m_paging, QStringLiteral("color: " CSS_TEXT_SECONDARY ";")));
     paging->addStretch(1);
     m_prev = outlined(QStringLiteral("Prev"), QStringLiteral("auditPrev"), m_paging);
-    m_pageText = plainLabel(QString(), m_paging, QStringLiteral("color: #374151; padding: 0 10px;"));
+    m_pageText = plainLabel(QString(), m_paging, QStringLiteral("color: " CSS_TEXT_SECONDARY "; padding: 0 10px;"));
     m_pageText->setObjectName(QStringLiteral("auditPageText"));
     m_next = outlined(QStringLiteral("Next"), QStringLiteral("auditNext"), m_paging);
     paging->addWidget(m_prev);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -59,10 +60,10 @@ AuditChangeDialog::AuditChangeDialog(const AuditLog& entry, QWidget* parent) : Q
     auto* top = new QHBoxLayout();
     auto* heading = new QVBoxLayout();
     heading->addWidget(plainLabel(QStringLiteral("Audit Detail"), this,
-                                  QStringLiteral("font-size: 20px; font-weight: 700; color: #111827;")));
+                                  QStringLiteral("font-size: 20px; font-weight: 700; color: " CSS_TEXT ";")));
     auto* stamp = plainLabel(QStringLiteral("Timestamp: ")
                                  + QLocale::c().toString(entry.createdAt.toLocalTime(), QStringLiteral("MMM dd, yyyy HH:mm:ss")),
-                             this, QStringLiteral("font-size: 13px; color: #6B7280;"));
+                             this, QStringLiteral("font-size: 13px; color: " CSS_TEXT_GREY ";"));
     stamp->setObjectName(QStringLiteral("auditTimestamp"));
     heading->addWidget(stamp);
     top->addLayout(heading, 1);
@@ -86,7 +87,7 @@ AuditChangeDialog::AuditChangeDialog(const AuditLog& entry, QWidget* parent) : Q
     column->addLayout(chips);
 
     column->addWidget(plainLabel(QStringLiteral("Data Changes"), this,
-                                 QStringLiteral("font-size: 15px; font-weight: 600; color: #111827;")));
+                                 QStringLiteral("font-size: 15px; font-weight: 600; color: " CSS_TEXT ";")));
     auto* divider = new QFrame(this);
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::border.name()));
@@ -95,7 +96,7 @@ AuditChangeDialog::AuditChangeDialog(const AuditLog& entry, QWidget* parent) : Q
     const AuditDiff diff = auditDiff(entry.oldValue, entry.newValue, entry.action);
     if (diff.noFields) {
         auto* none = plainLabel(QStringLiteral("No data recorded for this event."), this,
-                                QStringLiteral("font-size: 14px; color: #6B7280;"));
+                                QStringLiteral("font-size: 14px; color: " CSS_TEXT_GREY ";"));
         none->setObjectName(QStringLiteral("auditNoData"));
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none, 1);
@@ -108,9 +109,9 @@ AuditChangeDialog::AuditChangeDialog(const AuditLog& entry, QWidget* parent) : Q
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setWordWrap(true);
-    m_table->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #D1D5DB; border: 1px solid #D1D5DB; }"
-                                          "QHeaderView::section { background: #F3F4F6; font-weight: 700; color: #374151;"
-                                          " border: none; border-right: 1px solid #D1D5DB; border-bottom: 1px solid #D1D5DB;"
+    m_table->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: " CSS_GREY_300 "; border: 1px solid " CSS_GREY_300 "; }"
+                                          "QHeaderView::section { background: " CSS_GREY_BAR "; font-weight: 700; color: " CSS_TEXT_SECONDARY ";"
+                                          " border: none; border-right: 1px solid " CSS_GREY_300 "; border-bottom: 1px solid " CSS_GREY_300 ";"
                                           " padding: 6px; }"));
     auto* header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
