@@ -1,4 +1,5 @@
 #include "widgets/floating_results_list.h"
+#include "core/theme/css_colors.h"
 
 #include <QAbstractListModel>
 #include <QEasingCurve>
@@ -162,7 +163,7 @@ FloatingResultsList::FloatingResultsList(const QString& objectName, QWidget* pag
 {
     setObjectName(objectName);
     setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(QStringLiteral("QListView#%1 { background: white; border: 1px solid #D1D5DB; border-radius: 8px; }")
+    setStyleSheet(QStringLiteral("QListView#%1 { background: white; border: 1px solid " CSS_GREY_300 "; border-radius: 8px; }")
                       .arg(objectName));
     setModel(m_model);
     setItemDelegate(new Delegate(m_model, this));

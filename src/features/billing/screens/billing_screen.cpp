@@ -13,6 +13,7 @@
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
 #include "services/database_service.h"
+#include "core/theme/css_colors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,13 +123,13 @@ void BillingScreen::build()
     row->addWidget(left, 1);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
-    divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    divider->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
     row->addWidget(divider);
 
     column->addWidget(makeHeader(BillingHeader::Layout::Wide));
     auto* line = new QFrame(left);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    line->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
     column->addWidget(line);
 
     // Customer area

@@ -17,6 +17,7 @@
 #include "widgets/pos_icons.h"
 #include "features/settings/providers/settings_provider.h"
 #include "services/database_service.h"
+#include "core/theme/css_colors.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -56,7 +57,7 @@ constexpr std::chrono::milliseconds kNoticeDuration{3000};
 QLabel* smallLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: #374151;"));
+    label->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY ";"));
     return label;
 }
 
@@ -76,7 +77,7 @@ MobileBillingScreen::MobileBillingScreen(Deps deps, json invoice, QWidget* paren
     setQuickStockUpdate(m_deps.quickStockUpdate);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#mobileBillingScreen { background: #F3F4F6; }"));
+    setStyleSheet(QStringLiteral("QWidget#mobileBillingScreen { background: " CSS_GREY_BAR "; }"));
     m_search = std::make_unique<MobileMedicineSearch>(
         MobileMedicineSearch::localSources(m_deps.database, m_deps.billing, m_deps.showMasterData));
     build();
@@ -100,7 +101,7 @@ void MobileBillingScreen::build()
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    line->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
     column->addWidget(line);
     m_customerBlock = new MobileCustomerBlock(
         MobileCustomerBlock::Deps{m_deps.billing, m_deps.service, m_deps.database, m_deps.pickImageFile}, this);
@@ -131,7 +132,7 @@ void MobileBillingScreen::build()
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("bottomBar"));
     bottom->setAttribute(Qt::WA_StyledBackground);
-    bottom->setStyleSheet(QStringLiteral("QWidget#bottomBar { background: white; border-top: 1px solid #E5E7EB; }"));
+    bottom->setStyleSheet(QStringLiteral("QWidget#bottomBar { background: white; border-top: 1px solid " CSS_BORDER "; }"));
     auto* bar = new QHBoxLayout(bottom);
     bar->setContentsMargins(16, 10, 16, 10);
     auto* totals = new QVBoxLayout;
@@ -140,7 +141,7 @@ void MobileBillingScreen::build()
     m_totalItems->setObjectName(QStringLiteral("totalItems"));
     m_grandTotal = new QLabel(bottom);
     m_grandTotal->setObjectName(QStringLiteral("bottomGrandTotal"));
-    m_grandTotal->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #111827;"));
+    m_grandTotal->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: " CSS_TEXT ";"));
     totals->addWidget(m_totalItems);
     totals->addWidget(m_grandTotal);
     bar->addLayout(totals, 1);
@@ -148,8 +149,8 @@ void MobileBillingScreen::build()
     m_checkout->setObjectName(QStringLiteral("openCheckoutButton"));
     m_checkout->setMinimumSize(140, 44);
     m_checkout->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #0D9488; color: white; font-weight: bold; font-size: 15px; border-radius: 8px; }"
-        "QPushButton:disabled { background: #9CA3AF; }"));
+        "QPushButton { background: " CSS_PRIMARY "; color: white; font-weight: bold; font-size: 15px; border-radius: 8px; }"
+        "QPushButton:disabled { background: " CSS_HINT "; }"));
     bar->addWidget(m_checkout);
     column->addWidget(bottom);
     connect(m_checkout, &QPushButton::clicked, this, &MobileBillingScreen::showCheckoutBottomSheet);

@@ -7,6 +7,7 @@
 #include "widgets/elided_label.h"
 #include "features/billing/widgets/pos_fields.h"
 #include "widgets/pos_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -25,7 +26,7 @@ namespace {
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    label->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 11px;"));
     return label;
 }
 
@@ -75,18 +76,18 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
 {
     setObjectName(QStringLiteral("cartLine_") + line.id);
     setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }")
+    setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid " CSS_BORDER "; border-radius: 8px; }")
                       .arg(objectName()));
 
     m_number = new QLabel(this);
     m_number->setObjectName(QStringLiteral("lineNumber"));
     m_number->setFixedSize(24, 24);
     m_number->setAlignment(Qt::AlignCenter);
-    m_number->setStyleSheet(QStringLiteral("background: #F3F4F6; border-radius: 12px; color: #374151;"));
+    m_number->setStyleSheet(QStringLiteral("background: " CSS_GREY_BAR "; border-radius: 12px; color: " CSS_TEXT_SECONDARY ";"));
 
     m_name = new ElidedLabel(this);
     m_name->setObjectName(QStringLiteral("lineName"));
-    m_name->setStyleSheet(QStringLiteral("font-weight: bold; color: #111827;"));
+    m_name->setStyleSheet(QStringLiteral("font-weight: bold; color: " CSS_TEXT ";"));
     m_batch = new ElidedLabel(this);
     m_batch->setObjectName(QStringLiteral("lineBatch"));
     m_prices = new ElidedLabel(this);
@@ -102,7 +103,7 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     rackRow->addWidget(shelf);
     rackRow->addWidget(m_rack, 1);
     for (QLabel* l : {m_batch, m_prices, m_rack})
-        l->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+        l->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 11px;"));
     m_margin = new QLabel(this);
     m_margin->setObjectName(QStringLiteral("lineMargin"));
 
@@ -112,8 +113,8 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     m_plus->setObjectName(QStringLiteral("linePlus"));
     for (QPushButton* b : {m_minus, m_plus}) {
         b->setProperty("variant", QStringLiteral("stepper"));
-        b->setStyleSheet(QStringLiteral("QPushButton { color: #0F766E; font-size: 16px; font-weight: bold; }"
-                                        "QPushButton:disabled { color: #D1D5DB; }"));
+        b->setStyleSheet(QStringLiteral("QPushButton { color: " CSS_PRIMARY_DARK "; font-size: 16px; font-weight: bold; }"
+                                        "QPushButton:disabled { color: " CSS_GREY_300 "; }"));
         keepFixedSize(b, QSize(kControlHeight, kControlHeight));
         b->setFocusPolicy(Qt::NoFocus);
     }
@@ -138,7 +139,7 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("lineTotal"));
     m_total->setAlignment(Qt::AlignRight);
-    m_total->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px; color: #111827;"));
+    m_total->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px; color: " CSS_TEXT ";"));
     m_gst = caption(QString(), this);
     m_gst->setObjectName(QStringLiteral("lineGst"));
     m_gst->setAlignment(Qt::AlignRight);
@@ -153,7 +154,7 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
 
     m_divider = new QFrame(this);
     m_divider->setFrameShape(QFrame::HLine);
-    m_divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    m_divider->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
 
     auto numberField = [this](QLabel*& label, QLineEdit*& field, const QString& name) {
         label = caption(QString(), this);
@@ -396,10 +397,10 @@ void BillingCartItemWidget::showLine()
     const double margin = l.finalTaxableAmount - l.totalCost();
     if (margin >= 0) {
         m_margin->setText(QStringLiteral("Margin: ") + rupees(margin));
-        m_margin->setStyleSheet(QStringLiteral("color: #047857; background: #ECFDF5; border-radius: 4px; padding: 1px 6px;"));
+        m_margin->setStyleSheet(QStringLiteral("color: " CSS_EMERALD_700 "; background: " CSS_EMERALD_50 "; border-radius: 4px; padding: 1px 6px;"));
     } else {
         m_margin->setText(QStringLiteral("Loss: ") + rupees(-margin));
-        m_margin->setStyleSheet(QStringLiteral("color: #B91C1C; background: #FEF2F2; border-radius: 4px; padding: 1px 6px;"));
+        m_margin->setStyleSheet(QStringLiteral("color: " CSS_RED_700 "; background: " CSS_RED_50 "; border-radius: 4px; padding: 1px 6px;"));
     }
 
     m_minus->setEnabled(l.quantity > 1);

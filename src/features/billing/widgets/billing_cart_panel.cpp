@@ -3,6 +3,7 @@
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/cart_line_views.h"
 #include "widgets/pos_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -26,11 +27,11 @@ BillingCartPanel::BillingCartPanel(BillingNotifier& billing, Layout layout,
     auto* mark = new QLabel(m_empty);
     mark->setPixmap(posIcon(PosIcon::Cart, QColor(0x9C, 0xA3, 0xAF), markSize).pixmap(markSize, markSize));
     auto* title = new QLabel(QStringLiteral("Cart is empty"), m_empty);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #6B7280;"));
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: " CSS_TEXT_GREY ";"));
     QList<QLabel*> texts{mark, title};
     if (wide) {
         auto* hint = new QLabel(QStringLiteral("Search for a medicine above to start billing."), m_empty);
-        hint->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+        hint->setStyleSheet(QStringLiteral("color: " CSS_HINT ";"));
         texts.push_back(hint);
     }
     empty->addStretch(1);
@@ -53,7 +54,7 @@ BillingCartPanel::BillingCartPanel(BillingNotifier& billing, Layout layout,
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         body->setObjectName(QStringLiteral("cartBody"));
-        body->setStyleSheet(QStringLiteral("QWidget#cartBody { background: #F3F4F6; }"));
+        body->setStyleSheet(QStringLiteral("QWidget#cartBody { background: " CSS_GREY_BAR "; }"));
         lines->setContentsMargins(12, 4, 12, 8);
     }
     lines->addStretch(1);

@@ -7,6 +7,7 @@
 #include "widgets/elided_label.h"
 #include "features/billing/widgets/pos_fields.h"
 #include "widgets/pos_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,10 +99,10 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     details->setMaxLines(1);
     m_name = name;
     m_name->setObjectName(QStringLiteral("selectedCustomerName"));
-    m_name->setStyleSheet(QStringLiteral("font-weight: bold; color: #0F766E;"));
+    m_name->setStyleSheet(QStringLiteral("font-weight: bold; color: " CSS_PRIMARY_DARK ";"));
     m_details = details;
     m_details->setObjectName(QStringLiteral("selectedCustomerDetails"));
-    m_details->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    m_details->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px;"));
     texts->addWidget(m_name);
     texts->addWidget(m_details);
     m_prescription = new QPushButton(m_card);
@@ -156,11 +157,11 @@ void BillingCustomerArea::showBill()
     if (attached == 0) {
         m_prescription->setText(QStringLiteral("Add Prescription"));
         m_prescription->setIcon(posIcon(PosIcon::Upload, QColor(0x7C, 0x3A, 0xED), 16));
-        m_prescription->setStyleSheet(tintedButton(QStringLiteral("#7C3AED"), QStringLiteral("#F5F3FF"), QStringLiteral("#DDD6FE")));
+        m_prescription->setStyleSheet(tintedButton(QStringLiteral(CSS_VIOLET_600), QStringLiteral(CSS_VIOLET_50), QStringLiteral(CSS_VIOLET_200)));
     } else {
         m_prescription->setText(QString::number(attached) + QStringLiteral(" Attached"));
         m_prescription->setIcon(posIcon(PosIcon::Receipt, QColor(0x05, 0x96, 0x69), 16));
-        m_prescription->setStyleSheet(tintedButton(QStringLiteral("#059669"), QStringLiteral("#ECFDF5"), QStringLiteral("#A7F3D0")));
+        m_prescription->setStyleSheet(tintedButton(QStringLiteral(CSS_EMERALD_600), QStringLiteral(CSS_EMERALD_50), QStringLiteral(CSS_EMERALD_200)));
     }
 }
 
@@ -177,7 +178,7 @@ void BillingCustomerArea::showResults()
         auto* item = new QListWidgetItem(m_results);
         auto* label = new QLabel(QStringLiteral("<b>%1</b>").arg(customer.name.value_or(QStringLiteral("Unknown")).toHtmlEscaped()) +
                                  (details.isEmpty() ? QString()
-                                                    : QStringLiteral("<br><span style='color:#6B7280'>%1</span>")
+                                                    : QStringLiteral("<br><span style='color:" CSS_TEXT_GREY "'>%1</span>")
                                                           .arg(details.toHtmlEscaped())));
         label->setObjectName(QStringLiteral("customerResultRow"));
         label->setTextFormat(Qt::RichText);

@@ -7,6 +7,7 @@
 #include "features/billing/widgets/pos_fields.h"
 #include "widgets/pos_icons.h"
 #include "widgets/two_part_bar.h"
+#include "core/theme/css_colors.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ QLabel* dateLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("invoiceDate"));
-    label->setStyleSheet(QStringLiteral("color: #374151;"));
+    label->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY ";"));
     return label;
 }
 
@@ -81,7 +82,7 @@ void BillingHeader::buildWide(bool edit)
                          : posIcon(PosIcon::PointOfSale, QColor(0x0D, 0x94, 0x88)).pixmap(24, 24));
     auto* title = new QLabel(edit ? QStringLiteral("Edit Invoice") : QStringLiteral("Billing"), bar);
     title->setObjectName(QStringLiteral("billingTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: " CSS_TEXT ";"));
     auto* backdate = iconButton(PosIcon::Calendar, QColor(0x0D, 0x94, 0x88), 20, "backdateButton",
                                 QStringLiteral("Backdate Invoice"), bar);
     backdate->setProperty("variant", QStringLiteral("icon"));
@@ -123,7 +124,7 @@ void BillingHeader::buildCompact()
     mark->setPixmap(posIcon(PosIcon::Edit, QColor(0xEA, 0x58, 0x0C), 20).pixmap(20, 20));
     auto* title = new QLabel(QStringLiteral("Edit Invoice"), this);
     title->setObjectName(QStringLiteral("screenTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: " CSS_TEXT ";"));
     m_date = dateLabel(this);
     auto* calendar = iconButton(PosIcon::Calendar, QColor(0x37, 0x41, 0x51), 24, "backdateButton",
                                 QStringLiteral("Backdate Invoice"), this);

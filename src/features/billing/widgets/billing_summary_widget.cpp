@@ -8,6 +8,7 @@
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/pos_fields.h"
 #include "widgets/pos_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -34,7 +35,7 @@ QWidget* row(const QString& label, QLabel*& labelOut, QLabel*& amount, bool isSu
     amount = new QLabel(QStringLiteral("₹0.00"), w);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const QString size = isSubRow ? QStringLiteral("12px") : QStringLiteral("14px");
-    const QString colour = isSubRow ? QStringLiteral("#6B7280") : QStringLiteral("#374151");
+    const QString colour = isSubRow ? QStringLiteral(CSS_TEXT_GREY) : QStringLiteral(CSS_TEXT_SECONDARY);
     labelOut->setStyleSheet(QStringLiteral("color: %1; font-size: %2;").arg(colour, size));
     amount->setStyleSheet(QStringLiteral("color: %1; font-size: %2; font-weight: bold;").arg(colour, size));
     line->addWidget(labelOut);
@@ -85,7 +86,7 @@ BillingSummaryWidget::BillingSummaryWidget(BillingNotifier& billing, Hooks hooks
     m_zeroGstNotice->setObjectName(QStringLiteral("zeroGstNotice"));
     m_zeroGstNotice->setWordWrap(true);
     m_zeroGstNotice->setStyleSheet(
-        QStringLiteral("background: #FEF3C7; color: #92400E; border-radius: 6px; padding: 6px; font-weight: bold;"));
+        QStringLiteral("background: " CSS_AMBER_100 "; color: " CSS_AMBER_800 "; border-radius: 6px; padding: 6px; font-weight: bold;"));
     rows->addWidget(m_zeroGstNotice);
 
     QLabel* unused = nullptr;
@@ -119,8 +120,8 @@ BillingSummaryWidget::BillingSummaryWidget(BillingNotifier& billing, Hooks hooks
     QLabel* grandLabel = nullptr;
     rows->addWidget(row(QStringLiteral("GRAND TOTAL"), grandLabel, m_grandTotal, false, list));
     m_grandTotal->setObjectName(QStringLiteral("grandTotal"));
-    grandLabel->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #111827;"));
-    m_grandTotal->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: #0D9488;"));
+    grandLabel->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: " CSS_TEXT ";"));
+    m_grandTotal->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: " CSS_PRIMARY ";"));
 
     rows->addWidget(new QLabel(QStringLiteral("Payment Mode"), list));
     m_paymentMode = new QComboBox(list);
@@ -142,9 +143,9 @@ BillingSummaryWidget::BillingSummaryWidget(BillingNotifier& billing, Hooks hooks
     m_checkout->setAutoDefault(true); // Enter presses it once it has the focus
     m_checkout->setMinimumHeight(48);
     m_checkout->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #0D9488; color: white; font-weight: bold; font-size: 16px; border-radius: 8px; }"
-        "QPushButton:disabled { background: #9CA3AF; }"
-        "QPushButton:focus { border: 3px solid #0F766E; }"));
+        "QPushButton { background: " CSS_PRIMARY "; color: white; font-weight: bold; font-size: 16px; border-radius: 8px; }"
+        "QPushButton:disabled { background: " CSS_HINT "; }"
+        "QPushButton:focus { border: 3px solid " CSS_PRIMARY_DARK "; }"));
     column->addWidget(m_checkout);
 
     // The store's default discount applies to a fresh empty bill, once.
@@ -188,18 +189,18 @@ void BillingSummaryWidget::showState()
         m_bannerIcon->setProperty("loss", s.isLossMaking);
         m_bannerIcon->setPixmap(posIcon(s.isLossMaking ? PosIcon::Warning : PosIcon::TrendUp, bannerColour, 16).pixmap(16, 16));
         m_bannerBox->setStyleSheet(QStringLiteral("QWidget#marginBannerBox { background: %1; border-radius: 6px; }")
-                                       .arg(s.isLossMaking ? QStringLiteral("#FEE2E2") : QStringLiteral("#D1FAE5")));
+                                       .arg(s.isLossMaking ? QStringLiteral(CSS_RED_100) : QStringLiteral(CSS_EMERALD_100)));
         m_banner->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(bannerColour.name()));
     }
     m_zeroGstNotice->setVisible(s.isZeroGst);
     m_subTotal->setText(rupees(s.subTotal));
     if (s.isZeroGst) {
         m_gstLabel->setText(QStringLiteral("<s>GST (Zeroed)</s>"));
-        m_gstLabel->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 14px;"));
+        m_gstLabel->setStyleSheet(QStringLiteral("color: " CSS_HINT "; font-size: 14px;"));
         m_gst->setText(rupees(0));
     } else {
         m_gstLabel->setText(QStringLiteral("GST"));
-        m_gstLabel->setStyleSheet(QStringLiteral("color: #374151; font-size: 14px;"));
+        m_gstLabel->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY "; font-size: 14px;"));
         m_gst->setText(rupees(s.gstTotal));
     }
     const bool halves = !s.isZeroGst && s.gstTotal > 0;

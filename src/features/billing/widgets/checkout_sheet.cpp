@@ -1,6 +1,7 @@
 #include "features/billing/widgets/checkout_sheet.h"
 #include "core/guarded.h"
 #include "widgets/plain_parts.h"
+#include "core/theme/css_colors.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -14,7 +15,7 @@ CheckoutSheet::CheckoutSheet(BillingNotifier& billing, BillingSummaryWidget::Hoo
     setObjectName(QStringLiteral("checkoutSheet"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QDialog#checkoutSheet { background: white; border-top-left-radius: 16px; "
-                                 "border-top-right-radius: 16px; border: 1px solid #E5E7EB; }"));
+                                 "border-top-right-radius: 16px; border: 1px solid " CSS_BORDER "; }"));
     setModal(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);

@@ -3,6 +3,7 @@
 #include "features/billing/providers/customer_search_controller.h"
 #include "features/billing/widgets/pos_fields.h"
 #include "widgets/pos_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ QWidget* creditRow(const QString& label, const QString& amount, const QString& c
     auto* mark = new QLabel(row);
     mark->setPixmap(posIcon(icon, QColor(colour), 16).pixmap(16, 16));
     auto* name = new QLabel(label, row);
-    name->setStyleSheet(QStringLiteral("color: #374151;"));
+    name->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY ";"));
     auto* value = new QLabel(amount, row);
     value->setObjectName(objectName);
     value->setStyleSheet(QStringLiteral("color: %1;%2").arg(colour, isBold ? QStringLiteral(" font-weight: bold;") : QString()));
@@ -52,7 +53,7 @@ CreditLimitDialog::CreditLimitDialog(const QString& name, double creditLimit, do
     auto* band = new QWidget(this);
     band->setObjectName(QStringLiteral("creditLimitBand"));
     band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(QStringLiteral("QWidget#creditLimitBand { background: #FEE2E2; }"));
+    band->setStyleSheet(QStringLiteral("QWidget#creditLimitBand { background: " CSS_RED_100 "; }"));
     auto* bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(12, 12, 12, 12);
     auto* blocked = new QLabel(band);
@@ -60,7 +61,7 @@ CreditLimitDialog::CreditLimitDialog(const QString& name, double creditLimit, do
     auto* title = new QLabel(QStringLiteral("<b>Credit Limit Exceeded</b>"), band);
     title->setTextFormat(Qt::RichText);
     title->setObjectName(QStringLiteral("creditLimitTitle"));
-    title->setStyleSheet(QStringLiteral("color: #991B1B; font-size: 16px;"));
+    title->setStyleSheet(QStringLiteral("color: " CSS_RED_800 "; font-size: 16px;"));
     bandRow->addWidget(blocked);
     bandRow->addWidget(title, 1);
     column->addWidget(band);
@@ -75,14 +76,14 @@ CreditLimitDialog::CreditLimitDialog(const QString& name, double creditLimit, do
     column->addWidget(text);
 
     auto* box = new QFrame(this);
-    box->setStyleSheet(QStringLiteral("QFrame { background: #F9FAFB; border-radius: 8px; }"));
+    box->setStyleSheet(QStringLiteral("QFrame { background: " CSS_GREY_50 "; border-radius: 8px; }"));
     auto* rows = new QVBoxLayout(box);
-    rows->addWidget(creditRow(QStringLiteral("Credit Limit"), rupees(creditLimit), QStringLiteral("#2563EB"),
+    rows->addWidget(creditRow(QStringLiteral("Credit Limit"), rupees(creditLimit), QStringLiteral(CSS_BLUE_600),
                               PosIcon::CreditCard, QStringLiteral("creditLimitAmount"), box));
-    rows->addWidget(creditRow(QStringLiteral("Outstanding"), rupees(outstanding), QStringLiteral("#DC2626"),
+    rows->addWidget(creditRow(QStringLiteral("Outstanding"), rupees(outstanding), QStringLiteral(CSS_RED_600),
                               PosIcon::Warning, QStringLiteral("creditOutstandingAmount"), box));
     rows->addWidget(creditRow(QStringLiteral("Remaining"), rupees(remaining),
-                              remaining > 0 ? QStringLiteral("#059669") : QStringLiteral("#DC2626"), PosIcon::Wallet,
+                              remaining > 0 ? QStringLiteral(CSS_EMERALD_600) : QStringLiteral(CSS_RED_600), PosIcon::Wallet,
                               QStringLiteral("creditRemainingAmount"), box, true));
     column->addWidget(box);
 
@@ -91,7 +92,7 @@ CreditLimitDialog::CreditLimitDialog(const QString& name, double creditLimit, do
     remove->setObjectName(QStringLiteral("creditRemoveCustomer"));
     auto* understood = new QPushButton(QStringLiteral("Understood"), this);
     understood->setObjectName(QStringLiteral("creditUnderstood"));
-    understood->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; color: white; padding: 6px 14px; }"));
+    understood->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_RED_600 "; color: white; padding: 6px 14px; }"));
     understood->setDefault(true);
     buttons->addWidget(remove);
     buttons->addWidget(understood);

@@ -1,4 +1,5 @@
 #include "features/billing/widgets/discard_changes_dialog.h"
+#include "core/theme/css_colors.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,7 +12,7 @@ ConfirmDialog* DiscardChangesDialog::launch(std::function<void()> discard, QWidg
     text.title = QStringLiteral("Discard Changes?");
     text.message = QStringLiteral("You have unsaved changes. Are you sure you want to go back?");
     text.confirmLabel = QStringLiteral("Discard");
-    text.confirmStyle = QStringLiteral("QPushButton { color: #DC2626; font-weight: bold; }");
+    text.confirmStyle = QStringLiteral("QPushButton { color: " CSS_RED_600 "; font-weight: bold; }");
     text.objectName = QStringLiteral("discardChangesDialog");
     ConfirmDialog* dialog = ConfirmDialog::launch(text, std::move(discard), parent);
     if (dialog) {

@@ -2,6 +2,7 @@
 
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/pos_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +16,8 @@ QLineEdit* searchBox(const QString& name, const QString& hint, QWidget* parent)
     field->setObjectName(name);
     field->setPlaceholderText(hint);
     field->setMinimumHeight(40);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #D1D5DB; border-radius: 8px; "
-                                        "padding: 0 32px 0 4px; } QLineEdit:focus { border: 2px solid #0D9488; }"));
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid " CSS_GREY_300 "; border-radius: 8px; "
+                                        "padding: 0 32px 0 4px; } QLineEdit:focus { border: 2px solid " CSS_PRIMARY "; }"));
     return field;
 }
 
@@ -27,8 +28,8 @@ QPushButton* squareButton(const QString& text, const QString& name, const QStrin
     button->setToolTip(tip);
     button->setFixedSize(40, 40);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 8px; "
-                                         "font-size: 16px; font-weight: bold; } QPushButton:pressed { background: #0F766E; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; "
+                                         "font-size: 16px; font-weight: bold; } QPushButton:pressed { background: " CSS_PRIMARY_DARK "; }"));
     return button;
 }
 

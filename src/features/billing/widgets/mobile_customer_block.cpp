@@ -10,6 +10,7 @@
 #include "features/billing/widgets/mobile_controls.h"
 #include "features/billing/widgets/pos_fields.h"
 #include "widgets/pos_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ MobileCustomerBlock::MobileCustomerBlock(Deps deps, QWidget* page)
     m_card->setObjectName(QStringLiteral("customerCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
     m_card->setStyleSheet(
-        QStringLiteral("QWidget#customerCard { background: white; border: 1px solid #99F6E4; border-radius: 8px; }"));
+        QStringLiteral("QWidget#customerCard { background: white; border: 1px solid " CSS_TEAL_200 "; border-radius: 8px; }"));
     auto* card = new QHBoxLayout(m_card);
     card->setContentsMargins(10, 6, 6, 6);
     auto* person = new QLabel(m_card);
@@ -58,10 +59,10 @@ MobileCustomerBlock::MobileCustomerBlock(Deps deps, QWidget* page)
     text->setSpacing(0);
     m_name = new QLabel(m_card);
     m_name->setObjectName(QStringLiteral("customerName"));
-    m_name->setStyleSheet(QStringLiteral("font-weight: bold; color: #111827;"));
+    m_name->setStyleSheet(QStringLiteral("font-weight: bold; color: " CSS_TEXT ";"));
     m_details = new QLabel(m_card);
     m_details->setObjectName(QStringLiteral("customerDetails"));
-    m_details->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    m_details->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 11px;"));
     m_details->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     text->addWidget(m_name);
     text->addWidget(m_details);

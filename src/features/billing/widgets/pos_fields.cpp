@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "core/typed_number.h"
+#include "core/theme/css_colors.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -155,7 +156,7 @@ QLayout* invoiceNumberBlock(QLineEdit*& field, QWidget* parent)
     block->setSpacing(2);
     auto* label = new QLabel(QStringLiteral("Invoice # (Auto)"), parent);
     label->setObjectName(QStringLiteral("invoiceNumberLabel"));
-    label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    label->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 11px;"));
     field = new QLineEdit(parent);
     field->setObjectName(QStringLiteral("invoiceNumberField"));
     field->setProperty("density", QStringLiteral("compact"));
