@@ -7,6 +7,7 @@
 #include "features/bulk_import/providers/bulk_import_provider.h"
 #include "widgets/flow_layout.h"
 #include "widgets/text_table.h"
+#include "core/theme/css_colors.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -37,8 +38,8 @@ constexpr ImportType kTypes[] = {
 };
 
 const QString kCardStyle = QStringLiteral(
-    "QPushButton { background: white; border: 1px solid #E5E7EB; border-radius: 10px; padding: 12px; text-align: center; color: #374151; }"
-    "QPushButton:checked { background: #F0FDFA; border: 2px solid #0D9488; }");
+    "QPushButton { background: white; border: 1px solid " CSS_BORDER "; border-radius: 10px; padding: 12px; text-align: center; color: " CSS_TEXT_SECONDARY "; }"
+    "QPushButton:checked { background: " CSS_PRIMARY_TINT "; border: 2px solid " CSS_PRIMARY "; }");
 
 QPushButton* actionButton(const QString& text, const QString& name, bool primary, QWidget* parent)
 {
@@ -46,11 +47,11 @@ QPushButton* actionButton(const QString& text, const QString& name, bool primary
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(36);
-    b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 6px; "
+    b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 6px; "
                                               "padding: 0 16px; font-weight: 600; }")
-                             : QStringLiteral("QPushButton { background: white; color: #0F766E; border: 1px solid #99F6E4; "
+                             : QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY_DARK "; border: 1px solid " CSS_TEAL_200 "; "
                                               "border-radius: 6px; padding: 0 14px; font-weight: 600; } "
-                                              "QPushButton:disabled { color: #9CA3AF; border-color: #E5E7EB; }"));
+                                              "QPushButton:disabled { color: " CSS_HINT "; border-color: " CSS_BORDER "; }"));
     return b;
 }
 
@@ -60,8 +61,8 @@ QLabel* banner(const QString& name, bool error, QWidget* parent)
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(error ? QStringLiteral("background: #FEF2F2; border: 1px solid #FCA5A5; color: #B91C1C; border-radius: 8px; padding: 10px 12px;")
-                               : QStringLiteral("background: #F0FDF4; border: 1px solid #86EFAC; color: #15803D; border-radius: 8px; padding: 10px 12px;"));
+    label->setStyleSheet(error ? QStringLiteral("background: " CSS_RED_50 "; border: 1px solid " CSS_RED_300 "; color: " CSS_RED_700 "; border-radius: 8px; padding: 10px 12px;")
+                               : QStringLiteral("background: " CSS_GREEN_50 "; border: 1px solid " CSS_GREEN_300 "; color: " CSS_GREEN_700 "; border-radius: 8px; padding: 10px 12px;"));
     label->hide();
     return label;
 }
@@ -87,16 +88,16 @@ BulkImportScreen::BulkImportScreen(ProviderContainer& scope, QWidget* parent) : 
     column->setSpacing(12);
 
     auto* heading = new QLabel(QStringLiteral("Bulk Import"), page);
-    heading->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700; color: #111827;"));
+    heading->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700; color: " CSS_TEXT ";"));
     column->addWidget(heading);
     auto* intro = new QLabel(QStringLiteral("Import suppliers, customers, categories, or medicines from Excel/CSV files. Download a "
                                             "template first to ensure correct formatting."),
                              page);
     intro->setWordWrap(true);
-    intro->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    intro->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     column->addWidget(intro);
     auto* pick = new QLabel(QStringLiteral("Select Import Type"), page);
-    pick->setStyleSheet(QStringLiteral("font-weight: 600; color: #111827;"));
+    pick->setStyleSheet(QStringLiteral("font-weight: 600; color: " CSS_TEXT ";"));
     column->addWidget(pick);
 
     m_grid = new QWidget(page);
@@ -114,7 +115,7 @@ BulkImportScreen::BulkImportScreen(ProviderContainer& scope, QWidget* parent) : 
             QString style;
         } lines[] = {{QString::fromUtf8(t.icon), QStringLiteral("font-size: 28px;")},
                      {QString::fromLatin1(t.label), QStringLiteral("font-weight: 600;")},
-                     {QString::fromLatin1(t.description), QStringLiteral("font-size: 11px; color: #6B7280;")}};
+                     {QString::fromLatin1(t.description), QStringLiteral("font-size: 11px; color: " CSS_TEXT_GREY ";")}};
         for (const auto& line : lines) {
             auto* label = new QLabel(line.text, card);
             label->setAlignment(Qt::AlignCenter);
@@ -143,7 +144,7 @@ BulkImportScreen::BulkImportScreen(ProviderContainer& scope, QWidget* parent) : 
     m_choose = actionButton(QStringLiteral("📂 Choose File"), QStringLiteral("importChoose"), false, m_actions);
     m_fileChip = new QLabel(m_actions);
     m_fileChip->setObjectName(QStringLiteral("importFileChip"));
-    m_fileChip->setStyleSheet(QStringLiteral("background: #F3F4F6; border-radius: 14px; padding: 6px 12px; color: #374151;"));
+    m_fileChip->setStyleSheet(QStringLiteral("background: " CSS_GREY_BAR "; border-radius: 14px; padding: 6px 12px; color: " CSS_TEXT_SECONDARY ";"));
     m_import = actionButton(QStringLiteral("⬆ Import Data"), QStringLiteral("importUpload"), true, m_actions);
     m_processing = new QWidget(m_actions);
     m_processing->setObjectName(QStringLiteral("importProcessing"));
@@ -171,7 +172,7 @@ BulkImportScreen::BulkImportScreen(ProviderContainer& scope, QWidget* parent) : 
     results->setContentsMargins(0, 8, 0, 0);
     results->setSpacing(10);
     auto* resultsHeading = new QLabel(QStringLiteral("Import Results"), m_results);
-    resultsHeading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #111827;"));
+    resultsHeading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: " CSS_TEXT ";"));
     results->addWidget(resultsHeading);
     auto* cardsScroll = new QScrollArea(m_results);
     cardsScroll->setFrameShape(QFrame::NoFrame);
@@ -186,7 +187,7 @@ BulkImportScreen::BulkImportScreen(ProviderContainer& scope, QWidget* parent) : 
         const char* icon;
         const char* background;
         const char* colour;
-    } summaries[] = {{"Success", "✔", "#F0FDF4", "#15803D"}, {"Errors", "⚠", "#FEF2F2", "#B91C1C"}, {"Skipped", "⏭", "#FFFBEB", "#B45309"}};
+    } summaries[] = {{"Success", "✔", CSS_GREEN_50, CSS_GREEN_700}, {"Errors", "⚠", CSS_RED_50, CSS_RED_700}, {"Skipped", "⏭", CSS_AMBER_50, CSS_AMBER_700}};
     for (int i = 0; i < 3; ++i) {
         auto* card = new QWidget(cardsRow);
         card->setObjectName(QStringLiteral("importSummary%1").arg(QString::fromLatin1(summaries[i].label)));
@@ -209,14 +210,14 @@ BulkImportScreen::BulkImportScreen(ProviderContainer& scope, QWidget* parent) : 
     results->addWidget(cardsScroll);
     m_skippedNote = new QLabel(QStringLiteral("Note: Skipped rows are identical to existing records in your database."), m_results);
     m_skippedNote->setObjectName(QStringLiteral("importSkippedNote"));
-    m_skippedNote->setStyleSheet(QStringLiteral("color: #6B7280; font-style: italic;"));
+    m_skippedNote->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-style: italic;"));
     m_skippedNote->setWordWrap(true);
     results->addWidget(m_skippedNote);
     m_errorsBox = new QWidget(m_results);
     auto* errors = new QVBoxLayout(m_errorsBox);
     errors->setContentsMargins(0, 0, 0, 0);
     auto* errorsHeading = new QLabel(QStringLiteral("Error Details"), m_errorsBox);
-    errorsHeading->setStyleSheet(QStringLiteral("font-weight: 600; color: #111827;"));
+    errorsHeading->setStyleSheet(QStringLiteral("font-weight: 600; color: " CSS_TEXT ";"));
     errors->addWidget(errorsHeading);
     m_errorRows = new TextTableModel({QStringLiteral("Row #"), QStringLiteral("Field"), QStringLiteral("Error")}, this);
     m_errorTable = new TextTableView(m_errorsBox);
@@ -227,7 +228,7 @@ BulkImportScreen::BulkImportScreen(ProviderContainer& scope, QWidget* parent) : 
     m_errorTable->setColumnWidth(0, 70);
     m_errorTable->setColumnWidth(1, 140);
     m_errorTable->setWordWrap(true);
-    m_errorTable->setStyleSheet(QStringLiteral("QTableView { background: white; alternate-background-color: #F9FAFB; border: 1px solid #E5E7EB; }"));
+    m_errorTable->setStyleSheet(QStringLiteral("QTableView { background: white; alternate-background-color: " CSS_GREY_50 "; border: 1px solid " CSS_BORDER "; }"));
     errors->addWidget(m_errorTable);
     results->addWidget(m_errorsBox);
     column->addWidget(m_results);
@@ -291,7 +292,7 @@ void BulkImportScreen::render(const BulkImportState& s)
         const QList<QLabel*> lines = card->findChildren<QLabel*>();
         for (int i = 0; i < lines.size() && i < 2; ++i)
             lines[i]->setStyleSheet(lines[i]->property("baseStyle").toString()
-                                    + (chosen ? QStringLiteral("color: #0F766E;") : i == 0 ? QStringLiteral("color: #9CA3AF;") : QStringLiteral("color: #111827;")));
+                                    + (chosen ? QStringLiteral("color: " CSS_PRIMARY_DARK ";") : i == 0 ? QStringLiteral("color: " CSS_HINT ";") : QStringLiteral("color: " CSS_TEXT ";")));
     }
     m_actions->setVisible(bool(s.selectedType));
     m_download->setEnabled(!s.isDownloading);
