@@ -18,6 +18,7 @@
 #include "widgets/plain_parts.h"
 #include "widgets/text_table.h"
 #include "widgets/url_opener.h"
+#include "core/theme/css_colors.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ namespace kelvora {
 namespace {
 
 const QString kTealButton = QStringLiteral(
-    "QPushButton { background: #0D9488; color: white; border-radius: 8px; padding: 7px 14px; font-weight: 600; }"
+    "QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; padding: 7px 14px; font-weight: 600; }"
     "QPushButton::menu-indicator { width: 0; }");
 
 QString failureText(const std::exception& e)
@@ -124,7 +125,7 @@ AdminCatalogScreen::AdminCatalogScreen(ProviderContainer& container, QWidget* pa
     auto* left = m_sidebar = new QFrame(this);
     left->setObjectName(QStringLiteral("catalogSidebar"));
     left->setFixedWidth(320);
-    left->setStyleSheet(QStringLiteral("QFrame#catalogSidebar { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    left->setStyleSheet(QStringLiteral("QFrame#catalogSidebar { background: white; border: 1px solid " CSS_BORDER "; border-radius: 10px; }"));
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 12, 0, 0);
     auto* leftHead = new QHBoxLayout();
@@ -141,19 +142,19 @@ AdminCatalogScreen::AdminCatalogScreen(ProviderContainer& container, QWidget* pa
     leftColumn->addLayout(leftHead);
     auto* divider = new QFrame(left);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    divider->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
     leftColumn->addWidget(divider);
     m_listStack = new QStackedWidget(left);
     m_listStack->addWidget(centredColumn(m_listStack, {new BusyMark(nullptr, 24)}));
     auto* none = plainLabel(QStringLiteral("No catalogs found.\nCreate one to get started."), QStringLiteral("catalogsEmpty"), nullptr);
     none->setAlignment(Qt::AlignCenter);
-    none->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    none->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     m_listStack->addWidget(centredColumn(m_listStack, {none}));
     m_list = new QListWidget(m_listStack);
     m_list->setObjectName(QStringLiteral("catalogList"));
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 10px 12px; border-bottom: 1px solid #F3F4F6; }"
-                                         "QListWidget::item:selected { background: #CCFBF1; color: #0D9488; }"));
+    m_list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 10px 12px; border-bottom: 1px solid " CSS_GREY_BAR "; }"
+                                         "QListWidget::item:selected { background: " CSS_HIGHLIGHT "; color: " CSS_PRIMARY "; }"));
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { select(m_list->row(item)); });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { select(m_list->row(item)); });
     m_listStack->addWidget(m_list);
@@ -171,7 +172,7 @@ AdminCatalogScreen::AdminCatalogScreen(ProviderContainer& container, QWidget* pa
     m_title->setWordWrap(true);
     titles->addWidget(m_title);
     m_description = plainLabel(QString(), QStringLiteral("catalogDescription"), right);
-    m_description->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    m_description->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     m_description->setWordWrap(true);
     titles->addWidget(m_description);
     head->addLayout(titles, 1);
@@ -191,7 +192,7 @@ AdminCatalogScreen::AdminCatalogScreen(ProviderContainer& container, QWidget* pa
     auto* share = new QPushButton(QStringLiteral("Share on WhatsApp"), m_actions);
     share->setObjectName(QStringLiteral("catalogShare"));
     share->setIcon(shellIcon(QStringLiteral("share"), QColor(0x16, 0xA3, 0x4A), 16));
-    share->setStyleSheet(QStringLiteral("QPushButton { color: #16A34A; border: 1px solid #16A34A; border-radius: 8px; padding: 7px 12px; background: white; }"));
+    share->setStyleSheet(QStringLiteral("QPushButton { color: " CSS_GREEN_600 "; border: 1px solid " CSS_GREEN_600 "; border-radius: 8px; padding: 7px 12px; background: white; }"));
     connect(share, &QPushButton::clicked, this, &AdminCatalogScreen::shareCatalog);
     actions->addWidget(share);
     auto* add = new QPushButton(QStringLiteral("Add Medicine"), m_actions);
@@ -217,7 +218,7 @@ AdminCatalogScreen::AdminCatalogScreen(ProviderContainer& container, QWidget* pa
 
     m_bodyStack = new QStackedWidget(right);
     auto* hint = plainLabel(QStringLiteral("Select a catalog from the sidebar."), QStringLiteral("catalogSelectHint"), nullptr);
-    hint->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    hint->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     m_bodyStack->addWidget(centredColumn(m_bodyStack, {hint}));
     m_bodyStack->addWidget(centredColumn(m_bodyStack, {new BusyMark(nullptr, 24)}));
     m_linesModel = new TextTableModel({QStringLiteral("Medicine"), QStringLiteral("Price"), QString()}, this);
@@ -437,7 +438,7 @@ QCoro::Task<void> AdminCatalogScreen::deleteCatalog(QString catalogId)
     text.title = QStringLiteral("Delete Catalog");
     text.message = QStringLiteral("Are you sure you want to delete this catalog? This cannot be undone.");
     text.confirmLabel = QStringLiteral("Delete");
-    text.confirmStyle = QStringLiteral("QPushButton { background: #EF4444; color: white; border-radius: 6px; padding: 6px 16px; }");
+    text.confirmStyle = QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border-radius: 6px; padding: 6px 16px; }");
     text.objectName = QStringLiteral("deleteCatalog");
     const bool yes = co_await ConfirmDialog::ask(text, this);
     if (!self || !yes)

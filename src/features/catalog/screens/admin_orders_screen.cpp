@@ -10,6 +10,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/plain_parts.h"
 #include "widgets/text_table.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -89,7 +90,7 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     left->setObjectName(QStringLiteral("ordersSidebar"));
     left->setMinimumWidth(300);
     left->setMaximumWidth(380);
-    left->setStyleSheet(QStringLiteral("QFrame#ordersSidebar { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    left->setStyleSheet(QStringLiteral("QFrame#ordersSidebar { background: white; border: 1px solid " CSS_BORDER "; border-radius: 10px; }"));
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 12, 0, 0);
     auto* head = new QHBoxLayout();
@@ -113,7 +114,7 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     auto* inbox = new QLabel;
     inbox->setPixmap(shellIconPixmap(QStringLiteral("inbox"), AppColors::hint, 48));
     auto* none = plainLabel(QStringLiteral("No orders yet"), QStringLiteral("ordersEmpty"), nullptr);
-    none->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    none->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     m_listStack->addWidget(centredColumn(m_listStack, {inbox, none}));
     m_listModel = new TextTableModel({QStringLiteral("Customer"), QStringLiteral("Total"), QStringLiteral("Status")}, this);
     m_listView = new TextTableView(m_listStack);
@@ -137,7 +138,7 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     m_shownStack = new QStackedWidget(this);
     m_shownStack->setObjectName(QStringLiteral("orderDetail"));
     auto* pick = plainLabel(QStringLiteral("Select an order to view details"), QStringLiteral("orderSelectHint"), nullptr);
-    pick->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    pick->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     m_shownStack->addWidget(centredColumn(m_shownStack, {pick}));
     m_shownStack->addWidget(centredColumn(m_shownStack, {new BusyMark(nullptr, 24)}));
     auto* detail = new QWidget(m_shownStack);
@@ -147,13 +148,13 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     m_detailHeader = header;
     auto* titles = new QVBoxLayout();
     auto* caption = plainLabel(QStringLiteral("Order Details"), {}, detail);
-    caption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    caption->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px;"));
     titles->addWidget(caption);
     m_name = plainLabel(QString(), QStringLiteral("orderCustomer"), detail);
     m_name->setFont(interFont(22, QFont::Bold));
     titles->addWidget(m_name);
     m_contact = plainLabel(QString(), QStringLiteral("orderContact"), detail);
-    m_contact->setStyleSheet(QStringLiteral("color: #374151;"));
+    m_contact->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY ";"));
     titles->addWidget(m_contact);
     header->addLayout(titles, 1);
     auto* side = new QVBoxLayout();
@@ -161,11 +162,11 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     side->addWidget(m_chip, 0, Qt::AlignRight);
     auto* buttons = new QHBoxLayout();
     m_cancel = actionButton(QStringLiteral("Cancel"), QStringLiteral("orderCancel"),
-                            QStringLiteral("QPushButton { color: #DC2626; border: 1px solid #DC2626; border-radius: 8px; padding: 7px 14px; background: white; }"), detail);
+                            QStringLiteral("QPushButton { color: " CSS_RED_600 "; border: 1px solid " CSS_RED_600 "; border-radius: 8px; padding: 7px 14px; background: white; }"), detail);
     m_confirm = actionButton(QStringLiteral("Confirm Order"), QStringLiteral("orderConfirm"),
-                             QStringLiteral("QPushButton { background: #2563EB; color: white; border-radius: 8px; padding: 7px 14px; font-weight: 600; }"), detail);
+                             QStringLiteral("QPushButton { background: " CSS_BLUE_600 "; color: white; border-radius: 8px; padding: 7px 14px; font-weight: 600; }"), detail);
     m_complete = actionButton(QStringLiteral("Mark as Completed"), QStringLiteral("orderComplete"),
-                              QStringLiteral("QPushButton { background: #16A34A; color: white; border-radius: 8px; padding: 7px 14px; font-weight: 600; }"), detail);
+                              QStringLiteral("QPushButton { background: " CSS_GREEN_600 "; color: white; border-radius: 8px; padding: 7px 14px; font-weight: 600; }"), detail);
     m_complete->setIcon(shellIcon(QStringLiteral("check"), AppColors::white, 16));
     const auto setStatus = [this](int status) {
         if (m_shown)
@@ -183,7 +184,7 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
 
     auto* card = new QFrame(detail);
     card->setObjectName(QStringLiteral("orderItemsCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#orderItemsCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    card->setStyleSheet(QStringLiteral("QFrame#orderItemsCard { background: white; border: 1px solid " CSS_BORDER "; border-radius: 10px; }"));
     auto* cardColumn = new QVBoxLayout(card);
     auto* itemsHeading = plainLabel(QStringLiteral("Order Items"), QStringLiteral("orderItemsTitle"), card);
     itemsHeading->setFont(interFont(15, QFont::DemiBold));
@@ -200,7 +201,7 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     foot->addWidget(totalLabel, 1);
     m_total = plainLabel(QString(), QStringLiteral("orderTotal"), card);
     m_total->setFont(interFont(20, QFont::Bold));
-    m_total->setStyleSheet(QStringLiteral("color: #16A34A;"));
+    m_total->setStyleSheet(QStringLiteral("color: " CSS_GREEN_600 ";"));
     foot->addWidget(m_total);
     cardColumn->addLayout(foot);
     detailColumn->addWidget(card, 1);

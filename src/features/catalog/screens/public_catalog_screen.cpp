@@ -11,6 +11,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/plain_parts.h"
 #include "widgets/load_state_stack.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -207,7 +208,7 @@ PublicCatalogScreen::PublicCatalogScreen(ProviderContainer& container, QString s
     column->setSpacing(0);
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("publicCatalogBar"));
-    bar->setStyleSheet(QStringLiteral("QFrame#publicCatalogBar { background: #0D9488; } QLabel { color: white; }"));
+    bar->setStyleSheet(QStringLiteral("QFrame#publicCatalogBar { background: " CSS_PRIMARY "; } QLabel { color: white; }"));
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(20, 12, 12, 12);
     auto* title = plainLabel(QStringLiteral("Pharmacy Catalog"), QStringLiteral("publicCatalogTitle"), bar);
@@ -228,12 +229,12 @@ PublicCatalogScreen::PublicCatalogScreen(ProviderContainer& container, QString s
     m_emptyPage = new QWidget(content);
     auto* emptyColumn = new QVBoxLayout(m_emptyPage);
     auto* empty = plainLabel(QStringLiteral("No medicines available."), QStringLiteral("publicCatalogEmpty"), m_emptyPage);
-    empty->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 15px;"));
+    empty->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 15px;"));
     emptyColumn->addWidget(empty, 0, Qt::AlignCenter);
     content->addWidget(m_emptyPage);
     m_model = new PublicCatalogModel(&m_cart, this);
     m_list = new PublicCatalogList(m_model, content);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: #F5F7FA; border: none; }"));
+    m_list->setStyleSheet(QStringLiteral("QListView { background: " CSS_PAGE_BACKGROUND "; border: none; }"));
     m_list->setViewportBottomMargin(80); // the cart button does not cover the last card
     content->addWidget(m_list);
     m_body->setContent(content);
@@ -251,7 +252,7 @@ PublicCatalogScreen::PublicCatalogScreen(ProviderContainer& container, QString s
     m_cartButton = new QPushButton(this);
     m_cartButton->setObjectName(QStringLiteral("viewCart"));
     m_cartButton->setIcon(shellIcon(QStringLiteral("cart"), AppColors::white, 18));
-    m_cartButton->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 24px; padding: 12px 22px; font-weight: 600; font-size: 14px; }"));
+    m_cartButton->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 24px; padding: 12px 22px; font-weight: 600; font-size: 14px; }"));
     m_cartButton->hide();
     connect(m_cartButton, &QPushButton::clicked, this, &PublicCatalogScreen::showCartSheet);
     fetchCatalog();
@@ -353,7 +354,7 @@ ReviewOrderSheet::ReviewOrderSheet(std::vector<CartLine> lines, CatalogApi api, 
     setModal(true);
     setMinimumWidth(440);
     setStyleSheet(QStringLiteral("QDialog#reviewOrderSheet { background: white; }"
-                                 "QLineEdit, QPlainTextEdit { border: 1px solid #D1D5DB; border-radius: 8px; padding: 8px; }"));
+                                 "QLineEdit, QPlainTextEdit { border: 1px solid " CSS_GREY_300 "; border-radius: 8px; padding: 8px; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(8);
@@ -375,7 +376,7 @@ ReviewOrderSheet::ReviewOrderSheet(std::vector<CartLine> lines, CatalogApi api, 
         auto* row = new QHBoxLayout();
         auto* name = plainLabel(QStringLiteral("%1x %2").arg(line.quantity).arg(line.name), QStringLiteral("reviewLine"), rows);
         if (!line.available)
-            name->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+            name->setStyleSheet(QStringLiteral("color: " CSS_HINT ";"));
         row->addWidget(name, 1);
         row->addWidget(plainLabel(formatRupees(line.total()), QStringLiteral("reviewLineTotal"), rows));
         rowsColumn->addLayout(row);
@@ -384,7 +385,7 @@ ReviewOrderSheet::ReviewOrderSheet(std::vector<CartLine> lines, CatalogApi api, 
     column->addWidget(scroll);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    divider->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
     column->addWidget(divider);
     auto* total = plainLabel(QStringLiteral("Total: ") + formatRupees(cartTotal(m_lines)), QStringLiteral("reviewTotal"), this);
     total->setAlignment(Qt::AlignRight);
@@ -397,7 +398,7 @@ ReviewOrderSheet::ReviewOrderSheet(std::vector<CartLine> lines, CatalogApi api, 
         edit->setPlaceholderText(hint);
         column->addWidget(edit);
         auto* error = plainLabel(QStringLiteral("Required"), name + QStringLiteral("Error"), this);
-        error->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 12px;"));
+        error->setStyleSheet(QStringLiteral("color: " CSS_ERROR "; font-size: 12px;"));
         error->hide();
         column->addWidget(error);
         return std::pair{edit, error};
@@ -414,7 +415,7 @@ ReviewOrderSheet::ReviewOrderSheet(std::vector<CartLine> lines, CatalogApi api, 
     m_submit = new QPushButton(QStringLiteral("Submit Order"), this);
     m_submit->setObjectName(QStringLiteral("submitOrder"));
     m_submit->setDefault(true);
-    m_submit->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 8px; padding: 10px; font-weight: 600; }"
+    m_submit->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; padding: 10px; font-weight: 600; }"
                                            "QPushButton:disabled { background: #99D5CF; }"));
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     column->addWidget(m_submit);
