@@ -20,6 +20,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -184,7 +185,7 @@ QWidget* BulkReconcileScreen::buildCombined(QWidget* parent)
     m_uniqueBadge = new QLabel(card);
     m_uniqueBadge->setObjectName(QStringLiteral("bulkUniqueBadge"));
     m_uniqueBadge->setContentsMargins(8, 2, 8, 2);
-    m_uniqueBadge->setStyleSheet(QStringLiteral("QLabel { color: #0D9488; background: #CCFBF1; border-radius: 9px; }"));
+    m_uniqueBadge->setStyleSheet(QStringLiteral("QLabel { color: " CSS_PRIMARY "; background: " CSS_HIGHLIGHT "; border-radius: 9px; }"));
     header->addWidget(m_uniqueBadge);
     column->addLayout(header);
     m_combinedRows = new QVBoxLayout;
@@ -211,14 +212,14 @@ QWidget* BulkReconcileScreen::buildScanSection(QWidget* parent)
     m_stage->setObjectName(QStringLiteral("bulkStage"));
     setTextColour(m_stage, kTeal);
     column->addWidget(m_stage);
-    m_resultBox = messageBox(QStringLiteral("bulkResult"), QStringLiteral("checkCircle"), kTeal, QStringLiteral("#F0FDFA"), &m_resultText, card);
+    m_resultBox = messageBox(QStringLiteral("bulkResult"), QStringLiteral("checkCircle"), kTeal, QStringLiteral(CSS_PRIMARY_TINT), &m_resultText, card);
     column->addWidget(m_resultBox);
-    m_errorBox = messageBox(QStringLiteral("bulkError"), QStringLiteral("error"), kRed, QStringLiteral("#FEF2F2"), &m_errorText, card);
+    m_errorBox = messageBox(QStringLiteral("bulkError"), QStringLiteral("error"), kRed, QStringLiteral(CSS_RED_50), &m_errorText, card);
     column->addWidget(m_errorBox);
     m_upload = new QPushButton(card);
     m_upload->setObjectName(QStringLiteral("bulkUpload"));
-    m_upload->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 10px; border-radius: 6px; }"
-                                           "QPushButton:disabled { background: #E5E7EB; color: #6B7280; }"));
+    m_upload->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; padding: 10px; border-radius: 6px; }"
+                                           "QPushButton:disabled { background: " CSS_BORDER "; color: " CSS_TEXT_GREY "; }"));
     connect(m_upload, &QPushButton::clicked, this, &BulkReconcileScreen::pickAndScan);
     column->addWidget(m_upload);
     return card;
@@ -233,7 +234,7 @@ QWidget* BulkReconcileScreen::buildBottomBar(QWidget* parent)
     row->addWidget(m_reupload, 1);
     m_reconcile = new QPushButton(m_bottom);
     m_reconcile->setObjectName(QStringLiteral("bulkReconcileAll"));
-    m_reconcile->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 8px 18px; border-radius: 6px; }"
+    m_reconcile->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; padding: 8px 18px; border-radius: 6px; }"
                                               "QPushButton:disabled { background: #5EBBB2; color: white; }"));
     connect(m_reconcile, &QPushButton::clicked, this, [this] { confirmBulkReconcile(); });
     m_reconcileBusy = buttonSpinner(m_reconcile, QPoint(12, 10));
@@ -251,8 +252,8 @@ void BulkReconcileScreen::render()
     m_supplierLine->setText(QStringLiteral("%1 challans selected • ").arg(s.selectedCount()) + formatRupeesThousands(s.selectedTotalValue()));
 
     m_selectAll->setText(s.allSelected() ? QStringLiteral("Deselect All") : QStringLiteral("Select All"));
-    m_selectAll->setStyleSheet(s.allSelected() ? QStringLiteral("QPushButton { color: #0D9488; background: #CCFBF1; border-radius: 12px; padding: 4px 12px; }")
-                                               : QStringLiteral("QPushButton { color: #6B7280; background: #F3F4F6; border-radius: 12px; padding: 4px 12px; }"));
+    m_selectAll->setStyleSheet(s.allSelected() ? QStringLiteral("QPushButton { color: " CSS_PRIMARY "; background: " CSS_HIGHLIGHT "; border-radius: 12px; padding: 4px 12px; }")
+                                               : QStringLiteral("QPushButton { color: " CSS_TEXT_GREY "; background: " CSS_GREY_BAR "; border-radius: 12px; padding: 4px 12px; }"));
     for (size_t i = 0; i < m_pickRows.size() && i < s.challans.size(); ++i)
         m_pickRows[i]->setTicked(s.isSelected(s.challans[i].id));
 

@@ -13,6 +13,7 @@
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
 #include "widgets/text_table.h"
+#include "core/theme/css_colors.h"
 
 #include <QCoro/QCoroTask>
 #include <QFrame>
@@ -311,7 +312,7 @@ void ChallanDetailScreen::askCancel()
         const Guarded<ChallanDetailScreen> guard(self);
         const ConfirmText text{QStringLiteral("Cancel Challan"), QStringLiteral("Are you sure you want to cancel this challan?"),
                                QStringLiteral("Cancel Challan"), QStringLiteral("No"),
-                               QStringLiteral("background: #D97706; color: white;"), QStringLiteral("cancelChallanDialog")};
+                               QStringLiteral("background: " CSS_AMBER_600 "; color: white;"), QStringLiteral("cancelChallanDialog")};
         const bool yes = co_await ConfirmDialog::ask(text, self);
         if (!guard || !yes)
             co_return;
@@ -327,7 +328,7 @@ void ChallanDetailScreen::askDelete()
         const Guarded<ChallanDetailScreen> guard(self);
         const ConfirmText text{QStringLiteral("Delete Challan"), QStringLiteral("This action cannot be undone. Delete this challan?"),
                                QStringLiteral("Delete"), QStringLiteral("No"),
-                               QStringLiteral("background: #EF4444; color: white;"), QStringLiteral("deleteChallanDialog")};
+                               QStringLiteral("background: " CSS_ERROR "; color: white;"), QStringLiteral("deleteChallanDialog")};
         const bool yes = co_await ConfirmDialog::ask(text, self);
         if (!guard || !yes)
             co_return;

@@ -12,6 +12,7 @@
 #include "services/database_service.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -91,7 +92,7 @@ ChallanLineCard::ChallanLineCard(int index, const ChallanFormItem& line, QWidget
 {
     setObjectName(QStringLiteral("challanLine"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#challanLine { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }"));
+    setStyleSheet(QStringLiteral("#challanLine { background: white; border: 1px solid " CSS_BORDER "; border-radius: 8px; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
@@ -292,7 +293,7 @@ QWidget* ChallanFormScreen::buildForm()
     m_error = new QLabel(content);
     m_error->setObjectName(QStringLiteral("challanFormError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("QLabel { background: #FEF2F2; color: #EF4444; border: 1px solid #FECACA; border-radius: 6px; padding: 10px; }"));
+    m_error->setStyleSheet(QStringLiteral("QLabel { background: " CSS_RED_50 "; color: " CSS_ERROR "; border: 1px solid " CSS_RED_200 "; border-radius: 6px; padding: 10px; }"));
     m_error->hide();
     column->addWidget(m_error);
 
@@ -349,7 +350,7 @@ QWidget* ChallanFormScreen::buildForm()
     column->addLayout(m_cardColumn);
     auto* add = new QPushButton(shellIcon(QStringLiteral("add"), AppColors::primary, 16), QStringLiteral("Add Item"), content);
     add->setObjectName(QStringLiteral("addChallanLine"));
-    add->setStyleSheet(QStringLiteral("QPushButton { color: #0D9488; border: 1px solid #0D9488; border-radius: 6px; padding: 6px 14px; background: white; }"));
+    add->setStyleSheet(QStringLiteral("QPushButton { color: " CSS_PRIMARY "; border: 1px solid " CSS_PRIMARY "; border-radius: 6px; padding: 6px 14px; background: white; }"));
     connect(add, &QPushButton::clicked, this, [this] { m_form.addItem(); });
     column->addWidget(add, 0, Qt::AlignLeft);
 
@@ -371,7 +372,7 @@ QWidget* ChallanFormScreen::buildBottomPanel()
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("challanFormTotals"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#challanFormTotals { background: white; border-top: 1px solid #E5E7EB; }"));
+    panel->setStyleSheet(QStringLiteral("#challanFormTotals { background: white; border-top: 1px solid " CSS_BORDER "; }"));
     auto* rows = new QVBoxLayout(panel);
     rows->setContentsMargins(16, 10, 16, 10);
     m_bottomRows = std::make_unique<FieldRows>(rows);
@@ -397,7 +398,7 @@ QWidget* ChallanFormScreen::buildBottomPanel()
     m_saveButton = new QPushButton(m_editing ? QStringLiteral("Update Challan") : QStringLiteral("Save Challan"), panel);
     m_saveButton->setObjectName(QStringLiteral("challanSave"));
     m_saveButton->setMinimumHeight(40);
-    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 8px; font-weight: 600; }"
+    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; font-weight: 600; }"
                                                "QPushButton:disabled { background: #5EB8B0; }"));
     m_saveBusy = new BusyMark(m_saveButton, 18, Qt::white, BusyMark::Shape::Arc);
     m_saveBusy->hide();

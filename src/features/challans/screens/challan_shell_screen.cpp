@@ -6,6 +6,7 @@
 #include "features/challans/screens/bulk_reconcile_screen.h"
 #include "features/challans/screens/incoming_challan_list_screen.h"
 #include "features/challans/screens/reconcile_screen.h"
+#include "core/theme/css_colors.h"
 
 #include <QFrame>
 #include <QStackedWidget>
@@ -31,8 +32,8 @@ ChallanShellScreen::ChallanShellScreen(ProviderContainer& scope, QWidget* parent
     m_tabs->setDrawBase(false);
     m_tabs->setExpanding(false);
     m_tabs->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { padding: 10px 22px; color: #6B7280; border: none; border-bottom: 3px solid transparent; }"
-        "QTabBar::tab:selected { color: #0D9488; border-bottom: 3px solid #0D9488; }"));
+        "QTabBar::tab { padding: 10px 22px; color: " CSS_TEXT_GREY "; border: none; border-bottom: 3px solid transparent; }"
+        "QTabBar::tab:selected { color: " CSS_PRIMARY "; border-bottom: 3px solid " CSS_PRIMARY "; }"));
     stripLayout->addWidget(m_tabs);
     column->addWidget(strip);
     auto* divider = new QFrame(this);

@@ -22,6 +22,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
+#include "core/theme/css_colors.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -200,7 +201,7 @@ QWidget* IncomingChallanFormScreen::buildContent()
     m_supplierField = captioned(QStringLiteral("Supplier Name *"), m_supplier, info);
     m_date = new QPushButton(shellIcon(QStringLiteral("calendar"), AppColors::primary, 16), QString(), info);
     m_date->setObjectName(QStringLiteral("incomingDate"));
-    m_date->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 5px 10px; border: 1px solid #D1D5DB; border-radius: 6px; background: white; }"));
+    m_date->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 5px 10px; border: 1px solid " CSS_GREY_300 "; border-radius: 6px; background: white; }"));
     connect(m_date, &QPushButton::clicked, this, &IncomingChallanFormScreen::pickDate);
     m_dateField = captioned(QStringLiteral("Challan Date"), m_date, info);
     auto* infoRows = new QVBoxLayout;
@@ -226,7 +227,7 @@ QWidget* IncomingChallanFormScreen::buildContent()
     itemsHeader->addWidget(m_itemsHeading, 1);
     auto* addRow = new QPushButton(shellIcon(QStringLiteral("add"), AppColors::primary, 16), QStringLiteral("Add Blank Row"), content);
     addRow->setObjectName(QStringLiteral("incomingAddRow"));
-    addRow->setStyleSheet(QStringLiteral("QPushButton { color: #0D9488; border: 1px solid #0D9488; border-radius: 6px; padding: 5px 12px; background: white; }"));
+    addRow->setStyleSheet(QStringLiteral("QPushButton { color: " CSS_PRIMARY "; border: 1px solid " CSS_PRIMARY "; border-radius: 6px; padding: 5px 12px; background: white; }"));
     connect(addRow, &QPushButton::clicked, this, [this] {
         addCard(IncomingChallanLine());
         numberCards();
@@ -273,7 +274,7 @@ QWidget* IncomingChallanFormScreen::buildBottomBar()
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("incomingBottomBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#incomingBottomBar { background: white; border-top: 1px solid #E5E7EB; }"));
+    bar->setStyleSheet(QStringLiteral("#incomingBottomBar { background: white; border-top: 1px solid " CSS_BORDER "; }"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(14);
@@ -298,7 +299,7 @@ QWidget* IncomingChallanFormScreen::buildBottomBar()
     m_save = new QPushButton(QStringLiteral("Save Changes"), bar);
     m_save->setObjectName(QStringLiteral("incomingSave"));
     m_save->setMinimumSize(130, 36);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 8px; font-weight: 600; padding: 0 14px; }"
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; font-weight: 600; padding: 0 14px; }"
                                          "QPushButton:disabled { background: #5EB8B0; }"));
     m_saveBusy = new BusyMark(m_save, 18, Qt::white, BusyMark::Shape::Arc);
     m_saveBusy->hide();
@@ -563,7 +564,7 @@ QCoro::Task<void> IncomingChallanFormScreen::handleDelete()
                              : QStringLiteral("This will reverse the inventory stock added by %1 and permanently delete this incoming challan.\n\nContinue?")
                                    .arg(c.challanNumber);
     const ConfirmText question{QStringLiteral("Delete Incoming Challan"), text, QStringLiteral("Delete"), QStringLiteral("Cancel"),
-                               QStringLiteral("background: #EF4444; color: white;"), QStringLiteral("deleteIncomingDialog")};
+                               QStringLiteral("background: " CSS_ERROR "; color: white;"), QStringLiteral("deleteIncomingDialog")};
     const bool yes = co_await ConfirmDialog::ask(question, this);
     if (!self || !yes)
         co_return;
@@ -583,7 +584,7 @@ QCoro::Task<void> IncomingChallanFormScreen::handleUnreconcile()
     const QString text = QStringLiteral("Unreconciling will remove the linked Purchase Bill (\"%1\") and revert this challan back to Pending status.\n\nInventory stock will remain in the system. Continue?")
                              .arg(m_challan->billNumber.value_or(QString()));
     const ConfirmText question{QStringLiteral("Unreconcile Challan"), text, QStringLiteral("Unreconcile"), QStringLiteral("Cancel"),
-                               QStringLiteral("background: #D97706; color: white;"), QStringLiteral("unreconcileIncomingDialog")};
+                               QStringLiteral("background: " CSS_AMBER_600 "; color: white;"), QStringLiteral("unreconcileIncomingDialog")};
     const bool yes = co_await ConfirmDialog::ask(question, this);
     if (!self || !yes)
         co_return;

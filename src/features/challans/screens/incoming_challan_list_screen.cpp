@@ -17,6 +17,7 @@
 #include "widgets/card_painting.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -341,7 +342,7 @@ ReconciledChallanDialog::ReconciledChallanDialog(const IncomingChallanListItem& 
         buttons->addWidget(b);
         return b;
     };
-    button(QStringLiteral("Delete"), QStringLiteral("reconciledDelete"), Next::Delete, QStringLiteral("QPushButton { color: #EF4444; }"));
+    button(QStringLiteral("Delete"), QStringLiteral("reconciledDelete"), Next::Delete, QStringLiteral("QPushButton { color: " CSS_ERROR "; }"));
     buttons->addStretch(1);
     button(QStringLiteral("Unreconcile"), QStringLiteral("reconciledUnreconcile"), Next::Unreconcile, {});
     QPushButton* edit = button(QStringLiteral("Edit Challan"), QStringLiteral("reconciledEdit"), Next::Edit, {});
@@ -531,7 +532,7 @@ QCoro::Task<void> IncomingChallanListScreen::confirmDelete(IncomingChallanListIt
                       (challan.billNumber && !challan.billNumber->isEmpty() ? QStringLiteral(" with Bill #") + *challan.billNumber : QString()) +
                       QStringLiteral(". Deleting it will reverse the inventory stock, remove the linked purchase bill, and delete this challan permanently.\n\nContinue?");
     const ConfirmText question{QStringLiteral("Delete Incoming Challan"), text, QStringLiteral("Delete"), QStringLiteral("Cancel"),
-                               QStringLiteral("background: #EF4444; color: white;"), QStringLiteral("deleteIncomingDialog")};
+                               QStringLiteral("background: " CSS_ERROR "; color: white;"), QStringLiteral("deleteIncomingDialog")};
     const bool yes = co_await ConfirmDialog::ask(question, this);
     if (!guard || !yes)
         co_return;
@@ -551,7 +552,7 @@ QCoro::Task<void> IncomingChallanListScreen::confirmUnreconcile(IncomingChallanL
         QStringLiteral("Unreconcile Challan"),
         QStringLiteral("Unreconciling will delete the linked purchase bill and revert %1 to Pending. Stock will remain in inventory.\n\nContinue?")
             .arg(challan.challanNumber),
-        QStringLiteral("Unreconcile"), QStringLiteral("Cancel"), QStringLiteral("background: #D97706; color: white;"),
+        QStringLiteral("Unreconcile"), QStringLiteral("Cancel"), QStringLiteral("background: " CSS_AMBER_600 "; color: white;"),
         QStringLiteral("unreconcileIncomingDialog")};
     const bool yes = co_await ConfirmDialog::ask(question, this);
     if (!guard || !yes)

@@ -15,6 +15,7 @@
 #include "providers/navigation_provider.h"
 #include "widgets/card_painting.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -131,7 +132,7 @@ OutgoingChallanListScreen::OutgoingChallanListScreen(ProviderContainer& scope, Q
     header->addWidget(title, 1);
     auto* add = new QPushButton(shellIcon(QStringLiteral("add"), AppColors::white, 16), QStringLiteral("New"), this);
     add->setObjectName(QStringLiteral("newChallan"));
-    add->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 8px; padding: 7px 16px; font-weight: 600; }"));
+    add->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; padding: 7px 16px; font-weight: 600; }"));
     connect(add, &QPushButton::clicked, this, &OutgoingChallanListScreen::openNew);
     header->addWidget(add);
     column->addLayout(header);

@@ -8,6 +8,7 @@
 #include "features/challans/widgets/challan_form_parts.h"
 #include "features/challans/widgets/reconcile_parts.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -153,7 +154,7 @@ BulkComparisonCard::BulkComparisonCard(std::function<void()> toggleEditing, Edit
     m_editLine = new QPushButton(this);
     m_editLine->setObjectName(QStringLiteral("bulkRowEdit"));
     m_editLine->setFlat(true);
-    m_editLine->setStyleSheet(QStringLiteral("QPushButton { color: #0D9488; text-align: left; padding: 2px 12px; border: none; }"));
+    m_editLine->setStyleSheet(QStringLiteral("QPushButton { color: " CSS_PRIMARY "; text-align: left; padding: 2px 12px; border: none; }"));
     connect(m_editLine, &QPushButton::clicked, this, [toggleEditing = std::move(toggleEditing)] { toggleEditing(); });
     column->addWidget(m_editLine);
 

@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QFrame>
@@ -18,7 +19,7 @@ QFrame* whiteCard(const QString& name, QWidget* parent)
     auto* card = new QFrame(parent);
     card->setObjectName(name);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }").arg(name));
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid " CSS_BORDER "; border-radius: 8px; }").arg(name));
     return card;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/theme/css_colors.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -57,7 +58,7 @@ StatusColours reconciliationColours(ReconciliationStatus status)
 QString chipStyle(bool on, const QColor& colour)
 {
     return on ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 14px; padding: 4px 14px; }").arg(colour.name())
-              : QStringLiteral("QPushButton { background: white; color: #6B7280; border: 1px solid #E5E7EB; border-radius: 14px; padding: 4px 14px; }");
+              : QStringLiteral("QPushButton { background: white; color: " CSS_TEXT_GREY "; border: 1px solid " CSS_BORDER "; border-radius: 14px; padding: 4px 14px; }");
 }
 
 } // namespace kelvora::challan_list

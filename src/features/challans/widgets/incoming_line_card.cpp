@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/app_typography.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,7 +23,7 @@ IncomingLineCard::IncomingLineCard(IncomingChallanLine line, QWidget* parent) : 
 {
     setObjectName(QStringLiteral("incomingLine"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#incomingLine { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }"));
+    setStyleSheet(QStringLiteral("#incomingLine { background: white; border: 1px solid " CSS_BORDER "; border-radius: 8px; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
@@ -49,7 +50,7 @@ IncomingLineCard::IncomingLineCard(IncomingChallanLine line, QWidget* parent) : 
     m_number->setObjectName(QStringLiteral("incomingLineNumber"));
     m_number->setFixedSize(24, 24);
     m_number->setAlignment(Qt::AlignCenter);
-    m_number->setStyleSheet(QStringLiteral("QLabel { background: #F0FDFA; color: #0D9488; border-radius: 12px; font-weight: 600; }"));
+    m_number->setStyleSheet(QStringLiteral("QLabel { background: " CSS_PRIMARY_TINT "; color: " CSS_PRIMARY "; border-radius: 12px; font-weight: 600; }"));
     top->addWidget(m_number, 0, Qt::AlignBottom);
     QLineEdit* name = field(QStringLiteral("name"), &IncomingChallanLine::name, false, QStringLiteral("Enter medicine name"));
     m_mapped = name->addAction(shellIcon(QStringLiteral("checkCircle"), AppColors::success, 16), QLineEdit::TrailingPosition);

@@ -7,6 +7,7 @@
 #include "features/challans/widgets/challan_form_parts.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
+#include "core/theme/css_colors.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -148,7 +149,7 @@ QFrame* footBar(const QString& name, QWidget* parent, QHBoxLayout** row)
     auto* bar = new QFrame(parent);
     bar->setObjectName(name);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#%1 { background: white; border-top: 1px solid #E5E7EB; }").arg(name));
+    bar->setStyleSheet(QStringLiteral("#%1 { background: white; border-top: 1px solid " CSS_BORDER "; }").arg(name));
     *row = new QHBoxLayout(bar);
     (*row)->setContentsMargins(16, 10, 16, 10);
     return bar;
@@ -192,7 +193,7 @@ void questionButtons(QDialog* dialog, QVBoxLayout* column, const QString& confir
     cancel->setObjectName(prefix + QStringLiteral("Cancel"));
     auto* confirm = new QPushButton(literalText(confirmText), dialog);
     confirm->setObjectName(prefix + QStringLiteral("Ok"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; padding: 6px 16px; border-radius: 6px; }"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; padding: 6px 16px; border-radius: 6px; }"));
     confirm->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);

@@ -7,6 +7,7 @@
 #include "features/challans/widgets/reconcile_parts.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ QPushButton* dateButton(const QString& name, QWidget* parent)
     button->setObjectName(name);
     button->setIcon(shellIcon(QStringLiteral("calendar"), kGrey, 16));
     button->setLayoutDirection(Qt::RightToLeft);
-    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; background: white; border: 1px solid #D1D5DB; border-radius: 6px; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; background: white; border: 1px solid " CSS_GREY_300 "; border-radius: 6px; }"));
     button->setMinimumWidth(140);
     return button;
 }
@@ -41,7 +42,7 @@ ComparisonSummaryCard::ComparisonSummaryCard(const QString& prefix, QWidget* par
 {
     setObjectName(prefix + QStringLiteral("Summary"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }").arg(objectName()));
+    setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid " CSS_BORDER "; border-radius: 8px; }").arg(objectName()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->addWidget(heading({}, QStringLiteral("Comparison Summary"), this));
@@ -76,7 +77,7 @@ BillHeaderCard::BillHeaderCard(Look look, Changes changes, QWidget* parent)
     const QString& p = m_look.prefix;
     setObjectName(p + QStringLiteral("BillDetails"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }").arg(objectName()));
+    setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid " CSS_BORDER "; border-radius: 8px; }").arg(objectName()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->addWidget(heading({}, QStringLiteral("Bill Details"), this));
