@@ -8,6 +8,7 @@
 #include "core/widgets/busy_mark.h"
 #include "features/customers/providers/customer_provider.h"
 #include "widgets/icons/party_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,7 +99,7 @@ QWidget* historyList(QStandardItemModel* model, const QString& none, const QStri
     auto* empty = new QLabel(none, page);
     empty->setObjectName(name + QStringLiteral("Empty"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 13px;"));
+    empty->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 13px;"));
     auto* list = new QListView(page);
     list->setObjectName(name);
     list->setModel(model);
@@ -134,14 +135,14 @@ CustomerHistoryDialog::CustomerHistoryDialog(ProviderContainer& container, Custo
     setObjectName(QStringLiteral("customerHistoryDialog"));
     setWindowTitle(m_customer.name.value_or(QString()));
     setMaximumSize(maxWidth, maxHeight);
-    setStyleSheet(QStringLiteral("QDialog#customerHistoryDialog { background: #FFFFFF; border: 1px solid #E5E7EB; }"));
+    setStyleSheet(QStringLiteral("QDialog#customerHistoryDialog { background: " CSS_WHITE "; border: 1px solid " CSS_BORDER "; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("historyHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#historyHeader { background: #0D9488; } QLabel { color: white; }"));
+    header->setStyleSheet(QStringLiteral("QFrame#historyHeader { background: " CSS_PRIMARY "; } QLabel { color: white; }"));
     auto* band = new QHBoxLayout(header);
     band->setContentsMargins(16, 14, 10, 14);
     band->setSpacing(12);
@@ -205,7 +206,7 @@ CustomerHistoryDialog::CustomerHistoryDialog(ProviderContainer& container, Custo
     auto* emptyText = new QLabel(QStringLiteral("No purchase history yet"), m_empty);
     emptyText->setObjectName(QStringLiteral("historyEmpty"));
     emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 14px;"));
+    emptyText->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 14px;"));
     emptyLayout->addWidget(emptyIcon);
     emptyLayout->addWidget(emptyText);
     emptyLayout->addStretch(1);
@@ -265,13 +266,13 @@ void CustomerHistoryDialog::render()
     }
     if (s.errorMessage) {
         m_message->setText(*s.errorMessage);
-        m_message->setStyleSheet(QStringLiteral("color: #DC2626; font-size: 14px;"));
+        m_message->setStyleSheet(QStringLiteral("color: " CSS_RED_600 "; font-size: 14px;"));
         m_body->setCurrentWidget(m_message);
         return;
     }
     if (!s.history) {
         m_message->setText(QStringLiteral("No data"));
-        m_message->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 14px;"));
+        m_message->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 14px;"));
         m_body->setCurrentWidget(m_message);
         return;
     }
