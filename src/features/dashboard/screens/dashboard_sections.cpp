@@ -7,6 +7,7 @@
 #include "features/dashboard/widgets/dashboard_cards.h"
 #include "features/dashboard/widgets/sales_trend_chart.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -253,7 +254,7 @@ QWidget* emailBanner(QWidget* parent)
     auto* banner = new QFrame(parent);
     banner->setObjectName(QStringLiteral("emailBanner"));
     banner->setAttribute(Qt::WA_StyledBackground);
-    banner->setStyleSheet(QStringLiteral("QFrame#emailBanner { background: #FFFBEB; border: 1px solid #FCD34D; border-radius: 10px; }"));
+    banner->setStyleSheet(QStringLiteral("QFrame#emailBanner { background: " CSS_AMBER_50 "; border: 1px solid " CSS_AMBER_300 "; border-radius: 10px; }"));
     auto* line = new QHBoxLayout(banner);
     line->setContentsMargins(14, 12, 14, 12);
     line->setSpacing(10);

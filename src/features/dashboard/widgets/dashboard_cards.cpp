@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>
@@ -204,7 +205,7 @@ ModernCard::ModernCard(const QString& icon, const QString& title, QWidget* paren
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("cardTitle"));
     heading->setFont(interFont(16, QFont::Bold));
-    heading->setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; color: #111827; }"));
+    heading->setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; color: " CSS_TEXT "; }"));
     head->addWidget(tile);
     head->addWidget(heading, 1);
     column->addLayout(head);
