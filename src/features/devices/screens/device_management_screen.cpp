@@ -4,6 +4,7 @@
 #include "widgets/settings_ui.h"
 #include "features/updates/widgets/update_channel_card.h"
 #include "providers/session_service_provider.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +19,7 @@ namespace kelvora {
 TerminalPrefixCard::TerminalPrefixCard(ProviderContainer& scope, QWidget* parent) : QFrame(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("terminalPrefixCard"));
-    setStyleSheet(QStringLiteral("QFrame#terminalPrefixCard { background: white; border: 1px solid #E5E7EB;"
+    setStyleSheet(QStringLiteral("QFrame#terminalPrefixCard { background: white; border: 1px solid " CSS_BORDER ";"
                                  " border-radius: 12px; }"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(18, 16, 18, 16);
@@ -26,17 +27,17 @@ TerminalPrefixCard::TerminalPrefixCard(ProviderContainer& scope, QWidget* parent
     auto* icon = new QLabel(this);
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(settingsIconPixmap(QStringLiteral("pos"), QColor("#0D9488"), 24));
-    icon->setStyleSheet(QStringLiteral("background: #F0FDFA; border-radius: 10px; border: none;"));
+    icon->setPixmap(settingsIconPixmap(QStringLiteral("pos"), QColor(CSS_PRIMARY), 24));
+    icon->setStyleSheet(QStringLiteral("background: " CSS_PRIMARY_TINT "; border-radius: 10px; border: none;"));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Local Terminal Prefix"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: #111827; border: none;"));
+    title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: " CSS_TEXT "; border: none;"));
     auto* note = new QLabel(QStringLiteral("Unique prefix for this device to prevent duplicate invoice numbers when "
                                            "offline (e.g., T1)."),
                             this);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280; border: none;"));
+    note->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY "; border: none;"));
     texts->addWidget(title);
     texts->addWidget(note);
     row->addLayout(texts, 1);
@@ -47,9 +48,9 @@ TerminalPrefixCard::TerminalPrefixCard(ProviderContainer& scope, QWidget* parent
     showRow->setContentsMargins(0, 0, 0, 0);
     m_prefix = new QLabel(showing);
     m_prefix->setObjectName(QStringLiteral("terminalPrefix"));
-    m_prefix->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800; color: #111827; border: none;"));
+    m_prefix->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800; color: " CSS_TEXT "; border: none;"));
     showRow->addWidget(m_prefix);
-    auto* edit = makeButton(QStringLiteral("Edit"), ButtonKind::Text, QColor("#0D9488"), showing,
+    auto* edit = makeButton(QStringLiteral("Edit"), ButtonKind::Text, QColor(CSS_PRIMARY), showing,
                             QStringLiteral("pencil"));
     edit->setObjectName(QStringLiteral("terminalPrefixEdit"));
     showRow->addWidget(edit);
@@ -62,16 +63,16 @@ TerminalPrefixCard::TerminalPrefixCard(ProviderContainer& scope, QWidget* parent
     m_input->setObjectName(QStringLiteral("terminalPrefixInput"));
     m_input->setFixedWidth(120);
     m_input->setMaxLength(5);
-    m_input->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 6px; padding: 6px 8px;"
-                                          " font-size: 14px; } QLineEdit:focus { border-color: #0D9488; }"));
+    m_input->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid " CSS_GREY_300 "; border-radius: 6px; padding: 6px 8px;"
+                                          " font-size: 14px; } QLineEdit:focus { border-color: " CSS_PRIMARY "; }"));
     editRow->addWidget(m_input);
     auto* ok = new QToolButton(editing);
     ok->setObjectName(QStringLiteral("terminalPrefixSave"));
-    ok->setIcon(settingsIcon(QStringLiteral("check"), QColor("#16A34A"), 20));
+    ok->setIcon(settingsIcon(QStringLiteral("check"), QColor(CSS_GREEN_600), 20));
     ok->setAutoRaise(true);
     auto* no = new QToolButton(editing);
     no->setObjectName(QStringLiteral("terminalPrefixCancel"));
-    no->setIcon(settingsIcon(QStringLiteral("cross"), QColor("#EF4444"), 20));
+    no->setIcon(settingsIcon(QStringLiteral("cross"), QColor(CSS_ERROR), 20));
     no->setAutoRaise(true);
     editRow->addWidget(ok);
     editRow->addWidget(no);
@@ -141,7 +142,7 @@ DeviceManagementScreen::DeviceManagementScreen(ProviderContainer& scope, QWidget
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("devicesPage"));
-    page->setStyleSheet(QStringLiteral("QWidget#devicesPage { background: #F5F7FA; }"));
+    page->setStyleSheet(QStringLiteral("QWidget#devicesPage { background: " CSS_PAGE_BACKGROUND "; }"));
     m_column = new QVBoxLayout(page);
     m_column->setContentsMargins(24, 24, 24, 24);
     m_column->setSpacing(16);
