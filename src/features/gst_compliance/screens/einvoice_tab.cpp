@@ -9,6 +9,7 @@
 #include "features/gst_compliance/services/gst_compliance_service.h"
 #include "features/gst_compliance/services/gst_compliance_service_provider.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -97,7 +98,7 @@ EInvoiceTab::EInvoiceTab(ProviderContainer& container, QWidget* parent) : QWidge
         auto* tile = new QFrame(page);
         tile->setObjectName(QStringLiteral("einvoiceTile"));
         tile->setFixedWidth(kTileWidth);
-        tile->setStyleSheet(QStringLiteral("QFrame#einvoiceTile { background: #F9FAFB; border: 1px solid %1; border-radius: 10px; }")
+        tile->setStyleSheet(QStringLiteral("QFrame#einvoiceTile { background: " CSS_GREY_50 "; border: 1px solid %1; border-radius: 10px; }")
                                 .arg(AppColors::border.name()));
         auto* tileColumn = new QVBoxLayout(tile);
         tileColumn->setContentsMargins(12, 10, 12, 10);
@@ -106,9 +107,9 @@ EInvoiceTab::EInvoiceTab(ProviderContainer& container, QWidget* parent) : QWidge
         mark->setPixmap(shellIconPixmap(QString::fromLatin1(hint.icon), AppColors::primary, 18));
         head->addWidget(mark);
         head->addWidget(plainLabel(QString::fromLatin1(hint.title), tile,
-                                   QStringLiteral("font-weight: 600; font-size: 13px; color: #111827;")), 1);
+                                   QStringLiteral("font-weight: 600; font-size: 13px; color: " CSS_TEXT ";")), 1);
         tileColumn->addLayout(head);
-        auto* text = plainLabel(QString::fromLatin1(hint.text), tile, QStringLiteral("font-size: 12px; color: #6B7280;"));
+        auto* text = plainLabel(QString::fromLatin1(hint.text), tile, QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
         text->setWordWrap(true);
         tileColumn->addWidget(text);
         m_tileWidgets.push_back(tile);
@@ -133,14 +134,14 @@ EInvoiceTab::EInvoiceTab(ProviderContainer& container, QWidget* parent) : QWidge
         auto* row = new QHBoxLayout();
         row->setSpacing(10);
         auto* number = plainLabel(QString::fromLatin1(step.title), page,
-                                  QStringLiteral("background: #CCFBF1; color: #0F766E; border-radius: 12px; font-weight: 700;"));
+                                  QStringLiteral("background: " CSS_HIGHLIGHT "; color: " CSS_PRIMARY_DARK "; border-radius: 12px; font-weight: 700;"));
         number->setFixedSize(24, 24);
         number->setAlignment(Qt::AlignCenter);
         auto* mark = new QLabel(page);
         mark->setPixmap(shellIconPixmap(QString::fromLatin1(step.icon), AppColors::textGrey, 18));
         row->addWidget(number);
         row->addWidget(mark);
-        row->addWidget(plainLabel(QString::fromUtf8(step.text), page, QStringLiteral("font-size: 13px; color: #374151;")), 1);
+        row->addWidget(plainLabel(QString::fromUtf8(step.text), page, QStringLiteral("font-size: 13px; color: " CSS_TEXT_SECONDARY ";")), 1);
         body->addLayout(row);
     }
     column->addStretch(1);

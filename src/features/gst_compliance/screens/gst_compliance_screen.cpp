@@ -6,6 +6,7 @@
 #include "features/gst_compliance/screens/gstr1_tab.h"
 #include "features/gst_compliance/screens/usage_tab.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +34,7 @@ GstComplianceScreen::GstComplianceScreen(ProviderContainer& container, QWidget* 
     auto* mark = new QLabel(header);
     mark->setPixmap(shellIconPixmap(QStringLiteral("receipt"), AppColors::primary, 24));
     auto* title = gst::plainLabel(QStringLiteral("GST Compliance"), header,
-                                  QStringLiteral("font-size: 20px; font-weight: 700; color: #111827; border: none;"));
+                                  QStringLiteral("font-size: 20px; font-weight: 700; color: " CSS_TEXT "; border: none;"));
     auto* top = new QVBoxLayout();
     auto* titleRow = new QHBoxLayout();
     titleRow->addWidget(mark);
@@ -47,9 +48,9 @@ GstComplianceScreen::GstComplianceScreen(ProviderContainer& container, QWidget* 
     m_tabs->addTab(QStringLiteral("E-Invoice"));
     m_tabs->addTab(QStringLiteral("API Usage"));
     m_tabs->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { background: transparent; color: #6B7280; padding: 10px 18px; font-weight: 600;"
+        "QTabBar::tab { background: transparent; color: " CSS_TEXT_GREY "; padding: 10px 18px; font-weight: 600;"
         " border: none; border-bottom: 3px solid transparent; }"
-        "QTabBar::tab:selected { color: #0D9488; border-bottom: 3px solid #0D9488; }"));
+        "QTabBar::tab:selected { color: " CSS_PRIMARY "; border-bottom: 3px solid " CSS_PRIMARY "; }"));
     top->addWidget(m_tabs);
     headerRow->addLayout(top);
     m_column->addWidget(header);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,7 +53,7 @@ QFrame* card(QWidget* parent, const QString& name, const QString& icon, const QS
     row->setSpacing(8);
     auto* mark = new QLabel(frame);
     mark->setPixmap(shellIconPixmap(icon, iconColour, 20));
-    auto* heading = plainLabel(title, frame, QStringLiteral("font-size: 15px; font-weight: 600; color: #111827;"));
+    auto* heading = plainLabel(title, frame, QStringLiteral("font-size: 15px; font-weight: 600; color: " CSS_TEXT ";"));
     heading->setObjectName(name + QStringLiteral("Title"));
     row->addWidget(mark);
     row->addWidget(heading, 1);
@@ -83,7 +84,7 @@ QWidget* counter(QWidget* parent, const QString& name, const QString& icon, cons
     auto* number = plainLabel(figure, box, QStringLiteral("font-size: 24px; font-weight: 700; color: %1;").arg(colour.name()));
     number->setObjectName(name);
     number->setAlignment(Qt::AlignCenter);
-    auto* caption = plainLabel(label, box, QStringLiteral("font-size: 12px; color: #6B7280;"));
+    auto* caption = plainLabel(label, box, QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
     caption->setAlignment(Qt::AlignCenter);
     column->addWidget(number);
     column->addWidget(caption);
@@ -115,15 +116,15 @@ QWidget* fixedTable(QWidget* parent, const std::vector<Column>& columns, const s
     QStringList titles;
     for (const Column& c : columns)
         titles << c.title;
-    makeRow(titles, QStringLiteral("font-weight: 600; color: #374151; font-size: 12px;"), AppColors::greyBar.name());
+    makeRow(titles, QStringLiteral("font-weight: 600; color: " CSS_TEXT_SECONDARY "; font-size: 12px;"), AppColors::greyBar.name());
     for (size_t r = 0; r < rows.size(); ++r) {
         const bool total = totalRow && r + 1 == rows.size();
-        makeRow(rows[r], total ? QStringLiteral("font-weight: 700; color: #111827; font-size: 13px;")
-                               : QStringLiteral("color: #374151; font-size: 13px;"),
+        makeRow(rows[r], total ? QStringLiteral("font-weight: 700; color: " CSS_TEXT "; font-size: 13px;")
+                               : QStringLiteral("color: " CSS_TEXT_SECONDARY "; font-size: 13px;"),
                 total ? AppColors::primaryTint.name() : QStringLiteral("white"));
     }
     if (rows.empty()) {
-        auto* empty = plainLabel(placeholder, table, QStringLiteral("color: #9CA3AF; font-size: 13px; padding: 18px;"));
+        auto* empty = plainLabel(placeholder, table, QStringLiteral("color: " CSS_HINT "; font-size: 13px; padding: 18px;"));
         empty->setAlignment(Qt::AlignCenter);
         column->addWidget(empty);
     }
@@ -164,7 +165,7 @@ void StatusBanner::setStatus(const QString& icon, const QString& title, const QS
     m_title->setText(title);
     m_title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: %1;").arg(tone.darker(140).name()));
     m_line->setText(line);
-    m_line->setStyleSheet(QStringLiteral("font-size: 13px; color: #374151;"));
+    m_line->setStyleSheet(QStringLiteral("font-size: 13px; color: " CSS_TEXT_SECONDARY ";"));
     m_badge->setText(badge);
     m_badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 3px 12px;"
                                           " font-size: 12px; font-weight: 700;").arg(tone.name()));

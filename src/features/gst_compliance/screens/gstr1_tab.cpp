@@ -11,6 +11,7 @@
 #include "features/gst_compliance/screens/gst_json_download.h"
 #include "features/gst_compliance/screens/gst_parts.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -40,12 +41,12 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent, b
     auto* b = new QPushButton(literalText(text), parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: #0D9488; color: white; border: none;"
+    b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none;"
                                               " border-radius: 8px; padding: 8px 18px; font-weight: 600; }"
                                               "QPushButton:disabled { background: #99D5CF; }")
-                             : QStringLiteral("QPushButton { background: white; color: #374151; border: 1px solid #D1D5DB;"
+                             : QStringLiteral("QPushButton { background: white; color: " CSS_TEXT_SECONDARY "; border: 1px solid " CSS_GREY_300 ";"
                                               " border-radius: 8px; padding: 8px 18px; font-weight: 600; }"
-                                              "QPushButton:disabled { color: #9CA3AF; background: #F9FAFB; }"));
+                                              "QPushButton:disabled { color: " CSS_HINT "; background: " CSS_GREY_50 "; }"));
     return b;
 }
 
@@ -72,7 +73,7 @@ Gstr1Tab::Gstr1Tab(ProviderContainer& container, QWidget* parent) : QWidget(pare
     const auto captioned = [&](const QString& caption, QComboBox* box) {
         auto* holder = new QVBoxLayout();
         holder->setSpacing(4);
-        holder->addWidget(plainLabel(caption, page, QStringLiteral("font-size: 12px; color: #6B7280;")));
+        holder->addWidget(plainLabel(caption, page, QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";")));
         holder->addWidget(box);
         pickers->addLayout(holder);
     };
@@ -85,7 +86,7 @@ Gstr1Tab::Gstr1Tab(ProviderContainer& container, QWidget* parent) : QWidget(pare
     m_yearPicker->setObjectName(QStringLiteral("gstr1Year"));
     for (int y = today.year(); y > today.year() - 5; --y)
         m_yearPicker->addItem(QString::number(y), y);
-    const QString comboStyle = QStringLiteral("QComboBox { background: white; border: 1px solid #D1D5DB; border-radius: 8px;"
+    const QString comboStyle = QStringLiteral("QComboBox { background: white; border: 1px solid " CSS_GREY_300 "; border-radius: 8px;"
                                               " padding: 6px 10px; min-width: 140px; }")
                                + kComboArrowRules;
     m_monthPicker->setStyleSheet(comboStyle);
@@ -109,12 +110,12 @@ Gstr1Tab::Gstr1Tab(ProviderContainer& container, QWidget* parent) : QWidget(pare
 
     m_errorBox = new QFrame(page);
     m_errorBox->setObjectName(QStringLiteral("gstr1ErrorBox"));
-    m_errorBox->setStyleSheet(QStringLiteral("QFrame#gstr1ErrorBox { background: #FEF2F2; border: 1px solid #FCA5A5;"
+    m_errorBox->setStyleSheet(QStringLiteral("QFrame#gstr1ErrorBox { background: " CSS_RED_50 "; border: 1px solid " CSS_RED_300 ";"
                                              " border-radius: 10px; }"));
     auto* errorRow = new QHBoxLayout(m_errorBox);
     auto* errorIcon = new QLabel(m_errorBox);
     errorIcon->setPixmap(shellIconPixmap(QStringLiteral("error"), AppColors::error, 20));
-    m_error = plainLabel(QString(), m_errorBox, QStringLiteral("color: #B91C1C; font-size: 13px;"));
+    m_error = plainLabel(QString(), m_errorBox, QStringLiteral("color: " CSS_RED_700 "; font-size: 13px;"));
     m_error->setObjectName(QStringLiteral("gstr1Error"));
     m_error->setWordWrap(true);
     errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
@@ -241,7 +242,7 @@ void Gstr1Tab::show(const GstComplianceState& s)
     body->addLayout(buttons);
     auto* note = plainLabel(QStringLiteral("Push to GST Portal requires GSTN OTP authentication. Use \"Download JSON\" "
                                            "for manual upload on the GST Portal."),
-                            host, QStringLiteral("font-size: 12px; color: #6B7280;"));
+                            host, QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
     note->setWordWrap(true);
     body->addWidget(note);
     connect(download, &QPushButton::clicked, this, &Gstr1Tab::downloadJson);

@@ -8,6 +8,7 @@
 #include "features/gst_compliance/providers/gst_compliance_provider.h"
 #include "features/gst_compliance/screens/gst_parts.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,16 +98,16 @@ UsageTab::UsageTab(ProviderContainer& container, QWidget* parent) : QWidget(pare
     chart->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(chart);
     for (const auto& [text, style] :
-         {std::pair{QStringLiteral("No usage data available"), QStringLiteral("font-size: 16px; font-weight: 600; color: #374151;")},
+         {std::pair{QStringLiteral("No usage data available"), QStringLiteral("font-size: 16px; font-weight: 600; color: " CSS_TEXT_SECONDARY ";")},
           std::pair{QStringLiteral("API usage data will appear here once you start using GST APIs."),
-                    QStringLiteral("font-size: 13px; color: #6B7280;")}}) {
+                    QStringLiteral("font-size: 13px; color: " CSS_TEXT_GREY ";")}}) {
         auto* label = plainLabel(text, empty, style);
         label->setAlignment(Qt::AlignCenter);
         emptyColumn->addWidget(label);
     }
     auto* emptyRefresh = new QPushButton(QStringLiteral("Refresh"), empty);
     emptyRefresh->setObjectName(QStringLiteral("usageEmptyRefresh"));
-    emptyRefresh->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 8px;"
+    emptyRefresh->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
                                           " padding: 8px 18px; font-weight: 600; }"));
     connect(emptyRefresh, &QPushButton::clicked, this, &UsageTab::refresh);
     emptyColumn->addWidget(emptyRefresh, 0, Qt::AlignHCenter);
@@ -165,7 +166,7 @@ void UsageTab::build(const ApiUsageResponse& usage)
     auto* header = new QFrame(host);
     header->setObjectName(QStringLiteral("usageHeader"));
     header->setStyleSheet(QStringLiteral("QFrame#usageHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-                                         " stop:0 #6366F1, stop:1 #8B5CF6); border-radius: 14px; }"));
+                                         " stop:0 " CSS_INDIGO_500 ", stop:1 " CSS_VIOLET_500 "); border-radius: 14px; }"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(20, 16, 20, 16);
     auto* mark = new QLabel(header);
@@ -176,7 +177,7 @@ void UsageTab::build(const ApiUsageResponse& usage)
     total->setObjectName(QStringLiteral("usageTotal"));
     figures->addWidget(total);
     figures->addWidget(plainLabel(QStringLiteral("Total API Calls — ") + usage.period, header,
-                                  QStringLiteral("color: #E0E7FF; font-size: 13px;")));
+                                  QStringLiteral("color: " CSS_INDIGO_100 "; font-size: 13px;")));
     auto* chip = plainLabel(QStringLiteral("vs last month"), header,
                             QStringLiteral("background: rgba(255,255,255,0.2); color: white; border-radius: 10px;"
                                            " padding: 4px 10px; font-size: 12px;"));
@@ -215,14 +216,14 @@ void UsageTab::build(const ApiUsageResponse& usage)
     connect(again, &QPushButton::clicked, this, &UsageTab::refresh);
     if (usage.usage.empty())
         body->addWidget(plainLabel(QStringLiteral("No API calls recorded this month."), host,
-                                   QStringLiteral("color: #6B7280; font-size: 13px;")));
+                                   QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 13px;")));
     for (const auto& [name, calls] : usage.usage) {
         const QColor colour = gst::operationColour(name);
         auto* row = new QHBoxLayout();
         auto* dot = new QLabel(host);
         dot->setFixedSize(10, 10);
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(colour.name()));
-        auto* label = plainLabel(gst::operationName(name), host, QStringLiteral("font-size: 13px; color: #111827;"));
+        auto* label = plainLabel(gst::operationName(name), host, QStringLiteral("font-size: 13px; color: " CSS_TEXT ";"));
         label->setObjectName(QStringLiteral("usageOperation"));
         auto* count = plainLabel(QString::number(calls), host,
                                  QStringLiteral("font-size: 13px; font-weight: 700; color: %1;").arg(colour.name()));
@@ -236,7 +237,7 @@ void UsageTab::build(const ApiUsageResponse& usage)
         bar->setFixedHeight(6);
         bar->setRange(0, 1000);
         bar->setValue(usage.totalCalls < 1 ? 0 : int(std::min<qint64>(1000, calls * 1000 / usage.totalCalls)));
-        bar->setStyleSheet(QStringLiteral("QProgressBar { background: #F3F4F6; border: none; border-radius: 3px; }"
+        bar->setStyleSheet(QStringLiteral("QProgressBar { background: " CSS_GREY_BAR "; border: none; border-radius: 3px; }"
                                           "QProgressBar::chunk { background: %1; border-radius: 3px; }").arg(colour.name()));
         body->addWidget(bar);
     }
@@ -251,18 +252,18 @@ void UsageTab::build(const ApiUsageResponse& usage)
                                       QStringLiteral("API Quota"), &body));
     auto* quotaRow = new QHBoxLayout();
     auto* quotaColumn = new QVBoxLayout();
-    quotaColumn->addWidget(plainLabel(QStringLiteral("Monthly Usage"), host, QStringLiteral("font-size: 13px; color: #374151;")));
+    quotaColumn->addWidget(plainLabel(QStringLiteral("Monthly Usage"), host, QStringLiteral("font-size: 13px; color: " CSS_TEXT_SECONDARY ";")));
     auto* quotaBar = new QProgressBar(host);
     quotaBar->setObjectName(QStringLiteral("usageQuotaBar"));
     quotaBar->setTextVisible(false);
     quotaBar->setFixedHeight(8);
     quotaBar->setRange(0, int(kMonthlyQuota));
     quotaBar->setValue(int(std::clamp<qint64>(usage.totalCalls, 0, kMonthlyQuota)));
-    quotaBar->setStyleSheet(QStringLiteral("QProgressBar { background: #F3F4F6; border: none; border-radius: 4px; }"
-                                           "QProgressBar::chunk { background: #6366F1; border-radius: 4px; }"));
+    quotaBar->setStyleSheet(QStringLiteral("QProgressBar { background: " CSS_GREY_BAR "; border: none; border-radius: 4px; }"
+                                           "QProgressBar::chunk { background: " CSS_INDIGO_500 "; border-radius: 4px; }"));
     quotaColumn->addWidget(quotaBar);
     auto* used = plainLabel(QStringLiteral("%1 / %2 calls used").arg(usage.totalCalls).arg(kMonthlyQuota), host,
-                            QStringLiteral("font-size: 12px; color: #6B7280;"));
+                            QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
     used->setObjectName(QStringLiteral("usageQuotaUsed"));
     quotaColumn->addWidget(used);
     quotaRow->addLayout(quotaColumn, 1);
