@@ -15,6 +15,7 @@
 #include "features/hms/logic/hms_texts.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,7 +89,7 @@ void BedMapScreen::build()
     auto* title = new QLabel(QStringLiteral("Bed & Ward Management"), this);
     title->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: 700;").arg(AppColors::text.name()));
     title->setWordWrap(true); // on two lines beside the buttons in a small window
-    auto* badge = new QLabel(QStringLiteral("<span style='color:#10B981'>●</span> Live Inpatient Matrix"), this);
+    auto* badge = new QLabel(QStringLiteral("<span style='color:" CSS_SUCCESS "'>●</span> Live Inpatient Matrix"), this);
     badge->setTextFormat(Qt::RichText);
     badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 10px; font-size: 11px; font-weight: 600;")
                              .arg(AppColors::primaryTint.name(), AppColors::primaryDark.name()));

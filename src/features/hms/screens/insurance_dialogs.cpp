@@ -7,6 +7,7 @@
 #include "features/hms/models/hms_desk_rules.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -275,7 +276,7 @@ TpaExportDialog::TpaExportDialog(InsuranceClaimDto claim, std::vector<InsuranceC
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     m_text->setFont(mono);
-    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #1E293B; color: #E2E8F0; border-radius: 8px; padding: 8px; }"));
+    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: " CSS_SLATE_800 "; color: " CSS_SLATE_200 "; border-radius: 8px; padding: 8px; }"));
     column->addWidget(m_text, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -15,6 +15,7 @@
 #include "providers/session_service_provider.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
+#include "core/theme/css_colors.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -338,7 +339,7 @@ void LabDashboardScreen::showInspector()
     if (o.sampleCollectedAt) {
         auto* strip = new QFrame(m_inspector);
         strip->setObjectName(QStringLiteral("labCollectedStrip"));
-        strip->setStyleSheet(QStringLiteral("#labCollectedStrip { background: #ECFDF5; border-radius: 8px; }"));
+        strip->setStyleSheet(QStringLiteral("#labCollectedStrip { background: " CSS_EMERALD_50 "; border-radius: 8px; }"));
         auto* line = new QHBoxLayout(strip);
         line->setContentsMargins(10, 6, 10, 6);
         auto* tick = new QLabel(strip);
@@ -346,10 +347,10 @@ void LabDashboardScreen::showInspector()
         line->addWidget(tick);
         line->addWidget(hmsText(QStringLiteral("Specimen Collected: ") + o.sampleType.value_or(QStringLiteral("Blood")) + QStringLiteral(" \u2022 ")
                                        + hms::localText(*o.sampleCollectedAt, QStringLiteral("MMM d, hh:mm AP")),
-                                   QStringLiteral("color: #065F46;"), strip, QStringLiteral("labCollectedText")));
+                                   QStringLiteral("color: " CSS_EMERALD_800 ";"), strip, QStringLiteral("labCollectedText")));
         line->addStretch(1);
         if (o.sampleCollectedBy)
-            line->addWidget(hmsText(QStringLiteral("By: ") + *o.sampleCollectedBy, QStringLiteral("color: #065F46;"), strip));
+            line->addWidget(hmsText(QStringLiteral("By: ") + *o.sampleCollectedBy, QStringLiteral("color: " CSS_EMERALD_800 ";"), strip));
         column->addWidget(strip);
     }
 

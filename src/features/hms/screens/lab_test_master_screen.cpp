@@ -18,6 +18,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/text_table.h"
+#include "core/theme/css_colors.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -447,7 +448,7 @@ void LabTestMasterScreen::showPanels()
         const double saving = panelSaving(panel);
         if (saving > 0) {
             auto* badge = styled(QStringLiteral("Save ") + formatRupeesWhole(saving),
-                                 QStringLiteral("background: #D1FAE5; color: #047857; border-radius: 8px; padding: 1px 8px; font-size: 11px; font-weight: 700;"),
+                                 QStringLiteral("background: " CSS_EMERALD_100 "; color: " CSS_EMERALD_700 "; border-radius: 8px; padding: 1px 8px; font-size: 11px; font-weight: 700;"),
                                  card);
             badge->setObjectName(QStringLiteral("labPanelSaving"));
             subtitle->addWidget(badge);
@@ -478,7 +479,7 @@ void LabTestMasterScreen::showPanels()
         grid->setSpacing(10);
         int i = 0;
         for (const LabTestMasterDto& t : panel.tests) {
-            auto* box = styled(QStringLiteral("<b>%1</b>  <span style='color:#374151'>%2</span><br><span style='color:#6B7280'>%3 • %4</span>")
+            auto* box = styled(QStringLiteral("<b>%1</b>  <span style='color:" CSS_TEXT_SECONDARY "'>%2</span><br><span style='color:" CSS_TEXT_GREY "'>%3 • %4</span>")
                                    .arg(t.testName.toHtmlEscaped(), formatRupeesWhole(t.price), t.testCode.toHtmlEscaped(), t.category.toHtmlEscaped()),
                                QStringLiteral("background: %1; border: 1px solid %2; border-radius: 8px; padding: 6px 10px; font-size: 12px;")
                                    .arg(AppColors::greyBar.name(), AppColors::border.name()),
