@@ -19,6 +19,7 @@
 #include "widgets/floating_button.h"
 #include "widgets/page_window.h"
 #include "widgets/resizable_table.h"
+#include "core/theme/css_colors.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -42,9 +43,9 @@ QPushButton* toolButton(const QString& text, const QString& name, bool primary, 
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(34);
-    b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 6px; "
+    b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 6px; "
                                               "padding: 0 16px; font-weight: 600; } QPushButton:disabled { background: #99D5CF; }")
-                             : QStringLiteral("QPushButton { background: white; color: #0F766E; border: 1px solid #99F6E4; "
+                             : QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY_DARK "; border: 1px solid " CSS_TEAL_200 "; "
                                               "border-radius: 6px; padding: 0 12px; font-weight: 600; }"));
     return b;
 }
@@ -87,9 +88,9 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     auto* intro = new QHBoxLayout(introStrip);
     intro->setContentsMargins(0, 0, 0, 0);
     auto* introText = new QLabel(QStringLiteral("Add multiple medicines. Fill details and click Save All."), body);
-    introText->setStyleSheet(QStringLiteral("color: #374151;"));
+    introText->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY ";"));
     auto* tip = new QLabel(QStringLiteral("Tip: Search below or press search icon on any row to map details"), body);
-    tip->setStyleSheet(QStringLiteral("color: #6B7280; font-style: italic;"));
+    tip->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-style: italic;"));
     tip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     tip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     intro->addWidget(introText);
@@ -148,7 +149,7 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     auto* footer = new QHBoxLayout;
     m_counts = new QLabel(body);
     m_counts->setObjectName(QStringLiteral("bulkAddCounts"));
-    m_counts->setStyleSheet(QStringLiteral("color: #374151;"));
+    m_counts->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY ";"));
     footer->addWidget(m_counts);
     footer->addStretch();
     QPushButton* clearSaved = toolButton(QStringLiteral("Clear Saved"), QStringLiteral("bulkClearSaved"), false, body);
@@ -254,8 +255,8 @@ void BulkAddScreen::render(const BulkAddState& s)
     if (s.statusMessage) {
         m_banner->setText(*s.statusMessage);
         m_banner->setStyleSheet(s.failedCount > 0
-                                    ? QStringLiteral("background: #FEE2E2; color: #991B1B; border-radius: 6px; padding: 8px 12px;")
-                                    : QStringLiteral("background: #DCFCE7; color: #166534; border-radius: 6px; padding: 8px 12px;"));
+                                    ? QStringLiteral("background: " CSS_RED_100 "; color: " CSS_RED_800 "; border-radius: 6px; padding: 8px 12px;")
+                                    : QStringLiteral("background: " CSS_GREEN_100 "; color: " CSS_GREEN_800 "; border-radius: 6px; padding: 8px 12px;"));
     }
     int saved = 0;
     int errors = 0;

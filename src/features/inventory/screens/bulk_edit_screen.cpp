@@ -16,6 +16,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/page_window.h"
 #include "widgets/resizable_table.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,8 +54,8 @@ QPushButton* pageButton(const QString& text, const QString& name, QWidget* paren
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(32);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #0F766E; border: 1px solid #99F6E4; border-radius: 6px; "
-                                    "padding: 0 12px; font-weight: 600; } QPushButton:disabled { color: #9CA3AF; border-color: #E5E7EB; }"));
+    b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY_DARK "; border: 1px solid " CSS_TEAL_200 "; border-radius: 6px; "
+                                    "padding: 0 12px; font-weight: 600; } QPushButton:disabled { color: " CSS_HINT "; border-color: " CSS_BORDER "; }"));
     return b;
 }
 
@@ -70,8 +71,8 @@ BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
     QWidget* bar = barRow->parentWidget();
     m_reset = barButton(QStringLiteral("Reset"), QStringLiteral("bulkEditReset"), bar);
     m_save = barButton(QString(), QStringLiteral("bulkEditSave"), bar);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #0F766E; border: none; border-radius: 6px; "
-                                         "padding: 0 14px; font-weight: 700; } QPushButton:disabled { background: #CCFBF1; color: #5EADA6; }"));
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY_DARK "; border: none; border-radius: 6px; "
+                                         "padding: 0 14px; font-weight: 700; } QPushButton:disabled { background: " CSS_HIGHLIGHT "; color: #5EADA6; }"));
     m_saving = new BusyMark(m_save, 16, QColor(0x0D, 0x94, 0x88), BusyMark::Shape::Arc);
     auto* savingRow = new QHBoxLayout(m_save);
     savingRow->setContentsMargins(10, 0, 0, 0);
@@ -95,10 +96,10 @@ BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
     m_search->setPlaceholderText(QStringLiteral("Search medicines..."));
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(34);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #D1D5DB; border-radius: 6px; padding: 0 10px; }"));
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid " CSS_GREY_300 "; border-radius: 6px; padding: 0 10px; }"));
     m_counter = new QLabel(content);
     m_counter->setObjectName(QStringLiteral("bulkEditCounter"));
-    m_counter->setStyleSheet(QStringLiteral("color: #4B5563;"));
+    m_counter->setStyleSheet(QStringLiteral("color: " CSS_GREY_600 ";"));
     searchRow->addWidget(m_search, 1);
     searchRow->addWidget(m_counter);
     contentColumn->addLayout(searchRow);
@@ -117,7 +118,7 @@ BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
     auto* empty = new QLabel(QStringLiteral("No medicines found."), m_body);
     empty->setObjectName(QStringLiteral("bulkEditEmpty"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    empty->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     m_header = new ResizableTableHeader(*m_columns);
     m_header->setLeadingWidth(bulk_edit_grid::kStatusWidth);
     BulkEditGridModel::Hooks hooks;
@@ -232,7 +233,7 @@ void BulkEditScreen::checkUnsavedAndProceed(std::function<void()> action)
     text.title = QStringLiteral("Unsaved Changes");
     text.message = QStringLiteral("You have %1 unsaved items. If you proceed, these changes will be lost.").arg(dirty);
     text.confirmLabel = QStringLiteral("Proceed");
-    text.confirmStyle = QStringLiteral("QPushButton { background: #EF4444; color: white; border: none; border-radius: 6px; padding: 6px 16px; }");
+    text.confirmStyle = QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border: none; border-radius: 6px; padding: 6px 16px; }");
     text.objectName = QStringLiteral("bulkEditUnsaved");
     ConfirmDialog::launch(text, std::move(action), this);
 }
@@ -321,8 +322,8 @@ void BulkEditScreen::render(const BulkEditState& s)
     m_banner->setVisible(banner);
     if (banner) {
         m_banner->setText(*s.statusMessage);
-        m_banner->setStyleSheet(s.failedCount > 0 ? QStringLiteral("background: #FEF2F2; color: #EF4444; padding: 8px 12px;")
-                                                  : QStringLiteral("background: #F0FDFA; color: #0F766E; padding: 8px 12px;"));
+        m_banner->setStyleSheet(s.failedCount > 0 ? QStringLiteral("background: " CSS_RED_50 "; color: " CSS_ERROR "; padding: 8px 12px;")
+                                                  : QStringLiteral("background: " CSS_PRIMARY_TINT "; color: " CSS_PRIMARY_DARK "; padding: 8px 12px;"));
     }
     m_body->setCurrentIndex(s.items.empty() ? (s.isLoading ? LoadingPage : EmptyPage) : RowsPage);
 

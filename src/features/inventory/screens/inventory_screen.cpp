@@ -24,6 +24,7 @@
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
 #include "widgets/progress_dialog.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QGraphicsDropShadowEffect>
@@ -42,8 +43,8 @@ namespace kelvora {
 namespace {
 
 const QString kRedButton = QStringLiteral(
-    "QPushButton { background: #EF4444; color: white; border: none; border-radius: 8px; padding: 8px 16px;"
-    " font-weight: 600; } QPushButton:hover { background: #DC2626; }");
+    "QPushButton { background: " CSS_ERROR "; color: white; border: none; border-radius: 8px; padding: 8px 16px;"
+    " font-weight: 600; } QPushButton:hover { background: " CSS_RED_600 "; }");
 
 struct ChipSpec {
     const char* label;
@@ -53,12 +54,12 @@ struct ChipSpec {
     const char* text;
 };
 const ChipSpec kChips[] = {
-    {"All", "All", "#FFFFFF", "#0D9488", "#374151"},
-    {"Low Stock", "LowStock", "#FEF3C7", "#F59E0B", "#92400E"},
-    {"0 Stock", "ZeroStock", "#FEE2E2", "#EF4444", "#991B1B"},
-    {"Expiring", "ExpiringSoon", "#FEF3C7", "#F59E0B", "#92400E"},
-    {"Expired", "Expired", "#FEE2E2", "#EF4444", "#991B1B"},
-    {"Non Expired", "NonExpired", "#D1FAE5", "#10B981", "#065F46"},
+    {"All", "All", CSS_WHITE, CSS_PRIMARY, CSS_TEXT_SECONDARY},
+    {"Low Stock", "LowStock", CSS_AMBER_100, CSS_WARNING, CSS_AMBER_800},
+    {"0 Stock", "ZeroStock", CSS_RED_100, CSS_ERROR, CSS_RED_800},
+    {"Expiring", "ExpiringSoon", CSS_AMBER_100, CSS_WARNING, CSS_AMBER_800},
+    {"Expired", "Expired", CSS_RED_100, CSS_ERROR, CSS_RED_800},
+    {"Non Expired", "NonExpired", CSS_EMERALD_100, CSS_SUCCESS, CSS_EMERALD_800},
 };
 
 qint64 chipCount(const DashboardStatsDto& s, int chip)
@@ -79,7 +80,7 @@ QString chipStyle(const ChipSpec& c, bool selected)
         return QStringLiteral("QPushButton { background: %1; color: white; font-weight: 600; border: none;"
                               " border-radius: 12px; padding: 6px 14px; font-size: 13px; }")
             .arg(QLatin1String(c.selected));
-    return QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 500; border: 1px solid #E5E7EB;"
+    return QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 500; border: 1px solid " CSS_BORDER ";"
                           " border-radius: 12px; padding: 6px 14px; font-size: 13px; }")
         .arg(QLatin1String(c.background), QLatin1String(c.text));
 }
@@ -160,7 +161,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
 {
     setObjectName(QStringLiteral("inventoryScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#inventoryScreen { background: #F5F7FA; }"));
+    setStyleSheet(QStringLiteral("QWidget#inventoryScreen { background: " CSS_PAGE_BACKGROUND "; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -168,7 +169,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
     // The header band: title and actions, then the search row.
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("inventoryHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#inventoryHeader { background: #0D9488; }"));
+    header->setStyleSheet(QStringLiteral("QFrame#inventoryHeader { background: " CSS_PRIMARY "; }"));
     auto* band = new QVBoxLayout(header);
     band->setContentsMargins(20, 14, 20, 14);
     band->setSpacing(12);
@@ -202,16 +203,16 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
     m_alertsBadge = new QLabel(m_alerts);
     m_alertsBadge->setObjectName(QStringLiteral("inventoryAlertsBadge"));
     m_alertsBadge->setAlignment(Qt::AlignCenter);
-    m_alertsBadge->setStyleSheet(QStringLiteral("background: #EF4444; color: white; border-radius: 8px;"
+    m_alertsBadge->setStyleSheet(QStringLiteral("background: " CSS_ERROR "; color: white; border-radius: 8px;"
                                                 " font-size: 10px; font-weight: 700; padding: 0 4px;"));
     m_alertsBadge->hide();
     auto* adjust = actionButton("swap", QStringLiteral("Adjust"), "rgba(255,255,255,0.18)", header);
     adjust->setObjectName(QStringLiteral("inventoryAdjust"));
-    auto* bulkEdit = actionButton("edit", QStringLiteral("Bulk Edit"), "#D97706", header);
+    auto* bulkEdit = actionButton("edit", QStringLiteral("Bulk Edit"), CSS_AMBER_600, header);
     bulkEdit->setObjectName(QStringLiteral("inventoryBulkEdit"));
-    auto* bulkAdd = actionButton("playlistAdd", QStringLiteral("Bulk Add"), "#16A34A", header);
+    auto* bulkAdd = actionButton("playlistAdd", QStringLiteral("Bulk Add"), CSS_GREEN_600, header);
     bulkAdd->setObjectName(QStringLiteral("inventoryBulkAdd"));
-    auto* add = actionButton("add", QStringLiteral("Add"), "#2563EB", header);
+    auto* add = actionButton("add", QStringLiteral("Add"), CSS_BLUE_600, header);
     add->setObjectName(QStringLiteral("inventoryAdd"));
     for (QWidget* w : {static_cast<QWidget*>(m_refresh), static_cast<QWidget*>(m_alerts), static_cast<QWidget*>(adjust),
                        static_cast<QWidget*>(bulkEdit), static_cast<QWidget*>(bulkAdd), static_cast<QWidget*>(add)})
@@ -227,7 +228,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
     m_search->addAction(shellIcon(QStringLiteral("search"), AppColors::textGrey, 18), QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(40);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none; border-radius: 10px;"
-                                           " padding: 0 10px; font-size: 14px; color: #111827; }"));
+                                           " padding: 0 10px; font-size: 14px; color: " CSS_TEXT "; }"));
     m_filters = new QToolButton(header);
     m_filters->setObjectName(QStringLiteral("inventoryFilters"));
     m_filters->setToolTip(QStringLiteral("Inventory Filters"));
@@ -266,7 +267,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
     chips->addSpacing(8);
     m_schedule = new QComboBox(chipsRow);
     m_schedule->setObjectName(QStringLiteral("inventorySchedule"));
-    m_schedule->setStyleSheet(QStringLiteral("QComboBox { background: #DBEAFE; color: #1E40AF; border: none;"
+    m_schedule->setStyleSheet(QStringLiteral("QComboBox { background: " CSS_BLUE_100 "; color: " CSS_BLUE_800 "; border: none;"
                                              " border-radius: 12px; padding: 6px 12px; font-weight: 600; }") +
                               QString::fromLatin1(kComboArrowRules));
     for (const char* value : {"All Schedules", "General", "H", "H1", "X"})
@@ -287,10 +288,10 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
         const char* count;
         const char* text;
     };
-    const StatSpec statSpecs[] = {{"Total", "#FFFFFF", "#0D9488", "#374151"},
-                                  {"Low Stock", "#FEF3C7", "#92400E", "#92400E"},
-                                  {"Expiring", "#FEF3C7", "#92400E", "#92400E"},
-                                  {"Expired", "#FEE2E2", "#991B1B", "#991B1B"}};
+    const StatSpec statSpecs[] = {{"Total", CSS_WHITE, CSS_PRIMARY, CSS_TEXT_SECONDARY},
+                                  {"Low Stock", CSS_AMBER_100, CSS_AMBER_800, CSS_AMBER_800},
+                                  {"Expiring", CSS_AMBER_100, CSS_AMBER_800, CSS_AMBER_800},
+                                  {"Expired", CSS_RED_100, CSS_RED_800, CSS_RED_800}};
     for (const StatSpec& s : statSpecs) {
         QLabel* count = nullptr;
         stats->addWidget(statsCard(QString::fromLatin1(s.label), s.background, s.count, s.text, count, this), 1);
@@ -303,7 +304,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
     m_body = new LoadStateStack(QStringLiteral("inventory"), this);
     auto* content = new QWidget(m_body);
     m_listStates = new QStackedLayout(content);
-    m_empty = centredText(QStringLiteral("No medicines found."), "#6B7280", content);
+    m_empty = centredText(QStringLiteral("No medicines found."), CSS_TEXT_GREY, content);
     m_empty->setObjectName(QStringLiteral("inventoryEmpty"));
     m_listArea = new QWidget(content);
     auto* listColumn = new QVBoxLayout(m_listArea);
@@ -320,7 +321,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
     // The pager.
     auto* pager = new QFrame(this);
     pager->setObjectName(QStringLiteral("inventoryPager"));
-    pager->setStyleSheet(QStringLiteral("QFrame#inventoryPager { background: white; border-top: 1px solid #E5E7EB; }"));
+    pager->setStyleSheet(QStringLiteral("QFrame#inventoryPager { background: white; border-top: 1px solid " CSS_BORDER "; }"));
     auto* pagerRow = new QHBoxLayout(pager);
     pagerRow->setContentsMargins(16, 8, 16, 8);
     pagerRow->addWidget(new QLabel(QStringLiteral("Show:"), pager));
@@ -347,12 +348,12 @@ InventoryScreen::InventoryScreen(ProviderContainer& scope, QWidget* parent)
     m_selectionBar = new QFrame(m_listArea);
     m_selectionBar->setObjectName(QStringLiteral("inventorySelectionBar"));
     m_selectionBar->setStyleSheet(QStringLiteral("QFrame#inventorySelectionBar { background: white;"
-                                                 " border: 1px solid #E5E7EB; border-radius: 12px; }"));
+                                                 " border: 1px solid " CSS_BORDER "; border-radius: 12px; }"));
     auto* bar = new QHBoxLayout(m_selectionBar);
     bar->setContentsMargins(16, 8, 12, 8);
     m_selectedCount = new QLabel(m_selectionBar);
     m_selectedCount->setObjectName(QStringLiteral("inventorySelectedCount"));
-    m_selectedCount->setStyleSheet(QStringLiteral("font-weight: 600; color: #111827; border: none;"));
+    m_selectedCount->setStyleSheet(QStringLiteral("font-weight: 600; color: " CSS_TEXT "; border: none;"));
     bar->addWidget(m_selectedCount, 1);
     auto* selectAll = new QPushButton(QStringLiteral("Select All"), m_selectionBar);
     selectAll->setObjectName(QStringLiteral("inventorySelectAll"));
@@ -434,7 +435,7 @@ void InventoryScreen::render(const InventoryState& s)
 
     m_filters->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid rgba(255,255,255,0.6);"
                                             " border-radius: 10px; }")
-                                 .arg(s.hideJunkBefore ? QStringLiteral("#D97706") : QStringLiteral("#0D9488")));
+                                 .arg(s.hideJunkBefore ? QStringLiteral(CSS_AMBER_600) : QStringLiteral(CSS_PRIMARY)));
 
     for (int i = 0; i < m_chips.size(); ++i) {
         const ChipSpec& spec = kChips[i];

@@ -13,6 +13,7 @@
 #include "features/inventory/widgets/units_of_sale_panel.h"
 #include "providers/gst_rates_provider.h"
 #include "widgets/page_window.h"
+#include "core/theme/css_colors.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -42,10 +43,10 @@ const QStringList& baseUnitChoices()
     return units;
 }
 
-const char* kFieldStyle = "QLineEdit, QComboBox, QPushButton#expiryButton { border: 1px solid #D1D5DB; border-radius: 8px;"
-                          " padding: 0 10px; background: white; min-height: 38px; color: #111827; }"
-                          "QLineEdit:focus, QComboBox:focus { border-color: #0D9488; }"
-                          "QLineEdit:disabled { background: #F3F4F6; color: #6B7280; }";
+const char* kFieldStyle = "QLineEdit, QComboBox, QPushButton#expiryButton { border: 1px solid " CSS_GREY_300 "; border-radius: 8px;"
+                          " padding: 0 10px; background: white; min-height: 38px; color: " CSS_TEXT "; }"
+                          "QLineEdit:focus, QComboBox:focus { border-color: " CSS_PRIMARY "; }"
+                          "QLineEdit:disabled { background: " CSS_GREY_BAR "; color: " CSS_TEXT_GREY "; }";
 
 // Fields that share a line: side by side, or (compact) in rows of the given sizes.
 class AdaptiveLine : public QWidget {
@@ -100,8 +101,8 @@ QWidget* labelled(const QString& label, bool required, QWidget* control, QWidget
     column->setSpacing(6);
     auto* caption = new QLabel(box);
     caption->setTextFormat(Qt::RichText);
-    caption->setText(QStringLiteral("<span style='color:#374151; font-weight:600;'>%1</span>%2")
-                         .arg(label.toHtmlEscaped(), required ? QStringLiteral("<span style='color:#EF4444;'> *</span>") : QString()));
+    caption->setText(QStringLiteral("<span style='color:" CSS_TEXT_SECONDARY "; font-weight:600;'>%1</span>%2")
+                         .arg(label.toHtmlEscaped(), required ? QStringLiteral("<span style='color:" CSS_ERROR ";'> *</span>") : QString()));
     column->addWidget(caption);
     control->setParent(box);
     column->addWidget(control);
@@ -116,11 +117,11 @@ QWidget* section(const QString& heading, QWidget* content, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* title = new QLabel(heading, box);
-    title->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px; font-weight: 700; letter-spacing: 0.6px;"));
+    title->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px; font-weight: 700; letter-spacing: 0.6px;"));
     column->addWidget(title);
     auto* card = new QFrame(box);
     card->setObjectName(QStringLiteral("sectionCard"));
-    card->setStyleSheet(QStringLiteral("#sectionCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    card->setStyleSheet(QStringLiteral("#sectionCard { background: white; border: 1px solid " CSS_BORDER "; border-radius: 10px; }"));
     auto* inner = new QVBoxLayout(card);
     inner->setContentsMargins(16, 16, 16, 16);
     content->setParent(card);
@@ -159,13 +160,13 @@ MedicineFormScreen::MedicineFormScreen(ProviderContainer& container, QString med
     // Top bar: the title, and Save (a spinner while saving).
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("formTopBar"));
-    bar->setStyleSheet(QStringLiteral("#formTopBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
+    bar->setStyleSheet(QStringLiteral("#formTopBar { background: white; border-bottom: 1px solid " CSS_BORDER "; }"));
     bar->setFixedHeight(56);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(20, 0, 16, 0);
     m_title = new QLabel(m_form.isEditing() ? QStringLiteral("Edit Medicine") : QStringLiteral("Add Medicine"), bar);
     m_title->setObjectName(QStringLiteral("formTitle"));
-    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: #111827;"));
+    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: " CSS_TEXT ";"));
     barRow->addWidget(m_title);
     barRow->addStretch();
     m_saving = new BusyMark(bar, 22);
@@ -175,7 +176,7 @@ MedicineFormScreen::MedicineFormScreen(ProviderContainer& container, QString med
     m_save = new QPushButton(QStringLiteral("💾  Save"), bar);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 8px;"
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
                                          " padding: 8px 18px; font-weight: 600; }"
                                          "QPushButton:disabled { background: #99D5CF; }"));
     barRow->addWidget(m_save);
@@ -184,12 +185,12 @@ MedicineFormScreen::MedicineFormScreen(ProviderContainer& container, QString med
     // Editing: why the medicine could not be read, and a way to ask again.
     m_loadBanner = new QFrame(this);
     m_loadBanner->setObjectName(QStringLiteral("loadErrorBanner"));
-    m_loadBanner->setStyleSheet(QStringLiteral("#loadErrorBanner { background: #FEF2F2; border-bottom: 1px solid #FECACA; }"));
+    m_loadBanner->setStyleSheet(QStringLiteral("#loadErrorBanner { background: " CSS_RED_50 "; border-bottom: 1px solid " CSS_RED_200 "; }"));
     auto* bannerRow = new QHBoxLayout(m_loadBanner);
     bannerRow->setContentsMargins(20, 8, 16, 8);
     m_loadMessage = new QLabel(m_loadBanner);
     m_loadMessage->setObjectName(QStringLiteral("loadErrorMessage"));
-    m_loadMessage->setStyleSheet(QStringLiteral("color: #B91C1C;"));
+    m_loadMessage->setStyleSheet(QStringLiteral("color: " CSS_RED_700 ";"));
     bannerRow->addWidget(m_loadMessage, 1);
     auto* retry = new QPushButton(QStringLiteral("Retry"), m_loadBanner);
     retry->setObjectName(QStringLiteral("retryLoadButton"));
@@ -202,7 +203,7 @@ MedicineFormScreen::MedicineFormScreen(ProviderContainer& container, QString med
     m_scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(m_scroll);
     body->setObjectName(QStringLiteral("formBody"));
-    body->setStyleSheet(QStringLiteral("#formBody { background: #F5F7FA; }"));
+    body->setStyleSheet(QStringLiteral("#formBody { background: " CSS_PAGE_BACKGROUND "; }"));
     auto* sections = new QVBoxLayout(body);
     sections->setContentsMargins(20, 16, 20, 24);
     sections->setSpacing(18);
@@ -218,7 +219,7 @@ MedicineFormScreen::MedicineFormScreen(ProviderContainer& container, QString med
     unitsColumn->setContentsMargins(0, 0, 0, 0);
     auto* unitsLine = new QLabel(QStringLiteral("Check units this medicine can be sold as and set price for each."), unitsBox);
     unitsLine->setWordWrap(true);
-    unitsLine->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    unitsLine->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     unitsColumn->addWidget(unitsLine);
     m_units = new UnitsOfSalePanel(m_form, unitsBox);
     unitsColumn->addWidget(m_units);
@@ -286,7 +287,7 @@ QWidget* MedicineFormScreen::picker(const QString& kind, QComboBox*& combo, QWid
     add->setText(QStringLiteral("+"));
     add->setToolTip(QStringLiteral("Add ") + kind);
     add->setFixedSize(40, 40);
-    add->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #0D9488; color: #0D9488; border-radius: 8px; font-size: 18px; }"));
+    add->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid " CSS_PRIMARY "; color: " CSS_PRIMARY "; border-radius: 8px; font-size: 18px; }"));
     h->addWidget(add);
     connect(add, &QToolButton::clicked, this, [this, kind] { openAddDialog(kind); });
     QComboBox* c = combo;
@@ -312,7 +313,7 @@ QWidget* MedicineFormScreen::buildBasics(QWidget* parent)
     auto* scan = new QPushButton(QStringLiteral("Scan"), barcodeRow);
     scan->setObjectName(QStringLiteral("scanButton"));
     scan->setMinimumHeight(40);
-    scan->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #0D9488; color: #0D9488; border-radius: 8px; padding: 0 14px; background: white; }"));
+    scan->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid " CSS_PRIMARY "; color: " CSS_PRIMARY "; border-radius: 8px; padding: 0 14px; background: white; }"));
     h->addWidget(scan, 0, Qt::AlignBottom);
     return column(parent, {textField(F::name, QStringLiteral("Medicine Name"), QStringLiteral("e.g. Paracetamol 500mg"), true, false, parent),
                            textField(F::genericName, QStringLiteral("Generic Name / Salt Name"),
@@ -360,7 +361,7 @@ QWidget* MedicineFormScreen::buildPricing(QWidget* parent)
 QWidget* MedicineFormScreen::buildRack(QWidget* parent)
 {
     auto* where = new QLabel(QStringLiteral("🗄  Where is this medicine stored?"), parent);
-    where->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    where->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     auto* l = new AdaptiveLine({textField(F::rackNumber, QStringLiteral("Rack No."), QStringLiteral("e.g. A1, 1"), false, false, parent),
                                 textField(F::rackRow, QStringLiteral("Row"), QStringLiteral("e.g. 2, Top"), false, false, parent),
                                 textField(F::rackColumn, QStringLiteral("Column"), QStringLiteral("e.g. 3, Left"), false, false, parent)},

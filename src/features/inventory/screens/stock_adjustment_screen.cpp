@@ -8,6 +8,7 @@
 #include "features/inventory/widgets/stock_adjustment_list.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,9 +27,9 @@ const char* kViewsProperty = "kelvoraStockAdjustmentViews";
 
 QString chipStyle(bool selected)
 {
-    return selected ? QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 12px;"
+    return selected ? QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 12px;"
                                      " padding: 6px 14px; font-weight: 600; }")
-                    : QStringLiteral("QPushButton { background: white; color: #374151; border: 1px solid #E5E7EB;"
+                    : QStringLiteral("QPushButton { background: white; color: " CSS_TEXT_SECONDARY "; border: 1px solid " CSS_BORDER ";"
                                      " border-radius: 12px; padding: 6px 14px; font-weight: 500; }");
 }
 
@@ -55,14 +56,14 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* 
 {
     setObjectName(QStringLiteral("stockAdjustmentScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#stockAdjustmentScreen { background: #F5F7FA; }"));
+    setStyleSheet(QStringLiteral("QWidget#stockAdjustmentScreen { background: " CSS_PAGE_BACKGROUND "; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("stockAdjustmentBar"));
-    bar->setStyleSheet(QStringLiteral("QFrame#stockAdjustmentBar { background: #0D9488; }"));
+    bar->setStyleSheet(QStringLiteral("QFrame#stockAdjustmentBar { background: " CSS_PRIMARY "; }"));
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(20, 12, 20, 12);
     auto* title = new QLabel(QStringLiteral("Stock Adjustments"), bar);
@@ -72,7 +73,7 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* 
     add->setObjectName(QStringLiteral("newAdjustment"));
     add->setIcon(shellIcon(QStringLiteral("add"), AppColors::primary, 16));
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #0D9488; border: none; border-radius: 8px;"
+    add->setStyleSheet(QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY "; border: none; border-radius: 8px;"
                                       " padding: 7px 14px; font-weight: 600; }"));
     // Read again from the first page, also once rows are held (F5 too).
     auto* refresh = new QPushButton(QStringLiteral("Refresh"), bar);
@@ -113,7 +114,7 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* 
     column->addLayout(chips);
     auto* divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #E5E7EB;"));
+    divider->setStyleSheet(QStringLiteral("background: " CSS_BORDER ";"));
     column->addWidget(divider);
 
     m_body = new LoadStateStack(QStringLiteral("stockAdjustments"), this);
@@ -129,10 +130,10 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* 
     m_emptyText = new QLabel(m_empty);
     m_emptyText->setObjectName(QStringLiteral("stockAdjustmentsEmpty"));
     m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setStyleSheet(QStringLiteral("color: #374151; font-size: 15px; font-weight: 600;"));
+    m_emptyText->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY "; font-size: 15px; font-weight: 600;"));
     auto* first = new QPushButton(QStringLiteral("Create First Adjustment"), m_empty);
     first->setObjectName(QStringLiteral("createFirstAdjustment"));
-    first->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 8px;"
+    first->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
                                         " padding: 8px 18px; font-weight: 600; }"));
     emptyColumn->addWidget(icon);
     emptyColumn->addWidget(m_emptyText);
@@ -150,7 +151,7 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* 
     auto* failedRow = new QHBoxLayout(m_pageFailed);
     failedRow->setContentsMargins(16, 6, 16, 6);
     m_pageFailedText = new QLabel(m_pageFailed);
-    m_pageFailedText->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    m_pageFailedText->setStyleSheet(QStringLiteral("color: " CSS_RED_600 ";"));
     auto* retryPage = new QPushButton(QStringLiteral("Retry"), m_pageFailed);
     retryPage->setObjectName(QStringLiteral("adjustmentsPageRetry"));
     connect(retryPage, &QPushButton::clicked, this, [this] { m_scope.read(stockAdjustmentProvider).loadAdjustments(false); });

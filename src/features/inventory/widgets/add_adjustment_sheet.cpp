@@ -15,6 +15,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/key_catcher.h"
 #include "widgets/plain_parts.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,15 +33,15 @@ namespace kelvora {
 
 namespace {
 
-const char* kField = "QLineEdit, QPlainTextEdit { border: 1px solid #D1D5DB; border-radius: 8px; padding: 6px 10px;"
-                     " background: white; color: #111827; font-size: 14px; }"
-                     "QLineEdit:focus, QPlainTextEdit:focus { border-color: #0D9488; }";
+const char* kField = "QLineEdit, QPlainTextEdit { border: 1px solid " CSS_GREY_300 "; border-radius: 8px; padding: 6px 10px;"
+                     " background: white; color: " CSS_TEXT "; font-size: 14px; }"
+                     "QLineEdit:focus, QPlainTextEdit:focus { border-color: " CSS_PRIMARY "; }";
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(interFont(13, QFont::DemiBold));
-    label->setStyleSheet(QStringLiteral("color: #374151;"));
+    label->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY ";"));
     return label;
 }
 
@@ -48,7 +49,7 @@ QLabel* errorLine(const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: #DC2626; font-size: 12px;"));
+    label->setStyleSheet(QStringLiteral("color: " CSS_RED_600 "; font-size: 12px;"));
     label->hide();
     return label;
 }
@@ -66,7 +67,7 @@ QString typeStyle(StockAdjustmentType type, bool chosen)
         return QStringLiteral("QPushButton { border: 2px solid %1; color: %1; background: %2; border-radius: 10px;"
                               " padding: 8px 12px; font-weight: 700; }")
             .arg(c.name(), QColor(c.red(), c.green(), c.blue(), 28).name(QColor::HexArgb));
-    return QStringLiteral("QPushButton { border: 1px solid #D1D5DB; color: #374151; background: white;"
+    return QStringLiteral("QPushButton { border: 1px solid " CSS_GREY_300 "; color: " CSS_TEXT_SECONDARY "; background: white;"
                           " border-radius: 10px; padding: 9px 13px; font-weight: 500; }");
 }
 
@@ -80,7 +81,7 @@ AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* screen
     setMinimumWidth(480);
     setMaximumWidth(widest);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setStyleSheet(QStringLiteral("QFrame#newAdjustmentSheet { background: white; border: 1px solid #D1D5DB;"
+    setStyleSheet(QStringLiteral("QFrame#newAdjustmentSheet { background: white; border: 1px solid " CSS_GREY_300 ";"
                                  " border-bottom: none; border-top-left-radius: 16px; border-top-right-radius: 16px; }")
                   + QString::fromLatin1(kField));
     auto* column = new QVBoxLayout(this);
@@ -98,7 +99,7 @@ AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* screen
     closeMark->setCursor(Qt::PointingHandCursor);
     closeMark->setFocusPolicy(Qt::NoFocus);
     closeMark->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"
-                                        "QPushButton:hover { background: #F3F4F6; border-radius: 14px; }"));
+                                        "QPushButton:hover { background: " CSS_GREY_BAR "; border-radius: 14px; }"));
     connect(closeMark, &QPushButton::clicked, this, &QWidget::close);
     head->addWidget(title, 1);
     head->addWidget(closeMark);
@@ -113,20 +114,20 @@ AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* screen
     m_hits = new QListWidget(this);
     m_hits->setObjectName(QStringLiteral("adjustmentMedicineHits"));
     m_hits->setMaximumHeight(200);
-    m_hits->setStyleSheet(QStringLiteral("QListWidget { border: 1px solid #E5E7EB; border-radius: 8px; }"
+    m_hits->setStyleSheet(QStringLiteral("QListWidget { border: 1px solid " CSS_BORDER "; border-radius: 8px; }"
                                          "QListWidget::item { padding: 6px 8px; }"));
     m_hits->hide();
     column->addWidget(m_hits);
     m_chip = new QFrame(this);
     m_chip->setObjectName(QStringLiteral("adjustmentChosenMedicine"));
-    m_chip->setStyleSheet(QStringLiteral("QFrame#adjustmentChosenMedicine { background: #F0FDFA; border: 1px solid #99F6E4;"
+    m_chip->setStyleSheet(QStringLiteral("QFrame#adjustmentChosenMedicine { background: " CSS_PRIMARY_TINT "; border: 1px solid " CSS_TEAL_200 ";"
                                          " border-radius: 14px; }"));
     auto* chipRow = new QHBoxLayout(m_chip);
     chipRow->setContentsMargins(10, 4, 4, 4);
     auto* pill = new QLabel(m_chip);
     pill->setPixmap(shellIconPixmap(QStringLiteral("medication"), AppColors::primary, 16));
     m_chipName = new QLabel(m_chip);
-    m_chipName->setStyleSheet(QStringLiteral("color: #0F766E; font-weight: 600;"));
+    m_chipName->setStyleSheet(QStringLiteral("color: " CSS_PRIMARY_DARK "; font-weight: 600;"));
     auto* forget = new QPushButton(m_chip);
     forget->setObjectName(QStringLiteral("adjustmentForgetMedicine"));
     forget->setIcon(shellIcon(QStringLiteral("close"), AppColors::primaryDark, 14));
@@ -193,7 +194,7 @@ AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* screen
     auto* reasonFoot = new QHBoxLayout;
     m_reasonError = errorLine(QStringLiteral("adjustmentReasonError"), this);
     m_reasonCount = new QLabel(QStringLiteral("0/%1").arg(reasonLimit), this);
-    m_reasonCount->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 11px;"));
+    m_reasonCount->setStyleSheet(QStringLiteral("color: " CSS_HINT "; font-size: 11px;"));
     reasonFoot->addWidget(m_reasonError, 1);
     reasonFoot->addWidget(m_reasonCount, 0, Qt::AlignRight);
     column->addLayout(reasonFoot);
@@ -201,7 +202,7 @@ AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* screen
     m_submit = new QPushButton(QStringLiteral("Submit Adjustment"), this);
     m_submit->setObjectName(QStringLiteral("adjustmentSubmit"));
     m_submit->setMinimumHeight(44);
-    m_submit->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 10px;"
+    m_submit->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 10px;"
                                            " font-weight: 600; font-size: 14px; } QPushButton:disabled { background: #99D5CF; }"));
     m_submitting = new BusyMark(m_submit, 20, AppColors::white, BusyMark::Shape::Arc);
     m_submitting->hide();
@@ -324,7 +325,7 @@ void AddAdjustmentSheet::showHits(const QList<Medicine>& hits)
         auto* item = new QListWidgetItem(text, m_hits);
         item->setData(Qt::ToolTipRole, m.name);
         auto* minimum = new QLabel(QStringLiteral("Min: %1").arg(QString::number(std::round(m.minStockLevel), 'f', 0)));
-        minimum->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px; padding-right: 8px;"));
+        minimum->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px; padding-right: 8px;"));
         minimum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_hits->setItemWidget(item, minimum);
     }

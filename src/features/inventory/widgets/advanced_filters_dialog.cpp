@@ -7,6 +7,7 @@
 #include "features/inventory/providers/inventory_provider.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ AdvancedFiltersDialog::AdvancedFiltersDialog(InventoryNotifier& list, QWidget* p
     column->addWidget(title);
     auto* explanation = new QLabel(QStringLiteral("Hide expired and zero-stock items created before a specific date."), this);
     explanation->setWordWrap(true);
-    explanation->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    explanation->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     column->addWidget(explanation);
 
     auto* switchRow = new QHBoxLayout;
@@ -43,7 +44,7 @@ AdvancedFiltersDialog::AdvancedFiltersDialog(InventoryNotifier& list, QWidget* p
     auto* name = new QLabel(QStringLiteral("Hide Old Junk"), this);
     name->setFont(interFont(14, QFont::DemiBold));
     auto* subtitle = new QLabel(QStringLiteral("Hide 0 stock & expired items"), this);
-    subtitle->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    subtitle->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px;"));
     texts->addWidget(name);
     texts->addWidget(subtitle);
     switchRow->addLayout(texts, 1);
@@ -63,8 +64,8 @@ AdvancedFiltersDialog::AdvancedFiltersDialog(InventoryNotifier& list, QWidget* p
     m_date->setIcon(shellIcon(QStringLiteral("calendar"), AppColors::primary, 16));
     m_date->setLayoutDirection(Qt::RightToLeft);
     m_date->setCursor(Qt::PointingHandCursor);
-    m_date->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #E5E7EB; border-radius: 8px; padding: 6px 10px;"
-                                         " background: white; color: #111827; }"));
+    m_date->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid " CSS_BORDER "; border-radius: 8px; padding: 6px 10px;"
+                                         " background: white; color: " CSS_TEXT "; }"));
     dateRow->addWidget(dateName, 1);
     dateRow->addWidget(m_date);
     column->addWidget(m_dateRow);
@@ -76,7 +77,7 @@ AdvancedFiltersDialog::AdvancedFiltersDialog(InventoryNotifier& list, QWidget* p
     auto* apply = new QPushButton(QStringLiteral("Apply"), this);
     apply->setObjectName(QStringLiteral("inventoryFiltersApply"));
     apply->setDefault(true);
-    apply->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 8px;"
+    apply->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
                                         " padding: 8px 18px; font-weight: 600; }"));
     buttons->addWidget(clear);
     buttons->addWidget(apply);

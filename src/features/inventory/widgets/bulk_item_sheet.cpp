@@ -8,6 +8,7 @@
 #include "features/purchase/logic/purchase_line_rules.h"
 #include "providers/gst_rates_provider.h"
 #include "widgets/plain_parts.h"
+#include "core/theme/css_colors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,10 +36,10 @@ namespace {
 
 constexpr double kCustomGst = -1;
 
-const QString kFieldStyle = QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 6px; padding: 6px 8px; background: white; }"
-                                           "QLineEdit:focus { border-color: #0D9488; }"
-                                           "QLineEdit[readOnly=\"true\"] { background: #F3F4F6; color: #4B5563; }");
-const QString kBadStyle = QStringLiteral("QLineEdit { border: 1px solid #DC2626; border-radius: 6px; padding: 6px 8px; background: white; }");
+const QString kFieldStyle = QStringLiteral("QLineEdit { border: 1px solid " CSS_GREY_300 "; border-radius: 6px; padding: 6px 8px; background: white; }"
+                                           "QLineEdit:focus { border-color: " CSS_PRIMARY "; }"
+                                           "QLineEdit[readOnly=\"true\"] { background: " CSS_GREY_BAR "; color: " CSS_GREY_600 "; }");
+const QString kBadStyle = QStringLiteral("QLineEdit { border: 1px solid " CSS_RED_600 "; border-radius: 6px; padding: 6px 8px; background: white; }");
 
 void showText(QLineEdit* field, const QString& text)
 {
@@ -58,7 +59,7 @@ void showNumber(QLineEdit* field, double value)
 QLabel* section(const QString& title, QWidget* parent)
 {
     auto* label = new QLabel(title, parent);
-    label->setStyleSheet(QStringLiteral("color: #0F766E; font-weight: 700; font-size: 13px; margin-top: 6px;"));
+    label->setStyleSheet(QStringLiteral("color: " CSS_PRIMARY_DARK "; font-weight: 700; font-size: 13px; margin-top: 6px;"));
     return label;
 }
 
@@ -71,7 +72,7 @@ Input* captioned(Input* input, const QString& label, QWidget* parent)
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
     auto* caption = new QLabel(label, box);
-    caption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    caption->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 11px;"));
     input->setAccessibleName(label);
     lines->addWidget(caption);
     lines->addWidget(input);
@@ -108,7 +109,7 @@ BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget*
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#bulkItemSheet { background: white; border-top-left-radius: 16px; border-top-right-radius: 16px; "
-                                 "border: 1px solid #E5E7EB; }"));
+                                 "border: 1px solid " CSS_BORDER "; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -125,7 +126,7 @@ BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget*
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 0, 8, 4);
     auto* title = new QLabel(m_look.title, this);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: " CSS_TEXT ";"));
     header->addWidget(title);
     header->addStretch();
     auto* close = new QToolButton(this);
@@ -160,7 +161,7 @@ BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget*
     if (m_look.search) {
         auto* search = new QPushButton(literalText(QStringLiteral("Search & Auto-fill from Database")), m_body);
         search->setObjectName(QStringLiteral("sheetSearch"));
-        search->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #0D9488; color: #0F766E; border-radius: 6px; padding: 8px; }"));
+        search->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid " CSS_PRIMARY "; color: " CSS_PRIMARY_DARK "; border-radius: 6px; padding: 8px; }"));
         form->addWidget(search);
         connect(search, &QPushButton::clicked, this, [this] {
             if (m_hooks.search)
@@ -210,7 +211,7 @@ BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget*
 
     // Units of sale: two chips to a line.
     auto* unitsCaption = new QLabel(QStringLiteral("Units of Sale"), m_body);
-    unitsCaption->setStyleSheet(QStringLiteral("color: #0F766E; font-weight: 600; font-size: 12px; margin-top: 8px;"));
+    unitsCaption->setStyleSheet(QStringLiteral("color: " CSS_PRIMARY_DARK "; font-weight: 600; font-size: 12px; margin-top: 8px;"));
     form->addWidget(unitsCaption);
     auto* chips = new QGridLayout;
     chips->setSpacing(8);
@@ -526,8 +527,8 @@ void BulkItemSheet::refreshUnits()
         }
         chip.inputs->setVisible(shown.selected);
         chip.box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 6px; background: %3; }")
-                                    .arg(chip.box->objectName(), shown.selected ? QStringLiteral("#0D9488") : QStringLiteral("#D1D5DB"),
-                                         shown.selected ? QStringLiteral("white") : QStringLiteral("#F9FAFB")));
+                                    .arg(chip.box->objectName(), shown.selected ? QStringLiteral(CSS_PRIMARY) : QStringLiteral(CSS_GREY_300),
+                                         shown.selected ? QStringLiteral("white") : QStringLiteral(CSS_GREY_50)));
         // Typing 2.50 is not interrupted by an incoming 2.5.
         const QString qty = bulk_rows::ratioText(*m_row.unitOptions, unit);
         if (chip.qty->text().isEmpty()

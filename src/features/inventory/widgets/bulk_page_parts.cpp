@@ -8,6 +8,7 @@
 #include "providers/gst_rates_provider.h"
 #include "widgets/line_grid_view.h"
 #include "widgets/resizable_table.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,12 +20,12 @@ namespace kelvora::bulk_page {
 
 BarLook lightBar()
 {
-    return {QStringLiteral("background: white; border-bottom: 1px solid #E5E7EB;"), QStringLiteral("#111827"), QString()};
+    return {QStringLiteral("background: white; border-bottom: 1px solid " CSS_BORDER ";"), QStringLiteral(CSS_TEXT), QString()};
 }
 
 BarLook tealBar()
 {
-    return {QStringLiteral("background: #0D9488;"), QStringLiteral("white"),
+    return {QStringLiteral("background: " CSS_PRIMARY ";"), QStringLiteral("white"),
             QStringLiteral("QToolButton { color: white; font-size: 18px; border: none; }")};
 }
 
@@ -32,7 +33,7 @@ Frame makeFrame(QWidget* page, const QString& name, const QString& title, const 
 {
     page->setObjectName(name + QStringLiteral("Screen"));
     page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#%1Screen { background: #F8FAFC; }").arg(name));
+    page->setStyleSheet(QStringLiteral("#%1Screen { background: " CSS_SLATE_50 "; }").arg(name));
     Frame frame;
     frame.column = new QVBoxLayout(page);
     frame.column->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "core/theme/app_typography.h"
 #include "features/inventory/providers/inventory_provider.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -238,7 +239,7 @@ void InventoryAlertsDrawer::open()
         m_count->setObjectName(QStringLiteral("alertsCount"));
         m_count->setAlignment(Qt::AlignCenter);
         m_count->setMinimumWidth(24);
-        m_count->setStyleSheet(QStringLiteral("background: #EF4444; color: white; border-radius: 10px;"
+        m_count->setStyleSheet(QStringLiteral("background: " CSS_ERROR "; color: white; border-radius: 10px;"
                                               " padding: 2px 7px; font-weight: 700; font-size: 11px;"));
         auto* close = new QToolButton(m_panel);
         close->setObjectName(QStringLiteral("alertsClose"));
@@ -321,7 +322,7 @@ QWidget* InventoryAlertsDrawer::buildTab(AlertListModel*& model, AlertListModel:
     auto* text = new QLabel(low ? QStringLiteral("All stock levels are healthy!") : QStringLiteral("No expiring medicines!"), empty);
     text->setObjectName(stack->objectName() + QStringLiteral("Empty"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 14px;"));
+    text->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 14px;"));
     emptyColumn->addWidget(check);
     emptyColumn->addWidget(text);
     emptyColumn->addStretch(1);

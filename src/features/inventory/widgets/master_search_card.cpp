@@ -6,6 +6,7 @@
 #include "core/widgets/busy_mark.h"
 #include "features/inventory/providers/medicine_form_provider.h"
 #include "core/container/state_notifier.h"
+#include "core/theme/css_colors.h"
 
 #include <QCoro/QCoroTask>
 
@@ -228,25 +229,25 @@ MasterSearchCard::MasterSearchCard(MasterSearchFeed& feed, Look look, QWidget* p
     : QFrame(parent), m_feed(feed), m_look(std::move(look))
 {
     setObjectName(QStringLiteral("masterSearchCard"));
-    setStyleSheet(QStringLiteral("#masterSearchCard { background: #F0FDFA; border: 1px solid #99F6E4; border-radius: 10px; }"));
+    setStyleSheet(QStringLiteral("#masterSearchCard { background: " CSS_PRIMARY_TINT "; border: 1px solid " CSS_TEAL_200 "; border-radius: 10px; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
 
     auto* heading = new QLabel(QStringLiteral("SEARCH INVENTORY & MASTER DATABASE"), this);
-    heading->setStyleSheet(QStringLiteral("color: #0F766E; font-weight: 700; font-size: 13px; letter-spacing: 0.5px;"));
+    heading->setStyleSheet(QStringLiteral("color: " CSS_PRIMARY_DARK "; font-weight: 700; font-size: 13px; letter-spacing: 0.5px;"));
     column->addWidget(heading);
     auto* line = new QLabel(m_look.line, this);
     line->setWordWrap(true);
-    line->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    line->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px;"));
     column->addWidget(line);
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("masterSearchField"));
     m_field->setPlaceholderText(m_look.hint);
     m_field->setMinimumHeight(40);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #D1D5DB; border-radius: 8px; padding: 0 10px; }"
-                                          "QLineEdit:focus { border-color: #0D9488; }"));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid " CSS_GREY_300 "; border-radius: 8px; padding: 0 10px; }"
+                                          "QLineEdit:focus { border-color: " CSS_PRIMARY "; }"));
     m_field->installEventFilter(this);
     m_clear = new QToolButton(m_field);
     m_clear->setObjectName(QStringLiteral("masterSearchClear"));
@@ -273,7 +274,7 @@ MasterSearchCard::MasterSearchCard(MasterSearchFeed& feed, Look look, QWidget* p
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }"));
+    m_list->setStyleSheet(QStringLiteral("QListView { background: white; border: 1px solid " CSS_BORDER "; border-radius: 8px; }"));
     m_list->hide();
     column->addWidget(m_list);
 

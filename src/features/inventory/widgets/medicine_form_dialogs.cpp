@@ -4,6 +4,7 @@
 #include "core/widgets/plain_text_labels.h"
 #include "features/inventory/logic/bulk_row_rules.h"
 #include "features/inventory/models/unit_rows.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,8 +22,8 @@ QPushButton* button(const QString& text, const QString& name, bool filled, QWidg
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(34);
-    b->setStyleSheet(filled ? QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 6px; padding: 0 16px; font-weight: 600; }")
-                            : QStringLiteral("QPushButton { background: transparent; color: #374151; border: none; padding: 0 12px; }"));
+    b->setStyleSheet(filled ? QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 6px; padding: 0 16px; font-weight: 600; }")
+                            : QStringLiteral("QPushButton { background: transparent; color: " CSS_TEXT_SECONDARY "; border: none; padding: 0 12px; }"));
     return b;
 }
 
@@ -31,8 +32,8 @@ QLineEdit* textBox(QWidget* parent, const QString& name)
     auto* f = new QLineEdit(parent);
     f->setObjectName(name);
     f->setMinimumHeight(38);
-    f->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 6px; padding: 0 10px; }"
-                                    "QLineEdit:focus { border-color: #0D9488; }"));
+    f->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid " CSS_GREY_300 "; border-radius: 6px; padding: 0 10px; }"
+                                    "QLineEdit:focus { border-color: " CSS_PRIMARY "; }"));
     return f;
 }
 
@@ -54,14 +55,14 @@ CustomGstRateDialog::CustomGstRateDialog(QWidget* parent, Texts texts) : QDialog
     column->setContentsMargins(20, 18, 20, 14);
     column->setSpacing(10);
     auto* title = new QLabel(texts.title, this);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: " CSS_TEXT ";"));
     column->addWidget(title);
     auto* text = new QLabel(texts.line, this);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: #374151;"));
+    text->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY ";"));
     column->addWidget(text);
     auto* label = new QLabel(texts.label, this);
-    label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    label->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px;"));
     column->addWidget(label);
     auto* row = new QHBoxLayout;
     m_field = textBox(this, QStringLiteral("customGstField"));
@@ -95,7 +96,7 @@ AddNamedDialog::AddNamedDialog(const QString& kind, std::function<void(QString, 
     column->setContentsMargins(20, 18, 20, 14);
     column->setSpacing(12);
     auto* title = new QLabel(QStringLiteral("Add ") + kind, this);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: " CSS_TEXT ";"));
     column->addWidget(title);
     m_field = textBox(this, QStringLiteral("addNamedField"));
     m_field->setPlaceholderText(QStringLiteral("Enter ") + kind.toLower() + QStringLiteral(" name"));

@@ -12,6 +12,7 @@
 #include "widgets/entry_points.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
+#include "core/theme/css_colors.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -192,7 +193,7 @@ MedicinePriceHistoryDialog::MedicinePriceHistoryDialog(ProviderContainer& scope,
     title->setFont(interFont(18, QFont::Bold));
     auto* subtitle = new QLabel(QStringLiteral("Showing global history for: ") + m_medicineName, this);
     subtitle->setObjectName(QStringLiteral("priceHistorySubtitle"));
-    subtitle->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    subtitle->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -225,17 +226,17 @@ MedicinePriceHistoryDialog::MedicinePriceHistoryDialog(ProviderContainer& scope,
     m_clear = new QPushButton(QStringLiteral("Clear"), purchases);
     m_clear->setObjectName(QStringLiteral("priceHistoryClear"));
     m_clear->setIcon(shellIcon(QStringLiteral("close"), AppColors::error, 14));
-    m_clear->setStyleSheet(QStringLiteral("QPushButton { color: #EF4444; border: none; background: transparent; font-weight: 600; }"));
+    m_clear->setStyleSheet(QStringLiteral("QPushButton { color: " CSS_ERROR "; border: none; background: transparent; font-weight: 600; }"));
     filters->addWidget(m_clear);
     filters->addStretch(1);
     purchaseColumn->addLayout(filters);
     m_purchaseBody = new QStackedWidget(purchases);
     auto* busy = new QLabel(QStringLiteral("Loading..."));
-    busy->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    busy->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     m_purchaseBody->addWidget(centred(m_purchaseBody, {busy}));
     m_purchaseError = new QLabel;
     m_purchaseError->setObjectName(QStringLiteral("priceHistoryError"));
-    m_purchaseError->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    m_purchaseError->setStyleSheet(QStringLiteral("color: " CSS_ERROR ";"));
     m_purchaseError->setWordWrap(true);
     m_purchaseBody->addWidget(centred(m_purchaseBody, {m_purchaseError}));
     m_model = new PurchaseHistoryModel(this);
@@ -252,7 +253,7 @@ MedicinePriceHistoryDialog::MedicinePriceHistoryDialog(ProviderContainer& scope,
     m_purchaseBody->addWidget(m_table);
     auto* none = new QLabel(QStringLiteral("No purchase history found."));
     none->setObjectName(QStringLiteral("priceHistoryEmpty"));
-    none->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    none->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     m_purchaseBody->addWidget(centred(m_purchaseBody, {iconLabel("history", AppColors::hint, 48), none}));
     purchaseColumn->addWidget(m_purchaseBody, 1);
     m_tabs->addTab(purchases, QStringLiteral("Purchase History (Suppliers)"));
@@ -262,24 +263,24 @@ MedicinePriceHistoryDialog::MedicinePriceHistoryDialog(ProviderContainer& scope,
     auto* salesColumn = new QVBoxLayout(salesPage);
     m_salesBody = new QStackedWidget(salesPage);
     auto* salesBusy = new QLabel(QStringLiteral("Loading..."));
-    salesBusy->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    salesBusy->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     m_salesBody->addWidget(centred(m_salesBody, {salesBusy}));
     auto* errorTitle = new QLabel(QStringLiteral("Error loading sales history"));
     errorTitle->setFont(interFont(14, QFont::DemiBold));
     m_salesError = new QLabel;
     m_salesError->setObjectName(QStringLiteral("salesHistoryError"));
-    m_salesError->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    m_salesError->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     auto* retry = new QPushButton(QStringLiteral("Retry"));
     retry->setObjectName(QStringLiteral("salesHistoryRetry"));
     retry->setIcon(shellIcon(QStringLiteral("refresh"), AppColors::primary, 16));
     m_salesBody->addWidget(centred(m_salesBody, {iconLabel("error", AppColors::error, 40), errorTitle, m_salesError, retry}));
     auto* noSales = new QLabel(QStringLiteral("No sales history found."));
     noSales->setObjectName(QStringLiteral("salesHistoryEmpty"));
-    noSales->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    noSales->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     m_salesBody->addWidget(centred(m_salesBody, {iconLabel("receipt", AppColors::hint, 48), noSales}));
     m_sales = new QListWidget(m_salesBody);
     m_sales->setObjectName(QStringLiteral("salesHistoryList"));
-    m_sales->setStyleSheet(QStringLiteral("QListWidget { border: none; } QListWidget::item { border-bottom: 1px solid #E5E7EB;"
+    m_sales->setStyleSheet(QStringLiteral("QListWidget { border: none; } QListWidget::item { border-bottom: 1px solid " CSS_BORDER ";"
                                           " padding: 8px 4px; }"));
     m_salesBody->addWidget(m_sales);
     salesColumn->addWidget(m_salesBody);
@@ -378,7 +379,7 @@ QCoro::Task<void> MedicinePriceHistoryDialog::loadSales()
         const QString customer = readOptString(invoice, "customerName").value_or(QStringLiteral("Walk-in"));
         auto* item = new QListWidgetItem(QStringLiteral("Invoice #%1\n%2 \u2022 Customer: %3").arg(number, when, customer), m_sales);
         auto* amount = new QLabel(formatRupees(readDouble(invoice, "totalAmount")) + QStringLiteral("  \u203a"));
-        amount->setStyleSheet(QStringLiteral("font-weight: 700; color: #111827; padding-right: 8px;"));
+        amount->setStyleSheet(QStringLiteral("font-weight: 700; color: " CSS_TEXT "; padding-right: 8px;"));
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_sales->setItemWidget(item, amount);
     }

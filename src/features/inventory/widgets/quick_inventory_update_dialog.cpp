@@ -13,6 +13,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,9 +79,9 @@ QuickInventoryUpdateDialog::QuickInventoryUpdateDialog(json medicine, Sources so
     setModal(true);
     setMinimumWidth(420);
     setStyleSheet(QStringLiteral("QDialog#quickInventoryUpdate { background: white; }"
-                                 "QLineEdit, QPushButton#quickUpdateExpiry { border: 1px solid #D1D5DB; border-radius: 8px;"
-                                 " padding: 8px 10px; background: white; color: #111827; font-size: 14px; text-align: left; }"
-                                 "QLineEdit:focus { border-color: #0D9488; }"));
+                                 "QLineEdit, QPushButton#quickUpdateExpiry { border: 1px solid " CSS_GREY_300 "; border-radius: 8px;"
+                                 " padding: 8px 10px; background: white; color: " CSS_TEXT "; font-size: 14px; text-align: left; }"
+                                 "QLineEdit:focus { border-color: " CSS_PRIMARY "; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 18);
     column->setSpacing(8);
@@ -90,7 +91,7 @@ QuickInventoryUpdateDialog::QuickInventoryUpdateDialog(json medicine, Sources so
     title->setWordWrap(true);
     auto* hint = new QLabel(QStringLiteral("Update stock and expiry so you can continue billing immediately."), this);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    hint->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px;"));
     column->addWidget(title);
     column->addWidget(hint);
     column->addSpacing(6);
@@ -131,7 +132,7 @@ QuickInventoryUpdateDialog::QuickInventoryUpdateDialog(json medicine, Sources so
     m_save->setObjectName(QStringLiteral("quickUpdateSave"));
     m_save->setDefault(true);
     m_save->setMinimumWidth(150);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 8px;"
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
                                          " padding: 9px 16px; font-weight: 600; } QPushButton:disabled { background: #99D5CF; }"));
     m_busy = new BusyMark(m_save, 18, AppColors::white, BusyMark::Shape::Arc);
     m_busy->hide();

@@ -1,6 +1,7 @@
 #include "features/inventory/widgets/units_of_sale_panel.h"
 
 #include "features/inventory/providers/medicine_form_provider.h"
+#include "core/theme/css_colors.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -22,8 +23,8 @@ QLineEdit* smallField(const QString& name, const QString& hint, QWidget* parent)
     f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     f->setFixedHeight(34);
     f->setMinimumWidth(70);
-    f->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 6px; padding: 0 8px; background: white; }"
-                                    "QLineEdit:focus { border-color: #0D9488; }"));
+    f->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid " CSS_GREY_300 "; border-radius: 6px; padding: 0 8px; background: white; }"
+                                    "QLineEdit:focus { border-color: " CSS_PRIMARY "; }"));
     return f;
 }
 
@@ -57,7 +58,7 @@ void UnitsOfSalePanel::rebuild()
         auto* row = new QFrame(this);
         row->setObjectName(key);
         if (i + 1 < rows.size()) // lines divide the rows
-            row->setStyleSheet(QStringLiteral("#%1 { border-bottom: 1px solid #E5E7EB; }").arg(key));
+            row->setStyleSheet(QStringLiteral("#%1 { border-bottom: 1px solid " CSS_BORDER "; }").arg(key));
         row->setMinimumHeight(46);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(4, 4, 4, 4);
@@ -67,14 +68,14 @@ void UnitsOfSalePanel::rebuild()
         h->addWidget(tick);
         auto* name = new QLabel(unit, row);
         name->setMinimumWidth(80);
-        name->setStyleSheet(QStringLiteral("font-weight: 700; color: #111827;"));
+        name->setStyleSheet(QStringLiteral("font-weight: 700; color: " CSS_TEXT ";"));
         h->addWidget(name);
         h->addStretch();
         QLineEdit* price = smallField(key + QStringLiteral("Price"), QStringLiteral("Price"), row);
         QLineEdit* qty = smallField(key + QStringLiteral("Qty"), QStringLiteral("Qty (conv.)"), row);
         auto* priceLabel = new QLabel(QStringLiteral("Price"), row);
         auto* qtyLabel = new QLabel(QStringLiteral("Qty (conv.)"), row);
-        priceLabel->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+        priceLabel->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 11px;"));
         qtyLabel->setStyleSheet(priceLabel->styleSheet());
         h->addWidget(priceLabel);
         h->addWidget(price, 1);
