@@ -30,6 +30,7 @@
 #include "services/escp_invoice_grid_service.h"
 #include "services/pdf_pages.h"
 #include "services/printing/raw_printer.h"
+#include "core/theme/css_colors.h"
 
 namespace kelvora {
 
@@ -217,7 +218,7 @@ QCoro::Task<void> InvoiceDetailScreen::handleDelete()
         .title = QStringLiteral("Delete Invoice"),
         .message = QStringLiteral("Are you sure you want to delete this invoice? This action cannot be undone."),
         .confirmLabel = QStringLiteral("Delete"),
-        .confirmStyle = QStringLiteral("QPushButton { background: #EF4444; color: white; border: none;"
+        .confirmStyle = QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border: none;"
                                        " border-radius: 8px; padding: 8px 16px; font-weight: 600; }"),
         .objectName = QStringLiteral("deleteInvoice")};
     const bool yes = co_await ConfirmDialog::ask(question, this);

@@ -11,6 +11,7 @@
 #include "features/invoices/widgets/einvoice_bar.h"
 #include "features/invoices/widgets/ewaybill_transport_dialog.h"
 #include "widgets/confirm_dialog.h"
+#include "core/theme/css_colors.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -37,7 +38,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(20, 18, 20, 16);
         auto* title = new QLabel(windowTitle(), this);
-        title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #111827;"));
+        title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: " CSS_TEXT ";"));
         column->addWidget(title);
         auto* text = new QLabel(QStringLiteral("This action cannot be undone. IRN can only be cancelled within 24 hours."), this);
         text->setWordWrap(true);
@@ -54,7 +55,7 @@ public:
         no->setObjectName(QStringLiteral("cancelIrnNo"));
         auto* yes = new QPushButton(QStringLiteral("Cancel IRN"), this);
         yes->setObjectName(QStringLiteral("cancelIrnYes"));
-        yes->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; color: white; border: none;"
+        yes->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_RED_600 "; color: white; border: none;"
                                           " border-radius: 8px; padding: 8px 16px; font-weight: 600; }"));
         buttons->addWidget(no);
         buttons->addWidget(yes);

@@ -2,6 +2,7 @@
 
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/rebuild_later.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,7 @@ EInvoiceBar::EInvoiceBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("einvoiceBar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#einvoiceBar { background: #FAFAFA; border-top: 1px solid #E5E7EB; }"));
+    setStyleSheet(QStringLiteral("#einvoiceBar { background: " CSS_NEUTRAL_50 "; border-top: 1px solid " CSS_BORDER "; }"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(8);
@@ -69,7 +70,7 @@ QPushButton* EInvoiceBar::button(const char* name, const QString& label, const Q
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
                                     " padding: 4px 10px; font-size: 12px; font-weight: 600; }"
                                     "QPushButton:hover { background: %3; }"
-                                    "QPushButton:disabled { color: #9CA3AF; background: #F3F4F6; }")
+                                    "QPushButton:disabled { color: " CSS_HINT "; background: " CSS_GREY_BAR "; }")
                          .arg(rgba(colour, 0.1), colour.name(), rgba(colour, 0.2)));
     m_actionRow->addWidget(b);
     return b;

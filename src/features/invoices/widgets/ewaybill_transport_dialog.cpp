@@ -1,4 +1,5 @@
 #include "features/invoices/widgets/ewaybill_transport_dialog.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -20,7 +21,7 @@ EwaybillTransportDialog::EwaybillTransportDialog(QWidget* parent) : QDialog(pare
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 16);
     auto* title = new QLabel(windowTitle(), this);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: " CSS_TEXT ";"));
     column->addWidget(title);
 
     auto* scroll = new QScrollArea(this);
@@ -64,7 +65,7 @@ EwaybillTransportDialog::EwaybillTransportDialog(QWidget* parent) : QDialog(pare
     cancel->setObjectName(QStringLiteral("ewbCancel"));
     m_generate = new QPushButton(QStringLiteral("Generate"), this);
     m_generate->setObjectName(QStringLiteral("ewbGenerate"));
-    m_generate->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none;"
+    m_generate->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none;"
                                              " border-radius: 8px; padding: 8px 16px; font-weight: 600; }"));
     m_generate->setDefault(true);
     buttons->addWidget(cancel);

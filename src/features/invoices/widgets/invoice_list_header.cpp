@@ -6,6 +6,7 @@
 #include "core/widgets/plain_text_labels.h"
 #include "features/invoices/models/invoice_row.h"
 #include "features/invoices/widgets/invoice_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ const QString kChipStyle = QStringLiteral(
     "QPushButton { background: rgba(255,255,255,0.16); color: rgba(255,255,255,0.85); border: none;"
     " border-radius: 15px; padding: 0 16px; font-size: 13px; font-weight: 500; }"
     "QPushButton:hover { background: rgba(255,255,255,0.26); }"
-    "QPushButton:checked { background: white; color: #0D9488; font-weight: 700; }");
+    "QPushButton:checked { background: white; color: " CSS_PRIMARY "; font-weight: 700; }");
 
 } // namespace
 
@@ -33,7 +34,7 @@ InvoiceListHeader::InvoiceListHeader(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("invoiceListHeader"));
     setStyleSheet(QStringLiteral("#invoiceListHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-                                 " stop:0 #0D9488, stop:1 #0F766E); }"
+                                 " stop:0 " CSS_PRIMARY ", stop:1 " CSS_PRIMARY_DARK "); }"
                                  "#invoiceListHeader QToolButton { border: none; border-radius: 18px; }"
                                  "#invoiceListHeader QToolButton:hover { background: rgba(255,255,255,0.18); }"
                                  "#invoiceListHeader QToolButton::menu-indicator { image: none; }"));
@@ -78,7 +79,7 @@ InvoiceListHeader::InvoiceListHeader(QWidget* parent) : QFrame(parent)
     m_badge->setObjectName(QStringLiteral("invoiceSyncBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFont(interFont(10, QFont::Bold));
-    m_badge->setStyleSheet(QStringLiteral("background: #EF4444; color: white; border-radius: 8px; padding: 0 4px;"));
+    m_badge->setStyleSheet(QStringLiteral("background: " CSS_ERROR "; color: white; border-radius: 8px; padding: 0 4px;"));
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_badge->hide();
     m_sync->installEventFilter(this);
@@ -107,9 +108,9 @@ InvoiceListHeader::InvoiceListHeader(QWidget* parent) : QFrame(parent)
     m_new->setIcon(invoiceIcon(QStringLiteral("add"), AppColors::primary, 18));
     m_new->setCursor(Qt::PointingHandCursor);
     m_new->setMinimumHeight(36);
-    m_new->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #0D9488; border: none; border-radius: 10px;"
+    m_new->setStyleSheet(QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY "; border: none; border-radius: 10px;"
                                         " padding: 0 16px; font-size: 14px; font-weight: 700; }"
-                                        "QPushButton:hover { background: #F0FDFA; }"));
+                                        "QPushButton:hover { background: " CSS_PRIMARY_TINT "; }"));
     connect(m_new, &QPushButton::clicked, this, &InvoiceListHeader::newClicked);
     titleRow->addSpacing(4);
     titleRow->addWidget(m_new);
@@ -123,7 +124,7 @@ InvoiceListHeader::InvoiceListHeader(QWidget* parent) : QFrame(parent)
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(40);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none; border-radius: 10px;"
-                                           " padding: 0 8px; font-size: 14px; color: #111827; }"));
+                                           " padding: 0 8px; font-size: 14px; color: " CSS_TEXT "; }"));
     connect(m_search, &QLineEdit::textEdited, this, &InvoiceListHeader::searchEdited);
     // The clear button changes the text without an edit.
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -214,15 +215,15 @@ bool InvoiceListHeader::eventFilter(QObject* watched, QEvent* event)
 InvoiceSelectionBar::InvoiceSelectionBar(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("invoiceSelectionBar"));
-    setStyleSheet(QStringLiteral("#invoiceSelectionBar { background: white; border-top: 1px solid #E5E7EB; }"
+    setStyleSheet(QStringLiteral("#invoiceSelectionBar { background: white; border-top: 1px solid " CSS_BORDER "; }"
                                  "QPushButton { border-radius: 8px; padding: 0 14px; font-size: 13px; font-weight: 600;"
                                  " min-height: 34px; }"
                                  "QPushButton#invoiceSelectAll, QPushButton#invoiceSelectionCancel"
-                                 " { background: transparent; color: #0D9488; border: none; }"
+                                 " { background: transparent; color: " CSS_PRIMARY "; border: none; }"
                                  "QPushButton#invoiceSelectAll:hover, QPushButton#invoiceSelectionCancel:hover"
-                                 " { background: #F0FDFA; }"
-                                 "QPushButton#invoiceBulkPdf { background: #DC2626; color: white; border: none; }"
-                                 "QPushButton#invoiceBulkPdf:hover { background: #B91C1C; }"));
+                                 " { background: " CSS_PRIMARY_TINT "; }"
+                                 "QPushButton#invoiceBulkPdf { background: " CSS_RED_600 "; color: white; border: none; }"
+                                 "QPushButton#invoiceBulkPdf:hover { background: " CSS_RED_700 "; }"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 10, 20, 10);
     row->setSpacing(8);

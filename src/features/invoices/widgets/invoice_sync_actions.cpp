@@ -10,6 +10,7 @@
 #include "services/database_service.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/progress_dialog.h"
+#include "core/theme/css_colors.h"
 
 #include <QWidget>
 
@@ -99,7 +100,7 @@ QCoro::Task<void> InvoiceSyncActions::discard(QPointer<SyncDetailsDialog> dialog
     question.message = QStringLiteral("Are you sure you want to delete offline invoice ") + dialog->details().invoiceNumber
                        + QStringLiteral("? This cannot be undone.");
     question.confirmLabel = QStringLiteral("Discard");
-    question.confirmStyle = QStringLiteral("QPushButton { color: #DC2626; font-weight: bold; }");
+    question.confirmStyle = QStringLiteral("QPushButton { color: " CSS_RED_600 "; font-weight: bold; }");
     question.objectName = QStringLiteral("discardDraftDialog");
     const Guarded<InvoiceSyncActions> self(this);
     const bool yes = co_await ConfirmDialog::ask(question, dialog);

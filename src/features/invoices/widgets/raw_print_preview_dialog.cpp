@@ -3,6 +3,7 @@
 #include "features/invoices/widgets/invoice_icons.h"
 #include "services/pdf/text_style.h"
 #include "widgets/confirm_dialog.h"
+#include "core/theme/css_colors.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -48,12 +49,12 @@ RawPrintPreviewDialog::RawPrintPreviewDialog(const EscpRichText& text, QWidget* 
     column->setSpacing(12);
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("rawPrintPreviewTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: " CSS_TEXT ";"));
     column->addWidget(title);
 
     auto* frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("rawPrintFrame"));
-    frame->setStyleSheet(QStringLiteral("#rawPrintFrame { background: #E5E7EB; border: 1px solid #9CA3AF; }"));
+    frame->setStyleSheet(QStringLiteral("#rawPrintFrame { background: " CSS_BORDER "; border: 1px solid " CSS_HINT "; }"));
     auto* frameColumn = new QVBoxLayout(frame);
     frameColumn->setContentsMargins(16, 16, 16, 16);
     m_sheet = new QTextEdit(frame);
@@ -99,9 +100,9 @@ RawPrintPreviewDialog::RawPrintPreviewDialog(const EscpRichText& text, QWidget* 
     m_print = new QPushButton(QStringLiteral("Print Now"), this);
     m_print->setObjectName(QStringLiteral("rawPrintNow"));
     m_print->setIcon(QIcon(invoiceIcon(QStringLiteral("print"), Qt::white, 18)));
-    m_print->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none;"
+    m_print->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none;"
                                           " border-radius: 8px; padding: 9px 18px; font-weight: 700; }"
-                                          "QPushButton:hover { background: #0F766E; }"));
+                                          "QPushButton:hover { background: " CSS_PRIMARY_DARK "; }"));
     m_print->setDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_print);

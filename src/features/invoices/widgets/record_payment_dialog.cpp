@@ -4,6 +4,7 @@
 #include "core/widgets/app_notification.h"
 #include "core/calc_engine/paise.h"
 #include "core/typed_number.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -26,11 +27,11 @@ RecordPaymentDialog::RecordPaymentDialog(double balance, QWidget* parent) : QDia
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
     auto* title = new QLabel(windowTitle(), this);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: " CSS_TEXT ";"));
     column->addWidget(title);
     m_balance = new QLabel(QStringLiteral("Remaining Balance: ₹") + formatMoney2(balance), this);
     m_balance->setObjectName(QStringLiteral("recordPaymentBalance"));
-    m_balance->setStyleSheet(QStringLiteral("font-weight: 700; color: #111827;"));
+    m_balance->setStyleSheet(QStringLiteral("font-weight: 700; color: " CSS_TEXT ";"));
     column->addWidget(m_balance);
 
     auto* form = new QFormLayout;

@@ -6,6 +6,7 @@
 #include "core/widgets/busy_mark.h"
 #include "features/invoices/providers/invoice_list_state.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -144,7 +145,7 @@ SyncDetailsDialog::SyncDetailsDialog(SyncDetails details, QWidget* parent) : QDi
     m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_message->setStyleSheet(QStringLiteral("color: #991B1B; background: transparent; border: none;"));
+    m_message->setStyleSheet(QStringLiteral("color: " CSS_RED_800 "; background: transparent; border: none;"));
     reasonRow->addWidget(m_message, 1);
     column->addWidget(reason);
     auto* copy = new QPushButton(QStringLiteral("Copy error"), content);
