@@ -5,6 +5,7 @@
 #include "features/keyboard_module/providers/command_palette_provider.h"
 #include "features/keyboard_module/widgets/keyboard_icons.h"
 #include "widgets/shortcut_badge.h"
+#include "core/theme/css_colors.h"
 
 #include <QAction>
 #include <QFrame>
@@ -102,7 +103,7 @@ CommandPalette::CommandPalette(CommandPaletteNotifier& palette, QWidget* parent)
 
     m_panel = new PalettePanel(this);
     m_panel->setObjectName(QStringLiteral("commandPalettePanel"));
-    m_panel->setStyleSheet(QStringLiteral("QFrame#commandPalettePanel { background: #FFFFFF; border-radius: 12px; }"));
+    m_panel->setStyleSheet(QStringLiteral("QFrame#commandPalettePanel { background: " CSS_WHITE "; border-radius: 12px; }"));
 
     auto* column = new QVBoxLayout(m_panel);
     column->setContentsMargins(0, 0, 0, 0);
@@ -117,15 +118,15 @@ CommandPalette::CommandPalette(CommandPaletteNotifier& palette, QWidget* parent)
     m_search->setFont(interFont(14, QFont::Normal));
     m_search->addAction(QIcon(keyboardIconPixmap(QStringLiteral("search"), iconColour, 20)),
                         QLineEdit::LeadingPosition);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit#commandPaletteSearch { background: #F5F5F5; border: none;"
-                                           " border-radius: 8px; padding: 16px 8px; color: #111827; }"));
+    m_search->setStyleSheet(QStringLiteral("QLineEdit#commandPaletteSearch { background: " CSS_NEUTRAL_100 "; border: none;"
+                                           " border-radius: 8px; padding: 16px 8px; color: " CSS_TEXT "; }"));
     m_search->installEventFilter(this);
     fieldLayout->addWidget(m_search);
     column->addWidget(fieldBox);
 
     auto* divider = new QFrame(m_panel);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #E5E7EB;"));
+    divider->setStyleSheet(QStringLiteral("background: " CSS_BORDER ";"));
     column->addWidget(divider);
 
     m_empty = new QLabel(QStringLiteral("No matching commands found"), m_panel);

@@ -5,6 +5,7 @@
 #include "features/keyboard_module/widgets/keyboard_icons.h"
 #include "providers/destinations.h"
 #include "widgets/shortcut_badge.h"
+#include "core/theme/css_colors.h"
 
 #include <QEasingCurve>
 #include <QFontMetrics>
@@ -162,7 +163,7 @@ ShortcutHintsOverlay::ShortcutHintsOverlay(const QString& screenName, std::funct
 
     m_panel = new HintsPanel(this);
     m_panel->setObjectName(QStringLiteral("shortcutHintsPanel"));
-    m_panel->setStyleSheet(QStringLiteral("QFrame#shortcutHintsPanel { background: #FFFFFF; border-radius: 16px; }"));
+    m_panel->setStyleSheet(QStringLiteral("QFrame#shortcutHintsPanel { background: " CSS_WHITE "; border-radius: 16px; }"));
 
     auto* column = new QVBoxLayout(m_panel);
     column->setContentsMargins(0, 0, 0, 0);
@@ -203,7 +204,7 @@ ShortcutHintsOverlay::ShortcutHintsOverlay(const QString& screenName, std::funct
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_sectionsBox = new QWidget();
     m_sectionsBox->setObjectName(QStringLiteral("shortcutHintsSections"));
-    m_sectionsBox->setStyleSheet(QStringLiteral("QWidget#shortcutHintsSections { background: #FFFFFF; }"));
+    m_sectionsBox->setStyleSheet(QStringLiteral("QWidget#shortcutHintsSections { background: " CSS_WHITE "; }"));
     m_sections = new QVBoxLayout(m_sectionsBox);
     m_sections->setContentsMargins(24, 24, 24, 24);
     m_sections->setSpacing(0);
@@ -244,7 +245,7 @@ void ShortcutHintsOverlay::rebuildSections()
             gapLayout->setContentsMargins(0, 24, 0, 24);
             auto* divider = new QFrame(gap);
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: #E5E7EB;"));
+            divider->setStyleSheet(QStringLiteral("background: " CSS_BORDER ";"));
             gapLayout->addWidget(divider);
             m_sections->addWidget(gap);
         }
