@@ -12,6 +12,7 @@
 #include "widgets/icons/party_icons.h"
 #include "widgets/page_window.h"
 #include "widgets/party_list_parts.h"
+#include "core/theme/css_colors.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -125,12 +126,12 @@ MasterDataTab::MasterDataTab(ProviderContainer& scope, MasterKind kind, QWidget*
     m_search->setMinimumHeight(36);
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("masterTotal"));
-    m_total->setStyleSheet(QStringLiteral("background: #E6F4F2; color: #0D9488; border-radius: 14px; padding: 5px 12px;"
+    m_total->setStyleSheet(QStringLiteral("background: " CSS_TEAL_WASH "; color: " CSS_PRIMARY "; border-radius: 14px; padding: 5px 12px;"
                                           " font-weight: 600;"));
     m_add = new QPushButton(category ? QStringLiteral("Add Category") : QStringLiteral("Add Manufacturer"), this);
     m_add->setObjectName(QStringLiteral("masterAdd"));
     m_add->setIcon(QIcon(partyIcon(QStringLiteral("add"), AppColors::white, 16)));
-    m_add->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 8px;"
+    m_add->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
                                         " padding: 8px 14px; font-weight: 600; }"));
     column->addLayout(m_tools);
     placeTools(true);
@@ -364,14 +365,14 @@ MasterDataScreen::MasterDataScreen(ProviderContainer& scope, QWidget* parent) : 
     column->setSpacing(0);
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("masterDataHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#masterDataHeader { background: white; border-bottom: 1px solid #E5E7EB; }"));
+    header->setStyleSheet(QStringLiteral("QFrame#masterDataHeader { background: white; border-bottom: 1px solid " CSS_BORDER "; }"));
     auto* band = new QVBoxLayout(header);
     band->setContentsMargins(16, 12, 16, 0);
     band->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Master Data"), header);
     title->setFont(interFont(18, QFont::Bold));
     auto* subtitle = new QLabel(QStringLiteral("Manage categories & manufacturers"), header);
-    subtitle->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    subtitle->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     m_tabs = new QTabBar(header);
     m_tabs->setObjectName(QStringLiteral("masterDataTabs"));
     m_tabs->addTab(QStringLiteral("Categories"));

@@ -3,6 +3,7 @@
 #include "core/guarded.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/plain_text_labels.h"
+#include "core/theme/css_colors.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -49,7 +50,7 @@ QWidget* labelled(const FieldSpec& spec, QWidget* editor, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* label = new QLabel(literalText(QString::fromUtf8(spec.label)), box);
-    label->setStyleSheet(QStringLiteral("color: #374151; font-weight: 600;"));
+    label->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY "; font-weight: 600;"));
     label->setBuddy(editor);
     column->addWidget(label);
     column->addWidget(editor);
@@ -92,7 +93,7 @@ MasterEntryDialog::MasterEntryDialog(MasterKind kind, std::optional<Texts> exist
 
     auto* outer = new QVBoxLayout(this);
     auto* title = new QLabel(windowTitle(), this);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: " CSS_TEXT ";"));
     outer->addWidget(title);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -132,7 +133,7 @@ MasterEntryDialog::MasterEntryDialog(MasterKind kind, std::optional<Texts> exist
     m_save->setObjectName(QStringLiteral("masterEntrySave"));
     m_save->setDefault(true);
     m_save->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #0D9488; color: white; border: none; border-radius: 8px; padding: 8px 18px;"
+        "QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px; padding: 8px 18px;"
         " font-weight: 600; } QPushButton:disabled { background: #99D6D0; }"));
     actions->addWidget(cancel);
     actions->addWidget(m_save);
