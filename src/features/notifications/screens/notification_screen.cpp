@@ -9,6 +9,7 @@
 #include "features/notifications/screens/notification_list.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
+#include "core/theme/css_colors.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ NotificationScreen::NotificationScreen(ProviderContainer& container, QWidget* pa
 
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("notificationHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#notificationHeader { background: #0D9488; }"));
+    header->setStyleSheet(QStringLiteral("QFrame#notificationHeader { background: " CSS_PRIMARY "; }"));
     header->setFixedHeight(56);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(8, 0, 12, 0);
@@ -71,7 +72,7 @@ NotificationScreen::NotificationScreen(ProviderContainer& container, QWidget* pa
     m_markAll->setIcon(shellIcon(QStringLiteral("doneAll"), Qt::white, 18));
     m_markAll->setCursor(Qt::PointingHandCursor);
     m_markAll->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; font-weight: 600;"
-                                            " padding: 6px 10px; } QPushButton:hover { background: #0F766E;"
+                                            " padding: 6px 10px; } QPushButton:hover { background: " CSS_PRIMARY_DARK ";"
                                             " border-radius: 6px; }"));
     connect(m_markAll, &QPushButton::clicked, this, [this] {
         if (auto* h = holder())
@@ -134,11 +135,11 @@ NotificationScreen::NotificationScreen(ProviderContainer& container, QWidget* pa
     auto* bell = new QLabel(empty);
     bell->setPixmap(shellIconPixmap(QStringLiteral("bell"), AppColors::border, 72));
     bell->setAlignment(Qt::AlignCenter);
-    m_emptyTitle = plainLabel(QString(), empty, QStringLiteral("color: #374151; font-size: 16px; font-weight: 600;"));
+    m_emptyTitle = plainLabel(QString(), empty, QStringLiteral("color: " CSS_TEXT_SECONDARY "; font-size: 16px; font-weight: 600;"));
     m_emptyTitle->setObjectName(QStringLiteral("notificationEmptyTitle"));
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     auto* emptyText = plainLabel(QStringLiteral("Notifications will appear here when there are alerts."), empty,
-                                 QStringLiteral("color: #6B7280; font-size: 13px;"));
+                                 QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 13px;"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(bell);
     emptyColumn->addWidget(m_emptyTitle);
@@ -197,10 +198,10 @@ void NotificationScreen::show(const NotificationState& s)
     for (const auto& [filter, chip] : m_chips) {
         const bool on = filter == s.activeFilter;
         chip->setIcon(shellIcon(chip->property("icon-name").toString(), on ? Qt::white : AppColors::textGrey, 16));
-        chip->setStyleSheet(on ? QStringLiteral("QPushButton { background: #0D9488; color: white; font-weight: 700;"
-                                                " border: 1px solid #0D9488; border-radius: 14px; padding: 5px 14px; }")
-                               : QStringLiteral("QPushButton { background: #F3F4F6; color: #111827;"
-                                                " border: 1px solid #D1D5DB; border-radius: 14px; padding: 5px 14px; }"));
+        chip->setStyleSheet(on ? QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; font-weight: 700;"
+                                                " border: 1px solid " CSS_PRIMARY "; border-radius: 14px; padding: 5px 14px; }")
+                               : QStringLiteral("QPushButton { background: " CSS_GREY_BAR "; color: " CSS_TEXT ";"
+                                                " border: 1px solid " CSS_GREY_300 "; border-radius: 14px; padding: 5px 14px; }"));
     }
     using End = NotificationListModel::EndRow;
     const End end = !s.hasMore() ? End::None : s.nextPageFailed() ? End::Retry : End::Spinner;
