@@ -3,6 +3,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/pos_icons.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
+#include "core/theme/css_colors.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,8 +31,8 @@ QLabel* iconLabel(PosIcon icon, const QColor& colour, int size, QWidget* parent)
     return l;
 }
 
-const QString kCaption = QStringLiteral("color: #6B7280; font-size: 11px; font-weight: 600;");
-const QString kValue = QStringLiteral("color: #111827; font-size: 14px; font-weight: 600;");
+const QString kCaption = QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 11px; font-weight: 600;");
+const QString kValue = QStringLiteral("color: " CSS_TEXT "; font-size: 14px; font-weight: 600;");
 
 // A stored text as shown: the fallback stands for an empty one.
 QString shown(const QString& text, const QString& fallback)
@@ -58,7 +59,7 @@ QWidget* PosSearchDetailsPanel::buildHint()
     column->addStretch(1);
     auto* icon = iconLabel(PosIcon::Touch, QColor(0x9C, 0xA3, 0xAF), 40, page);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* text = label(QStringLiteral("Hover or use arrows to view details"), QStringLiteral("color: #9CA3AF; font-size: 13px;"), page);
+    auto* text = label(QStringLiteral("Hover or use arrows to view details"), QStringLiteral("color: " CSS_HINT "; font-size: 13px;"), page);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
@@ -76,7 +77,7 @@ QWidget* PosSearchDetailsPanel::buildBatch()
 
     auto* head = new QHBoxLayout;
     head->addWidget(iconLabel(PosIcon::Medicine, QColor(0x0D, 0x94, 0x88), 22, page));
-    m_name = label(QString(), QStringLiteral("color: #111827; font-size: 16px; font-weight: bold;"), page, QStringLiteral("detailsName"));
+    m_name = label(QString(), QStringLiteral("color: " CSS_TEXT "; font-size: 16px; font-weight: bold;"), page, QStringLiteral("detailsName"));
     m_name->setWordWrap(true);
     head->addWidget(m_name, 1);
     column->addLayout(head);
@@ -88,7 +89,7 @@ QWidget* PosSearchDetailsPanel::buildBatch()
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(8, 4, 8, 4);
         row->setSpacing(4);
-        row->addWidget(label(caption + QStringLiteral(":"), QStringLiteral("color: #6B7280; font-size: 12px;"), box));
+        row->addWidget(label(caption + QStringLiteral(":"), QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px;"), box));
         value = label(QString(), QString(), box, name);
         row->addWidget(value);
         return box;
@@ -96,8 +97,8 @@ QWidget* PosSearchDetailsPanel::buildBatch()
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
     QWidget* batchChip = chip(QStringLiteral("Batch"), m_batch, QStringLiteral("detailsBatch"));
-    batchChip->setStyleSheet(QStringLiteral("QWidget#detailsBatchChip { background: #F3F4F6; border-radius: 6px; }"));
-    m_batch->setStyleSheet(QStringLiteral("color: #111827; font-size: 12px; font-weight: 600;"));
+    batchChip->setStyleSheet(QStringLiteral("QWidget#detailsBatchChip { background: " CSS_GREY_BAR "; border-radius: 6px; }"));
+    m_batch->setStyleSheet(QStringLiteral("color: " CSS_TEXT "; font-size: 12px; font-weight: 600;"));
     m_expiryChip = chip(QStringLiteral("Expiry"), m_expiry, QStringLiteral("detailsExpiry"));
     chips->addWidget(batchChip);
     chips->addWidget(m_expiryChip);
@@ -108,7 +109,7 @@ QWidget* PosSearchDetailsPanel::buildBatch()
     auto* strip = new QWidget(page);
     strip->setObjectName(QStringLiteral("detailsPrices"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("QWidget#detailsPrices { background: #F9FAFB; border: 1px solid #E5E7EB; border-radius: 8px; }"));
+    strip->setStyleSheet(QStringLiteral("QWidget#detailsPrices { background: " CSS_GREY_50 "; border: 1px solid " CSS_BORDER "; border-radius: 8px; }"));
     m_prices = new QGridLayout(strip);
     m_prices->setContentsMargins(10, 8, 10, 8);
     m_prices->setHorizontalSpacing(10);
@@ -124,7 +125,7 @@ QWidget* PosSearchDetailsPanel::buildBatch()
         m_priceColumns.push_back(cell);
     };
     price(QStringLiteral("MRP"), m_mrp, QStringLiteral("detailsMrp"), kValue);
-    price(QStringLiteral("SP"), m_sp, QStringLiteral("detailsSp"), QStringLiteral("color: #0D9488; font-size: 17px; font-weight: bold;"));
+    price(QStringLiteral("SP"), m_sp, QStringLiteral("detailsSp"), QStringLiteral("color: " CSS_PRIMARY "; font-size: 17px; font-weight: bold;"));
     price(QStringLiteral("PTR"), m_ptr, QStringLiteral("detailsPtr"), kValue);
     price(QStringLiteral("GST"), m_gst, QStringLiteral("detailsGst"), kValue);
     price(QStringLiteral("Margin"), m_margin, QStringLiteral("detailsMargin"), kValue);
@@ -151,10 +152,10 @@ QWidget* PosSearchDetailsPanel::buildBatch()
     facts->setHorizontalSpacing(8);
     facts->setVerticalSpacing(4);
     facts->addWidget(label(QStringLiteral("Pack"), kCaption, page), 0, 0);
-    m_pack = label(QString(), QStringLiteral("color: #111827; font-size: 13px;"), page, QStringLiteral("detailsPack"));
+    m_pack = label(QString(), QStringLiteral("color: " CSS_TEXT "; font-size: 13px;"), page, QStringLiteral("detailsPack"));
     facts->addWidget(m_pack, 0, 1);
     facts->addWidget(label(QStringLiteral("Rack"), kCaption, page), 1, 0);
-    m_rack = label(QString(), QStringLiteral("color: #111827; font-size: 13px;"), page, QStringLiteral("detailsRack"));
+    m_rack = label(QString(), QStringLiteral("color: " CSS_TEXT "; font-size: 13px;"), page, QStringLiteral("detailsRack"));
     facts->addWidget(m_rack, 1, 1);
     facts->setColumnStretch(1, 1);
     stockRow->addLayout(facts, 1);
@@ -164,7 +165,7 @@ QWidget* PosSearchDetailsPanel::buildBatch()
     m_manufacturer = new ElidedLabel(page);
     m_manufacturer->setObjectName(QStringLiteral("detailsManufacturer"));
     m_manufacturer->setMaxLines(1);
-    m_manufacturer->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    m_manufacturer->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px;"));
     column->addWidget(m_manufacturer);
     return page;
 }
@@ -178,17 +179,17 @@ QWidget* PosSearchDetailsPanel::buildMaster()
     column->setSpacing(8);
     auto* head = new QHBoxLayout;
     head->addWidget(iconLabel(PosIcon::Cloud, QColor(0x25, 0x63, 0xEB), 22, page));
-    head->addWidget(label(QStringLiteral("Master Database Item"), QStringLiteral("color: #1D4ED8; font-size: 14px; font-weight: bold;"), page,
+    head->addWidget(label(QStringLiteral("Master Database Item"), QStringLiteral("color: " CSS_BLUE_700 "; font-size: 14px; font-weight: bold;"), page,
                           QStringLiteral("detailsMasterHeading")),
                     1);
     column->addLayout(head);
-    m_masterName = label(QString(), QStringLiteral("color: #111827; font-size: 16px; font-weight: bold;"), page, QStringLiteral("detailsMasterName"));
+    m_masterName = label(QString(), QStringLiteral("color: " CSS_TEXT "; font-size: 16px; font-weight: bold;"), page, QStringLiteral("detailsMasterName"));
     m_masterName->setWordWrap(true);
-    m_masterManufacturer = label(QString(), QStringLiteral("color: #6B7280; font-size: 13px;"), page, QStringLiteral("detailsMasterManufacturer"));
+    m_masterManufacturer = label(QString(), QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 13px;"), page, QStringLiteral("detailsMasterManufacturer"));
     m_masterManufacturer->setWordWrap(true);
     m_masterMrp = label(QString(), kValue, page, QStringLiteral("detailsMasterMrp"));
     auto* note = label(QStringLiteral("Not in your inventory. Tap to add stock."),
-                       QStringLiteral("color: #1D4ED8; background: #EFF6FF; border-radius: 6px; padding: 8px; font-size: 12px;"), page,
+                       QStringLiteral("color: " CSS_BLUE_700 "; background: " CSS_BLUE_50 "; border-radius: 6px; padding: 8px; font-size: 12px;"), page,
                        QStringLiteral("detailsMasterNote"));
     note->setWordWrap(true);
     column->addWidget(m_masterName);
@@ -221,9 +222,9 @@ void PosSearchDetailsPanel::showBatch(const MedicineRow& batch)
     const auto& expiry = batch.expiryDate;
     const bool expiring = pos_search::isExpiring(expiry);
     m_expiry->setText(expiry && !expiry->isEmpty() ? expiry->left(7) : QStringLiteral("N/A"));
-    m_expiry->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(expiring ? QStringLiteral("#DC2626") : QStringLiteral("#111827")));
+    m_expiry->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(expiring ? QStringLiteral(CSS_RED_600) : QStringLiteral(CSS_TEXT)));
     m_expiryChip->setStyleSheet(QStringLiteral("QWidget#detailsExpiryChip { background: %1; border-radius: 6px; }")
-                                    .arg(expiring ? QStringLiteral("#FEE2E2") : QStringLiteral("#F3F4F6")));
+                                    .arg(expiring ? QStringLiteral(CSS_RED_100) : QStringLiteral(CSS_GREY_BAR)));
 
     m_mrp->setText(QStringLiteral("₹") + shown(batch.mrp.shownText(), QStringLiteral("0")));
     m_sp->setText(QStringLiteral("₹")
@@ -235,12 +236,12 @@ void PosSearchDetailsPanel::showBatch(const MedicineRow& batch)
     const double stock = batch.stockQuantity;
     const bool inStock = stock > 0;
     m_stock->setText(pos_search::stockBoxText(stock));
-    const QString main = inStock ? QStringLiteral("#059669") : QStringLiteral("#DC2626");
+    const QString main = inStock ? QStringLiteral(CSS_EMERALD_600) : QStringLiteral(CSS_RED_600);
     m_stock->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: bold;").arg(main));
     m_stockBox->findChild<QLabel*>(QStringLiteral("detailsStockCaption"))
         ->setStyleSheet(QStringLiteral("color: %1; font-size: 10px; font-weight: bold;").arg(main));
     m_stockBox->setStyleSheet(QStringLiteral("QWidget#detailsStockBox { background: %1; border-radius: 8px; }")
-                                  .arg(inStock ? QStringLiteral("#ECFDF5") : QStringLiteral("#FEF2F2")));
+                                  .arg(inStock ? QStringLiteral(CSS_EMERALD_50) : QStringLiteral(CSS_RED_50)));
     m_pack->setText(shown(batch.packSize.value_or(QString()), QStringLiteral("N/A")));
     QString rack = shown(batch.rackNumber.value_or(QString()), QStringLiteral("-"));
     if (const QString row = batch.rackRow.value_or(QString()); !row.isEmpty())

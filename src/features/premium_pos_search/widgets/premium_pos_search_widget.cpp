@@ -8,6 +8,7 @@
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/widgets/pos_search_details_panel.h"
 #include "features/premium_pos_search/widgets/pos_search_results_model.h"
+#include "core/theme/css_colors.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -62,8 +63,8 @@ PremiumPosSearchWidget::PremiumPosSearchWidget(PremiumPosSearchController& contr
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("posSearchField"));
     m_field->setMinimumHeight(40);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #E5E7EB; border-radius: 8px; padding: 0 34px 0 6px; font-size: 14px; }"
-                                          "QLineEdit:focus { border: 2px solid #0D9488; padding: 0 33px 0 5px; }"));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid " CSS_BORDER "; border-radius: 8px; padding: 0 34px 0 6px; font-size: 14px; }"
+                                          "QLineEdit:focus { border: 2px solid " CSS_PRIMARY "; padding: 0 33px 0 5px; }"));
     m_field->addAction(posIcon(PosIcon::Search, QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
     m_field->installEventFilter(this);
     m_busy = BusyMark::inside(m_field);
@@ -86,7 +87,7 @@ PremiumPosSearchWidget::PremiumPosSearchWidget(PremiumPosSearchController& contr
     m_panel = new ResultPanel(this);
     m_panel->setObjectName(QStringLiteral("posSearchPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("QWidget#posSearchPanel { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    m_panel->setStyleSheet(QStringLiteral("QWidget#posSearchPanel { background: white; border: 1px solid " CSS_BORDER "; border-radius: 10px; }"));
     auto* panelRow = new QHBoxLayout(m_panel);
     panelRow->setContentsMargins(4, 4, 4, 4);
     panelRow->setSpacing(0);
@@ -108,21 +109,21 @@ PremiumPosSearchWidget::PremiumPosSearchWidget(PremiumPosSearchController& contr
     m_nothingFound = new QLabel(QStringLiteral("No medicines found"), m_panel);
     m_nothingFound->setObjectName(QStringLiteral("posSearchNothingFound"));
     m_nothingFound->setAlignment(Qt::AlignCenter);
-    m_nothingFound->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 13px; padding: 6px;"));
+    m_nothingFound->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 13px; padding: 6px;"));
     left->addWidget(m_nothingFound);
     m_adHoc = new QPushButton(QStringLiteral("Add Missing Item (Ad-Hoc)"), m_panel);
     m_adHoc->setObjectName(QStringLiteral("addAdHocItemButton"));
     m_adHoc->setIcon(posIcon(PosIcon::Add, QColor(0x0D, 0x94, 0x88), 18));
     m_adHoc->setFocusPolicy(Qt::NoFocus);
-    m_adHoc->setStyleSheet(QStringLiteral("QPushButton { background: #F0FDFA; color: #0F766E; border: 1px dashed #0D9488; border-radius: 8px;"
+    m_adHoc->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY_TINT "; color: " CSS_PRIMARY_DARK "; border: 1px dashed " CSS_PRIMARY "; border-radius: 8px;"
                                           " padding: 8px 12px; min-height: 0; font-size: 13px; font-weight: 600; }"
-                                          "QPushButton:hover { background: #CCFBF1; }"));
+                                          "QPushButton:hover { background: " CSS_HIGHLIGHT "; }"));
     left->addWidget(m_adHoc);
     panelRow->addLayout(left, 5);
     m_divider = new QFrame(m_panel);
     m_divider->setObjectName(QStringLiteral("posSearchDivider"));
     m_divider->setFixedWidth(1);
-    m_divider->setStyleSheet(QStringLiteral("background: #E5E7EB;"));
+    m_divider->setStyleSheet(QStringLiteral("background: " CSS_BORDER ";"));
     panelRow->addWidget(m_divider);
     m_details = new PosSearchDetailsPanel(m_panel);
     panelRow->addWidget(m_details, 4);
