@@ -15,6 +15,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/plain_parts.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,7 +32,7 @@ namespace kelvora {
 namespace {
 
 const QString kPrimaryButton = QStringLiteral(
-    "QPushButton { background: white; color: #0D9488; border-radius: 8px; padding: 8px 16px; font-weight: 600; }");
+    "QPushButton { background: white; color: " CSS_PRIMARY "; border-radius: 8px; padding: 8px 16px; font-weight: 600; }");
 const QString kHeaderButton = QStringLiteral(
     "QPushButton { background: rgba(255,255,255,0.15); color: white; border: 1px solid rgba(255,255,255,0.5);"
     " border-radius: 8px; padding: 8px 14px; font-weight: 600; }");
@@ -49,7 +50,7 @@ PrescriptionScreen::PrescriptionScreen(ProviderContainer& container, QWidget* pa
 
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("prescriptionHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#prescriptionHeader { background: #0D9488; } QLabel { color: white; }"));
+    header->setStyleSheet(QStringLiteral("QFrame#prescriptionHeader { background: " CSS_PRIMARY "; } QLabel { color: white; }"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(24, 16, 24, 16);
     auto* icon = new QLabel(header);
@@ -94,11 +95,11 @@ PrescriptionScreen::PrescriptionScreen(ProviderContainer& container, QWidget* pa
     emptyTitle->setFont(interFont(17, QFont::DemiBold));
     emptyColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
     auto* emptyHint = plainLabel(QStringLiteral("Upload a prescription image to get started"), {}, empty);
-    emptyHint->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    emptyHint->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     emptyColumn->addWidget(emptyHint, 0, Qt::AlignHCenter);
     auto* emptyUpload = new QPushButton(QStringLiteral("Upload Prescription"), empty);
     emptyUpload->setObjectName(QStringLiteral("prescriptionsEmptyUpload"));
-    emptyUpload->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 8px; padding: 8px 18px; font-weight: 600; }"));
+    emptyUpload->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; padding: 8px 18px; font-weight: 600; }"));
     connect(emptyUpload, &QPushButton::clicked, this, &PrescriptionScreen::openUpload);
     emptyColumn->addWidget(emptyUpload, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
@@ -106,7 +107,7 @@ PrescriptionScreen::PrescriptionScreen(ProviderContainer& container, QWidget* pa
 
     m_model = new PrescriptionListModel(m_container.read(apiConfigProvider).state().baseUrl, this);
     m_list = new PrescriptionListView(m_model, m_content);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: #F5F7FA; border: none; padding-top: 16px; }"));
+    m_list->setStyleSheet(QStringLiteral("QListView { background: " CSS_PAGE_BACKGROUND "; border: none; padding-top: 16px; }"));
     m_content->addWidget(m_list);
     m_body->setContent(m_content);
     column->addWidget(m_body, 1);
@@ -261,7 +262,7 @@ QCoro::Task<void> PrescriptionScreen::confirmDelete(int row)
     text.message = QStringLiteral("Delete prescription for \"%1\"?\n\nThis action cannot be undone.")
                        .arg(rx.customerName.isEmpty() ? QStringLiteral("Unknown") : rx.customerName);
     text.confirmLabel = QStringLiteral("Delete");
-    text.confirmStyle = QStringLiteral("QPushButton { background: #EF4444; color: white; border-radius: 6px; padding: 6px 16px; }");
+    text.confirmStyle = QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border-radius: 6px; padding: 6px 16px; }");
     text.objectName = QStringLiteral("deletePrescription");
     const bool yes = co_await ConfirmDialog::ask(text, this);
     if (!self || !yes)

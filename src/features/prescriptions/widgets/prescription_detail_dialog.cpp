@@ -9,6 +9,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_images_view.h"
 #include "widgets/plain_parts.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -54,7 +55,7 @@ PrescriptionDetailDialog::PrescriptionDetailDialog(ProviderContainer& container,
 
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("prescriptionDetailHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#prescriptionDetailHeader { background: #0D9488; } QLabel { color: white; }"));
+    header->setStyleSheet(QStringLiteral("QFrame#prescriptionDetailHeader { background: " CSS_PRIMARY "; } QLabel { color: white; }"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 12, 8, 12);
     headerRow->addWidget(iconOf(QStringLiteral("medical"), AppColors::white, 24));
@@ -87,18 +88,18 @@ PrescriptionDetailDialog::PrescriptionDetailDialog(ProviderContainer& container,
                                         {iconOf(QStringLiteral("pdf"), QColor(0xDC, 0x26, 0x26), 72),
                                          textOf(QStringLiteral("PDF prescription"), {}, QStringLiteral("font-size: 16px; font-weight: 600;")),
                                          textOf(QStringLiteral("PDF viewing is available on the web portal"), {},
-                                                QStringLiteral("color: #6B7280;"))},
+                                                QStringLiteral("color: " CSS_TEXT_GREY ";"))},
                                         QStringLiteral("pdf")));
         m_state = QStringLiteral("pdf");
     } else if (address.isEmpty()) {
-        m_body->addWidget(centredColumn(m_body, {textOf(QStringLiteral("No image available"), {}, QStringLiteral("color: #6B7280;"))},
+        m_body->addWidget(centredColumn(m_body, {textOf(QStringLiteral("No image available"), {}, QStringLiteral("color: " CSS_TEXT_GREY ";"))},
                                         QStringLiteral("none")));
         m_state = QStringLiteral("none");
     } else {
         m_body->addWidget(centredColumn(m_body, {new BusyMark(nullptr, 24)}, QStringLiteral("loading")));
         m_body->addWidget(centredColumn(m_body,
                                         {iconOf(QStringLiteral("brokenImage"), AppColors::hint, 48),
-                                         textOf(QStringLiteral("Failed to load image"), {}, QStringLiteral("color: #6B7280;"))},
+                                         textOf(QStringLiteral("Failed to load image"), {}, QStringLiteral("color: " CSS_TEXT_GREY ";"))},
                                         QStringLiteral("failed")));
         PageImagesView::Look look;
         look.cards = false;
@@ -119,7 +120,7 @@ PrescriptionDetailDialog::PrescriptionDetailDialog(ProviderContainer& container,
     if (!rx.notes.isEmpty()) {
         auto* footer = new QFrame(this);
         footer->setObjectName(QStringLiteral("prescriptionDetailFooter"));
-        footer->setStyleSheet(QStringLiteral("QFrame#prescriptionDetailFooter { background: #F9FAFB; border-top: 1px solid #E5E7EB; }"));
+        footer->setStyleSheet(QStringLiteral("QFrame#prescriptionDetailFooter { background: " CSS_GREY_50 "; border-top: 1px solid " CSS_BORDER "; }"));
         auto* row = new QHBoxLayout(footer);
         row->setContentsMargins(16, 10, 16, 10);
         row->addWidget(iconOf(QStringLiteral("note"), AppColors::textGrey, 18), 0, Qt::AlignTop);

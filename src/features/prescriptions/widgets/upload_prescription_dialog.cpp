@@ -9,6 +9,7 @@
 #include "services/billing_service.h"
 #include "features/prescriptions/providers/prescription_provider.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -26,8 +27,8 @@ namespace kelvora {
 namespace {
 
 const QString kFieldStyle = QStringLiteral(
-    "QLineEdit, QPlainTextEdit { border: 1px solid #D1D5DB; border-radius: 8px; padding: 8px; background: white; }"
-    "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid #0D9488; }");
+    "QLineEdit, QPlainTextEdit { border: 1px solid " CSS_GREY_300 "; border-radius: 8px; padding: 8px; background: white; }"
+    "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid " CSS_PRIMARY "; }");
 
 QLabel* iconLabel(const QString& icon, const QColor& colour, int size, QWidget* parent)
 {
@@ -85,7 +86,7 @@ UploadPrescriptionDialog::UploadPrescriptionDialog(ProviderContainer& container,
     column->addLayout(titleRow);
     auto* divider = new QFrame(body);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    divider->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
     column->addWidget(divider);
 
     auto* customerLabel = new QLabel(QStringLiteral("Customer *"), body);
@@ -105,14 +106,14 @@ UploadPrescriptionDialog::UploadPrescriptionDialog(ProviderContainer& container,
     searchColumn->addWidget(m_search);
     m_customerError = new QLabel(m_searchBox);
     m_customerError->setObjectName(QStringLiteral("customerError"));
-    m_customerError->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 12px;"));
+    m_customerError->setStyleSheet(QStringLiteral("color: " CSS_ERROR "; font-size: 12px;"));
     m_customerError->hide();
     searchColumn->addWidget(m_customerError);
     column->addWidget(m_searchBox);
 
     m_chip = new QFrame(body);
     m_chip->setObjectName(QStringLiteral("customerChip"));
-    m_chip->setStyleSheet(QStringLiteral("QFrame#customerChip { background: #F0FDFA; border: 1px solid #99F6E4; border-radius: 8px; }"));
+    m_chip->setStyleSheet(QStringLiteral("QFrame#customerChip { background: " CSS_PRIMARY_TINT "; border: 1px solid " CSS_TEAL_200 "; border-radius: 8px; }"));
     auto* chipRow = new QHBoxLayout(m_chip);
     chipRow->setContentsMargins(12, 8, 8, 8);
     chipRow->addWidget(iconLabel(QStringLiteral("person"), AppColors::primary, 20, m_chip));
@@ -125,7 +126,7 @@ UploadPrescriptionDialog::UploadPrescriptionDialog(ProviderContainer& container,
     m_chipPhone = new QLabel(m_chip);
     m_chipPhone->setObjectName(QStringLiteral("customerChipPhone"));
     m_chipPhone->setTextFormat(Qt::PlainText);
-    m_chipPhone->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    m_chipPhone->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     chipText->addWidget(m_chipName);
     chipText->addWidget(m_chipPhone);
     chipRow->addLayout(chipText, 1);
@@ -155,12 +156,12 @@ UploadPrescriptionDialog::UploadPrescriptionDialog(ProviderContainer& container,
     boxColumn->addWidget(m_fileText);
     auto* fileHint = new QLabel(QStringLiteral("JPG, PNG or PDF (max 25 MB)"), m_fileBox);
     fileHint->setAlignment(Qt::AlignCenter);
-    fileHint->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 11px;"));
+    fileHint->setStyleSheet(QStringLiteral("color: " CSS_HINT "; font-size: 11px;"));
     boxColumn->addWidget(fileHint);
     for (QLabel* label : m_fileBox->findChildren<QLabel*>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_fileBox->setStyleSheet(QStringLiteral("QPushButton#fileBox { border: 2px dashed #D1D5DB; border-radius: 10px; background: #F9FAFB; }"
-                                            "QPushButton#fileBox:focus { border-color: #0D9488; }"));
+    m_fileBox->setStyleSheet(QStringLiteral("QPushButton#fileBox { border: 2px dashed " CSS_GREY_300 "; border-radius: 10px; background: " CSS_GREY_50 "; }"
+                                            "QPushButton#fileBox:focus { border-color: " CSS_PRIMARY "; }"));
     connect(m_fileBox, &QPushButton::clicked, this, &UploadPrescriptionDialog::pickFile);
     column->addWidget(m_fileBox);
 
@@ -186,7 +187,7 @@ UploadPrescriptionDialog::UploadPrescriptionDialog(ProviderContainer& container,
     m_upload->setObjectName(QStringLiteral("uploadSubmit"));
     m_upload->setIcon(shellIcon(QStringLiteral("upload"), AppColors::white, 16));
     m_upload->setDefault(true);
-    m_upload->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 8px; padding: 8px 18px; font-weight: 600; }"
+    m_upload->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; padding: 8px 18px; font-weight: 600; }"
                                            "QPushButton:disabled { background: #99D5CF; }"));
     m_busy = new BusyMark(m_upload, 16, AppColors::white, BusyMark::Shape::Arc);
     m_busy->move(10, 8);
@@ -199,8 +200,8 @@ UploadPrescriptionDialog::UploadPrescriptionDialog(ProviderContainer& container,
     m_suggestions = new QListWidget(this);
     m_suggestions->setObjectName(QStringLiteral("customerSuggestions"));
     m_suggestions->setMaximumSize(432, 200);
-    m_suggestions->setStyleSheet(QStringLiteral("QListWidget { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }"
-                                                "QListWidget::item { padding: 6px; } QListWidget::item:selected { background: #CCFBF1; color: #111827; }"));
+    m_suggestions->setStyleSheet(QStringLiteral("QListWidget { background: white; border: 1px solid " CSS_BORDER "; border-radius: 8px; }"
+                                                "QListWidget::item { padding: 6px; } QListWidget::item:selected { background: " CSS_HIGHLIGHT "; color: " CSS_TEXT "; }"));
     m_suggestions->hide();
     m_suggestions->installEventFilter(this);
     connect(m_suggestions, &QListWidget::itemClicked, this,
@@ -337,9 +338,9 @@ void UploadPrescriptionDialog::pickFile()
     m_filePath = path;
     m_fileName = QFileInfo(path).fileName();
     m_fileText->setText(m_fileName);
-    m_fileText->setStyleSheet(QStringLiteral("color: #0D9488; font-weight: 600;"));
+    m_fileText->setStyleSheet(QStringLiteral("color: " CSS_PRIMARY "; font-weight: 600;"));
     m_fileIcon->setPixmap(shellIconPixmap(QStringLiteral("checkCircle"), AppColors::primary, 36));
-    m_fileBox->setStyleSheet(QStringLiteral("QPushButton#fileBox { border: 2px dashed #0D9488; border-radius: 10px; background: #F0FDFA; }"));
+    m_fileBox->setStyleSheet(QStringLiteral("QPushButton#fileBox { border: 2px dashed " CSS_PRIMARY "; border-radius: 10px; background: " CSS_PRIMARY_TINT "; }"));
 }
 
 QCoro::Task<void> UploadPrescriptionDialog::submit()
