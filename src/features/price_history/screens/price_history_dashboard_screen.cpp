@@ -14,6 +14,7 @@
 #include "widgets/icons/party_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/text_table.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -74,7 +75,7 @@ PriceHistoryDashboardScreen::PriceHistoryDashboardScreen(ProviderContainer& scop
     auto* side = new QVBoxLayout(purchases);
     auto* filters = new QFrame(purchases);
     filters->setObjectName(QStringLiteral("priceHistoryFilters"));
-    filters->setStyleSheet(QStringLiteral("QFrame#priceHistoryFilters { background: white; border: 1px solid #E5E7EB;"
+    filters->setStyleSheet(QStringLiteral("QFrame#priceHistoryFilters { background: white; border: 1px solid " CSS_BORDER ";"
                                           " border-radius: 10px; }"));
     auto* row = new QHBoxLayout(filters);
     m_search = new QLineEdit(filters);
@@ -92,7 +93,7 @@ PriceHistoryDashboardScreen::PriceHistoryDashboardScreen(ProviderContainer& scop
     m_dates->setObjectName(QStringLiteral("priceHistoryDates"));
     m_clear = new QPushButton(QIcon(partyIcon(QStringLiteral("close"), AppColors::error, 16)), QStringLiteral("Clear"), filters);
     m_clear->setObjectName(QStringLiteral("priceHistoryClear"));
-    m_clear->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    m_clear->setStyleSheet(QStringLiteral("color: " CSS_RED_600 ";"));
     row->addWidget(m_search, 2);
     row->addWidget(m_supplier, 1);
     row->addWidget(m_dates);

@@ -9,6 +9,7 @@
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
 #include "widgets/text_table.h"
+#include "core/theme/css_colors.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -57,11 +58,11 @@ MedicineSalesHistoryTab::MedicineSalesHistoryTab(Deps deps, QWidget* parent) : Q
     column->setContentsMargins(16, 12, 16, 12);
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("salesSearchCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#salesSearchCard { background: white; border: 1px solid #E5E7EB;"
+    card->setStyleSheet(QStringLiteral("QFrame#salesSearchCard { background: white; border: 1px solid " CSS_BORDER ";"
                                        " border-radius: 10px; }"));
     auto* cardColumn = new QVBoxLayout(card);
     auto* title = new QLabel(QStringLiteral("Search Medicine (Sales History)"), card);
-    title->setStyleSheet(QStringLiteral("font-weight: 700; color: #111827; border: none;"));
+    title->setStyleSheet(QStringLiteral("font-weight: 700; color: " CSS_TEXT "; border: none;"));
     cardColumn->addWidget(title);
     m_bar = new MedicineSearchBar(m_deps.search, QStringLiteral("Type medicine name to see all its sales invoices..."), card);
     cardColumn->addWidget(m_bar);
@@ -74,7 +75,7 @@ MedicineSalesHistoryTab::MedicineSalesHistoryTab(Deps deps, QWidget* parent) : Q
     m_message = new QLabel(QStringLiteral("Search and select a medicine to view its sales history."), content);
     m_message->setObjectName(QStringLiteral("salesMessage"));
     m_message->setAlignment(Qt::AlignCenter);
-    m_message->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 14px;"));
+    m_message->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 14px;"));
     m_model = new TextTableModel({QStringLiteral("Invoice"), QStringLiteral("Sold"), QStringLiteral("Medicine"),
                                   QStringLiteral("Amount"), QString()},
                                  this);
