@@ -12,6 +12,7 @@
 #include "providers/navigation_provider.h"
 #include "providers/purchase_dashboard_provider.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,9 +44,9 @@ PurchaseDashboardScreen::Deps depsFrom(ProviderContainer& scope)
 
 QString chipStyle(bool selected)
 {
-    return selected ? QStringLiteral("QPushButton { background: #0D9488; color: white; font-weight: 700; border: none;"
+    return selected ? QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; font-weight: 700; border: none;"
                                      " border-radius: 16px; padding: 6px 16px; }")
-                    : QStringLiteral("QPushButton { background: #F0FDFA; color: #0F766E; font-weight: 500; border: none;"
+                    : QStringLiteral("QPushButton { background: " CSS_PRIMARY_TINT "; color: " CSS_PRIMARY_DARK "; font-weight: 500; border: none;"
                                      " border-radius: 16px; padding: 6px 16px; }");
 }
 
@@ -81,7 +82,7 @@ PurchaseDashboardScreen::PurchaseDashboardScreen(Deps deps, QWidget* parent) : Q
     m_search->setObjectName(QStringLiteral("purchaseSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search by number, supplier..."));
     m_search->addAction(shellIcon(QStringLiteral("search"), AppColors::textGrey, 16), QLineEdit::LeadingPosition);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #E5E7EB; border-radius: 8px;"
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid " CSS_BORDER "; border-radius: 8px;"
                                            " padding: 8px; font-size: 14px; }"));
     // The server searches: the whole text goes with each keystroke.
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_deps.list.setSearchQuery(text); });
@@ -154,7 +155,7 @@ QWidget* PurchaseDashboardScreen::buildTitleBar()
     m_add = new QPushButton(shellIcon(QStringLiteral("add"), Qt::white, 16), QStringLiteral("Add"), bar);
     m_add->setObjectName(QStringLiteral("addPurchase"));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; font-weight: 600; border: none;"
+    m_add->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; font-weight: 600; border: none;"
                                         " border-radius: 8px; padding: 8px 16px; }"));
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (m_deps.addPurchase)
@@ -179,7 +180,7 @@ QWidget* PurchaseDashboardScreen::summaryCard(const QString& label, QLabel*& fig
     auto* card = new QWidget(m_content);
     card->setObjectName(QStringLiteral("summary") + label);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#summary%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }").arg(label));
+    card->setStyleSheet(QStringLiteral("#summary%1 { background: white; border: 1px solid " CSS_BORDER "; border-radius: 12px; }").arg(label));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(2);

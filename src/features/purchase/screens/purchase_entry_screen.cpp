@@ -24,6 +24,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
 #include "widgets/resizable_table.h"
+#include "core/theme/css_colors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ QWidget* card(const QString& name, QWidget* parent)
     auto* w = new QWidget(parent);
     w->setObjectName(name);
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }").arg(name));
+    w->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid " CSS_BORDER "; border-radius: 8px; }").arg(name));
     return w;
 }
 
@@ -99,7 +100,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     m_scanButton = new QPushButton(shellIcon(QStringLiteral("receipt"), QColor(0x0F, 0x76, 0x6E), 16),
                                    QStringLiteral("Scan Invoice"), bar);
     m_scanButton->setObjectName(QStringLiteral("scanInvoice"));
-    m_scanButton->setStyleSheet(QStringLiteral("QPushButton { background: #F0FDFA; color: #0F766E; border: 1px solid #99F6E4;"
+    m_scanButton->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY_TINT "; color: " CSS_PRIMARY_DARK "; border: 1px solid " CSS_TEAL_200 ";"
                                                " border-radius: 6px; padding: 6px 12px; }"));
     connect(m_scanButton, &QPushButton::clicked, this, &PurchaseEntryScreen::pickAndScanInvoice);
     barRow->addWidget(m_scanButton);
@@ -119,16 +120,16 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     m_scanBar->setRange(0, 1000);
     m_scanBar->setTextVisible(false);
     m_scanBar->setFixedHeight(4);
-    m_scanBar->setStyleSheet(QStringLiteral("QProgressBar { background: #E5E7EB; border: none; border-radius: 2px; }"
-                                            "QProgressBar::chunk { background: #0D9488; border-radius: 2px; }"));
+    m_scanBar->setStyleSheet(QStringLiteral("QProgressBar { background: " CSS_BORDER "; border: none; border-radius: 2px; }"
+                                            "QProgressBar::chunk { background: " CSS_PRIMARY "; border-radius: 2px; }"));
     progressRow->addWidget(m_scanBar, 0, Qt::AlignVCenter);
     m_scanStage = new QLabel(m_scanProgress);
     m_scanStage->setObjectName(QStringLiteral("scanStage"));
-    m_scanStage->setStyleSheet(QStringLiteral("color: #0F766E; font-size: 11px;"));
+    m_scanStage->setStyleSheet(QStringLiteral("color: " CSS_PRIMARY_DARK "; font-size: 11px;"));
     progressRow->addWidget(m_scanStage);
     barRow->addWidget(m_scanProgress);
     m_today = new QLabel(Clock::now().toString(QStringLiteral("dd MMM yyyy")), bar);
-    m_today->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    m_today->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     barRow->addWidget(m_today);
     page->addWidget(bar);
 
@@ -201,13 +202,13 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     bottom->setObjectName(QStringLiteral("purchaseBottomBar"));
     bottom->setFixedHeight(64);
     bottom->setAttribute(Qt::WA_StyledBackground);
-    bottom->setStyleSheet(QStringLiteral("#purchaseBottomBar { background: white; border-top: 1px solid #E5E7EB; }"));
+    bottom->setStyleSheet(QStringLiteral("#purchaseBottomBar { background: white; border-top: 1px solid " CSS_BORDER "; }"));
     auto* bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(12, 0, 12, 0);
     bottomRow->setSpacing(8);
     m_validChip = new QLabel(bottom);
     m_validChip->setObjectName(QStringLiteral("validItems"));
-    m_validChip->setStyleSheet(QStringLiteral("background: #F0FDFA; color: #0F766E; border-radius: 12px; padding: 4px 10px;"));
+    m_validChip->setStyleSheet(QStringLiteral("background: " CSS_PRIMARY_TINT "; color: " CSS_PRIMARY_DARK "; border-radius: 12px; padding: 4px 10px;"));
     bottomRow->addWidget(m_validChip, 0, Qt::AlignVCenter);
     m_stretchBeforeTotal = new QSpacerItem(1, 0, QSizePolicy::Expanding);
     bottomRow->addSpacerItem(m_stretchBeforeTotal);
@@ -224,8 +225,8 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     bottomRow->addWidget(m_cancel);
     m_save = new QPushButton(bottom);
     m_save->setObjectName(QStringLiteral("save"));
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 6px; padding: 8px 12px; }"
-                                         "QPushButton:disabled { background: #9CA3AF; }"));
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 6px; padding: 8px 12px; }"
+                                         "QPushButton:disabled { background: " CSS_HINT "; }"));
     connect(m_save, &QPushButton::clicked, this, [this] { submit(); });
     bottomRow->addWidget(m_save);
     page->addWidget(bottom);
@@ -567,7 +568,7 @@ void PurchaseEntryScreen::cancel()
     text.message = QStringLiteral("All unsaved data will be lost.");
     text.confirmLabel = QStringLiteral("Discard");
     text.cancelLabel = QStringLiteral("Keep Editing");
-    text.confirmStyle = QStringLiteral("QPushButton { background: #EF4444; color: white; border-radius: 6px; padding: 6px 14px; }");
+    text.confirmStyle = QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border-radius: 6px; padding: 6px 14px; }");
     text.objectName = QStringLiteral("discardPurchase");
     const Guarded<PurchaseEntryScreen> self(this);
     ConfirmDialog::launch(text, [self] {

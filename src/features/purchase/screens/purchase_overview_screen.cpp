@@ -18,6 +18,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
+#include "core/theme/css_colors.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,7 +60,7 @@ QWidget* whiteCard(const QString& name, QWidget* parent)
     auto* card = new QWidget(parent);
     card->setObjectName(name);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }").arg(name));
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid " CSS_BORDER "; border-radius: 12px; }").arg(name));
     return card;
 }
 
@@ -203,7 +204,7 @@ QWidget* PurchaseOverviewScreen::buildContent()
     m_pay = new QPushButton(shellIcon(QStringLiteral("receipt"), Qt::white, 16), QStringLiteral("Record Payment"), summary);
     m_pay->setObjectName(QStringLiteral("recordPayment"));
     m_pay->setCursor(Qt::PointingHandCursor);
-    m_pay->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 8px;"
+    m_pay->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
                                         " padding: 10px; font-weight: 600; }"));
     connect(m_pay, &QPushButton::clicked, this, &PurchaseOverviewScreen::recordPayment);
     summaryColumn->addWidget(m_pay);

@@ -12,6 +12,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_images_view.h"
 #include "widgets/page_window.h"
+#include "core/theme/css_colors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -113,7 +114,7 @@ ScanVerificationScreen::ScanVerificationScreen(const OcrInvoiceData& bill, QByte
     connect(m_tabs, &QTabBar::currentChanged, this, [this] { layOutBody(); });
     m_divider = new QWidget(m_body);
     m_divider->setAttribute(Qt::WA_StyledBackground);
-    m_divider->setStyleSheet(QStringLiteral("background: #E5E7EB;"));
+    m_divider->setStyleSheet(QStringLiteral("background: " CSS_BORDER ";"));
     m_billPanel = buildBillPanel();
     m_model = new ScanVerifyModel(scan_verify::startingRows(bill), this);
     m_itemsPanel = buildItemsPanel();
@@ -157,7 +158,7 @@ QWidget* ScanVerificationScreen::buildBillPanel()
     m_billFailed = new QLabel(QStringLiteral("Failed to load PDF preview"), m_billStack);
     m_billFailed->setObjectName(QStringLiteral("billFailed"));
     m_billFailed->setAlignment(Qt::AlignCenter);
-    m_billFailed->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 14px;"));
+    m_billFailed->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 14px;"));
     m_billStack->addWidget(m_busyPage);
     m_billStack->addWidget(m_billView);
     m_billStack->addWidget(m_billFailed);
@@ -179,7 +180,7 @@ QWidget* ScanVerificationScreen::buildItemsPanel()
     headingRow->addWidget(m_heading);
     headingRow->addStretch(1);
     auto* hint = new QLabel(QStringLiteral("↓ Tap headers to remap columns"), panel);
-    hint->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    hint->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px;"));
     headingRow->addWidget(hint);
     column->addLayout(headingRow);
 
@@ -193,9 +194,9 @@ QWidget* ScanVerificationScreen::buildItemsPanel()
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_grid->setStyleSheet(QStringLiteral("QTableView { background: white; gridline-color: #E5E7EB; border: 1px solid #E5E7EB; }"
-                                         "QHeaderView::section { background: #F0FDFA; color: #0F766E; font-weight: 600;"
-                                         " border: none; border-right: 1px solid #E5E7EB; padding: 4px; }"));
+    m_grid->setStyleSheet(QStringLiteral("QTableView { background: white; gridline-color: " CSS_BORDER "; border: 1px solid " CSS_BORDER "; }"
+                                         "QHeaderView::section { background: " CSS_PRIMARY_TINT "; color: " CSS_PRIMARY_DARK "; font-weight: 600;"
+                                         " border: none; border-right: 1px solid " CSS_BORDER "; padding: 4px; }"));
     QHeaderView* header = m_grid->horizontalHeader();
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
@@ -224,13 +225,13 @@ QWidget* ScanVerificationScreen::buildBottomBar()
     bottom->setObjectName(QStringLiteral("verifyBottomBar"));
     bottom->setFixedHeight(60);
     bottom->setAttribute(Qt::WA_StyledBackground);
-    bottom->setStyleSheet(QStringLiteral("#verifyBottomBar { background: white; border-top: 1px solid #E5E7EB; }"));
+    bottom->setStyleSheet(QStringLiteral("#verifyBottomBar { background: white; border-top: 1px solid " CSS_BORDER "; }"));
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
     m_valid = new QLabel(bottom);
     m_valid->setObjectName(QStringLiteral("validItems"));
-    m_valid->setStyleSheet(QStringLiteral("background: #F0FDFA; color: #0F766E; border-radius: 12px; padding: 4px 10px;"));
+    m_valid->setStyleSheet(QStringLiteral("background: " CSS_PRIMARY_TINT "; color: " CSS_PRIMARY_DARK "; border-radius: 12px; padding: 4px 10px;"));
     row->addWidget(m_valid, 0, Qt::AlignVCenter);
     row->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), bottom);
@@ -239,8 +240,8 @@ QWidget* ScanVerificationScreen::buildBottomBar()
     row->addWidget(m_cancel);
     m_confirm = new QPushButton(literalText(QStringLiteral("Confirm & Add to Purchase")), bottom);
     m_confirm->setObjectName(QStringLiteral("confirm"));
-    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 6px; padding: 8px 14px; }"
-                                            "QPushButton:disabled { background: #9CA3AF; }"));
+    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 6px; padding: 8px 14px; }"
+                                            "QPushButton:disabled { background: " CSS_HINT "; }"));
     connect(m_confirm, &QPushButton::clicked, this, &ScanVerificationScreen::confirm);
     row->addWidget(m_confirm);
     return bottom;

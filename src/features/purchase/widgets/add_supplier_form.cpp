@@ -2,6 +2,7 @@
 
 #include "widgets/icons/shell_icons.h"
 #include "widgets/plain_parts.h"
+#include "core/theme/css_colors.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ AddSupplierForm::AddSupplierForm(Kind kind, Create create, QWidget* parent)
     auto* icon = new QLabel(this);
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: #F0FDFA; border-radius: 8px;"));
+    icon->setStyleSheet(QStringLiteral("background: " CSS_PRIMARY_TINT "; border-radius: 8px;"));
     icon->setPixmap(shellIconPixmap(QStringLiteral("personAdd"), QColor(0x0D, 0x94, 0x88), 20));
     header->addWidget(icon);
     auto* title = new QLabel(QStringLiteral("Add New Supplier"), this);
@@ -90,7 +91,7 @@ AddSupplierForm::AddSupplierForm(Kind kind, Create create, QWidget* parent)
         if (kind == Kind::Sheet && QLatin1String(spec.name) == QLatin1String("phone"))
             column = 0;
         auto* label = new QLabel(QString::fromUtf8(spec.label), body);
-        label->setStyleSheet(QStringLiteral("color: #374151; font-size: 12px;"));
+        label->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY "; font-size: 12px;"));
         auto* field = new QLineEdit(body);
         field->setObjectName(QString::fromLatin1(spec.name));
         field->setPlaceholderText(QString::fromUtf8(spec.hint));
@@ -111,7 +112,7 @@ AddSupplierForm::AddSupplierForm(Kind kind, Create create, QWidget* parent)
             m_name = field;
             m_nameError = new QLabel(QStringLiteral("Name is required"), body);
             m_nameError->setObjectName(QStringLiteral("nameError"));
-            m_nameError->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 11px;"));
+            m_nameError->setStyleSheet(QStringLiteral("color: " CSS_ERROR "; font-size: 11px;"));
             m_nameError->hide();
             grid->addWidget(m_nameError, row + 2, 0, 1, 2);
         }
@@ -128,8 +129,8 @@ AddSupplierForm::AddSupplierForm(Kind kind, Create create, QWidget* parent)
 
     m_create = new QPushButton(shellIcon(QStringLiteral("add"), Qt::white, 16), QStringLiteral("Create Supplier"), this);
     m_create->setObjectName(QStringLiteral("createSupplier"));
-    m_create->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 6px; padding: 8px 16px; }"
-                                           "QPushButton:disabled { background: #9CA3AF; }"));
+    m_create->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 6px; padding: 8px 16px; }"
+                                           "QPushButton:disabled { background: " CSS_HINT "; }"));
     connect(m_create, &QPushButton::clicked, this, &AddSupplierForm::save);
     if (kind == Kind::Dialog) {
         auto* buttons = new QHBoxLayout;

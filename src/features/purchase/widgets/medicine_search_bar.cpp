@@ -10,6 +10,7 @@
 #include "services/database_service.h"
 #include "services/local_db/db_worker.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QAction>
 #include <QDebug>
@@ -46,7 +47,7 @@ MedicineSearchBar::MedicineSearchBar(Search search, const QString& hintText, QWi
 {
     setObjectName(QStringLiteral("medicineSearchBar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#medicineSearchBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
+    setStyleSheet(QStringLiteral("#medicineSearchBar { background: white; border-bottom: 1px solid " CSS_BORDER "; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(4);

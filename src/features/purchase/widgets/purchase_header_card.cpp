@@ -8,6 +8,7 @@
 #include "features/purchase/providers/purchase_form_provider.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -29,10 +30,10 @@ namespace kelvora {
 namespace {
 
 const QString kFieldStyle = QStringLiteral(
-    "QLineEdit, QComboBox, QPushButton#dateField { border: 1px solid #D1D5DB; border-radius: 6px; padding: 6px 8px;"
-    " background: white; color: #111827; min-height: 20px; text-align: left; }"
-    "QLineEdit:read-only { background: #F3F4F6; color: #6B7280; }"
-    "QPushButton#dateField:disabled { background: #F3F4F6; color: #9CA3AF; }");
+    "QLineEdit, QComboBox, QPushButton#dateField { border: 1px solid " CSS_GREY_300 "; border-radius: 6px; padding: 6px 8px;"
+    " background: white; color: " CSS_TEXT "; min-height: 20px; text-align: left; }"
+    "QLineEdit:read-only { background: " CSS_GREY_BAR "; color: " CSS_TEXT_GREY "; }"
+    "QPushButton#dateField:disabled { background: " CSS_GREY_BAR "; color: " CSS_HINT "; }");
 
 QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
 {
@@ -41,7 +42,7 @@ QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* caption = new QLabel(label, box);
-    caption->setStyleSheet(QStringLiteral("color: #374151; font-size: 12px; font-weight: 500;"));
+    caption->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY "; font-size: 12px; font-weight: 500;"));
     column->addWidget(caption);
     column->addWidget(field);
     return box;
@@ -62,7 +63,7 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
 {
     setObjectName(QStringLiteral("purchaseDetails"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#purchaseDetails { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }")
+    setStyleSheet(QStringLiteral("#purchaseDetails { background: white; border: 1px solid " CSS_BORDER "; border-radius: 8px; }")
                   + kFieldStyle);
     auto* card = new QVBoxLayout(this);
     card->setContentsMargins(16, 12, 16, 16);
@@ -84,7 +85,7 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
         QStringLiteral("Saving will convert this purchase into an Incoming Delivery Challan and remove the purchase bill."), typeBox);
     m_conversionNote->setObjectName(QStringLiteral("conversionNote"));
     m_conversionNote->setWordWrap(true);
-    m_conversionNote->setStyleSheet(QStringLiteral("color: #0891B2; font-size: 11px;"));
+    m_conversionNote->setStyleSheet(QStringLiteral("color: " CSS_SECONDARY "; font-size: 11px;"));
     m_conversionNote->hide();
     typeBox->layout()->addWidget(m_conversionNote);
     m_boxes.push_back(typeBox);
@@ -116,7 +117,7 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
     m_completer->setWidget(m_supplier);
     m_completer->popup()->setObjectName(QStringLiteral("supplierOptions"));
     m_completer->popup()->setMaximumSize(kSupplierListWidth, kSupplierListHeight);
-    m_completer->popup()->setStyleSheet(QStringLiteral("QListView::item:selected { color: #0D9488; font-weight: bold; background: #F0FDFA; }"));
+    m_completer->popup()->setStyleSheet(QStringLiteral("QListView::item:selected { color: " CSS_PRIMARY "; font-weight: bold; background: " CSS_PRIMARY_TINT "; }"));
     connect(m_supplier, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_completer->setCompletionPrefix(text);
         m_completer->complete(QRect(0, 0, std::min(kSupplierListWidth, m_supplier->width()), m_supplier->height()));
@@ -130,8 +131,8 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
     addSupplier->setIcon(shellIcon(QStringLiteral("personAdd"), QColor(0x0D, 0x94, 0x88), 20));
     addSupplier->setFixedSize(40, 40);
     // Reached by Tab from the supplier field: the keyboard's place shows as a teal ring.
-    addSupplier->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #99F6E4; border-radius: 6px; background: #F0FDFA; }"
-                                              "QPushButton:focus { border: 2px solid #0D9488; }"));
+    addSupplier->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid " CSS_TEAL_200 "; border-radius: 6px; background: " CSS_PRIMARY_TINT "; }"
+                                              "QPushButton:focus { border: 2px solid " CSS_PRIMARY "; }"));
     connect(addSupplier, &QPushButton::clicked, this, &PurchaseHeaderCard::addSupplierRequested);
     supplierLine->addWidget(addSupplier);
     m_boxes.push_back(labelled(QStringLiteral("Supplier *"), supplierRow, this));

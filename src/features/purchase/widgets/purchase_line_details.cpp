@@ -3,6 +3,7 @@
 #include "core/json_readers.h"
 #include "core/number_text.h"
 #include "features/purchase/logic/purchase_line_rules.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -68,7 +69,7 @@ PurchaseLineDetails::PurchaseLineDetails(Fields fields, std::function<void()> ch
 {
     setObjectName(QStringLiteral("lineDetails"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#lineDetails { background: #F0FDFA; border-radius: 6px; }"));
+    setStyleSheet(QStringLiteral("#lineDetails { background: " CSS_PRIMARY_TINT "; border-radius: 6px; }"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(36, 8, 12, 8);
     auto* grid = new QGridLayout;
@@ -157,7 +158,7 @@ QLineEdit* PurchaseLineDetails::addField(const QString& objectName, const QStrin
                                          int column, int span)
 {
     auto* caption = new QLabel(label, this);
-    caption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    caption->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 11px;"));
     auto* field = new QLineEdit(this);
     field->setObjectName(objectName);
     field->setAccessibleName(label);
@@ -170,7 +171,7 @@ QComboBox* PurchaseLineDetails::addPicker(const QString& objectName, const QStri
                                           int column, int span)
 {
     auto* caption = new QLabel(label, this);
-    caption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    caption->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 11px;"));
     auto* picker = new QComboBox(this);
     picker->setObjectName(objectName);
     picker->setAccessibleName(label);

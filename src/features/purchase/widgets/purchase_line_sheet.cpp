@@ -8,6 +8,7 @@
 #include "providers/gst_rates_provider.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/plain_parts.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -94,8 +95,8 @@ PurchaseLineSheet::PurchaseLineSheet(PurchaseFormItemPtr line, int index, Lists 
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#lineSheet, #sheetBody, #sheetChips { background: white; }"
                                  "#lineSheet { border-top-left-radius: 16px; border-top-right-radius: 16px; }"
-                                 "QLineEdit, QComboBox { border: 1px solid #D1D5DB; border-radius: 6px; padding: 5px 6px; background: white; }"
-                                 "QLineEdit:focus { border-color: #0D9488; }"));
+                                 "QLineEdit, QComboBox { border: 1px solid " CSS_GREY_300 "; border-radius: 6px; padding: 5px 6px; background: white; }"
+                                 "QLineEdit:focus { border-color: " CSS_PRIMARY "; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -115,7 +116,7 @@ PurchaseLineSheet::PurchaseLineSheet(PurchaseFormItemPtr line, int index, Lists 
     header->addWidget(title, 1);
     m_done = new QPushButton(QStringLiteral("Done"), this);
     m_done->setObjectName(QStringLiteral("sheetDone"));
-    m_done->setStyleSheet(QStringLiteral("QPushButton { color: #0D9488; font-weight: 700; border: none; padding: 6px 10px; }"));
+    m_done->setStyleSheet(QStringLiteral("QPushButton { color: " CSS_PRIMARY "; font-weight: 700; border: none; padding: 6px 10px; }"));
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     header->addWidget(m_done);
     column->addLayout(header);
@@ -278,7 +279,7 @@ PurchaseLineSheet::PurchaseLineSheet(PurchaseFormItemPtr line, int index, Lists 
     auto* summary = new QWidget(inner);
     summary->setObjectName(QStringLiteral("sheetSummary"));
     summary->setAttribute(Qt::WA_StyledBackground);
-    summary->setStyleSheet(QStringLiteral("#sheetSummary { background: #F9FAFB; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    summary->setStyleSheet(QStringLiteral("#sheetSummary { background: " CSS_GREY_50 "; border: 1px solid " CSS_BORDER "; border-radius: 10px; }"));
     auto* summaryColumn = new QVBoxLayout(summary);
     summaryColumn->setContentsMargins(12, 10, 12, 10);
     summaryColumn->setSpacing(6);
@@ -408,8 +409,8 @@ void PurchaseLineSheet::showChips()
 {
     for (const auto& [rate, chip] : m_chips) {
         const bool on = rate == m_line->gstPercent;
-        chip->setStyleSheet(on ? QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 12px; padding: 4px 10px; font-weight: 600; }")
-                               : QStringLiteral("QPushButton { background: #F3F4F6; color: #374151; border-radius: 12px; padding: 4px 10px; }"));
+        chip->setStyleSheet(on ? QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 12px; padding: 4px 10px; font-weight: 600; }")
+                               : QStringLiteral("QPushButton { background: " CSS_GREY_BAR "; color: " CSS_TEXT_SECONDARY "; border-radius: 12px; padding: 4px 10px; }"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/widgets/busy_mark.h"
 #include "core/calc_engine/paise.h"
 #include "core/typed_number.h"
+#include "core/theme/css_colors.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,7 +28,7 @@ namespace {
 QLabel* dialogTitle(const QString& text, QWidget* parent)
 {
     auto* title = new QLabel(text, parent);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: " CSS_TEXT ";"));
     return title;
 }
 
@@ -69,7 +70,7 @@ PurchasePaymentDialog::PurchasePaymentDialog(double remaining, Record record, st
     m_save->setObjectName(QStringLiteral("paymentSave"));
     m_save->setDefault(true);
     m_save->setMinimumWidth(120);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 6px; padding: 7px 14px; }"
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 6px; padding: 7px 14px; }"
                                          "QPushButton:disabled { background: #5EC4BA; }"));
     auto* saveRow = new QHBoxLayout(m_save);
     saveRow->setContentsMargins(0, 0, 0, 0);
@@ -167,7 +168,7 @@ PurchaseDeleteDialog::PurchaseDeleteDialog(const QString& purchaseNumber, QWidge
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("purchaseDeleteBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#purchaseDeleteBox { background: #FEF2F2; border-radius: 8px; }"));
+    box->setStyleSheet(QStringLiteral("#purchaseDeleteBox { background: " CSS_RED_50 "; border-radius: 8px; }"));
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(10, 8, 10, 8);
     m_inventory = new QCheckBox(QStringLiteral("Also delete inventory items added by this purchase"), box);
@@ -176,7 +177,7 @@ PurchaseDeleteDialog::PurchaseDeleteDialog(const QString& purchaseNumber, QWidge
     m_warning = new QLabel(QStringLiteral("This will permanently remove the medicine records from inventory."), box);
     m_warning->setObjectName(QStringLiteral("deleteInventoryWarning"));
     m_warning->setWordWrap(true);
-    m_warning->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 12px;"));
+    m_warning->setStyleSheet(QStringLiteral("color: " CSS_ERROR "; font-size: 12px;"));
     m_warning->setVisible(false);
     boxColumn->addWidget(m_warning);
     connect(m_inventory, &QCheckBox::toggled, m_warning, &QWidget::setVisible);
@@ -188,7 +189,7 @@ PurchaseDeleteDialog::PurchaseDeleteDialog(const QString& purchaseNumber, QWidge
     cancel->setObjectName(QStringLiteral("purchaseDeleteCancel"));
     m_delete = new QPushButton(QStringLiteral("Delete"), this);
     m_delete->setObjectName(QStringLiteral("purchaseDeleteConfirm"));
-    m_delete->setStyleSheet(QStringLiteral("QPushButton { background: #EF4444; color: white; border-radius: 6px; padding: 7px 14px; }"));
+    m_delete->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border-radius: 6px; padding: 7px 14px; }"));
     buttons->addWidget(cancel);
     buttons->addWidget(m_delete);
     column->addLayout(buttons);

@@ -1,6 +1,7 @@
 #include "features/purchase/widgets/purchase_page_bar.h"
 
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -10,7 +11,7 @@ namespace kelvora {
 
 QVBoxLayout* purchasePageColumn(QWidget* page)
 {
-    page->setStyleSheet(QStringLiteral("#%1 { background: #F5F7FA; }").arg(page->objectName()));
+    page->setStyleSheet(QStringLiteral("#%1 { background: " CSS_PAGE_BACKGROUND "; }").arg(page->objectName()));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -23,7 +24,7 @@ PurchasePageBar purchasePageBar(QWidget* page, const QString& name, std::functio
     bar->setObjectName(name);
     bar->setFixedHeight(56);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#%1 { background: white; border-bottom: 1px solid #E5E7EB; }").arg(name));
+    bar->setStyleSheet(QStringLiteral("#%1 { background: white; border-bottom: 1px solid " CSS_BORDER "; }").arg(name));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 16, 0);
     auto* arrow = new QPushButton(bar);

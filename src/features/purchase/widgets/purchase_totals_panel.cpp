@@ -1,6 +1,7 @@
 #include "features/purchase/widgets/purchase_totals_panel.h"
 
 #include "core/number_text.h"
+#include "core/theme/css_colors.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -45,8 +46,8 @@ QString entryMoney(double amount)
 
 namespace {
 
-const QString kLabel = QStringLiteral("color: #6B7280; font-size: 12px;");
-const QString kAmount = QStringLiteral("color: #111827; font-size: 13px;");
+const QString kLabel = QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px;");
+const QString kAmount = QStringLiteral("color: " CSS_TEXT "; font-size: 13px;");
 
 } // namespace
 
@@ -54,7 +55,7 @@ PurchaseTotalsPanel::PurchaseTotalsPanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("purchaseSummary"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#purchaseSummary { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }"));
+    setStyleSheet(QStringLiteral("#purchaseSummary { background: white; border: 1px solid " CSS_BORDER "; border-radius: 8px; }"));
     auto* card = new QVBoxLayout(this);
     card->setContentsMargins(16, 12, 16, 16);
     auto* heading = new QLabel(QStringLiteral("Summary"), this);
@@ -68,7 +69,7 @@ PurchaseTotalsPanel::PurchaseTotalsPanel(QWidget* parent) : QWidget(parent)
     auto* tax = new QVBoxLayout(m_taxBlock);
     tax->setContentsMargins(0, 0, 0, 0);
     auto* caption = new QLabel(QStringLiteral("TAX SUMMARY"), m_taxBlock);
-    caption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px; font-weight: 600;"));
+    caption->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 11px; font-weight: 600;"));
     tax->addWidget(caption);
     auto* slabs = new QWidget(m_taxBlock);
     m_slabGrid = new QGridLayout(slabs);
@@ -80,7 +81,7 @@ PurchaseTotalsPanel::PurchaseTotalsPanel(QWidget* parent) : QWidget(parent)
     const int stretch[] = {2, 3, 2, 2, 2};
     for (int c = 0; c < headers.size(); ++c) {
         auto* head = new QLabel(headers[c], slabs);
-        head->setStyleSheet(QStringLiteral("background: #1F2937; color: white; font-size: 11px; font-weight: 600; padding: 6px;"));
+        head->setStyleSheet(QStringLiteral("background: " CSS_GREY_800 "; color: white; font-size: 11px; font-weight: 600; padding: 6px;"));
         head->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
         head->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // the columns share the block's width
         m_slabGrid->addWidget(head, 0, c);
@@ -89,27 +90,27 @@ PurchaseTotalsPanel::PurchaseTotalsPanel(QWidget* parent) : QWidget(parent)
     tax->addWidget(slabs);
     m_noSlabs = new QLabel(QStringLiteral("Add items to see GST breakdown"), m_taxBlock);
     m_noSlabs->setObjectName(QStringLiteral("noGstBreakdown"));
-    m_noSlabs->setStyleSheet(QStringLiteral("color: #9CA3AF; padding: 12px 0;"));
+    m_noSlabs->setStyleSheet(QStringLiteral("color: " CSS_HINT "; padding: 12px 0;"));
     tax->addWidget(m_noSlabs);
     tax->addStretch();
 
     m_totalsBlock = new QFrame(this);
     m_totalsBlock->setObjectName(QStringLiteral("totalsBlock"));
-    m_totalsBlock->setStyleSheet(QStringLiteral("#totalsBlock { border: 1px solid #E5E7EB; border-radius: 6px; }"));
+    m_totalsBlock->setStyleSheet(QStringLiteral("#totalsBlock { border: 1px solid " CSS_BORDER "; border-radius: 6px; }"));
     auto* totals = new QGridLayout(m_totalsBlock);
     totals->setContentsMargins(12, 8, 12, 8);
     totals->setVerticalSpacing(6);
     m_subTotal = addRow(totals, 0, QStringLiteral("subTotal"), QStringLiteral("Sub Total"), kAmount);
-    m_trade = addRow(totals, 1, QStringLiteral("tradeDiscount"), QStringLiteral("Trade Discount"), QStringLiteral("color: #D97706;"));
-    m_sale = addRow(totals, 2, QStringLiteral("saleDiscount"), QStringLiteral("Sale Discount"), QStringLiteral("color: #D97706;"));
-    m_gst = addRow(totals, 3, QStringLiteral("gstTotal"), QStringLiteral("GST"), QStringLiteral("color: #0891B2;"));
+    m_trade = addRow(totals, 1, QStringLiteral("tradeDiscount"), QStringLiteral("Trade Discount"), QStringLiteral("color: " CSS_AMBER_600 ";"));
+    m_sale = addRow(totals, 2, QStringLiteral("saleDiscount"), QStringLiteral("Sale Discount"), QStringLiteral("color: " CSS_AMBER_600 ";"));
+    m_gst = addRow(totals, 3, QStringLiteral("gstTotal"), QStringLiteral("GST"), QStringLiteral("color: " CSS_SECONDARY ";"));
     auto* rule = new QFrame(m_totalsBlock);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    rule->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
     totals->addWidget(rule, 4, 0, 1, 2);
     m_grand = addRow(totals, 5, QStringLiteral("grandTotal"), QStringLiteral("Grand Total"),
                      QStringLiteral("font-size: 16px; font-weight: 700;"));
-    m_paid = addRow(totals, 6, QStringLiteral("amountPaid"), QStringLiteral("Amount Paid"), QStringLiteral("color: #10B981;"));
+    m_paid = addRow(totals, 6, QStringLiteral("amountPaid"), QStringLiteral("Amount Paid"), QStringLiteral("color: " CSS_SUCCESS ";"));
     m_remaining = addRow(totals, 7, QStringLiteral("remaining"), QStringLiteral("Remaining"), QStringLiteral("font-weight: 700;"));
 
     m_blocks->addWidget(m_taxBlock, 3, Qt::AlignTop);
@@ -147,8 +148,8 @@ void PurchaseTotalsPanel::show(const PurchaseFormState& state)
     m_paid->setText(entryMoney(paid));
     const double remaining = t.grandTotal - paid;
     m_remaining->setText(entryMoney(remaining));
-    m_remaining->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(remaining > 0 ? QStringLiteral("#EF4444")
-                                                                                                   : QStringLiteral("#10B981")));
+    m_remaining->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(remaining > 0 ? QStringLiteral(CSS_ERROR)
+                                                                                                   : QStringLiteral(CSS_SUCCESS)));
 
     // Slab rows are kept and reused: a keystroke in the grid changes their texts, seldom their number.
     const std::vector<GstSlabTotal> slabs = gstSlabTotals(state.items);
@@ -161,7 +162,7 @@ void PurchaseTotalsPanel::show(const PurchaseFormState& state)
             cell->setObjectName(QStringLiteral("slab_%1_%2").arg(row).arg(c));
             cell->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
             cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            cell->setStyleSheet(QStringLiteral("padding: 6px 4px; border-bottom: 1px solid #F3F4F6;%1")
+            cell->setStyleSheet(QStringLiteral("padding: 6px 4px; border-bottom: 1px solid " CSS_GREY_BAR ";%1")
                                     .arg(c == 4 ? QStringLiteral(" font-weight: 600;") : QString()));
             m_slabGrid->addWidget(cell, row + 1, c);
             m_slabRows.push_back(cell);

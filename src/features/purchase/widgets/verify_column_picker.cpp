@@ -1,4 +1,5 @@
 #include "features/purchase/widgets/verify_column_picker.h"
+#include "core/theme/css_colors.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +15,7 @@ VerifyColumnPicker::VerifyColumnPicker(scan_verify::FieldType current, QWidget* 
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#columnPicker { background: white; border-top-left-radius: 16px; border-top-right-radius: 16px; }"
                                  "QPushButton { text-align: left; border: none; padding: 10px 16px; font-size: 14px; }"
-                                 "QPushButton:hover { background: #F0FDFA; }"));
+                                 "QPushButton:hover { background: " CSS_PRIMARY_TINT "; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 12, 0, 12);
     column->setSpacing(0);
@@ -33,7 +34,7 @@ VerifyColumnPicker::VerifyColumnPicker(scan_verify::FieldType current, QWidget* 
             QFont bold = option->font();
             bold.setBold(true);
             option->setFont(bold);
-            option->setStyleSheet(QStringLiteral("color: #0D9488;"));
+            option->setStyleSheet(QStringLiteral("color: " CSS_PRIMARY ";"));
         }
         connect(option, &QPushButton::clicked, this, [this, type] {
             m_chosen = type;
