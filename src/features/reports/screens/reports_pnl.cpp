@@ -9,6 +9,7 @@
 #include "features/reports/widgets/report_charts.h"
 #include "features/reports/widgets/report_lists.h"
 #include "widgets/tile_grid.h"
+#include "core/theme/css_colors.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -159,8 +160,8 @@ GstSummaryCard::GstSummaryCard(bool narrow, QWidget* parent) : QWidget(parent)
     auto* netBox = new QFrame(net);
     netBox->setObjectName(QStringLiteral("netTaxBox"));
     netBox->setAttribute(Qt::WA_StyledBackground);
-    netBox->setStyleSheet(QStringLiteral("QFrame#netTaxBox { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #FFFBEB, stop:1 #FEF3C7);"
-                                         " border: 1px solid #FCD34D; border-radius: 10px; }"));
+    netBox->setStyleSheet(QStringLiteral("QFrame#netTaxBox { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 " CSS_AMBER_50 ", stop:1 " CSS_AMBER_100 ");"
+                                         " border: 1px solid " CSS_AMBER_300 "; border-radius: 10px; }"));
     auto* netInner = new QVBoxLayout(netBox);
     netInner->setContentsMargins(14, 12, 14, 12);
     m_net = textLabel(QString(), 24, QFont::Bold, QColor(0xD9, 0x77, 0x06), netBox);
