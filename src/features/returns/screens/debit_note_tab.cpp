@@ -16,6 +16,7 @@
 #include "features/returns/widgets/returns_icons.h"
 #include "features/returns/widgets/returns_ui.h"
 #include "widgets/confirm_dialog.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -165,7 +166,7 @@ void DebitNoteTab::buildItemsPage()
 
     m_summary = new QFrame(m_itemsPage);
     m_summary->setObjectName(QStringLiteral("debitSummary"));
-    m_summary->setStyleSheet(QStringLiteral("QFrame#debitSummary { background: #F0FDFA; border: 1px solid #99F6E4; border-radius: 10px; }"));
+    m_summary->setStyleSheet(QStringLiteral("QFrame#debitSummary { background: " CSS_PRIMARY_TINT "; border: 1px solid " CSS_TEAL_200 "; border-radius: 10px; }"));
     auto* summaryRow = new QHBoxLayout(m_summary);
     summaryRow->setContentsMargins(14, 10, 14, 10);
     auto* figures = new QVBoxLayout;
@@ -210,7 +211,7 @@ void DebitNoteTab::buildResultPage()
     inBox->addWidget(m_resultNumber);
     m_resultRows = new QFrame(box);
     m_resultRows->setObjectName(QStringLiteral("debitResultRows"));
-    m_resultRows->setStyleSheet(QStringLiteral("QFrame#debitResultRows { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    m_resultRows->setStyleSheet(QStringLiteral("QFrame#debitResultRows { background: white; border: 1px solid " CSS_BORDER "; border-radius: 10px; }"));
     m_resultColumn = new QVBoxLayout(m_resultRows);
     m_resultColumn->setContentsMargins(14, 10, 14, 10);
     m_resultColumn->setSpacing(0);

@@ -8,6 +8,7 @@
 #include "features/returns/screens/sales_return_tab.h"
 #include "features/returns/widgets/returns_icons.h"
 #include "features/returns/widgets/returns_ui.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,14 +26,14 @@ ReturnsScreen::ReturnsScreen(ProviderContainer& scope, QWidget* parent) : QWidge
 {
     setObjectName(QStringLiteral("returnsScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#returnsScreen { background: #F5F7FA; }"));
+    setStyleSheet(QStringLiteral("QWidget#returnsScreen { background: " CSS_PAGE_BACKGROUND "; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("returnsHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#returnsHeader { background: #0D9488; }"));
+    header->setStyleSheet(QStringLiteral("QFrame#returnsHeader { background: " CSS_PRIMARY "; }"));
     auto* band = new QVBoxLayout(header);
     band->setContentsMargins(20, 14, 20, 0);
     band->setSpacing(10);

@@ -15,6 +15,7 @@
 #include "features/returns/widgets/returns_icons.h"
 #include "features/returns/widgets/returns_ui.h"
 #include "widgets/confirm_dialog.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,7 +106,7 @@ QWidget* SalesReturnTab::buildSelectPage()
 
     auto* header = new QFrame(page);
     header->setObjectName(QStringLiteral("returnInvoiceHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#returnInvoiceHeader { background: white; border-bottom: 1px solid #E5E7EB; }"));
+    header->setStyleSheet(QStringLiteral("QFrame#returnInvoiceHeader { background: white; border-bottom: 1px solid " CSS_BORDER "; }"));
     auto* bar = new QHBoxLayout(header);
     bar->setContentsMargins(12, 10, 16, 10);
     bar->setSpacing(10);
@@ -149,7 +150,7 @@ QWidget* SalesReturnTab::buildSelectPage()
 
     m_footer = new QFrame(page);
     m_footer->setObjectName(QStringLiteral("returnFooter"));
-    m_footer->setStyleSheet(QStringLiteral("QFrame#returnFooter { background: white; border-top: 1px solid #E5E7EB; }"));
+    m_footer->setStyleSheet(QStringLiteral("QFrame#returnFooter { background: white; border-top: 1px solid " CSS_BORDER "; }"));
     auto* foot = new QHBoxLayout(m_footer);
     foot->setContentsMargins(16, 10, 16, 10);
     auto* figures = new QVBoxLayout;
@@ -201,7 +202,7 @@ QWidget* SalesReturnTab::buildSuccessPage()
 
     auto* details = new QFrame(box);
     details->setObjectName(QStringLiteral("returnSuccessDetails"));
-    details->setStyleSheet(QStringLiteral("QFrame#returnSuccessDetails { background: #F9FAFB; border-radius: 8px; }"));
+    details->setStyleSheet(QStringLiteral("QFrame#returnSuccessDetails { background: " CSS_GREY_50 "; border-radius: 8px; }"));
     auto* rows = new QVBoxLayout(details);
     rows->setContentsMargins(14, 10, 14, 10);
     rows->setSpacing(0);
@@ -314,7 +315,7 @@ void SalesReturnTab::renderSelect(const ProcessReturnState& state)
     // The box's own sheet restyles its labels, so the figure's colour goes into the same sheet.
     m_headerRefundBox->setStyleSheet(QStringLiteral("QFrame#returnRefundBox { background: %1; border-radius: 8px; }"
                                                     " QLabel#returnHeaderRefund { color: %2; }")
-                                         .arg(refunding ? QStringLiteral("#FEF2F2") : QStringLiteral("#F3F4F6"),
+                                         .arg(refunding ? QStringLiteral(CSS_RED_50) : QStringLiteral(CSS_GREY_BAR),
                                               (refunding ? AppColors::error : AppColors::textGrey).name()));
     m_selectError->setMessage(state.errorMessage.value_or(QString()));
 

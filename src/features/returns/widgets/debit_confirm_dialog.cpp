@@ -5,6 +5,7 @@
 #include "core/theme/app_typography.h"
 #include "features/returns/models/debit_note.h"
 #include "features/returns/widgets/returns_ui.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ DebitConfirmDialog::DebitConfirmDialog(const QString& purchaseNumber, int itemCo
 
     auto* warning = new QFrame(this);
     warning->setObjectName(QStringLiteral("debitConfirmWarning"));
-    warning->setStyleSheet(QStringLiteral("QFrame#debitConfirmWarning { background: #FFF7ED; border: 1px solid #FED7AA; border-radius: 8px; }"));
+    warning->setStyleSheet(QStringLiteral("QFrame#debitConfirmWarning { background: " CSS_ORANGE_50 "; border: 1px solid " CSS_ORANGE_200 "; border-radius: 8px; }"));
     auto* warningRow = new QHBoxLayout(warning);
     warningRow->setContentsMargins(10, 8, 10, 8);
     warningRow->addWidget(returns_ui::iconLabel(QStringLiteral("warning"), returns_ui::kOrange, 18, warning));

@@ -6,6 +6,7 @@
 #include "features/returns/models/debit_note.h"
 #include "features/returns/widgets/quantity_stepper.h"
 #include "features/returns/widgets/returns_ui.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ QString whole(double q)
 DebitLineCard::DebitLineCard(const ReturnablePurchaseItem& item, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("debitLineCard"));
-    setStyleSheet(QStringLiteral("QFrame#debitLineCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    setStyleSheet(QStringLiteral("QFrame#debitLineCard { background: white; border: 1px solid " CSS_BORDER "; border-radius: 10px; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);

@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "core/typed_number.h"
 #include "features/returns/models/sales_return.h"
+#include "core/theme/css_colors.h"
 
 #include <QRegularExpressionValidator>
 
@@ -15,8 +16,8 @@ DecimalQuantityInput::DecimalQuantityInput(double value, double maximum, QWidget
     // Digits and one point: no sign.
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*\\.?[0-9]*$")), this));
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #E5E7EB; border-radius: 6px; padding: 2px 4px;"
-                                 " background: white; } QLineEdit:focus { border-color: #0D9488; }"));
+    setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid " CSS_BORDER "; border-radius: 6px; padding: 2px 4px;"
+                                 " background: white; } QLineEdit:focus { border-color: " CSS_PRIMARY "; }"));
     connect(this, &QLineEdit::textEdited, this, &DecimalQuantityInput::onEdited);
 }
 

@@ -5,6 +5,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "core/typed_number.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +44,7 @@ QuantityDialog::QuantityDialog(const QString& title, double current, double maxi
     cancel->setObjectName(QStringLiteral("quantityDialogCancel"));
     auto* save = new QPushButton(QStringLiteral("Save"), this);
     save->setObjectName(QStringLiteral("quantityDialogSave"));
-    save->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none;"
+    save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none;"
                                        " border-radius: 6px; padding: 7px 18px; font-weight: 600; }"));
     for (QPushButton* b : {cancel, save}) {
         b->setAutoDefault(false);

@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "features/returns/widgets/decimal_quantity_input.h"
 #include "features/returns/widgets/returns_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -26,8 +27,8 @@ QToolButton* stepButton(const char* icon, const char* name, QWidget* parent)
     drawn.addPixmap(returnsIcon(QString::fromLatin1(icon), AppColors::primary, 16), QIcon::Normal);
     drawn.addPixmap(returnsIcon(QString::fromLatin1(icon), AppColors::hint, 16), QIcon::Disabled);
     button->setIcon(drawn);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: #CCFBF1; border: none; border-radius: 6px; }"
-                                         "QToolButton:disabled { background: #F3F4F6; }"));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: " CSS_HIGHLIGHT "; border: none; border-radius: 6px; }"
+                                         "QToolButton:disabled { background: " CSS_GREY_BAR "; }"));
     return button;
 }
 

@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/returns/widgets/returns_ui.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +32,7 @@ ReturnConfirmDialog::ReturnConfirmDialog(const QString& invoiceNumber, int itemC
     column->addLayout(title);
 
     auto* summary = returns_ui::card(this, QStringLiteral("returnConfirmSummary"));
-    summary->setStyleSheet(QStringLiteral("QFrame#returnConfirmSummary { background: #F9FAFB; border: 1px solid #E5E7EB; border-radius: 8px; }"));
+    summary->setStyleSheet(QStringLiteral("QFrame#returnConfirmSummary { background: " CSS_GREY_50 "; border: 1px solid " CSS_BORDER "; border-radius: 8px; }"));
     auto* rows = new QVBoxLayout(summary);
     rows->setContentsMargins(12, 10, 12, 10);
     returns_ui::addDetailRow(rows, QStringLiteral("Invoice:"), invoiceNumber);

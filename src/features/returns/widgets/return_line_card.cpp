@@ -6,6 +6,7 @@
 #include "features/returns/models/sales_return.h"
 #include "features/returns/widgets/quantity_stepper.h"
 #include "features/returns/widgets/returns_ui.h"
+#include "core/theme/css_colors.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -57,7 +58,7 @@ ReturnLineCard::ReturnLineCard(const ReturnableItem& item, QWidget* parent)
     if (m_hasFree) {
         m_divider = new QFrame(this);
         m_divider->setFrameShape(QFrame::HLine);
-        m_divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+        m_divider->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
         m_freeLabel = new QLabel(QStringLiteral("Free qty to return:"), this);
         m_freeLabel->setFont(interFont(12, QFont::Medium));
         setTextColour(m_freeLabel, returns_ui::kOrange);
@@ -130,8 +131,8 @@ void ReturnLineCard::show(const ReturnableItem& item)
     m_paid->show(item.quantityToReturn, item.maxQuantity, selected);
     if (m_free)
         m_free->show(item.freeQuantityToReturn, item.maxFreeQuantity, selected);
-    setStyleSheet(selected ? QStringLiteral("QFrame#returnLineCard { background: #FEF2F2; border: 1px solid #FCA5A5; border-radius: 10px; }")
-                           : QStringLiteral("QFrame#returnLineCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    setStyleSheet(selected ? QStringLiteral("QFrame#returnLineCard { background: " CSS_RED_50 "; border: 1px solid " CSS_RED_300 "; border-radius: 10px; }")
+                           : QStringLiteral("QFrame#returnLineCard { background: white; border: 1px solid " CSS_BORDER "; border-radius: 10px; }"));
 }
 
 } // namespace kelvora

@@ -5,6 +5,7 @@
 #include "core/widgets/busy_mark.h"
 #include "core/widgets/plain_text_labels.h"
 #include "features/returns/widgets/returns_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -35,7 +36,7 @@ QLabel* textLabel(const QString& value, int size, QFont::Weight weight, const QC
 ErrorBox::ErrorBox(QWidget* parent, const QString& objectName) : QFrame(parent)
 {
     setObjectName(objectName);
-    setStyleSheet(QStringLiteral("QFrame#%1 { background: #FEF2F2; border: 1px solid #FECACA; border-radius: 8px; }")
+    setStyleSheet(QStringLiteral("QFrame#%1 { background: " CSS_RED_50 "; border: 1px solid " CSS_RED_200 "; border-radius: 8px; }")
                       .arg(objectName));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
@@ -86,9 +87,9 @@ ClickableCard::ClickableCard(QWidget* parent) : QFrame(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);
     setProperty("returnsCard", true);
-    setStyleSheet(QStringLiteral("QFrame[returnsCard=\"true\"] { background: white; border: 1px solid #E5E7EB;"
+    setStyleSheet(QStringLiteral("QFrame[returnsCard=\"true\"] { background: white; border: 1px solid " CSS_BORDER ";"
                                  " border-radius: 10px; } QFrame[returnsCard=\"true\"]:focus,"
-                                 " QFrame[returnsCard=\"true\"]:hover { border-color: #0D9488; }"));
+                                 " QFrame[returnsCard=\"true\"]:hover { border-color: " CSS_PRIMARY "; }"));
 }
 
 void ClickableCard::mouseReleaseEvent(QMouseEvent* event)
@@ -130,7 +131,7 @@ QPushButton* filledButton(const QString& text, const QColor& colour, QWidget* pa
 {
     return button(text,
                   QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                                 " padding: 0 16px; font-weight: 600; } QPushButton:disabled { background: #D1D5DB; }")
+                                 " padding: 0 16px; font-weight: 600; } QPushButton:disabled { background: " CSS_GREY_300 "; }")
                       .arg(colour.name()),
                   AppColors::white, parent, icon);
 }
@@ -139,8 +140,8 @@ QPushButton* outlinedButton(const QString& text, const QColor& colour, QWidget* 
 {
     return button(text,
                   QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; border-radius: 8px;"
-                                 " padding: 0 16px; font-weight: 600; } QPushButton:disabled { color: #9CA3AF;"
-                                 " border-color: #E5E7EB; }")
+                                 " padding: 0 16px; font-weight: 600; } QPushButton:disabled { color: " CSS_HINT ";"
+                                 " border-color: " CSS_BORDER "; }")
                       .arg(colour.name()),
                   colour, parent, icon);
 }
@@ -149,7 +150,7 @@ QFrame* card(QWidget* parent, const QString& objectName)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(objectName);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid " CSS_BORDER "; border-radius: 12px; }")
                              .arg(objectName));
     return frame;
 }
