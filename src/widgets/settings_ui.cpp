@@ -2,6 +2,7 @@
 
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/line_icon.h"
+#include "core/theme/css_colors.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -109,10 +110,10 @@ QWidget* sectionHeader(const QString& title, QWidget* parent)
     layout->setSpacing(10);
     auto* label = new QLabel(title, row);
     label->setObjectName(QStringLiteral("sectionTitle"));
-    label->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: #111827;"));
+    label->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: " CSS_TEXT ";"));
     auto* rule = new QFrame(row);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    rule->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
     layout->addWidget(label);
     layout->addWidget(rule, 1);
     return row;
@@ -168,14 +169,14 @@ QPushButton* makeButton(const QString& text, ButtonKind kind, const QColor& colo
     case ButtonKind::Outlined:
         button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1;"
                                              " border-radius: 8px; padding: 7px 14px; font-weight: 600; }"
-                                             "QPushButton:disabled { color: #9CA3AF; border-color: #D1D5DB; }")
+                                             "QPushButton:disabled { color: " CSS_HINT "; border-color: " CSS_GREY_300 "; }")
                                   .arg(c));
         break;
     case ButtonKind::Text:
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
                                              " padding: 6px 8px; font-weight: 600; }"
-                                             "QPushButton:disabled { color: #9CA3AF; }")
+                                             "QPushButton:disabled { color: " CSS_HINT "; }")
                                   .arg(c));
         break;
     }
@@ -189,20 +190,20 @@ FormField::FormField(const QString& label, int lines, QWidget* parent) : QWidget
     column->setSpacing(3);
     auto* caption = new QLabel(label, this);
     caption->setObjectName(QStringLiteral("fieldLabel"));
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
     column->addWidget(caption);
-    const QString frame = QStringLiteral("border: 1px solid #D1D5DB; border-radius: 6px; padding: 6px 8px;"
+    const QString frame = QStringLiteral("border: 1px solid " CSS_GREY_300 "; border-radius: 6px; padding: 6px 8px;"
                                          " font-size: 13px; background: white;");
     if (lines <= 1) {
         m_line = new QLineEdit(this);
-        m_line->setStyleSheet(QStringLiteral("QLineEdit { %1 } QLineEdit:focus { border-color: #0D9488; }").arg(frame));
+        m_line->setStyleSheet(QStringLiteral("QLineEdit { %1 } QLineEdit:focus { border-color: " CSS_PRIMARY "; }").arg(frame));
         connect(m_line, &QLineEdit::textChanged, this, &FormField::textChanged);
         column->addWidget(m_line);
         setFocusProxy(m_line);
     } else {
         m_multi = new QPlainTextEdit(this);
         m_multi->setTabChangesFocus(true);
-        m_multi->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 } QPlainTextEdit:focus { border-color: #0D9488; }")
+        m_multi->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 } QPlainTextEdit:focus { border-color: " CSS_PRIMARY "; }")
                                    .arg(frame));
         m_multi->setFixedHeight(16 + lines * 20);
         connect(m_multi, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT textChanged(text()); });
@@ -211,7 +212,7 @@ FormField::FormField(const QString& label, int lines, QWidget* parent) : QWidget
     }
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("fieldError"));
-    m_error->setStyleSheet(QStringLiteral("font-size: 12px; color: #EF4444;"));
+    m_error->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_ERROR ";"));
     m_error->hide();
     column->addWidget(m_error);
 }
@@ -268,9 +269,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool on = isChecked();
-        QColor track = on ? QColor("#0D9488") : QColor("#D1D5DB");
+        QColor track = on ? QColor(CSS_PRIMARY) : QColor(CSS_GREY_300);
         if (!isEnabled())
-            track = on ? QColor("#99D5CF") : QColor("#E5E7EB");
+            track = on ? QColor("#99D5CF") : QColor(CSS_BORDER);
         p.setPen(Qt::NoPen);
         p.setBrush(track);
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
@@ -290,13 +291,13 @@ SwitchRow::SwitchRow(const QString& title, const QString& subtitle, QWidget* par
     texts->setSpacing(2);
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("switchTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #111827;"));
+    heading->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: " CSS_TEXT ";"));
     texts->addWidget(heading);
     if (!subtitle.isEmpty()) {
         auto* line = new QLabel(subtitle, this);
         line->setObjectName(QStringLiteral("switchSubtitle"));
         line->setWordWrap(true);
-        line->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+        line->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
         texts->addWidget(line);
     }
     row->addLayout(texts, 1);

@@ -4,6 +4,7 @@
 // fields with an error line, switch lines, buttons, cards and a busy ring.
 
 #include "core/name_initials.h"
+#include "core/theme/css_colors.h"
 
 #include <QColor>
 #include <QFrame>
@@ -39,8 +40,8 @@ QLabel* iconLabel(const QString& name, const QColor& color, int size, QWidget* p
 QWidget* sectionHeader(const QString& title, QWidget* parent);
 
 // A white card with a light border and rounded corners.
-QFrame* makeCard(QWidget* parent, const QString& background = QStringLiteral("#FFFFFF"),
-                 const QString& border = QStringLiteral("#E5E7EB"));
+QFrame* makeCard(QWidget* parent, const QString& background = QStringLiteral(CSS_WHITE),
+                 const QString& border = QStringLiteral(CSS_BORDER));
 
 // A page that scrolls, its content a column centred across it and at most `maxWidth` wide. Fill `column`
 // (with children of `body`), then put `page` into `scroll`.

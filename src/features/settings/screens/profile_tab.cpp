@@ -6,6 +6,7 @@
 #include "widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
 #include "providers/session_service_provider.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,16 +32,16 @@ QWidget* infoCard(const QString& icon, const QString& label, const QString& valu
     auto* square = new QLabel(card);
     square->setFixedSize(36, 36);
     square->setAlignment(Qt::AlignCenter);
-    square->setPixmap(settingsIconPixmap(icon, QColor("#0D9488"), 18));
-    square->setStyleSheet(QStringLiteral("background: #F0FDFA; border-radius: 8px; border: none;"));
+    square->setPixmap(settingsIconPixmap(icon, QColor(CSS_PRIMARY), 18));
+    square->setStyleSheet(QStringLiteral("background: " CSS_PRIMARY_TINT "; border-radius: 8px; border: none;"));
     row->addWidget(square);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* caption = new QLabel(label, card);
-    caption->setStyleSheet(QStringLiteral("font-size: 11px; color: #6B7280; border: none;"));
+    caption->setStyleSheet(QStringLiteral("font-size: 11px; color: " CSS_TEXT_GREY "; border: none;"));
     auto* text = new QLabel(value, card);
     text->setObjectName(QStringLiteral("info_") + label);
-    text->setStyleSheet(QStringLiteral("font-size: 14px; color: #111827; font-weight: 500; border: none;"));
+    text->setStyleSheet(QStringLiteral("font-size: 14px; color: " CSS_TEXT "; font-weight: 500; border: none;"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(caption);
     texts->addWidget(text);
@@ -59,9 +60,9 @@ ChangePasswordDialog::ChangePasswordDialog(ProviderContainer& scope, QWidget* pa
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 16);
     auto* title = new QHBoxLayout;
-    title->addWidget(iconLabel(QStringLiteral("lock"), QColor("#0D9488"), 20, this));
+    title->addWidget(iconLabel(QStringLiteral("lock"), QColor(CSS_PRIMARY), 20, this));
     auto* heading = new QLabel(QStringLiteral("Change Password"), this);
-    heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
+    heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: " CSS_TEXT ";"));
     title->addWidget(heading);
     title->addStretch(1);
     column->addLayout(title);
@@ -70,13 +71,13 @@ ChangePasswordDialog::ChangePasswordDialog(ProviderContainer& scope, QWidget* pa
     content->setFixedWidth(380);
     auto* fields = new QVBoxLayout(content);
     fields->setContentsMargins(0, 8, 0, 8);
-    m_errorBox = makeCard(content, QStringLiteral("#FEF2F2"), QStringLiteral("#FECACA"));
+    m_errorBox = makeCard(content, QStringLiteral(CSS_RED_50), QStringLiteral(CSS_RED_200));
     auto* errorRow = new QHBoxLayout(m_errorBox);
-    errorRow->addWidget(iconLabel(QStringLiteral("error"), QColor("#DC2626"), 18, m_errorBox));
+    errorRow->addWidget(iconLabel(QStringLiteral("error"), QColor(CSS_RED_600), 18, m_errorBox));
     m_error = new QLabel(m_errorBox);
     m_error->setObjectName(QStringLiteral("changePasswordError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #991B1B; border: none;"));
+    m_error->setStyleSheet(QStringLiteral("color: " CSS_RED_800 "; border: none;"));
     errorRow->addWidget(m_error, 1);
     fields->addWidget(m_errorBox);
     m_errorBox->hide();
@@ -84,7 +85,7 @@ ChangePasswordDialog::ChangePasswordDialog(ProviderContainer& scope, QWidget* pa
         auto* f = new FormField(label, 1, content);
         f->setPassword(true);
         f->lineEdit()->setObjectName(name);
-        f->lineEdit()->addAction(settingsIcon(icon, QColor("#6B7280"), 16), QLineEdit::LeadingPosition);
+        f->lineEdit()->addAction(settingsIcon(icon, QColor(CSS_TEXT_GREY), 16), QLineEdit::LeadingPosition);
         fields->addWidget(f);
         return f;
     };
@@ -96,9 +97,9 @@ ChangePasswordDialog::ChangePasswordDialog(ProviderContainer& scope, QWidget* pa
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    m_cancel = makeButton(QStringLiteral("Cancel"), ButtonKind::Text, QColor("#6B7280"), this);
+    m_cancel = makeButton(QStringLiteral("Cancel"), ButtonKind::Text, QColor(CSS_TEXT_GREY), this);
     m_cancel->setObjectName(QStringLiteral("changePasswordCancel"));
-    m_submit = makeButton(QStringLiteral("Change Password"), ButtonKind::Filled, QColor("#0D9488"), this);
+    m_submit = makeButton(QStringLiteral("Change Password"), ButtonKind::Filled, QColor(CSS_PRIMARY), this);
     m_submit->setObjectName(QStringLiteral("changePasswordSubmit"));
     m_submit->setDefault(true);
     actions->addWidget(m_cancel);
@@ -194,17 +195,17 @@ void ProfileTab::rebuild()
     avatar->setObjectName(QStringLiteral("profileAvatar"));
     avatar->setFixedSize(80, 80);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(QStringLiteral("background: #0D9488; color: white; border-radius: 40px; font-size: 26px;"
+    avatar->setStyleSheet(QStringLiteral("background: " CSS_PRIMARY "; color: white; border-radius: 40px; font-size: 26px;"
                                          " font-weight: 700;"));
     column->addWidget(avatar, 0, Qt::AlignHCenter);
     auto* nameLabel = new QLabel(name, body);
     nameLabel->setObjectName(QStringLiteral("profileName"));
     nameLabel->setMinimumHeight(22);
-    nameLabel->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: #111827;"));
+    nameLabel->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: " CSS_TEXT ";"));
     column->addWidget(nameLabel, 0, Qt::AlignHCenter);
     auto* chip = new QLabel(role, body);
     chip->setObjectName(QStringLiteral("profileRole"));
-    chip->setStyleSheet(QStringLiteral("background: #CCFBF1; color: #0D9488; border-radius: 10px; padding: 3px 10px;"
+    chip->setStyleSheet(QStringLiteral("background: " CSS_HIGHLIGHT "; color: " CSS_PRIMARY "; border-radius: 10px; padding: 3px 10px;"
                                        " font-size: 12px; font-weight: 600;"));
     column->addWidget(chip, 0, Qt::AlignHCenter);
     column->addSpacing(8);
@@ -217,7 +218,7 @@ void ProfileTab::rebuild()
     column->addWidget(infoCard(QStringLiteral("domain"), QStringLiteral("Subdomain"), session.subdomain(), body));
     column->addWidget(infoCard(QStringLiteral("badge"), QStringLiteral("Role"), role, body));
     column->addSpacing(8);
-    auto* change = makeButton(QStringLiteral("Change Password"), ButtonKind::Outlined, QColor("#0D9488"), body,
+    auto* change = makeButton(QStringLiteral("Change Password"), ButtonKind::Outlined, QColor(CSS_PRIMARY), body,
                               QStringLiteral("lock"));
     change->setObjectName(QStringLiteral("openChangePassword"));
     column->addWidget(change);

@@ -13,6 +13,7 @@
 #include "providers/navigation_provider.h"
 #include "providers/session_service_provider.h"
 #include "widgets/placeholder_page.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +41,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& scope, QWidget* parent) : QWid
 {
     setObjectName(QStringLiteral("settingsScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#settingsScreen, QStackedWidget#settingsPages { background: #F5F7FA; }"
+    setStyleSheet(QStringLiteral("QWidget#settingsScreen, QStackedWidget#settingsPages { background: " CSS_PAGE_BACKGROUND "; }"
                                  "QStackedWidget#settingsPages QScrollArea, QStackedWidget#settingsPages"
                                  " QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* column = new QVBoxLayout(this);
@@ -69,7 +70,7 @@ QWidget* SettingsScreen::buildHeader()
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("settingsHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("QWidget#settingsHeader { background: #0D9488; }"));
+    header->setStyleSheet(QStringLiteral("QWidget#settingsHeader { background: " CSS_PRIMARY "; }"));
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(24, 18, 24, 0);
     column->setSpacing(4);

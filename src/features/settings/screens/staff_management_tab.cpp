@@ -8,6 +8,7 @@
 #include "core/widgets/app_notification.h"
 #include "providers/session_service_provider.h"
 #include "widgets/confirm_dialog.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,10 +27,10 @@ QString staffInitials(const QString& fullName)
 QColor roleColor(const QString& role)
 {
     if (role == StaffRoles::admin)
-        return QColor("#7C3AED");
+        return QColor(CSS_VIOLET_600);
     if (role == StaffRoles::pharmacist)
-        return QColor("#0D9488");
-    return QColor("#3B82F6");
+        return QColor(CSS_PRIMARY);
+    return QColor(CSS_BLUE_500);
 }
 
 namespace {
@@ -97,16 +98,16 @@ void StaffManagementTab::rebuild()
 
     if (state.isLoading && state.items.empty()) {
         column->addStretch(1);
-        column->addWidget(new BusyRing(32, QColor("#0D9488"), body), 0, Qt::AlignCenter);
+        column->addWidget(new BusyRing(32, QColor(CSS_PRIMARY), body), 0, Qt::AlignCenter);
         column->addStretch(1);
     } else if (state.errorMessage && state.items.empty()) {
         column->addStretch(1);
-        column->addWidget(iconLabel(QStringLiteral("error"), QColor("#EF4444"), 48, body), 0, Qt::AlignCenter);
+        column->addWidget(iconLabel(QStringLiteral("error"), QColor(CSS_ERROR), 48, body), 0, Qt::AlignCenter);
         auto* message = new QLabel(*state.errorMessage, body);
         message->setObjectName(QStringLiteral("staffLoadError"));
-        message->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 14px;"));
+        message->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 14px;"));
         column->addWidget(message, 0, Qt::AlignCenter);
-        auto* retry = makeButton(QStringLiteral("Retry"), ButtonKind::Filled, QColor("#0D9488"), body);
+        auto* retry = makeButton(QStringLiteral("Retry"), ButtonKind::Filled, QColor(CSS_PRIMARY), body);
         retry->setObjectName(QStringLiteral("staffRetry"));
         column->addWidget(retry, 0, Qt::AlignCenter);
         connect(retry, &QPushButton::clicked, this, [this] {
@@ -117,11 +118,11 @@ void StaffManagementTab::rebuild()
     } else {
         auto* header = new QHBoxLayout;
         auto* title = new QLabel(QStringLiteral("Staff Members"), body);
-        title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
+        title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: " CSS_TEXT ";"));
         header->addWidget(title);
         header->addStretch(1);
         if (admin) {
-            auto* add = makeButton(QStringLiteral("Add Staff"), ButtonKind::Filled, QColor("#0D9488"), body,
+            auto* add = makeButton(QStringLiteral("Add Staff"), ButtonKind::Filled, QColor(CSS_PRIMARY), body,
                                    QStringLiteral("person_add"));
             add->setObjectName(QStringLiteral("addStaff"));
             header->addWidget(add);
@@ -129,13 +130,13 @@ void StaffManagementTab::rebuild()
         }
         column->addLayout(header);
         if (!admin) {
-            auto* note = makeCard(body, QStringLiteral("#FFFBEB"), QStringLiteral("#FCD34D"));
+            auto* note = makeCard(body, QStringLiteral(CSS_AMBER_50), QStringLiteral(CSS_AMBER_300));
             note->setObjectName(QStringLiteral("staffAdminNote"));
             auto* row = new QHBoxLayout(note);
             row->setContentsMargins(12, 8, 12, 8);
-            row->addWidget(iconLabel(QStringLiteral("info"), QColor("#B45309"), 16, note));
+            row->addWidget(iconLabel(QStringLiteral("info"), QColor(CSS_AMBER_700), 16, note));
             auto* text = new QLabel(QStringLiteral("Only admins can manage staff accounts"), note);
-            text->setStyleSheet(QStringLiteral("color: #92400E; border: none;"));
+            text->setStyleSheet(QStringLiteral("color: " CSS_AMBER_800 "; border: none;"));
             row->addWidget(text, 1);
             column->addWidget(note);
         }
@@ -170,13 +171,13 @@ QWidget* StaffManagementTab::staffCard(const StaffResponse& member, bool admin, 
     first->setSpacing(6);
     auto* name = new QLabel(member.fullName, card);
     name->setObjectName(QStringLiteral("staffName"));
-    name->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px; color: #111827; border: none;"));
+    name->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px; color: " CSS_TEXT "; border: none;"));
     name->setMaximumWidth(260);
     name->setText(name->fontMetrics().elidedText(member.fullName, Qt::ElideRight, 260));
     first->addWidget(name);
     first->addWidget(chip(member.role, color, card));
     if (!member.isActive) {
-        auto* inactive = chip(QStringLiteral("Inactive"), QColor("#EF4444"), card);
+        auto* inactive = chip(QStringLiteral("Inactive"), QColor(CSS_ERROR), card);
         inactive->setObjectName(QStringLiteral("staffInactive"));
         first->addWidget(inactive);
     }
@@ -184,16 +185,16 @@ QWidget* StaffManagementTab::staffCard(const StaffResponse& member, bool admin, 
     texts->addLayout(first);
     auto* second = new QHBoxLayout;
     second->setSpacing(4);
-    second->addWidget(iconLabel(QStringLiteral("email"), QColor("#6B7280"), 14, card));
+    second->addWidget(iconLabel(QStringLiteral("email"), QColor(CSS_TEXT_GREY), 14, card));
     auto* email = new QLabel(member.email, card);
-    email->setStyleSheet(QStringLiteral("font-size: 12px; color: #374151; border: none;"));
+    email->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_SECONDARY "; border: none;"));
     second->addWidget(email);
     if (!member.phone.isEmpty()) {
         second->addSpacing(10);
-        second->addWidget(iconLabel(QStringLiteral("phone"), QColor("#6B7280"), 14, card));
+        second->addWidget(iconLabel(QStringLiteral("phone"), QColor(CSS_TEXT_GREY), 14, card));
         auto* phone = new QLabel(member.phone, card);
         phone->setObjectName(QStringLiteral("staffPhoneLine"));
-        phone->setStyleSheet(QStringLiteral("font-size: 12px; color: #374151; border: none;"));
+        phone->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_SECONDARY "; border: none;"));
         second->addWidget(phone);
     }
     second->addStretch(1);
@@ -203,21 +204,21 @@ QWidget* StaffManagementTab::staffCard(const StaffResponse& member, bool admin, 
         dates += QStringLiteral("   Last login: ") + localText(*member.lastLoginAt, kDateFormat);
     auto* third = new QLabel(dates, card);
     third->setObjectName(QStringLiteral("staffDates"));
-    third->setStyleSheet(QStringLiteral("font-size: 11px; color: #9CA3AF; border: none;"));
+    third->setStyleSheet(QStringLiteral("font-size: 11px; color: " CSS_HINT "; border: none;"));
     texts->addWidget(third);
     row->addLayout(texts, 1);
 
     if (admin && member.role != StaffRoles::admin) {
         auto* more = new QToolButton(card);
         more->setObjectName(QStringLiteral("staffMenu"));
-        more->setIcon(settingsIcon(QStringLiteral("more"), QColor("#6B7280"), 18));
+        more->setIcon(settingsIcon(QStringLiteral("more"), QColor(CSS_TEXT_GREY), 18));
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
         more->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(more);
-        auto* edit = menu->addAction(settingsIcon(QStringLiteral("pencil"), QColor("#374151")), QStringLiteral("Edit"));
-        auto* reset = menu->addAction(settingsIcon(QStringLiteral("key"), QColor("#374151")), QStringLiteral("Reset Password"));
-        auto* remove = menu->addAction(settingsIcon(QStringLiteral("delete"), QColor("#EF4444")), QStringLiteral("Delete"));
+        auto* edit = menu->addAction(settingsIcon(QStringLiteral("pencil"), QColor(CSS_TEXT_SECONDARY)), QStringLiteral("Edit"));
+        auto* reset = menu->addAction(settingsIcon(QStringLiteral("key"), QColor(CSS_TEXT_SECONDARY)), QStringLiteral("Reset Password"));
+        auto* remove = menu->addAction(settingsIcon(QStringLiteral("delete"), QColor(CSS_ERROR)), QStringLiteral("Delete"));
         more->setMenu(menu);
         connect(edit, &QAction::triggered, this, [this, member] { showEditStaffDialog(member); });
         connect(reset, &QAction::triggered, this, [this, member] { showResetPasswordDialog(member); });
@@ -249,7 +250,7 @@ QCoro::Task<void> StaffManagementTab::confirmDeleteStaff(StaffResponse member)
     question.title = QStringLiteral("Delete Staff");
     question.message = QStringLiteral("Delete \"%1\"? This cannot be undone.").arg(member.fullName);
     question.confirmLabel = QStringLiteral("Delete");
-    question.confirmStyle = QStringLiteral("background: #EF4444; color: white; border-radius: 6px; padding: 6px 14px;");
+    question.confirmStyle = QStringLiteral("background: " CSS_ERROR "; color: white; border-radius: 6px; padding: 6px 14px;");
     question.objectName = QStringLiteral("deleteStaffConfirm");
     const bool yes = co_await ConfirmDialog::ask(question, this);
     if (!yes || !self || !m_staff)

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <vector>
+#include "core/theme/css_colors.h"
 
 namespace kelvora {
 
@@ -19,7 +20,7 @@ using SignaturePoints = std::vector<std::optional<QPointF>>;
 
 inline constexpr int kSignatureWidth = 300;
 inline constexpr int kSignatureHeight = 150;
-inline constexpr auto kSignatureInk = "#1F2937";
+inline constexpr auto kSignatureInk = CSS_GREY_800;
 
 // The path of the strokes: quadratic curves through the midpoints, a straight line to a stroke's last
 // point (so a press without a move leaves a dot).

@@ -7,6 +7,7 @@
 #include "widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
 #include "providers/session_service_provider.h"
+#include "core/theme/css_colors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,7 +47,7 @@ ComplianceSettingsSection::ComplianceSettingsSection(Kind kind, ProviderContaine
         auto* refused = new QLabel(QStringLiteral("Administrators only"), this);
         refused->setObjectName(QStringLiteral("complianceAdministratorsOnly"));
         refused->setTextFormat(Qt::PlainText);
-        refused->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 13px;"));
+        refused->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 13px;"));
         column->addWidget(refused);
         m_loading = false;
         return;
@@ -63,28 +64,28 @@ void ComplianceSettingsSection::build()
 
     m_loadingPage = new QWidget(this);
     auto* loadingRow = new QHBoxLayout(m_loadingPage);
-    loadingRow->addWidget(new BusyRing(20, QColor("#0D9488"), m_loadingPage));
+    loadingRow->addWidget(new BusyRing(20, QColor(CSS_PRIMARY), m_loadingPage));
     loadingRow->addStretch(1);
     m_pages->addWidget(m_loadingPage);
 
-    m_errorPage = makeCard(this, QStringLiteral("#FEF2F2"), QStringLiteral("#FECACA"));
+    m_errorPage = makeCard(this, QStringLiteral(CSS_RED_50), QStringLiteral(CSS_RED_200));
     m_errorPage->setObjectName(QStringLiteral("complianceLoadError"));
     auto* errorRow = new QHBoxLayout(m_errorPage);
     errorRow->setContentsMargins(14, 10, 14, 10);
-    errorRow->addWidget(iconLabel(QStringLiteral("error"), QColor("#DC2626"), 18, m_errorPage));
+    errorRow->addWidget(iconLabel(QStringLiteral("error"), QColor(CSS_RED_600), 18, m_errorPage));
     m_errorText = new QLabel(m_errorPage);
     m_errorText->setObjectName(QStringLiteral("complianceLoadErrorText"));
     m_errorText->setWordWrap(true);
-    m_errorText->setStyleSheet(QStringLiteral("color: #991B1B; font-size: 13px; border: none;"));
+    m_errorText->setStyleSheet(QStringLiteral("color: " CSS_RED_800 "; font-size: 13px; border: none;"));
     errorRow->addWidget(m_errorText, 1);
-    auto* retry = makeButton(QStringLiteral("Retry"), ButtonKind::Outlined, QColor("#0D9488"), m_errorPage,
+    auto* retry = makeButton(QStringLiteral("Retry"), ButtonKind::Outlined, QColor(CSS_PRIMARY), m_errorPage,
                              QStringLiteral("restart"));
     retry->setObjectName(QStringLiteral("complianceRetry"));
     errorRow->addWidget(retry);
     connect(retry, &QPushButton::clicked, this, [this] { loadSettings(); });
     m_pages->addWidget(m_errorPage);
 
-    m_panel = makeCard(this, QStringLiteral("#F9FAFB"), QStringLiteral("#E5E7EB"));
+    m_panel = makeCard(this, QStringLiteral(CSS_GREY_50), QStringLiteral(CSS_BORDER));
     auto* column = new QVBoxLayout(m_panel);
     column->setContentsMargins(16, 12, 16, 12);
     m_enabled = einvoice ? new SwitchRow(QStringLiteral("Enable E-Invoice"),
@@ -99,7 +100,7 @@ void ComplianceSettingsSection::build()
     details->setContentsMargins(0, 0, 0, 0);
     auto* divider = new QFrame(m_details);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    divider->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
     details->addWidget(divider);
     if (einvoice) {
         m_sandbox = new SwitchRow(QStringLiteral("Sandbox Mode"),
@@ -121,7 +122,7 @@ void ComplianceSettingsSection::build()
 
     auto* buttons = new QHBoxLayout;
     if (einvoice) {
-        m_test = makeButton(QStringLiteral("Test Connection"), ButtonKind::Outlined, QColor("#0D9488"), m_details,
+        m_test = makeButton(QStringLiteral("Test Connection"), ButtonKind::Outlined, QColor(CSS_PRIMARY), m_details,
                             QStringLiteral("signal"));
         m_test->setObjectName(QStringLiteral("einvoiceTest"));
         buttons->addWidget(m_test);
@@ -136,7 +137,7 @@ void ComplianceSettingsSection::build()
         auto* modeColumn = new QVBoxLayout;
         modeColumn->setSpacing(3);
         auto* caption = new QLabel(QStringLiteral("Transport Mode"), m_details);
-        caption->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+        caption->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
         modeColumn->addWidget(caption);
         m_mode = new QComboBox(m_details);
         m_mode->setObjectName(QStringLiteral("ewaybillMode"));
@@ -147,7 +148,7 @@ void ComplianceSettingsSection::build()
         details->addLayout(row);
     }
     buttons->addStretch(1);
-    m_save = makeButton(QStringLiteral("Save"), ButtonKind::Filled, QColor("#0D9488"), m_details,
+    m_save = makeButton(QStringLiteral("Save"), ButtonKind::Filled, QColor(CSS_PRIMARY), m_details,
                         QStringLiteral("save"));
     m_save->setObjectName(einvoice ? QStringLiteral("einvoiceSave") : QStringLiteral("ewaybillSave"));
     buttons->addWidget(m_save);
@@ -319,11 +320,11 @@ void ComplianceSettingsSection::showTestResult(const std::optional<QString>& res
         return;
     const bool ok = *result == QLatin1String("success");
     m_result->setStyleSheet(QStringLiteral("QFrame#einvoiceTestResult { background: %1; border-radius: 8px; }")
-                                .arg(ok ? "#F0FDF4" : "#FEF2F2"));
+                                .arg(ok ? CSS_GREEN_50 : CSS_RED_50));
     m_resultIcon->setPixmap(settingsIconPixmap(ok ? QStringLiteral("check") : QStringLiteral("error"),
-                                               ok ? QColor("#16A34A") : QColor("#DC2626"), 18));
+                                               ok ? QColor(CSS_GREEN_600) : QColor(CSS_RED_600), 18));
     m_resultText->setText(ok ? QStringLiteral("Connection successful!") : *result);
-    m_resultText->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(ok ? "#166534" : "#991B1B"));
+    m_resultText->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(ok ? CSS_GREEN_800 : CSS_RED_800));
 }
 
 } // namespace kelvora

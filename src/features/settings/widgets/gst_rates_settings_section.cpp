@@ -7,6 +7,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,19 +23,19 @@ GstRatesSettingsSection::GstRatesSettingsSection(GstRatesNotifier& rates, QWidge
     : QFrame(parent), m_rates(&rates)
 {
     setObjectName(QStringLiteral("gstRatesSection"));
-    setStyleSheet(QStringLiteral("QFrame#gstRatesSection { background: white; border: 1px solid #E5E7EB;"
+    setStyleSheet(QStringLiteral("QFrame#gstRatesSection { background: white; border: 1px solid " CSS_BORDER ";"
                                  " border-radius: 10px; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
 
     auto* heading = new QHBoxLayout;
-    heading->addWidget(iconLabel(QStringLiteral("percent"), QColor("#0D9488"), 18, this));
+    heading->addWidget(iconLabel(QStringLiteral("percent"), QColor(CSS_PRIMARY), 18, this));
     auto* title = new QLabel(QStringLiteral("Configured GST Rates & Slabs"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: " CSS_TEXT ";"));
     heading->addWidget(title);
     heading->addStretch(1);
-    auto* reset = makeButton(QStringLiteral("Reset Defaults"), ButtonKind::Text, QColor("#0D9488"), this,
+    auto* reset = makeButton(QStringLiteral("Reset Defaults"), ButtonKind::Text, QColor(CSS_PRIMARY), this,
                              QStringLiteral("restart"));
     reset->setObjectName(QStringLiteral("gstResetDefaults"));
     heading->addWidget(reset);
@@ -44,7 +45,7 @@ GstRatesSettingsSection::GstRatesSettingsSection(GstRatesNotifier& rates, QWidge
         QStringLiteral("These GST percentage options will be available across Inventory (Single & Bulk) and Purchase entry."),
         this);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    note->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
     column->addWidget(note);
 
     m_chips = new QWidget(this);
@@ -54,30 +55,30 @@ GstRatesSettingsSection::GstRatesSettingsSection(GstRatesNotifier& rates, QWidge
 
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    rule->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
     column->addWidget(rule);
 
     auto* inputRow = new QHBoxLayout;
     auto* field = new QVBoxLayout;
     field->setSpacing(3);
     auto* caption = new QLabel(QStringLiteral("Custom GST %"), this);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
     field->addWidget(caption);
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("gstCustomRate"));
     m_input->setPlaceholderText(QStringLiteral("e.g. 40, 3, 0.25"));
     m_input->setFixedWidth(200);
-    m_input->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 6px;"
+    m_input->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid " CSS_GREY_300 "; border-radius: 6px;"
                                           " padding: 6px 8px; font-size: 13px; }"));
-    m_input->addAction(textIcon(QStringLiteral("%"), QColor("#6B7280")), QLineEdit::TrailingPosition);
+    m_input->addAction(textIcon(QStringLiteral("%"), QColor(CSS_TEXT_GREY)), QLineEdit::TrailingPosition);
     field->addWidget(m_input);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("gstRateError"));
-    m_error->setStyleSheet(QStringLiteral("font-size: 12px; color: #EF4444;"));
+    m_error->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_ERROR ";"));
     m_error->hide();
     field->addWidget(m_error);
     inputRow->addLayout(field);
-    auto* add = makeButton(QStringLiteral("Add Rate"), ButtonKind::Filled, QColor("#0D9488"), this,
+    auto* add = makeButton(QStringLiteral("Add Rate"), ButtonKind::Filled, QColor(CSS_PRIMARY), this,
                            QStringLiteral("add"));
     add->setObjectName(QStringLiteral("gstAddRate"));
     inputRow->addWidget(add, 0, Qt::AlignTop | Qt::AlignLeft);
@@ -132,19 +133,19 @@ void GstRatesSettingsSection::rebuildChips()
         chip->setObjectName(QStringLiteral("gstChip"));
         chip->setProperty("rate", rate);
         chip->setStyleSheet(QStringLiteral("QFrame#gstChip { background: %1; border: 1px solid %2; border-radius: 13px; }")
-                                .arg(amber ? "#FEF3C7" : "#F0FDF4", amber ? "#F59E0B" : "#86EFAC"));
+                                .arg(amber ? CSS_AMBER_100 : CSS_GREEN_50, amber ? CSS_WARNING : CSS_GREEN_300));
         chip->setFixedHeight(28);
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(12, 2, rate == 0 ? 12 : 6, 2);
         row->setSpacing(4);
         auto* label = new QLabel(formatGstRate(rate), chip);
         label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 13px; color: %1; border: none;")
-                                 .arg(amber ? "#B45309" : "#15803D"));
+                                 .arg(amber ? CSS_AMBER_700 : CSS_GREEN_700));
         row->addWidget(label);
         if (rate != 0) {
             auto* remove = new QToolButton(chip);
             remove->setObjectName(QStringLiteral("gstChipRemove"));
-            remove->setIcon(settingsIcon(QStringLiteral("cross"), QColor("#6B7280"), 12));
+            remove->setIcon(settingsIcon(QStringLiteral("cross"), QColor(CSS_TEXT_GREY), 12));
             remove->setAutoRaise(true);
             remove->setStyleSheet(QStringLiteral("border: none;"));
             remove->setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,7 @@
 #include "features/settings/widgets/invoice_preview_box.h"
 
 #include "widgets/settings_ui.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,22 +29,22 @@ InvoicePreviewBox::InvoicePreviewBox(QWidget* parent) : QFrame(parent)
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("invoicePreviewNote"));
     m_note->setWordWrap(true);
-    m_note->setStyleSheet(QStringLiteral("font-size: 11px; color: #6B7280; border: none;"));
+    m_note->setStyleSheet(QStringLiteral("font-size: 11px; color: " CSS_TEXT_GREY "; border: none;"));
     column->addWidget(m_note);
 }
 
 void InvoicePreviewBox::showPreview(const InvoiceNumberPreview& p)
 {
     m_preview = p;
-    const QString accent = p.tooLong ? QStringLiteral("#F59E0B") : QStringLiteral("#0D9488");
-    const QString border = p.tooLong ? QStringLiteral("#F59E0B") : QStringLiteral("#D1D5DB");
-    const QString badge = p.tooLong ? QStringLiteral("#F59E0B") : QStringLiteral("#10B981");
-    setStyleSheet(QStringLiteral("QFrame#invoicePreview { background: #F9FAFB; border: 1px solid %1; border-radius: 8px; }")
+    const QString accent = p.tooLong ? QStringLiteral(CSS_WARNING) : QStringLiteral(CSS_PRIMARY);
+    const QString border = p.tooLong ? QStringLiteral(CSS_WARNING) : QStringLiteral(CSS_GREY_300);
+    const QString badge = p.tooLong ? QStringLiteral(CSS_WARNING) : QStringLiteral(CSS_SUCCESS);
+    setStyleSheet(QStringLiteral("QFrame#invoicePreview { background: " CSS_GREY_50 "; border: 1px solid %1; border-radius: 8px; }")
                       .arg(border));
     m_icon->setPixmap(settingsIconPixmap(QStringLiteral("receipt"), QColor(accent), 18));
-    m_line->setText(QStringLiteral("<span style='color:#0D9488'>Next Invoice Preview: </span>"
+    m_line->setText(QStringLiteral("<span style='color:" CSS_PRIMARY "'>Next Invoice Preview: </span>"
                                    "<b style='color:%1'>%2</b>"
-                                   "<span style='color:#6B7280'> • Next: %3</span>")
+                                   "<span style='color:" CSS_TEXT_GREY "'> • Next: %3</span>")
                         .arg(accent, p.first.toHtmlEscaped(), p.next.toHtmlEscaped()));
     m_line->setStyleSheet(QStringLiteral("font-size: 13px; border: none;"));
     m_badge->setText(QStringLiteral("%1/16 chars").arg(p.length));

@@ -2,6 +2,7 @@
 
 #include "widgets/settings_ui.h"
 #include "features/settings/widgets/signature_pad.h"
+#include "core/theme/css_colors.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -30,7 +31,7 @@ std::optional<QByteArray> readFile(const QString& path)
 QLabel* hint(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-size: 11px; color: #9CA3AF; border: none;"));
+    label->setStyleSheet(QStringLiteral("font-size: 11px; color: " CSS_HINT "; border: none;"));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -76,8 +77,8 @@ void LogoBox::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(QColor("#E5E7EB"), 1));
-    p.setBrush(QColor("#F9FAFB"));
+    p.setPen(QPen(QColor(CSS_BORDER), 1));
+    p.setBrush(QColor(CSS_GREY_50));
     p.drawRoundedRect(box, 10, 10);
     if (!m_image.isNull()) {
         QSizeF fitted = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatio);
@@ -90,7 +91,7 @@ void LogoBox::paintEvent(QPaintEvent*)
         return;
     }
     const QString icon = m_base64 ? QStringLiteral("shop") : QStringLiteral("image_add");
-    const QPixmap pix = settingsIconPixmap(icon, QColor("#9CA3AF"), 40);
+    const QPixmap pix = settingsIconPixmap(icon, QColor(CSS_HINT), 40);
     p.drawPixmap(QPointF((width() - 40) / 2.0, (height() - 40) / 2.0), pix);
 }
 
@@ -104,11 +105,11 @@ LogoCard::LogoCard(ImagePicker picker, QWidget* parent) : QFrame(parent), m_pick
     column->addWidget(m_box, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* upload = makeButton(QStringLiteral("Upload Logo"), ButtonKind::Outlined, QColor("#0D9488"), this,
+    auto* upload = makeButton(QStringLiteral("Upload Logo"), ButtonKind::Outlined, QColor(CSS_PRIMARY), this,
                               QStringLiteral("upload"));
     upload->setObjectName(QStringLiteral("uploadLogo"));
     row->addWidget(upload);
-    m_remove = makeButton(QStringLiteral("Remove"), ButtonKind::Text, QColor("#EF4444"), this, QStringLiteral("delete"));
+    m_remove = makeButton(QStringLiteral("Remove"), ButtonKind::Text, QColor(CSS_ERROR), this, QStringLiteral("delete"));
     m_remove->setObjectName(QStringLiteral("removeLogo"));
     row->addWidget(m_remove);
     row->addStretch(1);
@@ -175,7 +176,7 @@ SignatureCard::SignatureCard(ImagePicker picker, QWidget* parent) : QFrame(paren
     auto* current = new QVBoxLayout(m_current);
     current->setContentsMargins(0, 0, 0, 0);
     auto* caption = new QLabel(QStringLiteral("Current Signature:"), m_current);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
     current->addWidget(caption);
     m_currentImage = new QLabel(m_current);
     m_currentImage->setObjectName(QStringLiteral("currentSignature"));
@@ -193,17 +194,17 @@ QWidget* SignatureCard::buildUploadPanel()
     column->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* gallery = makeButton(QStringLiteral("From Gallery"), ButtonKind::Outlined, QColor("#0D9488"), panel,
+    auto* gallery = makeButton(QStringLiteral("From Gallery"), ButtonKind::Outlined, QColor(CSS_PRIMARY), panel,
                                QStringLiteral("gallery"));
     gallery->setObjectName(QStringLiteral("signatureFromGallery"));
-    auto* camera = makeButton(QStringLiteral("Take Photo"), ButtonKind::Outlined, QColor("#0D9488"), panel,
+    auto* camera = makeButton(QStringLiteral("Take Photo"), ButtonKind::Outlined, QColor(CSS_PRIMARY), panel,
                               QStringLiteral("camera"));
     camera->setObjectName(QStringLiteral("signatureTakePhoto"));
     row->addWidget(gallery);
     row->addWidget(camera);
     row->addStretch(1);
     column->addLayout(row);
-    m_removeSignature = makeButton(QStringLiteral("Remove Signature"), ButtonKind::Text, QColor("#EF4444"), panel,
+    m_removeSignature = makeButton(QStringLiteral("Remove Signature"), ButtonKind::Text, QColor(CSS_ERROR), panel,
                                    QStringLiteral("delete"));
     m_removeSignature->setObjectName(QStringLiteral("removeSignature"));
     column->addWidget(m_removeSignature, 0, Qt::AlignHCenter);
@@ -224,19 +225,19 @@ QWidget* SignatureCard::buildTypedPanel()
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     auto* caption = new QLabel(QStringLiteral("Type your name as signature"), panel);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
     column->addWidget(caption);
     m_typed = new QLineEdit(panel);
     m_typed->setObjectName(QStringLiteral("typedSignature"));
     m_typed->setFont(signatureFont(22));
-    m_typed->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 6px; padding: 4px 8px; }"));
+    m_typed->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid " CSS_GREY_300 "; border-radius: 6px; padding: 4px 8px; }"));
     column->addWidget(m_typed);
     m_typedPreview = new QLabel(panel);
     m_typedPreview->setObjectName(QStringLiteral("typedSignaturePreview"));
     m_typedPreview->setFont(signatureFont(28));
     m_typedPreview->setAlignment(Qt::AlignCenter);
     m_typedPreview->setMinimumHeight(60);
-    m_typedPreview->setStyleSheet(QStringLiteral("QLabel { color: #1F2937; background: white; border: 1px solid #E5E7EB;"
+    m_typedPreview->setStyleSheet(QStringLiteral("QLabel { color: " CSS_GREY_800 "; background: white; border: 1px solid " CSS_BORDER ";"
                                                  " border-radius: 8px; }"));
     column->addWidget(m_typedPreview);
     column->addWidget(hint(QStringLiteral("Will render in a cursive font on the invoice"), panel));
@@ -256,7 +257,7 @@ QWidget* SignatureCard::buildDrawnPanel()
     column->setContentsMargins(0, 0, 0, 0);
     m_pad = new SignaturePad(m_points, panel);
     column->addWidget(m_pad, 0, Qt::AlignHCenter);
-    auto* clear = makeButton(QStringLiteral("Clear"), ButtonKind::Text, QColor("#EF4444"), panel,
+    auto* clear = makeButton(QStringLiteral("Clear"), ButtonKind::Text, QColor(CSS_ERROR), panel,
                              QStringLiteral("restart"));
     clear->setObjectName(QStringLiteral("clearSignature"));
     column->addWidget(clear, 0, Qt::AlignHCenter);
@@ -332,11 +333,11 @@ void SignatureCard::refresh()
         const QString radius = i == 0 ? QStringLiteral("border-top-left-radius: 8px; border-bottom-left-radius: 8px;")
                                : i == 2 ? QStringLiteral("border-top-right-radius: 8px; border-bottom-right-radius: 8px;")
                                         : QString();
-        segment->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid #0D9488;"
+        segment->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid " CSS_PRIMARY ";"
                                               " padding: 7px 14px; font-weight: 600; %3 }")
-                                   .arg(selected ? "#0D9488" : "white", selected ? "white" : "#0D9488", radius));
+                                   .arg(selected ? CSS_PRIMARY : "white", selected ? "white" : CSS_PRIMARY, radius));
         segment->setIcon(settingsIcon(segment->property("iconName").toString(),
-                                      selected ? QColor(Qt::white) : QColor("#0D9488"), 16));
+                                      selected ? QColor(Qt::white) : QColor(CSS_PRIMARY), 16));
     }
     m_panels->setCurrentIndex(index);
     // The stack is as tall as the panel on show, not as the tallest one.
@@ -353,7 +354,7 @@ void SignatureCard::refresh()
         if (image.isNull()) {
             m_currentImage->setPixmap({});
             m_currentImage->setText(QStringLiteral("Invalid"));
-            m_currentImage->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+            m_currentImage->setStyleSheet(QStringLiteral("color: " CSS_HINT ";"));
         } else {
             m_currentImage->setText({});
             m_currentImage->setPixmap(QPixmap::fromImage(image.scaledToHeight(60, Qt::SmoothTransformation)));

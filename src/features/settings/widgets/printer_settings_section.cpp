@@ -3,6 +3,7 @@
 
 #include "features/settings/providers/settings_provider.h"
 #include "services/printing/printer_list_service.h"
+#include "core/theme/css_colors.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,11 +16,11 @@ namespace {
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    label->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
     return label;
 }
 
-const QString kComboStyle = QStringLiteral("QComboBox { border: 1px solid #D1D5DB; border-radius: 6px; padding: 6px 8px;"
+const QString kComboStyle = QStringLiteral("QComboBox { border: 1px solid " CSS_GREY_300 "; border-radius: 6px; padding: 6px 8px;"
                                            " font-size: 13px; background: white; }");
 
 } // namespace
@@ -44,7 +45,7 @@ PrinterSettingsSection::PrinterSettingsSection(PrinterTypeNotifier& type, DmpNam
     dm->setContentsMargins(0, 8, 0, 0);
     dm->setSpacing(4);
     auto* title = new QLabel(QStringLiteral("Dot Matrix Printer"), m_dotMatrix);
-    title->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: " CSS_TEXT ";"));
     dm->addWidget(title);
     auto* note = caption(QStringLiteral("Select the dot matrix printer for direct ESC/P raw printing."), m_dotMatrix);
     note->setWordWrap(true);
@@ -59,11 +60,11 @@ PrinterSettingsSection::PrinterSettingsSection(PrinterTypeNotifier& type, DmpNam
                                m_dotMatrix);
     m_connectNote->setObjectName(QStringLiteral("printerConnectNote"));
     m_connectNote->setWordWrap(true);
-    m_connectNote->setStyleSheet(QStringLiteral("font-size: 12px; color: #EA580C;"));
+    m_connectNote->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_ORANGE_600 ";"));
     dm->addWidget(m_connectNote);
     m_selected = new QLabel(m_dotMatrix);
     m_selected->setObjectName(QStringLiteral("printerSelected"));
-    m_selected->setStyleSheet(QStringLiteral("font-size: 12px; color: #16A34A;"));
+    m_selected->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_GREEN_600 ";"));
     dm->addWidget(m_selected);
     column->addWidget(m_dotMatrix);
 

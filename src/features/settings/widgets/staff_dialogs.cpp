@@ -4,6 +4,7 @@
 #include "core/widgets/app_notification.h"
 #include "features/settings/providers/settings_provider.h"
 #include "widgets/settings_ui.h"
+#include "core/theme/css_colors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,13 +20,13 @@ namespace kelvora {
 
 namespace {
 
-const QColor kPrimary("#0D9488");
-const QColor kGrey("#6B7280");
+const QColor kPrimary(CSS_PRIMARY);
+const QColor kGrey(CSS_TEXT_GREY);
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    label->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
     return label;
 }
 
@@ -51,7 +52,7 @@ void addTitle(QVBoxLayout* column, QDialog* dialog, const QString& icon, const Q
     row->addWidget(iconLabel(icon, kPrimary, 20, dialog));
     auto* heading = new QLabel(title, dialog);
     heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #111827;"));
+    heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: " CSS_TEXT ";"));
     row->addWidget(heading, 1);
     auto* close = new QToolButton(dialog);
     close->setObjectName(QStringLiteral("dialogClose"));
@@ -62,7 +63,7 @@ void addTitle(QVBoxLayout* column, QDialog* dialog, const QString& icon, const Q
     column->addLayout(row);
     auto* line = new QFrame(dialog);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    line->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
     column->addWidget(line);
 }
 
@@ -208,13 +209,13 @@ ResetPasswordDialog::ResetPasswordDialog(StaffListNotifier& staff, StaffResponse
     setMinimumWidth(380);
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Reset Password for ") + m_member.fullName, this);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: " CSS_TEXT ";"));
     column->addWidget(title);
     column->addWidget(caption(QStringLiteral("New Password"), this));
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("resetNewPassword"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226; border: 1px solid #D1D5DB;"
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226; border: 1px solid " CSS_GREY_300 ";"
                                              " border-radius: 6px; padding: 6px 8px;"));
     column->addWidget(m_password);
     auto* reset = addButtons(column, this, QStringLiteral("Reset"), QStringLiteral("resetSubmit"));
