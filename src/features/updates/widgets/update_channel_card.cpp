@@ -6,6 +6,7 @@
 #include "features/updates/providers/velopack_update_provider.h"
 #include "providers/session_service_provider.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -35,12 +36,12 @@ UpdateChannelCard::UpdateChannelCard(ProviderContainer& container, QWidget* pare
 {
     setObjectName(QStringLiteral("updateChannelCard"));
     setStyleSheet(QStringLiteral(
-        "QFrame#updateChannelCard { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }"
-        "QPushButton { border: 1px solid #D1D5DB; padding: 6px 14px; background: white; color: #374151; }"
+        "QFrame#updateChannelCard { background: white; border: 1px solid " CSS_BORDER "; border-radius: 12px; }"
+        "QPushButton { border: 1px solid " CSS_GREY_300 "; padding: 6px 14px; background: white; color: " CSS_TEXT_SECONDARY "; }"
         "QPushButton#updateChannelStable { border-top-left-radius: 8px; border-bottom-left-radius: 8px; }"
         "QPushButton#updateChannelBeta { border-top-right-radius: 8px; border-bottom-right-radius: 8px;"
         " border-left: none; }"
-        "QPushButton:checked { background: #CCFBF1; color: #0F766E; border-color: #0D9488; }"));
+        "QPushButton:checked { background: " CSS_HIGHLIGHT "; color: " CSS_PRIMARY_DARK "; border-color: " CSS_PRIMARY "; }"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -51,7 +52,7 @@ UpdateChannelCard::UpdateChannelCard(ProviderContainer& container, QWidget* pare
     auto* tile = new QLabel(this);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: #F0FDFA; border-radius: 10px;"));
+    tile->setStyleSheet(QStringLiteral("background: " CSS_PRIMARY_TINT "; border-radius: 10px;"));
     tile->setPixmap(shellIconPixmap(QStringLiteral("update"), QColor(0x0D, 0x94, 0x88), 20));
     header->addWidget(tile, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
@@ -59,11 +60,11 @@ UpdateChannelCard::UpdateChannelCard(ProviderContainer& container, QWidget* pare
     auto* title = new QLabel(QStringLiteral("Update Channel"), this);
     title->setObjectName(QStringLiteral("updateChannelTitle"));
     title->setFont(interFont(16, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: #111827;"));
+    title->setStyleSheet(QStringLiteral("color: " CSS_TEXT ";"));
     auto* text = new QLabel(QStringLiteral("Choose which updates this device receives. Beta channel may be unstable."), this);
     text->setWordWrap(true);
     text->setFont(interFont(13, QFont::Normal));
-    text->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    text->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     texts->addWidget(title);
     texts->addWidget(text);
     header->addLayout(texts, 1);
@@ -88,7 +89,7 @@ UpdateChannelCard::UpdateChannelCard(ProviderContainer& container, QWidget* pare
     refusal->setTextFormat(Qt::PlainText);
     refusal->setWordWrap(true);
     refusal->setFont(interFont(13, QFont::Normal));
-    refusal->setStyleSheet(QStringLiteral("color: #B91C1C;"));
+    refusal->setStyleSheet(QStringLiteral("color: " CSS_RED_700 ";"));
     refusal->hide();
     column->addWidget(refusal);
     HolderFollower::follow(
