@@ -31,6 +31,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/offline_banner.h"
 #include "widgets/page_window.h"
+#include "core/theme/css_colors.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -63,7 +64,7 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
 {
     setObjectName(QStringLiteral("mainShell"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#mainShell { background: #F5F7FA; }"));
+    setStyleSheet(QStringLiteral("QWidget#mainShell { background: " CSS_PAGE_BACKGROUND "; }"));
     setFocusPolicy(Qt::StrongFocus);
 
     auto& navigation = container.read(navigationIndexProvider);
@@ -339,7 +340,7 @@ void MainShellScreen::confirmSignOut()
     cancel->setObjectName(QStringLiteral("signOutCancel"));
     auto* confirm = new QPushButton(QStringLiteral("Sign Out"), dialog);
     confirm->setObjectName(QStringLiteral("signOutConfirm"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #EF4444; color: white; border: none;"
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border: none;"
                                           " border-radius: 8px; padding: 8px 18px; font-weight: 600; }"));
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);

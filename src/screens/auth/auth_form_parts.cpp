@@ -5,6 +5,7 @@
 #include "core/widgets/busy_mark.h"
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/auth_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -61,7 +62,7 @@ QPushButton* makeAuthLink(const QString& text, const QColor& color, const QStrin
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 4px 6px; }"
                                          "QPushButton:hover { text-decoration: underline; }"
                                          "QPushButton:focus { border: 1px solid %1; border-radius: 6px; }"
-                                         "QPushButton:disabled { color: #9CA3AF; }")
+                                         "QPushButton:disabled { color: " CSS_HINT "; }")
                               .arg(color.name()));
     return button;
 }
@@ -76,8 +77,8 @@ MessageBanner::MessageBanner(Kind kind, const QString& objectName, QWidget* pare
     auto* box = new QFrame(this);
     box->setObjectName(objectName + QStringLiteral("Box"));
     box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                           .arg(box->objectName(), error ? QStringLiteral("#FEF2F2") : QStringLiteral("#ECFDF5"),
-                                error ? QStringLiteral("#FCA5A5") : QStringLiteral("#6EE7B7")));
+                           .arg(box->objectName(), error ? QStringLiteral(CSS_RED_50) : QStringLiteral(CSS_EMERALD_50),
+                                error ? QStringLiteral(CSS_RED_300) : QStringLiteral(CSS_EMERALD_300)));
     outer->addWidget(box);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -113,10 +114,10 @@ BusyButton::BusyButton(const QString& text, const QString& objectName, QWidget* 
     setFixedHeight(48);
     setCursor(Qt::PointingHandCursor);
     setFont(AppTypography::semiBold().withSize(15).font);
-    setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none; border-radius: 12px; }"
-                                 "QPushButton:hover { background: #0F766E; }"
-                                 "QPushButton:focus { border: 2px solid #134E4A; }"
-                                 "QPushButton:disabled { background: #0D9488; }"));
+    setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 12px; }"
+                                 "QPushButton:hover { background: " CSS_PRIMARY_DARK "; }"
+                                 "QPushButton:focus { border: 2px solid " CSS_TEAL_900 "; }"
+                                 "QPushButton:disabled { background: " CSS_PRIMARY "; }"));
     m_spin = new BusyMark(this, 24, Qt::white, BusyMark::Shape::Arc);
     m_spin->setObjectName(objectName + QStringLiteral("Busy"));
     m_spin->hide();

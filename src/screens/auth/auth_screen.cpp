@@ -15,6 +15,7 @@
 #include "screens/auth/login_form.h"
 #include "screens/auth/signup_form.h"
 #include "screens/shell/title_bar.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +47,7 @@ QWidget* makeTitleBar(QWidget* parent, std::function<void()> onClose)
     bar->setObjectName(QStringLiteral("authTitleBar"));
     bar->setFixedHeight(kTitleBarHeight);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#authTitleBar { background: #FFFFFF; border-bottom: 1px solid #E5E7EB; }"));
+    bar->setStyleSheet(QStringLiteral("#authTitleBar { background: " CSS_WHITE "; border-bottom: 1px solid " CSS_BORDER "; }"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 1);
     row->setSpacing(0);

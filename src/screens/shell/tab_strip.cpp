@@ -2,6 +2,7 @@
 
 #include "providers/tabs_provider.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,11 +26,11 @@ public:
         setAttribute(Qt::WA_StyledBackground);
         setFixedHeight(ShellTabStrip::stripHeight);
         setMinimumWidth(120);
-        setStyleSheet(active ? QStringLiteral("QWidget#%1 { background: white; border-right: 1px solid #E5E7EB;"
-                                              " border-top: 2px solid #0D9488; }")
+        setStyleSheet(active ? QStringLiteral("QWidget#%1 { background: white; border-right: 1px solid " CSS_BORDER ";"
+                                              " border-top: 2px solid " CSS_PRIMARY "; }")
                                    .arg(objectName())
-                             : QStringLiteral("QWidget#%1 { background: transparent; border-right: 1px solid #E5E7EB;"
-                                              " border-bottom: 1px solid #E5E7EB; }")
+                             : QStringLiteral("QWidget#%1 { background: transparent; border-right: 1px solid " CSS_BORDER ";"
+                                              " border-bottom: 1px solid " CSS_BORDER "; }")
                                    .arg(objectName()));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 0, closable ? 6 : 14, 0);
@@ -40,8 +41,8 @@ public:
         font.setPixelSize(12);
         font.setWeight(active ? QFont::DemiBold : QFont::Normal);
         title->setFont(font);
-        title->setStyleSheet(active ? QStringLiteral("color: #0D9488; background: transparent; border: none;")
-                                    : QStringLiteral("color: #374151; background: transparent; border: none;"));
+        title->setStyleSheet(active ? QStringLiteral("color: " CSS_PRIMARY "; background: transparent; border: none;")
+                                    : QStringLiteral("color: " CSS_TEXT_SECONDARY "; background: transparent; border: none;"));
         row->addWidget(title, 1);
         if (closable) {
             auto* close = new QToolButton(this);
@@ -52,7 +53,7 @@ public:
             close->setAutoRaise(true);
             close->setFocusPolicy(Qt::NoFocus);
             close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 9px; background: transparent; }"
-                                                "QToolButton:hover { background: #E5E7EB; }"));
+                                                "QToolButton:hover { background: " CSS_BORDER "; }"));
             connect(close, &QToolButton::clicked, this, [this] {
                 if (onClose)
                     onClose();
@@ -79,7 +80,7 @@ ShellTabStrip::ShellTabStrip(TabsNotifier& tabs, QWidget* parent) : QWidget(pare
     setObjectName(QStringLiteral("shellTabStrip"));
     setFixedHeight(stripHeight);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#shellTabStrip { background: #F3F4F6; border-bottom: 1px solid #E5E7EB; }"));
+    setStyleSheet(QStringLiteral("QWidget#shellTabStrip { background: " CSS_GREY_BAR "; border-bottom: 1px solid " CSS_BORDER "; }"));
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +93,7 @@ ShellTabStrip::ShellTabStrip(TabsNotifier& tabs, QWidget* parent) : QWidget(pare
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_row = new QWidget(m_scroll);
     m_row->setObjectName(QStringLiteral("shellTabRow"));
-    m_row->setStyleSheet(QStringLiteral("QWidget#shellTabRow { background: #F3F4F6; }"));
+    m_row->setStyleSheet(QStringLiteral("QWidget#shellTabRow { background: " CSS_GREY_BAR "; }"));
     m_rowLayout = new QHBoxLayout(m_row);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(0);
@@ -144,8 +145,8 @@ void ShellTabStrip::rebuild()
     add->setFixedSize(36, stripHeight);
     add->setAutoRaise(true);
     add->setFocusPolicy(Qt::NoFocus);
-    add->setStyleSheet(QStringLiteral("QToolButton { border: none; border-bottom: 1px solid #E5E7EB; background: transparent; }"
-                                      "QToolButton:hover { background: #E5E7EB; }"));
+    add->setStyleSheet(QStringLiteral("QToolButton { border: none; border-bottom: 1px solid " CSS_BORDER "; background: transparent; }"
+                                      "QToolButton:hover { background: " CSS_BORDER "; }"));
     connect(add, &QToolButton::clicked, this, [this] {
         if (m_tabs)
             m_tabs->openNewTab();

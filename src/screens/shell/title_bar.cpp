@@ -4,6 +4,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_logo.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -93,7 +94,7 @@ void WindowButton::refresh()
 {
     const bool redHover = m_isClose && m_hovered;
     setIcon(shellIcon(m_icon, redHover ? QColor(Qt::white) : darkIcon, 14));
-    const QString ground = !m_hovered ? QStringLiteral("transparent") : (m_isClose ? QStringLiteral("#E81123") : QStringLiteral("#E5E7EB"));
+    const QString ground = !m_hovered ? QStringLiteral("transparent") : (m_isClose ? QStringLiteral(CSS_WINDOW_CLOSE) : QStringLiteral(CSS_BORDER));
     setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 0; background: %1; }").arg(ground));
 }
 
@@ -106,7 +107,7 @@ RestartButton::RestartButton(QWidget* parent) : QToolButton(parent)
     setFixedSize(36, 32);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                 "QToolButton:hover { background: #F3F4F6; }"));
+                                 "QToolButton:hover { background: " CSS_GREY_BAR "; }"));
     m_spin = new QVariantAnimation(this);
     m_spin->setStartValue(0.0);
     m_spin->setEndValue(360.0);
@@ -145,7 +146,7 @@ ShellTitleBar::ShellTitleBar(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("shellTitleBar"));
     setFixedHeight(barHeight);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#shellTitleBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
+    setStyleSheet(QStringLiteral("QWidget#shellTitleBar { background: white; border-bottom: 1px solid " CSS_BORDER "; }"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 1);
@@ -161,23 +162,23 @@ ShellTitleBar::ShellTitleBar(QWidget* parent) : QWidget(parent)
     auto* name = new QLabel(QStringLiteral("Kelvora"), drag);
     name->setObjectName(QStringLiteral("titleProductName"));
     name->setFont(interFont(13, QFont::Bold));
-    name->setStyleSheet(QStringLiteral("color: #0D9488;"));
+    name->setStyleSheet(QStringLiteral("color: " CSS_PRIMARY ";"));
     m_version = new QLabel(drag);
     m_version->setObjectName(QStringLiteral("titleVersion"));
     m_version->setFont(interFont(11, QFont::Normal));
-    m_version->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+    m_version->setStyleSheet(QStringLiteral("color: " CSS_HINT ";"));
     m_separator = new QLabel(QStringLiteral("·"), drag);
-    m_separator->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+    m_separator->setStyleSheet(QStringLiteral("color: " CSS_HINT ";"));
     m_status = new QLabel(drag);
     m_status->setObjectName(QStringLiteral("titleUpdateStatus"));
     m_status->setFont(interFont(11, QFont::Normal));
-    m_status->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    m_status->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     m_updateReady = new QPushButton(shellIcon(QStringLiteral("update"), primary, 14),
                                     QStringLiteral("Update ready — Restart now"), drag);
     m_updateReady->setObjectName(QStringLiteral("updateReadyButton"));
     m_updateReady->setCursor(Qt::PointingHandCursor);
     m_updateReady->setFont(interFont(11, QFont::DemiBold));
-    m_updateReady->setStyleSheet(QStringLiteral("QPushButton { color: #0D9488; background: #F0FDFA; border: none;"
+    m_updateReady->setStyleSheet(QStringLiteral("QPushButton { color: " CSS_PRIMARY "; background: " CSS_PRIMARY_TINT "; border: none;"
                                                 " border-radius: 6px; padding: 2px 8px; }"));
     connect(m_updateReady, &QPushButton::clicked, this, &ShellTitleBar::applyUpdateRequested);
     dragRow->addWidget(logo);
