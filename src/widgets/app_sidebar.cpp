@@ -7,6 +7,7 @@
 #include "providers/destinations.h"
 #include "services/session_service.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,7 +53,7 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("appSidebar"));
     setFixedWidth(sidebarWidth);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#appSidebar { background: white; border-right: 1px solid #E5E7EB; }"));
+    setStyleSheet(QStringLiteral("QWidget#appSidebar { background: white; border-right: 1px solid " CSS_BORDER "; }"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 1, 0);
@@ -69,7 +70,7 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
     auto* product = new QLabel(QStringLiteral("Kelvora"), header);
     product->setObjectName(QStringLiteral("sidebarProductName"));
     product->setFont(interFont(17, QFont::Bold));
-    product->setStyleSheet(QStringLiteral("color: #111827;"));
+    product->setStyleSheet(QStringLiteral("color: " CSS_TEXT ";"));
     headerRow->addWidget(logo);
     headerRow->addWidget(product, 1);
     column->addWidget(header);
@@ -89,7 +90,7 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
     phoneIcon->setPixmap(shellIconPixmap(QStringLiteral("phone"), AppColors::primary, 15));
     auto* supportText = new QLabel(QStringLiteral("Contact Support"), support);
     supportText->setFont(interFont(12, QFont::DemiBold));
-    supportText->setStyleSheet(QStringLiteral("color: #0F766E; background: transparent;"));
+    supportText->setStyleSheet(QStringLiteral("color: " CSS_PRIMARY_DARK "; background: transparent;"));
     auto* chevron = new QLabel(support);
     chevron->setPixmap(shellIconPixmap(QStringLiteral("chevron"), AppColors::primary, 14));
     supportRow->addWidget(phoneIcon);
@@ -105,7 +106,7 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
     auto makeDivider = [this](int indent) {
         auto* line = new QFrame(this);
         line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background: #E5E7EB; border: none;"));
+        line->setStyleSheet(QStringLiteral("background: " CSS_BORDER "; border: none;"));
         auto* wrap = new QHBoxLayout();
         wrap->setContentsMargins(indent, 4, indent, 4);
         wrap->addWidget(line);
@@ -130,8 +131,8 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
     scroll->setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"
         "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #E5E7EB; border-radius: 3px; min-height: 24px; }"
-        "QScrollBar::handle:vertical:hover { background: #9CA3AF; }"
+        "QScrollBar::handle:vertical { background: " CSS_BORDER "; border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::handle:vertical:hover { background: " CSS_HINT "; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     auto* list = new QWidget(scroll);
@@ -158,7 +159,7 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
     auto* user = new QWidget(this);
     user->setObjectName(QStringLiteral("sidebarUserBlock"));
     user->setAttribute(Qt::WA_StyledBackground);
-    user->setStyleSheet(QStringLiteral("QWidget#sidebarUserBlock { border-top: 1px solid #E5E7EB; background: white; }"));
+    user->setStyleSheet(QStringLiteral("QWidget#sidebarUserBlock { border-top: 1px solid " CSS_BORDER "; background: white; }"));
     auto* userRow = new QHBoxLayout(user);
     userRow->setContentsMargins(12, 10, 8, 10);
     userRow->setSpacing(8);
@@ -171,11 +172,11 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
     m_name = new QLabel(user);
     m_name->setObjectName(QStringLiteral("sidebarUserName"));
     m_name->setFont(interFont(13, QFont::DemiBold));
-    m_name->setStyleSheet(QStringLiteral("color: #111827;"));
+    m_name->setStyleSheet(QStringLiteral("color: " CSS_TEXT ";"));
     m_role = new QLabel(user);
     m_role->setObjectName(QStringLiteral("sidebarUserRole"));
     m_role->setFont(interFont(11, QFont::Normal));
-    m_role->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    m_role->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     names->addWidget(m_name);
     names->addWidget(m_role);
     auto* signOut = new QToolButton(user);
@@ -266,7 +267,7 @@ void AppSidebar::updateAvatar()
     m_avatar->setPixmap(QPixmap());
     m_avatar->setText(getInitials(m_userName));
     m_avatar->setFont(interFont(12, QFont::Bold));
-    m_avatar->setStyleSheet(QStringLiteral("QLabel { background: #0D9488; color: white; border-radius: 16px; }"));
+    m_avatar->setStyleSheet(QStringLiteral("QLabel { background: " CSS_PRIMARY "; color: white; border-radius: 16px; }"));
 }
 
 QDialog* AppSidebar::showContactSupportDialog()

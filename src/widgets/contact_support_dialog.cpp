@@ -4,6 +4,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,12 +43,12 @@ ContactSupportDialog::ContactSupportDialog(QWidget* parent) : QDialog(parent)
     auto* title = new QLabel(QStringLiteral("Contact Support"), this);
     title->setAlignment(Qt::AlignCenter);
     title->setFont(interFont(18, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #111827;"));
+    title->setStyleSheet(QStringLiteral("color: " CSS_TEXT ";"));
     auto* text = new QLabel(QStringLiteral("We are here to help! Reach out to us via any of the channels below."), this);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setFont(interFont(13, QFont::Normal));
-    text->setStyleSheet(QStringLiteral("color: #374151;"));
+    text->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY ";"));
     column->addWidget(icon);
     column->addWidget(title);
     column->addWidget(text);
@@ -58,7 +59,7 @@ ContactSupportDialog::ContactSupportDialog(QWidget* parent) : QDialog(parent)
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("contactSupportClose"));
     close->setMinimumHeight(40);
-    close->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border: none;"
+    close->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none;"
                                         " border-radius: 10px; font-weight: 600; }"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(close);
@@ -70,8 +71,8 @@ QWidget* ContactSupportDialog::buildContactTile(const SupportContact& contact)
     tile->setObjectName(QStringLiteral("contactTile_%1").arg(contact.label));
     tile->setCursor(Qt::PointingHandCursor);
     tile->setFixedHeight(56);
-    tile->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"
-                                       "QPushButton:hover { background: #F0FDFA; }"));
+    tile->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid " CSS_BORDER "; border-radius: 10px; }"
+                                       "QPushButton:hover { background: " CSS_PRIMARY_TINT "; }"));
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(12);
@@ -84,10 +85,10 @@ QWidget* ContactSupportDialog::buildContactTile(const SupportContact& contact)
     texts->setSpacing(0);
     auto* label = new QLabel(contact.label, tile);
     label->setFont(interFont(13, QFont::Bold));
-    label->setStyleSheet(QStringLiteral("background: transparent; color: #111827;"));
+    label->setStyleSheet(QStringLiteral("background: transparent; color: " CSS_TEXT ";"));
     auto* value = new QLabel(contact.shown, tile);
     value->setFont(interFont(12, QFont::Normal));
-    value->setStyleSheet(QStringLiteral("background: transparent; color: #374151;"));
+    value->setStyleSheet(QStringLiteral("background: transparent; color: " CSS_TEXT_SECONDARY ";"));
     texts->addWidget(label);
     texts->addWidget(value);
     auto* copy = new QLabel(tile);

@@ -4,6 +4,7 @@
 #include "core/theme/app_typography.h"
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/auth_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QAction>
 #include <QEvent>
@@ -147,7 +148,7 @@ void CustomAuthTextField::refreshStyle()
     }
     // A 1.5 outline is drawn as 2 device pixels at 1x, with the padding reduced to keep the text still.
     const int px = width > 1.0 ? 2 : 1;
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFFF; color: #111827; border: %1px solid %2; "
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: " CSS_WHITE "; color: " CSS_TEXT "; border: %1px solid %2; "
                                          "border-radius: 12px; padding: 0 %3px; }")
                               .arg(px)
                               .arg(outline.name())

@@ -2,6 +2,7 @@
 
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -17,9 +18,9 @@ namespace kelvora {
 namespace {
 
 const QString kCellStyle = QStringLiteral(
-    "QLineEdit { border: none; border-bottom: 2px solid #0D9488; background: white; padding: 0 4px; }");
+    "QLineEdit { border: none; border-bottom: 2px solid " CSS_PRIMARY "; background: white; padding: 0 4px; }");
 const QString kProblemStyle = QStringLiteral(
-    "QLineEdit { border: none; border-bottom: 2px solid #DC2626; background: white; padding: 0 4px; }");
+    "QLineEdit { border: none; border-bottom: 2px solid " CSS_RED_600 "; background: white; padding: 0 4px; }");
 
 void markProblem(QLineEdit* field, const std::optional<QString>& problem)
 {

@@ -2,6 +2,7 @@
 
 #include "widgets/icons/shell_icons.h"
 #include "services/connectivity_service.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +16,7 @@ OfflineBanner::OfflineBanner(ConnectivityNotifier& connectivity, QWidget* parent
 {
     setObjectName(QStringLiteral("offlineBanner"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#offlineBanner { background: #FFF3CD; border: 1px solid #FFD54F; border-radius: 6px; }"));
+    setStyleSheet(QStringLiteral("QWidget#offlineBanner { background: " CSS_NOTICE_BACKGROUND "; border: 1px solid " CSS_NOTICE_BORDER "; border-radius: 6px; }"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     const QColor amber(0x85, 0x64, 0x04);
@@ -34,7 +35,7 @@ OfflineBanner::OfflineBanner(ConnectivityNotifier& connectivity, QWidget* parent
     font.setPixelSize(13);
     font.setWeight(QFont::Medium);
     text->setFont(font);
-    text->setStyleSheet(QStringLiteral("color: #856404; background: transparent; border: none;"));
+    text->setStyleSheet(QStringLiteral("color: " CSS_NOTICE_TEXT "; background: transparent; border: none;"));
     auto* retry = new QToolButton(this);
     retry->setObjectName(QStringLiteral("offlineRecheckButton"));
     retry->setToolTip(QStringLiteral("Check connection"));

@@ -6,6 +6,7 @@
 #include "widgets/card_list_view.h"
 #include "widgets/icons/party_icons.h"
 #include "widgets/party_list_parts.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ PartyListFrame::PartyListFrame(const PartyListTexts& t, CardListView* list, QWid
     // The header band.
     auto* header = new QFrame(this);
     header->setObjectName(name("Header"));
-    header->setStyleSheet(QStringLiteral("QFrame#%1 { background: #0D9488; }").arg(header->objectName()));
+    header->setStyleSheet(QStringLiteral("QFrame#%1 { background: " CSS_PRIMARY "; }").arg(header->objectName()));
     auto* band = new QVBoxLayout(header);
     band->setContentsMargins(20, 16, 20, 16);
     band->setSpacing(12);
@@ -64,7 +65,7 @@ PartyListFrame::PartyListFrame(const PartyListTexts& t, CardListView* list, QWid
     m_search->addAction(QIcon(partyIcon(QStringLiteral("search"), AppColors::textGrey, 18)), QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(40);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none; border-radius: 10px;"
-                                           " padding: 0 10px; font-size: 14px; color: #111827; }"));
+                                           " padding: 0 10px; font-size: 14px; color: " CSS_TEXT "; }"));
     band->addWidget(m_search);
     column->addWidget(header);
 
@@ -76,26 +77,26 @@ PartyListFrame::PartyListFrame(const PartyListTexts& t, CardListView* list, QWid
 
     m_errorText = new QLabel;
     m_errorText->setObjectName(name("Error"));
-    m_errorText->setStyleSheet(QStringLiteral("color: #374151; font-size: 14px;"));
+    m_errorText->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY "; font-size: 14px;"));
     m_error = partyCentredState("error", AppColors::error, m_errorText, area);
     m_retry = new QPushButton(QStringLiteral("Retry"), m_error);
     m_retry->setObjectName(name("Retry"));
     m_retry->setStyleSheet(t.outlinedRetry
-                               ? QStringLiteral("QPushButton { background: white; color: #0D9488; border: 1px solid #0D9488;"
+                               ? QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY "; border: 1px solid " CSS_PRIMARY ";"
                                                 " border-radius: 8px; padding: 8px 20px; font-weight: 600; }")
-                               : QStringLiteral("QPushButton { background: #0D9488; color: white; border: none;"
+                               : QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none;"
                                                 " border-radius: 8px; padding: 8px 20px; font-weight: 600; }"));
     static_cast<QVBoxLayout*>(m_error->layout())->addWidget(m_retry, 0, Qt::AlignCenter);
     static_cast<QVBoxLayout*>(m_error->layout())->addStretch(1);
 
     auto* emptyTitle = new QLabel(t.emptyTitle);
     emptyTitle->setObjectName(name("Empty"));
-    emptyTitle->setStyleSheet(QStringLiteral("color: #374151; font-size: 16px; font-weight: 600;"));
+    emptyTitle->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY "; font-size: 16px; font-weight: 600;"));
     m_empty = partyCentredState(t.icon, AppColors::hint, emptyTitle, area);
     m_emptyHint = new QLabel(m_empty);
     m_emptyHint->setObjectName(name("EmptyHint"));
     m_emptyHint->setAlignment(Qt::AlignCenter);
-    m_emptyHint->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 13px;"));
+    m_emptyHint->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 13px;"));
     static_cast<QVBoxLayout*>(m_empty->layout())->addWidget(m_emptyHint);
     static_cast<QVBoxLayout*>(m_empty->layout())->addStretch(1);
 
@@ -108,14 +109,14 @@ PartyListFrame::PartyListFrame(const PartyListTexts& t, CardListView* list, QWid
     // The selection bar, laid over the foot of the list.
     m_selectionBar = new QFrame(m_listArea);
     m_selectionBar->setObjectName(name("SelectionBar"));
-    m_selectionBar->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB;"
+    m_selectionBar->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid " CSS_BORDER ";"
                                                  " border-radius: 12px; }")
                                       .arg(m_selectionBar->objectName()));
     auto* bar = new QHBoxLayout(m_selectionBar);
     bar->setContentsMargins(16, 8, 12, 8);
     m_selectedCount = new QLabel(m_selectionBar);
     m_selectedCount->setObjectName(name("SelectedCount"));
-    m_selectedCount->setStyleSheet(QStringLiteral("font-weight: 600; color: #111827; border: none;"));
+    m_selectedCount->setStyleSheet(QStringLiteral("font-weight: 600; color: " CSS_TEXT "; border: none;"));
     bar->addWidget(m_selectedCount, 1);
     m_selectAll = new QPushButton(QStringLiteral("Select All"), m_selectionBar);
     m_selectAll->setObjectName(name("SelectAll"));

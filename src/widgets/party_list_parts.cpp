@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "widgets/icons/party_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -11,15 +12,15 @@
 namespace kelvora {
 
 const QString kPartyDeleteButtonStyle = QStringLiteral(
-    "QPushButton { background: #EF4444; color: white; border: none; border-radius: 8px; padding: 8px 16px;"
-    " font-weight: 600; } QPushButton:hover { background: #DC2626; }");
+    "QPushButton { background: " CSS_ERROR "; color: white; border: none; border-radius: 8px; padding: 8px 16px;"
+    " font-weight: 600; } QPushButton:hover { background: " CSS_RED_600 "; }");
 
 QPushButton* partyHeaderButton(const char* icon, const QString& label, bool primary, QWidget* parent)
 {
     auto* button = new QPushButton(label, parent);
     button->setIcon(QIcon(partyIcon(QString::fromLatin1(icon), primary ? AppColors::primary : AppColors::white, 16)));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(primary ? QStringLiteral("QPushButton { background: white; color: #0D9488; border: none;"
+    button->setStyleSheet(primary ? QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY "; border: none;"
                                                    " border-radius: 16px; padding: 7px 14px; font-weight: 600; }")
                                   : QStringLiteral("QPushButton { background: rgba(255,255,255,0.18); color: white;"
                                                    " border: none; border-radius: 16px; padding: 7px 14px;"

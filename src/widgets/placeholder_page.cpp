@@ -1,4 +1,5 @@
 #include "widgets/placeholder_page.h"
+#include "core/theme/css_colors.h"
 
 #include <QFont>
 #include <QLabel>
@@ -17,7 +18,7 @@ PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : QWidge
     font.setPixelSize(24);
     font.setWeight(QFont::Bold);
     heading->setFont(font);
-    heading->setStyleSheet(QStringLiteral("color: #111827;"));
+    heading->setStyleSheet(QStringLiteral("color: " CSS_TEXT ";"));
     column->addWidget(heading);
     column->addStretch(1);
 }

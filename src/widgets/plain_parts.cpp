@@ -1,4 +1,5 @@
 #include "widgets/plain_parts.h"
+#include "core/theme/css_colors.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ QWidget* sheetGrip(QWidget* parent)
     auto* grip = new QFrame(parent);
     grip->setObjectName(QStringLiteral("sheetGrip"));
     grip->setFixedSize(40, 4);
-    grip->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
+    grip->setStyleSheet(QStringLiteral("background: " CSS_GREY_300 "; border-radius: 2px;"));
     return grip;
 }
 

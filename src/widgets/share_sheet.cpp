@@ -1,6 +1,7 @@
 #include "widgets/share_sheet.h"
 
 #include "widgets/confirm_dialog.h"
+#include "core/theme/css_colors.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -23,10 +24,10 @@ QCoro::Task<void> DesktopShareSheet::share(QString path, QString mimeType, QStri
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(10);
     auto* title = new QLabel(subject, dialog);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: #111827;"));
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: " CSS_TEXT ";"));
     column->addWidget(title);
     auto* saved = new QLabel(QStringLiteral("Saved as:"), dialog);
-    saved->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    saved->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
     column->addWidget(saved);
     auto* where = new QLabel(QDir::toNativeSeparators(path), dialog);
     where->setObjectName(QStringLiteral("shareSheetPath"));

@@ -1,4 +1,5 @@
 #include "widgets/shortcut_badge.h"
+#include "core/theme/css_colors.h"
 
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
@@ -19,7 +20,7 @@ ShortcutBadge::ShortcutBadge(const QString& text, bool compact, QWidget* parent)
 
     const int horizontal = compact ? 6 : 8;
     const int vertical = compact ? 2 : 4;
-    setStyleSheet(QStringLiteral("QLabel#shortcutBadge { color: #000000; background: #FFFFFF;"
+    setStyleSheet(QStringLiteral("QLabel#shortcutBadge { color: " CSS_BLACK "; background: " CSS_WHITE ";"
                                  " border: 1px solid rgba(0, 0, 0, 128); border-radius: 4px;"
                                  " padding: %1px %2px; }")
                       .arg(vertical)

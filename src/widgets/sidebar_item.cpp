@@ -5,6 +5,7 @@
 #include "widgets/app_sidebar.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/shortcut_badge.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,7 +132,7 @@ NotificationTile::NotificationTile(QWidget* parent) : QWidget(parent)
     m_badge->setObjectName(QStringLiteral("notificationBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFont(interFont(9, QFont::Bold));
-    m_badge->setStyleSheet(QStringLiteral("QLabel { background: #EF4444; color: white; border-radius: 7px;"
+    m_badge->setStyleSheet(QStringLiteral("QLabel { background: " CSS_ERROR "; color: white; border-radius: 7px;"
                                           " padding: 0px 3px; }"));
     m_badge->hide();
     refresh();

@@ -6,6 +6,7 @@
 #include "core/theme/app_typography.h"
 #include "widgets/icons/party_icons.h"
 #include "widgets/party_form/gstin_check.h"
+#include "core/theme/css_colors.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -26,10 +27,10 @@ namespace kelvora {
 namespace {
 
 const QString kFieldStyle = QStringLiteral(
-    "QFrame#partyFieldBox { background: #FFFFFF; border: 1px solid #D1D5DB; border-radius: 8px; }"
-    "QFrame#partyFieldBox:focus-within { border-color: #0D9488; }"
-    "QLabel#partyFieldLabel { color: #6B7280; font-size: 11px; border: none; background: transparent; }"
-    "QLineEdit, QPlainTextEdit { border: none; background: transparent; font-size: 13px; color: #111827; }");
+    "QFrame#partyFieldBox { background: " CSS_WHITE "; border: 1px solid " CSS_GREY_300 "; border-radius: 8px; }"
+    "QFrame#partyFieldBox:focus-within { border-color: " CSS_PRIMARY "; }"
+    "QLabel#partyFieldLabel { color: " CSS_TEXT_GREY "; font-size: 11px; border: none; background: transparent; }"
+    "QLineEdit, QPlainTextEdit { border: none; background: transparent; font-size: 13px; color: " CSS_TEXT "; }");
 
 QLabel* icon(const char* name, QWidget* parent, const QColor& color = AppColors::textGrey)
 {
@@ -127,7 +128,7 @@ PartyDateField::PartyDateField(const QString& label, QWidget* parent) : QFrame(p
     m_value = new QLabel(this);
     m_value->setObjectName(QStringLiteral("partyDateValue"));
     m_value->setMinimumHeight(20);
-    m_value->setStyleSheet(QStringLiteral("border: none; background: transparent; font-size: 13px; color: #111827;"));
+    m_value->setStyleSheet(QStringLiteral("border: none; background: transparent; font-size: 13px; color: " CSS_TEXT ";"));
     m_clear = new QPushButton(this);
     m_clear->setIcon(QIcon(partyIcon(QStringLiteral("close"), AppColors::textGrey, 16)));
     m_clear->setFlat(true);
@@ -228,7 +229,7 @@ PartyForm::PartyForm(const PartyFormOptions& options, ApiClient& api, QWidget* p
     m_verify->setFixedWidth(96);
     m_verify->setMinimumHeight(44);
     m_verify->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #0D9488; color: white; border: none; border-radius: 8px; font-weight: 600; }"
+        "QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px; font-weight: 600; }"
         "QPushButton:disabled { background: #99D6D0; }"));
     auto* gstRow = new QWidget(this);
     auto* gstLayout = new QHBoxLayout(gstRow);
@@ -313,11 +314,11 @@ QVBoxLayout* PartyForm::addSection(const QString& title)
     row->setSpacing(8);
     auto* accent = new QFrame(header);
     accent->setFixedSize(4, 18);
-    accent->setStyleSheet(QStringLiteral("background: #0D9488; border-radius: 2px;"));
+    accent->setStyleSheet(QStringLiteral("background: " CSS_PRIMARY "; border-radius: 2px;"));
     auto* label = new QLabel(title, header);
     label->setObjectName(QStringLiteral("partySectionTitle"));
     label->setFont(interFont(14, QFont::Bold));
-    label->setStyleSheet(QStringLiteral("color: #111827;"));
+    label->setStyleSheet(QStringLiteral("color: " CSS_TEXT ";"));
     row->addWidget(accent);
     row->addWidget(label);
     row->addStretch(1);
@@ -376,7 +377,7 @@ QWidget* PartyForm::addField(const FieldSpec& spec)
     column->addWidget(fieldBox(spec.icon, spec.label, editor, holder));
     field.error = new QLabel(holder);
     field.error->setObjectName(name + QStringLiteral("Error"));
-    field.error->setStyleSheet(QStringLiteral("color: #DC2626; font-size: 11px; padding-left: 12px;"));
+    field.error->setStyleSheet(QStringLiteral("color: " CSS_RED_600 "; font-size: 11px; padding-left: 12px;"));
     field.error->hide();
     column->addWidget(field.error);
     m_fields[name] = field;
@@ -400,7 +401,7 @@ QWidget* PartyForm::wholesaleRow(const QString& label)
     row->setContentsMargins(12, 8, 12, 8);
     row->addWidget(icon("wholesale", m_wholesaleRow, QColor(0x7C, 0x3A, 0xED)));
     auto* caption = new QLabel(label, m_wholesaleRow);
-    caption->setStyleSheet(QStringLiteral("font-weight: 600; color: #111827; border: none;"));
+    caption->setStyleSheet(QStringLiteral("font-weight: 600; color: " CSS_TEXT "; border: none;"));
     row->addWidget(caption, 1);
     m_wholesale = new QCheckBox(m_wholesaleRow);
     m_wholesale->setObjectName(QStringLiteral("isWholesale"));
@@ -409,8 +410,8 @@ QWidget* PartyForm::wholesaleRow(const QString& label)
     const auto paint = [this] {
         m_wholesaleRow->setStyleSheet(
             m_wholesale->isChecked()
-                ? QStringLiteral("QFrame#wholesaleRow { background: #F5F3FF; border: 1px solid #7C3AED; border-radius: 8px; }")
-                : QStringLiteral("QFrame#wholesaleRow { background: #F9FAFB; border: 1px solid #E5E7EB; border-radius: 8px; }"));
+                ? QStringLiteral("QFrame#wholesaleRow { background: " CSS_VIOLET_50 "; border: 1px solid " CSS_VIOLET_600 "; border-radius: 8px; }")
+                : QStringLiteral("QFrame#wholesaleRow { background: " CSS_GREY_50 "; border: 1px solid " CSS_BORDER "; border-radius: 8px; }"));
     };
     connect(m_wholesale, &QCheckBox::toggled, this, paint);
     paint();

@@ -1,4 +1,5 @@
 #include "widgets/party_form/party_form_dialog.h"
+#include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,13 +17,13 @@ PartyFormDialog::PartyFormDialog(const QString& party, const QString& title, boo
     setObjectName(party + QStringLiteral("FormDialog"));
     setWindowTitle(title);
     setModal(true);
-    setStyleSheet(QStringLiteral("QDialog#%1 { background: #F9FAFB; }").arg(objectName()));
+    setStyleSheet(QStringLiteral("QDialog#%1 { background: " CSS_GREY_50 "; }").arg(objectName()));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     auto* heading = new QLabel(title, this);
     heading->setObjectName(party + QStringLiteral("FormTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: #111827;"));
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: " CSS_TEXT ";"));
     layout->addWidget(heading);
 
     m_form = new PartyForm(options, api);
@@ -43,7 +44,7 @@ PartyFormDialog::PartyFormDialog(const QString& party, const QString& title, boo
     m_save->setAutoDefault(false);
     m_save->setMinimumWidth(110);
     m_save->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #0D9488; color: white; border: none; border-radius: 8px; padding: 8px 18px;"
+        "QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px; padding: 8px 18px;"
         " font-weight: 600; } QPushButton:disabled { background: #99D6D0; }"));
     actions->addWidget(cancel);
     actions->addWidget(m_save);
