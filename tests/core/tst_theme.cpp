@@ -12,6 +12,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/app_typography.h"
+#include "core/theme/css_colors.h"
 
 using namespace kelvora;
 
@@ -208,6 +209,65 @@ private Q_SLOTS:
         QVERIFY2(contrast >= (enabled ? 3.0 : 1.8),
                  qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), behind.name()).arg(contrast)));
         qApp->setStyleSheet(QString());
+    }
+
+    // A button that cannot be pressed does not look like one that can: its text or its fill changes, for
+    // the application's own kinds of button and for a widget's own filled or outlined button that takes
+    // the theme's rules.
+    void disabledButtonsLookDisabled_data()
+    {
+        QTest::addColumn<QString>("ownSheet");
+        QTest::addColumn<QString>("variant");
+        const QString outlined = QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY
+                                                "; border: 1px solid " CSS_PRIMARY "; border-radius: 8px; }");
+        QTest::newRow("filled") << QString() << QString();
+        QTest::newRow("outlined") << QString() << QStringLiteral("outlined");
+        QTest::newRow("text") << QString() << QStringLiteral("text");
+        QTest::newRow("own fill") << QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; }")
+                                         + AppTheme::disabledButtonRules()
+                                  << QString();
+        QTest::newRow("own outline") << outlined + AppTheme::disabledUnfilledButtonRules() << QString();
+    }
+
+    void disabledButtonsLookDisabled()
+    {
+        QFETCH(QString, ownSheet);
+        QFETCH(QString, variant);
+        qApp->setStyleSheet(AppTheme::lightTheme().styleSheet);
+        QWidget page;
+        page.resize(300, 200);
+        auto* enabled = new QPushButton(QStringLiteral("Save"), &page);
+        auto* disabled = new QPushButton(QStringLiteral("Save"), &page);
+        disabled->setEnabled(false);
+        for (QPushButton* b : {enabled, disabled}) {
+            if (!variant.isEmpty())
+                b->setProperty("variant", variant);
+            if (!ownSheet.isEmpty())
+                b->setStyleSheet(ownSheet);
+        }
+        page.show();
+        const QImage on = enabled->grab().toImage(), off = disabled->grab().toImage();
+        QCOMPARE(off.size(), on.size());
+        QVERIFY2(on != off, "a disabled button is drawn as an enabled one");
+        QCOMPARE(disabled->palette().color(QPalette::Disabled, QPalette::ButtonText), AppColors::hint);
+        qApp->setStyleSheet(QString());
+    }
+
+    // The palette's text for style sheets names the same colours as AppColors.
+    void paletteTextMatchesTheColours()
+    {
+        const std::pair<const char*, QColor> roles[] = {
+            {CSS_PRIMARY, AppColors::primary},       {CSS_SECONDARY, AppColors::secondary},
+            {CSS_HIGHLIGHT, AppColors::highlight},   {CSS_PRIMARY_TINT, AppColors::primaryTint},
+            {CSS_PRIMARY_DARK, AppColors::primaryDark}, {CSS_TEXT, AppColors::text},
+            {CSS_TEXT_SECONDARY, AppColors::textSecondary}, {CSS_TEXT_GREY, AppColors::textGrey},
+            {CSS_HINT, AppColors::hint},             {CSS_BORDER, AppColors::border},
+            {CSS_GREY_BAR, AppColors::greyBar},      {CSS_PAGE_BACKGROUND, AppColors::pageBackground},
+            {CSS_ERROR, AppColors::error},           {CSS_SUCCESS, AppColors::success},
+            {CSS_WARNING, AppColors::warning},       {CSS_WHITE, AppColors::white},
+        };
+        for (const auto& [text, colour] : roles)
+            QCOMPARE(QColor(QLatin1String(text)), colour);
     }
 };
 

@@ -76,6 +76,7 @@ QPushButton[variant="outlined"]:hover { background: %greyBar; }
 QPushButton[variant="outlined"]:focus { border: 2px solid %primary; padding: 13px 23px; }
 QPushButton[variant="text"] { background: transparent; color: %primary; padding: 8px 12px; min-height: 0; }
 QPushButton[variant="text"]:hover { background: %tint; }
+QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled { color: %hint; border-color: %border; }
 QPushButton[variant="icon"], QPushButton[variant="stepper"] {
     background: transparent; border: none; border-radius: 6px; padding: 0; min-height: 0;
 }
@@ -266,6 +267,11 @@ QString AppTheme::disabledButtonRules()
 {
     return QStringLiteral("QPushButton:disabled { background: %1; color: %2; border: none; }")
         .arg(hex(AppColors::border), hex(AppColors::hint));
+}
+
+QString AppTheme::disabledUnfilledButtonRules()
+{
+    return QStringLiteral("QPushButton:disabled { color: %1; border-color: %2; }").arg(hex(AppColors::hint), hex(AppColors::border));
 }
 
 const AppTheme& AppTheme::lightTheme()

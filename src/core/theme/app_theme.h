@@ -36,6 +36,10 @@ struct AppTheme {
     // as bright as an enabled button's): append these after its rules. The application's filled buttons
     // use the same.
     static QString disabledButtonRules();
+    // A button without a fill of its own (outlined, or a coloured word) that cannot be pressed: faint text
+    // and a faint border over its own background. For a widget whose own style sheet draws such buttons;
+    // the application's outlined and text buttons use the same.
+    static QString disabledUnfilledButtonRules();
 
     // Registers the embedded fonts (Inter for the screens; Roboto, Courier Prime and Liberation Sans
     // Italic for documents). Returns false when one of them could not be loaded.
