@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_notification.h"
 #include "features/accounting/widgets/books_card.h"
 
@@ -98,8 +99,9 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
     m_match = new QPushButton(QStringLiteral("Match"), this);
     m_match->setObjectName(QStringLiteral("matchButton"));
     m_match->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-size: 16px; padding: 10px 22px;"
-                                          " border-radius: 6px; } QPushButton:disabled { background: %2; }")
-                               .arg(AppColors::primary.name(), AppColors::hint.name()));
+                                          " border-radius: 6px; }")
+                               .arg(AppColors::primary.name())
+                           + AppTheme::disabledButtonRules());
     row->addWidget(left, 1);
     row->addWidget(m_match, 0, Qt::AlignVCenter);
     row->addWidget(right, 1);

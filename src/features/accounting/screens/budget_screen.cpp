@@ -8,6 +8,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
+#include "core/theme/app_theme.h"
 #include "features/accounting/services/accounting_service_provider.h"
 #include "features/accounting/widgets/books_card.h"
 #include "widgets/floating_button.h"
@@ -343,7 +344,8 @@ void BudgetScreen::showCreateDialog()
     auto* create = new QPushButton(QStringLiteral("Create"), dialog);
     create->setObjectName(QStringLiteral("budgetCreate"));
     create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 16px; border-radius: 4px; }")
-                              .arg(AppColors::primary.name()));
+                              .arg(AppColors::primary.name())
+                          + AppTheme::disabledButtonRules());
     buttons->addWidget(cancel);
     buttons->addWidget(create);
     column->addLayout(buttons);

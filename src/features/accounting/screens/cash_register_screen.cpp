@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/theme/app_theme.h"
 #include "features/accounting/widgets/books_card.h"
 
 #include <QLabel>
@@ -51,7 +52,8 @@ CashRegisterScreen::CashRegisterScreen(QWidget* parent) : QWidget(parent)
     m_button = new QPushButton(card);
     m_button->setObjectName(QStringLiteral("shiftButton"));
     m_button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 8px 16px; border-radius: 6px; }")
-                                .arg(AppColors::primary.name()));
+                                .arg(AppColors::primary.name())
+                            + AppTheme::disabledButtonRules());
     column->addWidget(m_button);
     auto* note = styledLabel(QStringLiteral("Shifts are not recorded yet."), AppTypography::caption(), card);
     note->setObjectName(QStringLiteral("shiftNote"));

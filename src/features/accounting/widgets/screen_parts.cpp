@@ -2,6 +2,7 @@
 
 #include "core/json_readers.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_notification.h"
 #include "widgets/icons/shell_icons.h"
 
@@ -49,9 +50,9 @@ QPushButton* makeSaveButton(const QString& text, const QString& name, QWidget* p
 {
     auto* button = new QPushButton(shellIcon(QStringLiteral("save"), Qt::white), text, parent);
     button->setObjectName(name);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 8px 16px; border-radius: 6px; }"
-                                         " QPushButton:disabled { background: %2; }")
-                              .arg(AppColors::primary.name(), AppColors::hint.name()));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 8px 16px; border-radius: 6px; }")
+                              .arg(AppColors::primary.name())
+                          + AppTheme::disabledButtonRules());
     return button;
 }
 
