@@ -56,8 +56,8 @@ QPushButton* outlined(const QString& text, const QString& name, QWidget* parent)
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid " CSS_GREY_300 "; border-radius: 8px;"
-                                    " padding: 6px 14px; color: " CSS_TEXT_SECONDARY "; font-weight: 600; }"
-                                    "QPushButton:disabled { color: " CSS_HINT "; border-color: " CSS_BORDER "; }"));
+                                    " padding: 6px 14px; color: " CSS_TEXT_SECONDARY "; font-weight: 600; }")
+                     + AppTheme::disabledUnfilledButtonRules());
     return b;
 }
 
