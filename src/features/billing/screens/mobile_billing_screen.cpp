@@ -18,6 +18,7 @@
 #include "features/settings/providers/settings_provider.h"
 #include "services/database_service.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -149,8 +150,8 @@ void MobileBillingScreen::build()
     m_checkout->setObjectName(QStringLiteral("openCheckoutButton"));
     m_checkout->setMinimumSize(140, 44);
     m_checkout->setStyleSheet(QStringLiteral(
-        "QPushButton { background: " CSS_PRIMARY "; color: white; font-weight: bold; font-size: 15px; border-radius: 8px; }"
-        "QPushButton:disabled { background: " CSS_HINT "; }"));
+        "QPushButton { background: " CSS_PRIMARY "; color: white; font-weight: bold; font-size: 15px; border-radius: 8px; }")
+        + AppTheme::disabledButtonRules());
     bar->addWidget(m_checkout);
     column->addWidget(bottom);
     connect(m_checkout, &QPushButton::clicked, this, &MobileBillingScreen::showCheckoutBottomSheet);

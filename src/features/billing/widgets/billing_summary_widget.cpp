@@ -9,6 +9,7 @@
 #include "features/billing/widgets/pos_fields.h"
 #include "widgets/pos_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -144,8 +145,8 @@ BillingSummaryWidget::BillingSummaryWidget(BillingNotifier& billing, Hooks hooks
     m_checkout->setMinimumHeight(48);
     m_checkout->setStyleSheet(QStringLiteral(
         "QPushButton { background: " CSS_PRIMARY "; color: white; font-weight: bold; font-size: 16px; border-radius: 8px; }"
-        "QPushButton:disabled { background: " CSS_HINT "; }"
-        "QPushButton:focus { border: 3px solid " CSS_PRIMARY_DARK "; }"));
+        "QPushButton:focus { border: 3px solid " CSS_PRIMARY_DARK "; }")
+        + AppTheme::disabledButtonRules());
     column->addWidget(m_checkout);
 
     // The store's default discount applies to a fresh empty bill, once.

@@ -4,6 +4,7 @@
 #include "features/billing/widgets/pos_fields.h"
 #include "widgets/pos_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -92,7 +93,8 @@ CreditLimitDialog::CreditLimitDialog(const QString& name, double creditLimit, do
     remove->setObjectName(QStringLiteral("creditRemoveCustomer"));
     auto* understood = new QPushButton(QStringLiteral("Understood"), this);
     understood->setObjectName(QStringLiteral("creditUnderstood"));
-    understood->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_RED_600 "; color: white; padding: 6px 14px; }"));
+    understood->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_RED_600 "; color: white; padding: 6px 14px; }")
+                              + AppTheme::disabledButtonRules());
     understood->setDefault(true);
     buttons->addWidget(remove);
     buttons->addWidget(understood);

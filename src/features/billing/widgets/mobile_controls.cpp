@@ -3,6 +3,7 @@
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/pos_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +30,8 @@ QPushButton* squareButton(const QString& text, const QString& name, const QStrin
     button->setFixedSize(40, 40);
     button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; "
-                                         "font-size: 16px; font-weight: bold; } QPushButton:pressed { background: " CSS_PRIMARY_DARK "; }"));
+                                         "font-size: 16px; font-weight: bold; } QPushButton:pressed { background: " CSS_PRIMARY_DARK "; }")
+                          + AppTheme::disabledButtonRules());
     return button;
 }
 
