@@ -8,6 +8,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/text_table.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -50,8 +51,8 @@ QPushButton* actionButton(const QString& text, const QString& name, bool primary
     b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 6px; "
                                               "padding: 0 16px; font-weight: 600; }")
                              : QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY_DARK "; border: 1px solid " CSS_TEAL_200 "; "
-                                              "border-radius: 6px; padding: 0 14px; font-weight: 600; } "
-                                              "QPushButton:disabled { color: " CSS_HINT "; border-color: " CSS_BORDER "; }"));
+                                              "border-radius: 6px; padding: 0 14px; font-weight: 600; } ")
+                                   + AppTheme::disabledUnfilledButtonRules());
     return b;
 }
 
