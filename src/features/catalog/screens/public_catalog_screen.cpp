@@ -12,6 +12,7 @@
 #include "widgets/plain_parts.h"
 #include "widgets/load_state_stack.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -252,7 +253,8 @@ PublicCatalogScreen::PublicCatalogScreen(ProviderContainer& container, QString s
     m_cartButton = new QPushButton(this);
     m_cartButton->setObjectName(QStringLiteral("viewCart"));
     m_cartButton->setIcon(shellIcon(QStringLiteral("cart"), AppColors::white, 18));
-    m_cartButton->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 24px; padding: 12px 22px; font-weight: 600; font-size: 14px; }"));
+    m_cartButton->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 24px; padding: 12px 22px; font-weight: 600; font-size: 14px; }")
+                                + AppTheme::disabledButtonRules());
     m_cartButton->hide();
     connect(m_cartButton, &QPushButton::clicked, this, &PublicCatalogScreen::showCartSheet);
     fetchCatalog();
@@ -415,8 +417,8 @@ ReviewOrderSheet::ReviewOrderSheet(std::vector<CartLine> lines, CatalogApi api, 
     m_submit = new QPushButton(QStringLiteral("Submit Order"), this);
     m_submit->setObjectName(QStringLiteral("submitOrder"));
     m_submit->setDefault(true);
-    m_submit->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; padding: 10px; font-weight: 600; }"
-                                           "QPushButton:disabled { background: #99D5CF; }"));
+    m_submit->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; padding: 10px; font-weight: 600; }")
+                            + AppTheme::disabledButtonRules());
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     column->addWidget(m_submit);
     m_name->setFocus();
@@ -442,7 +444,7 @@ QCoro::Task<void> ReviewOrderSheet::submit()
     m_submitting = true;
     m_submit->setEnabled(false);
     m_submit->setText(QString());
-    auto* busy = new BusyMark(m_submit, 18, AppColors::white, BusyMark::Shape::Arc);
+    auto* busy = new BusyMark(m_submit, 18, AppColors::textGrey, BusyMark::Shape::Arc);
     busy->move((m_submit->width() - 18) / 2, (m_submit->height() - 18) / 2);
     busy->show();
     const PlaceCustomerOrderRequest request = orderRequest(m_name->text(), m_phone->text(), m_notes->toPlainText(), m_lines);
