@@ -21,6 +21,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -218,8 +219,8 @@ QWidget* BulkReconcileScreen::buildScanSection(QWidget* parent)
     column->addWidget(m_errorBox);
     m_upload = new QPushButton(card);
     m_upload->setObjectName(QStringLiteral("bulkUpload"));
-    m_upload->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; padding: 10px; border-radius: 6px; }"
-                                           "QPushButton:disabled { background: " CSS_BORDER "; color: " CSS_TEXT_GREY "; }"));
+    m_upload->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; padding: 10px; border-radius: 6px; }")
+                            + AppTheme::disabledButtonRules());
     connect(m_upload, &QPushButton::clicked, this, &BulkReconcileScreen::pickAndScan);
     column->addWidget(m_upload);
     return card;
@@ -234,8 +235,8 @@ QWidget* BulkReconcileScreen::buildBottomBar(QWidget* parent)
     row->addWidget(m_reupload, 1);
     m_reconcile = new QPushButton(m_bottom);
     m_reconcile->setObjectName(QStringLiteral("bulkReconcileAll"));
-    m_reconcile->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; padding: 8px 18px; border-radius: 6px; }"
-                                              "QPushButton:disabled { background: #5EBBB2; color: white; }"));
+    m_reconcile->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; padding: 8px 18px; border-radius: 6px; }")
+                               + AppTheme::disabledButtonRules());
     connect(m_reconcile, &QPushButton::clicked, this, [this] { confirmBulkReconcile(); });
     m_reconcileBusy = buttonSpinner(m_reconcile, QPoint(12, 10));
     row->addWidget(m_reconcile, 2);

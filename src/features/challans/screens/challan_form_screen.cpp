@@ -398,9 +398,9 @@ QWidget* ChallanFormScreen::buildBottomPanel()
     m_saveButton = new QPushButton(m_editing ? QStringLiteral("Update Challan") : QStringLiteral("Save Challan"), panel);
     m_saveButton->setObjectName(QStringLiteral("challanSave"));
     m_saveButton->setMinimumHeight(40);
-    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; font-weight: 600; }"
-                                               "QPushButton:disabled { background: #5EB8B0; }"));
-    m_saveBusy = new BusyMark(m_saveButton, 18, Qt::white, BusyMark::Shape::Arc);
+    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; font-weight: 600; }")
+                                + AppTheme::disabledButtonRules());
+    m_saveBusy = new BusyMark(m_saveButton, 18, AppColors::textGrey, BusyMark::Shape::Arc);
     m_saveBusy->hide();
     connect(m_saveButton, &QPushButton::clicked, this, &ChallanFormScreen::save);
     return panel;

@@ -23,6 +23,7 @@
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -299,9 +300,9 @@ QWidget* IncomingChallanFormScreen::buildBottomBar()
     m_save = new QPushButton(QStringLiteral("Save Changes"), bar);
     m_save->setObjectName(QStringLiteral("incomingSave"));
     m_save->setMinimumSize(130, 36);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; font-weight: 600; padding: 0 14px; }"
-                                         "QPushButton:disabled { background: #5EB8B0; }"));
-    m_saveBusy = new BusyMark(m_save, 18, Qt::white, BusyMark::Shape::Arc);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; font-weight: 600; padding: 0 14px; }")
+                          + AppTheme::disabledButtonRules());
+    m_saveBusy = new BusyMark(m_save, 18, AppColors::textGrey, BusyMark::Shape::Arc);
     m_saveBusy->hide();
     connect(m_save, &QPushButton::clicked, this, [this] { handleSave(); });
     row->addWidget(m_save);

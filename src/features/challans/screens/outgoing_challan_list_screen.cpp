@@ -16,6 +16,7 @@
 #include "widgets/card_painting.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -132,7 +133,8 @@ OutgoingChallanListScreen::OutgoingChallanListScreen(ProviderContainer& scope, Q
     header->addWidget(title, 1);
     auto* add = new QPushButton(shellIcon(QStringLiteral("add"), AppColors::white, 16), QStringLiteral("New"), this);
     add->setObjectName(QStringLiteral("newChallan"));
-    add->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; padding: 7px 16px; font-weight: 600; }"));
+    add->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; padding: 7px 16px; font-weight: 600; }")
+                       + AppTheme::disabledButtonRules());
     connect(add, &QPushButton::clicked, this, &OutgoingChallanListScreen::openNew);
     header->addWidget(add);
     column->addLayout(header);

@@ -19,6 +19,7 @@
 #include "widgets/page_window.h"
 #include "widgets/text_table.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -152,7 +153,8 @@ QWidget* ReconcileScreen::buildScanSection(QWidget* parent)
     top->addLayout(titles, 1);
     m_scan = new QPushButton(shellIcon(QStringLiteral("upload"), Qt::white, 16), QStringLiteral("Scan"), card);
     m_scan->setObjectName(QStringLiteral("reconcileScan"));
-    m_scan->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; padding: 6px 14px; border-radius: 6px; }"));
+    m_scan->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; padding: 6px 14px; border-radius: 6px; }")
+                          + AppTheme::disabledButtonRules());
     connect(m_scan, &QPushButton::clicked, this, &ReconcileScreen::pickAndScan);
     top->addWidget(m_scan, 0, Qt::AlignTop);
     column->addLayout(top);
@@ -235,8 +237,8 @@ QWidget* ReconcileScreen::buildBottomBar(QWidget* parent)
     row->addWidget(m_reupload);
     m_accept = new QPushButton(shellIcon(QStringLiteral("checkCircle"), Qt::white, 16), QStringLiteral("Accept"), m_bottom);
     m_accept->setObjectName(QStringLiteral("reconcileAccept"));
-    m_accept->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; padding: 8px 18px; border-radius: 6px; }"
-                                           "QPushButton:disabled { background: #99D5CF; }"));
+    m_accept->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; padding: 8px 18px; border-radius: 6px; }")
+                            + AppTheme::disabledButtonRules());
     connect(m_accept, &QPushButton::clicked, this, [this] { confirmReconcile(); });
     m_acceptBusy = buttonSpinner(m_accept, QPoint(10, 10));
     row->addWidget(m_accept);

@@ -8,6 +8,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/page_window.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -193,7 +194,8 @@ void questionButtons(QDialog* dialog, QVBoxLayout* column, const QString& confir
     cancel->setObjectName(prefix + QStringLiteral("Cancel"));
     auto* confirm = new QPushButton(literalText(confirmText), dialog);
     confirm->setObjectName(prefix + QStringLiteral("Ok"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; padding: 6px 16px; border-radius: 6px; }"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; padding: 6px 16px; border-radius: 6px; }")
+                           + AppTheme::disabledButtonRules());
     confirm->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
