@@ -42,11 +42,11 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent, b
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none;"
-                                              " border-radius: 8px; padding: 8px 18px; font-weight: 600; }"
-                                              "QPushButton:disabled { background: #99D5CF; }")
+                                              " border-radius: 8px; padding: 8px 18px; font-weight: 600; }")
+                                   + AppTheme::disabledButtonRules()
                              : QStringLiteral("QPushButton { background: white; color: " CSS_TEXT_SECONDARY "; border: 1px solid " CSS_GREY_300 ";"
-                                              " border-radius: 8px; padding: 8px 18px; font-weight: 600; }"
-                                              "QPushButton:disabled { color: " CSS_HINT "; background: " CSS_GREY_50 "; }"));
+                                              " border-radius: 8px; padding: 8px 18px; font-weight: 600; }")
+                                   + AppTheme::disabledUnfilledButtonRules());
     return b;
 }
 

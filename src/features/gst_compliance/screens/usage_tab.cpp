@@ -9,6 +9,7 @@
 #include "features/gst_compliance/screens/gst_parts.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,7 +109,8 @@ UsageTab::UsageTab(ProviderContainer& container, QWidget* parent) : QWidget(pare
     auto* emptyRefresh = new QPushButton(QStringLiteral("Refresh"), empty);
     emptyRefresh->setObjectName(QStringLiteral("usageEmptyRefresh"));
     emptyRefresh->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
-                                          " padding: 8px 18px; font-weight: 600; }"));
+                                          " padding: 8px 18px; font-weight: 600; }")
+                                + AppTheme::disabledButtonRules());
     connect(emptyRefresh, &QPushButton::clicked, this, &UsageTab::refresh);
     emptyColumn->addWidget(emptyRefresh, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
