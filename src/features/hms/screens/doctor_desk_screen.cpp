@@ -5,6 +5,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
+#include "core/theme/app_theme.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_screen_parts.h"
@@ -75,8 +76,9 @@ void DoctorDeskScreen::build()
     m_saveDraft = new SendButton(QStringLiteral("Save Draft"), QStringLiteral("deskSaveDraft"), title);
     m_saveDraft->setIcon(shellIcon(QStringLiteral("save"), AppColors::primary, 16));
     m_saveDraft->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; border-radius: 8px;"
-                                              " padding: 7px 14px; font-weight: 600; } QPushButton:disabled { color: %2; border-color: %2; }")
-                                   .arg(AppColors::primary.name(), AppColors::hint.name()));
+                                              " padding: 7px 14px; font-weight: 600; }")
+                                   .arg(AppColors::primary.name())
+                               + AppTheme::disabledUnfilledButtonRules());
     connect(m_saveDraft, &QPushButton::clicked, this, [this] { saveEncounter(); });
     m_end = hmsPrimaryButton(QStringLiteral("End Encounter"), QStringLiteral("deskEnd"), title, kGreen);
     m_end->setIcon(shellIcon(QStringLiteral("checkCircle"), Qt::white, 16));

@@ -57,9 +57,9 @@ QPushButton* hmsSecondaryButton(const QString& text, const QString& objectName, 
     b->setObjectName(objectName);
     b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2; border-radius: 8px;"
                                     " padding: 8px 16px; font-weight: 600; }"
-                                    "QPushButton:focus { border: 2px solid %1; padding: 7px 15px; }"
-                                    "QPushButton:disabled { color: %3; }")
-                         .arg(AppColors::primaryDark.name(), AppColors::border.name(), AppColors::hint.name()));
+                                    "QPushButton:focus { border: 2px solid %1; padding: 7px 15px; }")
+                         .arg(AppColors::primaryDark.name(), AppColors::border.name())
+                     + AppTheme::disabledUnfilledButtonRules());
     b->setCursor(Qt::PointingHandCursor);
     // In a dialog Enter confirms whatever has the focus; Space presses this one.
     b->setAutoDefault(false);
@@ -73,7 +73,7 @@ SendButton::SendButton(const QString& text, const QString& objectName, QWidget* 
     setStyleSheet(primaryStyle(colour));
     setCursor(Qt::PointingHandCursor);
     setMinimumWidth(110);
-    m_mark = new BusyMark(this, 16, Qt::white, BusyMark::Shape::Arc);
+    m_mark = new BusyMark(this, 16, AppColors::textGrey, BusyMark::Shape::Arc);
     m_mark->setObjectName(objectName + QStringLiteral("Busy"));
     m_mark->hide();
 }

@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_notification.h"
+#include "core/theme/app_theme.h"
 #include "features/hms/logic/master_rules.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/figure_row.h"
@@ -375,7 +376,8 @@ QPushButton* MasterListFrame::makeAddButton(const QString& text, const QString& 
     auto* add = new QPushButton(shellIcon(QStringLiteral("add"), AppColors::white, 16), text, this);
     add->setObjectName(name);
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 6px 12px; font-weight: 600; }")
-                           .arg(AppColors::primary.name()));
+                           .arg(AppColors::primary.name())
+                       + AppTheme::disabledButtonRules());
     return add;
 }
 
@@ -531,7 +533,8 @@ QDialog* MasterListFrame::askToDeactivate(Question question, Call call, std::fun
     auto* confirm = new QPushButton(QStringLiteral("Deactivate"), dialog);
     confirm->setObjectName(question.name + QStringLiteral("Confirm"));
     confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 6px 14px; font-weight: 600; }")
-                               .arg(AppColors::error.name()));
+                               .arg(AppColors::error.name())
+                           + AppTheme::disabledButtonRules());
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     column->addLayout(buttons);
