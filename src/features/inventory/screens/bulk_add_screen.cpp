@@ -20,6 +20,7 @@
 #include "widgets/page_window.h"
 #include "widgets/resizable_table.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -44,7 +45,8 @@ QPushButton* toolButton(const QString& text, const QString& name, bool primary, 
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(34);
     b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 6px; "
-                                              "padding: 0 16px; font-weight: 600; } QPushButton:disabled { background: #99D5CF; }")
+                                              "padding: 0 16px; font-weight: 600; }")
+                                   + AppTheme::disabledButtonRules()
                              : QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY_DARK "; border: 1px solid " CSS_TEAL_200 "; "
                                               "border-radius: 6px; padding: 0 12px; font-weight: 600; }"));
     return b;

@@ -17,6 +17,7 @@
 #include "widgets/page_window.h"
 #include "widgets/resizable_table.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,7 +56,8 @@ QPushButton* pageButton(const QString& text, const QString& name, QWidget* paren
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(32);
     b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY_DARK "; border: 1px solid " CSS_TEAL_200 "; border-radius: 6px; "
-                                    "padding: 0 12px; font-weight: 600; } QPushButton:disabled { color: " CSS_HINT "; border-color: " CSS_BORDER "; }"));
+                                    "padding: 0 12px; font-weight: 600; }")
+                     + AppTheme::disabledUnfilledButtonRules());
     return b;
 }
 
@@ -72,7 +74,8 @@ BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
     m_reset = barButton(QStringLiteral("Reset"), QStringLiteral("bulkEditReset"), bar);
     m_save = barButton(QString(), QStringLiteral("bulkEditSave"), bar);
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY_DARK "; border: none; border-radius: 6px; "
-                                         "padding: 0 14px; font-weight: 700; } QPushButton:disabled { background: " CSS_HIGHLIGHT "; color: #5EADA6; }"));
+                                         "padding: 0 14px; font-weight: 700; }")
+                          + AppTheme::disabledButtonRules());
     m_saving = new BusyMark(m_save, 16, QColor(0x0D, 0x94, 0x88), BusyMark::Shape::Arc);
     auto* savingRow = new QHBoxLayout(m_save);
     savingRow->setContentsMargins(10, 0, 0, 0);

@@ -94,7 +94,8 @@ QPushButton* actionButton(const char* icon, const QString& label, const char* co
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                          " border-radius: 8px; padding: 7px 12px; font-weight: 600; }")
-                              .arg(QLatin1String(colour)));
+                              .arg(QLatin1String(colour))
+                          + AppTheme::disabledButtonRules());
     return button;
 }
 

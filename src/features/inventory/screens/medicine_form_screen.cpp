@@ -177,8 +177,8 @@ MedicineFormScreen::MedicineFormScreen(ProviderContainer& container, QString med
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
-                                         " padding: 8px 18px; font-weight: 600; }"
-                                         "QPushButton:disabled { background: #99D5CF; }"));
+                                         " padding: 8px 18px; font-weight: 600; }")
+                          + AppTheme::disabledButtonRules());
     barRow->addWidget(m_save);
     outer->addWidget(bar);
 

@@ -9,6 +9,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,7 +135,8 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* 
     auto* first = new QPushButton(QStringLiteral("Create First Adjustment"), m_empty);
     first->setObjectName(QStringLiteral("createFirstAdjustment"));
     first->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
-                                        " padding: 8px 18px; font-weight: 600; }"));
+                                        " padding: 8px 18px; font-weight: 600; }")
+                         + AppTheme::disabledButtonRules());
     emptyColumn->addWidget(icon);
     emptyColumn->addWidget(m_emptyText);
     emptyColumn->addWidget(first, 0, Qt::AlignCenter);

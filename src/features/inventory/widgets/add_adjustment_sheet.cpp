@@ -16,6 +16,7 @@
 #include "widgets/key_catcher.h"
 #include "widgets/plain_parts.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -203,8 +204,9 @@ AddAdjustmentSheet::AddAdjustmentSheet(ProviderContainer& scope, QWidget* screen
     m_submit->setObjectName(QStringLiteral("adjustmentSubmit"));
     m_submit->setMinimumHeight(44);
     m_submit->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 10px;"
-                                           " font-weight: 600; font-size: 14px; } QPushButton:disabled { background: #99D5CF; }"));
-    m_submitting = new BusyMark(m_submit, 20, AppColors::white, BusyMark::Shape::Arc);
+                                           " font-weight: 600; font-size: 14px; }")
+                            + AppTheme::disabledButtonRules());
+    m_submitting = new BusyMark(m_submit, 20, AppColors::textGrey, BusyMark::Shape::Arc);
     m_submitting->hide();
     column->addWidget(m_submit);
 

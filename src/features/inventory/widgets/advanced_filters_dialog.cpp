@@ -8,6 +8,7 @@
 #include "widgets/date_picker_dialog.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -78,7 +79,8 @@ AdvancedFiltersDialog::AdvancedFiltersDialog(InventoryNotifier& list, QWidget* p
     apply->setObjectName(QStringLiteral("inventoryFiltersApply"));
     apply->setDefault(true);
     apply->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
-                                        " padding: 8px 18px; font-weight: 600; }"));
+                                        " padding: 8px 18px; font-weight: 600; }")
+                         + AppTheme::disabledButtonRules());
     buttons->addWidget(clear);
     buttons->addWidget(apply);
     column->addLayout(buttons);

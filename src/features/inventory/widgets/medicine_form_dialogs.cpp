@@ -5,6 +5,7 @@
 #include "features/inventory/logic/bulk_row_rules.h"
 #include "features/inventory/models/unit_rows.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,7 @@ QPushButton* button(const QString& text, const QString& name, bool filled, QWidg
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(34);
     b->setStyleSheet(filled ? QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 6px; padding: 0 16px; font-weight: 600; }")
+                                  + AppTheme::disabledButtonRules()
                             : QStringLiteral("QPushButton { background: transparent; color: " CSS_TEXT_SECONDARY "; border: none; padding: 0 12px; }"));
     return b;
 }

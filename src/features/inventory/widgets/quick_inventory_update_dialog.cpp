@@ -14,6 +14,7 @@
 #include "widgets/date_picker_dialog.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,8 +134,9 @@ QuickInventoryUpdateDialog::QuickInventoryUpdateDialog(json medicine, Sources so
     m_save->setDefault(true);
     m_save->setMinimumWidth(150);
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
-                                         " padding: 9px 16px; font-weight: 600; } QPushButton:disabled { background: #99D5CF; }"));
-    m_busy = new BusyMark(m_save, 18, AppColors::white, BusyMark::Shape::Arc);
+                                         " padding: 9px 16px; font-weight: 600; }")
+                          + AppTheme::disabledButtonRules());
+    m_busy = new BusyMark(m_save, 18, AppColors::textGrey, BusyMark::Shape::Arc);
     m_busy->hide();
     buttons->addWidget(cancel);
     buttons->addWidget(m_save);
