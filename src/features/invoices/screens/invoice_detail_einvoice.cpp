@@ -12,6 +12,7 @@
 #include "features/invoices/widgets/ewaybill_transport_dialog.h"
 #include "widgets/confirm_dialog.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -56,7 +57,8 @@ public:
         auto* yes = new QPushButton(QStringLiteral("Cancel IRN"), this);
         yes->setObjectName(QStringLiteral("cancelIrnYes"));
         yes->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_RED_600 "; color: white; border: none;"
-                                          " border-radius: 8px; padding: 8px 16px; font-weight: 600; }"));
+                                          " border-radius: 8px; padding: 8px 16px; font-weight: 600; }")
+                           + AppTheme::disabledButtonRules());
         buttons->addWidget(no);
         buttons->addWidget(yes);
         column->addLayout(buttons);

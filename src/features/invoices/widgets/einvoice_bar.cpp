@@ -3,6 +3,7 @@
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/rebuild_later.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,9 +70,9 @@ QPushButton* EInvoiceBar::button(const char* name, const QString& label, const Q
     b->setEnabled(!m_busy);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
                                     " padding: 4px 10px; font-size: 12px; font-weight: 600; }"
-                                    "QPushButton:hover { background: %3; }"
-                                    "QPushButton:disabled { color: " CSS_HINT "; background: " CSS_GREY_BAR "; }")
-                         .arg(rgba(colour, 0.1), colour.name(), rgba(colour, 0.2)));
+                                    "QPushButton:hover { background: %3; }")
+                         .arg(rgba(colour, 0.1), colour.name(), rgba(colour, 0.2))
+                     + AppTheme::disabledButtonRules());
     m_actionRow->addWidget(b);
     return b;
 }

@@ -1,5 +1,6 @@
 #include "features/invoices/widgets/ewaybill_transport_dialog.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -66,7 +67,8 @@ EwaybillTransportDialog::EwaybillTransportDialog(QWidget* parent) : QDialog(pare
     m_generate = new QPushButton(QStringLiteral("Generate"), this);
     m_generate->setObjectName(QStringLiteral("ewbGenerate"));
     m_generate->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none;"
-                                             " border-radius: 8px; padding: 8px 16px; font-weight: 600; }"));
+                                             " border-radius: 8px; padding: 8px 16px; font-weight: 600; }")
+                              + AppTheme::disabledButtonRules());
     m_generate->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(m_generate);

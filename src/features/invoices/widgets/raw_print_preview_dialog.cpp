@@ -4,6 +4,7 @@
 #include "services/pdf/text_style.h"
 #include "widgets/confirm_dialog.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -102,7 +103,8 @@ RawPrintPreviewDialog::RawPrintPreviewDialog(const EscpRichText& text, QWidget* 
     m_print->setIcon(QIcon(invoiceIcon(QStringLiteral("print"), Qt::white, 18)));
     m_print->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none;"
                                           " border-radius: 8px; padding: 9px 18px; font-weight: 700; }"
-                                          "QPushButton:hover { background: " CSS_PRIMARY_DARK "; }"));
+                                          "QPushButton:hover { background: " CSS_PRIMARY_DARK "; }")
+                           + AppTheme::disabledButtonRules());
     m_print->setDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_print);

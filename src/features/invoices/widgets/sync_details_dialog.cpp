@@ -7,6 +7,7 @@
 #include "features/invoices/providers/invoice_list_state.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -177,23 +178,23 @@ SyncDetailsDialog::SyncDetailsDialog(SyncDetails details, QWidget* parent) : QDi
     m_discard = new QPushButton(shellIcon(QStringLiteral("delete"), kRed, 16), QStringLiteral("Discard"), this);
     m_discard->setObjectName(QStringLiteral("syncDetailsDiscard"));
     m_discard->setFlat(true);
-    m_discard->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 10px; font-weight: 600; }"
-                                            "QPushButton:disabled { color: %2; }")
-                                 .arg(kRed.name(), AppColors::hint.name()));
+    m_discard->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 10px; font-weight: 600; }")
+                                 .arg(kRed.name())
+                             + AppTheme::disabledUnfilledButtonRules());
     m_loadInPos = new QPushButton(shellIcon(QStringLiteral("edit"), AppColors::primary, 16), QStringLiteral("Load in POS"), this);
     m_loadInPos->setObjectName(QStringLiteral("syncDetailsLoadInPos"));
     m_loadInPos->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %1; border-radius: 8px;"
-                                              " padding: 8px 14px; font-weight: 600; }"
-                                              "QPushButton:disabled { color: %2; border-color: %2; }")
-                                   .arg(AppColors::primary.name(), AppColors::hint.name()));
+                                              " padding: 8px 14px; font-weight: 600; }")
+                                   .arg(AppColors::primary.name())
+                               + AppTheme::disabledUnfilledButtonRules());
     m_retry = new QPushButton(this);
     m_retry->setObjectName(QStringLiteral("syncDetailsRetry"));
     m_retry->setMinimumWidth(130);
     m_retry->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
-                                          " padding: 8px 14px; font-weight: 600; }"
-                                          "QPushButton:disabled { background: %2; }")
-                               .arg(AppColors::primary.name(), QColor(0x5E, 0xBE, 0xB6).name()));
-    m_retryBusy = new BusyMark(m_retry, 14, Qt::white, BusyMark::Shape::Arc);
+                                          " padding: 8px 14px; font-weight: 600; }")
+                               .arg(AppColors::primary.name())
+                           + AppTheme::disabledButtonRules());
+    m_retryBusy = new BusyMark(m_retry, 14, AppColors::textGrey, BusyMark::Shape::Arc);
     m_retryBusy->setObjectName(QStringLiteral("syncDetailsRetryBusy"));
     m_retryBusy->move(14, 11);
     m_retryBusy->hide();
