@@ -13,6 +13,7 @@
 #include "widgets/page_window.h"
 #include "widgets/party_list_parts.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -132,7 +133,8 @@ MasterDataTab::MasterDataTab(ProviderContainer& scope, MasterKind kind, QWidget*
     m_add->setObjectName(QStringLiteral("masterAdd"));
     m_add->setIcon(QIcon(partyIcon(QStringLiteral("add"), AppColors::white, 16)));
     m_add->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
-                                        " padding: 8px 14px; font-weight: 600; }"));
+                                        " padding: 8px 14px; font-weight: 600; }")
+                         + AppTheme::disabledButtonRules());
     column->addLayout(m_tools);
     placeTools(true);
 

@@ -4,6 +4,7 @@
 #include "core/widgets/app_notification.h"
 #include "core/widgets/plain_text_labels.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -134,7 +135,8 @@ MasterEntryDialog::MasterEntryDialog(MasterKind kind, std::optional<Texts> exist
     m_save->setDefault(true);
     m_save->setStyleSheet(QStringLiteral(
         "QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px; padding: 8px 18px;"
-        " font-weight: 600; } QPushButton:disabled { background: #99D6D0; }"));
+        " font-weight: 600; }")
+                          + AppTheme::disabledButtonRules());
     actions->addWidget(cancel);
     actions->addWidget(m_save);
     outer->addLayout(actions);
