@@ -9,6 +9,7 @@
 #include "features/premium_pos_search/widgets/pos_search_details_panel.h"
 #include "features/premium_pos_search/widgets/pos_search_results_model.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -117,7 +118,8 @@ PremiumPosSearchWidget::PremiumPosSearchWidget(PremiumPosSearchController& contr
     m_adHoc->setFocusPolicy(Qt::NoFocus);
     m_adHoc->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY_TINT "; color: " CSS_PRIMARY_DARK "; border: 1px dashed " CSS_PRIMARY "; border-radius: 8px;"
                                           " padding: 8px 12px; min-height: 0; font-size: 13px; font-weight: 600; }"
-                                          "QPushButton:hover { background: " CSS_HIGHLIGHT "; }"));
+                                          "QPushButton:hover { background: " CSS_HIGHLIGHT "; }")
+                           + AppTheme::disabledButtonRules());
     left->addWidget(m_adHoc);
     panelRow->addLayout(left, 5);
     m_divider = new QFrame(m_panel);
