@@ -16,6 +16,7 @@
 #include "widgets/load_state_stack.h"
 #include "widgets/plain_parts.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -99,7 +100,8 @@ PrescriptionScreen::PrescriptionScreen(ProviderContainer& container, QWidget* pa
     emptyColumn->addWidget(emptyHint, 0, Qt::AlignHCenter);
     auto* emptyUpload = new QPushButton(QStringLiteral("Upload Prescription"), empty);
     emptyUpload->setObjectName(QStringLiteral("prescriptionsEmptyUpload"));
-    emptyUpload->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; padding: 8px 18px; font-weight: 600; }"));
+    emptyUpload->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; padding: 8px 18px; font-weight: 600; }")
+                               + AppTheme::disabledButtonRules());
     connect(emptyUpload, &QPushButton::clicked, this, &PrescriptionScreen::openUpload);
     emptyColumn->addWidget(emptyUpload, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);

@@ -10,6 +10,7 @@
 #include "features/prescriptions/providers/prescription_provider.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -187,9 +188,9 @@ UploadPrescriptionDialog::UploadPrescriptionDialog(ProviderContainer& container,
     m_upload->setObjectName(QStringLiteral("uploadSubmit"));
     m_upload->setIcon(shellIcon(QStringLiteral("upload"), AppColors::white, 16));
     m_upload->setDefault(true);
-    m_upload->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; padding: 8px 18px; font-weight: 600; }"
-                                           "QPushButton:disabled { background: #99D5CF; }"));
-    m_busy = new BusyMark(m_upload, 16, AppColors::white, BusyMark::Shape::Arc);
+    m_upload->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; padding: 8px 18px; font-weight: 600; }")
+                            + AppTheme::disabledButtonRules());
+    m_busy = new BusyMark(m_upload, 16, AppColors::textGrey, BusyMark::Shape::Arc);
     m_busy->move(10, 8);
     m_busy->hide();
     connect(m_upload, &QPushButton::clicked, this, [this] { submit(); });
