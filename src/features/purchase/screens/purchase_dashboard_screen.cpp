@@ -13,6 +13,7 @@
 #include "providers/purchase_dashboard_provider.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -156,7 +157,8 @@ QWidget* PurchaseDashboardScreen::buildTitleBar()
     m_add->setObjectName(QStringLiteral("addPurchase"));
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; font-weight: 600; border: none;"
-                                        " border-radius: 8px; padding: 8px 16px; }"));
+                                        " border-radius: 8px; padding: 8px 16px; }")
+                         + AppTheme::disabledButtonRules());
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (m_deps.addPurchase)
             m_deps.addPurchase(this, [list = &m_deps.list] { list->refresh(); });

@@ -25,6 +25,7 @@
 #include "widgets/page_window.h"
 #include "widgets/resizable_table.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -101,7 +102,8 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
                                    QStringLiteral("Scan Invoice"), bar);
     m_scanButton->setObjectName(QStringLiteral("scanInvoice"));
     m_scanButton->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY_TINT "; color: " CSS_PRIMARY_DARK "; border: 1px solid " CSS_TEAL_200 ";"
-                                               " border-radius: 6px; padding: 6px 12px; }"));
+                                               " border-radius: 6px; padding: 6px 12px; }")
+                                + AppTheme::disabledButtonRules());
     connect(m_scanButton, &QPushButton::clicked, this, &PurchaseEntryScreen::pickAndScanInvoice);
     barRow->addWidget(m_scanButton);
     m_scanIcon = new QToolButton(bar);
@@ -225,8 +227,8 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     bottomRow->addWidget(m_cancel);
     m_save = new QPushButton(bottom);
     m_save->setObjectName(QStringLiteral("save"));
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 6px; padding: 8px 12px; }"
-                                         "QPushButton:disabled { background: " CSS_HINT "; }"));
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 6px; padding: 8px 12px; }")
+                          + AppTheme::disabledButtonRules());
     connect(m_save, &QPushButton::clicked, this, [this] { submit(); });
     bottomRow->addWidget(m_save);
     page->addWidget(bottom);

@@ -19,6 +19,7 @@
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -205,7 +206,8 @@ QWidget* PurchaseOverviewScreen::buildContent()
     m_pay->setObjectName(QStringLiteral("recordPayment"));
     m_pay->setCursor(Qt::PointingHandCursor);
     m_pay->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
-                                        " padding: 10px; font-weight: 600; }"));
+                                        " padding: 10px; font-weight: 600; }")
+                         + AppTheme::disabledButtonRules());
     connect(m_pay, &QPushButton::clicked, this, &PurchaseOverviewScreen::recordPayment);
     summaryColumn->addWidget(m_pay);
     auto* actions = new QHBoxLayout;

@@ -13,6 +13,7 @@
 #include "widgets/page_images_view.h"
 #include "widgets/page_window.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -240,8 +241,8 @@ QWidget* ScanVerificationScreen::buildBottomBar()
     row->addWidget(m_cancel);
     m_confirm = new QPushButton(literalText(QStringLiteral("Confirm & Add to Purchase")), bottom);
     m_confirm->setObjectName(QStringLiteral("confirm"));
-    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 6px; padding: 8px 14px; }"
-                                            "QPushButton:disabled { background: " CSS_HINT "; }"));
+    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 6px; padding: 8px 14px; }")
+                             + AppTheme::disabledButtonRules());
     connect(m_confirm, &QPushButton::clicked, this, &ScanVerificationScreen::confirm);
     row->addWidget(m_confirm);
     return bottom;

@@ -3,6 +3,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/plain_parts.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -129,8 +130,8 @@ AddSupplierForm::AddSupplierForm(Kind kind, Create create, QWidget* parent)
 
     m_create = new QPushButton(shellIcon(QStringLiteral("add"), Qt::white, 16), QStringLiteral("Create Supplier"), this);
     m_create->setObjectName(QStringLiteral("createSupplier"));
-    m_create->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 6px; padding: 8px 16px; }"
-                                           "QPushButton:disabled { background: " CSS_HINT "; }"));
+    m_create->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 6px; padding: 8px 16px; }")
+                            + AppTheme::disabledButtonRules());
     connect(m_create, &QPushButton::clicked, this, &AddSupplierForm::save);
     if (kind == Kind::Dialog) {
         auto* buttons = new QHBoxLayout;

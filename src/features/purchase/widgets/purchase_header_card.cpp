@@ -9,6 +9,7 @@
 #include "widgets/date_picker_dialog.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -132,7 +133,8 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
     addSupplier->setFixedSize(40, 40);
     // Reached by Tab from the supplier field: the keyboard's place shows as a teal ring.
     addSupplier->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid " CSS_TEAL_200 "; border-radius: 6px; background: " CSS_PRIMARY_TINT "; }"
-                                              "QPushButton:focus { border: 2px solid " CSS_PRIMARY "; }"));
+                                              "QPushButton:focus { border: 2px solid " CSS_PRIMARY "; }")
+                               + AppTheme::disabledButtonRules());
     connect(addSupplier, &QPushButton::clicked, this, &PurchaseHeaderCard::addSupplierRequested);
     supplierLine->addWidget(addSupplier);
     m_boxes.push_back(labelled(QStringLiteral("Supplier *"), supplierRow, this));

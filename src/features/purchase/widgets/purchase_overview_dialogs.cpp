@@ -7,6 +7,8 @@
 #include "core/calc_engine/paise.h"
 #include "core/typed_number.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -70,11 +72,11 @@ PurchasePaymentDialog::PurchasePaymentDialog(double remaining, Record record, st
     m_save->setObjectName(QStringLiteral("paymentSave"));
     m_save->setDefault(true);
     m_save->setMinimumWidth(120);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 6px; padding: 7px 14px; }"
-                                         "QPushButton:disabled { background: #5EC4BA; }"));
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 6px; padding: 7px 14px; }")
+                          + AppTheme::disabledButtonRules());
     auto* saveRow = new QHBoxLayout(m_save);
     saveRow->setContentsMargins(0, 0, 0, 0);
-    m_busy = new BusyMark(m_save, 18, Qt::white, BusyMark::Shape::Arc);
+    m_busy = new BusyMark(m_save, 18, AppColors::textGrey, BusyMark::Shape::Arc);
     m_busy->setObjectName(QStringLiteral("paymentSaving"));
     m_busy->hide();
     saveRow->addWidget(m_busy, 0, Qt::AlignCenter);
@@ -189,7 +191,8 @@ PurchaseDeleteDialog::PurchaseDeleteDialog(const QString& purchaseNumber, QWidge
     cancel->setObjectName(QStringLiteral("purchaseDeleteCancel"));
     m_delete = new QPushButton(QStringLiteral("Delete"), this);
     m_delete->setObjectName(QStringLiteral("purchaseDeleteConfirm"));
-    m_delete->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border-radius: 6px; padding: 7px 14px; }"));
+    m_delete->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border-radius: 6px; padding: 7px 14px; }")
+                            + AppTheme::disabledButtonRules());
     buttons->addWidget(cancel);
     buttons->addWidget(m_delete);
     column->addLayout(buttons);
