@@ -6,6 +6,7 @@
 #include "core/widgets/app_notification.h"
 #include "core/typed_number.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,8 @@ QuantityDialog::QuantityDialog(const QString& title, double current, double maxi
     auto* save = new QPushButton(QStringLiteral("Save"), this);
     save->setObjectName(QStringLiteral("quantityDialogSave"));
     save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none;"
-                                       " border-radius: 6px; padding: 7px 18px; font-weight: 600; }"));
+                                       " border-radius: 6px; padding: 7px 18px; font-weight: 600; }")
+                        + AppTheme::disabledButtonRules());
     for (QPushButton* b : {cancel, save}) {
         b->setAutoDefault(false);
         b->setDefault(false);

@@ -6,6 +6,7 @@
 #include "core/widgets/plain_text_labels.h"
 #include "features/returns/widgets/returns_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -131,8 +132,9 @@ QPushButton* filledButton(const QString& text, const QColor& colour, QWidget* pa
 {
     return button(text,
                   QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                                 " padding: 0 16px; font-weight: 600; } QPushButton:disabled { background: " CSS_GREY_300 "; }")
-                      .arg(colour.name()),
+                                 " padding: 0 16px; font-weight: 600; }")
+                          .arg(colour.name())
+                      + AppTheme::disabledButtonRules(),
                   AppColors::white, parent, icon);
 }
 
@@ -140,9 +142,9 @@ QPushButton* outlinedButton(const QString& text, const QColor& colour, QWidget* 
 {
     return button(text,
                   QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; border-radius: 8px;"
-                                 " padding: 0 16px; font-weight: 600; } QPushButton:disabled { color: " CSS_HINT ";"
-                                 " border-color: " CSS_BORDER "; }")
-                      .arg(colour.name()),
+                                 " padding: 0 16px; font-weight: 600; }")
+                          .arg(colour.name())
+                      + AppTheme::disabledUnfilledButtonRules(),
                   colour, parent, icon);
 }
 
