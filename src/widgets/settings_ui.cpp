@@ -3,6 +3,7 @@
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/line_icon.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -162,22 +163,22 @@ QPushButton* makeButton(const QString& text, ButtonKind kind, const QColor& colo
     switch (kind) {
     case ButtonKind::Filled:
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                             " border-radius: 8px; padding: 8px 16px; font-weight: 600; }"
-                                             "QPushButton:disabled { background: %2; }")
-                                  .arg(c, color.lighter(150).name()));
+                                             " border-radius: 8px; padding: 8px 16px; font-weight: 600; }")
+                                  .arg(c)
+                              + AppTheme::disabledButtonRules());
         break;
     case ButtonKind::Outlined:
         button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1;"
-                                             " border-radius: 8px; padding: 7px 14px; font-weight: 600; }"
-                                             "QPushButton:disabled { color: " CSS_HINT "; border-color: " CSS_GREY_300 "; }")
-                                  .arg(c));
+                                             " border-radius: 8px; padding: 7px 14px; font-weight: 600; }")
+                                  .arg(c)
+                              + AppTheme::disabledUnfilledButtonRules());
         break;
     case ButtonKind::Text:
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                             " padding: 6px 8px; font-weight: 600; }"
-                                             "QPushButton:disabled { color: " CSS_HINT "; }")
-                                  .arg(c));
+                                             " padding: 6px 8px; font-weight: 600; }")
+                                  .arg(c)
+                              + AppTheme::disabledUnfilledButtonRules());
         break;
     }
     return button;
