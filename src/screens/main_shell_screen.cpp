@@ -32,6 +32,7 @@
 #include "widgets/offline_banner.h"
 #include "widgets/page_window.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -341,7 +342,8 @@ void MainShellScreen::confirmSignOut()
     auto* confirm = new QPushButton(QStringLiteral("Sign Out"), dialog);
     confirm->setObjectName(QStringLiteral("signOutConfirm"));
     confirm->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border: none;"
-                                          " border-radius: 8px; padding: 8px 18px; font-weight: 600; }"));
+                                          " border-radius: 8px; padding: 8px 18px; font-weight: 600; }")
+                           + AppTheme::disabledButtonRules());
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     column->addLayout(buttons);

@@ -6,6 +6,7 @@
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/auth_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -61,9 +62,9 @@ QPushButton* makeAuthLink(const QString& text, const QColor& color, const QStrin
     button->setFont(AppTypography::semiBold().withSize(13).font);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 4px 6px; }"
                                          "QPushButton:hover { text-decoration: underline; }"
-                                         "QPushButton:focus { border: 1px solid %1; border-radius: 6px; }"
-                                         "QPushButton:disabled { color: " CSS_HINT "; }")
-                              .arg(color.name()));
+                                         "QPushButton:focus { border: 1px solid %1; border-radius: 6px; }")
+                              .arg(color.name())
+                          + AppTheme::disabledUnfilledButtonRules());
     return button;
 }
 

@@ -5,6 +5,7 @@
 #include "core/widgets/app_logo.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -179,7 +180,8 @@ ShellTitleBar::ShellTitleBar(QWidget* parent) : QWidget(parent)
     m_updateReady->setCursor(Qt::PointingHandCursor);
     m_updateReady->setFont(interFont(11, QFont::DemiBold));
     m_updateReady->setStyleSheet(QStringLiteral("QPushButton { color: " CSS_PRIMARY "; background: " CSS_PRIMARY_TINT "; border: none;"
-                                                " border-radius: 6px; padding: 2px 8px; }"));
+                                                " border-radius: 6px; padding: 2px 8px; }")
+                                 + AppTheme::disabledButtonRules());
     connect(m_updateReady, &QPushButton::clicked, this, &ShellTitleBar::applyUpdateRequested);
     dragRow->addWidget(logo);
     dragRow->addWidget(name);
