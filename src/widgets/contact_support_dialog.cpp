@@ -5,6 +5,7 @@
 #include "core/widgets/app_notification.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -60,7 +61,8 @@ ContactSupportDialog::ContactSupportDialog(QWidget* parent) : QDialog(parent)
     close->setObjectName(QStringLiteral("contactSupportClose"));
     close->setMinimumHeight(40);
     close->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none;"
-                                        " border-radius: 10px; font-weight: 600; }"));
+                                        " border-radius: 10px; font-weight: 600; }")
+                         + AppTheme::disabledButtonRules());
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(close);
 }

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/widgets/busy_mark.h"
+#include "core/theme/app_theme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,7 +33,8 @@ LoadStateStack::LoadStateStack(const QString& name, QWidget* parent) : QStackedW
     m_retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
                                           " padding: 8px 20px; font-weight: 600; }"
                                           "QPushButton:focus { border: 2px solid %2; }")
-                               .arg(AppColors::primary.name(), AppColors::primaryDark.name()));
+                               .arg(AppColors::primary.name(), AppColors::primaryDark.name())
+                           + AppTheme::disabledButtonRules());
     m_retry->hide();
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
     column->addStretch(1);

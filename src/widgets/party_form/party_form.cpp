@@ -7,6 +7,7 @@
 #include "widgets/icons/party_icons.h"
 #include "widgets/party_form/gstin_check.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -229,8 +230,8 @@ PartyForm::PartyForm(const PartyFormOptions& options, ApiClient& api, QWidget* p
     m_verify->setFixedWidth(96);
     m_verify->setMinimumHeight(44);
     m_verify->setStyleSheet(QStringLiteral(
-        "QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px; font-weight: 600; }"
-        "QPushButton:disabled { background: #99D6D0; }"));
+        "QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px; font-weight: 600; }")
+        + AppTheme::disabledButtonRules());
     auto* gstRow = new QWidget(this);
     auto* gstLayout = new QHBoxLayout(gstRow);
     gstLayout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "widgets/party_form/party_form_dialog.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,8 @@ PartyFormDialog::PartyFormDialog(const QString& party, const QString& title, boo
     m_save->setMinimumWidth(110);
     m_save->setStyleSheet(QStringLiteral(
         "QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px; padding: 8px 18px;"
-        " font-weight: 600; } QPushButton:disabled { background: #99D6D0; }"));
+        " font-weight: 600; }")
+        + AppTheme::disabledButtonRules());
     actions->addWidget(cancel);
     actions->addWidget(m_save);
     layout->addLayout(actions);
