@@ -272,7 +272,7 @@ protected:
         const bool on = isChecked();
         QColor track = on ? QColor(CSS_PRIMARY) : QColor(CSS_GREY_300);
         if (!isEnabled())
-            track = on ? QColor("#99D5CF") : QColor(CSS_BORDER);
+            track = on ? QColor(CSS_PRIMARY_FADED) : QColor(CSS_BORDER);
         p.setPen(Qt::NoPen);
         p.setBrush(track);
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);

@@ -131,6 +131,38 @@ private Q_SLOTS:
         QVERIFY2(found.lines.isEmpty(), qPrintable(QStringLiteral("use clearLater or replaceLater:\n") + found.lines.join(u'\n')));
     }
 
+    // A screen's buttons look disabled the theme's way (AppTheme::disabledButtonRules and
+    // disabledUnfilledButtonRules): a disabled rule of a screen's own drew filled buttons in a lighter teal
+    // that read as pressable. The few left draw something other than a plain button.
+    void disabledButtonsTakeTheThemesRule()
+    {
+        const Found found = sourceLines(QRegularExpression(QStringLiteral(R"(QPushButton[#\w]*:disabled)")));
+        const QMap<QString, int> allowed{
+            {QStringLiteral("core/theme/app_theme.cpp"), 2},
+            // A cart line's -/+ steppers: the stepper's own grey.
+            {QStringLiteral("features/billing/widgets/billing_cart_item_widget.cpp"), 1},
+            // Outlined in white on the teal bar of the bulk edit page.
+            {QStringLiteral("features/inventory/screens/bulk_edit_screen.cpp"), 1},
+            // The purchase header's date buttons are drawn as fields, greyed as a disabled field is.
+            {QStringLiteral("features/purchase/widgets/purchase_header_card.cpp"), 1},
+            // The sign-in button is disabled only while its spinner turns, and keeps its teal meanwhile.
+            {QStringLiteral("screens/auth/auth_form_parts.cpp"), 1},
+        };
+        QVERIFY2(found.perFile == allowed, qPrintable(found.lines.join(u'\n')));
+    }
+
+    // Colours in style sheets and painters are named from the theme (AppColors, css_colors.h), not written
+    // out as "#RRGGBB" again on a screen.
+    void coloursComeFromTheTheme()
+    {
+        const Found found = sourceLines(QRegularExpression(QStringLiteral(R"(#[0-9A-Fa-f]{6}(?![0-9A-Za-z_]))")));
+        QStringList outside;
+        for (const QString& line : found.lines)
+            if (!line.startsWith(QLatin1String("core/theme/")))
+                outside << line;
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
+    }
+
     // The print dialog is opened over its parent and awaited; the parent closing under it (a sign-out)
     // takes the dialog with it, and the wait ends as turned down.
     void printDialogGoesWithItsParent()

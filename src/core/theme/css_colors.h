@@ -28,6 +28,7 @@
 #define CSS_TEAL_200 "#99F6E4"
 #define CSS_TEAL_900 "#134E4A"
 #define CSS_TEAL_WASH "#E6F4F2"
+#define CSS_PRIMARY_FADED "#99D5CF" // a switch that is on but cannot be changed
 #define CSS_GREY_50 "#F9FAFB"
 #define CSS_GREY_300 "#D1D5DB"
 #define CSS_GREY_600 "#4B5563"
