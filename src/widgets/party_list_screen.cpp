@@ -7,6 +7,7 @@
 #include "widgets/icons/party_icons.h"
 #include "widgets/party_list_parts.h"
 #include "widgets/plain_parts.h"
+#include "core/theme/css_colors.h"
 
 #include <QMenu>
 #include <QVBoxLayout>
@@ -19,7 +20,7 @@ PartyListScreenBase::PartyListScreenBase(PartyScreenTexts texts, QWidget* parent
     const QString name = m_texts.frame.party + QStringLiteral("Screen");
     setObjectName(name);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#%1 { background: #F5F7FA; }").arg(name));
+    setStyleSheet(QStringLiteral("QWidget#%1 { background: " CSS_PAGE_BACKGROUND "; }").arg(name));
 }
 
 void PartyListScreenBase::buildFrame(CardListView* list)

@@ -2,6 +2,7 @@
 
 #include "features/challans/widgets/reconcile_parts.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QProgressBar>
 
@@ -26,7 +27,7 @@ void setScanProgress(QProgressBar* bar, double progress)
 
 void colourProgress(QProgressBar* bar, const QColor& colour)
 {
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E5E7EB; border: none; border-radius: 3px; }"
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: " CSS_BORDER "; border: none; border-radius: 3px; }"
                                       "QProgressBar::chunk { background: %1; border-radius: 3px; }")
                            .arg(colour.name()));
 }

@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/busy_mark.h"
 #include "features/returns/widgets/returns_icons.h"
+#include "core/theme/css_colors.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -41,8 +42,8 @@ QLineEdit* makeSearchField(const QString& name, const QString& placeholder, cons
     field->setPlaceholderText(placeholder);
     field->addAction(QIcon(returnsIcon(icon, AppColors::textGrey, 18)), QLineEdit::LeadingPosition);
     field->setMinimumHeight(40);
-    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #E5E7EB; border-radius: 8px; padding: 0 8px;"
-                                        " background: white; } QLineEdit:focus { border-color: #0D9488; }"));
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid " CSS_BORDER "; border-radius: 8px; padding: 0 8px;"
+                                        " background: white; } QLineEdit:focus { border-color: " CSS_PRIMARY "; }"));
     return field;
 }
 
@@ -80,7 +81,7 @@ QLabel* successMark(int iconSize, int diameter, QWidget* parent)
 {
     auto* check = iconLabel(QStringLiteral("check"), kGreen, iconSize, parent);
     check->setFixedSize(diameter, diameter);
-    check->setStyleSheet(QStringLiteral("background: #DCFCE7; border-radius: %1px;").arg(diameter / 2));
+    check->setStyleSheet(QStringLiteral("background: " CSS_GREEN_100 "; border-radius: %1px;").arg(diameter / 2));
     return check;
 }
 
@@ -88,7 +89,7 @@ QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    line->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
     return line;
 }
 
