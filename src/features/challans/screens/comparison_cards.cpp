@@ -2,6 +2,7 @@
 
 #include "features/challans/widgets/reconcile_parts.h"
 #include "widgets/icons/shell_icons.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/css_colors.h"
 
 #include <QProgressBar>
@@ -41,7 +42,7 @@ QPushButton* makeReuploadButton(const QString& name, QWidget* parent)
 
 BusyMark* buttonSpinner(QPushButton* button, QPoint at)
 {
-    auto* spinner = new BusyMark(button, 14, Qt::white, BusyMark::Shape::Arc);
+    auto* spinner = new BusyMark(button, 14, AppColors::textGrey, BusyMark::Shape::Arc);
     spinner->move(at);
     spinner->hide();
     return spinner;

@@ -20,6 +20,7 @@
 #include "widgets/page_window.h"
 #include "widgets/resizable_table.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 
 #include <QCoro/QCoroTask>
@@ -71,7 +72,7 @@ BulkAddScreen::BulkAddScreen(ProviderContainer& container, QWidget* parent)
     QPushButton* addRow = toolButton(QStringLiteral("+ Add Row"), QStringLiteral("bulkAddRow"), false, bar);
     QPushButton* addFive = toolButton(QStringLiteral("+ Add 5 Rows"), QStringLiteral("bulkAddFiveRows"), false, bar);
     m_saveAll = toolButton(QStringLiteral("Save All"), QStringLiteral("bulkSaveAll"), true, bar);
-    m_saving = new BusyMark(m_saveAll, 16, Qt::white, BusyMark::Shape::Arc);
+    m_saving = new BusyMark(m_saveAll, 16, AppColors::textGrey, BusyMark::Shape::Arc);
     auto* savingRow = new QHBoxLayout(m_saveAll);
     savingRow->setContentsMargins(0, 0, 0, 0);
     savingRow->addWidget(m_saving, 0, Qt::AlignCenter);
