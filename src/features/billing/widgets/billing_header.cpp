@@ -1,4 +1,5 @@
 #include "features/billing/widgets/billing_header.h"
+#include "core/date_text.h"
 #include "core/guarded.h"
 #include "core/widgets/plain_text_labels.h"
 
@@ -156,7 +157,7 @@ void BillingHeader::follow()
     connect(static_cast<QPushButton*>(m_back), &QPushButton::clicked, this, &BillingHeader::backClicked);
     connect(static_cast<QPushButton*>(m_backdate), &QPushButton::clicked, this, [this] {
         Guarded<BillingNotifier> billing(&m_billing);
-        BackdatePicker::launch(m_billing.state().effectiveInvoiceDate().date(),
+        BackdatePicker::launch(localDay(m_billing.state().effectiveInvoiceDate()),
                                [billing](QDate day) {
                                    if (billing)
                                        billing->setInvoiceDate(day.startOfDay());
@@ -172,7 +173,8 @@ void BillingHeader::follow()
 
 void BillingHeader::showState(const BillingState& s)
 {
-    const QDate date = s.effectiveInvoiceDate().date();
+    // An edited invoice's date comes back from the server as a moment in UTC: its day is the one on this clock.
+    const QDate date = localDay(s.effectiveInvoiceDate());
     m_date->setText(QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year()));
     // The number field starts afresh whenever another invoice is loaded.
     const QString key = QStringLiteral("invoice_num_") + s.editingInvoiceId.value_or(QStringLiteral("new"));
