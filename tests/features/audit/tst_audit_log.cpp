@@ -106,9 +106,9 @@ private slots:
         AuditState s;
         s.total = page.total;
         QVERIFY(s.hasNextPage());
-        s.page = 2;
+        s.currentPage = 2;
         QVERIFY(s.hasNextPage());
-        s.page = 3;
+        s.currentPage = 3;
         QVERIFY(!s.hasNextPage());
         QCOMPARE(s.pageCount(), 3);
 
@@ -161,20 +161,20 @@ private slots:
         QCOMPARE(diff.rows[0].next, QStringLiteral("46.0"));
 
         const int sent = rig.server.requestCount(QStringLiteral("/api/v1/audit-logs"));
-        log.previousPage(); // on page 1: nothing
+        log.loadPreviousPage(); // on page 1: nothing
         QVERIFY(settleNetwork());
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/v1/audit-logs")), sent);
-        await(log.nextPage());
-        await(log.nextPage());
-        QCOMPARE(log.state().page, 3);
+        await(log.loadNextPage());
+        await(log.loadNextPage());
+        QCOMPARE(log.state().page(), 3);
         QCOMPARE(log.state().items.size(), size_t(5));
-        log.nextPage(); // the last page: nothing
+        log.loadNextPage(); // the last page: nothing
         log.setPageSize(20); // the size in use: nothing
         QVERIFY(settleNetwork());
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/v1/audit-logs")), sent + 2);
 
         await(log.setPageSize(50));
-        QCOMPARE(log.state().page, 1);
+        QCOMPARE(log.state().page(), 1);
         QCOMPARE(log.state().items.size(), size_t(45));
         // A new filter makes a new log: back to 20 a page.
         AuditFilters added = medicineChanges();
@@ -216,10 +216,10 @@ private slots:
         // A failed page keeps the entries; another page that loads clears the failure.
         QVERIFY(rig.server.addFault(ServerFault::answer(QStringLiteral("/api/v1/audit-logs"), 404)));
         await(log.setPageSize(20));
-        QCOMPARE(log.state().error, std::optional<QString>(QStringLiteral("Exception: Failed to load audit logs")));
+        QCOMPARE(log.state().errorMessage, std::optional<QString>(QStringLiteral("Exception: Failed to load audit logs")));
         QCOMPARE(log.state().items.size(), size_t(45));
-        await(log.nextPage());
-        QVERIFY(!log.state().error);
+        await(log.loadNextPage());
+        QVERIFY(!log.state().errorMessage);
         QCOMPARE(log.state().items.size(), size_t(20));
     }
 
@@ -229,7 +229,7 @@ private slots:
         rig.token = rig.server.accessToken(TestServer::kPharmacistEmail);
         rig.container->invalidate(auditLogsProvider);
         auto& log = logWith(AuditFilters{});
-        QCOMPARE(log.state().error, std::optional<QString>(QStringLiteral("Exception: Failed to load audit logs")));
+        QCOMPARE(log.state().errorMessage, std::optional<QString>(QStringLiteral("Exception: Failed to load audit logs")));
         QVERIFY(log.state().items.empty());
         rig.token = admin;
     }

@@ -35,47 +35,10 @@ QCoro::Task<Result<PageReply<AuditLog>>> pageOf(AuditService& service, int page,
 } // namespace
 
 AuditNotifier::AuditNotifier(AuditService& service, AuditFilters filters)
-    : m_filters(std::move(filters)),
-      m_pages([&service, filters = m_filters](PagedList<AuditLog>::Ask ask) {
-          return pageOf(service, ask.page, ask.pageSize, filters);
-      },
-              {.pageSize = 20, .end = PageEnd::total, .appends = false, .failedPageStays = true})
+    : PagedList([&service, filters](Ask ask) { return pageOf(service, ask.page, ask.pageSize, filters); },
+                {.pageSize = 20, .end = PageEnd::total, .appends = false, .failedPageStays = true}),
+      m_filters(std::move(filters))
 {
-    connect(&m_pages, &StateNotifierBase::changed, this, &AuditNotifier::showPages);
-    showPages();
-}
-
-void AuditNotifier::showPages()
-{
-    const PagedListState<AuditLog>& pages = m_pages.state();
-    update([&](AuditState& s) {
-        s.isLoading = pages.isLoading;
-        s.error = pages.errorMessage;
-        s.items = pages.items;
-        s.total = pages.total;
-        s.page = pages.loadingPage > 0 ? pages.loadingPage : pages.currentPage;
-        s.pageSize = pages.pageSize;
-    });
-}
-
-QCoro::Task<void> AuditNotifier::loadFirstPage()
-{
-    return m_pages.loadFirstPage();
-}
-
-QCoro::Task<void> AuditNotifier::nextPage()
-{
-    return m_pages.loadNextPage();
-}
-
-QCoro::Task<void> AuditNotifier::previousPage()
-{
-    return m_pages.loadPreviousPage();
-}
-
-QCoro::Task<void> AuditNotifier::setPageSize(int size)
-{
-    return m_pages.setPageSize(size);
 }
 
 } // namespace kelvora

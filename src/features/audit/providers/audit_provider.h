@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -18,20 +19,19 @@ namespace kelvora {
 
 class AuditService;
 
-struct AuditState {
-    bool isLoading = false;
-    std::optional<QString> error;
-    std::vector<AuditLog> items; // the page shown
-    qint64 total = 0;
-    int page = 1;
-    int pageSize = 20;
-
+// The rows are the page shown.
+struct AuditState : PagedListState<AuditLog> {
+    // The page on its way, else the page shown.
+    int page() const { return loadingPage > 0 ? loadingPage : currentPage; }
     // total / pageSize rounded up, at least 1.
     int pageCount() const { return int(std::max<qint64>(1, (total + pageSize - 1) / pageSize)); }
-    bool hasNextPage() const { return page < (total + pageSize - 1) / pageSize; }
+    bool hasNextPage() const { return page() < (total + pageSize - 1) / pageSize; }
 };
 
-class AuditNotifier : public StateNotifier<AuditState> {
+// The page asked for is the page shown, also when it fails. loadNextPage and loadPreviousPage do nothing
+// while a load runs, or past the last page / before the first; setPageSize goes back to page 1, the size
+// in use doing nothing.
+class AuditNotifier : public PagedList<AuditLog, AuditState> {
     Q_OBJECT
 public:
     // Loads page 1 at once (not awaited).
@@ -39,19 +39,8 @@ public:
 
     const AuditFilters& filters() const { return m_filters; }
 
-    QCoro::Task<void> loadFirstPage();
-    // Nothing while a load runs, or past the last page / before the first.
-    QCoro::Task<void> nextPage();
-    QCoro::Task<void> previousPage();
-    // Another size goes back to page 1; the size in use does nothing.
-    QCoro::Task<void> setPageSize(int size);
-
 private:
-    void showPages();
-
     AuditFilters m_filters;
-    // The page asked for is the page shown, also when it fails.
-    PagedList<AuditLog> m_pages;
 };
 
 using AuditFiltersHolder = StateController<AuditFilters>;

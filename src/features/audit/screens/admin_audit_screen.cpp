@@ -251,11 +251,11 @@ AdminAuditScreen::AdminAuditScreen(ProviderContainer& container, QWidget* parent
     const auto holder = [this] { return static_cast<AuditNotifier*>(m_logFollower->holder()); };
     connect(m_prev, &QPushButton::clicked, this, [holder] {
         if (auto* h = holder())
-            h->previousPage();
+            h->loadPreviousPage();
     });
     connect(m_next, &QPushButton::clicked, this, [holder] {
         if (auto* h = holder())
-            h->nextPage();
+            h->loadNextPage();
     });
     connect(m_pageSize, &QComboBox::activated, this, [this, holder](int index) {
         if (auto* h = holder())
@@ -291,8 +291,8 @@ void AdminAuditScreen::showState(const AuditState& s)
     m_model->setRows(std::move(rows));
     if (s.isLoading && s.items.empty())
         m_body->setCurrentIndex(Loading);
-    else if (s.error) {
-        m_error->setText(QStringLiteral("Error: ") + *s.error);
+    else if (s.errorMessage) {
+        m_error->setText(QStringLiteral("Error: ") + *s.errorMessage);
         m_body->setCurrentIndex(Error);
     } else if (s.items.empty())
         m_body->setCurrentIndex(Empty);
@@ -300,8 +300,8 @@ void AdminAuditScreen::showState(const AuditState& s)
         m_body->setCurrentIndex(Table);
     m_paging->setVisible(!s.isLoading && !s.items.empty());
     m_pageSize->setCurrentIndex(std::max(0, m_pageSize->findData(s.pageSize)));
-    m_pageText->setText(QStringLiteral("Page %1 of %2").arg(s.page).arg(s.pageCount()));
-    m_prev->setEnabled(s.page >= 2);
+    m_pageText->setText(QStringLiteral("Page %1 of %2").arg(s.page()).arg(s.pageCount()));
+    m_prev->setEnabled(s.page() >= 2);
     m_next->setEnabled(s.hasNextPage());
 }
 
