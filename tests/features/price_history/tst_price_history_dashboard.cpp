@@ -82,9 +82,9 @@ private slots:
     void firstPageWithoutFilters()
     {
         const PriceHistoryState& s = rig.container->read(priceHistoryProvider).state();
-        QCOMPARE(s.page, 1);
+        QCOMPARE(s.page(), 1);
         QCOMPARE(s.pageSize, 20);
-        QVERIFY(!s.searchQuery && !s.supplierId && !s.startDate);
+        QVERIFY(s.searchQuery.isEmpty() && !s.supplierId && !s.startDate);
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/v1/price-history"), QStringLiteral("GET")), 1);
         // The demo's three purchases hold four lines, newest first.
         QCOMPARE(column(screen->table(), 1),
@@ -133,7 +133,7 @@ private slots:
         screen->clearButton()->click();
         QVERIFY(settleNetwork());
         const PriceHistoryState& s = rig.container->read(priceHistoryProvider).state();
-        QVERIFY(!s.searchQuery && !s.supplierId && !s.startDate);
+        QVERIFY(s.searchQuery.isEmpty() && !s.supplierId && !s.startDate);
         QCOMPARE(screen->searchField()->text(), QString());
         QCOMPARE(screen->supplierPicker()->currentIndex(), 0);
         QCOMPARE(screen->table()->model()->rowCount(), 4);

@@ -103,10 +103,10 @@ private slots:
         s.total = total;
         s.pageSize = pageSize;
         QCOMPARE(s.pageCount(), pages);
-        s.page = pages;
+        s.currentPage = pages;
         QVERIFY(!s.hasNextPage());
         if (pages > 1) {
-            s.page = pages - 1;
+            s.currentPage = pages - 1;
             QVERIFY(s.hasNextPage());
         }
     }
@@ -115,23 +115,23 @@ private slots:
     {
         FakeHistory server;
         PriceHistoryNotifier holder(server.fetch());
-        holder.previousPage(); // page 1, and a load is under way
-        holder.nextPage();     // a load is under way
+        holder.loadPreviousPage(); // page 1, and a load is under way
+        holder.loadNextPage();     // a load is under way
         QCOMPARE(server.calls.size(), size_t(1));
         server.answer(0, Success{pageOf({row(QStringLiteral("A"), 1)}, 45)});
 
-        holder.previousPage(); // page 1: nothing before it
+        holder.loadPreviousPage(); // page 1: nothing before it
         QCOMPARE(server.calls.size(), size_t(1));
-        holder.nextPage();
+        holder.loadNextPage();
         QCOMPARE(server.last().page, 2);
         server.answer(1, Success{pageOf({row(QStringLiteral("B"), 1)}, 45)});
-        holder.nextPage();
+        holder.loadNextPage();
         QCOMPARE(server.last().page, 3);
         server.answer(2, Success{pageOf({row(QStringLiteral("C"), 1)}, 45)});
-        holder.nextPage(); // the last page
+        holder.loadNextPage(); // the last page
         QCOMPARE(server.calls.size(), size_t(3));
-        QCOMPARE(holder.state().page, 3);
-        holder.previousPage();
+        QCOMPARE(holder.state().page(), 3);
+        holder.loadPreviousPage();
         QCOMPARE(server.last().page, 2);
         server.answer(3, Success{pageOf({}, 45)});
 
@@ -140,7 +140,7 @@ private slots:
         holder.setPageSize(50);
         QCOMPARE(server.last().page, 1);
         QCOMPARE(server.last().pageSize, 50);
-        QCOMPARE(holder.state().page, 1);
+        QCOMPARE(holder.state().page(), 1);
     }
 
     void filtersReachTheRequestAndStartAtPageOne()
@@ -148,7 +148,7 @@ private slots:
         FakeHistory server;
         PriceHistoryNotifier holder(server.fetch());
         server.answer(0, Success{pageOf({}, 100)});
-        holder.nextPage();
+        holder.loadNextPage();
         server.answer(1, Success{pageOf({}, 100)});
 
         holder.setSearchQuery(QStringLiteral("  dolo "));
@@ -212,7 +212,7 @@ private slots:
         server.answer(0, Success{pageOf({row(QStringLiteral("B"), 2), row(QStringLiteral("A"), 1)}, 30)});
         holder.onSort(5, true);
         QCOMPARE(names(holder.state()), QStringList({"A", "B"}));
-        holder.nextPage();
+        holder.loadNextPage();
         server.answer(1, Success{pageOf({row(QStringLiteral("D"), 9), row(QStringLiteral("C"), 1)}, 30)});
         QCOMPARE(names(holder.state()), QStringList({"D", "C"}));
         QCOMPARE(*holder.state().sortColumnIndex, 5);
@@ -223,18 +223,18 @@ private slots:
         FakeHistory server;
         PriceHistoryNotifier holder(server.fetch());
         server.answer(0, Success{pageOf({row(QStringLiteral("A"), 1)}, 30)});
-        holder.nextPage();
+        holder.loadNextPage();
         server.answer(1, Failure(QStringLiteral("Failed to fetch global price history"), 404));
-        QCOMPARE(*holder.state().error, QStringLiteral("Failed to fetch global price history"));
+        QCOMPARE(*holder.state().errorMessage, QStringLiteral("Failed to fetch global price history"));
         QCOMPARE(names(holder.state()), QStringList({"A"}));
         QCOMPARE(holder.state().total, 30);
         QVERIFY(!holder.state().isLoading);
 
         // The page stays the one asked for, so the next page after it is asked again from there.
-        holder.previousPage();
-        QVERIFY(!holder.state().error);
+        holder.loadPreviousPage();
+        QVERIFY(!holder.state().errorMessage);
         server.answer(2, Success{pageOf({row(QStringLiteral("B"), 1)}, 30)});
-        QVERIFY(!holder.state().error);
+        QVERIFY(!holder.state().errorMessage);
         QCOMPARE(names(holder.state()), QStringList({"B"}));
     }
 
@@ -250,7 +250,7 @@ private slots:
         server.answer(0, Failure(QStringLiteral("late")));
         QCOMPARE(names(holder.state()), QStringList({"ab"}));
         QCOMPARE(holder.state().total, 1);
-        QVERIFY(!holder.state().error);
+        QVERIFY(!holder.state().errorMessage);
         QVERIFY(!holder.state().isLoading);
     }
 };

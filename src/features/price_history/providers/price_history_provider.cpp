@@ -44,22 +44,20 @@ bool priceHistoryLess(int column, const MedicinePriceHistoryDto& a, const Medici
 }
 
 PriceHistoryNotifier::PriceHistoryNotifier(Fetch fetch)
-    : m_fetch(std::move(fetch)),
-      m_pages(
-          [this](PagedList<MedicinePriceHistoryDto>::Ask ask) {
+    : PagedList(
+          [this, fetch = std::move(fetch)](Ask ask) {
               PriceHistoryQuery query;
               query.page = ask.page;
               query.pageSize = ask.pageSize;
-              query.searchQuery = state().searchQuery;
+              if (!ask.search.isEmpty())
+                  query.searchQuery = ask.search;
               query.supplierId = state().supplierId;
               query.startDate = state().startDate;
               query.endDate = state().endDate;
-              return pageOf(m_fetch, std::move(query));
+              return pageOf(fetch, std::move(query));
           },
           {.pageSize = 20, .end = PageEnd::total, .appends = false, .failedPageStays = true})
 {
-    connect(&m_pages, &StateNotifierBase::changed, this, &PriceHistoryNotifier::showPages);
-    showPages();
 }
 
 QCoro::Task<Result<PageReply<MedicinePriceHistoryDto>>> PriceHistoryNotifier::pageOf(Fetch fetch, PriceHistoryQuery query)
@@ -72,48 +70,9 @@ QCoro::Task<Result<PageReply<MedicinePriceHistoryDto>>> PriceHistoryNotifier::pa
     co_return read;
 }
 
-void PriceHistoryNotifier::showPages()
-{
-    const PagedListState<MedicinePriceHistoryDto>& pages = m_pages.state();
-    update([&](PriceHistoryState& s) {
-        s.isLoading = pages.isLoading;
-        s.error = pages.errorMessage;
-        s.items = pages.items;
-        s.total = int(pages.total);
-        s.page = pages.loadingPage > 0 ? pages.loadingPage : pages.currentPage;
-        s.pageSize = pages.pageSize;
-    });
-}
-
-QCoro::Task<void> PriceHistoryNotifier::loadFirstPage()
-{
-    return m_pages.loadFirstPage();
-}
-
-QCoro::Task<void> PriceHistoryNotifier::nextPage()
-{
-    return m_pages.loadNextPage();
-}
-
-QCoro::Task<void> PriceHistoryNotifier::previousPage()
-{
-    return m_pages.loadPreviousPage();
-}
-
-QCoro::Task<void> PriceHistoryNotifier::setPageSize(int size)
-{
-    return m_pages.setPageSize(size);
-}
-
 void PriceHistoryNotifier::setSearchQuery(const std::optional<QString>& query)
 {
-    update([&](PriceHistoryState& s) {
-        if (query && !query->isEmpty())
-            s.searchQuery = *query;
-        else
-            s.searchQuery.reset();
-    });
-    loadFirstPage();
+    PagedList::setSearchQuery(query.value_or(QString()));
 }
 
 void PriceHistoryNotifier::setSupplierId(const std::optional<QString>& supplierId)
@@ -134,7 +93,7 @@ void PriceHistoryNotifier::setDateRange(const std::optional<QDateTime>& start, c
 void PriceHistoryNotifier::clearFilters()
 {
     update([](PriceHistoryState& s) {
-        s.searchQuery.reset();
+        s.searchQuery.clear();
         s.supplierId.reset();
         s.startDate.reset();
         s.endDate.reset();
@@ -144,12 +103,10 @@ void PriceHistoryNotifier::clearFilters()
 
 void PriceHistoryNotifier::onSort(int columnIndex, bool ascending)
 {
+    // Stable, so a column that holds every pair equal (the batch) leaves the rows as they stand.
     update([&](PriceHistoryState& s) {
         s.sortColumnIndex = columnIndex;
         s.isAscending = ascending;
-    });
-    // Stable, so a column that holds every pair equal (the batch) leaves the rows as they stand.
-    m_pages.edit([&](PagedListState<MedicinePriceHistoryDto>& s) {
         std::stable_sort(s.items.begin(), s.items.end(),
                          [&](const MedicinePriceHistoryDto& a, const MedicinePriceHistoryDto& b) {
                              return ascending ? priceHistoryLess(columnIndex, a, b) : priceHistoryLess(columnIndex, b, a);

@@ -18,23 +18,19 @@
 
 namespace kelvora {
 
-struct PriceHistoryState {
-    bool isLoading = false;
-    std::optional<QString> error; // the last failed load's message, until the next load starts
-    std::vector<MedicinePriceHistoryDto> items;
-    int total = 0; // lines matching the filters, as the server counts them
-    int page = 1;
-    int pageSize = 20;
+// The rows are the page shown; searchQuery is the medicine name asked for, empty for none.
+struct PriceHistoryState : PagedListState<MedicinePriceHistoryDto> {
     std::optional<int> sortColumnIndex;
     bool isAscending = true;
-    std::optional<QString> searchQuery;
     std::optional<QString> supplierId;
     std::optional<QDateTime> startDate;
     std::optional<QDateTime> endDate;
 
+    // The page on its way, else the page shown.
+    int page() const { return loadingPage > 0 ? loadingPage : currentPage; }
     // The number of pages, at least 1.
     int pageCount() const;
-    bool hasNextPage() const { return page < pageCount(); }
+    bool hasNextPage() const { return page() < pageCount(); }
 };
 
 // The dashboard's sortable columns, by index.
@@ -44,20 +40,16 @@ enum class PriceHistoryColumn { purchaseDate, itemName, supplierName, purchaseNu
 // before small letters); the batch column and unknown columns hold every pair equal.
 bool priceHistoryLess(int column, const MedicinePriceHistoryDto& a, const MedicinePriceHistoryDto& b);
 
-class PriceHistoryNotifier : public StateNotifier<PriceHistoryState> {
+// A reply to a load that a later one superseded changes nothing, and the page asked for is the page
+// shown, also when it fails. loadNextPage and loadPreviousPage do nothing while a load is under way or at
+// the last (first) page; setPageSize does nothing for the current size, else loads page 1 of the new one.
+class PriceHistoryNotifier : public PagedList<MedicinePriceHistoryDto, PriceHistoryState> {
     Q_OBJECT
 public:
     using Fetch = std::function<QCoro::Task<Result<PriceHistoryPage>>(PriceHistoryQuery)>;
 
     // Starts loading page 1 at once.
     explicit PriceHistoryNotifier(Fetch fetch);
-
-    QCoro::Task<void> loadFirstPage();
-    // Nothing while a load is under way or at the last (first) page.
-    QCoro::Task<void> nextPage();
-    QCoro::Task<void> previousPage();
-    // Nothing when the size is the current one; otherwise page 1 of the new size.
-    QCoro::Task<void> setPageSize(int size);
 
     // Each changes its filter and starts loading page 1 without waiting for it. An empty or absent text
     // clears the filter; any other text is kept as typed.
@@ -74,12 +66,6 @@ public:
 
 private:
     static QCoro::Task<Result<PageReply<MedicinePriceHistoryDto>>> pageOf(Fetch fetch, PriceHistoryQuery query);
-    void showPages();
-
-    Fetch m_fetch;
-    // The rows and the page; a reply to a load that a later one superseded changes nothing, and the page
-    // asked for is the page shown, also when it fails.
-    PagedList<MedicinePriceHistoryDto> m_pages;
 };
 
 std::unique_ptr<PriceHistoryNotifier> createPriceHistoryNotifier(Ref& ref);

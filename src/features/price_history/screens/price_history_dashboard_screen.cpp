@@ -159,8 +159,8 @@ PriceHistoryDashboardScreen::PriceHistoryDashboardScreen(ProviderContainer& scop
         if (!m_filling && index >= 0)
             history().setPageSize(m_pageSize->itemData(index).toInt());
     });
-    connect(m_previous, &QPushButton::clicked, this, [history] { history().previousPage(); });
-    connect(m_next, &QPushButton::clicked, this, [history] { history().nextPage(); });
+    connect(m_previous, &QPushButton::clicked, this, [history] { history().loadPreviousPage(); });
+    connect(m_next, &QPushButton::clicked, this, [history] { history().loadNextPage(); });
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, &PriceHistoryDashboardScreen::onHeading);
 
     HolderFollower::follow(m_scope, supplierListProvider, [this](const SupplierListState&) { fillSuppliers(); }, this);
@@ -199,12 +199,12 @@ void PriceHistoryDashboardScreen::render(const PriceHistoryState& s)
     m_dates->setText(s.startDate && s.endDate ? shortDate(s.startDate->date()) + QStringLiteral(" - ") +
                                                     shortDate(s.endDate->date())
                                               : QStringLiteral("Select Date Range"));
-    m_clear->setVisible(s.searchQuery || s.supplierId || s.startDate);
+    m_clear->setVisible(!s.searchQuery.isEmpty() || s.supplierId || s.startDate);
 
     if (s.isLoading && s.items.empty()) {
         m_body->showLoading();
-    } else if (s.error) {
-        m_body->showError(*s.error);
+    } else if (s.errorMessage) {
+        m_body->showError(*s.errorMessage);
     } else {
         std::vector<TableRow> rows;
         for (const MedicinePriceHistoryDto& line : s.items)
@@ -220,8 +220,8 @@ void PriceHistoryDashboardScreen::render(const PriceHistoryState& s)
         header->setSortIndicator(*s.sortColumnIndex, s.isAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 
     m_footer->setVisible(!s.isLoading && !s.items.empty());
-    m_pageLabel->setText(QStringLiteral("Page %1 of %2").arg(s.page).arg(s.pageCount()));
-    m_previous->setEnabled(s.page > 1);
+    m_pageLabel->setText(QStringLiteral("Page %1 of %2").arg(s.page()).arg(s.pageCount()));
+    m_previous->setEnabled(s.page() > 1);
     m_next->setEnabled(s.hasNextPage());
 }
 
