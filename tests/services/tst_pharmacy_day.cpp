@@ -466,7 +466,7 @@ private Q_SLOTS:
                 challanStockBefore + 8);
 
         // The stock adjustments list and its type filters.
-        while (adjustments.state().hasMore() && !adjustments.state().isLoading)
+        while (adjustments.state().hasMore && !adjustments.state().isLoading)
             await(adjustments.loadAdjustments(false));
         auto countOf = [&adjustments](StockAdjustmentType type, const QString& reference) {
             adjustments.setFilter(type);

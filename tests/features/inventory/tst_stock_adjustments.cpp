@@ -138,8 +138,8 @@ private slots:
         FakeServer server;
         StockAdjustmentNotifier holder(server.sources());
         settleEvents();
-        QCOMPARE(holder.state().adjustments.size(), size_t(50));
-        QVERIFY(holder.state().hasMore());
+        QCOMPARE(holder.state().items.size(), size_t(50));
+        QVERIFY(holder.state().hasMore);
 
         server.gate = &gate;
         holder.loadAdjustments(false);
@@ -150,17 +150,17 @@ private slots:
         settleEvents();
         QCOMPARE(holder.state().errorMessage, std::optional<QString>(QStringLiteral("Failed to fetch adjustments")));
         QCOMPARE(holder.state().currentPage, 1);
-        QCOMPARE(holder.state().adjustments.size(), size_t(50));
+        QCOMPARE(holder.state().items.size(), size_t(50));
 
         server.refuse.clear();
         await(holder.loadAdjustments(false));
         await(holder.loadAdjustments(false));
         await(holder.loadAdjustments(false)); // nothing more
         QCOMPARE(server.asked, (QList<int>{1, 2, 2, 3}));
-        QCOMPARE(holder.state().adjustments.size(), size_t(120));
-        QCOMPARE(holder.state().adjustments[50].id, std::optional<QString>(QStringLiteral("a-50")));
-        QCOMPARE(holder.state().adjustments.back().id, std::optional<QString>(QStringLiteral("a-119")));
-        QVERIFY(!holder.state().hasMore());
+        QCOMPARE(holder.state().items.size(), size_t(120));
+        QCOMPARE(holder.state().items[50].id, std::optional<QString>(QStringLiteral("a-50")));
+        QCOMPARE(holder.state().items.back().id, std::optional<QString>(QStringLiteral("a-119")));
+        QVERIFY(!holder.state().hasMore);
     }
 
     void aReplyWithoutTotalEndsTheList()
@@ -169,8 +169,8 @@ private slots:
         server.sendTotal = false;
         StockAdjustmentNotifier holder(server.sources());
         settleEvents();
-        QCOMPARE(holder.state().totalItems, 50);
-        QVERIFY(!holder.state().hasMore());
+        QCOMPARE(holder.state().total, 50);
+        QVERIFY(!holder.state().hasMore);
         await(holder.loadAdjustments(false));
         QCOMPARE(server.asked, QList<int>{1});
     }
@@ -181,11 +181,11 @@ private slots:
         StockAdjustmentNotifier holder(server.sources());
         settleEvents();
         await(holder.loadAdjustments(false));
-        QCOMPARE(holder.state().adjustments.size(), size_t(100));
+        QCOMPARE(holder.state().items.size(), size_t(100));
 
         holder.setFilter(StockAdjustmentType::damage);
         QVERIFY(holder.state().filteredAdjustments().empty());
-        QVERIFY(holder.state().hasMore());
+        QVERIFY(holder.state().hasMore);
         holder.setFilter(StockAdjustmentType::damage);
         QVERIFY(!holder.state().activeFilter);
         holder.setFilter(StockAdjustmentType::damage);
@@ -197,7 +197,7 @@ private slots:
         QVERIFY(await(holder.addAdjustment(r)));
         QCOMPARE(server.added.size(), size_t(1));
         // Page 1 only again, the filter kept.
-        QCOMPARE(holder.state().adjustments.size(), size_t(50));
+        QCOMPARE(holder.state().items.size(), size_t(50));
         QCOMPARE(holder.state().currentPage, 1);
         QCOMPARE(holder.state().activeFilter, std::optional(StockAdjustmentType::purchase));
         QVERIFY(!holder.state().isSubmitting);

@@ -10,9 +10,9 @@ namespace kelvora {
 std::vector<StockAdjustment> StockAdjustmentState::filteredAdjustments() const
 {
     if (!activeFilter)
-        return adjustments;
+        return items;
     std::vector<StockAdjustment> shown;
-    for (const StockAdjustment& a : adjustments)
+    for (const StockAdjustment& a : items)
         if (a.type == *activeFilter)
             shown.push_back(a);
     return shown;
@@ -28,36 +28,20 @@ std::unique_ptr<StockAdjustmentNotifier> createStockAdjustmentNotifier(Ref& ref)
 }
 
 StockAdjustmentNotifier::StockAdjustmentNotifier(Sources sources)
-    : m_sources(std::move(sources)),
-      m_pages([sources = m_sources](PagedList<StockAdjustment>::Ask ask) { return readPage(sources, ask.page); },
-              {.pageSize = 50, .end = PageEnd::total})
+    : PagedList([sources](Ask ask) { return readPage(sources, ask.page); }, {.pageSize = 50, .end = PageEnd::total}),
+      m_sources(std::move(sources))
 {
-    connect(&m_pages, &StateNotifierBase::changed, this, &StockAdjustmentNotifier::showPages);
-    showPages();
-}
-
-void StockAdjustmentNotifier::showPages()
-{
-    const PagedListState<StockAdjustment>& pages = m_pages.state();
-    update([&](StockAdjustmentState& s) {
-        s.adjustments = pages.items;
-        s.isLoading = pages.isLoading;
-        s.totalItems = pages.total;
-        s.currentPage = pages.currentPage;
-        if (pages.errorMessage)
-            s.errorMessage = pages.errorMessage;
-    });
 }
 
 QCoro::Task<void> StockAdjustmentNotifier::loadAdjustments(bool reset)
 {
-    if (!reset && (state().isLoading || !state().hasMore()))
+    if (!reset && (state().isLoading || !state().hasMore))
         co_return;
     update([](StockAdjustmentState& s) {
         s.errorMessage.reset();
         s.successMessage.reset();
     });
-    co_await (reset ? m_pages.loadFirstPage() : m_pages.loadNextPage());
+    co_await (reset ? loadFirstPage() : loadNextPage());
 }
 
 QCoro::Task<Result<PageReply<StockAdjustment>>> StockAdjustmentNotifier::readPage(Sources sources, int page)

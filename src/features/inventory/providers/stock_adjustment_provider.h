@@ -20,21 +20,16 @@
 
 namespace kelvora {
 
-struct StockAdjustmentState {
-    bool isLoading = false;
+// The rows are every one loaded, pages in order; errorMessage is also that of a refused adjustment.
+struct StockAdjustmentState : PagedListState<StockAdjustment> {
     bool isSubmitting = false;
-    std::optional<QString> errorMessage;
     std::optional<QString> successMessage;
-    std::vector<StockAdjustment> adjustments; // every row loaded, pages in order
     std::optional<StockAdjustmentType> activeFilter;
-    int currentPage = 1;  // the last page loaded
-    qint64 totalItems = 0;
 
-    bool hasMore() const { return qint64(adjustments.size()) < totalItems; }
     std::vector<StockAdjustment> filteredAdjustments() const;
 };
 
-class StockAdjustmentNotifier : public StateNotifier<StockAdjustmentState> {
+class StockAdjustmentNotifier : public PagedList<StockAdjustment, StockAdjustmentState> {
     Q_OBJECT
 public:
     static constexpr auto kAdded = "Stock adjusted successfully";
@@ -57,10 +52,8 @@ public:
 
 private:
     static QCoro::Task<Result<PageReply<StockAdjustment>>> readPage(Sources sources, int page);
-    void showPages();
 
     Sources m_sources;
-    PagedList<StockAdjustment> m_pages; // the rows, pages and whether more follow
 };
 
 std::unique_ptr<StockAdjustmentNotifier> createStockAdjustmentNotifier(Ref& ref);

@@ -186,11 +186,11 @@ void StockAdjustmentScreen::render(const StockAdjustmentState& s)
     for (int i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setStyleSheet(chipStyle(s.activeFilter == chipTypes[i]));
 
-    if (s.isLoading && s.adjustments.empty()) {
+    if (s.isLoading && s.items.empty()) {
         m_body->showLoading();
         return;
     }
-    if (s.errorMessage && s.adjustments.empty()) {
+    if (s.errorMessage && s.items.empty()) {
         m_pageFailed->hide();
         m_body->showError(*s.errorMessage);
         return;
@@ -207,7 +207,7 @@ void StockAdjustmentScreen::render(const StockAdjustmentState& s)
         m_states->setCurrentWidget(m_empty);
     } else {
         const int scroll = m_list->verticalScrollBar()->value();
-        m_model->show(std::move(shown), s.hasMore() && !pageFailed);
+        m_model->show(std::move(shown), s.hasMore && !pageFailed);
         m_list->doItemsLayout();
         m_list->verticalScrollBar()->setValue(scroll);
         m_states->setCurrentWidget(m_list);
