@@ -190,7 +190,7 @@ private slots:
         const QString first = screen->model()->item(0)->id;
         const QRect row0 = screen->list()->visualRect(screen->model()->index(0));
         QTest::mouseClick(view, Qt::LeftButton, {}, NotificationCardDelegate::closeRect(row0).center());
-        QCOMPARE(holder().state().totalItems, 74);
+        QCOMPARE(holder().state().total, 74);
         QVERIFY(screen->model()->item(0)->id != first);
 
         // A short drag springs back; a long one deletes.
@@ -206,7 +206,7 @@ private slots:
             mouse(view, QEvent::MouseMove, from - QPoint(dx, 0), Qt::LeftButton);
         mouse(view, QEvent::MouseButtonRelease, from - QPoint(400, 0), Qt::NoButton);
         QVERIFY(screen->model()->item(0)->id != second);
-        QCOMPARE(holder().state().totalItems, 73);
+        QCOMPARE(holder().state().total, 73);
         QVERIFY(settleNetwork());
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/notifications/"), QStringLiteral("DELETE")), 2);
         QCOMPARE(rig.server.sendJson("GET", QStringLiteral("/api/notifications?page=1&pageSize=30"), {}, rig.token)
@@ -222,7 +222,7 @@ private slots:
             QVERIFY(settleNetwork());
         }
         QCOMPARE(listRequests(), sent + 1);
-        QCOMPARE(holder().state().totalItems, 73);
+        QCOMPARE(holder().state().total, 73);
         QVERIFY(seedLowStock(rig, 75));
     }
 

@@ -83,7 +83,7 @@ private slots:
     {
         auto& holder = fresh();
         QCOMPARE(holder.state().items.size(), size_t(30));
-        QCOMPARE(holder.state().totalItems, 75);
+        QCOMPARE(holder.state().total, 75);
         QCOMPARE(holder.state().unreadCount, 75);
         QCOMPARE(holder.state().items.front().notificationType, QStringLiteral("LowStock"));
         holder.loadNotifications(false);
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(settleNetwork());
         QCOMPARE(holder.state().items.size(), size_t(75));
         QCOMPARE(holder.state().currentPage, 3);
-        QVERIFY(!holder.state().hasMore());
+        QVERIFY(!holder.state().hasMore);
         QSet<QString> ids;
         for (const auto& n : holder.state().items)
             ids.insert(n.id);
@@ -114,14 +114,14 @@ private slots:
         QCOMPARE(holder.state().unreadCount, 29);
         QVERIFY(holder.state().items[0].isRead);
         holder.deleteNotification(second);
-        QCOMPARE(holder.state().totalItems, 74);
+        QCOMPARE(holder.state().total, 74);
         QCOMPARE(holder.state().items.size(), size_t(29));
         QCOMPARE(holder.state().unreadCount, 28);
         QVERIFY(settleNetwork());
 
         // The server kept both: a new first page says so.
         auto& again = fresh();
-        QCOMPARE(again.state().totalItems, 74);
+        QCOMPARE(again.state().total, 74);
         QCOMPARE(again.state().unreadCount, 73);
         QVERIFY(again.state().items[0].isRead);
 
@@ -149,13 +149,13 @@ private slots:
         QVERIFY(holder.state().items.empty());
         QVERIFY(settleNetwork());
         QCOMPARE(holder.state().activeFilter, std::optional<QString>(QStringLiteral("Expiry")));
-        QCOMPARE(holder.state().totalItems, 0);
+        QCOMPARE(holder.state().total, 0);
         QCOMPARE(holder.state().unreadCount, 75); // the tenant's, whatever the filter
 
         // "All" sends no type: every alert again.
         holder.setFilter(std::nullopt);
         QVERIFY(settleNetwork());
-        QCOMPARE(holder.state().totalItems, 75);
+        QCOMPARE(holder.state().total, 75);
         QCOMPARE(holder.state().items.size(), size_t(30));
     }
 
@@ -170,9 +170,9 @@ private slots:
         holder.loadNotifications(true);
         QVERIFY(settleNetwork());
         QCOMPARE(holder.state().items.size(), size_t(2));
-        QCOMPARE(holder.state().totalItems, 2);
+        QCOMPARE(holder.state().total, 2);
         QCOMPARE(holder.state().unreadCount, 75);
-        QVERIFY(!holder.state().hasMore());
+        QVERIFY(!holder.state().hasMore);
     }
 
     void failedNextPage()
@@ -215,7 +215,7 @@ private slots:
         // The old filter's page 2 came last but was dropped: the list is the new filter's.
         QCOMPARE(holder.state().activeFilter, std::optional<QString>(QStringLiteral("Expiry")));
         QVERIFY(holder.state().items.empty());
-        QCOMPARE(holder.state().totalItems, 0);
+        QCOMPARE(holder.state().total, 0);
         QCOMPARE(holder.state().currentPage, 1);
         QVERIFY(!holder.state().isLoading);
     }

@@ -41,15 +41,13 @@ Page readPage(const json& body)
 } // namespace
 
 NotificationNotifier::NotificationNotifier(NotificationService& service)
-    : m_service(service),
-      m_pages(
-          [this](PagedList<NotificationItem>::Ask ask) {
-              return pageOf(m_service, ask.page, state().activeFilter, Guarded<NotificationNotifier>(this));
+    : PagedList(
+          [this, &service](Ask ask) {
+              return pageOf(service, ask.page, state().activeFilter, Guarded<NotificationNotifier>(this));
           },
-          {.pageSize = 30, .end = PageEnd::total})
+          {.pageSize = 30, .end = PageEnd::total}),
+      m_service(service)
 {
-    connect(&m_pages, &StateNotifierBase::changed, this, &NotificationNotifier::showPages);
-    showPages();
 }
 
 NotificationNotifier::~NotificationNotifier()
@@ -87,23 +85,11 @@ QCoro::Task<Result<PageReply<NotificationItem>>> NotificationNotifier::pageOf(No
     co_return read;
 }
 
-void NotificationNotifier::showPages()
-{
-    const PagedListState<NotificationItem>& pages = m_pages.state();
-    update([&](NotificationState& s) {
-        s.items = pages.items;
-        s.isLoading = pages.isLoading;
-        s.errorMessage = pages.errorMessage;
-        s.currentPage = pages.currentPage;
-        s.totalItems = pages.total;
-    });
-}
-
 QCoro::Task<void> NotificationNotifier::loadNotifications(bool reset)
 {
-    if (state().isLoading || (!reset && !state().hasMore()))
+    if (state().isLoading || (!reset && !state().hasMore))
         co_return;
-    co_await (reset ? m_pages.loadFirstPage() : m_pages.loadNextPage());
+    co_await (reset ? loadFirstPage() : loadNextPage());
 }
 
 void NotificationNotifier::setFilter(std::optional<QString> filter)
@@ -112,38 +98,38 @@ void NotificationNotifier::setFilter(std::optional<QString> filter)
         return;
     update([&](NotificationState& s) { s.activeFilter = std::move(filter); });
     // A load of the old filter may be running: its reply is dropped with the rows.
-    m_pages.clear();
-    m_pages.loadFirstPage();
+    clear();
+    loadFirstPage();
 }
 
 void NotificationNotifier::markAsRead(const QString& id)
 {
-    m_pages.edit([&](PagedListState<NotificationItem>& s) {
+    update([&](NotificationState& s) {
         for (NotificationItem& n : s.items)
             if (n.id == id)
                 n = n.asRead();
+        s.unreadCount = unreadIn(s.items);
     });
-    update([](NotificationState& s) { s.unreadCount = unreadIn(s.items); });
     m_service.markAsRead(id);
 }
 
 void NotificationNotifier::markAllAsRead()
 {
-    m_pages.edit([](PagedListState<NotificationItem>& s) {
+    update([](NotificationState& s) {
         for (NotificationItem& n : s.items)
             n = n.asRead();
+        s.unreadCount = 0;
     });
-    update([](NotificationState& s) { s.unreadCount = 0; });
     m_service.markAllAsRead();
 }
 
 void NotificationNotifier::deleteNotification(const QString& id)
 {
-    m_pages.edit([&](PagedListState<NotificationItem>& s) {
+    update([&](NotificationState& s) {
         std::erase_if(s.items, [&](const NotificationItem& n) { return n.id == id; });
         s.total -= 1;
+        s.unreadCount = unreadIn(s.items);
     });
-    update([](NotificationState& s) { s.unreadCount = unreadIn(s.items); });
     m_service.deleteNotification(id);
 }
 

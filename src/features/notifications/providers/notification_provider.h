@@ -22,21 +22,16 @@ namespace kelvora {
 
 class NotificationService;
 
-struct NotificationState {
-    bool isLoading = false;
-    std::vector<NotificationItem> items; // pages in order
+// The rows are the pages in order, 30 a page, until they reach the server's total.
+struct NotificationState : PagedListState<NotificationItem> {
     qint64 unreadCount = 0;
-    std::optional<QString> errorMessage;
     std::optional<QString> activeFilter; // none: every type
-    int currentPage = 1;                 // the last page the list holds
-    qint64 totalItems = 0;
 
-    bool hasMore() const { return qint64(items.size()) < totalItems; }
     // A next page failed while the list holds items: the end row offers "Retry" instead of loading.
     bool nextPageFailed() const { return errorMessage.has_value() && !items.empty(); }
 };
 
-class NotificationNotifier : public StateNotifier<NotificationState> {
+class NotificationNotifier : public PagedList<NotificationItem, NotificationState> {
     Q_OBJECT
 public:
     // Loads the first page at once (not awaited).
@@ -56,11 +51,9 @@ private:
     static QCoro::Task<Result<PageReply<NotificationItem>>> pageOf(NotificationService& service, int page,
                                                                   std::optional<QString> type,
                                                                   Guarded<NotificationNotifier> self);
-    void showPages();
     static qint64 unreadIn(const std::vector<NotificationItem>& items);
 
     NotificationService& m_service;
-    PagedList<NotificationItem> m_pages; // 30 a page, until the rows held reach the server's total
 };
 
 // Made with the signed-in shell; sign-in, sign-out and the title bar's restart discard it.

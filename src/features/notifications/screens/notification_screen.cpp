@@ -204,7 +204,7 @@ void NotificationScreen::show(const NotificationState& s)
                                                 " border: 1px solid " CSS_GREY_300 "; border-radius: 14px; padding: 5px 14px; }"));
     }
     using End = NotificationListModel::EndRow;
-    const End end = !s.hasMore() ? End::None : s.nextPageFailed() ? End::Retry : End::Spinner;
+    const End end = !s.hasMore ? End::None : s.nextPageFailed() ? End::Retry : End::Spinner;
     m_model->setItems(s.items, end);
     if (s.items.empty() && s.isLoading) {
         m_body->showLoading();
