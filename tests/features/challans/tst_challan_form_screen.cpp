@@ -160,9 +160,9 @@ private slots:
 
         // The list was read again and holds the new challan with the line as typed.
         const ChallanListState& list = scope->read(challanListProvider).state();
-        const auto found = std::find_if(list.challans.begin(), list.challans.end(),
+        const auto found = std::find_if(list.items.begin(), list.items.end(),
                                         [](const ChallanListItem& c) { return c.recipientName == QLatin1String("Sunrise Clinic"); });
-        QVERIFY(found != list.challans.end());
+        QVERIFY(found != list.items.end());
         const json stored = storedChallan(found->id);
         QCOMPARE(stored["items"].size(), std::size_t(1));
         QCOMPARE(stored["items"][0]["medicineId"].get<std::string>(), std::string("med-7"));

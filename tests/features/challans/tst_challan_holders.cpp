@@ -128,19 +128,19 @@ private slots:
         first.insert(first.end(), odd.begin(), odd.end());
         first.insert(first.end(), cancelled.begin(), cancelled.end());
         calls.answer(0, Success{first});
-        QCOMPARE(list.state().totalChallans, 24);
-        QCOMPARE(list.state().totalValue, 23 * 10.0 + 50);
+        QCOMPARE(list.state().totalChallans(), 24);
+        QCOMPARE(list.state().totalValue(), 23 * 10.0 + 50);
 
-        list.loadMore();
-        list.loadMore(); // while the second page loads: dropped
+        list.loadNextPage();
+        list.loadNextPage(); // while the second page loads: dropped
         QCOMPARE(calls.sent.size(), 2);
         calls.answer(1, Success{rows(10, QStringLiteral("b"))});
-        list.loadMore();
+        list.loadNextPage();
         calls.answer(2, Success{std::vector<ChallanListItem>{}});
-        QCOMPARE(list.state().challans.size(), size_t(35));
+        QCOMPARE(list.state().items.size(), size_t(35));
         QCOMPARE(list.state().currentPage, 3);
         QVERIFY(!list.state().hasMore && !list.state().isLoading);
-        list.loadMore();
+        list.loadNextPage();
         QCOMPARE(calls.sent.size(), 3);
 
         // The filter it has asks nothing; the same search text asks again. A failure keeps the rows.
@@ -149,14 +149,14 @@ private slots:
         list.setSearchQuery(QString());
         QCOMPARE(calls.sent.last(), QStringLiteral("1||All"));
         calls.answer(3, Failure(QStringLiteral("down")));
-        QCOMPARE(list.state().challans.size(), size_t(35));
+        QCOMPARE(list.state().items.size(), size_t(35));
         QVERIFY(!list.state().isLoading);
 
         list.setFilter(QStringLiteral("Cancelled"));
         QCOMPARE(calls.sent.last(), QStringLiteral("1||Cancelled"));
         calls.answer(4, Success{rows(2, QStringLiteral("x"), QStringLiteral("Cancelled"), 70)});
-        QCOMPARE(list.state().totalChallans, 0);
-        QCOMPARE(list.state().totalValue, 0.0);
+        QCOMPARE(list.state().totalChallans(), 0);
+        QCOMPARE(list.state().totalValue(), 0.0);
     }
 
     // A search typed while a load runs: the rows shown are the newer search's, not the older one's.
@@ -171,20 +171,20 @@ private slots:
         QCOMPARE(calls.sent.size(), 1);
         calls.answer(0, Success{rows(3, QStringLiteral("everyone"))});
         QVERIFY(list.state().isLoading);
-        QVERIFY(list.state().challans.empty()); // the stale page was set aside
+        QVERIFY(list.state().items.empty()); // the stale page was set aside
         QCOMPARE(calls.sent, QStringList({"1||All", "1|city|All"}));
         calls.answer(1, Success{rows(1, QStringLiteral("city"))});
-        QCOMPARE(idsOf(list.state().challans), QStringList{"city0"});
+        QCOMPARE(idsOf(list.state().items), QStringList{"city0"});
         QVERIFY(!list.state().isLoading);
         QCOMPARE(calls.sent.size(), 2);
 
         // A refresh asked during a load more (a challan deleted meanwhile) reloads from page 1.
-        list.loadMore();
-        list.refresh();
+        list.loadNextPage();
+        list.loadFirstPage();
         calls.answer(2, Success{rows(1, QStringLiteral("old"))});
         QCOMPARE(calls.sent.last(), QStringLiteral("1|city|All"));
         calls.answer(3, Success{std::vector<ChallanListItem>{}});
-        QVERIFY(list.state().challans.empty());
+        QVERIFY(list.state().items.empty());
     }
 
     void incomingFiguresAndReloads()

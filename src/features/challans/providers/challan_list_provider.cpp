@@ -4,6 +4,8 @@
 #include "core/settled_result.h"
 #include "features/challans/services/challan_service.h"
 
+#include <algorithm>
+
 namespace kelvora {
 
 namespace {
@@ -25,16 +27,24 @@ std::unique_ptr<ChallanListNotifier> createChallanListNotifier(Ref& ref)
     });
 }
 
-ChallanListNotifier::ChallanListNotifier(Fetch fetch)
-    : m_fetch(std::move(fetch)),
-      m_pages(
-          [this](PagedList<ChallanListItem>::Ask ask) {
-              return pageOf(m_fetch, ask.page, state().searchQuery, state().selectedFilter);
-          },
-          {.end = PageEnd::anyRows, .oneAtATime = true})
+int ChallanListState::totalChallans() const
 {
-    connect(&m_pages, &StateNotifierBase::changed, this, &ChallanListNotifier::showPages);
-    showPages();
+    return int(std::count_if(items.begin(), items.end(), [](const ChallanListItem& row) { return isActiveStatus(row.status); }));
+}
+
+double ChallanListState::totalValue() const
+{
+    double value = 0;
+    for (const ChallanListItem& row : items)
+        if (isActiveStatus(row.status))
+            value += row.totalValue;
+    return value;
+}
+
+ChallanListNotifier::ChallanListNotifier(Fetch fetch)
+    : PagedList([this, fetch = std::move(fetch)](Ask ask) { return pageOf(fetch, ask.page, ask.search, state().selectedFilter); },
+                {.end = PageEnd::anyRows, .oneAtATime = true})
+{
 }
 
 QCoro::Task<Result<PageReply<ChallanListItem>>> ChallanListNotifier::pageOf(Fetch fetch, int page, QString search,
@@ -47,46 +57,12 @@ QCoro::Task<Result<PageReply<ChallanListItem>>> ChallanListNotifier::pageOf(Fetc
     co_return read;
 }
 
-void ChallanListNotifier::showPages()
-{
-    const PagedListState<ChallanListItem>& pages = m_pages.state();
-    update([&](ChallanListState& s) {
-        s.challans = pages.items;
-        s.isLoading = pages.isLoading;
-        s.currentPage = pages.currentPage;
-        s.hasMore = pages.hasMore;
-        s.totalChallans = 0;
-        s.totalValue = 0;
-        for (const ChallanListItem& row : s.challans)
-            if (isActiveStatus(row.status)) {
-                ++s.totalChallans;
-                s.totalValue += row.totalValue;
-            }
-    });
-}
-
-QCoro::Task<void> ChallanListNotifier::refresh()
-{
-    return m_pages.loadFirstPage();
-}
-
-QCoro::Task<void> ChallanListNotifier::loadMore()
-{
-    return m_pages.loadNextPage();
-}
-
 QCoro::Task<void> ChallanListNotifier::setFilter(QString filter)
 {
     if (filter == state().selectedFilter)
         co_return;
     update([&](ChallanListState& s) { s.selectedFilter = filter; });
-    co_await m_pages.loadFirstPage();
-}
-
-QCoro::Task<void> ChallanListNotifier::setSearchQuery(QString query)
-{
-    update([&](ChallanListState& s) { s.searchQuery = query; });
-    co_await m_pages.loadFirstPage();
+    co_await loadFirstPage();
 }
 
 // --- Incoming list -------------------------------------------------------------------------------------

@@ -56,18 +56,18 @@ private:
     bool m_again = false;
 };
 
-struct ChallanListState {
-    std::vector<ChallanListItem> challans;
-    bool isLoading = false;
-    QString searchQuery;
-    int currentPage = 1;
-    bool hasMore = true;
+// The rows are every page loaded; searchQuery goes with every load as typed.
+struct ChallanListState : PagedListState<ChallanListItem> {
     QString selectedFilter = QStringLiteral("All"); // "All", "Active", "Cancelled"
-    int totalChallans = 0;                          // loaded rows that are active
-    double totalValue = 0;                          // their value
+
+    int totalChallans() const; // loaded rows that are active
+    double totalValue() const; // their value
 };
 
-class ChallanListNotifier : public StateNotifier<ChallanListState> {
+// One request at a time; a page that comes back empty ends the list; a failure is not shown.
+// loadNextPage appends the next page, nothing while a load runs or after the last page;
+// setSearchQuery loads page 1 even when the text has not changed.
+class ChallanListNotifier : public PagedList<ChallanListItem, ChallanListState> {
     Q_OBJECT
 public:
     using Fetch = std::function<QCoro::Task<Result<std::vector<ChallanListItem>>>(int page, QString search, QString status)>;
@@ -75,21 +75,11 @@ public:
     // Starts loading page 1.
     explicit ChallanListNotifier(Fetch fetch);
 
-    QCoro::Task<void> refresh();
-    // The next page, appended; nothing while a load runs or after the last page.
-    QCoro::Task<void> loadMore();
     // Nothing when the filter is the one set.
     QCoro::Task<void> setFilter(QString filter);
-    // Loads page 1 even when the text has not changed.
-    QCoro::Task<void> setSearchQuery(QString query);
 
 private:
     static QCoro::Task<Result<PageReply<ChallanListItem>>> pageOf(Fetch fetch, int page, QString search, QString status);
-    void showPages();
-
-    Fetch m_fetch;
-    // One request at a time; a page that comes back empty ends the list. A failure is not shown.
-    PagedList<ChallanListItem> m_pages;
 };
 
 struct IncomingChallanState {

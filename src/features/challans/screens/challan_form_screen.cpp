@@ -546,7 +546,7 @@ void ChallanFormScreen::save()
         if (!guard || !ok)
             co_return;
         self->m_saved = true;
-        self->m_scope.root().read(challanListProvider).refresh();
+        self->m_scope.root().read(challanListProvider).loadFirstPage();
         self->close();
     }(this);
 }

@@ -190,7 +190,7 @@ OutgoingChallanListScreen::OutgoingChallanListScreen(ProviderContainer& scope, Q
     connect(m_list, &CardListView::cardClicked, this, [this](int row, int) { openDetail(row); });
     connect(m_list, &CardListView::scrolled, this, [this](int pixelsToEnd) {
         if (pixelsToEnd <= 200)
-            m_holder.loadMore();
+            m_holder.loadNextPage();
     });
 
     HolderFollower::follow(m_scope, challanListProvider, [this](const ChallanListState& s) { showState(s); }, this);
@@ -198,29 +198,29 @@ OutgoingChallanListScreen::OutgoingChallanListScreen(ProviderContainer& scope, Q
     // rows held and reads them again (a challan made elsewhere since, by purchase entry, shows). A holder
     // made just now is loading already.
     if (!m_holder.state().isLoading)
-        m_holder.refresh();
+        m_holder.loadFirstPage();
     // The list is read again whenever the workspace turns to the challans screen.
     HolderFollower::follow(m_scope, navigationIndexProvider, [this](const int& index) {
         if (m_lastIndex != -1 && index == NavigationIndex::challans && m_lastIndex != index)
-            m_holder.refresh();
+            m_holder.loadFirstPage();
         m_lastIndex = index;
     }, this);
 }
 
 void OutgoingChallanListScreen::showState(const ChallanListState& s)
 {
-    m_count->setText(QString::number(s.totalChallans));
-    m_value->setText(formatRupeesThousands(s.totalValue));
+    m_count->setText(QString::number(s.totalChallans()));
+    m_value->setText(formatRupeesThousands(s.totalValue()));
     for (QPushButton* chip : m_chips) {
         const bool on = chip->text() == s.selectedFilter;
         chip->setChecked(on);
         chip->setStyleSheet(chipStyle(on, AppColors::primary));
     }
-    m_model->show(s.challans);
-    if (s.isLoading && s.challans.empty())
+    m_model->show(s.items);
+    if (s.isLoading && s.items.empty())
         m_body->setCurrentIndex(0);
     else
-        m_body->setCurrentWidget(s.challans.empty() ? static_cast<QWidget*>(m_empty) : m_list);
+        m_body->setCurrentWidget(s.items.empty() ? static_cast<QWidget*>(m_empty) : m_list);
 }
 
 void OutgoingChallanListScreen::openDetail(int row)
@@ -236,7 +236,7 @@ void OutgoingChallanListScreen::openDetail(int row)
     };
     ChallanDetailScreen::open(m_scope, id, this, [guard = Guarded<OutgoingChallanListScreen>(this)] {
         if (guard)
-            guard->m_holder.refresh();
+            guard->m_holder.loadFirstPage();
     }, edit);
 }
 
@@ -245,7 +245,7 @@ void OutgoingChallanListScreen::openNew()
     // The list is read again whatever the form's outcome.
     ChallanFormScreen::open(m_scope, std::nullopt, std::nullopt, this, [guard = Guarded<OutgoingChallanListScreen>(this)](bool) {
         if (guard)
-            guard->m_holder.refresh();
+            guard->m_holder.loadFirstPage();
     });
 }
 
