@@ -4,6 +4,8 @@
 #include "core/guarded.h"
 #include "services/purchase_service.h"
 
+#include <algorithm>
+
 namespace kelvora {
 
 std::unique_ptr<PurchaseDashboardNotifier> createPurchaseDashboardNotifier(Ref& ref)
@@ -24,16 +26,25 @@ PurchaseDashboardNotifier::Sources PurchaseDashboardNotifier::liveSources(std::f
     return s;
 }
 
-PurchaseDashboardNotifier::PurchaseDashboardNotifier(Sources sources)
-    : m_sources(std::move(sources)),
-      m_pages(
-          [this](PagedList<PurchaseSummary>::Ask ask) {
-              return pageOf(m_sources, ask.page, state().searchQuery, state().selectedFilter);
-          },
-          {.end = PageEnd::anyRows, .oneAtATime = true})
+double PurchaseDashboardState::totalOutstanding() const
 {
-    connect(&m_pages, &StateNotifierBase::changed, this, &PurchaseDashboardNotifier::showPages);
-    showPages();
+    double outstanding = 0;
+    for (const PurchaseSummary& row : items)
+        outstanding += row.amountRemaining;
+    return outstanding;
+}
+
+int PurchaseDashboardState::overdueCount() const
+{
+    return int(std::count_if(items.begin(), items.end(),
+                             [](const PurchaseSummary& row) { return row.status.toLower() == QLatin1String("overdue"); }));
+}
+
+PurchaseDashboardNotifier::PurchaseDashboardNotifier(Sources sources)
+    : PagedList([this, sources](Ask ask) { return pageOf(sources, ask.page, ask.search, state().selectedFilter); },
+                {.end = PageEnd::anyRows, .oneAtATime = true}),
+      m_sources(std::move(sources))
+{
 }
 
 QCoro::Task<Result<PageReply<PurchaseSummary>>> PurchaseDashboardNotifier::pageOf(Sources sources, int page,
@@ -53,46 +64,12 @@ QCoro::Task<Result<PageReply<PurchaseSummary>>> PurchaseDashboardNotifier::pageO
     co_return read;
 }
 
-void PurchaseDashboardNotifier::showPages()
-{
-    const PagedListState<PurchaseSummary>& pages = m_pages.state();
-    update([&](PurchaseDashboardState& s) {
-        s.purchases = pages.items;
-        s.isLoading = pages.isLoading;
-        s.currentPage = pages.currentPage;
-        s.hasMore = pages.hasMore;
-        s.totalOutstanding = 0;
-        s.overdueCount = 0;
-        for (const PurchaseSummary& row : s.purchases) {
-            s.totalOutstanding += row.amountRemaining;
-            if (row.status.toLower() == QLatin1String("overdue"))
-                s.overdueCount += 1;
-        }
-    });
-}
-
-QCoro::Task<void> PurchaseDashboardNotifier::refresh()
-{
-    return m_pages.loadFirstPage();
-}
-
-QCoro::Task<void> PurchaseDashboardNotifier::loadMore()
-{
-    return m_pages.loadNextPage();
-}
-
 void PurchaseDashboardNotifier::setFilter(const QString& filter)
 {
     if (filter == state().selectedFilter)
         return;
     update([&](PurchaseDashboardState& s) { s.selectedFilter = filter; });
-    m_pages.loadFirstPage();
-}
-
-void PurchaseDashboardNotifier::setSearchQuery(const QString& text)
-{
-    update([&](PurchaseDashboardState& s) { s.searchQuery = text; });
-    m_pages.loadFirstPage();
+    loadFirstPage();
 }
 
 QCoro::Task<bool> PurchaseDashboardNotifier::deletePurchase(QString id, bool deleteInventory)
@@ -106,7 +83,7 @@ QCoro::Task<bool> PurchaseDashboardNotifier::deletePurchase(QString id, bool del
     }
     if (!self || !deleted)
         co_return false;
-    m_pages.loadFirstPage();
+    loadFirstPage();
     co_return true;
 }
 

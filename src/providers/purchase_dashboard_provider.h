@@ -19,18 +19,20 @@ namespace kelvora {
 
 class PurchaseRepository;
 
-struct PurchaseDashboardState {
-    std::vector<PurchaseSummary> purchases; // loaded so far, in reply order, page after page
-    bool isLoading = false;                  // a list request is in flight
-    QString searchQuery;
-    int currentPage = 1;                     // the page loaded last, from 1
-    bool hasMore = true;                     // the last page fetched was not empty
+// The rows are every page loaded, in reply order; hasMore holds while the last page fetched was not
+// empty.
+struct PurchaseDashboardState : PagedListState<PurchaseSummary> {
     QString selectedFilter = QStringLiteral("All"); // "All", "Pending", "Overdue" or "Paid"
-    double totalOutstanding = 0;             // amountRemaining over the loaded rows, whatever their status
-    int overdueCount = 0;                    // loaded rows whose status is overdue, in any letter case
+
+    double totalOutstanding() const; // amountRemaining over the loaded rows, whatever their status
+    int overdueCount() const;        // loaded rows whose status is overdue, in any letter case
 };
 
-class PurchaseDashboardNotifier : public StateNotifier<PurchaseDashboardState> {
+// One list request at a time: a load asked for while one runs (a filter, a search, a reload after a
+// delete) is not started, but page 1 is fetched for what the state holds when the running one ends. A
+// page that comes back empty ends the list; a failure is not shown. loadNextPage does nothing while a
+// load runs or after the last page; setSearchQuery reloads page 1, also with the text unchanged.
+class PurchaseDashboardNotifier : public PagedList<PurchaseSummary, PurchaseDashboardState> {
     Q_OBJECT
 public:
     struct Sources {
@@ -43,13 +45,8 @@ public:
     // Starts loading page 1 at once.
     explicit PurchaseDashboardNotifier(Sources sources);
 
-    QCoro::Task<void> refresh();
-    // The next page, unless a load runs or the last page came back empty.
-    QCoro::Task<void> loadMore();
     // A new filter reloads page 1; the filter already chosen does nothing.
     void setFilter(const QString& filter);
-    // Reloads page 1 with the text, also when it is unchanged.
-    void setSearchQuery(const QString& text);
     // Deletes the purchase (and its stock when asked); on success page 1 is loaded again, also when a
     // page is on its way (once it has come).
     QCoro::Task<bool> deletePurchase(QString id, bool deleteInventory);
@@ -57,13 +54,8 @@ public:
 private:
     static QCoro::Task<Result<PageReply<PurchaseSummary>>> pageOf(Sources sources, int page, QString search,
                                                                   QString status);
-    void showPages();
 
     Sources m_sources;
-    // One list request at a time: a load asked for while one runs (a filter, a search, a reload after a
-    // delete) is not started, but page 1 is fetched for what the state holds when the running one ends.
-    // A page that comes back empty ends the list; a failure is not shown.
-    PagedList<PurchaseSummary> m_pages;
 };
 
 std::unique_ptr<PurchaseDashboardNotifier> createPurchaseDashboardNotifier(Ref& ref);

@@ -110,24 +110,24 @@ private Q_SLOTS:
         QCOMPARE(server.requests.size(), 1);
         QCOMPARE(server.requests.front().page, 1);
         QCOMPARE(server.requests.front().status, QStringLiteral("All"));
-        QCOMPARE(list.state().purchases.size(), std::size_t(25));
+        QCOMPARE(list.state().items.size(), std::size_t(25));
         QVERIFY(list.state().hasMore);
 
-        await(list.loadMore()); // 5 rows: not known to be the last page yet
-        QCOMPARE(list.state().purchases.size(), std::size_t(30));
+        await(list.loadNextPage()); // 5 rows: not known to be the last page yet
+        QCOMPARE(list.state().items.size(), std::size_t(30));
         QCOMPARE(list.state().currentPage, 2);
         QVERIFY(list.state().hasMore);
-        await(list.loadMore()); // empty: paging ends
-        QCOMPARE(list.state().purchases.size(), std::size_t(30));
+        await(list.loadNextPage()); // empty: paging ends
+        QCOMPARE(list.state().items.size(), std::size_t(30));
         QCOMPARE(list.state().currentPage, 3);
         QVERIFY(!list.state().hasMore);
-        await(list.loadMore());
+        await(list.loadNextPage());
         QCOMPARE(server.requests.size(), 3);
-        QCOMPARE(list.state().totalOutstanding, 300.0);
+        QCOMPARE(list.state().totalOutstanding(), 300.0);
 
-        await(list.refresh());
+        await(list.loadFirstPage());
         QCOMPARE(server.requests.size(), 4);
-        QCOMPARE(list.state().purchases.size(), std::size_t(25));
+        QCOMPARE(list.state().items.size(), std::size_t(25));
         QVERIFY(list.state().hasMore);
     }
 
@@ -136,11 +136,11 @@ private Q_SLOTS:
         FakeList server;
         server.answer = pages(0);
         PurchaseDashboardNotifier list(sources(server));
-        QVERIFY(list.state().purchases.empty());
+        QVERIFY(list.state().items.empty());
         QVERIFY(!list.state().hasMore);
         QCOMPARE(list.state().currentPage, 1);
-        QCOMPARE(list.state().overdueCount, 0);
-        QCOMPARE(list.state().totalOutstanding, 0.0);
+        QCOMPARE(list.state().overdueCount(), 0);
+        QCOMPARE(list.state().totalOutstanding(), 0.0);
     }
 
     void theTotalsCountEveryLoadedRow()
@@ -152,8 +152,8 @@ private Q_SLOTS:
                                                         row("e", 1, "overdue ")}};
         };
         PurchaseDashboardNotifier list(sources(server));
-        QCOMPARE(list.state().overdueCount, 2);
-        QCOMPARE(list.state().totalOutstanding, 178.5);
+        QCOMPARE(list.state().overdueCount(), 2);
+        QCOMPARE(list.state().totalOutstanding(), 178.5);
     }
 
     void filterAndSearch()
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(server.requests.last().page, 1);
         QCOMPARE(server.requests.last().search, QStringLiteral("pa"));
         QCOMPARE(server.requests.last().status, QStringLiteral("Paid"));
-        QCOMPARE(list.state().purchases.front().id, QStringLiteral("pa:0"));
+        QCOMPARE(list.state().items.front().id, QStringLiteral("pa:0"));
     }
 
     // A purchase deleted while the next page is on its way: once that page has come, page 1 is fetched
@@ -203,7 +203,7 @@ private Q_SLOTS:
         PurchaseDashboardNotifier list(sources(server));
         server.gate = std::make_shared<Gate>();
         auto gate = server.gate;
-        list.loadMore();
+        list.loadNextPage();
         QVERIFY(await(list.deletePurchase(QStringLiteral(":3"), false)));
         QCOMPARE(server.requests.size(), 2); // one request at a time
         const auto all = pages(40);
@@ -217,8 +217,8 @@ private Q_SLOTS:
         QCOMPARE(server.requests.size(), 3);
         QCOMPARE(server.requests.last().page, 1);
         QCOMPARE(list.state().currentPage, 1);
-        QCOMPARE(list.state().purchases.size(), std::size_t(24));
-        QVERIFY(std::none_of(list.state().purchases.begin(), list.state().purchases.end(),
+        QCOMPARE(list.state().items.size(), std::size_t(24));
+        QVERIFY(std::none_of(list.state().items.begin(), list.state().items.end(),
                              [](const PurchaseSummary& p) { return p.id == QLatin1String(":3"); }));
     }
 
@@ -238,9 +238,9 @@ private Q_SLOTS:
             server.unreadable = true;
         else
             server.answer = [](const Request&) -> Result<std::vector<PurchaseSummary>> { return Failure(QStringLiteral("Failed to fetch purchases")); };
-        await(list.loadMore());
+        await(list.loadNextPage());
         QVERIFY(!list.state().isLoading);
-        QCOMPARE(list.state().purchases.size(), std::size_t(25));
+        QCOMPARE(list.state().items.size(), std::size_t(25));
         QCOMPARE(list.state().currentPage, 1);
         QVERIFY(list.state().hasMore);
     }

@@ -135,7 +135,7 @@ class TestPurchaseListScreens : public QObject {
 
     QString firstIdWithStatus(const PurchaseDashboardNotifier& list, const QString& status)
     {
-        for (const PurchaseSummary& row : list.state().purchases)
+        for (const PurchaseSummary& row : list.state().items)
             if (row.status == status)
                 return row.id;
         return {};
@@ -220,7 +220,7 @@ private slots:
         // The first page on its way: the spinner alone.
         QCOMPARE(screen.shownBody()->objectName(), QStringLiteral("purchaseLoading"));
         QVERIFY(settleNetwork());
-        QCOMPARE(list->state().purchases.size(), size_t(25));
+        QCOMPARE(list->state().items.size(), size_t(25));
         QCOMPARE(listCalls.size(), 1);
         QCOMPARE(listCalls[0].page, 1);
         QCOMPARE(listCalls[0].status, QStringLiteral("All"));
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(screen.purchasesLine()->text(), QStringLiteral("25 purchases"));
         double outstanding = 0;
         int overdue = 0;
-        for (const PurchaseSummary& row : list->state().purchases) {
+        for (const PurchaseSummary& row : list->state().items) {
             outstanding += row.amountRemaining;
             overdue += row.status.compare(QStringLiteral("overdue"), Qt::CaseInsensitive) == 0;
         }
@@ -241,7 +241,7 @@ private slots:
         QScrollBar* bar = screen.listView()->verticalScrollBar();
         bar->setValue(bar->maximum());
         QVERIFY(settleNetwork());
-        QCOMPARE(list->state().purchases.size(), size_t(30));
+        QCOMPARE(list->state().items.size(), size_t(30));
         bar->setValue(bar->maximum());
         QVERIFY(settleNetwork());
         QVERIFY(!list->state().hasMore);
@@ -259,12 +259,12 @@ private slots:
         QTest::mouseClick(screen.chip(QStringLiteral("Paid")), Qt::LeftButton);
         QVERIFY(settleNetwork());
         QCOMPARE(listCalls.size(), calls);
-        for (const PurchaseSummary& row : list->state().purchases)
+        for (const PurchaseSummary& row : list->state().items)
             QCOMPARE(row.status, QStringLiteral("Paid"));
         QTest::mouseClick(screen.chip(QStringLiteral("Overdue")), Qt::LeftButton);
         QVERIFY(settleNetwork());
         QCOMPARE(listCalls.last().status, QStringLiteral("Overdue"));
-        QCOMPARE(screen.overdueFigure()->text(), QString::number(list->state().purchases.size()));
+        QCOMPARE(screen.overdueFigure()->text(), QString::number(list->state().items.size()));
 
         // The search goes to the server with each keystroke; nothing found says so.
         QTest::mouseClick(screen.chip(QStringLiteral("All")), Qt::LeftButton);
@@ -272,13 +272,13 @@ private slots:
         QTest::keyClicks(screen.searchField(), QStringLiteral("zz"));
         QVERIFY(settleNetwork());
         QCOMPARE(listCalls.last().search, QStringLiteral("zz"));
-        QVERIFY(list->state().purchases.empty());
+        QVERIFY(list->state().items.empty());
         QCOMPARE(screen.shownBody()->objectName(), QStringLiteral("purchaseEmpty"));
         QCOMPARE(screen.outstandingFigure()->text(), QStringLiteral("₹0.00"));
         QTest::keyClick(screen.searchField(), Qt::Key_Backspace);
         QTest::keyClick(screen.searchField(), Qt::Key_Backspace);
         QVERIFY(settleNetwork());
-        QCOMPARE(list->state().purchases.size(), size_t(25));
+        QCOMPARE(list->state().items.size(), size_t(25));
 
         screen.resize(599, 800);
         settleEvents();
@@ -353,7 +353,7 @@ private slots:
     {
         auto list = makeList();
         QVERIFY(settleNetwork());
-        const QString id = list->state().purchases.front().id;
+        const QString id = list->state().items.front().id;
         auto detail = makeDetail(id);
         auto* screen = new PurchaseOverviewScreen(overviewDeps(*detail, *list));
         PageWindow* page = PageWindow::open(screen, QStringLiteral("Purchase"), nullptr);
@@ -371,8 +371,8 @@ private slots:
         QCOMPARE(deletes.size(), 1);
         QCOMPARE(deletes[0], qMakePair(id, true));
         QCOMPARE(closed.size(), 1);
-        QCOMPARE(list->state().purchases.size(), size_t(25));
-        for (const PurchaseSummary& row : list->state().purchases)
+        QCOMPARE(list->state().items.size(), size_t(25));
+        for (const PurchaseSummary& row : list->state().items)
             QVERIFY(row.id != id);
     }
 

@@ -125,13 +125,13 @@ PurchaseDashboardScreen::PurchaseDashboardScreen(Deps deps, QWidget* parent) : Q
     // Near the end of a list that scrolls, as the user moves it (not as new rows are put in).
     connect(m_view, &CardListView::scrolled, this, [this](int pixelsToEnd) {
         if (!m_showing && m_view->verticalScrollBar()->maximum() > 0 && pixelsToEnd <= kLoadMoreWithin)
-            m_deps.list.loadMore();
+            m_deps.list.loadNextPage();
     });
     connect(&m_deps.list, &StateNotifierBase::changed, this, &PurchaseDashboardScreen::showState);
     if (StateController<int>* navigation = m_deps.navigation) {
         connect(navigation, &StateNotifierBase::changed, this, [this, navigation] {
             if (navigation->state() == NavigationIndex::purchases)
-                m_deps.list.refresh();
+                m_deps.list.loadFirstPage();
         });
     }
     showState();
@@ -161,7 +161,7 @@ QWidget* PurchaseDashboardScreen::buildTitleBar()
                          + AppTheme::disabledButtonRules());
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (m_deps.addPurchase)
-            m_deps.addPurchase(this, [list = &m_deps.list] { list->refresh(); });
+            m_deps.addPurchase(this, [list = &m_deps.list] { list->loadFirstPage(); });
     });
     row->addWidget(m_add);
 
@@ -216,9 +216,9 @@ QWidget* PurchaseDashboardScreen::shownBody() const
 void PurchaseDashboardScreen::showState()
 {
     const PurchaseDashboardState& s = m_deps.list.state();
-    m_outstanding->setText(formatRupeesThousands(s.totalOutstanding));
-    m_count->setText(QString::number(s.purchases.size()) + QStringLiteral(" purchases"));
-    m_overdue->setText(QString::number(s.overdueCount));
+    m_outstanding->setText(formatRupeesThousands(s.totalOutstanding()));
+    m_count->setText(QString::number(s.items.size()) + QStringLiteral(" purchases"));
+    m_overdue->setText(QString::number(s.overdueCount()));
     for (size_t i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setStyleSheet(chipStyle(kFilters[int(i)] == s.selectedFilter));
 
@@ -226,13 +226,13 @@ void PurchaseDashboardScreen::showState()
     // where it was. Other rows (a filter, a search, a reload) start from the top.
     QScrollBar* bar = m_view->verticalScrollBar();
     const int top = bar->value();
-    const bool sameStart = m_model->cardCount() > 0 && int(s.purchases.size()) >= m_model->cardCount()
-                           && s.purchases.front().id == m_model->row(0).id;
+    const bool sameStart = m_model->cardCount() > 0 && int(s.items.size()) >= m_model->cardCount()
+                           && s.items.front().id == m_model->row(0).id;
     m_showing = true;
-    m_model->show(s.purchases, s.isLoading && !s.purchases.empty());
+    m_model->show(s.items, s.isLoading && !s.items.empty());
     bar->setValue(sameStart ? top : 0);
     m_showing = false;
-    if (s.purchases.empty())
+    if (s.items.empty())
         m_body->setCurrentWidget(s.isLoading ? m_loading : static_cast<QWidget*>(m_empty));
     else
         m_body->setCurrentWidget(m_view);
@@ -242,7 +242,7 @@ void PurchaseDashboardScreen::openCard(int row)
 {
     if (row < 0 || row >= m_model->cardCount() || !m_deps.openPurchase)
         return;
-    m_deps.openPurchase(m_model->row(row).id, this, [list = &m_deps.list] { list->refresh(); });
+    m_deps.openPurchase(m_model->row(row).id, this, [list = &m_deps.list] { list->loadFirstPage(); });
 }
 
 void PurchaseDashboardScreen::resizeEvent(QResizeEvent* event)

@@ -347,7 +347,7 @@ void PurchaseOverviewScreen::recordPayment()
                 AppNotification::snackBar(self.get(), QStringLiteral("Payment recorded successfully"),
                                           {.background = SnackColors::green});
             detail->refresh();
-            list->refresh();
+            list->loadFirstPage();
         },
         this);
     askDialog(dialog);
@@ -384,7 +384,7 @@ void PurchaseOverviewScreen::editPurchase()
     PurchaseDetailNotifier* detail = &m_deps.detail;
     PurchaseDashboardNotifier* list = &m_deps.list;
     m_deps.editPurchase(s.value->id, this, [self, detail, list](const QVariant& result) {
-        list->refresh();
+        list->loadFirstPage();
         if (result.typeId() == QMetaType::QString && result.toString() == kConverted) {
             if (self)
                 self->leave();
