@@ -21,22 +21,19 @@
 
 namespace kelvora {
 
+// The rows are the page last loaded; searchQuery is sent with every load, untrimmed.
 template <class Entry>
-struct MasterListState {
-    std::vector<Entry> items; // the page last loaded
-    bool isLoading = false;
-    std::optional<QString> errorMessage;
-    QString searchQuery; // sent with every load, untrimmed
-    int currentPage = 1;
-    int totalPages = 0;
-    int total = 0;
+struct MasterListState : PagedListState<Entry> {
     bool isSaving = false; // a create, update or delete is under way
 };
 
+// The page a reply names is the page shown; a load that a later one superseded changes nothing when its
+// reply comes. setSearchQuery stores the text and loads page 1 at once.
 template <class Entry, class Add, class Update>
-class MasterListNotifier : public StateNotifier<MasterListState<Entry>> {
+class MasterListNotifier : public PagedList<Entry, MasterListState<Entry>> {
 public:
     using State = MasterListState<Entry>;
+    using Base = PagedList<Entry, State>;
     struct Sources {
         std::function<QCoro::Task<Result<PaginatedResult<Entry>>>(int page, QString search)> list;
         std::function<QCoro::Task<Result<Entry>>(Add)> create;
@@ -46,24 +43,15 @@ public:
 
     // Starts loading page 1 at once.
     explicit MasterListNotifier(Sources sources)
-        : m_sources(std::move(sources)),
-          m_pages([list = m_sources.list](typename PagedList<Entry>::Ask ask) { return pageOf(list, ask.page, ask.search); },
-                  {.pageSize = 25,
-                   .end = PageEnd::totalPages,
-                   .appends = false,
-                   .takesNamedPage = true,
-                   .searchDelay = std::chrono::milliseconds(0)})
+        : Base([list = sources.list](typename Base::Ask ask) { return pageOf(list, ask.page, ask.search); },
+               {.pageSize = 25,
+                .end = PageEnd::totalPages,
+                .appends = false,
+                .takesNamedPage = true,
+                .searchDelay = std::chrono::milliseconds(0)}),
+          m_sources(std::move(sources))
     {
-        QObject::connect(&m_pages, &StateNotifierBase::changed, this, [this] { showPages(); });
-        showPages();
     }
-
-    // Loads `page` with the search in force; the page the reply names is the page shown. A load that a
-    // later one superseded changes nothing when its reply comes.
-    QCoro::Task<void> load(int page) { return m_pages.loadPage(page); }
-
-    // Stores the text and loads page 1 at once, without waiting.
-    void setSearchQuery(const QString& text) { m_pages.setSearchQuery(text); }
 
     // On success page 1 is loaded again.
     QCoro::Task<bool> create(Add request)
@@ -95,11 +83,9 @@ public:
             });
             co_return false;
         }
-        m_pages.edit([&](PagedListState<Entry>& s) {
+        this->update([&](State& s) {
             std::erase_if(s.items, [&](const Entry& e) { return e.id == id; });
             s.total = std::max<qint64>(0, s.total - 1);
-        });
-        this->update([&](State& s) {
             s.isSaving = false;
             s.errorMessage.reset();
         });
@@ -114,7 +100,7 @@ private:
         Result<Entry> reply = co_await settled(std::move(call));
         if (!self || !endSaving(reply))
             co_return false;
-        load(reload.value_or(this->state().currentPage));
+        this->loadPage(reload.value_or(this->state().currentPage));
         co_return true;
     }
 
@@ -150,23 +136,7 @@ private:
         co_return read;
     }
 
-    // What the list holds, as the screens read it.
-    void showPages()
-    {
-        const PagedListState<Entry>& pages = m_pages.state();
-        this->update([&](State& s) {
-            s.items = pages.items;
-            s.isLoading = pages.isLoading;
-            s.errorMessage = pages.errorMessage;
-            s.searchQuery = pages.searchQuery;
-            s.currentPage = pages.currentPage;
-            s.totalPages = pages.totalPages;
-            s.total = int(pages.total);
-        });
-    }
-
     Sources m_sources;
-    PagedList<Entry> m_pages;
 };
 
 using ManufacturerListState = MasterListState<ManufacturerResponse>;
@@ -176,7 +146,7 @@ class ManufacturerListNotifier
     : public MasterListNotifier<ManufacturerResponse, AddManufacturerRequest, UpdateManufacturerRequest> {
 public:
     using MasterListNotifier::MasterListNotifier;
-    QCoro::Task<void> loadManufacturers(int page = 1) { return load(page); }
+    QCoro::Task<void> loadManufacturers(int page = 1) { return loadPage(page); }
     QCoro::Task<bool> createManufacturer(AddManufacturerRequest r) { return create(std::move(r)); }
     QCoro::Task<bool> updateManufacturer(QString id, UpdateManufacturerRequest r) { return change(std::move(id), std::move(r)); }
     QCoro::Task<bool> deleteManufacturer(QString id) { return remove(std::move(id)); }
@@ -185,7 +155,7 @@ public:
 class CategoryListNotifier : public MasterListNotifier<CategoryResponse, AddCategoryRequest, UpdateCategoryRequest> {
 public:
     using MasterListNotifier::MasterListNotifier;
-    QCoro::Task<void> loadCategories(int page = 1) { return load(page); }
+    QCoro::Task<void> loadCategories(int page = 1) { return loadPage(page); }
     QCoro::Task<bool> createCategory(AddCategoryRequest r) { return create(std::move(r)); }
     QCoro::Task<bool> updateCategory(QString id, UpdateCategoryRequest r) { return change(std::move(id), std::move(r)); }
     QCoro::Task<bool> deleteCategory(QString id) { return remove(std::move(id)); }

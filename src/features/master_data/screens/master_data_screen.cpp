@@ -198,7 +198,7 @@ MasterDataTab::MasterDataTab(ProviderContainer& scope, MasterKind kind, QWidget*
             v.rows.push_back(rowOf(entry));
         v.isLoading = s.isLoading;
         v.error = s.errorMessage;
-        v.total = s.total;
+        v.total = int(s.total);
         v.currentPage = s.currentPage;
         v.totalPages = s.totalPages;
         render(v);
