@@ -208,6 +208,27 @@ private slots:
         QCOMPARE(holder.state().errorMessage, std::optional<QString>(QStringLiteral("Failed to add adjustment")));
         QCOMPARE(server.asked, before); // not reloaded
     }
+
+    void aPageThatComesAfterARefusalIsNoFailure()
+    {
+        // A refused adjustment is shown where a failed page would be; the next page then comes whole,
+        // and the list shows no failure and goes on loading.
+        Gate gate;
+        FakeServer server;
+        StockAdjustmentNotifier holder(server.sources());
+        settleEvents();
+        server.gate = &gate;
+        holder.loadAdjustments(false);
+        server.refuseAdd = true;
+        AddStockAdjustmentRequest r{QStringLiteral("m-1"), StockAdjustmentType::damage, 2, QStringLiteral("Broken"), {}};
+        QVERIFY(!await(holder.addAdjustment(r)));
+        QCOMPARE(holder.state().errorMessage, std::optional<QString>(QStringLiteral("Failed to add adjustment")));
+        gate.open();
+        settleEvents();
+        QCOMPARE(holder.state().items.size(), size_t(100));
+        QCOMPARE(holder.state().errorMessage, std::optional<QString>());
+        QVERIFY(holder.state().hasMore);
+    }
 };
 
 QTEST_MAIN(TestStockAdjustments)
