@@ -7,7 +7,7 @@
 // Up and Down move between cards, Enter does what a click on the card does, Space selects the card, and
 // the menu key (or Shift+F10) opens its menu.
 //
-//   class SupplierListModel : public PartyItemModel<SupplierResponse> { ... };
+//   class SupplierCardDelegate : public PartyCardDelegate { ... }; // over a PartyItemModel<SupplierResponse>
 //
 // An item is selected by `selectionIdOf(item)` and named by `partyCardName(item)`, functions beside its
 // type.
@@ -112,9 +112,8 @@ protected:
     // What the card of `row` shows inside its frame.
     virtual void paintContent(QPainter* p, const PartyCardGeometry& g, int row) const = 0;
 
-    const PartyCardModel* m_model;
-
 private:
+    const PartyCardModel* m_model;
     int m_rowHeight;
     int m_spinnerAngle = 0;
 };
@@ -133,7 +132,6 @@ Q_SIGNALS:
     void partClicked(int row, kelvora::PartyCardPart part);
 
 protected:
-    PartyCardModel* partyModel() const { return m_model; }
     int partAt(int row, const QPoint& pos) const override;
     bool isSpinnerRow(int row) const override { return m_model->isSpinner(row); }
     bool bodyIsClickable() const override { return m_bodyAlwaysClickable || m_model->selectionMode(); }

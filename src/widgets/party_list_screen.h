@@ -6,10 +6,11 @@
 // body or menu, and a long press; the card's menu, the delete questions and the bulk deletion. What a
 // party does besides (its form, its history, its activation, its ledger) its screen adds.
 //
-//   class SupplierScreen : public PartyListScreen<SupplierListNotifier, SupplierListModel, SupplierListView> {...};
+//   class SupplierScreen : public PartyListScreen<SupplierListNotifier, SupplierCardDelegate> {...};
 //
-// Objects are named after the party: "supplierScreen", "supplierMenu", "deleteSupplierDialog",
-// "deleteSuppliersDialog".
+// The cards are a PartyListView over a PartyItemModel of the list's items, painted by the party's
+// delegate (made with the model). Objects are named after the party: "supplierScreen", "supplierList",
+// "supplierMenu", "deleteSupplierDialog", "deleteSuppliersDialog".
 
 #include "core/container/holder_follower.h"
 #include "core/container/provider.h"
@@ -43,6 +44,7 @@ struct PartyScreenTexts {
     QString bulkDeleteTitle;     // "Delete Selected Customers"
     QString bulkDeleteMessage;   // %1: how many
     QString bulkDeleted;         // "Successfully deleted %1 of %2 customer(s)."
+    bool cardOpens = false;      // a click on a card's body opens the party also outside selection mode
 };
 
 class PartyListScreenBase : public QWidget {
@@ -79,12 +81,16 @@ private:
     PartyListFrame* m_frame = nullptr;
 };
 
-template <class Notifier, class Model, class View>
+template <class Notifier, class Delegate>
 class PartyListScreen : public PartyListScreenBase {
 public:
     using State = typename Notifier::State;
+    using Item = typename decltype(State::items)::value_type;
+    using Model = PartyItemModel<Item>;
 
-    View* listView() const { return m_list; }
+    PartyListView* listView() const { return m_list; }
+    // The parties on the cards, in order.
+    Model* model() const { return m_model; }
 
     QCoro::Task<void> confirmBulkDelete()
     {
@@ -110,12 +116,13 @@ public:
     }
 
 protected:
-    PartyListScreen(ProviderContainer& scope, const Provider<Notifier>& provider, PartyScreenTexts texts,
+    PartyListScreen(ProviderContainer& scope, const Provider<Notifier>& provider, PartyScreenTexts screenTexts,
                     QWidget* parent)
-        : PartyListScreenBase(std::move(texts), parent), m_scope(scope), m_provider(provider)
+        : PartyListScreenBase(std::move(screenTexts), parent), m_scope(scope), m_provider(provider)
     {
         m_model = new Model(this);
-        m_list = new View(m_model);
+        m_list = new PartyListView(m_model, new Delegate(m_model), texts().frame.party + QStringLiteral("List"),
+                                   texts().cardOpens);
         buildFrame(m_list);
 
         PartyListFrame* f = frame();
@@ -145,7 +152,6 @@ protected:
     }
 
     Notifier& list() const { return m_scope.read(m_provider); }
-    Model* model() const { return m_model; }
 
     // The add button.
     virtual void addParty() = 0;
@@ -224,7 +230,7 @@ private:
     const Provider<Notifier>& m_provider;
     HolderFollower* m_follower = nullptr;
     Model* m_model = nullptr;
-    View* m_list = nullptr;
+    PartyListView* m_list = nullptr;
 };
 
 } // namespace kelvora

@@ -9,7 +9,6 @@
 #include "app/root_screens.h"
 #include "features/customers/providers/customer_provider.h"
 #include "features/customers/screens/customer_screen.h"
-#include "features/customers/widgets/customer_cards.h"
 #include "features/customers/widgets/customer_form_dialog.h"
 #include "features/customers/widgets/customer_history_dialog.h"
 #include "features/premium_ledgers/screens/ledger_screens.h"
@@ -41,7 +40,7 @@ namespace {
 
 QStringList shownNames(CustomerScreen& screen)
 {
-    return cardNames(*screen.listView()->customers());
+    return cardNames(*screen.model());
 }
 
 } // namespace
@@ -80,7 +79,7 @@ class TestCustomerScreen : public QObject {
         return int(shownNames(*screen).indexOf(name));
     }
 
-    void clickCard(int row, QRect CustomerCardGeometry::*part = &CustomerCardGeometry::avatar)
+    void clickCard(int row, QRect PartyCardGeometry::*part = &PartyCardGeometry::avatar)
     {
         const QPoint at = (screen->listView()->cardGeometry(row).*part).center();
         QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {}, at);
@@ -88,7 +87,7 @@ class TestCustomerScreen : public QObject {
 
     QAction* menuEntry(int row, const QString& text)
     {
-        clickCard(row, &CustomerCardGeometry::menu);
+        clickCard(row, &PartyCardGeometry::menu);
         auto* menu = shownTopLevel<QMenu>(QStringLiteral("customerMenu"));
         if (!menu)
             return nullptr;
@@ -239,7 +238,7 @@ private slots:
     void longPressAndSelectionBar()
     {
         showScreen();
-        CustomerListView* view = screen->listView();
+        PartyListView* view = screen->listView();
         const QPoint at = view->cardGeometry(1).avatar.center();
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
         clock->advance(std::chrono::milliseconds(CardListView::kLongPressMs));
@@ -268,9 +267,9 @@ private slots:
         QVERIFY(!list().state().isSelectionMode);
 
         // Deselecting the only one by its checkbox ends selection mode.
-        list().toggleSelection(screen->listView()->customers()->customer(0).id.value());
+        list().toggleSelection(screen->model()->party(0).id.value());
         settleEvents();
-        clickCard(0, &CustomerCardGeometry::checkbox);
+        clickCard(0, &PartyCardGeometry::checkbox);
         QVERIFY(!list().state().isSelectionMode);
         QVERIFY(!bar->isVisible());
         QVERIFY(settleNetwork());
@@ -282,8 +281,8 @@ private slots:
         searchFor(QStringLiteral("Bulk 00"));
         QCOMPARE(shownNames(*screen).size(), 9);
         for (int row : {0, 1, 2})
-            list().toggleSelection(screen->listView()->customers()->customer(row).id.value());
-        const QString failing = screen->listView()->customers()->customer(1).id.value();
+            list().toggleSelection(screen->model()->party(row).id.value());
+        const QString failing = screen->model()->party(1).id.value();
         QVERIFY(rig.server.addFault(ServerFault::answer(QStringLiteral("/api/customer/") + failing, 409,
                                                         R"({"message":"Customer has invoices"})", "DELETE",
                                                         "application/json")));

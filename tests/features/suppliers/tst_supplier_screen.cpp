@@ -8,7 +8,6 @@
 #include "app/root_screens.h"
 #include "features/suppliers/providers/supplier_provider.h"
 #include "features/suppliers/screens/supplier_screen.h"
-#include "features/suppliers/widgets/supplier_cards.h"
 #include "features/suppliers/widgets/supplier_form_dialog.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
@@ -30,7 +29,7 @@ namespace {
 
 QStringList shownNames(SupplierScreen& screen)
 {
-    return cardNames(*screen.listView()->suppliers());
+    return cardNames(*screen.model());
 }
 
 void press(QWidget* button)
@@ -151,7 +150,7 @@ private slots:
         showScreen();
         searchFor(QStringLiteral("Edit Me"));
         QCOMPARE(shownNames(*screen), QStringList{"Edit Me Traders"});
-        screen->showAddEditDialog(&screen->listView()->suppliers()->supplier(0));
+        screen->showAddEditDialog(&screen->model()->party(0));
         auto* dialog = shownTopLevel<SupplierFormDialog>(QStringLiteral("supplierFormDialog"));
         QVERIFY(dialog);
         QCOMPARE(dialog->form().text(QStringLiteral("creditDays")), QStringLiteral("0"));
@@ -186,7 +185,7 @@ private slots:
         const auto bodies = rig.server.requestBodies(QStringLiteral("/api/supplier/") + id, QStringLiteral("PATCH"));
         QVERIFY(bodies && bodies->size() == 1);
         QCOMPARE(bodies->at(0), QByteArray(R"({"isActive":false})"));
-        QVERIFY(!screen->listView()->suppliers()->supplier(0).isActive);
+        QVERIFY(!screen->model()->party(0).isActive);
         QVERIFY(menuEntry(0, QStringLiteral("Activate")));
         shownTopLevel<QMenu>(QStringLiteral("supplierMenu"))->close();
     }

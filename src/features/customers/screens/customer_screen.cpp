@@ -36,25 +36,26 @@ PartyScreenTexts customerTexts()
     texts.bulkDeleteTitle = QStringLiteral("Delete Selected Customers");
     texts.bulkDeleteMessage = QStringLiteral("Are you sure you want to delete %1 customer(s)? This action cannot be undone.");
     texts.bulkDeleted = QStringLiteral("Successfully deleted %1 of %2 customer(s).");
+    texts.cardOpens = true; // the card opens the customer's history
     return texts;
 }
 
 } // namespace
 
 CustomerScreen::CustomerScreen(ProviderContainer& scope, QWidget* parent)
-    : CustomerScreenBase(scope, customerListProvider, customerTexts(), parent)
+    : PartyListScreen(scope, customerListProvider, customerTexts(), parent)
 {
     followList();
 }
 
 void CustomerScreen::openParty(int row)
 {
-    showCustomerHistory(model()->customer(row));
+    showCustomerHistory(model()->party(row));
 }
 
 void CustomerScreen::showMenu(int row)
 {
-    const Customer customer = model()->customer(row);
+    const Customer customer = model()->party(row);
     QMenu* menu = partyMenu([this, customer] { openLedger(customer); });
     addMenuEntry(menu, QStringLiteral("history"), AppColors::textSecondary, QStringLiteral("View History"),
                  [this, customer] { showCustomerHistory(customer); });

@@ -12,9 +12,7 @@
 
 namespace kelvora {
 
-using CustomerScreenBase = PartyListScreen<CustomerListNotifier, CustomerListModel, CustomerListView>;
-
-class CustomerScreen : public CustomerScreenBase {
+class CustomerScreen : public PartyListScreen<CustomerListNotifier, CustomerCardDelegate> {
     Q_OBJECT
 public:
     CustomerScreen(ProviderContainer& scope, QWidget* parent = nullptr);

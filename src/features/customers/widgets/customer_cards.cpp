@@ -20,7 +20,7 @@ const QColor kTeal(0x0D, 0x94, 0x88);
 
 } // namespace
 
-CustomerCardGeometry CustomerCardDelegate::geometry(const QRect& item, bool selectionMode)
+PartyCardGeometry CustomerCardDelegate::geometry(const QRect& item, bool selectionMode)
 {
     const QRect card = partyCardRect(item, rowHeight);
     return partyCardControls(card, card.center().y(), selectionMode);
@@ -28,7 +28,7 @@ CustomerCardGeometry CustomerCardDelegate::geometry(const QRect& item, bool sele
 
 void CustomerCardDelegate::paintContent(QPainter* p, const PartyCardGeometry& g, int row) const
 {
-    const Customer& c = static_cast<const CustomerListModel*>(m_model)->customer(row);
+    const Customer& c = m_customers->party(row);
     p->setPen(Qt::NoPen);
     p->setBrush(c.isWholesale ? kWholesale : kTeal);
     p->drawEllipse(g.avatar);
@@ -78,13 +78,6 @@ void CustomerCardDelegate::paintContent(QPainter* p, const PartyCardGeometry& g,
 
     const QPoint dots = g.menu.center() - QPoint(9, 9);
     p->drawPixmap(dots, partyIcon(QStringLiteral("more"), AppColors::textGrey, 18));
-}
-
-// --- view
-
-CustomerListView::CustomerListView(CustomerListModel* model, QWidget* parent)
-    : PartyListView(model, new CustomerCardDelegate(model), QStringLiteral("customerList"), true, parent)
-{
 }
 
 } // namespace kelvora

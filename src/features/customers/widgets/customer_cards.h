@@ -1,8 +1,8 @@
 #pragma once
 
-// The customer list's cards: the model (the loaded customers, then a spinner row while a page loads),
-// the delegate that paints a card and says where its controls stand, and the list view that reports
-// clicks on them. A card: in selection mode a checkbox; the avatar (purple for wholesale customers); the
+// The customer list's cards (a PartyListView over the loaded customers): the delegate that paints what a
+// card shows inside its frame and says where its controls stand; a click on a card's body opens the
+// customer's history. A card: in selection mode a checkbox; the avatar (purple for wholesale customers); the
 // name with its "B2B" and "Inactive" badges, the phone and email, the business; at the right the total
 // bought, the invoice count and "Since" the date the customer was made; the menu button.
 
@@ -12,33 +12,21 @@
 
 namespace kelvora {
 
-using CustomerCardPart = PartyCardPart;
-using CustomerCardGeometry = PartyCardGeometry;
-
 inline QString partyCardName(const Customer& customer)
 {
     return customer.name.value_or(QString());
 }
 
-class CustomerListModel : public PartyItemModel<Customer> {
-    Q_OBJECT
-public:
-    using PartyItemModel::PartyItemModel;
-
-    int customerCount() const { return partyCount(); }
-    const Customer& customer(int row) const { return party(row); }
-};
-
 class CustomerCardDelegate : public PartyCardDelegate {
 public:
     static constexpr int rowHeight = 104; // a card and the gap under it
 
-    explicit CustomerCardDelegate(const CustomerListModel* model, QObject* parent = nullptr)
-        : PartyCardDelegate(model, rowHeight, parent)
+    explicit CustomerCardDelegate(const PartyItemModel<Customer>* model, QObject* parent = nullptr)
+        : PartyCardDelegate(model, rowHeight, parent), m_customers(model)
     {
     }
 
-    static CustomerCardGeometry geometry(const QRect& item, bool selectionMode);
+    static PartyCardGeometry geometry(const QRect& item, bool selectionMode);
     PartyCardGeometry cardGeometry(const QRect& item, bool selectionMode) const override
     {
         return geometry(item, selectionMode);
@@ -46,15 +34,9 @@ public:
 
 protected:
     void paintContent(QPainter* p, const PartyCardGeometry& g, int row) const override;
-};
 
-// The cards of the customer list; a click on a card's body opens the customer's history.
-class CustomerListView : public PartyListView {
-    Q_OBJECT
-public:
-    explicit CustomerListView(CustomerListModel* model, QWidget* parent = nullptr);
-
-    CustomerListModel* customers() const { return static_cast<CustomerListModel*>(partyModel()); }
+private:
+    const PartyItemModel<Customer>* m_customers;
 };
 
 } // namespace kelvora

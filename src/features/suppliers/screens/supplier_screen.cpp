@@ -36,7 +36,7 @@ PartyScreenTexts supplierTexts()
 } // namespace
 
 SupplierScreen::SupplierScreen(ProviderContainer& scope, QWidget* parent)
-    : SupplierScreenBase(scope, supplierListProvider, supplierTexts(), parent)
+    : PartyListScreen(scope, supplierListProvider, supplierTexts(), parent)
 {
     // Every outcome of this tab's form holder (this screen's changes and the dialog's saves) as a toast.
     SupplierFormNotifier& form = m_scope.read(supplierFormProvider);
@@ -56,7 +56,7 @@ void SupplierScreen::showFormMessages()
 
 void SupplierScreen::showMenu(int row)
 {
-    const SupplierResponse supplier = model()->supplier(row);
+    const SupplierResponse supplier = model()->party(row);
     QMenu* menu = partyMenu([this, supplier] { openLedger(supplier); });
     addMenuEntry(menu, QStringLiteral("edit"), AppColors::textSecondary, QStringLiteral("Edit"),
                  [this, supplier] { showAddEditDialog(&supplier); });

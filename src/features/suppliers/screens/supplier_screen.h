@@ -13,9 +13,7 @@
 
 namespace kelvora {
 
-using SupplierScreenBase = PartyListScreen<SupplierListNotifier, SupplierListModel, SupplierListView>;
-
-class SupplierScreen : public SupplierScreenBase {
+class SupplierScreen : public PartyListScreen<SupplierListNotifier, SupplierCardDelegate> {
     Q_OBJECT
 public:
     SupplierScreen(ProviderContainer& scope, QWidget* parent = nullptr);

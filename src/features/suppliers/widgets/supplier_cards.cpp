@@ -31,7 +31,7 @@ int paintFigure(QPainter* p, int x, int top, const QString& label, const QString
 
 } // namespace
 
-SupplierCardGeometry SupplierCardDelegate::geometry(const QRect& item, bool selectionMode)
+PartyCardGeometry SupplierCardDelegate::geometry(const QRect& item, bool selectionMode)
 {
     // The controls stand on the line of the name, above the card's divider.
     const QRect card = partyCardRect(item, rowHeight);
@@ -40,7 +40,7 @@ SupplierCardGeometry SupplierCardDelegate::geometry(const QRect& item, bool sele
 
 void SupplierCardDelegate::paintContent(QPainter* p, const PartyCardGeometry& g, int row) const
 {
-    const SupplierResponse& s = static_cast<const SupplierListModel*>(m_model)->supplier(row);
+    const SupplierResponse& s = m_suppliers->party(row);
     p->setPen(Qt::NoPen);
     p->setBrush(s.isActive ? kTeal : AppColors::hint);
     p->drawEllipse(g.avatar);
@@ -95,13 +95,6 @@ void SupplierCardDelegate::paintContent(QPainter* p, const PartyCardGeometry& g,
         p->drawText(QRect(inner, figuresTop + 8, innerRight - inner, 20), Qt::AlignRight | Qt::AlignVCenter,
                     QStringLiteral("%1 medicines").arg(s.medicineCount));
     }
-}
-
-// --- view
-
-SupplierListView::SupplierListView(SupplierListModel* model, QWidget* parent)
-    : PartyListView(model, new SupplierCardDelegate(model), QStringLiteral("supplierList"), false, parent)
-{
 }
 
 } // namespace kelvora
