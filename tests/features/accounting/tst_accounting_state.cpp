@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(settleNetwork());
         const auto* firstTable = first.findChild<TextTableView*>(QStringLiteral("trialBalanceTable"));
         QCOMPARE(firstTable->model()->index(0, 0).data().toString(), QStringLiteral("NOV-1"));
-        const QString firstRange = first.rangeButton()->text();
+        const QString firstRange = first.dateButton()->text();
 
         TrialBalanceScreen second(secondTab);
         second.setRange(QDate(2000, 1, 1), QDate(2000, 12, 31));
@@ -139,7 +139,7 @@ private Q_SLOTS:
                 != QStringLiteral("NOV-1"));
         QCOMPARE(firstTable->model()->rowCount(), 2); // its line and the total
         QCOMPARE(firstTable->model()->index(0, 0).data().toString(), QStringLiteral("NOV-1"));
-        QCOMPARE(first.rangeButton()->text(), firstRange);
+        QCOMPARE(first.dateButton()->text(), firstRange);
     }
 
     // After signing in to another server the books are read from that one.

@@ -303,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(settleNetwork());
         QCOMPARE(isoLocal(trial->startDate()), QStringLiteral("2026-12-01T00:00:00.000"));
         QCOMPARE(isoLocal(trial->endDate()), QStringLiteral("2026-12-15T00:00:00.000"));
-        QCOMPARE(trial->rangeButton()->text(), QStringLiteral("01 Dec 2026 - 15 Dec 2026"));
+        QCOMPARE(trial->dateButton()->text(), QStringLiteral("01 Dec 2026 - 15 Dec 2026"));
         QCOMPARE(rig.f->server.requestCount(kBooks + "trial-balance", "GET"), 1);
 
         rig.shell->navigateTo(AccountingShellScreen::balanceSheet);

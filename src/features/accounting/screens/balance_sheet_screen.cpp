@@ -69,8 +69,8 @@ BalanceSheetScreen::BalanceSheetScreen(ProviderContainer& container, QWidget* pa
     m_page->installEventFilter(this);
     showStatement(scroll);
 
-    dateChoice()->setText(QStringLiteral("As of ") + displayDate(m_asOf.date()));
-    connect(dateChoice(), &QPushButton::clicked, this, &BalanceSheetScreen::selectDate);
+    dateButton()->setText(QStringLiteral("As of ") + displayDate(m_asOf.date()));
+    connect(dateButton(), &QPushButton::clicked, this, &BalanceSheetScreen::selectDate);
 }
 
 int BalanceSheetScreen::pageWidth() const
@@ -98,7 +98,7 @@ void BalanceSheetScreen::fetchData()
 void BalanceSheetScreen::setAsOf(QDate day)
 {
     m_asOf = day.startOfDay();
-    dateChoice()->setText(QStringLiteral("As of ") + displayDate(day));
+    dateButton()->setText(QStringLiteral("As of ") + displayDate(day));
     fetchData();
 }
 

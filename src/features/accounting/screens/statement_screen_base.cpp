@@ -63,15 +63,15 @@ RangeStatementScreen::RangeStatementScreen(ProviderContainer& container, const Q
     : StatementScreen(container, name, title, name + QStringLiteral("Range"), parent), m_end(Clock::now())
 {
     m_start = firstDay(m_end.date()).startOfDay();
-    dateChoice()->setText(rangeLabel(m_start, m_end));
-    connect(dateChoice(), &QPushButton::clicked, this, &RangeStatementScreen::selectDateRange);
+    dateButton()->setText(rangeLabel(m_start, m_end));
+    connect(dateButton(), &QPushButton::clicked, this, &RangeStatementScreen::selectDateRange);
 }
 
 void RangeStatementScreen::setRange(QDate first, QDate last)
 {
     m_start = first.startOfDay();
     m_end = last.startOfDay();
-    dateChoice()->setText(rangeLabel(m_start, m_end));
+    dateButton()->setText(rangeLabel(m_start, m_end));
     fetchData();
 }
 

@@ -21,6 +21,8 @@ struct AccountingState;
 class StatementScreen : public QWidget {
 public:
     StatementBody* body() const { return m_body; }
+    // The calendar button, showing the days chosen.
+    QPushButton* dateButton() const { return m_date; }
 
 protected:
     // `name` starts the object names ("trialBalance"): the screen is "<name>Screen", the calendar
@@ -29,7 +31,6 @@ protected:
                     const QString& dateButtonName, QWidget* parent);
 
     QHBoxLayout* titleBar() const { return m_bar; }
-    QPushButton* dateChoice() const { return m_date; }
     // The body, made once the title bar holds all its buttons; the page of the statement goes in it.
     StatementBody* makeBody();
     // The statement's page into the body, which fills the rest of the screen; from now on the screen
@@ -55,7 +56,6 @@ private:
 // A statement of a range of days: at first from the day `firstDay` gives for today to today.
 class RangeStatementScreen : public StatementScreen {
 public:
-    QPushButton* rangeButton() const { return dateChoice(); }
     const QDateTime& startDate() const { return m_start; }
     const QDateTime& endDate() const { return m_end; }
 

@@ -106,7 +106,6 @@ class BalanceSheetScreen : public StatementScreen {
 public:
     explicit BalanceSheetScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
-    QPushButton* dateButton() const { return dateChoice(); }
     QLabel* assetsTotal() const { return m_assets; }
     QLabel* status() const { return m_status; }
     QLabel* liabilitiesTotal() const { return m_liabilities; }
