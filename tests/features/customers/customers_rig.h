@@ -1,17 +1,21 @@
 #pragma once
 
 // The party screens' tests over the stand-in server: a container whose HTTP client is signed in as the
-// demo pharmacy's admin, the signed-in window over it, customers made on the server directly, and the
-// toasts on show.
+// demo pharmacy's admin, the signed-in window over it, customers made on the server directly, the
+// entries of a card's menu, and the toasts on show.
 
 #include "app/root_screens.h"
 #include "core/container/provider_container.h"
 #include "services/api_client.h"
+#include "support/mnemonic_marks.h"
+#include "support/shown.h"
 #include "support/test_server.h"
 #include "support/toasts.h"
 #include "widgets/party_cards.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <memory>
@@ -25,6 +29,20 @@ inline QStringList cardNames(const PartyCardModel& model)
     for (int i = 0; i < model.partyCount(); ++i)
         names << model.data(model.index(i)).toString();
     return names;
+}
+
+// The entry that reads `text` (as shown, with no shortcut mark) in the menu `menuName` that a click on
+// card `row`'s menu button opens; null when the menu or the entry is not there.
+inline QAction* cardMenuEntry(PartyListView& list, int row, const QString& menuName, const QString& text)
+{
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.cardGeometry(row).menu.center());
+    auto* menu = shownTopLevel<QMenu>(menuName);
+    if (!menu)
+        return nullptr;
+    for (QAction* action : menu->actions())
+        if (shownText(action->text()) == text && !hasMnemonicMark(action->text()))
+            return action;
+    return nullptr;
 }
 
 struct CustomersRig {

@@ -87,14 +87,7 @@ class TestCustomerScreen : public QObject {
 
     QAction* menuEntry(int row, const QString& text)
     {
-        clickCard(row, &PartyCardGeometry::menu);
-        auto* menu = shownTopLevel<QMenu>(QStringLiteral("customerMenu"));
-        if (!menu)
-            return nullptr;
-        for (QAction* action : menu->actions())
-            if (testing::shownText(action->text()) == text && !testing::hasMnemonicMark(action->text()))
-                return action;
-        return nullptr;
+        return cardMenuEntry(*screen->listView(), row, QStringLiteral("customerMenu"), text);
     }
 
 private slots:

@@ -74,15 +74,7 @@ class TestSupplierScreen : public QObject {
 
     QAction* menuEntry(int row, const QString& text)
     {
-        const QPoint at = screen->listView()->cardGeometry(row).menu.center();
-        QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {}, at);
-        auto* menu = shownTopLevel<QMenu>(QStringLiteral("supplierMenu"));
-        if (!menu)
-            return nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == text)
-                return action;
-        return nullptr;
+        return cardMenuEntry(*screen->listView(), row, QStringLiteral("supplierMenu"), text);
     }
 
 private slots:
