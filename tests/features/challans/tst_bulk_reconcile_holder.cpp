@@ -3,6 +3,8 @@
 // one comparison, a run that goes on past a failure and, run again, posts only what is left; and a fresh
 // start for every opening.
 
+#include "recognised_bill.h"
+
 #include "features/challans/providers/bulk_reconcile_provider.h"
 
 #include "core/clock.h"
@@ -20,24 +22,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString text(const json& value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QStringLiteral("<not a text>");
-}
-
 json line(const char* name, double qty, double rate)
 {
     return json{{"medicine_name", name}, {"quantity", qty}, {"rate", rate}, {"gst_pct", 12}};
-}
-
-OcrExtractResponse recognised(const json& items, double confidence, const char* number = nullptr, std::optional<double> total = {})
-{
-    json invoice{{"items", items}};
-    if (number)
-        invoice["invoice_number"] = number;
-    if (total)
-        invoice["grand_total"] = *total;
-    return OcrExtractResponse::fromJson(json{{"invoice_data", invoice}, {"confidence", confidence}});
 }
 
 IncomingChallanListItem listItem(const QString& id, double value)

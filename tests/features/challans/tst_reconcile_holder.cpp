@@ -2,6 +2,8 @@
 // staged progress of a scan and what its answers do to the rows, posting the reconciliation, and a fresh
 // start for every opening (what was started for an earlier one changes nothing).
 
+#include "recognised_bill.h"
+
 #include "features/challans/providers/reconcile_provider.h"
 
 #include "core/clock.h"
@@ -19,24 +21,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString text(const json& value)
+// Three lines read with 92.3 % confidence from bill B-77.
+OcrExtractResponse threeLinesRead()
 {
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QStringLiteral("<not a text>");
-}
-
-OcrExtractResponse recognised(const json& items, double confidence = 0.923, const char* number = "B-77")
-{
-    json invoice{{"items", items}};
-    if (number)
-        invoice["invoice_number"] = number;
-    return OcrExtractResponse::fromJson(json{{"invoice_data", invoice}, {"confidence", confidence}});
-}
-
-json threeLines()
-{
-    return json::array({json{{"medicine_name", "PARACETAMOL 500MG TAB"}, {"quantity", 10}, {"rate", 12.6}, {"gst_pct", 12}},
-                        json{{"medicine_name", "Cetirizine 10"}, {"quantity", 20}, {"rate", 2.5}, {"gst_pct", 12}},
-                        json{{"medicine_name", "Azithral 500"}, {"quantity", 2}, {"rate", 85}, {"gst_pct", 12}}});
+    return recognised(json::array({json{{"medicine_name", "PARACETAMOL 500MG TAB"}, {"quantity", 10}, {"rate", 12.6}, {"gst_pct", 12}},
+                                   json{{"medicine_name", "Cetirizine 10"}, {"quantity", 20}, {"rate", 2.5}, {"gst_pct", 12}},
+                                   json{{"medicine_name", "Azithral 500"}, {"quantity", 2}, {"rate", 85}, {"gst_pct", 12}}}),
+                      0.923, "B-77");
 }
 
 struct Line {
@@ -149,7 +140,7 @@ private slots:
     // 15, 22 and 31, and a reply is taken at the next poll.
     void scanStagesOnTheClock()
     {
-        fakes.scanReply = Success{recognised(threeLines())};
+        fakes.scanReply = Success{threeLinesRead()};
         fakes.scanTakes = 16200ms;
         holder->scanBill(QStringLiteral("bill.pdf"));
         QCOMPARE(holder->state().scanStage, QStringLiteral("Preparing file..."));
@@ -211,13 +202,13 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(QString, error);
-        fakes.scanReply = Success{recognised(threeLines())};
+        fakes.scanReply = Success{threeLinesRead()};
         runScan(*clock, *holder);
         const ComparisonRows before = holder->state().comparisonItems;
         QCOMPARE(before.size(), size_t(4));
 
         fakes.scanReply = kind == 0   ? Result<OcrExtractResponse>(Failure(QStringLiteral("OCR scan failed (500)"), 500))
-                          : kind == 1 ? Result<OcrExtractResponse>(Success{recognised(json::array())})
+                          : kind == 1 ? Result<OcrExtractResponse>(Success{recognised(json::array(), 0.923, "B-77")})
                                       : Result<OcrExtractResponse>(Success{OcrExtractResponse::fromJson(json{{"confidence", 0.9}})});
         fakes.scanThrows = kind == 3;
         runScan(*clock, *holder);
@@ -232,7 +223,7 @@ private slots:
     // A scan or a load started for an earlier opening lands in nothing once a newer one has begun.
     void staleWorkChangesNothing()
     {
-        fakes.scanReply = Success{recognised(threeLines())};
+        fakes.scanReply = Success{threeLinesRead()};
         fakes.scanTakes = 2s;
         holder->scanBill(QStringLiteral("bill.pdf"));
         clock->advance(1s);
@@ -266,7 +257,7 @@ private slots:
 
     void acceptPostsTheBill()
     {
-        fakes.scanReply = Success{recognised(threeLines())};
+        fakes.scanReply = Success{threeLinesRead()};
         runScan(*clock, *holder);
         // The bill's Paracetamol rate brought to the challan's: that row matches.
         holder->updateBillItemField(0, QStringLiteral("billRate"), 12.5);
@@ -312,7 +303,7 @@ private slots:
     // A new opening starts afresh: no rows, no scan result, no bill number, "Cash", no dates.
     void openingStartsAfresh()
     {
-        fakes.scanReply = Success{recognised(threeLines())};
+        fakes.scanReply = Success{threeLinesRead()};
         runScan(*clock, *holder);
         holder->setPaymentMode(QStringLiteral("Credit"));
         holder->setBillDate(Clock::now());
@@ -335,7 +326,7 @@ private slots:
 
     void editsOutsideTheRowsPublishNothing()
     {
-        fakes.scanReply = Success{recognised(threeLines())};
+        fakes.scanReply = Success{threeLinesRead()};
         runScan(*clock, *holder);
         int published = 0;
         connect(holder.get(), &StateNotifierBase::changed, this, [&] { ++published; });
