@@ -23,6 +23,7 @@
 #include "support/widget_fit.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/text_table.h"
+#include "workspace_rig.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -37,15 +38,11 @@ using kelvora::testing::FaultMode;
 using kelvora::testing::ServerFault;
 using kelvora::testing::settleNetwork;
 using kelvora::testing::TestServer;
+using kelvora::testing::lastSnack;
 
 namespace {
 
 const QString kAdvanced = QStringLiteral("/api/v1/accounting/advanced");
-
-QString lastSnack()
-{
-    return AppNotification::shownSnackBars().isEmpty() ? QString() : AppNotification::shownSnackBars().last();
-}
 
 QStringList column(const TextTableModel& model, int c)
 {
@@ -59,28 +56,20 @@ QStringList column(const TextTableModel& model, int c)
 
 class BooksAdvanced : public QObject {
     Q_OBJECT
-    std::unique_ptr<ClientFixture> f;
-    std::unique_ptr<QWidget> window;
-    AccountingShellScreen* shell = nullptr;
+    testing::WorkspaceRig rig;
     QString token;
-
-    template <class T>
-    T* page()
-    {
-        return qobject_cast<T*>(shell->content());
-    }
 
     template <class T>
     T* open(int index)
     {
-        shell->navigateTo(index);
+        rig.shell->navigateTo(index);
         [&] { QVERIFY(settleNetwork()); }();
-        return page<T>();
+        return rig.screen<T>();
     }
 
     testing::TestServer::Reply get(const QString& path)
     {
-        return f->server.send("GET", path, {}, token);
+        return rig.f->server.send("GET", path, {}, token);
     }
 
     void saveGrab(QWidget* w, const QString& name)
@@ -91,48 +80,35 @@ class BooksAdvanced : public QObject {
 private Q_SLOTS:
     void init()
     {
-        f = std::make_unique<ClientFixture>();
-        QVERIFY2(f->start(), qPrintable(f->server.log()));
-        QVERIFY(testing::await(f->container->read(authProvider)
-                                   .login(LoginRequestDto{TestServer::kAdminEmail, TestServer::kDemoPassword, {}})));
-        token = f->server.accessToken(TestServer::kAdminEmail);
-        window = std::make_unique<QWidget>();
-        window->resize(1366, 768);
-        shell = new AccountingShellScreen(*f->container, window.get());
-        shell->setGeometry(0, 0, 1366, 768);
-        QVERIFY(testing::showActive(*window));
+        QVERIFY2(rig.open(), "the workspace did not open");
+        token = rig.f->server.accessToken(TestServer::kAdminEmail);
     }
 
-    void cleanup()
-    {
-        window.reset();
-        QVERIFY(settleNetwork());
-        f.reset();
-    }
+    void cleanup() { QVERIFY(rig.close()); }
 
     // Ctrl+K "bud" Enter reaches the budgets, whose comparison is the server's: the rent posted by the
     // demo books against the year's rent budget. The back arrow returns without asking again; "New Budget"
     // says it is not available and sends nothing.
     void budgetsFromThePalette()
     {
-        QTRY_COMPARE(QApplication::focusWidget(), shell);
-        QTest::keyClick(shell, Qt::Key_K, Qt::ControlModifier);
-        auto* palette = window->findChild<accounting::CommandPalette*>();
+        QTRY_COMPARE(QApplication::focusWidget(), rig.shell);
+        QTest::keyClick(rig.shell, Qt::Key_K, Qt::ControlModifier);
+        auto* palette = rig.window->findChild<accounting::CommandPalette*>();
         QTRY_VERIFY(palette && palette->searchField()->hasFocus());
         QTest::keyClicks(palette->searchField(), QStringLiteral("bud"));
         QTest::keyClick(palette->searchField(), Qt::Key_Return);
-        QCOMPARE(shell->selectedIndex(), AccountingShellScreen::budgets);
-        QCOMPARE(shell->rail()->currentItem()->text(), QStringLiteral("Budgets"));
+        QCOMPARE(rig.shell->selectedIndex(), AccountingShellScreen::budgets);
+        QCOMPARE(rig.shell->rail()->currentItem()->text(), QStringLiteral("Budgets"));
         QVERIFY(settleNetwork());
-        BudgetScreen* budgets = page<BudgetScreen>();
+        BudgetScreen* budgets = rig.screen<BudgetScreen>();
         QVERIFY(budgets);
         QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Content);
         QCOMPARE(budgets->cards().size(), 2);
         QVERIFY(budgets->emptyText()->isHidden());
         QVERIFY(budgets->newBudgetButton()->isVisible());
-        saveGrab(window.get(), "budgets");
+        saveGrab(rig.window.get(), "budgets");
 
-        const int asked = f->server.requestCount(kAdvanced + "/budgets", "GET");
+        const int asked = rig.f->server.requestCount(kAdvanced + "/budgets", "GET");
         QTest::mouseClick(budgets->cards().first(), Qt::LeftButton);
         QVERIFY(settleNetwork());
         QVERIFY(budgets->detailsShown());
@@ -144,14 +120,14 @@ private Q_SLOTS:
         QCOMPARE(column(*budgets->lines(), 2), (QStringList{"₹18,000", "₹0", "₹0"}));
         QCOMPARE(column(*budgets->lines(), 4), (QStringList{"8.3%", "0.0%", "0.0%"}));
         QVERIFY(budgets->newBudgetButton()->isHidden());
-        saveGrab(window.get(), "budget-details");
+        saveGrab(rig.window.get(), "budget-details");
 
         budgets->backButton()->click();
         QVERIFY(!budgets->detailsShown());
         QCOMPARE(budgets->title()->text(), QStringLiteral("Financial Budgets"));
         QCOMPARE(budgets->cards().size(), 2);
         QVERIFY(settleNetwork());
-        QCOMPARE(f->server.requestCount(kAdvanced + "/budgets", "GET"), asked + 1); // the one comparison
+        QCOMPARE(rig.f->server.requestCount(kAdvanced + "/budgets", "GET"), asked + 1); // the one comparison
 
         budgets->newBudgetButton()->click();
         auto* dialog = testing::shownTopLevel<QDialog>(QStringLiteral("createBudgetDialog"));
@@ -159,19 +135,19 @@ private Q_SLOTS:
         dialog->findChild<QPushButton*>(QStringLiteral("budgetCreate"))->click();
         QVERIFY(settleNetwork());
         QCOMPARE(lastSnack(), QStringLiteral("Creating budgets is not available yet"));
-        QCOMPARE(f->server.requestCount(kAdvanced + "/budgets", "POST"), 0);
-        QCOMPARE(f->server.requestCount(kAdvanced + "/budgets", "GET"), asked + 1);
+        QCOMPARE(rig.f->server.requestCount(kAdvanced + "/budgets", "POST"), 0);
+        QCOMPARE(rig.f->server.requestCount(kAdvanced + "/budgets", "GET"), asked + 1);
     }
 
     // A list, a comparison or an aging that cannot be had shows the server's text and "Retry", which
     // asks again; an empty list says there are none.
     void refusalsAreShownWithRetry()
     {
-        QVERIFY(f->server.addFault(ServerFault::answer(kAdvanced + "/budgets", 403, R"({"message":"Budgets are off"})")));
+        QVERIFY(rig.f->server.addFault(ServerFault::answer(kAdvanced + "/budgets", 403, R"({"message":"Budgets are off"})")));
         auto* budgets = open<BudgetScreen>(AccountingShellScreen::budgets);
         QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Error);
         QCOMPARE(budgets->body()->errorLabel()->text(), QStringLiteral("Budgets are off"));
-        QVERIFY(f->server.addFault(ServerFault::answer(kAdvanced + "/budgets", 200, "[]")));
+        QVERIFY(rig.f->server.addFault(ServerFault::answer(kAdvanced + "/budgets", 200, "[]")));
         budgets->findChild<QPushButton*>(QStringLiteral("budgetsRetry"))->click();
         QVERIFY(settleNetwork());
         QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Content);
@@ -183,7 +159,7 @@ private Q_SLOTS:
         budgets->findChild<QPushButton*>(QStringLiteral("budgetsRetry"))->click();
         QVERIFY(settleNetwork());
         QCOMPARE(budgets->cards().size(), 2);
-        QVERIFY(f->server.addFault(ServerFault::answer(kAdvanced + "/budgets/", 404, R"({"message":"Budget not found"})")));
+        QVERIFY(rig.f->server.addFault(ServerFault::answer(kAdvanced + "/budgets/", 404, R"({"message":"Budget not found"})")));
         QTest::mouseClick(budgets->cards().last(), Qt::LeftButton);
         QVERIFY(settleNetwork());
         QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Error);
@@ -195,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(column(*budgets->lines(), 0), QStringList{"Rent"});
 
         // An aging refused: no buckets of ₹0, the text and "Retry".
-        QVERIFY(f->server.addFault(ServerFault::answer(kAdvanced + "/aging/payable", 400,
+        QVERIFY(rig.f->server.addFault(ServerFault::answer(kAdvanced + "/aging/payable", 400,
                                                        R"({"message":"Aging needs a closed period"})")));
         auto* aging = open<AgingAnalysisScreen>(AccountingShellScreen::agingAnalysis);
         QCOMPARE(aging->body()->page(), LoadStateStack::Page::Error);
@@ -211,7 +187,7 @@ private Q_SLOTS:
     // bills: one 40 days past due, one not yet due (the paid one is not owed).
     void agingOfWhatIsOwed()
     {
-        QCOMPARE(f->server.send("POST", "/__test/invoice/demo?tenant=greenlife").status, 200);
+        QCOMPARE(rig.f->server.send("POST", "/__test/invoice/demo?tenant=greenlife").status, 200);
         auto* aging = open<AgingAnalysisScreen>(AccountingShellScreen::agingAnalysis);
         QCOMPARE(aging->body()->page(), LoadStateStack::Page::Content);
         QCOMPARE(aging->tabs()->currentIndex(), 0);
@@ -227,7 +203,7 @@ private Q_SLOTS:
         }
         QVERIFY(owedSales > 0);
 
-        const int asked = f->server.requestCount(kAdvanced + "/aging");
+        const int asked = rig.f->server.requestCount(kAdvanced + "/aging");
         aging->tabs()->setCurrentIndex(1);
         const QList<AgingBucketCard*> bills = aging->cards(1);
         QStringList counts;
@@ -240,8 +216,8 @@ private Q_SLOTS:
         QVERIFY(bills[2]->isExpanded());
         QTest::mouseClick(bills[2], Qt::LeftButton);
         QVERIFY(!bills[2]->isExpanded());
-        QCOMPARE(f->server.requestCount(kAdvanced + "/aging"), asked); // switching tabs asks nothing
-        saveGrab(window.get(), "aging-payable");
+        QCOMPARE(rig.f->server.requestCount(kAdvanced + "/aging"), asked); // switching tabs asks nothing
+        saveGrab(rig.window.get(), "aging-payable");
     }
 
     // An asset saved with the form's defaults, then "Depreciate" clicked twice while the server is slow:
@@ -252,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(assets->body()->page(), LoadStateStack::Page::Content);
         QCOMPARE(column(*assets->table(), 1), (QStringList{"Medicine Refrigerator", "Billing Counter"}));
         QCOMPARE(column(*assets->table(), 4), (QStringList{"₹85000.00", "₹42000.00"}));
-        saveGrab(window.get(), "fixed-assets");
+        saveGrab(rig.window.get(), "fixed-assets");
 
         FixedAssetDialog* dialog = assets->showAddDialog();
         QCOMPARE(dialog->field(2)->text(), QStringLiteral("Equipment"));
@@ -261,12 +237,12 @@ private Q_SLOTS:
         dialog->saveButton()->click(); // no cost yet
         QCOMPARE(lastSnack(), QStringLiteral("Error: Purchase Cost (₹) is not a number"));
         QVERIFY(dialog->isVisible());
-        QCOMPARE(f->server.requestCount(kAdvanced + "/fixed-assets", "POST"), 0);
+        QCOMPARE(rig.f->server.requestCount(kAdvanced + "/fixed-assets", "POST"), 0);
         dialog->field(3)->setText("12000");
         dialog->saveButton()->click();
         QVERIFY(settleNetwork());
         QVERIFY(!testing::shownTopLevel<QDialog>(QStringLiteral("fixedAssetDialog")));
-        const auto sent = f->server.requestBodies(kAdvanced + "/fixed-assets", "POST");
+        const auto sent = rig.f->server.requestBodies(kAdvanced + "/fixed-assets", "POST");
         QVERIFY(sent && sent->size() == 1);
         const json body = json::parse(sent->first().toStdString());
         QCOMPARE(body["salvageValue"].dump(), std::string("0.0"));
@@ -282,12 +258,12 @@ private Q_SLOTS:
         slow.method = "POST";
         slow.mode = FaultMode::Delay;
         slow.delayMs = 300;
-        QVERIFY(f->server.addFault(slow));
+        QVERIFY(rig.f->server.addFault(slow));
         assets->tableView()->chooseAction(action, 0);
         assets->tableView()->chooseAction(action, 0);
         QCOMPARE(assets->table()->cell(row, FixedAssetScreen::actionsColumn).text, QStringLiteral("Depreciating…"));
         QVERIFY(settleNetwork());
-        QCOMPARE(f->server.requestCount(kAdvanced + "/fixed-assets/", "POST"), 1);
+        QCOMPARE(rig.f->server.requestCount(kAdvanced + "/fixed-assets/", "POST"), 1);
         QCOMPARE(lastSnack(), QStringLiteral("Depreciation posted successfully"));
         // 12000 over five years, one month: 200.
         QCOMPARE(assets->table()->cell(row, 5).text, QStringLiteral("₹200.00"));
@@ -295,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(assets->table()->cell(row, FixedAssetScreen::actionsColumn).actions, QStringList{"Depreciate"});
 
         // A refusal is an error, whatever its body.
-        QVERIFY(f->server.addFault(ServerFault::answer(kAdvanced + "/fixed-assets/", 409,
+        QVERIFY(rig.f->server.addFault(ServerFault::answer(kAdvanced + "/fixed-assets/", 409,
                                                        R"({"message":"Only an active asset can be depreciated"})")));
         assets->tableView()->chooseAction(action, 0);
         QVERIFY(settleNetwork());
@@ -304,14 +280,14 @@ private Q_SLOTS:
 
         // Enter on an asset's row (the register was loaded again after the posting) posts nothing: only
         // the button does.
-        const int posted = f->server.requestCount(kAdvanced + "/fixed-assets/", "POST");
+        const int posted = rig.f->server.requestCount(kAdvanced + "/fixed-assets/", "POST");
         assets->tableView()->setFocus();
         for (int c : {1, int(FixedAssetScreen::actionsColumn), 1}) {
             assets->tableView()->setCurrentIndex(assets->table()->index(row, c));
             QTest::keyClick(assets->tableView(), Qt::Key_Return);
             QVERIFY(settleNetwork());
         }
-        QCOMPARE(f->server.requestCount(kAdvanced + "/fixed-assets/", "POST"), posted);
+        QCOMPARE(rig.f->server.requestCount(kAdvanced + "/fixed-assets/", "POST"), posted);
         QCOMPARE(assets->table()->cell(row, 6).text, QStringLiteral("₹11800.00"));
     }
 
@@ -319,7 +295,7 @@ private Q_SLOTS:
     // page's "Match" needs one row of each side, records nothing and says so.
     void overviewAndBankReconciliation()
     {
-        auto* overview = page<AccountingDashboardScreen>();
+        auto* overview = rig.screen<AccountingDashboardScreen>();
         QVERIFY(overview);
         QVERIFY(overview->findChild<QLabel*>(QStringLiteral("sampleFigures"))->isVisible());
         QStringList amounts;
@@ -327,24 +303,24 @@ private Q_SLOTS:
             amounts << l->text();
         QCOMPARE(amounts, (QStringList{"₹45,230", "₹12,400", "₹8,500", "₹32,830"}));
         for (int width : {1366, 1024}) {
-            window->resize(width, 768);
-            shell->setGeometry(0, 0, width, 768);
+            rig.window->resize(width, 768);
+            rig.shell->setGeometry(0, 0, width, 768);
             testing::settleEvents(); // the layout follows the new width
             QVERIFY(overview->quickAction("Bank Rec")->isVisible());
             QCOMPARE(overview->activityBeside(), width == 1366);
             QCOMPARE(testing::clippedTexts(overview), QStringList());
             auto* wholePage = overview->findChild<QWidget*>(QStringLiteral("accountingDashboardPage"));
             QVERIFY(wholePage->width() <= wholePage->parentWidget()->width());
-            saveGrab(window.get(), QStringLiteral("overview-%1").arg(width));
+            saveGrab(rig.window.get(), QStringLiteral("overview-%1").arg(width));
         }
 
         overview->quickAction("New Journal")->click();
-        QCOMPARE(shell->selectedIndex(), AccountingShellScreen::journalEntry);
-        shell->navigateTo(AccountingShellScreen::overview);
-        page<AccountingDashboardScreen>()->quickAction("Bank Rec")->click();
-        QCOMPARE(shell->selectedIndex(), AccountingShellScreen::bankReconciliation);
-        QCOMPARE(shell->rail()->currentRow(), AccountingShellScreen::bankReconciliation);
-        auto* bank = page<BankReconciliationScreen>();
+        QCOMPARE(rig.shell->selectedIndex(), AccountingShellScreen::journalEntry);
+        rig.shell->navigateTo(AccountingShellScreen::overview);
+        rig.screen<AccountingDashboardScreen>()->quickAction("Bank Rec")->click();
+        QCOMPARE(rig.shell->selectedIndex(), AccountingShellScreen::bankReconciliation);
+        QCOMPARE(rig.shell->rail()->currentRow(), AccountingShellScreen::bankReconciliation);
+        auto* bank = rig.screen<BankReconciliationScreen>();
         QVERIFY(bank);
         QCOMPARE(bank->statementList()->count(), 3);
         QVERIFY(!bank->matchButton()->isEnabled());
@@ -355,7 +331,7 @@ private Q_SLOTS:
         bank->statementList()->setCurrentRow(1);
         QCOMPARE(bank->statementList()->selectedItems().size(), 1);
         QCOMPARE(bank->statementList()->currentRow(), 1);
-        saveGrab(window.get(), "bank-reconciliation");
+        saveGrab(rig.window.get(), "bank-reconciliation");
         bank->matchButton()->click();
         QCOMPARE(lastSnack(), QStringLiteral("Matching is not available yet: nothing was recorded"));
         QVERIFY(!bank->matchButton()->isEnabled());

@@ -47,11 +47,9 @@ const QString kPosts = QStringLiteral("/api/v1/accounting/journal-entries");
 
 class JournalEntryTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<ClientFixture> f;
-    std::unique_ptr<QWidget> window;
-    AccountingShellScreen* shell = nullptr;
+    testing::WorkspaceRig rig;
 
-    JournalEntryScreen* journal() { return qobject_cast<JournalEntryScreen*>(shell->content()); }
+    JournalEntryScreen* journal() { return rig.screen<JournalEntryScreen>(); }
 
     void typeRows(const QString& debit, const QString& credit, const QString& amount)
     {
@@ -61,33 +59,17 @@ class JournalEntryTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        f = std::make_unique<ClientFixture>();
-        QVERIFY2(f->start(), qPrintable(f->server.log()));
-        QVERIFY(testing::await(f->container->read(authProvider)
-                          .login(LoginRequestDto{TestServer::kAdminEmail, TestServer::kDemoPassword, {}})));
-        window = std::make_unique<QWidget>();
-        window->resize(1366, 768);
-        shell = new AccountingShellScreen(*f->container, window.get());
-        shell->setGeometry(0, 0, 1366, 768);
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTRY_COMPARE(focused(), shell);
-        QCOMPARE(shell->selectedIndex(), 0);
+        QVERIFY2(rig.open(), "the workspace did not open");
+        QCOMPARE(rig.shell->selectedIndex(), 0);
     }
 
-    void cleanup()
-    {
-        window.reset();
-        QVERIFY(settleNetwork());
-        f.reset();
-    }
+    void cleanup() { QVERIFY(rig.close()); }
 
     void aVoucherTypedOnTheKeyboard()
     {
         press(Qt::Key_7, Qt::AltModifier);
-        QCOMPARE(shell->selectedIndex(), AccountingShellScreen::journalEntry);
-        QCOMPARE(shell->rail()->currentRow(), AccountingShellScreen::journalEntry);
+        QCOMPARE(rig.shell->selectedIndex(), AccountingShellScreen::journalEntry);
+        QCOMPARE(rig.shell->rail()->currentRow(), AccountingShellScreen::journalEntry);
         QVERIFY(journal());
         QVERIFY(settleNetwork());
         QTRY_COMPARE(focused(), journal()->voucherTypeBox());
@@ -95,15 +77,15 @@ private Q_SLOTS:
 
         // Alt+D and a day; the narration takes the focus after it.
         press(Qt::Key_D, Qt::AltModifier);
-        QPointer<DatePickerDialog> picker = window->findChild<DatePickerDialog*>();
+        QPointer<DatePickerDialog> picker = rig.window->findChild<DatePickerDialog*>();
         QTRY_VERIFY(picker && picker->isVisible());
         picker->calendar()->setSelectedDate(QDate(2025, 3, 5));
         QTest::keyClick(picker->calendar()->focusWidget() ? picker->calendar()->focusWidget() : picker->calendar(),
                         Qt::Key_Return);
         QTRY_VERIFY(!picker);
         // (The offscreen platform does not hand activation back when a dialog closes.)
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
         QTRY_COMPARE(focused(), journal()->narrationField());
         QCOMPARE(journal()->voucherDate(), QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
         QCOMPARE(journal()->dateField()->text(), QStringLiteral("05 Mar 2025"));
@@ -115,13 +97,13 @@ private Q_SLOTS:
         typeRows("1001", "3001", "2500.50");
         QVERIFY(journal()->grid()->isBalanced());
 
-        QVERIFY(f->server.clearRequestCounts());
+        QVERIFY(rig.f->server.clearRequestCounts());
         KeyboardVoucherGrid* typed = journal()->grid();
         press(Qt::Key_A, Qt::ControlModifier); // in the credit row's amount field
         QVERIFY(settleNetwork());
-        QCOMPARE(f->server.requestCount(kPosts, "POST"), 1);
+        QCOMPARE(rig.f->server.requestCount(kPosts, "POST"), 1);
         QCOMPARE(lastSnack(), QStringLiteral("Success: Voucher saved successfully"));
-        const QByteArray sent = f->server.requestBodies(kPosts, "POST")->first();
+        const QByteArray sent = rig.f->server.requestBodies(kPosts, "POST")->first();
         QVERIFY(sent.contains(R"("voucherDate":"2025-03-05T00:00:00.000","narration":"Owner adds cash")"));
         QVERIFY(sent.contains(R"("amount":2500.5)"));
         // A fresh form: another press posts nothing.
@@ -132,11 +114,11 @@ private Q_SLOTS:
         journal()->narrationField()->setFocus();
         press(Qt::Key_A, Qt::ControlModifier);
         QVERIFY(settleNetwork());
-        QCOMPARE(f->server.requestCount(kPosts, "POST"), 1);
+        QCOMPARE(rig.f->server.requestCount(kPosts, "POST"), 1);
         QCOMPARE(lastSnack(), QStringLiteral("Error: Voucher is not balanced. Difference: 0.0"));
 
         // The books balance.
-        const auto lines = testing::await(f->container->read(accountingServiceProvider)
+        const auto lines = testing::await(rig.f->container->read(accountingServiceProvider)
                                      .getTrialBalance(QDateTime(QDate(2025, 3, 1), QTime()),
                                                       QDateTime(QDate(2025, 3, 31), QTime())));
         QVERIFY(lines.isSuccess() && !lines.data().empty());
@@ -152,30 +134,30 @@ private Q_SLOTS:
     // Three presses while the post is on its way post one voucher; a refusal keeps the voucher.
     void slowRefusedAndUnreachable()
     {
-        shell->navigateTo(AccountingShellScreen::journalEntry);
+        rig.shell->navigateTo(AccountingShellScreen::journalEntry);
         QVERIFY(settleNetwork());
         typeRows("1001", "4001", "75");
         ServerFault slow;
         slow.path = kPosts;
         slow.mode = FaultMode::Delay;
         slow.delayMs = 400;
-        QVERIFY(f->server.addFault(slow));
-        QVERIFY(f->server.clearRequestCounts());
+        QVERIFY(rig.f->server.addFault(slow));
+        QVERIFY(rig.f->server.clearRequestCounts());
         for (int i = 0; i < 3; ++i)
             press(Qt::Key_A, Qt::ControlModifier);
         QVERIFY(journal()->isPosting());
         QVERIFY(!journal()->saveButton()->isEnabled());
         QVERIFY(settleNetwork());
-        QCOMPARE(f->server.requestCount(kPosts, "POST"), 1);
+        QCOMPARE(rig.f->server.requestCount(kPosts, "POST"), 1);
 
         typeRows("1001", "4001", "60");
-        QVERIFY(f->server.addFault(ServerFault::answer(kPosts, 400, R"({"message":"Books are closed for March"})")));
+        QVERIFY(rig.f->server.addFault(ServerFault::answer(kPosts, 400, R"({"message":"Books are closed for March"})")));
         press(Qt::Key_A, Qt::ControlModifier);
         QVERIFY(settleNetwork());
         QCOMPARE(lastSnack(), QStringLiteral("Error: Books are closed for March"));
         QCOMPARE(journal()->grid()->row(1).amountField->text(), QStringLiteral("60"));
 
-        f->server.stop();
+        rig.f->server.stop();
         press(Qt::Key_A, Qt::ControlModifier);
         QVERIFY(settleNetwork());
         QVERIFY(lastSnack().startsWith(QStringLiteral("Error: ")));
@@ -183,18 +165,18 @@ private Q_SLOTS:
         QCOMPARE(journal()->grid()->row(1).amountField->text(), QStringLiteral("60"));
         // Still at the keyboard's command.
         press(Qt::Key_5, Qt::AltModifier);
-        QCOMPARE(shell->selectedIndex(), AccountingShellScreen::paymentVoucher);
+        QCOMPARE(rig.shell->selectedIndex(), AccountingShellScreen::paymentVoucher);
     }
 
     void paletteOfTheWorkspace()
     {
         press(Qt::Key_K, Qt::ControlModifier);
-        auto* palette = window->findChild<accounting::CommandPalette*>();
+        auto* palette = rig.window->findChild<accounting::CommandPalette*>();
         QTRY_VERIFY(palette && palette->searchField()->hasFocus());
         type("bud");
         press(Qt::Key_Return);
-        QCOMPARE(shell->selectedIndex(), 15);
-        QCOMPARE(shell->rail()->currentItem()->text(), QStringLiteral("Budgets"));
+        QCOMPARE(rig.shell->selectedIndex(), 15);
+        QCOMPARE(rig.shell->rail()->currentItem()->text(), QStringLiteral("Budgets"));
     }
 
     // With KELVORA_GRAB_DIR set, pictures of the journal voucher at 1366 and 900 px, of the account panel,
@@ -209,38 +191,38 @@ private Q_SLOTS:
                 QVERIFY(w->grab().save(dir + QStringLiteral("/accounting-%1.png").arg(name)));
             }
         };
-        shell->navigateTo(AccountingShellScreen::journalEntry);
+        rig.shell->navigateTo(AccountingShellScreen::journalEntry);
         QVERIFY(settleNetwork());
         journal()->narrationField()->setText("Monthly rent");
         typeRows("5100", "1002", "18000");
         for (int width : {1366, 900}) {
-            window->resize(width, 700);
-            shell->setGeometry(0, 0, width, 700);
+            rig.window->resize(width, 700);
+            rig.shell->setGeometry(0, 0, width, 700);
             QApplication::processEvents();
-            const QRect save_ = QRect(journal()->saveButton()->mapTo(window.get(), QPoint(0, 0)),
+            const QRect save_ = QRect(journal()->saveButton()->mapTo(rig.window.get(), QPoint(0, 0)),
                                       journal()->saveButton()->size());
-            QVERIFY(window->rect().contains(save_));
-            save(window.get(), QStringLiteral("journal-%1").arg(width));
+            QVERIFY(rig.window->rect().contains(save_));
+            save(rig.window.get(), QStringLiteral("journal-%1").arg(width));
         }
-        window->resize(1366, 700);
-        shell->setGeometry(0, 0, 1366, 700);
+        rig.window->resize(1366, 700);
+        rig.shell->setGeometry(0, 0, 1366, 700);
         AccountAutocomplete* picker = journal()->grid()->row(1).picker;
         picker->field()->setFocus();
         QTRY_VERIFY(picker->panel() && picker->panel()->isVisible());
         picker->field()->clear();
         QTest::keyClicks(picker->field(), "a");
-        save(window.get(), QStringLiteral("picker"));
+        save(rig.window.get(), QStringLiteral("picker"));
         QTest::keyClick(picker->field(), Qt::Key_A, Qt::AltModifier);
-        auto* dialog = window->findChild<CreateAccountDialog*>();
+        auto* dialog = rig.window->findChild<CreateAccountDialog*>();
         QTRY_VERIFY(dialog && dialog->isVisible());
         dialog->codeField()->setText("5400");
         dialog->nameField()->setText("Shop Cleaning");
         dialog->typeBox()->setCurrentText("Expense");
         save(dialog, QStringLiteral("create-account"));
         dialog->reject();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        auto* palette = shell->showCommandPalette();
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        auto* palette = rig.shell->showCommandPalette();
         QTRY_VERIFY(palette->isVisible());
         QTest::keyClicks(palette->searchField(), "bal");
         save(palette, QStringLiteral("palette"));
@@ -250,8 +232,8 @@ private Q_SLOTS:
     // The main window's Ctrl+K: "jour" and Enter open the workspace on the journal voucher.
     void fromTheMainWindow()
     {
-        window.reset();
-        std::unique_ptr<QWidget> main(createAuthenticatedShell(*f->container, nullptr));
+        rig.window.reset();
+        std::unique_ptr<QWidget> main(createAuthenticatedShell(*rig.f->container, nullptr));
         main->resize(1366, 800);
         main->show();
         main->activateWindow();
@@ -267,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(palette->model().shown(0).shortcut, QStringLiteral("Ctrl+J"));
         type("jour");
         press(Qt::Key_Return);
-        QCOMPARE(f->container->read(navigationIndexProvider).state(), NavigationIndex::accounting);
+        QCOMPARE(rig.f->container->read(navigationIndexProvider).state(), NavigationIndex::accounting);
         auto* books = main->findChild<AccountingShellScreen*>();
         QVERIFY(books);
         QCOMPARE(books->selectedIndex(), AccountingShellScreen::journalEntry);

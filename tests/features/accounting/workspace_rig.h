@@ -51,9 +51,8 @@ struct WorkspaceRig {
     [[nodiscard]] bool open(const QString& email = TestServer::kAdminEmail)
     {
         f = std::make_unique<ClientFixture>();
-        if (!f->start())
+        if (!f->start() || !await(f->container->read(authProvider).login(LoginRequestDto{email, TestServer::kDemoPassword, {}})))
             return false;
-        await(f->container->read(authProvider).login(LoginRequestDto{email, TestServer::kDemoPassword, {}}));
         window = std::make_unique<QWidget>();
         window->resize(1366, 768);
         shell = new AccountingShellScreen(*f->container, window.get());
