@@ -1,6 +1,6 @@
 #pragma once
 
-// Windows on screen in a widget test.
+// Windows on screen in a widget test, and the parts found in them by name.
 
 #include <QApplication>
 #include <QString>
@@ -21,6 +21,13 @@ T* shownTopLevel(const QString& objectName)
             if (auto* found = qobject_cast<T*>(w))
                 return found;
     return nullptr;
+}
+
+// The child of `root` with this object name, as T; null when there is none.
+template <class T = QWidget>
+T* named(QWidget* root, const QString& objectName)
+{
+    return root->findChild<T*>(objectName);
 }
 
 } // namespace kelvora::testing

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the tests of both reconcile pages do alike: find a part by name, find the page open over the
-// window, write a bill file to pick, and open the challans' incoming list.
+// What the tests of both reconcile pages do alike: find the page open over the window, write a bill file
+// to pick, and open the challans' incoming list.
 
 #include "features/challans/screens/challan_shell_screen.h"
 #include "features/challans/screens/incoming_challan_list_screen.h"
@@ -15,12 +15,6 @@
 #include <QTemporaryDir>
 
 namespace kelvora::testing {
-
-template <class T = QWidget>
-T* named(QWidget* root, const char* name)
-{
-    return root->findChild<T*>(QString::fromLatin1(name));
-}
 
 // The visible page over the window whose screen is a Screen, or null.
 template <class Screen>

@@ -28,16 +28,6 @@
 using namespace kelvora;
 using namespace kelvora::testing;
 
-namespace {
-
-template <class T = QWidget>
-T* named(QWidget* root, const char* name)
-{
-    return root->findChild<T*>(QString::fromLatin1(name));
-}
-
-} // namespace
-
 class TestChallanDetailScreen : public QObject {
     Q_OBJECT
 

@@ -28,12 +28,6 @@ using namespace kelvora::testing;
 
 namespace {
 
-template <class T = QWidget>
-T* named(QWidget* root, const QString& name)
-{
-    return root->findChild<T*>(name);
-}
-
 // The store's search, answering any text with one inventory batch.
 MedicineSearchBar::Search oneMedicine()
 {

@@ -26,16 +26,6 @@
 using namespace kelvora;
 using namespace kelvora::testing;
 
-namespace {
-
-template <class T = QWidget>
-T* named(QWidget* root, const char* name)
-{
-    return root->findChild<T*>(QString::fromLatin1(name));
-}
-
-} // namespace
-
 class TestChallanListScreen : public QObject {
     Q_OBJECT
 

@@ -26,12 +26,6 @@ using namespace kelvora::testing;
 
 namespace {
 
-template <class T = QWidget>
-T* named(QWidget* root, const char* name)
-{
-    return root->findChild<T*>(QString::fromLatin1(name));
-}
-
 void typeInto(QLineEdit* field, const QString& text)
 {
     field->setFocus();

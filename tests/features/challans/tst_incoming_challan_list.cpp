@@ -42,12 +42,6 @@ IncomingChallanListItem challan(const QString& supplier, ReconciliationStatus st
 
 constexpr auto pending = ReconciliationStatus::pending;
 
-template <class T = QWidget>
-T* named(QWidget* root, const char* name)
-{
-    return root->findChild<T*>(QString::fromLatin1(name));
-}
-
 // Clicks the card of `row` at the given spot of its item (its centre when none).
 void clickRow(IncomingChallanCardList* list, int row, std::function<QRect(const QRect&)> spot = {})
 {

@@ -9,6 +9,7 @@
 #include "features/inventory/providers/inventory_provider.h"
 #include "providers/navigation_provider.h"
 #include "support/settle.h"
+#include "support/shown.h"
 #include "support/widget_fit.h"
 #include "widgets/load_state_stack.h"
 
@@ -25,12 +26,6 @@ using namespace kelvora::test;
 using namespace kelvora::testing;
 
 namespace {
-
-template <class T = QWidget>
-T* named(QWidget* root, const QString& name)
-{
-    return root->findChild<T*>(name);
-}
 
 KpiCard* kpi(QWidget* screen, const QString& label)
 {

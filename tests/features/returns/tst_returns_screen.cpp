@@ -39,12 +39,6 @@ using namespace kelvora::testing;
 
 namespace {
 
-template <class T = QWidget>
-T* named(QWidget* root, const char* name)
-{
-    return root->findChild<T*>(QString::fromLatin1(name));
-}
-
 // The visible one of several children of that name.
 template <class T = QWidget>
 QList<T*> shown(QWidget* root, const char* name)
