@@ -4,7 +4,8 @@
 // cards, fed by the application's one list of the party (a PagedSelectionList); Refresh, Retry, the
 // search, the selection bar and the next page at the end of the list; a click on a card's checkbox,
 // body or menu, and a long press; the card's menu, the delete questions and the bulk deletion. What a
-// party does besides (its form, its history, its activation, its ledger) its screen adds.
+// party does besides (its form, its history, its activation, its ledger, what it says of a deletion)
+// its screen adds.
 //
 //   class SupplierScreen : public PartyListScreen<SupplierListNotifier, SupplierCardDelegate> {...};
 //
@@ -116,6 +117,25 @@ public:
     }
 
 protected:
+    enum class Deletion { declined, deleted, failed };
+
+    // The question for one party, then its deletion through deleteParty; a party deleted, the list is
+    // loaded again from page 1. `declined` also when the screen went meanwhile.
+    QCoro::Task<Deletion> askAndDelete(QString name, QString id)
+    {
+        const Guarded<QWidget> self(this);
+        const bool yes = co_await askDelete(std::move(name));
+        if (!self || !yes)
+            co_return Deletion::declined;
+        const bool deleted = co_await deleteParty(std::move(id));
+        if (!self)
+            co_return Deletion::declined;
+        if (!deleted)
+            co_return Deletion::failed;
+        list().loadFirstPage();
+        co_return Deletion::deleted;
+    }
+
     PartyListScreen(ProviderContainer& scope, const Provider<Notifier>& provider, PartyScreenTexts screenTexts,
                     QWidget* parent)
         : PartyListScreenBase(std::move(screenTexts), parent), m_scope(scope), m_provider(provider)
@@ -158,7 +178,7 @@ protected:
     // A click on the card's body outside selection mode (or Enter on it).
     virtual void openParty(int row) { Q_UNUSED(row); }
     virtual void showMenu(int row) = 0;
-    // One deletion of a bulk one, started at once.
+    // One deletion (of a bulk one, started at once); true when it worked.
     virtual QCoro::Task<bool> deleteParty(QString id) = 0;
 
     ProviderContainer& m_scope;

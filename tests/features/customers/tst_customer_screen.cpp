@@ -306,10 +306,13 @@ private slots:
         QCOMPARE(toasts().last(), QStringLiteral("Error: Customer has invoices"));
         QCOMPARE(shownNames(*screen), QStringList{"Zed Removable"});
 
+        // Declined: nothing is deleted, and the last failure is not said again.
+        const QStringList shown = toasts();
         ConfirmDialog::setNextAnswer(false);
         menuEntry(0, QStringLiteral("Delete"))->trigger();
         QVERIFY(settleNetwork());
         QCOMPARE(rig.customer(id)["name"].get<std::string>(), std::string("Zed Removable"));
+        QCOMPARE(toasts(), shown);
 
         ConfirmDialog::setNextAnswer(true);
         menuEntry(0, QStringLiteral("Delete"))->trigger();

@@ -90,20 +90,14 @@ QCoro::Task<bool> CustomerScreen::deleteParty(QString id)
 QCoro::Task<void> CustomerScreen::confirmDelete(Customer customer)
 {
     const Guarded<CustomerScreen> self(this);
-    const bool yes = co_await askDelete(customerName(customer));
-    if (!self || !yes)
+    const Deletion done = co_await askAndDelete(customerName(customer), customer.id.value_or(QString()));
+    if (!self || done == Deletion::declined)
         co_return;
-    const Guarded<CustomerFormNotifier> form(&m_scope.read(customerFormProvider));
-    const bool deleted = co_await form->deleteCustomer(customer.id.value_or(QString()));
-    if (!self)
-        co_return;
-    if (deleted) {
-        m_scope.read(customerListProvider).loadFirstPage();
+    if (done == Deletion::deleted) {
         AppNotification::show(this, QStringLiteral("\"%1\" deleted").arg(customerName(customer)),
                               AppNotificationType::Success);
-    } else if (form && form->state().errorMessage) {
-        AppNotification::show(this, *form->state().errorMessage, AppNotificationType::Error,
-                              {.title = QStringLiteral("Error")});
+    } else if (const CustomerFormState& form = m_scope.read(customerFormProvider).state(); form.errorMessage) {
+        AppNotification::show(this, *form.errorMessage, AppNotificationType::Error, {.title = QStringLiteral("Error")});
     }
 }
 

@@ -98,14 +98,8 @@ QCoro::Task<bool> SupplierScreen::deleteParty(QString id)
 
 QCoro::Task<void> SupplierScreen::confirmDelete(SupplierResponse supplier)
 {
-    const Guarded<SupplierScreen> self(this);
-    const bool yes = co_await askDelete(supplier.name);
-    if (!self || !yes)
-        co_return;
-    const Guarded<SupplierFormNotifier> form(&m_scope.read(supplierFormProvider));
-    const bool deleted = co_await form->deleteSupplier(supplier.id);
-    if (self && deleted)
-        m_scope.read(supplierListProvider).loadFirstPage();
+    // The form holder's messages say how it went.
+    co_await askAndDelete(supplier.name, supplier.id);
 }
 
 } // namespace kelvora
