@@ -4,6 +4,7 @@
 
 #include "features/challans/services/challan_service.h"
 #include "support/await.h"
+#include "support/failure_text.h"
 #include "support/signed_in_api.h"
 #include "support/signed_in_server.h"
 
@@ -13,12 +14,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-template <class T>
-QString failureText(const Result<T>& result)
-{
-    return result.isFailure() ? result.failure().message : QString();
-}
 
 json outgoingBody(const QString& recipient)
 {

@@ -5,6 +5,7 @@
 #include "features/customers/services/customer_service.h"
 #include "support/service_test.h"
 #include "support/await.h"
+#include "support/failure_text.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -13,12 +14,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-template <class T>
-QString failureText(const Result<T>& result)
-{
-    return result.isFailure() ? result.failure().message : QString();
-}
 
 AddCustomerRequest request(const QString& name)
 {

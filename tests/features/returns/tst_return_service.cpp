@@ -5,6 +5,7 @@
 #include "features/returns/services/debit_note_service.h"
 #include "features/returns/services/return_service.h"
 #include "support/await.h"
+#include "support/failure_text.h"
 #include "support/signed_in_api.h"
 #include "support/signed_in_server.h"
 
@@ -12,16 +13,6 @@
 
 using namespace kelvora;
 using namespace kelvora::testing;
-
-namespace {
-
-template <class T>
-QString failureText(const Result<T>& result)
-{
-    return result.isFailure() ? result.failure().message : QString();
-}
-
-} // namespace
 
 class TestReturnService : public QObject {
     Q_OBJECT
