@@ -37,15 +37,6 @@ namespace kelvora {
 using namespace reconcile_view;
 using challan_form::whiteCard;
 
-namespace {
-
-QString rupees(double value)
-{
-    return QStringLiteral("₹") + formatMoney2(value);
-}
-
-} // namespace
-
 // --- the confirmation ---------------------------------------------------------------------------------
 
 ReconcileConfirmDialog::ReconcileConfirmDialog(const ReconcileState& state, QWidget* parent) : QDialog(parent)

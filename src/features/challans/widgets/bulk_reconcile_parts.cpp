@@ -28,11 +28,6 @@ using namespace reconcile_view;
 
 namespace {
 
-QString rupees(double value)
-{
-    return QStringLiteral("₹") + formatMoney2(value);
-}
-
 // Rupees grouped in thousands without paise: "₹1,235".
 QString wholeRupeesThousands(double value)
 {

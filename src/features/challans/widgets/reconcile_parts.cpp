@@ -100,9 +100,14 @@ QString signedUnits(int units)
     return (units >= 0 ? QStringLiteral("+") : QString()) + QString::number(units);
 }
 
+QString rupees(double amount)
+{
+    return QStringLiteral("₹") + formatMoney2(amount);
+}
+
 QString signedRupees(double amount)
 {
-    return (amount >= 0 ? QStringLiteral("+") : QString()) + QStringLiteral("₹") + formatMoney2(amount);
+    return (amount >= 0 ? QStringLiteral("+") : QString()) + rupees(amount);
 }
 
 QWidget* titleBar(const QString& title, const QString& subtitleName, QWidget* screen, QLabel** subtitle)

@@ -50,6 +50,8 @@ QWidget* captionedValue(const QString& caption, QLabel** value, const QString& n
 
 // Units with a sign: "+3", "+0", "-3".
 QString signedUnits(int units);
+// Rupees with two decimals, ungrouped: "₹1234.50", "₹-12.50".
+QString rupees(double amount);
 // The signed rupee difference of the single reconcile page: "+₹12.50", "₹-12.50".
 QString signedRupees(double amount);
 

@@ -20,11 +20,6 @@ using namespace reconcile_view;
 
 namespace {
 
-QString rupees(double value)
-{
-    return QStringLiteral("₹") + formatMoney2(value);
-}
-
 QLabel* cell(const QString& text, QWidget* parent, bool bold = false)
 {
     auto* label = new QLabel(text, parent);
