@@ -7,7 +7,7 @@
 // Up and Down move between cards, Enter does what a click on the card does, Space selects the card, and
 // the menu key (or Shift+F10) opens its menu.
 //
-//   class SupplierCardDelegate : public PartyCardDelegate { ... }; // over a PartyItemModel<SupplierResponse>
+//   class SupplierCardDelegate : public PartyItemDelegate<SupplierResponse> { ... };
 //
 // An item is selected by `selectionIdOf(item)` and named by `partyCardName(item)`, functions beside its
 // type.
@@ -116,6 +116,22 @@ private:
     const PartyCardModel* m_model;
     int m_rowHeight;
     int m_spinnerAngle = 0;
+};
+
+// The delegate of the cards of parties that are Items: what it paints of a row reads `party(row)`.
+template <class Item>
+class PartyItemDelegate : public PartyCardDelegate {
+public:
+    PartyItemDelegate(const PartyItemModel<Item>* model, int rowHeight, QObject* parent)
+        : PartyCardDelegate(model, rowHeight, parent), m_items(model)
+    {
+    }
+
+protected:
+    const Item& party(int row) const { return m_items->party(row); }
+
+private:
+    const PartyItemModel<Item>* m_items;
 };
 
 class PartyListView : public CardListView {

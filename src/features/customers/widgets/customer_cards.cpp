@@ -20,7 +20,7 @@ const QColor kTeal(0x0D, 0x94, 0x88);
 
 } // namespace
 
-PartyCardGeometry CustomerCardDelegate::geometry(const QRect& item, bool selectionMode)
+PartyCardGeometry CustomerCardDelegate::cardGeometry(const QRect& item, bool selectionMode) const
 {
     const QRect card = partyCardRect(item, rowHeight);
     return partyCardControls(card, card.center().y(), selectionMode);
@@ -28,7 +28,7 @@ PartyCardGeometry CustomerCardDelegate::geometry(const QRect& item, bool selecti
 
 void CustomerCardDelegate::paintContent(QPainter* p, const PartyCardGeometry& g, int row) const
 {
-    const Customer& c = m_customers->party(row);
+    const Customer& c = party(row);
     p->setPen(Qt::NoPen);
     p->setBrush(c.isWholesale ? kWholesale : kTeal);
     p->drawEllipse(g.avatar);

@@ -17,26 +17,19 @@ inline QString partyCardName(const Customer& customer)
     return customer.name.value_or(QString());
 }
 
-class CustomerCardDelegate : public PartyCardDelegate {
+class CustomerCardDelegate : public PartyItemDelegate<Customer> {
 public:
     static constexpr int rowHeight = 104; // a card and the gap under it
 
     explicit CustomerCardDelegate(const PartyItemModel<Customer>* model, QObject* parent = nullptr)
-        : PartyCardDelegate(model, rowHeight, parent), m_customers(model)
+        : PartyItemDelegate(model, rowHeight, parent)
     {
     }
 
-    static PartyCardGeometry geometry(const QRect& item, bool selectionMode);
-    PartyCardGeometry cardGeometry(const QRect& item, bool selectionMode) const override
-    {
-        return geometry(item, selectionMode);
-    }
+    PartyCardGeometry cardGeometry(const QRect& item, bool selectionMode) const override;
 
 protected:
     void paintContent(QPainter* p, const PartyCardGeometry& g, int row) const override;
-
-private:
-    const PartyItemModel<Customer>* m_customers;
 };
 
 } // namespace kelvora

@@ -31,7 +31,7 @@ int paintFigure(QPainter* p, int x, int top, const QString& label, const QString
 
 } // namespace
 
-PartyCardGeometry SupplierCardDelegate::geometry(const QRect& item, bool selectionMode)
+PartyCardGeometry SupplierCardDelegate::cardGeometry(const QRect& item, bool selectionMode) const
 {
     // The controls stand on the line of the name, above the card's divider.
     const QRect card = partyCardRect(item, rowHeight);
@@ -40,7 +40,7 @@ PartyCardGeometry SupplierCardDelegate::geometry(const QRect& item, bool selecti
 
 void SupplierCardDelegate::paintContent(QPainter* p, const PartyCardGeometry& g, int row) const
 {
-    const SupplierResponse& s = m_suppliers->party(row);
+    const SupplierResponse& s = party(row);
     p->setPen(Qt::NoPen);
     p->setBrush(s.isActive ? kTeal : AppColors::hint);
     p->drawEllipse(g.avatar);

@@ -17,26 +17,19 @@ inline QString partyCardName(const SupplierResponse& supplier)
     return supplier.name;
 }
 
-class SupplierCardDelegate : public PartyCardDelegate {
+class SupplierCardDelegate : public PartyItemDelegate<SupplierResponse> {
 public:
     static constexpr int rowHeight = 156; // a card and the gap under it
 
     explicit SupplierCardDelegate(const PartyItemModel<SupplierResponse>* model, QObject* parent = nullptr)
-        : PartyCardDelegate(model, rowHeight, parent), m_suppliers(model)
+        : PartyItemDelegate(model, rowHeight, parent)
     {
     }
 
-    static PartyCardGeometry geometry(const QRect& item, bool selectionMode);
-    PartyCardGeometry cardGeometry(const QRect& item, bool selectionMode) const override
-    {
-        return geometry(item, selectionMode);
-    }
+    PartyCardGeometry cardGeometry(const QRect& item, bool selectionMode) const override;
 
 protected:
     void paintContent(QPainter* p, const PartyCardGeometry& g, int row) const override;
-
-private:
-    const PartyItemModel<SupplierResponse>* m_suppliers;
 };
 
 } // namespace kelvora
