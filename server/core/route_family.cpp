@@ -1,7 +1,12 @@
 #include "core/route_family.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace kelvora::server {
 
@@ -26,6 +31,25 @@ RouteFamilies::Announce::Announce(RouteFamily family)
 const std::vector<RouteFamily>& RouteFamilies::all()
 {
     return families();
+}
+
+void RouteFamilies::seedAll(ServerContext& ctx)
+{
+    QSet<QByteArray> started;
+    std::function<void(const RouteFamily&)> seed = [&](const RouteFamily& family) {
+        if (started.contains(family.name))
+            return;
+        started.insert(family.name); // also ends a circle of families that name each other
+        if (family.seedAfter)
+            for (const QByteArray& before : QByteArray(family.seedAfter).split(','))
+                for (const RouteFamily& other : families())
+                    if (before.trimmed() == other.name)
+                        seed(other);
+        if (family.seedDemo)
+            family.seedDemo(ctx);
+    };
+    for (const RouteFamily& family : families())
+        seed(family);
 }
 
 }  // namespace kelvora::server

@@ -26,10 +26,7 @@ ServerApp::ServerApp(const QString& dataPath, ServerOptions options)
         family.registerRoutes(*ctx_);
     if (options.demo) {
         seedDemoTenants(*ctx_);
-        for (const RouteFamily& family : RouteFamilies::all()) {
-            if (family.seedDemo)
-                family.seedDemo(*ctx_);
-        }
+        RouteFamilies::seedAll(*ctx_);
     }
     http_ = std::make_unique<HttpServer>(*ctx_);
 }

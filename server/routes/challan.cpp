@@ -678,13 +678,32 @@ void seedChallanDemo(ServerContext& ctx)
                          {"items", std::move(lines)},
                          {"createdAt", toStd(day.toString(Qt::ISODateWithMs))}};
             total(challan);
-            if (n == 2) {
+            if (n == 2 && ctx.controls) {
+                // A server run by the tests keeps its purchases to the three demo bills: the challan is
+                // only marked matched.
                 challan["reconciliationStatus"] = "Matched";
                 challan["billNumber"] = "B-7741";
                 challan["billTotal"] = challan["totalValue"];
                 challan["reconciledAt"] = toStd(day.addDays(1).toString(Qt::ISODateWithMs));
             }
-            ctx.store.insert(tenant, kChallans, std::move(challan));
+            const json stored = ctx.store.insert(tenant, kChallans, std::move(challan));
+            if (n == 2 && !ctx.controls) {
+                // Matched with its bill the day after, as the reconcile screen does it: the bill is a
+                // purchase owed to the supplier.
+                json bill = json::array();
+                for (const json& line : stored["items"])
+                    bill.push_back(json{{"itemName", line.value("medicineName", json(""))},
+                                        {"quantity", num(line, "quantity")},
+                                        {"freeQuantity", num(line, "freeQuantity")},
+                                        {"unitCost", num(line, "unitPrice")},
+                                        {"gstPercent", num(line, "gstPercent")},
+                                        {"batchNumber", line.value("batchNumber", json(nullptr))}});
+                reconcile(ctx, tenant, stored,
+                          json{{"billNumber", "B-7741"},
+                               {"billTotal", stored["totalValue"]},
+                               {"billDate", toStd(day.addDays(1).toString(Qt::ISODateWithMs))},
+                               {"items", std::move(bill)}});
+            }
         }
     }
     // Two outgoing challans (goods sent to a branch and on approval), for the store a person runs; a

@@ -161,6 +161,9 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
             for (const char* key : {"medicineId", "hsnCode", "batchNumber", "expiryDate", "unit"})
                 if (line.contains(key) && line[key].is_string())
                     noteLine[key] = line[key];
+            // The note names the batch whose stock it took (a typed line names none of its own).
+            if (const QString taken = textField(line.value("stockEntry", json::object()), "medicineId"); !taken.isEmpty())
+                noteLine["medicineId"] = toStd(taken);
             noteLines.push_back(std::move(noteLine));
         }
         bool full = true;

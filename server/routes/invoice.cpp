@@ -218,22 +218,20 @@ void recordSaleMovements(ServerContext& ctx, const QString& tenant, const std::m
         }
 }
 
-Response createInvoice(ServerContext& ctx, Request& request)
+// A sale as POST /api/invoice records it: numbered, its customer's name filled in, its totals worked out,
+// its stock taken and its voucher posted. `moment` dates it (now when empty), as the demo's older sales are.
+Response recordSale(ServerContext& ctx, const QString& tenant, const json& body, const QString& moment = {})
 {
-    auto body = request.jsonObject();
-    if (!body)
-        return Response::error(400, QStringLiteral("A JSON object is required"));
-    const QString tenant = request.tenantId();
     // A sale made offline may arrive more than once (a reply lost on the way): the first one stands.
-    const QString offlineId = textField(*body, "offlineId");
+    const QString offlineId = textField(body, "offlineId");
     if (!offlineId.isEmpty())
         if (auto existing = ctx.store.findOne(tenant, kInvoices, QStringLiteral("offlineId"), offlineId))
             return Response::ofJson(*existing, 200);
-    if (auto refusal = checkSale(*body))
+    if (auto refusal = checkSale(body))
         return *refusal;
 
     return ctx.store.transaction([&]() -> Response {
-        json invoice = *body;
+        json invoice = body;
         invoice.erase("id");
         QString number = textField(invoice, "invoiceNumber").trimmed();
         if (!number.isEmpty() && ctx.store.findOne(tenant, kInvoices, QStringLiteral("invoiceNumber"), number))
@@ -241,7 +239,7 @@ Response createInvoice(ServerContext& ctx, Request& request)
         if (number.isEmpty())
             number = nextInvoiceNumber(ctx, tenant);
         invoice["invoiceNumber"] = toStd(number);
-        const QString now = serverNowUtc().toString(Qt::ISODateWithMs);
+        const QString now = moment.isEmpty() ? serverNowUtc().toString(Qt::ISODateWithMs) : moment;
         if (!invoice.contains("invoiceDate") || invoice["invoiceDate"].is_null())
             invoice["invoiceDate"] = toStd(now);
         invoice["createdAt"] = toStd(now);
@@ -254,6 +252,14 @@ Response createInvoice(ServerContext& ctx, Request& request)
         postSale(ctx, tenant, stored);
         return Response::ofJson(stored, 201);
     });
+}
+
+Response createInvoice(ServerContext& ctx, Request& request)
+{
+    auto body = request.jsonObject();
+    if (!body)
+        return Response::error(400, QStringLiteral("A JSON object is required"));
+    return recordSale(ctx, request.tenantId(), *body);
 }
 
 Response updateInvoice(ServerContext& ctx, Request& request)
@@ -448,10 +454,40 @@ void registerInvoiceRoutes(ServerContext& ctx)
     }
 }
 
+// The demo customer of that name; one the demo sells to by name but does not list yet is added, as the
+// counter adds a new customer before its first sale.
+QString demoCustomerId(ServerContext& ctx, const QString& tenant, const QString& name)
+{
+    if (auto found = ctx.store.findOne(tenant, kCustomers, QStringLiteral("name"), name))
+        return textField(*found, "id");
+    const json made = ctx.store.insert(tenant, kCustomers, json{{"name", toStd(name)}, {"outstandingAmount", 0.0},
+                                                                {"isWholesale", false}});
+    return textField(made, "id");
+}
+
+// The batch of the medicine named `name` with the most stock, as the counter would pick it; empty when
+// the store has none of that name (the line is then sold as a typed item).
+QString demoMedicineId(ServerContext& ctx, const QString& tenant, const QString& name)
+{
+    ListQuery query;
+    query.search = name;
+    query.searchFields = {QStringLiteral("name")};
+    QString best;
+    double most = -1;
+    for (const json& medicine : ctx.store.list(tenant, kMedicines, query).items)
+        if (textField(medicine, "name").compare(name, Qt::CaseInsensitive) == 0 && num(medicine, "stockQuantity") > most) {
+            most = num(medicine, "stockQuantity");
+            best = textField(medicine, "id");
+        }
+    return best;
+}
+
 // The demo store's sales: 120 invoices over the last five weeks, paid, on credit, estimates, wholesale,
 // returned (some fully) and e-invoiced (some cancelled), each with one to three lines. They sell the
 // medicines of the demo bills (purchase.cpp), by the same names, below their printed MRP and above the
-// bills' unit cost, so the profit and loss finds each line's cost of goods.
+// bills' unit cost, so the profit and loss finds each line's cost of goods. Each is made as the counter
+// makes a sale (its customer by id, the stock taken, the voucher posted) and each return as the returns
+// screen makes one, so every screen counts the same sales.
 void addDemoInvoices(ServerContext& ctx, const QString& tenant)
 {
     struct Line {
@@ -470,42 +506,61 @@ void addDemoInvoices(ServerContext& ctx, const QString& tenant)
     ctx.store.transaction([&] {
         for (int i = 119; i >= 0; --i) { // oldest first: the list shows the newest first
             const int kind = i % 6; // paid, credit, estimate, wholesale, returned, e-invoiced
+            const char* customer = kind == 3 ? "Ravi Medicals" : (i % 4 == 0 ? nullptr : customers[i % 5]);
             json invoice{{"invoiceNumber", toStd(QStringLiteral("DEMO/%1").arg(120 - i, 4, 10, QLatin1Char('0')))},
-                         {"customerName", kind == 3 ? "Ravi Medicals" : (i % 4 == 0 ? "Walk-in Customer" : customers[i % 5])},
                          {"paymentMode", kind == 1 ? "Credit" : (i % 3 == 0 ? "UPI" : "Cash")},
                          {"isEstimate", kind == 2},
                          {"isWholesale", kind == 3},
                          {"offlineId", toStd(QStringLiteral("demo-%1").arg(i))}};
+            if (customer)
+                invoice["customerId"] = toStd(demoCustomerId(ctx, tenant, QString::fromLatin1(customer)));
             json items = json::array();
             for (int l = 0; l <= i % 3; ++l) {
                 const int which = (i + l * 3) % kinds; // a sale's lines are of different medicines
                 const Line& line = lines[which];
-                items.push_back({{"medicineId", toStd(QStringLiteral("demo-line-%1").arg(which))},
-                                 {"medicineName", line.name}, {"quantity", 1 + (i + l) % 4}, {"unitPrice", line.price},
-                                 {"gstPercent", line.gst}, {"saleUnit", line.unit}});
+                json item{{"medicineName", line.name}, {"quantity", 1 + (i + l) % 4}, {"unitPrice", line.price},
+                          {"gstPercent", line.gst}, {"saleUnit", line.unit}};
+                if (const QString id = demoMedicineId(ctx, tenant, QString::fromLatin1(line.name)); !id.isEmpty())
+                    item["medicineId"] = toStd(id);
+                items.push_back(std::move(item));
             }
             invoice["items"] = std::move(items);
             if (kind == 1)
                 invoice["amountReceived"] = i % 12 == 1 ? 10.0 : 0.0;
-            const QString when = now.addSecs(-qint64(i) * 7 * 3600).toString(Qt::ISODateWithMs);
-            invoice["invoiceDate"] = toStd(when);
-            invoice["createdAt"] = toStd(when);
-            computeTotals(invoice);
+            const QDateTime when = now.addSecs(-qint64(i) * 7 * 3600);
+            invoice["invoiceDate"] = toStd(when.toString(Qt::ISODateWithMs));
+            const Response made = recordSale(ctx, tenant, invoice, when.toString(Qt::ISODateWithMs));
+            const json stored = parseJson(made.body).value;
+            if (made.status != 201 || !stored.is_object())
+                continue; // made before: the data file is reused
+            const QString id = textField(stored, "id");
             if (kind == 4) {
+                // Back two hours after the sale: all of it, or one unit of its first line.
                 const bool full = i % 12 == 4;
-                const double total = num(invoice, "totalAmount");
-                invoice["returnedAmount"] = full ? total : money(total / 3);
-                invoice["isFullyReturned"] = full;
+                json back = json::array();
+                for (const json& line : stored["items"])
+                    if (full || back.empty())
+                        back.push_back({{"medicineId", line.value("medicineId", json(""))},
+                                        {"quantityToReturn", full ? num(line, "quantity") : 1.0},
+                                        {"freeQuantityToReturn", 0.0}});
+                recordSalesReturn(ctx, tenant,
+                                  json{{"originalInvoiceId", toStd(id)},
+                                       {"reason", full ? "Wrong medicine" : "Damaged strip"},
+                                       {"items", std::move(back)}},
+                                  when.addSecs(2 * 3600).toString(Qt::ISODateWithMs));
             }
             if (kind == 5) {
-                invoice["irn"] = toStd(QString::fromLatin1(
+                auto doc = ctx.store.get(tenant, kInvoices, id);
+                if (!doc)
+                    continue;
+                (*doc)["irn"] = toStd(QString::fromLatin1(
                     QCryptographicHash::hash("demo/" + QByteArray::number(i), QCryptographicHash::Sha256).toHex()));
-                invoice["ackNo"] = toStd(QStringLiteral("1120%1").arg(i, 8, 10, QLatin1Char('0')));
-                invoice["ackDate"] = toStd(when);
-                invoice["einvoiceStatus"] = i % 12 == 11 ? "Cancelled" : "Generated";
-                invoice["eInvoiceStatus"] = invoice["einvoiceStatus"];
+                (*doc)["ackNo"] = toStd(QStringLiteral("1120%1").arg(i, 8, 10, QLatin1Char('0')));
+                (*doc)["ackDate"] = toStd(when.toString(Qt::ISODateWithMs));
+                (*doc)["einvoiceStatus"] = i % 12 == 11 ? "Cancelled" : "Generated";
+                (*doc)["eInvoiceStatus"] = (*doc)["einvoiceStatus"];
+                ctx.store.put(tenant, kInvoices, id, *doc);
             }
-            postSale(ctx, tenant, ctx.store.insert(tenant, kInvoices, invoice));
         }
     });
 }
@@ -543,6 +598,7 @@ void moveSaleStock(ServerContext& ctx, const QString& tenant, const json& items,
     }
 }
 
-KELVORA_ROUTE_FAMILY(invoice, registerInvoiceRoutes, seedInvoiceDemo)
+// The demo sales sell what the demo bills brought in, to the demo customers.
+KELVORA_ROUTE_FAMILY_SEEDED_AFTER(invoice, registerInvoiceRoutes, seedInvoiceDemo, "customer,purchase")
 
 }  // namespace kelvora::server

@@ -551,8 +551,10 @@ void registerPurchaseRoutes(ServerContext& ctx)
 }
 
 // Three purchases of the demo pharmacy from its demo suppliers: one paid, one overdue, one open and
-// partly paid. Their stock is already in the demo inventory, so they record none. The demo sales
-// (invoice.cpp) sell these medicines by these names, which is how the profit and loss finds their cost.
+// partly paid. Each is made as the purchase screen makes one: its lines add their batches to the stock
+// (made the first time), listed in the stock adjustments, and the bill is posted. The demo sales
+// (invoice.cpp) sell these batches by these names, which is how the profit and loss finds their cost, so
+// the bills bring in more than the demo sells, at the selling rates (before GST) the demo sells at.
 void seedPurchaseDemo(ServerContext& ctx)
 {
     const QString tenant = QStringLiteral("greenlife");
@@ -572,47 +574,40 @@ void seedPurchaseDemo(ServerContext& ctx)
     };
     const Demo demos[] = {
         {0, 40, -10, "Cash", 1.0,
-         {json{{"itemName", "Dolo 650 Tablet"}, {"quantity", 50.0}, {"freeQuantity", 5.0}, {"unitCost", 22.4},
-               {"gstPercent", 12.0}, {"tradeDiscountPct", 5.0}, {"mrpPrice", 33.6}, {"batchNumber", "DL4390"}}}},
+         {json{{"itemName", "Dolo 650 Tablet"}, {"sellingPrice", 28.0}, {"quantity", 150.0}, {"freeQuantity", 15.0}, {"unitCost", 22.4},
+               {"gstPercent", 12.0}, {"tradeDiscountPct", 5.0}, {"mrpPrice", 33.6}, {"batchNumber", "DL4390"},
+               {"unit", "Strip"}}}},
         {1, 35, -5, "Credit", 0.0,
-         {json{{"itemName", "Pan 40 Tablet"}, {"quantity", 30.0}, {"unitCost", 88.0}, {"gstPercent", 12.0},
-               {"mrpPrice", 155.0}, {"batchNumber", "PN2231"}},
-          json{{"itemName", "Azithral 500 Tablet"}, {"quantity", 10.0}, {"unitCost", 85.0}, {"gstPercent", 12.0},
-               {"saleDiscountPct", 2.0}, {"mrpPrice", 119.5}, {"batchNumber", "AZ0932"}}}},
+         {json{{"itemName", "Pan 40 Tablet"}, {"sellingPrice", 132.0}, {"quantity", 200.0}, {"unitCost", 88.0}, {"gstPercent", 12.0},
+               {"mrpPrice", 155.0}, {"batchNumber", "PN2231"}, {"unit", "Strip"}},
+          json{{"itemName", "Azithral 500 Tablet"}, {"sellingPrice", 104.0}, {"quantity", 160.0}, {"unitCost", 85.0}, {"gstPercent", 12.0},
+               {"saleDiscountPct", 2.0}, {"mrpPrice", 119.5}, {"batchNumber", "AZ0932"}, {"unit", "Strip"}}}},
         {2, 3, 27, "Credit", 0.4,
-         {json{{"itemName", "Benadryl Cough Syrup"}, {"quantity", 24.0}, {"unitCost", 96.0}, {"gstPercent", 12.0},
-               {"mrpPrice", 145.0}, {"batchNumber", "BN7781"}}}},
+         {json{{"itemName", "Benadryl Cough Syrup"}, {"sellingPrice", 125.0}, {"quantity", 240.0}, {"unitCost", 96.0}, {"gstPercent", 12.0},
+               {"mrpPrice", 145.0}, {"batchNumber", "BN7781"}, {"unit", "Bottle"}}}},
     };
-    for (const Demo& demo : demos) {
-        const json& supplier = suppliers[size_t(demo.supplier)];
-        double total = 0;
-        json lines = json::array();
-        for (json line : demo.lines) {
-            const LineMoney m = lineMoney(line);
-            total += m.total;
-            line["taxableAmount"] = m.taxable;
-            line["gstAmount"] = m.gst;
-            line["totalAmount"] = m.total;
-            lines.push_back(std::move(line));
+    ctx.store.transaction([&] {
+        for (const Demo& demo : demos) {
+            const json& supplier = suppliers[size_t(demo.supplier)];
+            double total = 0;
+            for (const json& line : demo.lines)
+                total += lineMoney(line).total;
+            const std::string date = toStd(now.addDays(-demo.daysAgo).toString(Qt::ISODateWithMs));
+            const json body{{"documentType", toStd(kFinalBill)},
+                            {"supplierId", supplier.at("id")},
+                            {"invoiceReference", toStd(QStringLiteral("SB/%1").arg(1000 + demo.daysAgo))},
+                            {"purchaseDate", date},
+                            {"dueDate", toStd(now.addDays(demo.dueInDays - demo.daysAgo).toString(Qt::ISODateWithMs))},
+                            {"paymentMode", demo.paymentMode},
+                            {"notes", ""},
+                            {"items", demo.lines},
+                            {"amountPaid", round2(total * demo.paidShare)}};
+            json doc = buildPurchase(ctx, tenant, body, supplier, nullptr);
+            doc["createdAt"] = date;
+            doc["updatedAt"] = date;
+            postPurchase(ctx, tenant, ctx.store.insert(tenant, kPurchases, std::move(doc)));
         }
-        const std::string date = toStd(now.addDays(-demo.daysAgo).toString(Qt::ISODateWithMs));
-        json doc{{"purchaseNumber", toStd(purchaseNumber(ctx, tenant, kFinalBill))},
-                 {"documentType", toStd(kFinalBill)},
-                 {"supplierId", supplier.at("id")},
-                 {"supplierName", supplier.at("name")},
-                 {"invoiceReference", toStd(QStringLiteral("SB/%1").arg(1000 + demo.daysAgo))},
-                 {"purchaseDate", date},
-                 {"dueDate", toStd(now.addDays(demo.dueInDays - demo.daysAgo).toString(Qt::ISODateWithMs))},
-                 {"paymentMode", demo.paymentMode},
-                 {"notes", ""},
-                 {"items", std::move(lines)},
-                 {"totalAmount", round2(total)},
-                 {"amountPaid", round2(total * demo.paidShare)},
-                 {"payments", json::array()},
-                 {"createdAt", date},
-                 {"updatedAt", date}};
-        postPurchase(ctx, tenant, ctx.store.insert(tenant, kPurchases, std::move(doc)));
-    }
+    });
 }
 
 }  // namespace
@@ -651,6 +646,7 @@ void postPurchase(ServerContext& ctx, const QString& tenant, const json& purchas
                   {till, false, paid}, {"2001", false, total - paid}});
 }
 
-KELVORA_ROUTE_FAMILY(purchase, registerPurchaseRoutes, seedPurchaseDemo)
+// The demo bills are of the demo suppliers (master data).
+KELVORA_ROUTE_FAMILY_SEEDED_AFTER(purchase, registerPurchaseRoutes, seedPurchaseDemo, "master_data,medicine")
 
 }  // namespace kelvora::server

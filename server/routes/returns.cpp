@@ -44,8 +44,8 @@ int positive(const QString& text, int fallback)
     return ok && v > 0 ? v : fallback;
 }
 
-// Records the return that `body` asks for, or refuses it with nothing changed.
-Response recordReturn(ServerContext& ctx, const QString& tenant, const json* body)
+// Records the return that `body` asks for, or refuses it with nothing changed; dated `when` (now when empty).
+Response recordReturn(ServerContext& ctx, const QString& tenant, const json* body, const QString& when = {})
 {
     if (!body)
         return Response::error(400, QStringLiteral("A JSON object is required"));
@@ -109,7 +109,7 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
     for (const json& line : lines)
         full = full && num(line, "returnedQuantity") + 1e-9 >= num(line, "quantity") &&
                num(line, "returnedFreeQuantity") + 1e-9 >= num(line, "freeQuantity");
-    const QString now = serverNowUtc().toString(Qt::ISODateWithMs);
+    const QString now = when.isEmpty() ? serverNowUtc().toString(Qt::ISODateWithMs) : when;
     return ctx.store.transaction([&]() -> Response {
         const QString number = nextNoteNumber(ctx, QStringLiteral("credit-note-seq"), tenant, QStringLiteral("CN"));
         // The refund first settles what the customer still owes on the sale; only the rest is paid out.
@@ -181,29 +181,12 @@ void registerReturnRoutes(ServerContext& ctx)
     });
 }
 
-// Two credit notes of the demo pharmacy: a strip back from two of its sales.
-void seedReturnDemo(ServerContext& ctx)
-{
-    const QString tenant = QStringLiteral("greenlife");
-    if (ctx.store.list(tenant, kCreditNotes).total > 0)
-        return;
-    const char* reasons[] = {"Damaged strip", "Wrong medicine"};
-    int made = 0;
-    for (const char* number : {"DEMO/0007", "DEMO/0020"}) {
-        auto invoice = ctx.store.findOne(tenant, kInvoices, QStringLiteral("invoiceNumber"), QString::fromLatin1(number));
-        if (!invoice || !invoice->contains("items") || (*invoice)["items"].empty())
-            continue;
-        const json& line = (*invoice)["items"][0];
-        const json body{{"originalInvoiceId", invoice->at("id")},
-                        {"reason", reasons[made++ % 2]},
-                        {"items", json::array({json{{"medicineId", line.value("medicineId", json(""))},
-                                                    {"quantityToReturn", 1.0},
-                                                    {"freeQuantityToReturn", 0.0}}})}};
-        recordReturn(ctx, tenant, &body);
-    }
-}
-
 }  // namespace
+
+Response recordSalesReturn(ServerContext& ctx, const QString& tenant, const json& body, const QString& when)
+{
+    return recordReturn(ctx, tenant, &body, when);
+}
 
 Response listNotes(ServerContext& ctx, Request& request, const QString& collection)
 {
@@ -221,6 +204,6 @@ Response listNotes(ServerContext& ctx, Request& request, const QString& collecti
     return Response::ofJson(list);
 }
 
-KELVORA_ROUTE_FAMILY(returns, registerReturnRoutes, seedReturnDemo)
+KELVORA_ROUTE_FAMILY(returns, registerReturnRoutes, nullptr)
 
 }  // namespace kelvora::server

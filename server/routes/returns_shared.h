@@ -30,6 +30,10 @@ void pricePurchaseLine(json& line);
 // Defined with the purchases.
 void postPurchase(ServerContext& ctx, const QString& tenant, const json& purchase);
 
+// A sales return as POST /api/return records it (`body` of the same shape), dated `when` (now when
+// empty): the credit note, the goods back in stock, the invoice and the books. Defined with the returns.
+Response recordSalesReturn(ServerContext& ctx, const QString& tenant, const json& body, const QString& when = {});
+
 // A page of a tenant's notes (credit or debit), newest first, as a bare list without their lines:
 // ?page= (1) and ?pageSize= (50, at most 500). Defined with the sales returns.
 Response listNotes(ServerContext& ctx, Request& request, const QString& collection);

@@ -342,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(settleNetwork());
         QTRY_VERIFY(pl->body()->showsStatement());
         QCOMPARE(pl->netTitle()->text(), QStringLiteral("Net Loss")); // the demo's rent and bills
-        QCOMPARE(pl->netAmount()->text(), QStringLiteral("₹24,798"));
+        QCOMPARE(pl->netAmount()->text(), QStringLiteral("₹75,117"));
         TextTableView* expenses = pl->expenseSection()->table();
         int rent = -1;
         for (int row = 0; row < expenses->model()->rowCount(); ++row)
