@@ -11,6 +11,7 @@
 #include "services/api_client.h"
 #include "support/settle.h"
 #include "support/shown.h"
+#include "support/signed_in_api.h"
 #include "support/test_server.h"
 #include "support/widget_fit.h"
 #include "widgets/page_window.h"
@@ -52,13 +53,7 @@ private slots:
         const QString cancelled = makeChallan(QStringLiteral("Lake Nursing Home"), 1000);
         QCOMPARE(server.send("PATCH", QStringLiteral("/api/challan/%1/cancel").arg(cancelled), {}, token).status, 200);
         root = std::make_unique<ProviderContainer>(std::vector<Override>{
-            overrideProvider(httpClientProvider, [this](Ref&) {
-                ApiClient::Options options;
-                options.baseUrl = server.baseUrl();
-                ApiClient::Session session;
-                session.accessToken = [this] { return token; };
-                return std::make_unique<ApiClient>(options, session);
-            })});
+            httpClientOn(server, token)});
     }
 
     void pagesSearchAndFilters()

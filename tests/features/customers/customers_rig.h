@@ -9,6 +9,7 @@
 #include "services/api_client.h"
 #include "support/mnemonic_marks.h"
 #include "support/shown.h"
+#include "support/signed_in_api.h"
 #include "support/test_server.h"
 #include "support/toasts.h"
 #include "widgets/party_cards.h"
@@ -56,13 +57,7 @@ struct CustomersRig {
             return false;
         token = server.accessToken(TestServer::kAdminEmail);
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            overrideProvider(httpClientProvider, [this](Ref&) {
-                ApiClient::Options options;
-                options.baseUrl = server.baseUrl();
-                ApiClient::Session session;
-                session.accessToken = [this] { return token; };
-                return std::make_unique<ApiClient>(options, session);
-            })});
+            httpClientOn(server, token)});
         return !token.isEmpty();
     }
 
