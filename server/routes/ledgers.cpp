@@ -137,8 +137,10 @@ json supplierLedger(ServerContext& ctx, const QString& tenant, const QString& id
         const QString date = textField(bill, "purchaseDate");
         if (!period.contains(localDay(date)))
             continue;
-        bought += number(bill, "totalAmount") - number(bill, "debitNoteAmount"); // sent back by debit notes
-        paid += number(bill, "amountPaid");
+        const double billed = number(bill, "totalAmount") - number(bill, "debitNoteAmount"); // sent back by debit notes
+        bought += billed;
+        // What a debit note sent back of a bill paid in full came back as money: no longer paid.
+        paid += std::min(number(bill, "amountPaid"), std::max(0.0, billed));
         for (const json& line : bill.value("items", json::array())) {
             const std::string name = line.value("itemName", line.value("medicineName", std::string()));
             const double qty = number(line, "quantity"), free = number(line, "freeQuantity");

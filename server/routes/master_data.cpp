@@ -75,7 +75,9 @@ json withSupplierFigures(ServerContext& ctx, const QString& tenant, json supplie
         const double total = numberIn(purchase, "totalAmount") - numberIn(purchase, "debitNoteAmount");
         const double given = numberIn(purchase, "amountPaid");
         purchased += total;
-        paid += given;
+        // What a debit note sent back of a bill paid in full came back as money (as the books have it),
+        // so it is no longer paid either.
+        paid += std::min(given, std::max(0.0, total));
         outstanding += std::max(0.0, total - given);
     }
     ListQuery byId;

@@ -196,6 +196,11 @@ private Q_SLOTS:
             const auto [bought, owed] = bySupplier[text(s, "id")];
             r.paiseOf(text(s, "name") + " purchased", paise(number(s, "totalPurchased")), bought);
             r.paiseOf(text(s, "name") + " dues", paise(number(s, "outstandingAmount")), owed);
+            r.paiseOf(text(s, "name") + " paid and owed against purchased",
+                      paise(number(s, "totalPaid")) + paise(number(s, "outstandingAmount")), bought);
+            const json ledger = r.get("/api/v1/ledgers/supplier/" + text(s, "id"));
+            r.money(text(s, "name") + " paid on its ledger", number(ledger, "totalPaid"), number(s, "totalPaid"));
+            r.money(text(s, "name") + " dues on its ledger", number(ledger, "totalRemaining"), number(s, "outstandingAmount"));
         }
         // An incoming challan reconciled with its bill has that bill among the purchases.
         QSet<QString> purchaseIds;
