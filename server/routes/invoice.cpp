@@ -506,7 +506,8 @@ void addDemoInvoices(ServerContext& ctx, const QString& tenant)
     ctx.store.transaction([&] {
         for (int i = 119; i >= 0; --i) { // oldest first: the list shows the newest first
             const int kind = i % 6; // paid, credit, estimate, wholesale, returned, e-invoiced
-            const char* customer = kind == 3 ? "Ravi Medicals" : (i % 4 == 0 ? nullptr : customers[i % 5]);
+            // Customers take turns by the week or so, so that each buys a different mix.
+            const char* customer = kind == 3 ? "Ravi Medicals" : (i % 4 == 0 ? nullptr : customers[(i / 7) % 5]);
             json invoice{{"invoiceNumber", toStd(QStringLiteral("DEMO/%1").arg(120 - i, 4, 10, QLatin1Char('0')))},
                          {"paymentMode", kind == 1 ? "Credit" : (i % 3 == 0 ? "UPI" : "Cash")},
                          {"isEstimate", kind == 2},
