@@ -18,6 +18,10 @@ using namespace kelvora;
 
 Q_DECLARE_METATYPE(const TextStyle*)
 
+// The palette is made when the program is compiled: a screen's own colour copied from it at start-up
+// (a constant at namespace scope) never copies it unmade, whichever file starts first.
+[[maybe_unused]] constexpr QColor kCopiedAtStartUp = AppColors::primary;
+
 class Theme : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -253,9 +257,18 @@ private Q_SLOTS:
         qApp->setStyleSheet(QString());
     }
 
-    // The palette's text for style sheets names the same colours as AppColors.
+    // AppColors reads the palette's texts when it is compiled: each colour is the one Qt reads from its
+    // text, whatever the case of the hexadecimal letters, and the roles are the texts style sheets name.
     void paletteTextMatchesTheColours()
     {
+        const std::pair<const char*, QColor> read[] = {
+            {"#000000", AppColors::fromText("#000000")}, {"#FFFFFF", AppColors::fromText("#FFFFFF")},
+            {"#09AFaf", AppColors::fromText("#09AFaf")}, {"#A0f91B", AppColors::fromText("#A0f91B")},
+            {"#FE0180", AppColors::fromText("#FE0180")},
+        };
+        for (const auto& [text, colour] : read)
+            QCOMPARE(colour, QColor(QLatin1String(text)));
+
         const std::pair<const char*, QColor> roles[] = {
             {CSS_PRIMARY, AppColors::primary},       {CSS_SECONDARY, AppColors::secondary},
             {CSS_HIGHLIGHT, AppColors::highlight},   {CSS_PRIMARY_TINT, AppColors::primaryTint},
