@@ -20,7 +20,7 @@ QPixmap updateIcon(int size, qreal dpr)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor blue(0x21, 0x96, 0xF3);
+    const QColor blue = AppColors::updateSign;
     QPen pen(blue, size / 12.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     const qreal s = size;

@@ -1,4 +1,5 @@
 #include "widgets/floating_results_list.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/css_colors.h"
 
 #include <QAbstractListModel>
@@ -14,10 +15,10 @@ namespace kelvora {
 
 namespace {
 
-const QColor kTitleColour(0x11, 0x18, 0x27);
-const QColor kGrey(0x6B, 0x72, 0x80);
-const QColor kRowLine(0xF3, 0xF4, 0xF6);
-const QColor kHighlight(0xCC, 0xFB, 0xF1);
+const QColor kTitleColour = AppColors::text;
+const QColor kGrey = AppColors::textGrey;
+const QColor kRowLine = AppColors::greyBar;
+const QColor kHighlight = AppColors::highlight;
 
 constexpr int kPadX = 12;
 constexpr int kPadY = 6;

@@ -1,5 +1,6 @@
 #include "widgets/line_grid_delegate.h"
 
+#include "core/theme/app_colors.h"
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
@@ -48,7 +49,7 @@ QWidget* LineGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     if (m_cells.cellKind(column) == LineGridCells::Kind::Pick)
         field->setReadOnly(true);
     if (!m_cells.cellChoices(index).empty()) {
-        QAction* pick = field->addAction(shellIcon(QStringLiteral("arrowDropDown"), QColor(0x6B, 0x72, 0x80), 16),
+        QAction* pick = field->addAction(shellIcon(QStringLiteral("arrowDropDown"), AppColors::textGrey, 16),
                                          QLineEdit::TrailingPosition);
         pick->setToolTip(QStringLiteral("Select"));
         pick->setObjectName(QStringLiteral("cellPick"));
@@ -72,7 +73,7 @@ QWidget* LineGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         });
     }
     if (m_cells.cellHasSearch(column)) {
-        QAction* search = field->addAction(shellIcon(QStringLiteral("search"), QColor(0x0D, 0x94, 0x88), 16),
+        QAction* search = field->addAction(shellIcon(QStringLiteral("search"), AppColors::primary, 16),
                                            QLineEdit::TrailingPosition);
         search->setToolTip(QStringLiteral("Search & map details"));
         search->setObjectName(QStringLiteral("cellSearch"));
@@ -132,16 +133,16 @@ void LineGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             font.setWeight(given.value<QFont>().weight());
         painter->setFont(font);
         const QBrush fg = index.data(Qt::ForegroundRole).value<QBrush>();
-        painter->setPen(fg.style() == Qt::NoBrush ? QColor(0x11, 0x18, 0x27) : fg.color());
+        painter->setPen(fg.style() == Qt::NoBrush ? AppColors::text : fg.color());
         const QRect text = option.rect.adjusted(4, 0, -8, 0);
         const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
         painter->drawText(text, int(align), painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
         if (m_cells.cellProblem(index)) {
-            painter->setPen(QPen(QColor(0xDC, 0x26, 0x26), 2));
+            painter->setPen(QPen(AppColors::red600, 2));
             painter->drawLine(text.bottomLeft() + QPoint(0, -4), text.bottomRight() + QPoint(0, -4));
         }
     }
-    painter->setPen(QColor(0xE5, 0xE7, 0xEB));
+    painter->setPen(AppColors::border);
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
 }
 

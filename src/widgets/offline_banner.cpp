@@ -1,5 +1,6 @@
 #include "widgets/offline_banner.h"
 
+#include "core/theme/app_colors.h"
 #include "widgets/icons/shell_icons.h"
 #include "services/connectivity_service.h"
 #include "core/theme/css_colors.h"
@@ -19,7 +20,7 @@ OfflineBanner::OfflineBanner(ConnectivityNotifier& connectivity, QWidget* parent
     setStyleSheet(QStringLiteral("QWidget#offlineBanner { background: " CSS_NOTICE_BACKGROUND "; border: 1px solid " CSS_NOTICE_BORDER "; border-radius: 6px; }"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    const QColor amber(0x85, 0x64, 0x04);
+    const QColor amber = AppColors::noticeText;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 4, 0);
     row->setSpacing(8);

@@ -1,5 +1,7 @@
 #include "widgets/resizable_table.h"
 
+#include "core/theme/app_colors.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -114,18 +116,18 @@ void ResizableTableHeader::paintEvent(QPaintEvent*)
     path.lineTo(box.right(), box.bottom());
     path.closeSubpath();
     painter.fillPath(path, Qt::white);
-    painter.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
+    painter.setPen(QPen(AppColors::border, 1));
     painter.drawPath(path);
 
     painter.setFont(labelFont());
     double x = m_leading;
     const int top = padding;
     const int inner = height() - 2 * padding;
-    QColor handleLine(0x9C, 0xA3, 0xAF);
+    QColor handleLine = AppColors::hint;
     handleLine.setAlphaF(0.5);
     for (const auto& column : m_controller.columns()) {
         const QRectF labelBox(x, top, std::max(0.0, column.width - handleWidth), inner);
-        painter.setPen(QColor(0x37, 0x41, 0x51));
+        painter.setPen(AppColors::textSecondary);
         const QString text = painter.fontMetrics().elidedText(column.label, Qt::ElideRight, int(labelBox.width()));
         painter.drawText(labelBox, int(column.textAlign | Qt::AlignVCenter), text);
         const double handleX = x + column.width - handleWidth / 2.0;

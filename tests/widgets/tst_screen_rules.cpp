@@ -152,10 +152,11 @@ private Q_SLOTS:
     }
 
     // Colours in style sheets and painters are named from the theme (AppColors, css_colors.h), not written
-    // out as "#RRGGBB" again on a screen.
+    // out again on a screen, as "#RRGGBB" or as QColor(0x.., 0x.., 0x..) (a constant of its own too).
     void coloursComeFromTheTheme()
     {
-        const Found found = sourceLines(QRegularExpression(QStringLiteral(R"(#[0-9A-Fa-f]{6}(?![0-9A-Za-z_]))")));
+        const Found found = sourceLines(QRegularExpression(
+            QStringLiteral(R"(#[0-9A-Fa-f]{6}(?![0-9A-Za-z_])|\bQColor\b[\s&]*\w*\s*[({]\s*0x)")));
         QStringList outside;
         for (const QString& line : found.lines)
             if (!line.startsWith(QLatin1String("core/theme/")))

@@ -1,6 +1,7 @@
 #include "core/widgets/app_notification.h"
 
 #include "core/clock.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 
 #include <QEasingCurve>
@@ -28,15 +29,15 @@ ColorScheme schemeOf(AppNotificationType type)
 {
     switch (type) {
     case AppNotificationType::Success:
-        return {QColor(0x05, 0x96, 0x69), QColor(0xEC, 0xFD, 0xF5), QColor(0xA7, 0xF3, 0xD0)};
+        return {AppColors::emerald600, AppColors::emerald50, AppColors::emerald200};
     case AppNotificationType::Error:
-        return {QColor(0xDC, 0x26, 0x26), QColor(0xFE, 0xF2, 0xF2), QColor(0xFE, 0xCA, 0xCA)};
+        return {AppColors::red600, AppColors::red50, AppColors::red200};
     case AppNotificationType::Warning:
-        return {QColor(0xD9, 0x77, 0x06), QColor(0xFF, 0xFB, 0xEB), QColor(0xFD, 0xE6, 0x8A)};
+        return {AppColors::amber600, AppColors::amber50, AppColors::amber200};
     case AppNotificationType::Info:
         break;
     }
-    return {QColor(0x25, 0x63, 0xEB), QColor(0xEF, 0xF6, 0xFF), QColor(0xBF, 0xDB, 0xFE)};
+    return {AppColors::blue600, AppColors::blue50, AppColors::blue200};
 }
 
 // The toasts on screen, in the order they were shown, for the whole process.
@@ -360,7 +361,7 @@ void AppNotificationCard::paintEvent(QPaintEvent*)
         y += fm.height() + 3;
     }
     p.setFont(messageFont());
-    p.setPen(QColor(0x37, 0x41, 0x51));
+    p.setPen(AppColors::textSecondary);
     for (const QString& line : m_lines) {
         p.drawText(QRectF(x, y, kTextWidth, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += kLineHeight;
@@ -368,7 +369,7 @@ void AppNotificationCard::paintEvent(QPaintEvent*)
 
     // Close cross.
     const QRectF close = QRectF(closeArea()).adjusted(kClosePad, kClosePad, -kClosePad, -kClosePad);
-    p.setPen(QPen(QColor(0x9C, 0xA3, 0xAF), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(AppColors::hint, 1.6, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(close.topLeft() + QPointF(4, 4), close.bottomRight() - QPointF(4, 4));
     p.drawLine(QPointF(close.right() - 4, close.top() + 4), QPointF(close.left() + 4, close.bottom() - 4));
 }

@@ -3,6 +3,8 @@
 // The mark of work under way: a small spinning arc. Made inside a line field it sits at the field's
 // right end and keeps its place when the field is resized.
 
+#include "core/theme/app_colors.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -18,7 +20,7 @@ public:
     // for a mark drawn over a coloured button.
     enum class Shape { Ring, Arc };
 
-    explicit BusyMark(QWidget* parent = nullptr, int size = 16, QColor colour = QColor(0x0D, 0x94, 0x88),
+    explicit BusyMark(QWidget* parent = nullptr, int size = 16, QColor colour = AppColors::primary,
                       Shape shape = Shape::Ring);
     // A mark at the right end of field, named after it (field name + "Busy"); hidden at first.
     static BusyMark* inside(QLineEdit* field);

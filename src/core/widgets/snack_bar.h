@@ -4,6 +4,8 @@
 // few seconds (on the clock, core/clock.h); a new message replaces the one on show and starts its time
 // again. Shown through AppNotification::snackBar.
 
+#include "core/theme/app_colors.h"
+
 #include <QColor>
 #include <QLabel>
 
@@ -15,14 +17,14 @@ class Timer;
 
 // The backgrounds the screens use.
 struct SnackColors {
-    static inline const QColor dark{0x32, 0x32, 0x32};
-    static inline const QColor green{0x10, 0xB9, 0x81};
-    static inline const QColor brightGreen{0x22, 0xC5, 0x5E};
-    static inline const QColor darkGreen{0x16, 0xA3, 0x4A};
-    static inline const QColor red{0xEF, 0x44, 0x44};
-    static inline const QColor darkRed{0xDC, 0x26, 0x26};
-    static inline const QColor orange{0xF9, 0x73, 0x16};
-    static inline const QColor teal{0x0D, 0x94, 0x88};
+    static inline const QColor dark = AppColors::snackBackground;
+    static inline const QColor green = AppColors::success;
+    static inline const QColor brightGreen = AppColors::green500;
+    static inline const QColor darkGreen = AppColors::green600;
+    static inline const QColor red = AppColors::error;
+    static inline const QColor darkRed = AppColors::red600;
+    static inline const QColor orange = AppColors::orange500;
+    static inline const QColor teal = AppColors::primary;
 };
 
 struct SnackBarOptions {

@@ -72,7 +72,7 @@ MessageBanner::MessageBanner(Kind kind, const QString& objectName, QWidget* pare
 {
     setObjectName(objectName);
     const bool error = kind == Kind::Error;
-    const QColor main = error ? QColor(0xDC, 0x26, 0x26) : QColor(0x05, 0x96, 0x69);
+    const QColor main = error ? AppColors::red600 : AppColors::emerald600;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 16, 0, 0);
     auto* box = new QFrame(this);

@@ -263,16 +263,16 @@ void AuthScreen::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF area(0, kTitleBarHeight, width(), height() - kTitleBarHeight);
-    p.fillRect(area, QColor(0xF0, 0xF4, 0xF8));
+    p.fillRect(area, AppColors::signInBackground);
     p.setClipRect(area);
 
     // Faint coloured circles that stick out past the window's edges.
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x0D, 0x94, 0x88, 18));
+    p.setBrush(AppColors::withAlpha(AppColors::primary, 18));
     p.drawEllipse(QPointF(area.left() + 60, area.top() + 40), 175, 175);
-    p.setBrush(QColor(0x14, 0xB8, 0xA6, 16));
+    p.setBrush(AppColors::withAlpha(AppColors::teal500, 16));
     p.drawEllipse(QPointF(area.right() - 40, area.bottom() - 60), 150, 150);
-    p.setBrush(QColor(0x0E, 0xA5, 0xE9, 14));
+    p.setBrush(AppColors::withAlpha(AppColors::sky500, 14));
     p.drawEllipse(QPointF(area.right() - 90, area.top() + 30), 125, 125);
 
     // Dots on a 40-pixel grid from (20, 20): one cell of the grid drawn once, then laid as tiles.
@@ -284,7 +284,7 @@ void AuthScreen::paintEvent(QPaintEvent*)
         QPainter tile(&m_dotTile);
         tile.setRenderHint(QPainter::Antialiasing);
         tile.setPen(Qt::NoPen);
-        tile.setBrush(QColor(0x64, 0x74, 0x8B, 20));
+        tile.setBrush(AppColors::withAlpha(AppColors::slate500, 20));
         tile.drawEllipse(QPointF(20, 20), 0.8, 0.8);
     }
     p.drawTiledPixmap(area, m_dotTile, QPointF(0, 0));
@@ -295,8 +295,8 @@ void AuthScreen::paintEvent(QPaintEvent*)
     p.setClipRegion(QRegion(area.toAlignedRect()) - QRegion(card.adjusted(24, 24, -24, -24).toRect()));
     // A pale glow behind the card and a soft shadow under it.
     QRadialGradient glow(card.center(), card.width() * 0.75);
-    glow.setColorAt(0, QColor(0x0D, 0x94, 0x88, 22));
-    glow.setColorAt(1, QColor(0x0D, 0x94, 0x88, 0));
+    glow.setColorAt(0, AppColors::withAlpha(AppColors::primary, 22));
+    glow.setColorAt(1, AppColors::withAlpha(AppColors::primary, 0));
     p.setBrush(glow);
     p.drawEllipse(card.center(), card.width() * 0.75, card.height() * 0.9);
     if (m_shadow.isNull() && m_shadowMade.isValid())

@@ -1,5 +1,6 @@
 #include "screens/auth/brand_panel.h"
 
+#include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_logo.h"
 #include "core/background_jobs.h"
@@ -125,9 +126,9 @@ void BrandPanel::paintEvent(QPaintEvent*)
     p.setClipPath(shape);
 
     QLinearGradient gradient(r.topLeft(), r.bottomRight());
-    gradient.setColorAt(0, QColor(0x0F, 0x76, 0x6E));
-    gradient.setColorAt(0.55, QColor(0x11, 0x5E, 0x59));
-    gradient.setColorAt(1, QColor(0x13, 0x4E, 0x4A));
+    gradient.setColorAt(0, AppColors::primaryDark);
+    gradient.setColorAt(0.55, AppColors::teal800);
+    gradient.setColorAt(1, AppColors::teal900);
     p.fillPath(shape, gradient);
 
     // Mesh of dots every 28 pixels from the top-left corner: one cell drawn once (its dot falls on the

@@ -1,5 +1,6 @@
 #include "screens/shell/tab_strip.h"
 
+#include "core/theme/app_colors.h"
 #include "providers/tabs_provider.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
@@ -47,7 +48,7 @@ public:
         if (closable) {
             auto* close = new QToolButton(this);
             close->setObjectName(QStringLiteral("workspaceTabClose_%1").arg(place));
-            close->setIcon(shellIcon(QStringLiteral("close"), QColor(0x6B, 0x72, 0x80), 12));
+            close->setIcon(shellIcon(QStringLiteral("close"), AppColors::textGrey, 12));
             close->setIconSize(QSize(10, 10));
             close->setFixedSize(18, 18);
             close->setAutoRaise(true);
@@ -141,7 +142,7 @@ void ShellTabStrip::rebuild()
     auto* add = new QToolButton(m_row);
     add->setObjectName(QStringLiteral("newTabButton"));
     add->setToolTip(QStringLiteral("New Tab"));
-    add->setIcon(shellIcon(QStringLiteral("add"), QColor(0x37, 0x41, 0x51), 16));
+    add->setIcon(shellIcon(QStringLiteral("add"), AppColors::textSecondary, 16));
     add->setFixedSize(36, stripHeight);
     add->setAutoRaise(true);
     add->setFocusPolicy(Qt::NoFocus);

@@ -1,6 +1,7 @@
 #include "screens/shell/title_bar.h"
 
 #include "core/clock.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_logo.h"
 #include "widgets/icons/shell_icons.h"
@@ -20,9 +21,9 @@ namespace kelvora {
 
 namespace {
 
-const QColor primary(0x0D, 0x94, 0x88);
-const QColor greyIcon(0x6B, 0x72, 0x80);
-const QColor darkIcon(0x37, 0x41, 0x51);
+const QColor primary = AppColors::primary;
+const QColor greyIcon = AppColors::textGrey;
+const QColor darkIcon = AppColors::textSecondary;
 
 void toggleMaximised(QWidget* window)
 {
@@ -134,7 +135,7 @@ void RestartButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (underMouse())
-        painter.fillRect(rect(), QColor(0xF3, 0xF4, 0xF6));
+        painter.fillRect(rect(), AppColors::greyBar);
     const QPixmap icon = shellIconPixmap(QStringLiteral("refresh"), m_restarting ? primary : greyIcon, 16);
     painter.translate(width() / 2.0, height() / 2.0);
     if (m_restarting)

@@ -1,5 +1,6 @@
 #include "services/pdf/challan_document.h"
 
+#include "core/theme/app_colors.h"
 #include "services/pdf/document_values.h"
 #include "services/pdf/flow_document.h"
 #include "services/pdf/invoice_sections.h"
@@ -14,9 +15,9 @@ using namespace pdfdoc;
 
 namespace {
 
-const QColor kLightGrey{0xEE, 0xEE, 0xEE};
-const QColor kGrey{0x9E, 0x9E, 0x9E};
-const QColor kRecipientFill{0xFA, 0xFA, 0xFA};
+const QColor kLightGrey = AppColors::paleGrey;
+const QColor kGrey = AppColors::midGrey;
+const QColor kRecipientFill = AppColors::neutral50;
 
 // What a text of the challan map that is absent or null prints as ("" stays "").
 const QString kDash = QStringLiteral("-");

@@ -2,6 +2,7 @@
 
 #include "core/calc_engine/helpers.h"
 #include "core/calc_engine/tax_engine.h"
+#include "core/theme/app_colors.h"
 #include "services/pdf/document_values.h"
 #include "services/pdf/table.h"
 
@@ -15,14 +16,14 @@ using namespace pdfdoc;
 
 namespace {
 
-const QColor kRed{0xF4, 0x43, 0x36};
-const QColor kBlue{0x15, 0x65, 0xC0};
-const QColor kGrey{0x9E, 0x9E, 0x9E};
-const QColor kPaleAmber{0xFF, 0xFB, 0xEB};
-const QColor kAmber{0xF5, 0x9E, 0x0B};
-const QColor kBrown{0x92, 0x40, 0x0E};
-const QColor kGreen{0x05, 0x96, 0x69};
-const QColor kDueRed{0xDC, 0x26, 0x26};
+const QColor kRed = AppColors::printRed;
+const QColor kBlue = AppColors::printBlue;
+const QColor kGrey = AppColors::midGrey;
+const QColor kPaleAmber = AppColors::amber50;
+const QColor kAmber = AppColors::warning;
+const QColor kBrown = AppColors::amber800;
+const QColor kGreen = AppColors::emerald600;
+const QColor kDueRed = AppColors::red600;
 
 BlockPtr entry(const QString& label, const QString& value)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/calc_engine/calc_results.h"
+#include "core/theme/app_colors.h"
 #include "models/invoice_document.h"
 #include "services/pdf/layout.h"
 #include "services/printing/store_header.h"
@@ -15,7 +16,7 @@ namespace kelvora::invoicepdf {
 // The section builders of the A5 invoice document (sale invoice, estimate, credit and debit note),
 // shared by the one-invoice and the many-invoice documents.
 
-inline const QColor kDarkBlue{0x22, 0x40, 0x68};
+inline const QColor kDarkBlue = AppColors::printHeading;
 
 // What kind of document the number label names.
 enum class NumberLabel { Invoice, Estimate, CreditNote, DebitNote };

@@ -400,7 +400,7 @@ QWidget* PartyForm::wholesaleRow(const QString& label)
     m_wholesaleRow->setObjectName(QStringLiteral("wholesaleRow"));
     auto* row = new QHBoxLayout(m_wholesaleRow);
     row->setContentsMargins(12, 8, 12, 8);
-    row->addWidget(icon("wholesale", m_wholesaleRow, QColor(0x7C, 0x3A, 0xED)));
+    row->addWidget(icon("wholesale", m_wholesaleRow, AppColors::violet600));
     auto* caption = new QLabel(label, m_wholesaleRow);
     caption->setStyleSheet(QStringLiteral("font-weight: 600; color: " CSS_TEXT "; border: none;"));
     row->addWidget(caption, 1);

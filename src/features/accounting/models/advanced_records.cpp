@@ -2,6 +2,7 @@
 
 #include "core/date_text.h"
 #include "core/number_text.h"
+#include "core/theme/app_colors.h"
 #include "core/typed_number.h"
 
 #include <QLocale>
@@ -55,11 +56,11 @@ AgingBucket AgingBucket::fromJson(const json& j)
 const std::array<AgingReport::Kind, 5>& AgingReport::bucketKinds()
 {
     static const std::array<Kind, 5> kinds{{
-        {"current", QStringLiteral("Current"), QColor(0x16, 0xA3, 0x4A)},
-        {"days30", QStringLiteral("1-30 Days"), QColor(0xD9, 0x77, 0x06)},
-        {"days60", QStringLiteral("31-60 Days"), QColor(0xEA, 0x58, 0x0C)},
-        {"days90", QStringLiteral("61-90 Days"), QColor(0xDC, 0x26, 0x26)},
-        {"days90Plus", QStringLiteral("90+ Days"), QColor(0x99, 0x1B, 0x1B)},
+        {"current", QStringLiteral("Current"), AppColors::green600},
+        {"days30", QStringLiteral("1-30 Days"), AppColors::amber600},
+        {"days60", QStringLiteral("31-60 Days"), AppColors::orange600},
+        {"days90", QStringLiteral("61-90 Days"), AppColors::red600},
+        {"days90Plus", QStringLiteral("90+ Days"), AppColors::red800},
     }};
     return kinds;
 }

@@ -17,10 +17,10 @@
 namespace kelvora {
 namespace {
 
-const QColor kBlue(0x25, 0x63, 0xEB);
-const QColor kOrange(0xF9, 0x73, 0x16);
-const QColor kCyan(0x06, 0xB6, 0xD4);
-const QColor kPurple(0x8B, 0x5C, 0xF6);
+const QColor kBlue = AppColors::blue600;
+const QColor kOrange = AppColors::orange500;
+const QColor kCyan = AppColors::cyan500;
+const QColor kPurple = AppColors::violet500;
 
 QColor tint(QColor colour)
 {

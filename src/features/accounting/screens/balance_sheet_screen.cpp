@@ -54,7 +54,7 @@ BalanceSheetScreen::BalanceSheetScreen(ProviderContainer& container, QWidget* pa
     pageColumn->addWidget(band);
     m_sections = new QBoxLayout(QBoxLayout::TopToBottom);
     m_sections->setSpacing(16);
-    const QColor blue(0x25, 0x63, 0xEB);
+    const QColor blue = AppColors::blue600;
     m_assetSection = new AccountSection(QStringLiteral("Assets"), blue, m_page);
     m_liabilitySection = new AccountSection(QStringLiteral("Liabilities"), blue, m_page);
     m_equitySection = new AccountSection(QStringLiteral("Equity"), blue, m_page);

@@ -28,14 +28,14 @@ QColor voucherTypeColour(const QString& type)
 {
     const QString lower = type.toLower();
     if (lower == QLatin1String("receipt"))
-        return QColor(0x10, 0xB9, 0x81);
+        return AppColors::success;
     if (lower == QLatin1String("journal"))
-        return QColor(0x08, 0x91, 0xB2);
+        return AppColors::secondary;
     if (lower == QLatin1String("payment"))
-        return QColor(0xD9, 0x77, 0x06);
+        return AppColors::amber600;
     if (lower == QLatin1String("contra"))
-        return QColor(0x7C, 0x3A, 0xED);
-    return QColor(0x37, 0x41, 0x51);
+        return AppColors::violet600;
+    return AppColors::textSecondary;
 }
 
 VoucherDetailsDialog::VoucherDetailsDialog(const DaybookEntryDto& entry, QWidget* parent) : QDialog(parent)

@@ -23,8 +23,8 @@
 namespace kelvora {
 namespace {
 
-const QColor kActiveText(0x16, 0x65, 0x34);
-const QColor kOtherText(0xC2, 0x41, 0x0C);
+const QColor kActiveText = AppColors::green800;
+const QColor kOtherText = AppColors::orange700;
 const QString kDepreciate = QStringLiteral("Depreciate");
 
 void fail(QWidget* context, const QString& message)

@@ -19,7 +19,7 @@
 namespace kelvora {
 namespace {
 
-const QColor kTotalShade(0xFA, 0xFA, 0xD2); // light goldenrod: the total row apart from the lines
+const QColor kTotalShade = AppColors::totalRow; // light goldenrod: the total row apart from the lines
 
 QDate firstOfMonth(QDate today)
 {

@@ -42,11 +42,11 @@ QColor actionColour(const QString& action)
 {
     const QString upper = action.toUpper();
     if (upper == QLatin1String("ADDED"))
-        return QColor(0x16, 0xA3, 0x4A);
+        return AppColors::green600;
     if (upper == QLatin1String("MODIFIED"))
-        return QColor(0x25, 0x63, 0xEB);
+        return AppColors::blue600;
     if (upper == QLatin1String("DELETED"))
-        return QColor(0xDC, 0x26, 0x26);
+        return AppColors::red600;
     return AppColors::textGrey;
 }
 

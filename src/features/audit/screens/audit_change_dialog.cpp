@@ -79,10 +79,10 @@ AuditChangeDialog::AuditChangeDialog(const AuditLog& entry, QWidget* parent) : Q
 
     auto* chips = new QHBoxLayout();
     chips->setSpacing(8);
-    chips->addWidget(infoChip(QStringLiteral("Action"), entry.action, QColor(0x0D, 0x94, 0x88), this));
-    chips->addWidget(infoChip(QStringLiteral("Entity"), entry.entityType, QColor(0x93, 0x33, 0xEA), this));
-    chips->addWidget(infoChip(QStringLiteral("Record"), entry.entityId, QColor(0x4F, 0x46, 0xE5), this));
-    chips->addWidget(infoChip(QStringLiteral("Performed By"), entry.userName, QColor(0xEA, 0x58, 0x0C), this));
+    chips->addWidget(infoChip(QStringLiteral("Action"), entry.action, AppColors::primary, this));
+    chips->addWidget(infoChip(QStringLiteral("Entity"), entry.entityType, AppColors::purple600, this));
+    chips->addWidget(infoChip(QStringLiteral("Record"), entry.entityId, AppColors::indigo600, this));
+    chips->addWidget(infoChip(QStringLiteral("Performed By"), entry.userName, AppColors::orange600, this));
     chips->addStretch(1);
     column->addLayout(chips);
 
@@ -117,7 +117,7 @@ AuditChangeDialog::AuditChangeDialog(const AuditLog& entry, QWidget* parent) : Q
     header->setSectionResizeMode(QHeaderView::Stretch);
     QFont fieldFont = m_table->font();
     fieldFont.setWeight(QFont::Medium);
-    const QColor changedRow(0xFF, 0xF7, 0xED);
+    const QColor changedRow = AppColors::orange50;
     for (int r = 0; r < int(diff.rows.size()); ++r) {
         const AuditDiffRow& row = diff.rows[size_t(r)];
         auto* field = new QTableWidgetItem(row.field);
@@ -128,11 +128,11 @@ AuditChangeDialog::AuditChangeDialog(const AuditLog& entry, QWidget* parent) : Q
             QFont struck = m_table->font();
             struck.setStrikeOut(true);
             previous->setFont(struck);
-            previous->setForeground(QColor(0xB9, 0x1C, 0x1C));
+            previous->setForeground(AppColors::red700);
             QFont bold = m_table->font();
             bold.setBold(true);
             next->setFont(bold);
-            next->setForeground(QColor(0x15, 0x80, 0x3D));
+            next->setForeground(AppColors::green700);
         }
         const QColor background = row.changed && diff.modification ? changedRow : QColor(Qt::white);
         for (QTableWidgetItem* item : {field, previous, next})

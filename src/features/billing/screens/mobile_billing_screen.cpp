@@ -1,5 +1,6 @@
 #include "features/billing/screens/mobile_billing_screen.h"
 #include "core/guarded.h"
+#include "core/theme/app_colors.h"
 
 #include "core/container/provider_container.h"
 #include "core/widgets/app_notification.h"
@@ -116,7 +117,7 @@ void MobileBillingScreen::build()
     m_searchField->installEventFilter(this);
     m_searchBusy = BusyMark::inside(m_searchField);
     searchLayout->addWidget(m_searchField, 1);
-    m_searchField->addAction(posIcon(PosIcon::Search, QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
+    m_searchField->addAction(posIcon(PosIcon::Search, AppColors::textGrey), QLineEdit::LeadingPosition);
     auto* sync = squareButton(QString(), QStringLiteral("syncButton"), QStringLiteral("Sync inventory"), searchRow);
     sync->setIcon(posIcon(PosIcon::Sync, Qt::white));
     sync->setIconSize(QSize(22, 22));
@@ -197,10 +198,10 @@ void MobileBillingScreen::showMedicineResults()
             FloatingResultsList::Row r{row.name, {}, {}, mobile_pos::rowDetails(row)};
             if (row.isMasterData) {
                 r.tag = QStringLiteral("Add to Inv");
-                r.tagLook = {.text = QColor(0xC2, 0x41, 0x0C), .ground = QColor(0xFF, 0xED, 0xD5), .bold = true, .pixelSize = 10};
+                r.tagLook = {.text = AppColors::orange700, .ground = AppColors::orange100, .bold = true, .pixelSize = 10};
             } else {
                 r.tag = rupees(row.sellingPrice.valueOr(0));
-                r.tagLook = {.text = QColor(0x16, 0xA3, 0x4A), .bold = true};
+                r.tagLook = {.text = AppColors::green600, .bold = true};
             }
             rows.push_back(r);
         }

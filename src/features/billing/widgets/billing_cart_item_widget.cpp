@@ -97,7 +97,7 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     rackRow->setContentsMargins(0, 0, 0, 0);
     rackRow->setSpacing(4);
     auto* shelf = new QLabel(m_rackRow);
-    shelf->setPixmap(posIcon(PosIcon::Shelf, QColor(0x6B, 0x72, 0x80), 12).pixmap(12, 12));
+    shelf->setPixmap(posIcon(PosIcon::Shelf, AppColors::textGrey, 12).pixmap(12, 12));
     m_rack = new ElidedLabel(m_rackRow);
     m_rack->setObjectName(QStringLiteral("lineRack"));
     rackRow->addWidget(shelf);
@@ -146,7 +146,7 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
 
     m_remove = new QPushButton(this);
     m_remove->setObjectName(QStringLiteral("lineRemove"));
-    m_remove->setIcon(posIcon(PosIcon::Close, QColor(0xEF, 0x44, 0x44), 18));
+    m_remove->setIcon(posIcon(PosIcon::Close, AppColors::error, 18));
     m_remove->setIconSize(QSize(18, 18));
     m_remove->setProperty("variant", QStringLiteral("icon"));
     keepFixedSize(m_remove, QSize(28, 28));

@@ -1,5 +1,6 @@
 #include "features/billing/widgets/billing_cart_panel.h"
 
+#include "core/theme/app_colors.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/widgets/cart_line_views.h"
 #include "widgets/pos_icons.h"
@@ -25,7 +26,7 @@ BillingCartPanel::BillingCartPanel(BillingNotifier& billing, Layout layout,
     auto* empty = new QVBoxLayout(m_empty);
     const int markSize = wide ? 64 : 72;
     auto* mark = new QLabel(m_empty);
-    mark->setPixmap(posIcon(PosIcon::Cart, QColor(0x9C, 0xA3, 0xAF), markSize).pixmap(markSize, markSize));
+    mark->setPixmap(posIcon(PosIcon::Cart, AppColors::hint, markSize).pixmap(markSize, markSize));
     auto* title = new QLabel(QStringLiteral("Cart is empty"), m_empty);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: " CSS_TEXT_GREY ";"));
     QList<QLabel*> texts{mark, title};

@@ -1,5 +1,6 @@
 #include "features/billing/widgets/billing_customer_area.h"
 #include "core/guarded.h"
+#include "core/theme/app_colors.h"
 
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/providers/customer_search_controller.h"
@@ -55,7 +56,7 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     m_field = new QLineEdit(m_searchBlock);
     m_field->setObjectName(QStringLiteral("customerSearchField"));
     m_field->setPlaceholderText(QStringLiteral("Search Customer by name or phone..."));
-    m_field->addAction(new QAction(posIcon(PosIcon::PersonSearch, QColor(0x6B, 0x72, 0x80)), QString(), m_field),
+    m_field->addAction(new QAction(posIcon(PosIcon::PersonSearch, AppColors::textGrey), QString(), m_field),
                        QLineEdit::LeadingPosition);
     m_field->installEventFilter(this);
     m_searching = new QProgressBar(m_searchBlock);
@@ -65,7 +66,7 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     m_searching->setFixedSize(40, 8);
     m_searching->hide();
     auto* add = new QPushButton(m_searchBlock);
-    add->setIcon(posIcon(PosIcon::Add, QColor(0x0D, 0x94, 0x88), 20));
+    add->setIcon(posIcon(PosIcon::Add, AppColors::primary, 20));
     add->setIconSize(QSize(20, 20));
     add->setObjectName(QStringLiteral("addCustomerButton"));
     add->setToolTip(QStringLiteral("Add New Customer"));
@@ -90,7 +91,7 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     auto* card = new QHBoxLayout(m_card);
     card->setContentsMargins(0, 0, 0, 0);
     auto* person = new QLabel(m_card);
-    person->setPixmap(posIcon(PosIcon::Person, QColor(0x0D, 0x94, 0x88)).pixmap(24, 24));
+    person->setPixmap(posIcon(PosIcon::Person, AppColors::primary).pixmap(24, 24));
     auto* texts = new QVBoxLayout;
     // The customer's name and details are cut with "…" in a narrow window; the buttons stay whole.
     auto* name = new ElidedLabel(m_card);
@@ -109,7 +110,7 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     m_prescription->setObjectName(QStringLiteral("prescriptionButton"));
     m_prescription->setFocusPolicy(Qt::NoFocus);
     auto* remove = new QPushButton(m_card);
-    remove->setIcon(posIcon(PosIcon::Close, QColor(0xDC, 0x26, 0x26), 18));
+    remove->setIcon(posIcon(PosIcon::Close, AppColors::red600, 18));
     remove->setIconSize(QSize(18, 18));
     remove->setObjectName(QStringLiteral("clearCustomerButton"));
     remove->setToolTip(QStringLiteral("Remove Customer"));
@@ -156,11 +157,11 @@ void BillingCustomerArea::showBill()
     const int attached = int(s.prescriptionIds.size());
     if (attached == 0) {
         m_prescription->setText(QStringLiteral("Add Prescription"));
-        m_prescription->setIcon(posIcon(PosIcon::Upload, QColor(0x7C, 0x3A, 0xED), 16));
+        m_prescription->setIcon(posIcon(PosIcon::Upload, AppColors::violet600, 16));
         m_prescription->setStyleSheet(tintedButton(QStringLiteral(CSS_VIOLET_600), QStringLiteral(CSS_VIOLET_50), QStringLiteral(CSS_VIOLET_200)));
     } else {
         m_prescription->setText(QString::number(attached) + QStringLiteral(" Attached"));
-        m_prescription->setIcon(posIcon(PosIcon::Receipt, QColor(0x05, 0x96, 0x69), 16));
+        m_prescription->setIcon(posIcon(PosIcon::Receipt, AppColors::emerald600, 16));
         m_prescription->setStyleSheet(tintedButton(QStringLiteral(CSS_EMERALD_600), QStringLiteral(CSS_EMERALD_50), QStringLiteral(CSS_EMERALD_200)));
     }
 }
@@ -186,14 +187,14 @@ void BillingCustomerArea::showResults()
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         item->setSizeHint(label->sizeHint());
         if (i == s.selectedIndex)
-            item->setBackground(QColor(0xDB, 0xEA, 0xFE));
+            item->setBackground(AppColors::blue100);
         m_results->setItemWidget(item, label);
     }
     if (s.results.empty() && s.nothingFound && !m_field->text().isEmpty()) {
         auto* item = new QListWidgetItem(QStringLiteral("No customers found"), m_results);
         item->setFlags(Qt::NoItemFlags);
         item->setTextAlignment(Qt::AlignCenter);
-        item->setForeground(QColor(0x6B, 0x72, 0x80));
+        item->setForeground(AppColors::textGrey);
     }
     m_results->setVisible(m_results->count() > 0);
     if (s.selectedIndex >= 0 && s.selectedIndex < m_results->count())

@@ -1,6 +1,7 @@
 #include "features/billing/widgets/billing_header.h"
 #include "core/date_text.h"
 #include "core/guarded.h"
+#include "core/theme/app_colors.h"
 #include "core/widgets/plain_text_labels.h"
 
 #include "features/billing/providers/billing_provider.h"
@@ -71,7 +72,7 @@ void BillingHeader::buildWide(bool edit)
     outer->addWidget(bar);
 
     QHBoxLayout* first = bar->first();
-    auto* back = iconButton(PosIcon::Back, QColor(0x37, 0x41, 0x51), 20, "backToInvoiceButton",
+    auto* back = iconButton(PosIcon::Back, AppColors::textSecondary, 20, "backToInvoiceButton",
                             QStringLiteral("Back to Invoice"), bar);
     back->setProperty("variant", QStringLiteral("icon"));
     keepFixedSize(back, QSize(32, 32));
@@ -79,12 +80,12 @@ void BillingHeader::buildWide(bool edit)
     m_back = back;
     auto* mark = new QLabel(bar);
     mark->setObjectName(QStringLiteral("billingMark"));
-    mark->setPixmap(edit ? posIcon(PosIcon::Edit, QColor(0xF9, 0x73, 0x16)).pixmap(24, 24)
-                         : posIcon(PosIcon::PointOfSale, QColor(0x0D, 0x94, 0x88)).pixmap(24, 24));
+    mark->setPixmap(edit ? posIcon(PosIcon::Edit, AppColors::orange500).pixmap(24, 24)
+                         : posIcon(PosIcon::PointOfSale, AppColors::primary).pixmap(24, 24));
     auto* title = new QLabel(edit ? QStringLiteral("Edit Invoice") : QStringLiteral("Billing"), bar);
     title->setObjectName(QStringLiteral("billingTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: " CSS_TEXT ";"));
-    auto* backdate = iconButton(PosIcon::Calendar, QColor(0x0D, 0x94, 0x88), 20, "backdateButton",
+    auto* backdate = iconButton(PosIcon::Calendar, AppColors::primary, 20, "backdateButton",
                                 QStringLiteral("Backdate Invoice"), bar);
     backdate->setProperty("variant", QStringLiteral("icon"));
     keepFixedSize(backdate, QSize(32, 32));
@@ -116,18 +117,18 @@ void BillingHeader::buildCompact()
     rows->setSpacing(4);
 
     auto* top = new QHBoxLayout;
-    auto* back = iconButton(PosIcon::Back, QColor(0x11, 0x18, 0x27), 20, "backButton", QStringLiteral("Back to Invoice"),
+    auto* back = iconButton(PosIcon::Back, AppColors::text, 20, "backButton", QStringLiteral("Back to Invoice"),
                             this);
     back->setProperty("variant", QStringLiteral("icon"));
     keepFixedSize(back, QSize(36, 36));
     m_back = back;
     auto* mark = new QLabel(this);
-    mark->setPixmap(posIcon(PosIcon::Edit, QColor(0xEA, 0x58, 0x0C), 20).pixmap(20, 20));
+    mark->setPixmap(posIcon(PosIcon::Edit, AppColors::orange600, 20).pixmap(20, 20));
     auto* title = new QLabel(QStringLiteral("Edit Invoice"), this);
     title->setObjectName(QStringLiteral("screenTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: " CSS_TEXT ";"));
     m_date = dateLabel(this);
-    auto* calendar = iconButton(PosIcon::Calendar, QColor(0x37, 0x41, 0x51), 24, "backdateButton",
+    auto* calendar = iconButton(PosIcon::Calendar, AppColors::textSecondary, 24, "backdateButton",
                                 QStringLiteral("Backdate Invoice"), this);
     calendar->setIconSize(QSize(22, 22));
     calendar->setFixedSize(36, 36);

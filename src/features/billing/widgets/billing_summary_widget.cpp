@@ -1,5 +1,6 @@
 #include "features/billing/widgets/billing_summary_widget.h"
 #include "core/guarded.h"
+#include "core/theme/app_colors.h"
 
 #include "core/calc_engine/tax_engine.h"
 #include "core/number_text.h"
@@ -181,7 +182,7 @@ void BillingSummaryWidget::showState()
     syncController(s.discountPercent);
 
     m_bannerBox->setVisible(!s.cart.empty());
-    const QColor bannerColour = s.isLossMaking ? QColor(0xB9, 0x1C, 0x1C) : QColor(0x04, 0x78, 0x57);
+    const QColor bannerColour = s.isLossMaking ? AppColors::red700 : AppColors::emerald700;
     if (s.isLossMaking)
         m_banner->setText(QStringLiteral("Loss Warning: ") + rupees(std::abs(s.totalProfit)));
     else
@@ -254,7 +255,7 @@ QCoro::Task<void> BillingSummaryWidget::checkout()
         auto* column = new QVBoxLayout(dialog);
         auto* titleRow = new QHBoxLayout;
         auto* tick = new QLabel(dialog);
-        tick->setPixmap(posIcon(PosIcon::Check, QColor(0x10, 0xB9, 0x81), 22).pixmap(22, 22));
+        tick->setPixmap(posIcon(PosIcon::Check, AppColors::success, 22).pixmap(22, 22));
         auto* title = new QLabel(QStringLiteral("<b>Success</b>"), dialog);
         title->setTextFormat(Qt::RichText);
         titleRow->addWidget(tick);

@@ -1,5 +1,6 @@
 #include "features/billing/widgets/credit_limit_dialog.h"
 
+#include "core/theme/app_colors.h"
 #include "features/billing/providers/customer_search_controller.h"
 #include "features/billing/widgets/pos_fields.h"
 #include "widgets/pos_icons.h"
@@ -58,7 +59,7 @@ CreditLimitDialog::CreditLimitDialog(const QString& name, double creditLimit, do
     auto* bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(12, 12, 12, 12);
     auto* blocked = new QLabel(band);
-    blocked->setPixmap(posIcon(PosIcon::Blocked, QColor(0xDC, 0x26, 0x26), 22).pixmap(22, 22));
+    blocked->setPixmap(posIcon(PosIcon::Blocked, AppColors::red600, 22).pixmap(22, 22));
     auto* title = new QLabel(QStringLiteral("<b>Credit Limit Exceeded</b>"), band);
     title->setTextFormat(Qt::RichText);
     title->setObjectName(QStringLiteral("creditLimitTitle"));

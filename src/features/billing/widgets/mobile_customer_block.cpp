@@ -1,5 +1,6 @@
 #include "features/billing/widgets/mobile_customer_block.h"
 #include "core/guarded.h"
+#include "core/theme/app_colors.h"
 
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
@@ -36,7 +37,7 @@ MobileCustomerBlock::MobileCustomerBlock(Deps deps, QWidget* page)
     auto* searchRow = new QHBoxLayout(m_searchBlock);
     searchRow->setContentsMargins(0, 0, 0, 0);
     m_field = searchBox(QStringLiteral("customerSearchField"), QStringLiteral("Search Customer..."), m_searchBlock);
-    m_field->addAction(posIcon(PosIcon::PersonSearch, QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
+    m_field->addAction(posIcon(PosIcon::PersonSearch, AppColors::textGrey), QLineEdit::LeadingPosition);
     m_field->installEventFilter(this);
     m_busy = BusyMark::inside(m_field);
     searchRow->addWidget(m_field, 1);
@@ -53,7 +54,7 @@ MobileCustomerBlock::MobileCustomerBlock(Deps deps, QWidget* page)
     auto* card = new QHBoxLayout(m_card);
     card->setContentsMargins(10, 6, 6, 6);
     auto* person = new QLabel(m_card);
-    person->setPixmap(posIcon(PosIcon::Person, QColor(0x0D, 0x94, 0x88)).pixmap(24, 24));
+    person->setPixmap(posIcon(PosIcon::Person, AppColors::primary).pixmap(24, 24));
     card->addWidget(person);
     auto* text = new QVBoxLayout;
     text->setSpacing(0);
@@ -75,7 +76,7 @@ MobileCustomerBlock::MobileCustomerBlock(Deps deps, QWidget* page)
     m_prescription->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
     card->addWidget(m_prescription);
     auto* remove = new QPushButton(m_card);
-    remove->setIcon(posIcon(PosIcon::Close, QColor(0xDC, 0x26, 0x26), 18));
+    remove->setIcon(posIcon(PosIcon::Close, AppColors::red600, 18));
     remove->setIconSize(QSize(18, 18));
     remove->setProperty("variant", QStringLiteral("icon"));
     remove->setObjectName(QStringLiteral("clearCustomerButton"));
@@ -125,8 +126,8 @@ void MobileCustomerBlock::showState()
         m_details->setVisible(!details.isEmpty());
     }
     const bool attached = !s.prescriptionIds.isEmpty();
-    m_prescription->setIcon(attached ? posIcon(PosIcon::Receipt, QColor(0x16, 0xA3, 0x4A))
-                                     : posIcon(PosIcon::Upload, QColor(0x7C, 0x3A, 0xED)));
+    m_prescription->setIcon(attached ? posIcon(PosIcon::Receipt, AppColors::green600)
+                                     : posIcon(PosIcon::Upload, AppColors::violet600));
     m_prescription->setToolTip(attached ? QStringLiteral("%1 Attached").arg(s.prescriptionIds.size())
                                         : QStringLiteral("Add Prescription"));
     m_prescription->setProperty("attached", attached);

@@ -191,7 +191,7 @@ AdminCatalogScreen::AdminCatalogScreen(ProviderContainer& container, QWidget* pa
     actions->addWidget(remove);
     auto* share = new QPushButton(QStringLiteral("Share on WhatsApp"), m_actions);
     share->setObjectName(QStringLiteral("catalogShare"));
-    share->setIcon(shellIcon(QStringLiteral("share"), QColor(0x16, 0xA3, 0x4A), 16));
+    share->setIcon(shellIcon(QStringLiteral("share"), AppColors::green600, 16));
     share->setStyleSheet(QStringLiteral("QPushButton { color: " CSS_GREEN_600 "; border: 1px solid " CSS_GREEN_600 "; border-radius: 8px; padding: 7px 12px; background: white; }"));
     connect(share, &QPushButton::clicked, this, &AdminCatalogScreen::shareCatalog);
     actions->addWidget(share);
@@ -294,7 +294,7 @@ void AdminCatalogScreen::renderLines()
         TableCell name = TableCell::strong(line.medicineName);
         name.detail = (line.manufacturerName ? *line.manufacturerName + QStringLiteral("  ·  ") : QString()) +
                       QStringLiteral("Stock: ") + formatReal(line.stockQuantity);
-        TableCell price = TableCell::coloured(formatRupees(line.linePrice()), QColor(0x16, 0xA3, 0x4A));
+        TableCell price = TableCell::coloured(formatRupees(line.linePrice()), AppColors::green600);
         price.bold = true;
         price.alignRight = true;
         if (line.customPrice)

@@ -66,10 +66,10 @@ OrderStatusLook orderStatusLook(const json& status)
 {
     if (status.is_number_integer()) {
         switch (status.get<qint64>()) {
-        case 0: return {QStringLiteral("Pending"), QColor(0xF9, 0x73, 0x16)};
-        case 1: return {QStringLiteral("Confirmed"), QColor(0x25, 0x63, 0xEB)};
-        case 2: return {QStringLiteral("Completed"), QColor(0x16, 0xA3, 0x4A)};
-        case 3: return {QStringLiteral("Cancelled"), QColor(0xDC, 0x26, 0x26)};
+        case 0: return {QStringLiteral("Pending"), AppColors::orange500};
+        case 1: return {QStringLiteral("Confirmed"), AppColors::blue600};
+        case 2: return {QStringLiteral("Completed"), AppColors::green600};
+        case 3: return {QStringLiteral("Cancelled"), AppColors::red600};
         default: break;
         }
     }

@@ -30,7 +30,7 @@ namespace kelvora {
 
 namespace {
 
-const QColor kTeal(0x0D, 0x94, 0x88);
+const QColor kTeal = AppColors::primary;
 
 } // namespace
 

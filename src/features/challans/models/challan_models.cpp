@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/date_text.h"
+#include "core/theme/app_colors.h"
 
 namespace kelvora {
 
@@ -244,12 +245,12 @@ json ChallanDetail::toJson() const
 
 QColor ChallanListItem::statusColor() const
 {
-    return sameWord(status, QLatin1String("active")) ? QColor(0x0D, 0x94, 0x88) : QColor(0xEF, 0x44, 0x44);
+    return sameWord(status, QLatin1String("active")) ? AppColors::primary : AppColors::error;
 }
 
 QColor ChallanListItem::statusBgColor() const
 {
-    return sameWord(status, QLatin1String("active")) ? QColor(0xCC, 0xFB, 0xF1) : QColor(0xFE, 0xF2, 0xF2);
+    return sameWord(status, QLatin1String("active")) ? AppColors::highlight : AppColors::red50;
 }
 
 ChallanListItem ChallanListItem::fromJson(const json& o)

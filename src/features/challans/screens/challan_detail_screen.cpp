@@ -29,10 +29,10 @@ namespace kelvora {
 
 namespace {
 
-const QColor kAmber{0xD9, 0x77, 0x06};
-const QColor kGreen{0x16, 0xA3, 0x4A};
-const QColor kPaleGreen{0xDC, 0xFC, 0xE7};
-const QColor kPaleRed{0xFE, 0xF2, 0xF2};
+const QColor kAmber = AppColors::amber600;
+const QColor kGreen = AppColors::green600;
+const QColor kPaleGreen = AppColors::green100;
+const QColor kPaleRed = AppColors::red50;
 
 QLabel* label(const QString& text, QWidget* parent, const QString& name = {})
 {

@@ -46,8 +46,8 @@ using challan_form::whiteCard;
 
 namespace {
 
-const QColor kAmber{0xD9, 0x77, 0x06};
-const QColor kGreen{0x16, 0xA3, 0x4A};
+const QColor kAmber = AppColors::amber600;
+const QColor kGreen = AppColors::green600;
 
 QLabel* cardTitle(const QString& text, QWidget* parent)
 {

@@ -41,9 +41,9 @@ namespace {
 
 using Delegate = IncomingChallanCardDelegate;
 
-const QColor kAmber{0xD9, 0x77, 0x06};
-const QColor kValueGreen{0x10, 0xB9, 0x81};
-const QColor kCyan{0x08, 0x91, 0xB2};
+const QColor kAmber = AppColors::amber600;
+const QColor kValueGreen = AppColors::success;
+const QColor kCyan = AppColors::secondary;
 
 QColor statusText(ReconciliationStatus s)
 {

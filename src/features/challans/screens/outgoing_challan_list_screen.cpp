@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kCardHeight = 112;
 constexpr int kGap = 10;
-const QColor kGreen{0x16, 0xA3, 0x4A};
+const QColor kGreen = AppColors::green600;
 
 } // namespace
 

@@ -125,7 +125,7 @@ QWidget* ReconcileScreen::buildChallanCard(QWidget* parent)
     grid->addWidget(captionedValue(QStringLiteral("Date"), &m_challanDate, QStringLiteral("originalDate"), interFont(13, QFont::Medium), card), 1, 0);
     grid->addWidget(captionedValue(QStringLiteral("Items"), &m_itemCount, QStringLiteral("originalItems"), interFont(13, QFont::Medium), card), 1, 1);
     m_challanTotal->setFont(interFont(13, QFont::Bold));
-    setTextColour(m_challanTotal, QColor(0x16, 0xA3, 0x4A));
+    setTextColour(m_challanTotal, AppColors::green600);
     column->addLayout(grid);
     return card;
 }
@@ -264,7 +264,7 @@ void ReconcileScreen::render()
     m_stage->setVisible(showProgress);
     m_percent->setVisible(s.isScanningBill);
     setScanProgress(m_progress, s.scanProgress);
-    const QColor barColour = s.isScanningBill ? kTeal : QColor(0x16, 0xA3, 0x4A);
+    const QColor barColour = s.isScanningBill ? kTeal : AppColors::green600;
     colourProgress(m_progress, barColour);
     m_stage->setText(s.scanStage);
     m_stage->setFont(interFont(12, s.isScanningBill ? QFont::Normal : QFont::DemiBold));

@@ -46,13 +46,13 @@ StatusColours reconciliationColours(ReconciliationStatus status)
 {
     switch (status) {
     case ReconciliationStatus::matched:
-        return {QColor(0x16, 0xA3, 0x4A), QColor(0xDC, 0xFC, 0xE7)};
+        return {AppColors::green600, AppColors::green100};
     case ReconciliationStatus::discrepancy:
-        return {AppColors::error, QColor(0xFE, 0xF2, 0xF2)};
+        return {AppColors::error, AppColors::red50};
     case ReconciliationStatus::pending:
         break;
     }
-    return {QColor(0xD9, 0x77, 0x06), QColor(0xFE, 0xF3, 0xC7)};
+    return {AppColors::amber600, AppColors::amber100};
 }
 
 QString chipStyle(bool on, const QColor& colour)

@@ -25,13 +25,13 @@ StatusLook statusLook(ComparisonStatus status)
 {
     switch (status) {
     case ComparisonStatus::match:
-        return {QColor(0x16, 0xA3, 0x4A), QColor(0xDC, 0xFC, 0xE7), QStringLiteral("✅")};
+        return {AppColors::green600, AppColors::green100, QStringLiteral("✅")};
     case ComparisonStatus::mismatch:
-        return {QColor(0xD9, 0x77, 0x06), QColor(0xFE, 0xF3, 0xC7), QStringLiteral("\u26A0\uFE0F")};
+        return {AppColors::amber600, AppColors::amber100, QStringLiteral("\u26A0\uFE0F")};
     case ComparisonStatus::missing:
-        return {QColor(0xEF, 0x44, 0x44), QColor(0xFE, 0xF2, 0xF2), QStringLiteral("❌")};
+        return {AppColors::error, AppColors::red50, QStringLiteral("❌")};
     case ComparisonStatus::newItem:
-        return {QColor(0x25, 0x63, 0xEB), QColor(0xEF, 0xF6, 0xFF), QStringLiteral("🆕")};
+        return {AppColors::blue600, AppColors::blue50, QStringLiteral("🆕")};
     }
     return {};
 }

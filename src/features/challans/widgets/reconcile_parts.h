@@ -5,6 +5,7 @@
 // the page (title bar, scrolling sections over a bar at the foot, the comparison's list, the question
 // before the run).
 
+#include "core/theme/app_colors.h"
 #include "features/challans/logic/reconcile_comparison.h"
 
 #include <QColor>
@@ -26,11 +27,11 @@ class PageWindow;
 
 namespace kelvora::reconcile_view {
 
-inline const QColor kTeal{0x0D, 0x94, 0x88};
-inline const QColor kGreen{0x10, 0xB9, 0x81};
-inline const QColor kRed{0xEF, 0x44, 0x44};
-inline const QColor kAmber{0xD9, 0x77, 0x06};
-inline const QColor kGrey{0x6B, 0x72, 0x80};
+inline const QColor kTeal = AppColors::primary;
+inline const QColor kGreen = AppColors::success;
+inline const QColor kRed = AppColors::error;
+inline const QColor kAmber = AppColors::amber600;
+inline const QColor kGrey = AppColors::textGrey;
 
 struct StatusLook {
     QColor colour;

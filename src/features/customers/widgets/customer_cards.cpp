@@ -15,8 +15,8 @@ namespace kelvora {
 
 namespace {
 
-const QColor kWholesale(0x7C, 0x3A, 0xED);
-const QColor kTeal(0x0D, 0x94, 0x88);
+const QColor kWholesale = AppColors::violet600;
+const QColor kTeal = AppColors::primary;
 
 } // namespace
 

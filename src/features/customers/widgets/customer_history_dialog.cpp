@@ -73,9 +73,9 @@ public:
             const int w = QFontMetrics(p->font()).horizontalAdvance(badge) + 16;
             const QRect pill(right.right() - w, r.center().y() - 11, w, 22);
             p->setPen(Qt::NoPen);
-            p->setBrush(dispensed ? QColor(0xD1, 0xFA, 0xE5) : AppColors::greyBar);
+            p->setBrush(dispensed ? AppColors::emerald100 : AppColors::greyBar);
             p->drawRoundedRect(pill, 11, 11);
-            p->setPen(dispensed ? QColor(0x06, 0x5F, 0x46) : AppColors::textGrey);
+            p->setPen(dispensed ? AppColors::emerald800 : AppColors::textGrey);
             p->drawText(pill, Qt::AlignCenter, badge);
         } else {
             p->setFont(interFont(13, QFont::DemiBold));

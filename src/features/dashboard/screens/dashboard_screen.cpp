@@ -28,10 +28,10 @@ namespace kelvora::dashboard {
 
 namespace {
 
-const QColor kAmber(0xF5, 0x9E, 0x0B);
-const QColor kOrange(0xF9, 0x73, 0x16);
-const QColor kIndigo(0x63, 0x66, 0xF1);
-const QColor kBlue(0x3B, 0x82, 0xF6);
+const QColor kAmber = AppColors::warning;
+const QColor kOrange = AppColors::orange500;
+const QColor kIndigo = AppColors::indigo500;
+const QColor kBlue = AppColors::blue500;
 
 // The store's picture: its logo in a circle, else the first letter of its name.
 QPixmap storePicture(const QString& base64, const QString& name, int size)
@@ -73,11 +73,11 @@ QColor paymentModeColour(const QString& mode)
 {
     const QString m = mode.toLower();
     if (m == QLatin1String("cash"))
-        return QColor(0x10, 0xB9, 0x81);
+        return AppColors::success;
     if (m == QLatin1String("upi"))
-        return QColor(0x8B, 0x5C, 0xF6);
+        return AppColors::violet500;
     if (m == QLatin1String("card"))
-        return QColor(0x06, 0xB6, 0xD4);
+        return AppColors::cyan500;
     return AppColors::textGrey;
 }
 

@@ -126,7 +126,7 @@ QWidget* stockHealthCard(const DashboardStats& s, QWidget* parent)
                                      s.totalMedicines, card));
     card->body()->addWidget(countRow(QStringLiteral("warning"), AppColors::warning, QStringLiteral("Low Stock"),
                                      s.lowStockCount, card));
-    card->body()->addWidget(countRow(QStringLiteral("clock"), QColor(0xF9, 0x73, 0x16), QStringLiteral("Expiring Soon"),
+    card->body()->addWidget(countRow(QStringLiteral("clock"), AppColors::orange500, QStringLiteral("Expiring Soon"),
                                      s.expiringSoonCount, card));
     card->body()->addWidget(countRow(QStringLiteral("error"), AppColors::error, QStringLiteral("Expired"),
                                      s.expiredCount, card));
@@ -259,11 +259,11 @@ QWidget* emailBanner(QWidget* parent)
     line->setContentsMargins(14, 12, 14, 12);
     line->setSpacing(10);
     auto* mark = new QLabel(banner);
-    mark->setPixmap(shellIconPixmap(QStringLiteral("warning"), QColor(0xD9, 0x77, 0x06), 20));
+    mark->setPixmap(shellIconPixmap(QStringLiteral("warning"), AppColors::amber600, 20));
     mark->setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; }"));
     line->addWidget(mark);
     auto* text = label(QStringLiteral("Your email is not verified. Please verify your email to unlock all features."), 13,
-                       QFont::Medium, QColor(0x92, 0x40, 0x0E), banner);
+                       QFont::Medium, AppColors::amber800, banner);
     text->setWordWrap(true);
     line->addWidget(text, 1);
     return banner;

@@ -3,6 +3,8 @@
 // The GST compliance screen's reckonings, apart from any view: the GSTR-1 filing banner of a month at a
 // moment, the usage groups' counts, an operation's shown name and colour, and the trend's months.
 
+#include "core/theme/app_colors.h"
+
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
@@ -53,14 +55,14 @@ const std::vector<UsageGroup>& usageGroups();
 std::vector<QDate> trendMonths(const QDate& today);
 
 namespace colours {
-inline const QColor indigo{0x63, 0x66, 0xF1};
-inline const QColor green{0x10, 0xB9, 0x81};
-inline const QColor cyan{0x06, 0xB6, 0xD4};
-inline const QColor violet{0x8B, 0x5C, 0xF6};
-inline const QColor red{0xEF, 0x44, 0x44};
-inline const QColor orange{0xF9, 0x73, 0x16};
-inline const QColor slate{0x64, 0x74, 0x8B};
-inline const QColor amber{0xF5, 0x9E, 0x0B};
+inline const QColor indigo = AppColors::indigo500;
+inline const QColor green = AppColors::success;
+inline const QColor cyan = AppColors::cyan500;
+inline const QColor violet = AppColors::violet500;
+inline const QColor red = AppColors::error;
+inline const QColor orange = AppColors::orange500;
+inline const QColor slate = AppColors::slate500;
+inline const QColor amber = AppColors::warning;
 } // namespace colours
 
 } // namespace kelvora::gst

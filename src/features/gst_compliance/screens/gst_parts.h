@@ -4,6 +4,8 @@
 // figure over its label), a table of fixed columns with its placeholder, and a coloured status banner
 // with its badge. Every text is set as plain text.
 
+#include "core/theme/app_colors.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QString>
@@ -25,7 +27,7 @@ QVBoxLayout* scrollingColumn(QWidget* tab, const QString& name, QWidget** page);
 
 // A card; `body` gets its column (under the title row), `titleRow` the row of its title for buttons at the right.
 QFrame* card(QWidget* parent, const QString& name, const QString& icon, const QString& title, QVBoxLayout** body,
-             QHBoxLayout** titleRow = nullptr, const QColor& iconColour = QColor(0x0D, 0x94, 0x88));
+             QHBoxLayout** titleRow = nullptr, const QColor& iconColour = AppColors::primary);
 
 // An icon (optional), a large figure and a label under it; the figure's label is named `name`.
 QWidget* counter(QWidget* parent, const QString& name, const QString& icon, const QString& figure,

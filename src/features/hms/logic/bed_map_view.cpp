@@ -1,5 +1,6 @@
 #include "features/hms/logic/bed_map_view.h"
 
+#include "core/theme/app_colors.h"
 #include "features/hms/logic/hms_texts.h"
 
 #include <cmath>
@@ -8,10 +9,10 @@ namespace kelvora::hms {
 
 namespace {
 
-const QColor kGreen(0x10, 0xB9, 0x81);
-const QColor kRed(0xEF, 0x44, 0x44);
-const QColor kAmber(0xD9, 0x77, 0x06);
-const QColor kGrey(0x37, 0x41, 0x51);
+const QColor kGreen = AppColors::success;
+const QColor kRed = AppColors::error;
+const QColor kAmber = AppColors::amber600;
+const QColor kGrey = AppColors::textSecondary;
 
 bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -49,12 +50,12 @@ QColor wardTypeColour(const QString& type)
     if (sameText(type, QLatin1String("icu")))
         return kRed;
     if (sameText(type, QLatin1String("vip")))
-        return QColor(0x9C, 0x27, 0xB0);
+        return AppColors::wardVip;
     if (sameText(type, QLatin1String("pediatric")))
-        return QColor(0xFF, 0x8F, 0x00);
+        return AppColors::wardPediatric;
     if (sameText(type, QLatin1String("maternity")))
-        return QColor(0xD8, 0x1B, 0x60);
-    return QColor(0x0D, 0x94, 0x88);
+        return AppColors::wardMaternity;
+    return AppColors::primary;
 }
 
 double BedCounts::occupancyPercent() const { return kelvora::occupancyPercent(occupied, total); }

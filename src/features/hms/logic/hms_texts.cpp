@@ -1,6 +1,7 @@
 #include "features/hms/logic/hms_texts.h"
 
 #include "core/date_text.h"
+#include "core/theme/app_colors.h"
 #include "features/hms/services/hms_replies.h"
 
 #include <QLocale>
@@ -50,12 +51,12 @@ QString statusText(const QString& status)
 StatusColors statusColors(const QString& status)
 {
     if (status == AppointmentStatus::checkedIn)
-        return {QColor(0x1B, 0x5E, 0x20), QColor(0xE8, 0xF5, 0xE9)};
+        return {AppColors::appointmentCheckedIn, AppColors::appointmentCheckedInGround};
     if (status == AppointmentStatus::inConsultation)
-        return {QColor(0xE6, 0x51, 0x00), QColor(0xFF, 0xF3, 0xE0)};
+        return {AppColors::appointmentConsulting, AppColors::appointmentConsultingGround};
     if (status == AppointmentStatus::completed)
-        return {QColor(0x0D, 0x47, 0xA1), QColor(0xE3, 0xF2, 0xFD)};
-    return {QColor(0x0F, 0x76, 0x6E), QColor(0xEC, 0xEF, 0xF1)};
+        return {AppColors::appointmentCompleted, AppColors::appointmentCompletedGround};
+    return {AppColors::primaryDark, AppColors::appointmentOtherGround};
 }
 
 } // namespace kelvora::hms

@@ -2,6 +2,7 @@
 
 #include "core/date_text.h"
 #include "core/lab_values.h"
+#include "core/theme/app_colors.h"
 #include "features/hms/logic/hms_texts.h"
 
 #include <algorithm>
@@ -11,11 +12,11 @@ namespace kelvora::hms {
 
 namespace {
 
-const QColor kAmber(0xD9, 0x77, 0x06);
-const QColor kCyan(0x08, 0x91, 0xB2);
-const QColor kDarkTeal(0x11, 0x5E, 0x59);
-const QColor kGreen(0x16, 0xA3, 0x4A);
-const QColor kTeal(0x0D, 0x94, 0x88);
+const QColor kAmber = AppColors::amber600;
+const QColor kCyan = AppColors::secondary;
+const QColor kDarkTeal = AppColors::teal800;
+const QColor kGreen = AppColors::green600;
+const QColor kTeal = AppColors::primary;
 
 } // namespace
 

@@ -31,15 +31,15 @@ namespace kelvora {
 
 namespace {
 
-const QColor kAmber(0xD9, 0x77, 0x06);
-const QColor kTeal(0x0D, 0x94, 0x88);
-const QColor kGreen(0x16, 0xA3, 0x4A);
+const QColor kAmber = AppColors::amber600;
+const QColor kTeal = AppColors::primary;
+const QColor kGreen = AppColors::green600;
 
 struct ColumnLook {
     const char* title;
     QColor colour;
 };
-const ColumnLook kColumns[3] = {{"Waiting", kAmber}, {"In Consultation", kTeal}, {"Completed", QColor(0x6B, 0x72, 0x80)}};
+const ColumnLook kColumns[3] = {{"Waiting", kAmber}, {"In Consultation", kTeal}, {"Completed", AppColors::textGrey}};
 
 } // namespace
 
@@ -228,7 +228,7 @@ QWidget* AppointmentQueueScreen::card(const HmsAppointmentDto& a, int column)
     frame->setObjectName(QStringLiteral("queueCard_") + a.id);
     const bool consulting = column == 1;
     frame->setStyleSheet(QStringLiteral("#queueCard_%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                             .arg(a.id, consulting ? QColor(0xE6, 0xF7, 0xF5).name() : QStringLiteral("white"),
+                             .arg(a.id, consulting ? AppColors::queueConsultingCard.name() : QStringLiteral("white"),
                                   consulting ? kTeal.name() : AppColors::border.name()));
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(12, 10, 12, 10);

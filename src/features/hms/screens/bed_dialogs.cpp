@@ -350,7 +350,7 @@ DischargePatientDialog::DischargePatientDialog(BedDto bed, WardDto ward, HmsNoti
 {
     m_body->addWidget(notice(QStringLiteral("Upon discharge, this bed will automatically be switched to \"Cleaning\" status for "
                                             "housekeeping turnaround."),
-                             QStringLiteral("dischargeNotice"), QColor(0xD9, 0x77, 0x06), this));
+                             QStringLiteral("dischargeNotice"), AppColors::amber600, this));
     connect(m_confirm, &QPushButton::clicked, this, [this] { discharge(); });
 }
 

@@ -122,11 +122,11 @@ void BedMapScreen::build()
         QColor colour;
         const char* icon;
         const char* name;
-    } looks[5] = {{"Total Beds", QColor(0x11, 0x18, 0x27), "bed", "bedKpiTotal"},
-                  {"Available", QColor(0x10, 0xB9, 0x81), "bed", "bedKpiAvailable"},
-                  {"Occupied", QColor(0xEF, 0x44, 0x44), "bed", "bedKpiOccupied"},
-                  {"Cleaning", QColor(0xD9, 0x77, 0x06), "bed", "bedKpiCleaning"},
-                  {"Wards", QColor(0x0D, 0x94, 0x88), "hospital", "bedKpiWards"}};
+    } looks[5] = {{"Total Beds", AppColors::text, "bed", "bedKpiTotal"},
+                  {"Available", AppColors::success, "bed", "bedKpiAvailable"},
+                  {"Occupied", AppColors::error, "bed", "bedKpiOccupied"},
+                  {"Cleaning", AppColors::amber600, "bed", "bedKpiCleaning"},
+                  {"Wards", AppColors::primary, "hospital", "bedKpiWards"}};
     for (int i = 0; i < 5; ++i) {
         m_kpis[i] = new KpiCard(QString::fromLatin1(looks[i].caption), looks[i].colour, QString::fromLatin1(looks[i].icon),
                                 QString::fromLatin1(looks[i].name), this);

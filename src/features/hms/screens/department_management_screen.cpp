@@ -28,9 +28,9 @@ namespace kelvora {
 
 namespace {
 
-const QColor kGrey{0x6B, 0x72, 0x80};
-const QColor kAmber{0xD9, 0x77, 0x06};
-const QColor kCyan{0x08, 0x91, 0xB2};
+const QColor kGrey = AppColors::textGrey;
+const QColor kAmber = AppColors::amber600;
+const QColor kCyan = AppColors::secondary;
 
 void paintDepartment(QPainter* p, const QRect& card, const HmsDepartmentDto& d)
 {

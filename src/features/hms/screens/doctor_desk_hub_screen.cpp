@@ -35,9 +35,9 @@ namespace kelvora {
 
 namespace {
 
-const QColor kTeal(0x0D, 0x94, 0x88);
-const QColor kAmber(0xD9, 0x77, 0x06);
-const QColor kGreen(0x16, 0xA3, 0x4A);
+const QColor kTeal = AppColors::primary;
+const QColor kAmber = AppColors::amber600;
+const QColor kGreen = AppColors::green600;
 const QString kBullet = QStringLiteral(" \u2022 ");
 
 QString nameOf(const HmsAppointmentDto& a) { return a.patient ? a.patient->fullName : QStringLiteral("Unknown Patient"); }

@@ -27,7 +27,7 @@ namespace kelvora {
 
 namespace {
 
-const QColor kGreen(0x16, 0xA3, 0x4A);
+const QColor kGreen = AppColors::green600;
 
 void toast(QWidget* on, AppNotificationType type, const QString& title, const QString& message)
 {

@@ -25,8 +25,8 @@ namespace kelvora {
 
 namespace {
 
-const QColor kIndigo{0x4F, 0x46, 0xE5};
-const QColor kPurple{0x7C, 0x3A, 0xED};
+const QColor kIndigo = AppColors::indigo600;
+const QColor kPurple = AppColors::violet600;
 
 QLabel* text(const QString& t, const TextStyle& style, QWidget* parent)
 {

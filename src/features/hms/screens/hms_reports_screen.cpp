@@ -36,7 +36,7 @@ namespace kelvora {
 
 namespace {
 
-const QColor kDarkTeal{0x11, 0x5E, 0x59};
+const QColor kDarkTeal = AppColors::teal800;
 
 QLabel* label(const QString& text, const TextStyle& style, QWidget* parent, bool elide = false)
 {

@@ -35,10 +35,10 @@ namespace kelvora {
 
 namespace {
 
-const QColor kTeal(0x0D, 0x94, 0x88);
-const QColor kAmber(0xD9, 0x77, 0x06);
-const QColor kCyan(0x08, 0x91, 0xB2);
-const QColor kGreen(0x16, 0xA3, 0x4A);
+const QColor kTeal = AppColors::primary;
+const QColor kAmber = AppColors::amber600;
+const QColor kCyan = AppColors::secondary;
+const QColor kGreen = AppColors::green600;
 
 QString orNa(const std::optional<QString>& text) { return text && !text->isEmpty() ? *text : QStringLiteral("N/A"); }
 

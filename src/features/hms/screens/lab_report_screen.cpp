@@ -147,7 +147,7 @@ void LabReportScreen::showReport()
                                       QStringLiteral("Reference Range"), QStringLiteral("Status")},
                                      page);
     std::vector<TableRow> rows;
-    const QColor red(0xC6, 0x28, 0x28), green(0x16, 0xA3, 0x4A);
+    const QColor red = AppColors::abnormalResult, green = AppColors::green600;
     for (const auto& r : f.results) {
         TableCell value = r.abnormal ? TableCell::coloured(r.value.isEmpty() ? QStringLiteral("-") : r.value, red)
                                      : TableCell::plain(r.value.isEmpty() ? QStringLiteral("-") : r.value);

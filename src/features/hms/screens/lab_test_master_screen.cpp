@@ -38,7 +38,7 @@ namespace {
 
 using namespace hms;
 
-const QColor kPurple(0x7C, 0x3A, 0xED);
+const QColor kPurple = AppColors::violet600;
 
 QLabel* styled(const QString& text, const QString& style, QWidget* parent)
 {
@@ -131,8 +131,8 @@ void LabTestMasterScreen::build()
         const char* name;
     } looks[4] = {{"Total Tests Master", "Registered diagnostics", AppColors::primary, "science", "labKpiTests"},
                   {"Specialty Categories", "Departments covered", kPurple, "category", "labKpiCategories"},
-                  {"Diagnostic Panels", "Health check bundles", QColor(0xD9, 0x77, 0x06), "layers", "labKpiPanels"},
-                  {"Avg. Test Price", "Per diagnostic test", QColor(0x10, 0xB9, 0x81), "payments", "labKpiPrice"}};
+                  {"Diagnostic Panels", "Health check bundles", AppColors::amber600, "layers", "labKpiPanels"},
+                  {"Avg. Test Price", "Per diagnostic test", AppColors::success, "payments", "labKpiPrice"}};
     for (int i = 0; i < 4; ++i) {
         m_kpis[i] = new KpiCard(QString::fromLatin1(looks[i].title), looks[i].colour, QString::fromLatin1(looks[i].icon),
                                 QString::fromLatin1(looks[i].name), this);

@@ -145,9 +145,9 @@ NursingDashboardScreen::NursingDashboardScreen(HmsNotifier& hms, QWidget* parent
         QColor colour;
         const char* icon;
         const char* name;
-    } looks[3] = {{"Total Active Patients", QColor(0x0D, 0x94, 0x88), "people", "nursingKpiPatients"},
-                  {"Vitals Due", QColor(0xD9, 0x77, 0x06), "medical", "nursingKpiVitals"},
-                  {"New Admissions", QColor(0x10, 0xB9, 0x81), "bed", "nursingKpiAdmissions"}};
+    } looks[3] = {{"Total Active Patients", AppColors::primary, "people", "nursingKpiPatients"},
+                  {"Vitals Due", AppColors::amber600, "medical", "nursingKpiVitals"},
+                  {"New Admissions", AppColors::success, "bed", "nursingKpiAdmissions"}};
     for (int i = 0; i < 3; ++i) {
         m_kpis[i] = new KpiCard(QString::fromLatin1(looks[i].title), looks[i].colour, QString::fromLatin1(looks[i].icon),
                                 QString::fromLatin1(looks[i].name), page);

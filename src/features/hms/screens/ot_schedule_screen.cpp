@@ -38,9 +38,9 @@ namespace kelvora {
 
 namespace {
 
-const QColor kTeal(0x0D, 0x94, 0x88);
-const QColor kOrange(0xEA, 0x58, 0x0C);
-const QColor kGreen(0x16, 0xA3, 0x4A);
+const QColor kTeal = AppColors::primary;
+const QColor kOrange = AppColors::orange600;
+const QColor kGreen = AppColors::green600;
 
 QString theatreOfChip(const QString& label) { return label.section(QLatin1Char(' '), 0, 0); }
 

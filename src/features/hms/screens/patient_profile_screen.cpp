@@ -106,7 +106,7 @@ QColor PatientProfileScreen::severityColour(const QString& severity)
     if (hms::sameStatus(severity, QStringLiteral("Life-Threatening")))
         return AppColors::error;
     if (hms::sameStatus(severity, QStringLiteral("Severe")))
-        return QColor(0xEA, 0x58, 0x0C);
+        return AppColors::orange600;
     if (hms::sameStatus(severity, QStringLiteral("Moderate")))
         return AppColors::warning;
     return AppColors::success;

@@ -30,9 +30,9 @@ namespace kelvora {
 
 namespace {
 
-const QColor kIndigo{0x4F, 0x46, 0xE5};
-const QColor kPurple{0x7C, 0x3A, 0xED};
-const QColor kGrey{0x6B, 0x72, 0x80};
+const QColor kIndigo = AppColors::indigo600;
+const QColor kPurple = AppColors::violet600;
+const QColor kGrey = AppColors::textGrey;
 
 void paintTariff(QPainter* p, const QRect& card, const ServiceChargeMasterDto& t)
 {

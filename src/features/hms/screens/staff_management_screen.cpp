@@ -27,8 +27,8 @@ namespace kelvora {
 
 namespace {
 
-const QColor kGrey{0x6B, 0x72, 0x80};
-const QColor kAmber{0xD9, 0x77, 0x06};
+const QColor kGrey = AppColors::textGrey;
+const QColor kAmber = AppColors::amber600;
 
 QString departmentText(const HmsDoctorDto& d, const QString& none)
 {

@@ -1,5 +1,6 @@
 #include "features/hms/services/hms_receipt_pdf.h"
 
+#include "core/theme/app_colors.h"
 #include "services/pdf/flow_document.h"
 #include "services/pdf/layout.h"
 #include "services/pdf/page_writer.h"
@@ -24,7 +25,7 @@ void layReceipt(PdfPageWriter& writer, const HmsReceipt& r)
     const TextStyle body = TextStyle::regular(10);
     const TextStyle strong = TextStyle::bold(10);
     auto header = std::make_shared<Column>();
-    header->add(text(r.hospitalName.toUpper(), TextStyle::bold(16, QColor(0x0D, 0x94, 0x88)), HAlign::Center));
+    header->add(text(r.hospitalName.toUpper(), TextStyle::bold(16, AppColors::primary), HAlign::Center));
     header->add(text(QStringLiteral("Payment Receipt  ") + r.payment.receiptNumber, TextStyle::regular(9, Qt::darkGray), HAlign::Center));
     header->add(vgap(6));
     header->add(std::make_shared<Rule>(0.8));

@@ -1,5 +1,6 @@
 #include "features/hms/services/lab_report_pdf.h"
 
+#include "core/theme/app_colors.h"
 #include "services/pdf/flow_document.h"
 #include "services/pdf/layout.h"
 #include "services/pdf/page_writer.h"
@@ -10,7 +11,7 @@ namespace kelvora::hms {
 
 namespace {
 
-const QColor kRed(0xC6, 0x28, 0x28);
+const QColor kRed = AppColors::abnormalResult;
 
 QString textOf(const json& o, const char* key)
 {

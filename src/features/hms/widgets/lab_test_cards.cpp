@@ -68,7 +68,7 @@ void LabTestCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                 p->fontMetrics().elidedText(QStringLiteral("Range: ") + range + QLatin1Char(' ') + t.unit.value_or(QString()),
                                             Qt::ElideRight, width));
     const auto [edit, remove] = buttonRects(r);
-    paintCardBadge(p, left, QRect(left, edit.top(), 10, edit.height()), t.category, QColor(0x7C, 0x3A, 0xED));
+    paintCardBadge(p, left, QRect(left, edit.top(), 10, edit.height()), t.category, AppColors::violet600);
     p->drawPixmap(edit.adjusted(5, 5, -5, -5), shellIconPixmap(QStringLiteral("edit"), AppColors::primary, 18));
     p->drawPixmap(remove.adjusted(5, 5, -5, -5), shellIconPixmap(QStringLiteral("delete"), AppColors::error, 18));
     p->restore();

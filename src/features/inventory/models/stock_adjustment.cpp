@@ -1,5 +1,7 @@
 #include "features/inventory/models/stock_adjustment.h"
 
+#include "core/theme/app_colors.h"
+
 #include <QHash>
 
 namespace kelvora {
@@ -58,11 +60,11 @@ bool StockAdjustmentTypes::isIncoming(StockAdjustmentType t)
 QColor StockAdjustmentTypes::colour(StockAdjustmentType t)
 {
     switch (t) {
-    case StockAdjustmentType::purchase: return QColor(0x16, 0xA3, 0x4A);
-    case StockAdjustmentType::returnType: return QColor(0x25, 0x63, 0xEB);
-    case StockAdjustmentType::damage: return QColor(0xDC, 0x26, 0x26);
-    case StockAdjustmentType::manualCorrection: return QColor(0xD9, 0x77, 0x06);
-    case StockAdjustmentType::sale: return QColor(0x7C, 0x3A, 0xED);
+    case StockAdjustmentType::purchase: return AppColors::green600;
+    case StockAdjustmentType::returnType: return AppColors::blue600;
+    case StockAdjustmentType::damage: return AppColors::red600;
+    case StockAdjustmentType::manualCorrection: return AppColors::amber600;
+    case StockAdjustmentType::sale: return AppColors::violet600;
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/container/holder_follower.h"
 #include "core/container/provider_container.h"
+#include "core/theme/app_colors.h"
 #include "core/widgets/busy_mark.h"
 #include "core/widgets/plain_text_labels.h"
 #include "core/widgets/snack_bar.h"
@@ -76,7 +77,7 @@ BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: white; color: " CSS_PRIMARY_DARK "; border: none; border-radius: 6px; "
                                          "padding: 0 14px; font-weight: 700; }")
                           + AppTheme::disabledButtonRules());
-    m_saving = new BusyMark(m_save, 16, QColor(0x0D, 0x94, 0x88), BusyMark::Shape::Arc);
+    m_saving = new BusyMark(m_save, 16, AppColors::primary, BusyMark::Shape::Arc);
     auto* savingRow = new QHBoxLayout(m_save);
     savingRow->setContentsMargins(10, 0, 0, 0);
     savingRow->addWidget(m_saving, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -334,7 +335,7 @@ void BulkEditScreen::render(const BulkEditState& s)
     m_next->setEnabled(s.currentPage < s.totalPages && !s.isLoading);
     m_pageText->setText(QStringLiteral("Page %1 of %2").arg(s.currentPage).arg(std::max(1, s.totalPages)));
 
-    bulk_page::snackNewFailure(this, s.statusMessage, s.failedCount, m_lastMessage, QColor(0xEF, 0x44, 0x44));
+    bulk_page::snackNewFailure(this, s.statusMessage, s.failedCount, m_lastMessage, AppColors::error);
 }
 
 void BulkEditScreen::openCustomGst(BulkEditItemPtr row)

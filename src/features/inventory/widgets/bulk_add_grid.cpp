@@ -1,5 +1,7 @@
 #include "features/inventory/widgets/bulk_add_grid.h"
 
+#include "core/theme/app_colors.h"
+
 namespace kelvora {
 
 using namespace bulk_grid;
@@ -7,8 +9,8 @@ namespace rules = purchase_lines;
 
 namespace {
 
-const QColor kSavedRow{0xDC, 0xFC, 0xE7};
-const QColor kErrorRow{0xFE, 0xE2, 0xE2};
+const QColor kSavedRow = AppColors::green100;
+const QColor kErrorRow = AppColors::red100;
 
 } // namespace
 
@@ -112,7 +114,7 @@ QString BulkAddGridModel::cellPlaceholder(int column) const
 std::pair<QString, QColor> BulkAddGridModel::cellButton(const QModelIndex& index) const
 {
     if (index.column() == Remove)
-        return {QStringLiteral("close"), QColor(0xEF, 0x44, 0x44)};
+        return {QStringLiteral("close"), AppColors::error};
     return expandButton(index);
 }
 

@@ -1,5 +1,6 @@
 #include "features/inventory/widgets/bulk_edit_grid.h"
 
+#include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 
 #include <QFont>
@@ -12,9 +13,9 @@ using namespace bulk_edit_grid;
 
 namespace {
 
-const QColor kSavedMark{0x16, 0xA3, 0x4A};
-const QColor kErrorMark{0xEF, 0x44, 0x44};
-const QColor kChangedMark{0xF9, 0x73, 0x16};
+const QColor kSavedMark = AppColors::green600;
+const QColor kErrorMark = AppColors::error;
+const QColor kChangedMark = AppColors::orange500;
 constexpr int kMarkWidth = 4;
 
 // The status cell: the change mark down its left edge, then the tick or the error, cut to fit.
@@ -90,7 +91,7 @@ QVariant BulkEditGridModel::data(const QModelIndex& index, int role) const
         if (column == Status)
             return QBrush(row->isSaved ? kSavedMark : kErrorMark);
         if (column == Batch)
-            return QBrush(QColor(0x4B, 0x55, 0x63));
+            return QBrush(AppColors::grey600);
         return {};
     case Qt::FontRole:
         if (column == Name) {

@@ -28,7 +28,7 @@ namespace kelvora {
 namespace bulk_cells {
 enum Column { Name = 1, Pack, Hsn, Batch, Expiry, Qty, Free, Cost, Mrp, Sell, Gst };
 inline constexpr double kCustomGst = -1; // "+ Custom..." among the GST choices
-inline const QColor kOddRow{0xF9, 0xFA, 0xFB};
+inline const QColor kOddRow = AppColors::grey50;
 } // namespace bulk_cells
 
 struct BulkGridHooks {
@@ -233,7 +233,7 @@ protected:
     // The expand button's arrow.
     std::pair<QString, QColor> expandButton(const QModelIndex& index) const
     {
-        return {index.data(Qt::UserRole).toBool() ? QStringLiteral("expandLess") : QStringLiteral("expandMore"), QColor(0x6B, 0x72, 0x80)};
+        return {index.data(Qt::UserRole).toBool() ? QStringLiteral("expandLess") : QStringLiteral("expandMore"), AppColors::textGrey};
     }
 
     void rowChanged(int viewRow)

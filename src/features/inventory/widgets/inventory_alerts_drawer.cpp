@@ -28,10 +28,10 @@ namespace kelvora {
 
 namespace {
 
-const QColor kRed(0xDC, 0x26, 0x26);
-const QColor kLightRed(0xFE, 0xF2, 0xF2);
-const QColor kAmber(0xD9, 0x77, 0x06);
-const QColor kLightAmber(0xFF, 0xFB, 0xEB);
+const QColor kRed = AppColors::red600;
+const QColor kLightRed = AppColors::red50;
+const QColor kAmber = AppColors::amber600;
+const QColor kLightAmber = AppColors::amber50;
 
 constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
 

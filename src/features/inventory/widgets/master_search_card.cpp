@@ -71,7 +71,7 @@ public:
             p->setBrush(AppColors::primaryTint);
             p->drawRoundedRect(QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
         }
-        const QColor mark = master ? QColor(0xE6, 0x4A, 0x19) : AppColors::success;
+        const QColor mark = master ? AppColors::masterMark : AppColors::success;
         p->setPen(Qt::NoPen);
         p->setBrush(QColor(mark.red(), mark.green(), mark.blue(), 32));
         const QRect markBox(r.left() + 12, r.center().y() - 18, 36, 36);

@@ -16,13 +16,13 @@ namespace kelvora {
 
 namespace {
 
-const QColor kTeal(0x0D, 0x94, 0x88);
-const QColor kRed(0xDC, 0x26, 0x26);
-const QColor kBlueGrey(0x60, 0x7D, 0x8B);
-const QColor kDarkRed(0x99, 0x1B, 0x1B);
-const QColor kLightRed(0xFE, 0xE2, 0xE2);
-const QColor kDarkAmber(0x92, 0x40, 0x0E);
-const QColor kLightAmber(0xFE, 0xF3, 0xC7);
+const QColor kTeal = AppColors::primary;
+const QColor kRed = AppColors::red600;
+const QColor kBlueGrey = AppColors::blueGrey;
+const QColor kDarkRed = AppColors::red800;
+const QColor kLightRed = AppColors::red100;
+const QColor kDarkAmber = AppColors::amber800;
+const QColor kLightAmber = AppColors::amber100;
 
 struct ActionButton {
     const char* icon;

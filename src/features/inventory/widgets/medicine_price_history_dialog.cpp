@@ -35,8 +35,8 @@ namespace kelvora {
 
 namespace {
 
-const QColor kDarkGreen(0x15, 0x80, 0x3D);
-const QColor kGreen(0x16, 0xA3, 0x4A);
+const QColor kDarkGreen = AppColors::green700;
+const QColor kGreen = AppColors::green600;
 
 QString purchaseDay(const QDateTime& at)
 {

@@ -13,8 +13,8 @@ namespace kelvora {
 
 namespace {
 
-const QColor kIn(0x16, 0xA3, 0x4A);
-const QColor kOut(0xDC, 0x26, 0x26);
+const QColor kIn = AppColors::green600;
+const QColor kOut = AppColors::red600;
 
 QString wholeText(double x)
 {

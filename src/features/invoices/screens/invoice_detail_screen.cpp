@@ -49,10 +49,10 @@ struct ActionStyle {
     bool primary = false;
 };
 
-const QColor kEditGreen{0x16, 0xA3, 0x4A};
-const QColor kPayOrange{0xEA, 0x58, 0x0C};
-const QColor kChallanTeal{0x0D, 0x94, 0x88};
-const QColor kShareGrey{0x37, 0x41, 0x51};
+const QColor kEditGreen = AppColors::green600;
+const QColor kPayOrange = AppColors::orange600;
+const QColor kChallanTeal = AppColors::primary;
+const QColor kShareGrey = AppColors::textSecondary;
 
 QString buttonSheet(const QColor& c, bool primary, bool compact)
 {

@@ -1,5 +1,6 @@
 #include "features/invoices/widgets/einvoice_bar.h"
 
+#include "core/theme/app_colors.h"
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/rebuild_later.h"
 #include "core/theme/css_colors.h"
@@ -13,12 +14,12 @@ namespace kelvora {
 
 namespace {
 
-const QColor kIndigo{0x4F, 0x46, 0xE5};
-const QColor kRed{0xDC, 0x26, 0x26};
-const QColor kOrange{0xEA, 0x58, 0x0C};
-const QColor kTeal{0x0D, 0x94, 0x88};
-const QColor kGreen{0x16, 0xA3, 0x4A};
-const QColor kGrey{0x6B, 0x72, 0x80};
+const QColor kIndigo = AppColors::indigo600;
+const QColor kRed = AppColors::red600;
+const QColor kOrange = AppColors::orange600;
+const QColor kTeal = AppColors::primary;
+const QColor kGreen = AppColors::green600;
+const QColor kGrey = AppColors::textGrey;
 
 QString rgba(const QColor& c, double alpha)
 {

@@ -58,10 +58,10 @@ struct Look {
 Look badgeLook(Badge badge)
 {
     switch (badge) {
-    case Badge::GstExcluded: return {QColor(0xB4, 0x53, 0x09), QColor(0xFE, 0xF3, 0xC7), "gstOff"};
-    case Badge::ZeroGst: return {QColor(0x0E, 0x74, 0x90), QColor(0xCF, 0xFA, 0xFE), "settings"};
-    case Badge::EInvoice: return {QColor(0x04, 0x78, 0x57), QColor(0xD1, 0xFA, 0xE5), "verified"};
-    case Badge::IrnCancelled: return {QColor(0xB9, 0x1C, 0x1C), QColor(0xFE, 0xE2, 0xE2), "cancel"};
+    case Badge::GstExcluded: return {AppColors::amber700, AppColors::amber100, "gstOff"};
+    case Badge::ZeroGst: return {AppColors::cyan700, AppColors::cyan100, "settings"};
+    case Badge::EInvoice: return {AppColors::emerald700, AppColors::emerald100, "verified"};
+    case Badge::IrnCancelled: return {AppColors::red700, AppColors::red100, "cancel"};
     case Badge::EWaybill: return {AppColors::primaryDark, AppColors::primaryTint, "lorry"};
     }
     return {AppColors::text, AppColors::greyBar, ""};
@@ -69,8 +69,8 @@ Look badgeLook(Badge badge)
 
 Look chipLook(SyncChip chip)
 {
-    return chip == SyncChip::Failed ? Look{QColor(0xDC, 0x26, 0x26), QColor(0xFE, 0xE2, 0xE2), "error"}
-                                    : Look{QColor(0xB4, 0x53, 0x09), QColor(0xFE, 0xF3, 0xC7), "upload"};
+    return chip == SyncChip::Failed ? Look{AppColors::red600, AppColors::red100, "error"}
+                                    : Look{AppColors::amber700, AppColors::amber100, "upload"};
 }
 
 QString chipText(SyncChip chip)
@@ -308,15 +308,15 @@ void InvoiceCardDelegate::paintCard(QPainter* p, const QRect& item, const Invoic
     p->setFont(f.tag);
     if (v.wholesale) {
         const QRect r(tx, top + 1, tagWidth(QStringLiteral("WHL")), 18);
-        roundedBox(p, r, 4, QColor(0xDB, 0xEA, 0xFE));
-        p->setPen(QColor(0x1D, 0x4E, 0xD8));
+        roundedBox(p, r, 4, AppColors::blue100);
+        p->setPen(AppColors::blue700);
         p->drawText(r, Qt::AlignCenter, QStringLiteral("WHL"));
         tx = r.right() + 1 + 8;
     }
     if (!v.returnBadge.isEmpty()) {
         const QRect r(tx, top + 1, tagWidth(v.returnBadge), 18);
-        roundedBox(p, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, QColor(0xFE, 0xF2, 0xF2), error);
-        p->setPen(QColor(0xDC, 0x26, 0x26));
+        roundedBox(p, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, AppColors::red50, error);
+        p->setPen(AppColors::red600);
         p->drawText(r, Qt::AlignCenter, v.returnBadge);
     }
 
@@ -347,7 +347,7 @@ void InvoiceCardDelegate::paintCard(QPainter* p, const QRect& item, const Invoic
     for (const auto& [r, t, icon] : {std::tuple{g.pdf, QStringLiteral("PDF"), true},
                                      std::tuple{g.view, QStringLiteral("View"), false},
                                      std::tuple{g.edit, QStringLiteral("Edit"), false}}) {
-        const QColor ink = t == QLatin1String("PDF") ? QColor(0xDC, 0x26, 0x26) : primary;
+        const QColor ink = t == QLatin1String("PDF") ? AppColors::red600 : primary;
         roundedBox(p, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, white, faint(ink, 110));
         int tx2 = r.left() + 12;
         if (icon) {
@@ -376,7 +376,7 @@ void InvoiceCardDelegate::paintCard(QPainter* p, const QRect& item, const Invoic
         p->drawPixmap(QRect(r.right() + 1 - 8 - 12, r.top() + 6, 12, 12), invoiceIcon(QStringLiteral("help"), look.text, 12));
         if (!g.error.isEmpty()) {
             p->setFont(f.error);
-            p->setPen(QColor(0xDC, 0x26, 0x26));
+            p->setPen(AppColors::red600);
             const int lineHeight = QFontMetrics(f.error).lineSpacing();
             int ly = g.error.top();
             for (const QString& line : wrappedLines(v.syncError, f.error, kErrorWidth, 2)) {
@@ -390,15 +390,15 @@ void InvoiceCardDelegate::paintCard(QPainter* p, const QRect& item, const Invoic
     p->setFont(f.payment);
     int px = rightEdge;
     const int modeWidth = textWidth(f.payment, v.paymentMode);
-    p->setPen(QColor(0x05, 0x96, 0x69));
+    p->setPen(AppColors::emerald600);
     p->drawText(QRect(px - modeWidth, g.payment.top(), modeWidth, 20), Qt::AlignRight | Qt::AlignVCenter, v.paymentMode);
     px -= modeWidth + 8;
     if (!v.paymentBadge.isEmpty()) {
         p->setFont(f.tag);
         const int w = textWidth(f.tag, v.paymentBadge) + 14;
         const QRect r(px - w, g.payment.top() + 1, w, 18);
-        roundedBox(p, r, 4, QColor(0xFE, 0xF3, 0xC7));
-        p->setPen(QColor(0xB4, 0x53, 0x09));
+        roundedBox(p, r, 4, AppColors::amber100);
+        p->setPen(AppColors::amber700);
         p->drawText(r, Qt::AlignCenter, v.paymentBadge);
     }
 }

@@ -183,7 +183,7 @@ void InvoiceListHeader::showSync(bool syncing, int pendingCount)
         m_sync->setIcon(invoiceIcon(QStringLiteral("cloudDone"), AppColors::white, 22));
         m_sync->setToolTip(QStringLiteral("All invoices synced"));
     } else {
-        m_sync->setIcon(invoiceIcon(QStringLiteral("syncProblem"), QColor(0xFC, 0xD3, 0x4D), 22));
+        m_sync->setIcon(invoiceIcon(QStringLiteral("syncProblem"), AppColors::amber300, 22));
         m_sync->setToolTip(QString::number(pendingCount) + QStringLiteral(" invoice(s) pending sync — tap to sync now"));
     }
     m_badge->setVisible(!syncing && pendingCount > 0);

@@ -25,10 +25,10 @@ namespace kelvora {
 namespace {
 
 const QColor kRed = AppColors::error;
-const QColor kLightRed{0xFE, 0xE2, 0xE2};
-const QColor kRedBorder{0xFE, 0xCA, 0xCA};
-const QColor kAmber{0xD9, 0x77, 0x06};
-const QColor kLightAmber{0xFE, 0xF3, 0xC7};
+const QColor kLightRed = AppColors::red100;
+const QColor kRedBorder = AppColors::red200;
+const QColor kAmber = AppColors::amber600;
+const QColor kLightAmber = AppColors::amber100;
 
 QLabel* iconLabel(const QString& name, const QColor& colour, int size, QWidget* parent)
 {

@@ -24,8 +24,8 @@ namespace kelvora {
 
 namespace {
 
-const QColor grey500(0x9E, 0x9E, 0x9E);
-const QColor iconColour(0x75, 0x75, 0x75);
+const QColor grey500 = AppColors::midGrey;
+const QColor iconColour = AppColors::dimGrey;
 
 // A panel that keeps clicks to itself, so that only clicks on the backdrop close the palette.
 class PalettePanel : public QFrame {

@@ -12,7 +12,7 @@ namespace kelvora {
 
 namespace {
 
-const QColor kTeal(0x0D, 0x94, 0x88);
+const QColor kTeal = AppColors::primary;
 constexpr int kButton = 30;
 
 const char* iconOf(MasterCardPart part, bool active)
@@ -75,7 +75,7 @@ void MasterCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool current = (option.state & QStyle::State_HasFocus) != 0;
-    QColor border = r.isActive ? AppColors::border : QColor(0xEF, 0x44, 0x44, 110);
+    QColor border = r.isActive ? AppColors::border : AppColors::withAlpha(AppColors::error, 110);
     if (current)
         border = AppColors::primary;
     p->setPen(QPen(border, current ? 2 : 1));

@@ -114,10 +114,10 @@ NotificationCardDelegate::NotificationCardDelegate(std::function<QDateTime()> no
 QColor NotificationCardDelegate::severityColour(const QString& severity)
 {
     if (severity == QLatin1String("Critical"))
-        return QColor(0xDC, 0x26, 0x26);
+        return AppColors::red600;
     if (severity == QLatin1String("Warning"))
-        return QColor(0xF5, 0x9E, 0x0B);
-    return QColor(0x25, 0x63, 0xEB);
+        return AppColors::warning;
+    return AppColors::blue600;
 }
 
 QString NotificationCardDelegate::typeIcon(const QString& type)

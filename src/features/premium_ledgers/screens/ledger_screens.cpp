@@ -10,10 +10,10 @@
 namespace kelvora {
 namespace {
 
-const QColor kBlue(0x25, 0x63, 0xEB);
-const QColor kPurple(0x8B, 0x5C, 0xF6);
-const QColor kDeepOrange(0xC2, 0x41, 0x0C);
-const QColor kTotalsShade(0xFF, 0xF7, 0xED); // light orange
+const QColor kBlue = AppColors::blue600;
+const QColor kPurple = AppColors::violet500;
+const QColor kDeepOrange = AppColors::orange700;
+const QColor kTotalsShade = AppColors::orange50; // light orange
 const ApiPath kLedgers("/api/v1/ledgers");
 
 TableCell accent(QString text)

@@ -1,5 +1,6 @@
 #include "features/premium_pos_search/widgets/pos_search_details_panel.h"
 
+#include "core/theme/app_colors.h"
 #include "widgets/elided_label.h"
 #include "widgets/pos_icons.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
@@ -57,7 +58,7 @@ QWidget* PosSearchDetailsPanel::buildHint()
     page->setObjectName(QStringLiteral("posDetailsHint"));
     auto* column = new QVBoxLayout(page);
     column->addStretch(1);
-    auto* icon = iconLabel(PosIcon::Touch, QColor(0x9C, 0xA3, 0xAF), 40, page);
+    auto* icon = iconLabel(PosIcon::Touch, AppColors::hint, 40, page);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* text = label(QStringLiteral("Hover or use arrows to view details"), QStringLiteral("color: " CSS_HINT "; font-size: 13px;"), page);
     text->setAlignment(Qt::AlignCenter);
@@ -76,7 +77,7 @@ QWidget* PosSearchDetailsPanel::buildBatch()
     column->setSpacing(10);
 
     auto* head = new QHBoxLayout;
-    head->addWidget(iconLabel(PosIcon::Medicine, QColor(0x0D, 0x94, 0x88), 22, page));
+    head->addWidget(iconLabel(PosIcon::Medicine, AppColors::primary, 22, page));
     m_name = label(QString(), QStringLiteral("color: " CSS_TEXT "; font-size: 16px; font-weight: bold;"), page, QStringLiteral("detailsName"));
     m_name->setWordWrap(true);
     head->addWidget(m_name, 1);
@@ -178,7 +179,7 @@ QWidget* PosSearchDetailsPanel::buildMaster()
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
     auto* head = new QHBoxLayout;
-    head->addWidget(iconLabel(PosIcon::Cloud, QColor(0x25, 0x63, 0xEB), 22, page));
+    head->addWidget(iconLabel(PosIcon::Cloud, AppColors::blue600, 22, page));
     head->addWidget(label(QStringLiteral("Master Database Item"), QStringLiteral("color: " CSS_BLUE_700 "; font-size: 14px; font-weight: bold;"), page,
                           QStringLiteral("detailsMasterHeading")),
                     1);

@@ -14,7 +14,7 @@ namespace kelvora {
 
 namespace {
 
-const QColor kExpiring(0xDC, 0x26, 0x26);
+const QColor kExpiring = AppColors::red600;
 
 // "MRP: ₹" + mrp, else the selling price, else 0, each as stored.
 QString priceText(const MedicineRow& batch)
@@ -152,7 +152,7 @@ void PosSearchResultsDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     const int indent = isBatch ? 40 : 0;
     const QRect line = r.adjusted(6 + indent, isBatch ? 2 : 3, -6, isBatch ? -2 : -3);
     if (isBatch)
-        p->fillRect(QRect(r.left(), r.top(), r.width(), r.height()), QColor(0xF9, 0xFA, 0xFB));
+        p->fillRect(QRect(r.left(), r.top(), r.width(), r.height()), AppColors::grey50);
     if (selected) {
         QPainterPath box;
         box.addRoundedRect(QRectF(line), 8, 8);
@@ -169,9 +169,9 @@ void PosSearchResultsDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         const QRect iconBox(line.left() + 8, line.top() + (sub.isEmpty() ? (line.height() - 28) / 2 : 8), 28, 28);
         QPainterPath tile;
         tile.addRoundedRect(QRectF(iconBox), 6, 6);
-        p->fillPath(tile, master ? QColor(0xEF, 0xF6, 0xFF) : primaryTint);
+        p->fillPath(tile, master ? AppColors::blue50 : primaryTint);
         p->drawPixmap(iconBox.adjusted(5, 5, -5, -5),
-                      posIcon(master ? PosIcon::Cloud : PosIcon::Medicine, master ? QColor(0x25, 0x63, 0xEB) : primary, 18).pixmap(18, 18));
+                      posIcon(master ? PosIcon::Cloud : PosIcon::Medicine, master ? AppColors::blue600 : primary, 18).pixmap(18, 18));
         // end: badge or tag, and the arrow
         int right = line.right() - 8;
         const int arrow = index.data(PosSearchResultsModel::ArrowRole).toInt();
@@ -187,9 +187,9 @@ void PosSearchResultsDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         const QRect badgeBox(right - badgeWidth, line.top() + (line.height() - 22) / 2, badgeWidth, 22);
         QPainterPath pill;
         pill.addRoundedRect(QRectF(badgeBox), 11, 11);
-        p->fillPath(pill, master ? QColor(0xEF, 0xF6, 0xFF) : QColor(0xEC, 0xFD, 0xF5));
+        p->fillPath(pill, master ? AppColors::blue50 : AppColors::emerald50);
         p->setFont(badgeFont);
-        p->setPen(master ? QColor(0x1D, 0x4E, 0xD8) : QColor(0x04, 0x78, 0x57));
+        p->setPen(master ? AppColors::blue700 : AppColors::emerald700);
         p->drawText(badgeBox, Qt::AlignCenter, badge);
         // name, and the compact layout's stock line
         const int textLeft = iconBox.right() + 10;

@@ -1,5 +1,6 @@
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
 #include "core/guarded.h"
+#include "core/theme/app_colors.h"
 
 #include "core/exception_text.h"
 #include "core/widgets/app_notification.h"
@@ -66,14 +67,14 @@ PremiumPosSearchWidget::PremiumPosSearchWidget(PremiumPosSearchController& contr
     m_field->setMinimumHeight(40);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid " CSS_BORDER "; border-radius: 8px; padding: 0 34px 0 6px; font-size: 14px; }"
                                           "QLineEdit:focus { border: 2px solid " CSS_PRIMARY "; padding: 0 33px 0 5px; }"));
-    m_field->addAction(posIcon(PosIcon::Search, QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
+    m_field->addAction(posIcon(PosIcon::Search, AppColors::textGrey), QLineEdit::LeadingPosition);
     m_field->installEventFilter(this);
     m_busy = BusyMark::inside(m_field);
     row->addWidget(m_field, 1);
     m_sync = new QPushButton(this);
     m_sync->setObjectName(QStringLiteral("syncInventoryButton"));
     m_sync->setToolTip(QStringLiteral("Sync Inventory Now"));
-    m_sync->setIcon(posIcon(PosIcon::Sync, QColor(0x0D, 0x94, 0x88), 20));
+    m_sync->setIcon(posIcon(PosIcon::Sync, AppColors::primary, 20));
     m_sync->setIconSize(QSize(20, 20));
     m_sync->setProperty("variant", QStringLiteral("icon"));
     m_sync->setFocusPolicy(Qt::NoFocus);
@@ -114,7 +115,7 @@ PremiumPosSearchWidget::PremiumPosSearchWidget(PremiumPosSearchController& contr
     left->addWidget(m_nothingFound);
     m_adHoc = new QPushButton(QStringLiteral("Add Missing Item (Ad-Hoc)"), m_panel);
     m_adHoc->setObjectName(QStringLiteral("addAdHocItemButton"));
-    m_adHoc->setIcon(posIcon(PosIcon::Add, QColor(0x0D, 0x94, 0x88), 18));
+    m_adHoc->setIcon(posIcon(PosIcon::Add, AppColors::primary, 18));
     m_adHoc->setFocusPolicy(Qt::NoFocus);
     m_adHoc->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY_TINT "; color: " CSS_PRIMARY_DARK "; border: 1px dashed " CSS_PRIMARY "; border-radius: 8px;"
                                           " padding: 8px 12px; min-height: 0; font-size: 13px; font-weight: 600; }"

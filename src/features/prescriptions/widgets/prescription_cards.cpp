@@ -14,8 +14,8 @@ namespace kelvora {
 
 namespace {
 
-const QColor kPdfRed(0xDC, 0x26, 0x26);
-const QColor kViolet(0x7C, 0x3A, 0xED);
+const QColor kPdfRed = AppColors::red600;
+const QColor kViolet = AppColors::violet600;
 
 } // namespace
 

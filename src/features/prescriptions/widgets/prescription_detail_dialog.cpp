@@ -85,7 +85,7 @@ PrescriptionDetailDialog::PrescriptionDetailDialog(ProviderContainer& container,
 
     if (rx.isPdf()) {
         m_body->addWidget(centredColumn(m_body,
-                                        {iconOf(QStringLiteral("pdf"), QColor(0xDC, 0x26, 0x26), 72),
+                                        {iconOf(QStringLiteral("pdf"), AppColors::red600, 72),
                                          textOf(QStringLiteral("PDF prescription"), {}, QStringLiteral("font-size: 16px; font-weight: 600;")),
                                          textOf(QStringLiteral("PDF viewing is available on the web portal"), {},
                                                 QStringLiteral("color: " CSS_TEXT_GREY ";"))},

@@ -32,8 +32,8 @@ namespace kelvora {
 
 namespace {
 
-const QColor kTeal(0x0D, 0x94, 0x88);
-const QColor kGreen(0x16, 0xA3, 0x4A);
+const QColor kTeal = AppColors::primary;
+const QColor kGreen = AppColors::green600;
 const QDate kFirstDay(2020, 1, 1);
 constexpr int kBatchColumn = 4;
 

@@ -20,7 +20,7 @@ namespace kelvora {
 
 namespace {
 
-const QColor kTeal(0x0D, 0x94, 0x88);
+const QColor kTeal = AppColors::primary;
 
 // "Mar 05, 2026 07:37 PM" on the local clock; "" when the text is absent or unreadable.
 QString soldAt(const json& invoice)

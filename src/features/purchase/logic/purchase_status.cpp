@@ -1,6 +1,7 @@
 #include "features/purchase/logic/purchase_status.h"
 
 #include "core/date_text.h"
+#include "core/theme/app_colors.h"
 
 namespace kelvora::purchase_status {
 
@@ -8,12 +9,12 @@ BadgeColours badgeColours(const QString& status)
 {
     const QString s = status.toLower();
     if (s == QLatin1String("completed") || s == QLatin1String("paid"))
-        return {QColor(0x16, 0xA3, 0x4A), QColor(0xDC, 0xFC, 0xE7)};
+        return {AppColors::green600, AppColors::green100};
     if (s == QLatin1String("partiallypaid"))
-        return {QColor(0xD9, 0x77, 0x06), QColor(0xFE, 0xF3, 0xC7)};
+        return {AppColors::amber600, AppColors::amber100};
     if (s == QLatin1String("overdue") || s == QLatin1String("cancelled"))
-        return {QColor(0xEF, 0x44, 0x44), QColor(0xFE, 0xF2, 0xF2)};
-    return {QColor(0x6B, 0x72, 0x80), QColor(0xF3, 0xF4, 0xF6)};
+        return {AppColors::error, AppColors::red50};
+    return {AppColors::textGrey, AppColors::greyBar};
 }
 
 bool isChallan(const QString& status)

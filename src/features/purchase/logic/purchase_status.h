@@ -3,6 +3,8 @@
 // How the purchase screens show a purchase's state: the colours of its status badge (the status compared
 // without regard to letter case), its challan and return badges, and the texts of money and dates.
 
+#include "core/theme/app_colors.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -24,8 +26,8 @@ bool isChallan(const QString& status);
 // The return badge: "Full Return", "Partial Return", or nothing without a returned amount.
 std::optional<QString> returnBadge(double returnedAmount, bool fullyReturned);
 
-inline const BadgeColours kChallanBadge{QColor(0xD9, 0x77, 0x06), QColor(0xFE, 0xF3, 0xC7)};
-inline const BadgeColours kReturnBadge{QColor(0xEF, 0x44, 0x44), QColor(0xFE, 0xF2, 0xF2)};
+inline const BadgeColours kChallanBadge{AppColors::amber600, AppColors::amber100};
+inline const BadgeColours kReturnBadge{AppColors::error, AppColors::red50};
 
 // "05 Mar 2026"; "—" for none.
 QString dateText(const std::optional<QDateTime>& date);

@@ -75,7 +75,7 @@ PurchaseDashboardScreen::PurchaseDashboardScreen(Deps deps, QWidget* parent) : Q
     cards->setSpacing(12);
     cards->addWidget(summaryCard(QStringLiteral("Outstanding"), m_outstanding, m_count, QString()));
     cards->addWidget(summaryCard(QStringLiteral("Overdue"), m_overdue, m_overdueLine, QStringLiteral("need attention")));
-    setTextColour(m_outstanding, QColor(0xD9, 0x77, 0x06));
+    setTextColour(m_outstanding, AppColors::amber600);
     setTextColour(m_overdue, AppColors::error);
     column->addLayout(cards);
 

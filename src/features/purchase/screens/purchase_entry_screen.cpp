@@ -1,5 +1,6 @@
 #include "features/purchase/screens/purchase_entry_screen.h"
 #include "core/date_text.h"
+#include "core/theme/app_colors.h"
 
 #include "core/background_jobs.h"
 #include "core/clock.h"
@@ -85,20 +86,20 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     QWidget* bar = appBar.bar;
     QHBoxLayout* barRow = appBar.row;
     auto* receipt = new QLabel(bar);
-    receipt->setPixmap(shellIconPixmap(QStringLiteral("receipt"), QColor(0x0D, 0x94, 0x88), 22));
+    receipt->setPixmap(shellIconPixmap(QStringLiteral("receipt"), AppColors::primary, 22));
     barRow->addWidget(receipt);
     m_title = new QLabel(m_purchaseId ? QStringLiteral("Edit Purchase") : QStringLiteral("Purchase Entry"), bar);
     m_title->setObjectName(QStringLiteral("screenTitle"));
     m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     m_title->setMinimumWidth(40);
     barRow->addWidget(m_title, 1);
-    m_pendingButton = new QPushButton(shellIcon(QStringLiteral("sync"), QColor(0xF5, 0x9E, 0x0B), 16), QString(), bar);
+    m_pendingButton = new QPushButton(shellIcon(QStringLiteral("sync"), AppColors::warning, 16), QString(), bar);
     m_pendingButton->setObjectName(QStringLiteral("pendingScans"));
     m_pendingButton->hide();
     connect(m_pendingButton, &QPushButton::clicked, this, [this] { m_form.refreshPendingOcrCount(); });
     barRow->addWidget(m_pendingButton);
     // The bill scan: a button while idle, the staged progress while the form reads a bill.
-    m_scanButton = new QPushButton(shellIcon(QStringLiteral("receipt"), QColor(0x0F, 0x76, 0x6E), 16),
+    m_scanButton = new QPushButton(shellIcon(QStringLiteral("receipt"), AppColors::primaryDark, 16),
                                    QStringLiteral("Scan Invoice"), bar);
     m_scanButton->setObjectName(QStringLiteral("scanInvoice"));
     m_scanButton->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY_TINT "; color: " CSS_PRIMARY_DARK "; border: 1px solid " CSS_TEAL_200 ";"
@@ -109,7 +110,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     m_scanIcon = new QToolButton(bar);
     m_scanIcon->setObjectName(QStringLiteral("scanInvoiceIcon"));
     m_scanIcon->setToolTip(QStringLiteral("Scan Invoice"));
-    m_scanIcon->setIcon(shellIcon(QStringLiteral("receipt"), QColor(0x0F, 0x76, 0x6E), 20));
+    m_scanIcon->setIcon(shellIcon(QStringLiteral("receipt"), AppColors::primaryDark, 20));
     m_scanIcon->setAutoRaise(true);
     connect(m_scanIcon, &QToolButton::clicked, this, &PurchaseEntryScreen::pickAndScanInvoice);
     barRow->addWidget(m_scanIcon);
@@ -158,7 +159,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     m_itemsTitle->setObjectName(QStringLiteral("itemsTitle"));
     m_itemsTitle->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
     titleRow->addWidget(m_itemsTitle, 1);
-    m_addRow = new QPushButton(shellIcon(QStringLiteral("add"), QColor(0x0D, 0x94, 0x88), 16),
+    m_addRow = new QPushButton(shellIcon(QStringLiteral("add"), AppColors::primary, 16),
                                QStringLiteral("Add Row (Ctrl+N)"), m_items);
     m_addRow->setObjectName(QStringLiteral("addRow"));
     connect(m_addRow, &QPushButton::clicked, this, [this] { addLine(); });

@@ -185,7 +185,7 @@ QWidget* PurchaseOverviewScreen::buildContent()
         QColor colour;
     } shown[]{{QStringLiteral("Total"), AppColors::text},
               {QStringLiteral("Paid"), AppColors::success},
-              {QStringLiteral("Remaining"), QColor(0xD9, 0x77, 0x06)}};
+              {QStringLiteral("Remaining"), AppColors::amber600}};
     for (const auto& f : shown) {
         auto* box = new QVBoxLayout;
         box->setSpacing(2);

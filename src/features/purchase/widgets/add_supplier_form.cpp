@@ -1,5 +1,6 @@
 #include "features/purchase/widgets/add_supplier_form.h"
 
+#include "core/theme/app_colors.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/plain_parts.h"
 #include "core/theme/css_colors.h"
@@ -63,7 +64,7 @@ AddSupplierForm::AddSupplierForm(Kind kind, Create create, QWidget* parent)
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: " CSS_PRIMARY_TINT "; border-radius: 8px;"));
-    icon->setPixmap(shellIconPixmap(QStringLiteral("personAdd"), QColor(0x0D, 0x94, 0x88), 20));
+    icon->setPixmap(shellIconPixmap(QStringLiteral("personAdd"), AppColors::primary, 20));
     header->addWidget(icon);
     auto* title = new QLabel(QStringLiteral("Add New Supplier"), this);
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
@@ -71,7 +72,7 @@ AddSupplierForm::AddSupplierForm(Kind kind, Create create, QWidget* parent)
     if (kind == Kind::Dialog) {
         auto* close = new QPushButton(this);
         close->setObjectName(QStringLiteral("addSupplierClose"));
-        close->setIcon(shellIcon(QStringLiteral("close"), QColor(0x6B, 0x72, 0x80), 16));
+        close->setIcon(shellIcon(QStringLiteral("close"), AppColors::textGrey, 16));
         close->setFlat(true);
         close->setFixedSize(28, 28);
         connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -3,6 +3,7 @@
 #include "core/guarded.h"
 #include "core/json_readers.h"
 #include "core/number_text.h"
+#include "core/theme/app_colors.h"
 #include "core/widgets/busy_mark.h"
 #include "widgets/floating_results_list.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
@@ -56,12 +57,12 @@ MedicineSearchBar::MedicineSearchBar(Search search, const QString& hintText, QWi
     m_field->setObjectName(QStringLiteral("medicineSearchField"));
     m_field->setPlaceholderText(hintText);
     m_field->setMinimumHeight(36);
-    m_field->addAction(shellIcon(QStringLiteral("search"), QColor(0x6B, 0x72, 0x80), 16), QLineEdit::LeadingPosition);
+    m_field->addAction(shellIcon(QStringLiteral("search"), AppColors::textGrey, 16), QLineEdit::LeadingPosition);
     m_field->installEventFilter(this);
     m_busy = BusyMark::inside(m_field);
     m_clear = new QToolButton(m_field);
     m_clear->setObjectName(QStringLiteral("medicineSearchClear"));
-    m_clear->setIcon(shellIcon(QStringLiteral("close"), QColor(0x6B, 0x72, 0x80), 14));
+    m_clear->setIcon(shellIcon(QStringLiteral("close"), AppColors::textGrey, 14));
     m_clear->setCursor(Qt::ArrowCursor);
     m_clear->setAutoRaise(true);
     m_clear->setFocusPolicy(Qt::NoFocus);
@@ -163,8 +164,8 @@ void MedicineSearchBar::showHits()
         const bool master = readBool(hit, "isMasterData");
         rows.push_back(FloatingResultsList::Row{
             hitTitle(hit), master ? QStringLiteral("Master Data") : QStringLiteral("Inventory"),
-            master ? FloatingResultsList::TagLook{.text = QColor(0xC2, 0x41, 0x0C), .ground = QColor(0xFF, 0xED, 0xD5), .pixelSize = 10}
-                   : FloatingResultsList::TagLook{.text = QColor(0x04, 0x78, 0x57), .ground = QColor(0xD1, 0xFA, 0xE5), .pixelSize = 10},
+            master ? FloatingResultsList::TagLook{.text = AppColors::orange700, .ground = AppColors::orange100, .pixelSize = 10}
+                   : FloatingResultsList::TagLook{.text = AppColors::emerald700, .ground = AppColors::emerald100, .pixelSize = 10},
             hitDetails(hit)});
     }
     m_list->setRows(rows);

@@ -1,6 +1,7 @@
 #include "features/purchase/widgets/purchase_header_card.h"
 
 #include "core/date_text.h"
+#include "core/theme/app_colors.h"
 
 #include "core/clock.h"
 #include "core/number_text.h"
@@ -101,7 +102,7 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
     m_supplier->installEventFilter(this);
     m_clearSupplier = new QToolButton(m_supplier);
     m_clearSupplier->setObjectName(QStringLiteral("clearSupplier"));
-    m_clearSupplier->setIcon(shellIcon(QStringLiteral("close"), QColor(0x6B, 0x72, 0x80), 14));
+    m_clearSupplier->setIcon(shellIcon(QStringLiteral("close"), AppColors::textGrey, 14));
     m_clearSupplier->setAutoRaise(true);
     m_clearSupplier->setFocusPolicy(Qt::NoFocus);
     m_clearSupplier->setCursor(Qt::ArrowCursor);
@@ -129,7 +130,7 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
     auto* addSupplier = new QPushButton(supplierRow);
     addSupplier->setObjectName(QStringLiteral("addSupplier"));
     addSupplier->setToolTip(QStringLiteral("Add New Supplier"));
-    addSupplier->setIcon(shellIcon(QStringLiteral("personAdd"), QColor(0x0D, 0x94, 0x88), 20));
+    addSupplier->setIcon(shellIcon(QStringLiteral("personAdd"), AppColors::primary, 20));
     addSupplier->setFixedSize(40, 40);
     // Reached by Tab from the supplier field: the keyboard's place shows as a teal ring.
     addSupplier->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid " CSS_TEAL_200 "; border-radius: 6px; background: " CSS_PRIMARY_TINT "; }"

@@ -30,8 +30,8 @@ namespace rules = purchase_lines;
 
 namespace {
 
-const QColor kLossRow{0xFE, 0xE2, 0xE2};
-const QColor kOddRow{0xF9, 0xFA, 0xFB};
+const QColor kLossRow = AppColors::red100;
+const QColor kOddRow = AppColors::grey50;
 
 double* numberField(PurchaseFormItem& line, int column)
 {
@@ -345,8 +345,8 @@ QString PurchaseLinesModel::cellPlaceholder(int column) const
 std::pair<QString, QColor> PurchaseLinesModel::cellButton(const QModelIndex& index) const
 {
     if (index.column() == Remove)
-        return {QStringLiteral("close"), QColor(0xEF, 0x44, 0x44)};
-    return {index.data(Qt::UserRole).toBool() ? QStringLiteral("expandLess") : QStringLiteral("expandMore"), QColor(0x6B, 0x72, 0x80)};
+        return {QStringLiteral("close"), AppColors::error};
+    return {index.data(Qt::UserRole).toBool() ? QStringLiteral("expandLess") : QStringLiteral("expandMore"), AppColors::textGrey};
 }
 
 std::vector<std::pair<QString, QVariant>> PurchaseLinesModel::cellChoices(const QModelIndex& index) const

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kPadX = 16;
 constexpr int kPadY = 12;
-const QColor kAmber(0xD9, 0x77, 0x06);
+const QColor kAmber = AppColors::amber600;
 
 void roundedBox(QPainter* p, const QRectF& r, qreal radius, const QColor& fill, const QColor& border = {})
 {

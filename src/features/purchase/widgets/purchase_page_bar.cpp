@@ -1,5 +1,6 @@
 #include "features/purchase/widgets/purchase_page_bar.h"
 
+#include "core/theme/app_colors.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
 
@@ -30,7 +31,7 @@ PurchasePageBar purchasePageBar(QWidget* page, const QString& name, std::functio
     auto* arrow = new QPushButton(bar);
     arrow->setObjectName(QStringLiteral("back"));
     arrow->setToolTip(QStringLiteral("Back"));
-    arrow->setIcon(shellIcon(QStringLiteral("back"), QColor(0x11, 0x18, 0x27), 20));
+    arrow->setIcon(shellIcon(QStringLiteral("back"), AppColors::text, 20));
     arrow->setFlat(true);
     arrow->setFixedSize(40, 40);
     QObject::connect(arrow, &QPushButton::clicked, page, [back = std::move(back)] { back(); });

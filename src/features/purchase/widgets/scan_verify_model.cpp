@@ -1,5 +1,7 @@
 #include "features/purchase/widgets/scan_verify_model.h"
 
+#include "core/theme/app_colors.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -8,10 +10,10 @@ namespace kelvora {
 
 namespace {
 
-const QColor kSkipText(0x9C, 0xA3, 0xAF);
-const QColor kSkipFill(0xF3, 0xF4, 0xF6);
-const QColor kShade(0xF9, 0xFA, 0xFB);
-const QColor kDelete(0xEF, 0x44, 0x44);
+const QColor kSkipText = AppColors::hint;
+const QColor kSkipFill = AppColors::greyBar;
+const QColor kShade = AppColors::grey50;
+const QColor kDelete = AppColors::error;
 
 } // namespace
 
@@ -84,7 +86,7 @@ QVariant ScanVerifyModel::data(const QModelIndex& index, int role) const
         if (index.column() == kDeleteColumn)
             return QBrush(kDelete);
         if (index.column() == kNumberColumn)
-            return QBrush(QColor(0x6B, 0x72, 0x80));
+            return QBrush(AppColors::textGrey);
         return skipped ? QVariant(QBrush(kSkipText)) : QVariant();
     case Qt::BackgroundRole:
         if (skipped)

@@ -164,7 +164,7 @@ GstSummaryCard::GstSummaryCard(bool narrow, QWidget* parent) : QWidget(parent)
                                          " border: 1px solid " CSS_AMBER_300 "; border-radius: 10px; }"));
     auto* netInner = new QVBoxLayout(netBox);
     netInner->setContentsMargins(14, 12, 14, 12);
-    m_net = textLabel(QString(), 24, QFont::Bold, QColor(0xD9, 0x77, 0x06), netBox);
+    m_net = textLabel(QString(), 24, QFont::Bold, AppColors::amber600, netBox);
     m_net->setObjectName(QStringLiteral("netTaxPayable"));
     netInner->addWidget(m_net);
     netInner->addWidget(textLabel(QStringLiteral("(Tax - ITC)"), 11, QFont::Normal, AppColors::textGrey, netBox));

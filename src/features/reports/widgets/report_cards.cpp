@@ -189,7 +189,7 @@ constexpr size_t kSellersShown = 8;
 
 QColor rankColour(size_t index)
 {
-    static const QColor ranks[3] = {QColor(0xEA, 0xB3, 0x08), QColor(0x94, 0xA3, 0xB8), QColor(0xB4, 0x53, 0x09)};
+    static const QColor ranks[3] = {AppColors::yellow500, AppColors::slate400, AppColors::amber700};
     return index < 3 ? ranks[index] : AppColors::primary;
 }
 

@@ -4,6 +4,7 @@
 // through a setter that repaints it, so a new load changes the page without making widgets again. Also
 // the colours and the painting helpers they share.
 
+#include "core/theme/app_colors.h"
 #include "features/reports/models/report_records.h"
 
 #include <QColor>
@@ -15,15 +16,15 @@ class QPainter;
 namespace kelvora::reports {
 
 namespace tone {
-inline const QColor indigo(0x63, 0x66, 0xF1);
-inline const QColor green(0x10, 0xB9, 0x81);
-inline const QColor amber(0xF5, 0x9E, 0x0B);
-inline const QColor red(0xEF, 0x44, 0x44);
-inline const QColor violet(0x8B, 0x5C, 0xF6);
-inline const QColor cyan(0x06, 0xB6, 0xD4);
-inline const QColor pink(0xEC, 0x48, 0x99);
-inline const QColor blue(0x3B, 0x82, 0xF6);
-inline const QColor sky(0x0E, 0xA5, 0xE9);
+inline const QColor indigo = AppColors::indigo500;
+inline const QColor green = AppColors::success;
+inline const QColor amber = AppColors::warning;
+inline const QColor red = AppColors::error;
+inline const QColor violet = AppColors::violet500;
+inline const QColor cyan = AppColors::cyan500;
+inline const QColor pink = AppColors::pink500;
+inline const QColor blue = AppColors::blue500;
+inline const QColor sky = AppColors::sky500;
 } // namespace tone
 
 // `colour` at `alpha` (0..1).

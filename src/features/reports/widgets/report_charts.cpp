@@ -19,10 +19,10 @@ namespace kelvora::reports {
 
 namespace {
 
-const QColor kIndigo(0x63, 0x66, 0xF1);
-const QColor kAmber(0xF5, 0x9E, 0x0B);
-const QColor kGreen(0x10, 0xB9, 0x81);
-const QColor kRed(0xEF, 0x44, 0x44);
+const QColor kIndigo = AppColors::indigo500;
+const QColor kAmber = AppColors::warning;
+const QColor kGreen = AppColors::success;
+const QColor kRed = AppColors::error;
 
 constexpr int kChartHeight = 220;
 constexpr int kColumnGap = 3;

@@ -125,7 +125,7 @@ void MedicinePnlTable::paintEvent(QPaintEvent*)
         const bool loss = m.profit < 0;
         const QColor& colour = loss ? tone::red : tone::green;
         if (loss) {
-            p.fillRect(QRectF(0, y, width(), kTableRow), QColor(0xFE, 0xF2, 0xF2));
+            p.fillRect(QRectF(0, y, width(), kTableRow), AppColors::red50);
             p.fillRect(QRectF(0, y, width(), 1), AppColors::greyBar);
         }
         p.setFont(interFont(12, QFont::Normal));

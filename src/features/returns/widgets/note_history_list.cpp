@@ -13,8 +13,8 @@ namespace kelvora {
 
 namespace {
 
-const QColor kAmber{0xF5, 0x9E, 0x0B};
-const QColor kBlue{0x25, 0x63, 0xEB};
+const QColor kAmber = AppColors::warning;
+const QColor kBlue = AppColors::blue600;
 
 QColor faint(QColor c, int alpha)
 {

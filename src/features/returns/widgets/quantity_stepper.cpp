@@ -14,7 +14,7 @@ namespace kelvora {
 
 namespace {
 
-const QColor kOrange{0xF9, 0x73, 0x16};
+const QColor kOrange = AppColors::orange500;
 
 // A 32 x 32 square step: a teal icon on light teal, or grey on light grey while it cannot act.
 QToolButton* stepButton(const char* icon, const char* name, QWidget* parent)

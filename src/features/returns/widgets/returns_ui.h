@@ -4,6 +4,7 @@
 // rows, clickable cards, buttons in the screen's colours, and the centred message of an empty or failed
 // view.
 
+#include "core/theme/app_colors.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/rebuild_later.h"
 
@@ -28,9 +29,9 @@ namespace kelvora {
 
 namespace returns_ui {
 
-inline const QColor kOrange{0xF9, 0x73, 0x16};
-inline const QColor kAmber{0xD9, 0x77, 0x06};
-inline const QColor kGreen{0x16, 0xA3, 0x4A};
+inline const QColor kOrange = AppColors::orange500;
+inline const QColor kAmber = AppColors::amber600;
+inline const QColor kGreen = AppColors::green600;
 
 QLabel* iconLabel(const QString& icon, const QColor& colour, int size, QWidget* parent);
 // A text in Inter at `size` pixels, of that weight and colour.

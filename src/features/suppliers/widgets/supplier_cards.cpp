@@ -12,8 +12,8 @@ namespace kelvora {
 
 namespace {
 
-const QColor kTeal(0x0D, 0x94, 0x88);
-const QColor kActive(0x16, 0xA3, 0x4A);
+const QColor kTeal = AppColors::primary;
+const QColor kActive = AppColors::green600;
 
 // A small label over a value: one figure of the card's foot; returns its right edge.
 int paintFigure(QPainter* p, int x, int top, const QString& label, const QString& value, const QColor& colour)

@@ -1,6 +1,7 @@
 #include "features/updates/widgets/update_channel_card.h"
 
 #include "core/container/holder_follower.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/plain_text_labels.h"
 #include "features/updates/providers/velopack_update_provider.h"
@@ -53,7 +54,7 @@ UpdateChannelCard::UpdateChannelCard(ProviderContainer& container, QWidget* pare
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: " CSS_PRIMARY_TINT "; border-radius: 10px;"));
-    tile->setPixmap(shellIconPixmap(QStringLiteral("update"), QColor(0x0D, 0x94, 0x88), 20));
+    tile->setPixmap(shellIconPixmap(QStringLiteral("update"), AppColors::primary, 20));
     header->addWidget(tile, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(4);
