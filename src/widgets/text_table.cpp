@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -19,6 +20,9 @@ namespace {
 
 constexpr int kRowHeight = 40;
 constexpr int kButtonHeight = 26;
+// The room a plain cell leaves on either side of its text.
+constexpr int kTextLeft = 10;
+constexpr int kTextRight = 8;
 
 TableCell cellOf(const QModelIndex& index) { return index.data(TextTableModel::cellRole).value<TableCell>(); }
 
@@ -26,13 +30,22 @@ class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // A cell of buttons is as wide as its buttons painted side by side, and a chip's cell as its tag, so
-    // that a column sized to its contents shows them whole.
+    // A cell of buttons is as wide as its buttons painted side by side, a chip's cell as its tag, and a
+    // text's cell as its text (or its second line) with the room painted beside it, so that a column
+    // sized to its contents shows them whole.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         const TableCell cell = cellOf(index);
-        if (!cell.actions.isEmpty()) {
+        if (cell.actions.isEmpty() && !cell.chip) {
+            QFont font = option.font;
+            font.setBold(cell.bold);
+            // One pixel more than the text's rounded width: the cut below measures it unrounded.
+            int text = QFontMetrics(font).horizontalAdvance(cell.text) + 1;
+            if (!cell.detail.isEmpty())
+                text = std::max(text, QFontMetrics(scaledFont(option.font, 0.85)).horizontalAdvance(cell.detail) + 1);
+            size.setWidth(kTextLeft + text + kTextRight);
+        } else if (!cell.actions.isEmpty()) {
             const std::vector<QRect> rects = TextTableView::actionRects(QRect(0, 0, 0, kButtonHeight), option.font, cell.actions);
             size.setWidth(std::max(size.width(), rects.back().right() + 1 + 6));
         } else if (cell.chip) {
@@ -89,7 +102,7 @@ public:
             font.setBold(cell.bold);
             painter->setFont(font);
             painter->setPen(cell.colour.isValid() ? cell.colour : AppColors::text);
-            const QRect text = r.adjusted(10, 0, -8, 0);
+            const QRect text = r.adjusted(kTextLeft, 0, -kTextRight, 0);
             const Qt::Alignment side = cell.alignRight ? Qt::AlignRight : Qt::AlignLeft;
             if (cell.detail.isEmpty()) {
                 painter->drawText(text, side | Qt::AlignVCenter, QFontMetrics(font).elidedText(cell.text, Qt::ElideRight, text.width()));
@@ -266,6 +279,116 @@ void TextTableView::setEndSpace(int pixels)
 {
     m_endSpace = std::max(pixels, 0);
     updateGeometries();
+}
+
+void TextTableView::setModel(QAbstractItemModel* model)
+{
+    for (const QMetaObject::Connection& c : m_modelWatch)
+        disconnect(c);
+    m_modelWatch.clear();
+    QTableView::setModel(model);
+    if (model) {
+        const auto changed = [this] { contentsChanged(); };
+        m_modelWatch = {connect(model, &QAbstractItemModel::modelReset, this, changed),
+                        connect(model, &QAbstractItemModel::rowsInserted, this, changed),
+                        connect(model, &QAbstractItemModel::rowsRemoved, this, changed),
+                        connect(model, &QAbstractItemModel::columnsInserted, this, changed),
+                        connect(model, &QAbstractItemModel::columnsRemoved, this, changed),
+                        connect(model, &QAbstractItemModel::dataChanged, this, changed),
+                        connect(model, &QAbstractItemModel::headerDataChanged, this, changed)};
+    }
+    contentsChanged();
+}
+
+void TextTableView::fitColumns(std::vector<int> givingWay)
+{
+    m_givingWay = std::move(givingWay);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    contentsChanged();
+}
+
+void TextTableView::contentsChanged()
+{
+    m_contentsKnown = false;
+    refit();
+}
+
+void TextTableView::refit()
+{
+    if (m_givingWay.empty() || !model() || m_refitting)
+        return;
+    const QScopedValueRollback<bool> guard(m_refitting, true);
+    QHeaderView* header = horizontalHeader();
+    const int count = header->count();
+    if (!m_contentsKnown || int(m_wanted.size()) != count) {
+        m_wanted.assign(size_t(count), 0);
+        m_least.assign(size_t(count), 0);
+        for (int c = 0; c < count; ++c) {
+            if (isColumnHidden(c))
+                continue;
+            m_least[size_t(c)] = header->sectionSizeHint(c);
+            m_wanted[size_t(c)] = std::max(m_least[size_t(c)], sizeHintForColumn(c));
+        }
+        m_contentsKnown = true;
+    }
+    const auto gives = [this](int c) { return std::find(m_givingWay.begin(), m_givingWay.end(), c) != m_givingWay.end(); };
+    int fixed = 0;
+    int least = 0;
+    int wanted = 0;
+    int lastGiving = -1;
+    for (int c = 0; c < count; ++c) {
+        if (isColumnHidden(c))
+            continue;
+        if (gives(c)) {
+            least += m_least[size_t(c)];
+            wanted += m_wanted[size_t(c)];
+            lastGiving = c;
+        } else {
+            fixed += m_wanted[size_t(c)];
+        }
+    }
+    const int left = viewport()->width() - fixed;
+    std::vector<int> widths = m_wanted;
+    if (lastGiving >= 0) {
+        // Shared in proportion: what is over among what each wants, or what is short among what each lacks.
+        const bool roomy = left >= wanted;
+        const int share = roomy ? left - wanted : std::max(0, left - least);
+        const int among = roomy ? wanted : wanted - least;
+        int given = 0;
+        for (int c = 0; c < count; ++c) {
+            if (isColumnHidden(c) || !gives(c))
+                continue;
+            const int base = roomy ? m_wanted[size_t(c)] : m_least[size_t(c)];
+            const int weight = roomy ? m_wanted[size_t(c)] : m_wanted[size_t(c)] - m_least[size_t(c)];
+            const int part = c == lastGiving ? share - given : among > 0 ? int(qint64(share) * weight / among) : 0;
+            given += part;
+            widths[size_t(c)] = base + std::max(0, part);
+        }
+    }
+    for (int c = 0; c < count; ++c)
+        if (!isColumnHidden(c) && header->sectionSize(c) != widths[size_t(c)])
+            header->resizeSection(c, widths[size_t(c)]);
+}
+
+void TextTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    refit();
+}
+
+void TextTableView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    // Measured again in the fonts the table is shown in.
+    contentsChanged();
+}
+
+void TextTableView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        contentsChanged();
 }
 
 void TextTableView::updateGeometries()

@@ -134,6 +134,15 @@ public:
     // Room after the last row, so that it can be scrolled out from under a button floating over the
     // table's lower corner (FloatingButton::clearance()); 0, the default, ends the scroll at the last row.
     void setEndSpace(int pixels);
+    // Sizes every column to what it shows (its header, and its cells' texts, tags and buttons), so that
+    // codes, dates, amounts and buttons are shown whole, and lets the columns `givingWay` (names, notes)
+    // share the width that is left: they are the ones cut with "…" when the table is narrow, each in
+    // proportion to what it lacks, and never narrower than its header. Where even that is wider than the
+    // table, it scrolls sideways. Kept up as the rows and the table's width change.
+    void fitColumns(std::vector<int> givingWay);
+    // The columns that give way to the others, once fitColumns has been called.
+    const std::vector<int>& columnsGivingWay() const { return m_givingWay; }
+    void setModel(QAbstractItemModel* model) override;
 
 Q_SIGNALS:
     // `index` is of the view's model (a proxy's, when the view shows one).
@@ -144,9 +153,23 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Gives the columns their widths for the table's width (fitColumns), measuring what they show again
+    // when the rows have changed.
+    void refit();
+    void contentsChanged();
+
     int m_endSpace = 0;
+    std::vector<int> m_givingWay;
+    bool m_contentsKnown = false;
+    bool m_refitting = false;
+    std::vector<int> m_wanted; // what each column shows whole
+    std::vector<int> m_least;  // its header
+    std::vector<QMetaObject::Connection> m_modelWatch;
 };
 
 } // namespace kelvora

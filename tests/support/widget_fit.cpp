@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "widgets/elided_label.h"
+#include "widgets/text_table.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -9,12 +10,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextDocument>
 #include <QWidget>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace kelvora::testing {
 
@@ -118,7 +126,148 @@ QStringList comboFaults(QComboBox* combo)
     return out;
 }
 
+// A paint engine that draws nothing and keeps every text drawn through it.
+class TextRecordingEngine final : public QPaintEngine {
+public:
+    TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    std::vector<PaintedText> texts;
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & QPaintEngine::DirtyTransform)
+            m_transform = state.transform();
+    }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override
+    {
+        texts.push_back({m_transform.map(at), m_transform.map(at + QPointF(item.width(), 0)).x(), item.text()});
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawEllipse(const QRect&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
+
+private:
+    QTransform m_transform;
+};
+
+// A surface of a widget's size that records the texts painted on it.
+class TextRecorder final : public QPaintDevice {
+public:
+    explicit TextRecorder(const QWidget* like) : m_size(like->size()), m_dpiX(like->logicalDpiX()), m_dpiY(like->logicalDpiY()) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const std::vector<PaintedText>& texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return int(m_size.width() * 25.4 / m_dpiX);
+        case PdmHeightMM: return int(m_size.height() * 25.4 / m_dpiY);
+        case PdmNumColors: return std::numeric_limits<int>::max();
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmPhysicalDpiX: return m_dpiX;
+        case PdmDpiY:
+        case PdmPhysicalDpiY: return m_dpiY;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        }
+        return QPaintDevice::metric(metric);
+    }
+
+private:
+    QSize m_size;
+    int m_dpiX;
+    int m_dpiY;
+    mutable TextRecordingEngine m_engine;
+};
+
+bool carriesCutMark(const QString& text) { return text.contains(QChar(0x2026)) || text.contains(QLatin1String("...")); }
+
+// Whether a painted run is cut in the span it was painted in (up to `right`): shortened with "…" where
+// the text it stands for was not, or running past the span's right edge (clipped there).
+bool cutIn(const PaintedText& run, int right, const QString& whole)
+{
+    return (carriesCutMark(run.text) && !carriesCutMark(whole)) || run.end > right + 1.5;
+}
+
+// A table whose cells or headers are not shown whole. The columns that give way to the others (those of
+// the shared table's fitColumns; in another table, those set to stretch) may cut their data with "…" (a
+// name takes what the numbers leave); every other column shows its data whole, and every header shows
+// its label whole. Where every column stretches no column was chosen to give way, and none may cut. Only
+// what is painted is looked at: a row or column scrolled out of sight shows whole once scrolled to.
+QStringList tableFaults(QTableView* table)
+{
+    QStringList out;
+    QHeaderView* header = table->horizontalHeader();
+    QAbstractItemModel* model = table->model();
+    if (!model)
+        return out;
+    bool everyColumnStretches = true;
+    for (int c = 0; c < model->columnCount(); ++c)
+        everyColumnStretches = everyColumnStretches && (table->isColumnHidden(c) || header->sectionResizeMode(c) == QHeaderView::Stretch);
+    const auto* shared = qobject_cast<const TextTableView*>(table);
+    const auto givesWay = [&](int column) {
+        if (shared && !shared->columnsGivingWay().empty())
+            return std::find(shared->columnsGivingWay().begin(), shared->columnsGivingWay().end(), column) != shared->columnsGivingWay().end();
+        return !everyColumnStretches && header->sectionResizeMode(column) == QHeaderView::Stretch;
+    };
+    const QString name = table->objectName();
+    for (const PaintedText& run : paintedTexts(table->viewport())) {
+        const QModelIndex index = table->indexAt((run.start + QPointF(1, -2)).toPoint());
+        if (!index.isValid() || givesWay(index.column()))
+            continue;
+        const QRect cell = table->visualRect(index);
+        const QString whole = index.data(Qt::DisplayRole).toString();
+        if (cutIn(run, cell.right(), whole))
+            out << QStringLiteral("%1 %2 cell (%3, %4) \"%5\" shown as \"%6\" in %7 px (cut)")
+                       .arg(QString::fromLatin1(table->metaObject()->className()), name)
+                       .arg(index.row())
+                       .arg(index.column())
+                       .arg(whole.isEmpty() ? run.text : whole, run.text)
+                       .arg(cell.width());
+    }
+    if (!header->isVisibleTo(table))
+        return out;
+    for (const PaintedText& run : paintedTexts(header->viewport())) {
+        const int section = header->logicalIndexAt((run.start + QPointF(1, 0)).toPoint());
+        if (section < 0)
+            continue;
+        const int left = header->sectionViewportPosition(section);
+        const QString whole = model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (cutIn(run, left + header->sectionSize(section) - 1, whole))
+            out << QStringLiteral("%1 %2 header %3 \"%4\" shown as \"%5\" in %6 px (cut)")
+                       .arg(QString::fromLatin1(table->metaObject()->className()), name)
+                       .arg(section)
+                       .arg(whole, run.text)
+                       .arg(header->sectionSize(section));
+    }
+    return out;
+}
+
 } // namespace
+
+std::vector<PaintedText> paintedTexts(QWidget* widget)
+{
+    TextRecorder recorder(widget);
+    widget->render(&recorder, QPoint(), QRegion(), QWidget::DrawChildren);
+    return recorder.texts();
+}
 
 QStringList clippedTexts(QWidget* root)
 {
@@ -156,6 +305,9 @@ QStringList clippedTexts(QWidget* root)
             out << faults;
             if (faults.isEmpty() && !insideItsHolders(w, root))
                 out << describe(w, combo->currentText()) + QStringLiteral(" (cut by what holds it)");
+            continue;
+        } else if (auto* table = qobject_cast<QTableView*>(w)) {
+            out << tableFaults(table);
             continue;
         } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             // A tab bar that scrolls sideways shows every tab whole once scrolled to; its tabs must not

@@ -3,8 +3,11 @@
 // Checks for a window laid out at a given size, as a person would look at it: every fixed text whole
 // (not narrower than it needs, not cut by the edge of what holds it), user data cut only with "…".
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class QWidget;
 
@@ -15,8 +18,21 @@ namespace kelvora::testing {
 // area scrolls, and is not counted). Labels that cut their own text with "…" (user data) pass. A
 // drop-down (not editable) shows each of its entries whole in its box once chosen, and in its open list
 // (opened and closed again here, to be laid out as the user sees it); one of names from data, which
-// the theme draws cut with "…" (kElidesChosenText), only in its list.
+// the theme draws cut with "…" (kElidesChosenText), only in its list. A table shows each header and each
+// cell it paints whole (not cut with "…", not running past its cell), but for the cells of a column set
+// to stretch, the one that gives way to the others (unless every column stretches).
 QStringList clippedTexts(QWidget* root);
+
+// A run of text as a widget paints it: where its baseline starts and ends (in the widget's coordinates),
+// and the text. A painter clips what runs past its cell, so the whole run is what the widget meant to show.
+struct PaintedText {
+    QPointF start;
+    qreal end = 0;
+    QString text;
+};
+// The texts widget paints, its children's included, in the order painted: what a delegate or a paint
+// event draws, which no label holds.
+std::vector<PaintedText> paintedTexts(QWidget* widget);
 
 // With KELVORA_GRAB_DIR set, saves what widget shows as <dir>/<name>.png; gives the path, or "".
 QString saveGrab(QWidget* widget, const QString& name);

@@ -3,13 +3,16 @@
 // the row is selected, which shows the selection colour as every other row does. Enter on a row takes
 // its first action, but never a button that records something, which only a click chooses. Its tags and
 // second lines are drawn in fonts derived from the view's, which is sized in pixels as every style is.
+// Fitted columns show codes, dates, amounts and buttons whole at any width, the name giving way.
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "support/shown.h"
+#include "support/widget_fit.h"
 #include "widgets/text_table.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -88,6 +91,52 @@ private Q_SLOTS:
         bold.setWeight(QFont::DemiBold);
         const QRect tagCell = view.visualRect(model.index(0, 1));
         QVERIFY(8 + QFontMetrics(bold).horizontalAdvance(QStringLiteral("Active")) + 20 <= tagCell.width());
+    }
+
+    // A list of invoices whose patient's name gives way: at each width every other column shows what it
+    // holds whole (the check paints the table and looks at every text), the name is never narrower than
+    // its header, and it takes what is over; a table too narrow for that scrolls sideways. A longer
+    // number in new rows widens its column.
+    void fittedColumnsShowNumbersWholeAndTheNameGivesWay_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("roomy") << 1000 << false;
+        QTest::newRow("narrow: the name is cut") << 620 << false;
+        QTest::newRow("too narrow: scrolls") << 300 << true;
+    }
+    void fittedColumnsShowNumbersWholeAndTheNameGivesWay()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, scrolls);
+        TextTableModel model({QStringLiteral("Invoice #"), QStringLiteral("Date"), QStringLiteral("Patient"), QStringLiteral("Amount"),
+                              QStringLiteral("Actions")});
+        const auto row = [](const QString& number) {
+            return TableRow{TableCell::plain(number), TableCell::plain(QStringLiteral("2026-12-19")),
+                            TableCell::strong(QStringLiteral("Venkatanarasimha Raghavendra Subramaniam Iyengar")),
+                            TableCell::plain(QStringLiteral("₹12,41,500.00")), TableCell::buttons({QStringLiteral("View"), QStringLiteral("Print")})};
+        };
+        model.setRows({row(QStringLiteral("HINV-000001")), row(QStringLiteral("HINV-000002"))});
+        TextTableView view;
+        view.setObjectName(QStringLiteral("invoices"));
+        view.setModel(&model);
+        view.fitColumns({2});
+        view.resize(width, 240);
+        QVERIFY(testing::showActive(view));
+        QHeaderView* header = view.horizontalHeader();
+        const auto checkFit = [&] {
+            const QStringList cut = testing::clippedTexts(&view);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+            QVERIFY(header->sectionSize(2) >= header->sectionSizeHint(2));
+            QCOMPARE(header->length() > view.viewport()->width(), scrolls);
+            if (!scrolls)
+                QCOMPARE(header->length(), view.viewport()->width()); // the name takes what is over, to the edge
+        };
+        checkFit();
+        const int numberWidth = header->sectionSize(0);
+        model.setRows({row(QStringLiteral("HINV-M-2026-000001")), row(QStringLiteral("HINV-000002"))});
+        QVERIFY(header->sectionSize(0) > numberWidth);
+        checkFit();
     }
 
     void shadeStaysWithItsRow()

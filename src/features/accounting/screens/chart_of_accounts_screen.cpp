@@ -165,7 +165,7 @@ void ChartOfAccountsScreen::showGroups(const std::vector<AccountDto>& chart)
         section.table = new TextTableView(card);
         section.table->setObjectName(QStringLiteral("accounts:") + group.type);
         section.table->setModel(section.model);
-        section.table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        section.table->fitColumns({0});
         section.table->horizontalHeader()->hide();
         section.table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         section.table->setFixedHeight(int(group.accounts.size()) * section.table->verticalHeader()->defaultSectionSize() + 4);

@@ -60,7 +60,7 @@ VoucherDetailsDialog::VoucherDetailsDialog(const DaybookEntryDto& entry, QWidget
     auto* table = new TextTableView(this);
     table->setObjectName(QStringLiteral("voucherLines"));
     table->setModel(m_lines);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->fitColumns({1});
     table->setMinimumHeight(160);
     column->addWidget(table);
     auto* buttons = new QDialogButtonBox(this);
@@ -96,7 +96,8 @@ DaybookScreen::DaybookScreen(ProviderContainer& container, QWidget* parent)
     m_table->setObjectName(QStringLiteral("daybookTable"));
     m_table->setModel(m_model);
     m_table->setTextElideMode(Qt::ElideRight);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The narration and who wrote it give way to the voucher, its type, totals and buttons.
+    m_table->fitColumns({2, 5});
     cardColumn->addWidget(m_table);
     m_body->setContent(card);
     column->addWidget(m_body, 1);

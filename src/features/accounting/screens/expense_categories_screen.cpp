@@ -111,7 +111,7 @@ ExpenseCategoriesScreen::ExpenseCategoriesScreen(ProviderContainer& container, Q
     m_table = new TextTableView(card);
     m_table->setObjectName(QStringLiteral("categoriesTable"));
     m_table->setModel(m_model);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->fitColumns({0, 1});
     cardColumn->addWidget(m_table);
     m_body->addWidget(card);
     column->addWidget(m_body, 1);

@@ -50,7 +50,7 @@ TrialBalanceScreen::TrialBalanceScreen(ProviderContainer& container, QWidget* pa
     m_table = new TextTableView(card);
     m_table->setObjectName(QStringLiteral("trialBalanceTable"));
     m_table->setModel(m_model);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->fitColumns({1, 2});
     cardColumn->addWidget(m_table);
     pageColumn->addWidget(card, 1);
     showStatement(page);

@@ -214,8 +214,9 @@ AdminAuditScreen::AdminAuditScreen(ProviderContainer& container, QWidget* parent
     m_table->setModel(m_model);
     m_table->verticalHeader()->setDefaultSectionSize(60);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setMinimumSectionSize(120);
+    // The user and the record's details give way to the time, the action and the entity.
+    m_table->fitColumns({1, 4});
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != 5)
             openEntry(index.row());

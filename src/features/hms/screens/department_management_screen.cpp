@@ -111,7 +111,8 @@ DepartmentManagementScreen::DepartmentManagementScreen(ProviderContainer& scope,
     m_frame->emptyView()->setTitle(QStringLiteral("No departments match the criteria"));
     m_frame->emptyView()->setMessage(QStringLiteral("Try clearing the search query or status filter"));
     m_frame->setTableHeaders({QStringLiteral("Code"), QStringLiteral("Department Name"), QStringLiteral("Head of Department (HOD)"),
-                              QStringLiteral("Specialty"), QStringLiteral("Status"), QStringLiteral("Actions")});
+                              QStringLiteral("Specialty"), QStringLiteral("Status"), QStringLiteral("Actions")},
+                             {1, 2, 3});
     m_frame->grid()->setPainter(
         [this](QPainter* p, const QRect& card, int row) {
             if (row < int(m_shown.size()))

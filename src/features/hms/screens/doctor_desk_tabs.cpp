@@ -236,8 +236,7 @@ QWidget* DoctorDeskScreen::buildPrescriptionTab()
     m_rxTable->setObjectName(QStringLiteral("deskRxTable"));
     m_rxTable->setModel(m_rxModel);
     // The medicine takes what the short columns leave after their contents.
-    m_rxTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_rxTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_rxTable->fitColumns({0});
     connect(m_rxTable, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int) { removeLine(index.row()); });
     column->addWidget(m_rxTable, 1);
     auto* buttons = new QHBoxLayout;
@@ -431,7 +430,7 @@ QWidget* DoctorDeskScreen::buildLabTab()
     m_selectedTable->setObjectName(QStringLiteral("deskLabSelected"));
     m_selectedTable->setModel(m_selectedModel);
     m_selectedTable->horizontalHeader()->hide();
-    m_selectedTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_selectedTable->fitColumns({0});
     connect(m_selectedTable, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int) {
         if (index.row() >= 0 && index.row() < int(m_selection.size()))
             tick(m_selection[size_t(index.row())], false);

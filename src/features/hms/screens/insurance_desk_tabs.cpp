@@ -39,9 +39,10 @@ QColor preAuthColour(const QString& status)
     return AppColors::warning;
 }
 
-// A tab's head: the filter chips and, at the right, the button that files a new entry.
+// A tab's head: the filter chips and, at the right, the button that files a new entry; under it the
+// table, whose columns `givingWay` (names) are cut first when it is narrow.
 QStackedWidget* listPage(QWidget* page, FilterChips* chips, QPushButton* add, const QString& emptyText, const QString& name,
-                         TextTableModel* model, TextTableView** tableOut)
+                         TextTableModel* model, std::vector<int> givingWay, TextTableView** tableOut)
 {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 16, 20, 16);
@@ -59,7 +60,7 @@ QStackedWidget* listPage(QWidget* page, FilterChips* chips, QPushButton* add, co
     auto* table = new TextTableView(body);
     table->setObjectName(name + QStringLiteral("Table"));
     table->setModel(model);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->fitColumns(std::move(givingWay));
     body->addWidget(table);
     column->addWidget(body, 1);
     *tableOut = table;
@@ -98,7 +99,7 @@ QWidget* InsuranceMasterScreen::buildPreAuthTab()
                                         this);
     TextTableView* table = nullptr;
     m_preAuthBody = listPage(page, chips, add, QStringLiteral("No pre-authorization requests found."), QStringLiteral("preAuth"), m_preAuthModel,
-                             &table);
+                             {1}, &table);
     connect(chips, &FilterChips::chosen, this, [this](const QString& choice) {
         m_preAuthFilter = choice;
         showPreAuths();
@@ -187,7 +188,8 @@ QWidget* InsuranceMasterScreen::buildClaimsTab()
                                         QStringLiteral("Actions")},
                                        this);
     TextTableView* table = nullptr;
-    m_claimsBody = listPage(page, chips, add, QStringLiteral("No insurance claims recorded yet."), QStringLiteral("claims"), m_claimsModel, &table);
+    m_claimsBody = listPage(page, chips, add, QStringLiteral("No insurance claims recorded yet."), QStringLiteral("claims"), m_claimsModel,
+                           {1, 2}, &table);
     connect(chips, &FilterChips::chosen, this, [this](const QString& choice) {
         m_claimFilter = choice;
         showClaims();

@@ -246,9 +246,7 @@ QWidget* InsuranceMasterScreen::buildCompaniesTab()
     table->setObjectName(QStringLiteral("companiesTable"));
     table->setModel(m_companiesModel);
     // The names share what the short columns (code, phone, status, buttons) leave after their contents.
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    table->fitColumns({1, 2});
     m_companiesBody->addWidget(table);
     column->addWidget(m_companiesBody, 1);
     connect(table, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) {

@@ -161,7 +161,7 @@ void LabReportScreen::showReport()
     auto* table = new TextTableView(page);
     table->setObjectName(QStringLiteral("labReportTable"));
     table->setModel(model);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->fitColumns({0});
     table->setMinimumHeight(std::min(420, 40 + 34 * int(f.results.size())));
     column->addWidget(table);
     column->addSpacing(48);

@@ -208,14 +208,8 @@ void LabTestMasterScreen::build()
     m_tableView->setObjectName(QStringLiteral("labMasterTable"));
     m_tableView->setModel(m_table);
     m_tableView->verticalHeader()->setDefaultSectionSize(54);
-    QHeaderView* head = m_tableView->horizontalHeader();
-    // The name takes what the others leave; they keep to what their texts need.
-    const int widths[] = {100, 0, 160, 120, 60, 80};
-    for (int c = 0; c < 6; ++c)
-        if (widths[c] > 0)
-            head->resizeSection(c, widths[c]);
-    head->setSectionResizeMode(1, QHeaderView::Stretch);
-    head->setSectionResizeMode(6, QHeaderView::ResizeToContents);
+    // The name and the department take what the others leave; they keep to what their texts need.
+    m_tableView->fitColumns({1, 2});
     connect(m_tableView, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) {
         if (index.row() < 0 || index.row() >= int(m_tests.size()))
             return;

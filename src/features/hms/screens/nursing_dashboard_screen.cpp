@@ -161,14 +161,16 @@ NursingDashboardScreen::NursingDashboardScreen(HmsNotifier& hms, QWidget* parent
     pageColumn->addWidget(heading);
     QFrame* card = hmsCard(page, QStringLiteral("nursingTableCard"));
     auto* cardColumn = new QVBoxLayout(card);
+    // The table reaches the card's edges: its columns keep the width the window leaves.
+    cardColumn->setContentsMargins(1, 1, 1, 1);
     m_table = new TextTableModel({QStringLiteral("Patient Name"), QStringLiteral("Ward"), QStringLiteral("Bed"), QStringLiteral("Doctor"),
                                   QStringLiteral("Admitted"), QStringLiteral("Vitals"), QStringLiteral("Actions")},
                                  this);
     m_tableView = new TextTableView(card);
     m_tableView->setObjectName(QStringLiteral("nursingTable"));
     m_tableView->setModel(m_table);
-    m_tableView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_tableView->horizontalHeader()->setSectionResizeMode(6, QHeaderView::ResizeToContents);
+    // The names give way; the bed, the day, the tag and both buttons are shown whole.
+    m_tableView->fitColumns({0, 1, 3});
     connect(m_tableView, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) {
         if (index.row() < 0 || index.row() >= int(m_inpatients.size()))
             return;

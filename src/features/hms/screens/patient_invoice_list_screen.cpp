@@ -109,8 +109,7 @@ InvoiceListScreen::InvoiceListScreen(HmsService& service, QString hospitalName, 
     m_table->setObjectName(QStringLiteral("hmsInvoiceTable"));
     m_table->setModel(m_model);
     // The patient's name takes what the short columns leave after their contents.
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_table->fitColumns({2});
     m_listOrEmpty->addWidget(m_table);
     m_body->setContent(m_listOrEmpty);
     showInvoices();

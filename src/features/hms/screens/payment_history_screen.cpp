@@ -71,7 +71,7 @@ PaymentHistoryScreen::PaymentHistoryScreen(HmsService& service, QWidget* parent)
     m_table = new TextTableView(content);
     m_table->setObjectName(QStringLiteral("paymentsTable"));
     m_table->setModel(m_model);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->fitColumns({2});
     inner->addWidget(m_table, 1);
     m_body->setContent(content);
     showPayments();

@@ -100,7 +100,8 @@ ServiceChargeMasterScreen::ServiceChargeMasterScreen(ProviderContainer& scope, Q
     m_frame->emptyView()->setTitle(QStringLiteral("No service tariffs found"));
     m_frame->emptyView()->setMessage(QStringLiteral("Try clearing the search query or category filter"));
     m_frame->setTableHeaders({QStringLiteral("Code"), QStringLiteral("Service Name"), QStringLiteral("Category"),
-                              QStringLiteral("Base Price"), QStringLiteral("Status"), QStringLiteral("Actions")});
+                              QStringLiteral("Base Price"), QStringLiteral("Status"), QStringLiteral("Actions")},
+                             {1, 2});
     m_frame->grid()->setPainter(
         [this](QPainter* p, const QRect& card, int row) {
             if (row < int(m_shown.size()))

@@ -122,7 +122,8 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& scope, QWidget* 
     m_frame->emptyView()->setTitle(QStringLiteral("No physicians found matching criteria"));
     m_frame->emptyView()->setMessage(QStringLiteral("Try clearing the search query or department filter"));
     m_frame->setTableHeaders({QStringLiteral("Physician Name"), QStringLiteral("Department"), QStringLiteral("Clinical Specialty"),
-                              QStringLiteral("License #"), QStringLiteral("OPD Fee"), QStringLiteral("Status"), QStringLiteral("Actions")});
+                              QStringLiteral("License #"), QStringLiteral("OPD Fee"), QStringLiteral("Status"), QStringLiteral("Actions")},
+                             {0, 1, 2});
     m_frame->grid()->setPainter(
         [this](QPainter* p, const QRect& card, int row) {
             if (row < int(m_shown.size()))

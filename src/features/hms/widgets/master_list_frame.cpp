@@ -431,12 +431,12 @@ void MasterListFrame::resizeEvent(QResizeEvent* event)
     arrangeToolbar(width() < needed);
 }
 
-void MasterListFrame::setTableHeaders(const QStringList& headers)
+void MasterListFrame::setTableHeaders(const QStringList& headers, std::vector<int> givingWay)
 {
     m_model = new TextTableModel(headers, this);
     m_table->setModel(m_model);
     connect(m_table, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) { Q_EMIT entryAction(index.row(), action); });
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->fitColumns(std::move(givingWay));
     m_table->verticalHeader()->hide();
 }
 

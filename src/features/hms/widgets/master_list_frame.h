@@ -120,7 +120,8 @@ public:
     QPushButton* makeAddButton(const QString& text, const QString& name);
     void addToolbarRow(QLineEdit* search, const std::vector<QWidget*>& filters, QPushButton* add);
     // The table's columns; its rows are the screen's to set.
-    void setTableHeaders(const QStringList& headers);
+    // The table's headers; the columns `givingWay` (names) are cut first when the table is narrow.
+    void setTableHeaders(const QStringList& headers, std::vector<int> givingWay);
     EmptyView* emptyView() const { return m_empty; }
     QPushButton* resetButton() const { return m_reset; }
     // The two view buttons; the current one is highlighted.

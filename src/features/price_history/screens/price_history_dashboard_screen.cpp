@@ -114,7 +114,8 @@ PriceHistoryDashboardScreen::PriceHistoryDashboardScreen(ProviderContainer& scop
     m_table = new TextTableView(content);
     m_table->setObjectName(QStringLiteral("priceHistoryTable"));
     m_table->setModel(m_model);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The medicine and the supplier give way to the date, the numbers and the prices.
+    m_table->fitColumns({1, 2});
     m_table->horizontalHeader()->setSectionsClickable(true);
     contentColumn->addWidget(m_empty, 1);
     contentColumn->addWidget(m_table, 1);

@@ -82,7 +82,7 @@ MedicineSalesHistoryTab::MedicineSalesHistoryTab(Deps deps, QWidget* parent) : Q
     m_list = new TextTableView(content);
     m_list->setObjectName(QStringLiteral("salesInvoices"));
     m_list->setModel(m_model);
-    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_list->fitColumns({2});
     m_list->hide();
     contentColumn->addWidget(m_message, 1);
     contentColumn->addWidget(m_list, 1);

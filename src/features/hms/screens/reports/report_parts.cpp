@@ -33,8 +33,9 @@ QFrame* tableCard(const QStringList& headers, std::vector<TableRow> rows, const 
     auto* view = new TextTableView(card);
     view->setObjectName(name);
     view->setModel(model);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The first column (a name, a ward, a category) gives way to the figures.
     view->horizontalHeader()->setMinimumSectionSize(90);
+    view->fitColumns({0});
     view->horizontalHeader()->setVisible(showHeader);
     view->verticalHeader()->hide();
     column->addWidget(view);
