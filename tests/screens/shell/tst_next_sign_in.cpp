@@ -36,6 +36,7 @@
 #include <QListWidget>
 #include <QTabBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -339,6 +340,17 @@ private Q_SLOTS:
         const QStringList clipped = kelvora::testing::clippedTexts(window.get());
         kelvora::testing::saveGrab(window.get(), QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("-960x600"));
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+        // The operating theatres' board and the nursing station fit the window across: no part of them
+        // scrolls sideways (their chips, their columns, the table's buttons), and none runs past the edge.
+        if (screen == NavigationIndex::hms && QStringList{QStringLiteral("OT Schedule"), QStringLiteral("Nursing Station")}.contains(
+                                                  HmsShellScreen::destinations()[size_t(tab)].label)) {
+            QWidget* content = shell()->findChild<HmsShellScreen*>()->content();
+            QVERIFY2(content->minimumSizeHint().width() <= content->width(),
+                     qPrintable(QStringLiteral("%1 px wanted in %2").arg(content->minimumSizeHint().width()).arg(content->width())));
+            for (QScrollBar* bar : content->findChildren<QScrollBar*>())
+                QVERIFY2(bar->orientation() == Qt::Vertical || !bar->isVisibleTo(window.get()) || bar->maximum() == 0,
+                         qPrintable(QStringLiteral("%1 scrolls sideways by %2 px").arg(bar->parentWidget()->parentWidget()->objectName()).arg(bar->maximum())));
+        }
     }
 };
 

@@ -306,14 +306,17 @@ void OTScheduleScreen::build()
     line->addWidget(new LabelledField(QStringLiteral("Operation Theatre ID (e.g. OT-1)"), m_field, body), 1);
     line->addWidget(load, 0, Qt::AlignBottom);
     inner->addLayout(line);
-    auto* chipsRow = new QWidget(body);
-    auto* chipsLine = new QHBoxLayout(chipsRow);
+    // The theatres' chips take a second line where the window is narrow, rather than scrolling out of sight.
+    auto* chipsLine = new QHBoxLayout;
     chipsLine->setContentsMargins(0, 0, 0, 0);
-    chipsLine->addWidget(hmsText(QStringLiteral("Quick Switch: "), QStringLiteral("font-weight: 700;"), chipsRow));
-    m_chips = new FilterChips(quickSwitch, quickSwitch.front(), QStringLiteral("otChip"), chipsRow);
+    QLabel* quick = hmsText(QStringLiteral("Quick Switch: "), QStringLiteral("font-weight: 700;"), body);
+    m_chips = new FilterChips(quickSwitch, quickSwitch.front(), QStringLiteral("otChip"), body, FilterChips::Lines::wrap);
+    // Level with the first line of chips.
+    quick->setMinimumHeight(m_chips->chip(quickSwitch.front())->sizeHint().height());
+    chipsLine->addWidget(quick, 0, Qt::AlignTop);
     connect(m_chips, &FilterChips::chosen, this, [this](const QString& label) { chooseTheatre(theatreOfChip(label)); });
     chipsLine->addWidget(m_chips, 1);
-    inner->addWidget(sidewaysScroll(chipsRow, body));
+    inner->addLayout(chipsLine);
 
     m_board = new LoadStateStack(QStringLiteral("otBoard"), body);
     m_board->setRetry([this] { loadSurgeries(); });
@@ -430,17 +433,22 @@ QWidget* OTScheduleScreen::card(const SurgeryDto& s)
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);
-    column->addWidget(hmsText(s.patient ? s.patient->fullName : QStringLiteral("Unknown Patient"),
-                            QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(AppColors::text.name()), frame));
-    column->addWidget(hmsText(s.surgeryName, QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), frame));
+    // Names wrap onto more lines in a narrow column rather than widening it past the window.
+    const auto wrapped = [](QLabel* label) {
+        label->setWordWrap(true);
+        return label;
+    };
+    column->addWidget(wrapped(hmsText(s.patient ? s.patient->fullName : QStringLiteral("Unknown Patient"),
+                                      QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(AppColors::text.name()), frame)));
+    column->addWidget(wrapped(hmsText(s.surgeryName, QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), frame)));
     const QString grey = QStringLiteral("color: %1;").arg(AppColors::textGrey.name());
     const auto iconLine = [&](const char* icon, const QString& text, const QString& name) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         auto* picture = new QLabel(frame);
         picture->setPixmap(shellIconPixmap(QString::fromLatin1(icon), AppColors::textGrey, 14));
-        line->addWidget(picture);
-        line->addWidget(hmsText(text, grey, frame, name), 1);
+        line->addWidget(picture, 0, Qt::AlignTop);
+        line->addWidget(wrapped(hmsText(text, grey, frame, name)), 1);
         column->addLayout(line);
     };
     iconLine("people", s.primarySurgeon ? s.primarySurgeon->fullName : QStringLiteral("Unknown Surgeon"), {});

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/widgets/plain_text_labels.h"
+#include "widgets/flow_layout.h"
 #include "widgets/icons/shell_icons.h"
 
 #include <QEvent>
@@ -116,13 +117,19 @@ QWidget* sidewaysScroll(QWidget* row, QWidget* parent)
     return area;
 }
 
-FilterChips::FilterChips(const QStringList& choices, const QString& current, const QString& name, QWidget* parent)
+FilterChips::FilterChips(const QStringList& choices, const QString& current, const QString& name, QWidget* parent, Lines lines)
     : QWidget(parent), m_current(current)
 {
     setObjectName(name);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    QLayout* row = nullptr;
+    if (lines == Lines::wrap) {
+        row = new FlowLayout(this, 8);
+    } else {
+        auto* one = new QHBoxLayout(this);
+        one->setContentsMargins(0, 0, 0, 0);
+        one->setSpacing(8);
+        row = one;
+    }
     for (const QString& choice : choices) {
         auto* chip = new QPushButton(literalText(choice), this);
         chip->setObjectName(name + QString(choice).remove(QLatin1Char(' ')));
@@ -142,7 +149,8 @@ FilterChips::FilterChips(const QStringList& choices, const QString& current, con
             Q_EMIT chosen(choice);
         });
     }
-    row->addStretch(1);
+    if (auto* one = qobject_cast<QHBoxLayout*>(row))
+        one->addStretch(1);
     restyle();
 }
 

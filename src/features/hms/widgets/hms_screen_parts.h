@@ -41,11 +41,14 @@ void heightFollowsLayout(QWidget* button);
 QWidget* sidewaysScroll(QWidget* row, QWidget* parent);
 
 // A row of choices, one of them chosen (or none, when the current value is none of them); choosing another reports it. Each chip is named `name` + its
-// text without blanks ("patientFilterThisWeek").
+// text without blanks ("patientFilterThisWeek"). Chips that `wrap` move on to another line where the row is
+// full (a few long choices in a narrow window); else they keep to one line (in `sidewaysScroll` when long).
 class FilterChips : public QWidget {
     Q_OBJECT
 public:
-    FilterChips(const QStringList& choices, const QString& current, const QString& name, QWidget* parent = nullptr);
+    enum class Lines { one, wrap };
+    FilterChips(const QStringList& choices, const QString& current, const QString& name, QWidget* parent = nullptr,
+                Lines lines = Lines::one);
     QString current() const { return m_current; }
     void setCurrent(const QString& choice);
     QPushButton* chip(const QString& choice) const;
