@@ -175,7 +175,7 @@ void PrescriptionCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     p->setFont(interFont(11, QFont::Normal));
     p->setPen(AppColors::textGrey);
     p->drawText(QRect(dateRight - 100, card.top() + 40, 100, 16), Qt::AlignRight | Qt::AlignVCenter,
-                rx.uploadedAt.toString(QStringLiteral("hh:mm AP")));
+                localText(rx.uploadedAt, QStringLiteral("hh:mm AP")));
 
     // Middle: the lines one below the other.
     const int left = thumb.right() + 14;
