@@ -75,7 +75,10 @@ public:
             painter->setFont(font);
             const QFontMetrics fm(font);
             const QColor colour = cell.colour.isValid() ? cell.colour : AppColors::textGrey;
-            const QRect tag(r.left() + 8, r.center().y() - 12, fm.horizontalAdvance(cell.text) + 20, 24);
+            // In a column that gives way the tag keeps inside the cell, its text cut with "…".
+            const int room = std::max(0, r.width() - 16 - 20);
+            const QString text = fm.elidedText(cell.text, Qt::ElideRight, room);
+            const QRect tag(r.left() + 8, r.center().y() - 12, fm.horizontalAdvance(text) + 20, 24);
             QColor tint = colour;
             tint.setAlphaF(0.12);
             QPainterPath path;
@@ -83,7 +86,7 @@ public:
             painter->fillPath(path, tint);
             painter->setPen(colour);
             painter->drawPath(path);
-            painter->drawText(tag, Qt::AlignCenter, cell.text);
+            painter->drawText(tag, Qt::AlignCenter, text);
         } else if (!cell.actions.isEmpty()) {
             const std::vector<QRect> rects = TextTableView::actionRects(r, option.font, cell.actions);
             QFont font = option.font;
@@ -118,6 +121,79 @@ public:
         }
         painter->restore();
     }
+};
+
+constexpr int kHeaderPadding = 8; // the header sheet's padding, either side of its label
+
+// The header of a fitted table: the label of a column that gives way takes more lines, broken between its
+// words, where the column is narrower than the label's one line.
+class TextTableHeader : public QHeaderView {
+public:
+    explicit TextTableHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    QFont labelFont() const
+    {
+        QFont bold = font();
+        bold.setWeight(QFont::DemiBold);
+        return bold;
+    }
+    QString label(int logical) const { return model() ? model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString() : QString(); }
+    // The least width of a section whose label may take more lines: its longest word.
+    int leastWidth(int logical) const
+    {
+        const QFontMetrics fm(labelFont());
+        int widest = 0;
+        for (const QString& word : label(logical).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, fm.horizontalAdvance(word));
+        return std::min(widest + 2 * kHeaderPadding + 2, sectionSizeHint(logical));
+    }
+    // The lines the label takes in a section `width` wide.
+    int linesAt(int logical, int width) const
+    {
+        const QFontMetrics fm(labelFont());
+        const QRect room(0, 0, std::max(1, width - 2 * kHeaderPadding - 1), 1000);
+        return std::max(1, fm.boundingRect(room, Qt::TextWordWrap, label(logical)).height() / std::max(1, fm.lineSpacing()));
+    }
+    // Whether the header's height changed.
+    bool setLines(int lines)
+    {
+        if (lines == m_lines)
+            return false;
+        m_lines = lines;
+        updateGeometry();
+        return true;
+    }
+    QSize sizeHint() const override
+    {
+        QSize size = QHeaderView::sizeHint();
+        size.rheight() += (m_lines - 1) * QFontMetrics(labelFont()).lineSpacing();
+        return size;
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override
+    {
+        const QString text = label(logical);
+        const QFontMetrics fm(labelFont());
+        if (fm.horizontalAdvance(text) <= rect.width() - 2 * kHeaderPadding - 1) {
+            QHeaderView::paintSection(painter, rect, logical);
+            return;
+        }
+        // The section's ground as the style draws it, and the label broken between its words over it.
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logical;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        painter->save();
+        painter->setFont(labelFont());
+        painter->setPen(AppColors::textSecondary);
+        painter->drawText(rect.adjusted(kHeaderPadding, 0, -kHeaderPadding, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+        painter->restore();
+    }
+
+private:
+    int m_lines = 1;
 };
 
 } // namespace
@@ -302,6 +378,18 @@ void TextTableView::setModel(QAbstractItemModel* model)
 
 void TextTableView::fitColumns(std::vector<int> givingWay)
 {
+    if (!dynamic_cast<TextTableHeader*>(horizontalHeader())) {
+        // The same header, able to break the labels of the columns that give way.
+        QHeaderView* old = horizontalHeader();
+        auto* header = new TextTableHeader(this);
+        header->setStyleSheet(old->styleSheet());
+        header->setDefaultAlignment(old->defaultAlignment());
+        header->setHighlightSections(old->highlightSections());
+        header->setSectionsClickable(old->sectionsClickable());
+        header->setMinimumSectionSize(old->minimumSectionSize());
+        header->setVisible(!old->isHidden());
+        setHorizontalHeader(header);
+    }
     m_givingWay = std::move(givingWay);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -327,9 +415,15 @@ void TextTableView::refit()
         for (int c = 0; c < count; ++c) {
             if (isColumnHidden(c))
                 continue;
-            m_least[size_t(c)] = header->sectionSizeHint(c);
-            m_wanted[size_t(c)] = std::max(m_least[size_t(c)], sizeHintForColumn(c));
+            m_wanted[size_t(c)] = std::max(header->sectionSizeHint(c), sizeHintForColumn(c));
+            m_least[size_t(c)] = m_wanted[size_t(c)];
         }
+        // A column that gives way may be as narrow as its header's longest word, the label on more lines.
+        for (const int c : m_givingWay)
+            if (c >= 0 && c < count && !isColumnHidden(c)) {
+                const auto* breaking = static_cast<const TextTableHeader*>(header);
+                m_least[size_t(c)] = std::max(breaking->leastWidth(c), std::min(m_wanted[size_t(c)], header->minimumSectionSize()));
+            }
         m_contentsKnown = true;
     }
     const auto gives = [this](int c) { return std::find(m_givingWay.begin(), m_givingWay.end(), c) != m_givingWay.end(); };
@@ -369,6 +463,12 @@ void TextTableView::refit()
     for (int c = 0; c < count; ++c)
         if (!isColumnHidden(c) && header->sectionSize(c) != widths[size_t(c)])
             header->resizeSection(c, widths[size_t(c)]);
+    int lines = 1;
+    for (const int c : m_givingWay)
+        if (c >= 0 && c < count && !isColumnHidden(c))
+            lines = std::max(lines, static_cast<const TextTableHeader*>(header)->linesAt(c, widths[size_t(c)]));
+    if (static_cast<TextTableHeader*>(header)->setLines(lines))
+        updateGeometries();
 }
 
 void TextTableView::resizeEvent(QResizeEvent* event)

@@ -94,9 +94,9 @@ private Q_SLOTS:
     }
 
     // A list of invoices whose patient's name gives way: at each width every other column shows what it
-    // holds whole (the check paints the table and looks at every text), the name is never narrower than
-    // its header, and it takes what is over; a table too narrow for that scrolls sideways. A longer
-    // number in new rows widens its column.
+    // holds whole and every header its label (the check paints the table and looks at every text: the
+    // name's label takes two lines rather than being cut), and the name takes what is over; a table too
+    // narrow for that scrolls sideways. A longer number in new rows widens its column.
     void fittedColumnsShowNumbersWholeAndTheNameGivesWay_data()
     {
         QTest::addColumn<int>("width");
@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         QFETCH(bool, scrolls);
-        TextTableModel model({QStringLiteral("Invoice #"), QStringLiteral("Date"), QStringLiteral("Patient"), QStringLiteral("Amount"),
+        TextTableModel model({QStringLiteral("Invoice #"), QStringLiteral("Date"), QStringLiteral("Patient Full Name"), QStringLiteral("Amount"),
                               QStringLiteral("Actions")});
         const auto row = [](const QString& number) {
             return TableRow{TableCell::plain(number), TableCell::plain(QStringLiteral("2026-12-19")),
@@ -127,7 +127,9 @@ private Q_SLOTS:
         const auto checkFit = [&] {
             const QStringList cut = testing::clippedTexts(&view);
             QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
-            QVERIFY(header->sectionSize(2) >= header->sectionSizeHint(2));
+            // The label on two lines where the name's column is narrower than its one line.
+            const int spacing = QFontMetrics(header->font()).lineSpacing();
+            QCOMPARE(header->height() > 2 * 8 + spacing * 3 / 2, header->sectionSize(2) < header->sectionSizeHint(2));
             QCOMPARE(header->length() > view.viewport()->width(), scrolls);
             if (!scrolls)
                 QCOMPARE(header->length(), view.viewport()->width()); // the name takes what is over, to the edge
