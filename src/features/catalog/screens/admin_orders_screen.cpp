@@ -120,10 +120,8 @@ AdminOrdersScreen::AdminOrdersScreen(ProviderContainer& container, QWidget* pare
     m_listView = new TextTableView(m_listStack);
     m_listView->setObjectName(QStringLiteral("ordersList"));
     m_listView->setModel(m_listModel);
-    m_listView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_listView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_listView->horizontalHeader()->resizeSection(1, 120);
-    m_listView->horizontalHeader()->resizeSection(2, 104);
+    // The customer gives way to the total and the status, shown whole.
+    m_listView->fitColumns({0});
     m_listView->verticalHeader()->setDefaultSectionSize(56);
     const auto open = [this](const QModelIndex& index) {
         if (index.isValid() && index.row() < int(m_orders.size()))
