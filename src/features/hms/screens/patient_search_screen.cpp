@@ -84,11 +84,8 @@ PatientSearchScreen::PatientSearchScreen(HmsNotifier& hms, HmsService& service, 
     m_table = new TextTableView(card);
     m_table->setObjectName(QStringLiteral("patientTable"));
     m_table->setModel(m_filter);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {150, 220, 90, 110, 130};
-    for (int c = 0; c < 5; ++c)
-        m_table->setColumnWidth(c, widths[c]);
+    // The patient's name gives way to the MRN, the birth date, the phone and the button.
+    m_table->fitColumns({1});
     cardColumn->addWidget(m_table, 1);
     m_body->setContent(card);
 
