@@ -14,6 +14,7 @@
 #include "widgets/load_state_stack.h"
 
 #include "core/number_text.h"
+#include "core/theme/app_colors.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -173,6 +174,21 @@ private slots:
         QVERIFY(root->read(dashboardProvider).state().errorMessage);
         QVERIFY(kpi(&screen, QStringLiteral("Today Revenue")));
         QVERIFY(rig->server.start());
+    }
+
+    // A figure card as narrow as the smallest window makes it (four in a row beside the sidebar): its
+    // caption takes two lines beside the tile, never cut to "Today Re…".
+    void aNarrowFigureCardShowsItsCaptionWhole()
+    {
+        KpiCard card(QStringLiteral("payments"), QStringLiteral("Today Revenue"), QStringLiteral("₹31"), AppColors::primary);
+        card.resize(165, 112);
+        QVERIFY(showActive(card));
+        QStringList painted;
+        for (const kelvora::testing::PaintedText& run : kelvora::testing::paintedTexts(&card))
+            painted << run.text;
+        const QString joined = painted.join(QLatin1Char('|'));
+        QVERIFY2(!joined.contains(QChar(0x2026)), qPrintable(joined));
+        QVERIFY2(joined.contains(QStringLiteral("Today")) && joined.contains(QStringLiteral("Revenue")), qPrintable(joined));
     }
 };
 

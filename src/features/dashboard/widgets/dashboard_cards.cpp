@@ -118,8 +118,8 @@ void KpiCard::paintEvent(QPaintEvent*)
     p.setPen(AppColors::textGrey);
     p.setFont(interFont(13, QFont::Medium));
     const QRectF labelBox(tile.right() + 12, tile.top(), full.right() - tile.right() - 28, tile.height());
-    p.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(p.font()).elidedText(m_label, Qt::ElideRight, int(labelBox.width())));
+    // A caption too long for one line beside the tile takes two ("Today / Revenue"), never cut.
+    p.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, m_label);
 
     p.setPen(AppColors::text);
     p.setFont(interFont(24, QFont::Bold));
