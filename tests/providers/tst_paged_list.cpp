@@ -1,7 +1,8 @@
 // The paged list: its state's changes step by step without a holder (which page is asked for, which ask
-// is refused, how each way of ending a list decides whether more follows, what a failure keeps), and the
-// holder around them: a reload overtaking an older page, the typed search's pause, one request at a
-// time, rows dropped with the asks under way, a holder gone before its reply.
+// is refused, how each way of ending a list decides whether more follows, what a failure keeps, rows led
+// in before page 1, pages appended without repeats), and the holder around them: a reload overtaking an
+// older page, the typed search's pause, one request at a time, rows dropped with the asks under way, the
+// lead rows of an overtaken ask, a holder gone before its reply.
 
 #include "providers/paged_list.h"
 #include "support/gate.h"
@@ -23,9 +24,10 @@ namespace {
 using State = PagedListState<int>;
 
 // Runs `steps` on a fresh state: "first", "next", "prev", "size N" ask (the page asked, or "-" when
-// refused, goes into the returned text); "ok N [total=T] [pages=P] [page=N]" answers the page on its way with N
-// rows numbered on from the last; "fail" fails it.
-QString run(State& s, const paging::Rules& rules, const QStringList& steps)
+// refused, goes into the returned text); "ok N [total=T] [pages=P] [page=N] [more=0|1] [from=R]" answers the
+// page on its way with N rows numbered on from the last (or from R); "fail" fails it; "lead N" shows N
+// rows before page 1; "drop" drops the rows.
+QString run(State& s, const paging::Rules& rules, const QStringList& steps, const paging::KeyOf<int>& keyOf = {})
 {
     QStringList asked;
     int nextRow = 0;
@@ -43,8 +45,18 @@ QString run(State& s, const paging::Rules& rules, const QStringList& steps)
             note(paging::askPageSize(s, words.at(1).toInt()));
         else if (verb == QLatin1String("fail"))
             paging::failed(s, QStringLiteral("down"), rules);
-        else if (verb == QLatin1String("ok")) {
+        else if (verb == QLatin1String("drop"))
+            paging::dropped(s);
+        else if (verb == QLatin1String("lead")) {
+            std::vector<int> rows;
+            for (int i = words.at(1).toInt(); i > 0; --i)
+                rows.push_back(nextRow++);
+            paging::led(s, std::move(rows));
+        } else if (verb == QLatin1String("ok")) {
             PageReply<int> reply;
+            for (const QString& w : words.mid(2))
+                if (w.startsWith(QLatin1String("from=")))
+                    nextRow = w.mid(5).toInt();
             for (int i = words.at(1).toInt(); i > 0; --i)
                 reply.items.push_back(nextRow++);
             for (const QString& w : words.mid(2)) {
@@ -54,8 +66,10 @@ QString run(State& s, const paging::Rules& rules, const QStringList& steps)
                     reply.totalPages = w.mid(6).toInt();
                 if (w.startsWith(QLatin1String("page=")))
                     reply.page = w.mid(5).toInt();
+                if (w.startsWith(QLatin1String("more=")))
+                    reply.more = w.mid(5) == QLatin1String("1");
             }
-            paging::received(s, s.loadingPage, std::move(reply), rules);
+            paging::received(s, s.loadingPage, std::move(reply), rules, keyOf);
         }
     }
     return asked.join(QLatin1Char(' '));
@@ -88,6 +102,37 @@ struct FakePages {
         calls.at(index)->gate->open();
         settleEvents();
     }
+    void fail(size_t index)
+    {
+        calls.at(index)->gate->open();
+        settleEvents();
+    }
+};
+
+// The rows led in before page 1, answered when the test likes.
+struct FakeLead {
+    struct Call {
+        PagedList<int>::Ask ask;
+        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+        std::vector<int> rows;
+    };
+    std::vector<std::shared_ptr<Call>> calls;
+
+    PagedList<int>::Lead lead()
+    {
+        return [this](PagedList<int>::Ask ask) -> QCoro::Task<Result<std::vector<int>>> {
+            auto call = std::make_shared<Call>(Call{ask});
+            calls.push_back(call);
+            co_await call->gate->pass();
+            co_return Success{call->rows};
+        };
+    }
+    void answer(size_t index, std::vector<int> rows)
+    {
+        calls.at(index)->rows = std::move(rows);
+        calls.at(index)->gate->open();
+        settleEvents();
+    }
 };
 
 } // namespace
@@ -98,7 +143,9 @@ class TestPagedList : public QObject {
 private slots:
     void transitions_data()
     {
-        QTest::addColumn<QString>("mode"); // "scroll" or "pages", and "failed stays" or "named"
+        // "scroll" or "pages", and "failed stays", "named", "failure ends" or "keyed" (rows told apart by
+        // their number)
+        QTest::addColumn<QString>("mode");
         QTest::addColumn<PageEnd>("end");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("asked");
@@ -145,6 +192,27 @@ private slots:
         QTest::newRow("a failed page size keeps the new size") << "pages, failed stays" << PageEnd::total
             << QStringList{"size 100", "ok 45 total=45", "size 20", "fail", "next", "ok 20 total=45"}
             << "1 1 2" << 20 << 2 << true << false;
+        // A list that fell back on rows of its own tells whether more follow, whatever its rows' count.
+        QTest::newRow("the reply tells whether more follow") << "scroll" << PageEnd::fullPage
+            << QStringList{"first", "ok 3 more=1", "next", "ok 20 more=0", "next"} << "1 2 -" << 23 << 2 << false << false;
+        QTest::newRow("a failure ends the list until page 1 comes") << "scroll, failure ends" << PageEnd::fullPage
+            << QStringList{"first", "ok 20", "next", "fail", "next", "first", "ok 20", "next", "ok 3"}
+            << "1 2 - 1 2" << 23 << 2 << false << false;
+        // Each row once: the repeats of a page are left out, and the page as it came still says more follow.
+        QTest::newRow("appended without repeats") << "scroll, keyed" << PageEnd::fullPage
+            << QStringList{"first", "ok 20", "next", "ok 20 from=15", "next", "ok 20 from=0", "next", "ok 4 from=35"}
+            << "1 2 3 4" << 39 << 4 << false << false;
+        QTest::newRow("the lead gives way to page 1") << "scroll" << PageEnd::fullPage
+            << QStringList{"first", "ok 20", "first", "lead 2", "ok 3"} << "1 1" << 3 << 1 << false << false;
+        QTest::newRow("no lead rows leave the rows held") << "scroll" << PageEnd::fullPage
+            << QStringList{"first", "ok 20", "first", "lead 0", "fail"} << "1 1" << 20 << 1 << true << true;
+        // The lead rows are not page 1: once page 1 failed, the next page asked for is page 1.
+        QTest::newRow("a failed page 1 leaves the lead rows") << "scroll" << PageEnd::fullPage
+            << QStringList{"first", "ok 20", "next", "ok 20", "first", "lead 2", "fail", "next", "ok 5"}
+            << "1 2 1 1" << 5 << 1 << false << false;
+        QTest::newRow("after a drop, a failed page 1 is asked again") << "scroll" << PageEnd::fullPage
+            << QStringList{"first", "ok 20", "next", "ok 20", "drop", "first", "fail", "next", "ok 20"}
+            << "1 2 1 1" << 20 << 1 << true << false;
         QTest::newRow("another page size starts again") << "pages" << PageEnd::total
             << QStringList{"first", "ok 20 total=45", "next", "ok 20 total=45", "size 20", "size 0", "size 50",
                            "ok 45 total=45"}
@@ -164,13 +232,17 @@ private slots:
         State s;
         s.pageSize = 20;
         const paging::Rules rules{mode.startsWith(QLatin1String("scroll")), end, mode.endsWith(QLatin1String("stays")),
-                                  mode.endsWith(QLatin1String("named"))};
-        QCOMPARE(run(s, rules, steps), asked);
+                                  mode.endsWith(QLatin1String("named")), mode.endsWith(QLatin1String("ends"))};
+        paging::KeyOf<int> keyOf;
+        if (mode.endsWith(QLatin1String("keyed")))
+            keyOf = [](const int& row) { return QString::number(row); };
+        QCOMPARE(run(s, rules, steps, keyOf), asked);
         QCOMPARE(int(s.items.size()), rows);
         QCOMPARE(s.currentPage, page);
         QCOMPARE(s.hasMore, hasMore);
         QCOMPARE(s.errorMessage.has_value(), failed);
         QVERIFY(!s.isLoading);
+        QVERIFY(!s.showsLead);
         QCOMPARE(s.loadingPage, 0);
         for (int i = 0; i < rows; ++i)
             QCOMPARE(s.items[size_t(i)], s.items.front() + i); // the pages in order, each once
@@ -243,6 +315,53 @@ private slots:
         QVERIFY(list.state().items.empty());
         QVERIFY(!list.state().isLoading);
         QVERIFY(list.state().hasMore);
+        // No page is held: after a failed page 1 the next page asked for is page 1, not page 2.
+        list.loadFirstPage();
+        server.fail(2);
+        list.loadNextPage();
+        QCOMPARE(server.calls.size(), size_t(4));
+        QCOMPARE(server.calls.at(3)->ask.page, 1);
+    }
+
+    // The lead rows stand in for page 1 until it comes; those of an overtaken ask never show, and a fetch
+    // can tell that its ask was overtaken.
+    void leadRowsStandInForPageOne()
+    {
+        FakePages server;
+        FakeLead lead;
+        PagedList<int> list(server.fetch(), {.pageSize = 2, .loadAtOnce = false, .lead = lead.lead()});
+        list.setSearchQuery(QStringLiteral("a"));
+        QVERIFY(server.calls.empty()); // the lead first
+        lead.answer(0, {91, 92});
+        QCOMPARE(list.state().items, std::vector<int>({91, 92}));
+        QVERIFY(list.state().showsLead);
+        QVERIFY(list.state().isLoading);
+        QCOMPARE(server.calls.size(), size_t(1));
+        QCOMPARE(server.calls.at(0)->ask.search, QStringLiteral("a"));
+        QVERIFY(server.calls.at(0)->ask.current());
+        list.loadNextPage(); // refused while page 1 comes
+        QCOMPARE(server.calls.size(), size_t(1));
+
+        list.setSearchQuery(QStringLiteral("ab"));
+        QVERIFY(!list.state().showsLead); // the older search's lead rows
+        QVERIFY(!server.calls.at(0)->ask.current());
+        lead.answer(1, {}); // nothing to lead with: the rows held stay behind page 1
+        server.answer(0, {5, 6}, 2); // overtaken: dropped
+        QCOMPARE(list.state().items, std::vector<int>({91, 92}));
+        QCOMPARE(server.calls.size(), size_t(2));
+        server.answer(1, {7, 8}, 2);
+        QCOMPARE(list.state().items, std::vector<int>({7, 8}));
+        QVERIFY(!list.state().showsLead);
+
+        // The lead of an ask overtaken before it came shows nothing and asks no page.
+        list.loadFirstPage();
+        list.loadFirstPage();
+        lead.answer(2, {93});
+        QCOMPARE(list.state().items, std::vector<int>({7, 8}));
+        QCOMPARE(server.calls.size(), size_t(2));
+        lead.answer(3, {94});
+        QCOMPARE(list.state().items, std::vector<int>({94}));
+        QCOMPARE(server.calls.size(), size_t(3));
     }
 
     void aListGoneBeforeItsReplyIsLeftAlone()
