@@ -102,7 +102,7 @@ struct WiredRig : SyncRig {
         QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
     }
 
-    bool settled() const { return !screen->list().state().isLoading && !screen->list().state().isLoadingMore; }
+    bool settled() const { return !screen->list().state().isLoading; }
 
     int rowOf(const QString& queueId) const
     {

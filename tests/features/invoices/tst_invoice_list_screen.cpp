@@ -66,7 +66,7 @@ struct ScreenRig : SyncRig {
 
 bool settled(InvoiceListScreen& screen)
 {
-    return !screen.list().state().isLoading && !screen.list().state().isLoadingMore;
+    return !screen.list().state().isLoading;
 }
 
 QStringList shownLabels(InvoiceListScreen& screen)
@@ -249,10 +249,10 @@ private Q_SLOTS:
         QScrollBar* bar = screen->listView()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum() - 400);
-        QTRY_VERIFY_WITH_TIMEOUT(screen->list().state().invoices.size() == 100 && settled(*screen), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->list().state().items.size() == 100 && settled(*screen), 15000);
         QVERIFY(bar->value() > 0);
         bar->setValue(bar->maximum());
-        QTRY_VERIFY_WITH_TIMEOUT(screen->list().state().invoices.size() == 120 && !screen->list().state().hasMore, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->list().state().items.size() == 120 && !screen->list().state().hasMore, 15000);
         QCOMPARE(screen->model()->rowCount(), 120); // no spinner row left
         QCOMPARE(screen->header()->countLabel()->text(), QStringLiteral("120 invoices · Live API"));
     }

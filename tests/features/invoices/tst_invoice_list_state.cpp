@@ -28,6 +28,7 @@ Q_SIGNALS:
 struct FakeServer {
     QList<QPair<int, QString>> calls;         // page and search of each request
     QHash<QString, std::shared_ptr<Gate>> gates; // replies held back, by search text
+    QHash<int, std::shared_ptr<Gate>> pageGates; // and by page
     bool badReply = false;                    // a reply of the wrong shape (raised, as the service does)
     std::function<Result<json>(int page, const QString& search)> answer;
 };
@@ -37,9 +38,17 @@ QCoro::Task<Result<json>> fakePage(FakeServer* server, int page, QString search)
     server->calls.append({page, search});
     if (const std::shared_ptr<Gate> gate = server->gates.value(search))
         co_await qCoro(gate.get(), &Gate::opened);
+    if (const std::shared_ptr<Gate> gate = server->pageGates.value(page))
+        co_await qCoro(gate.get(), &Gate::opened);
     if (server->badReply)
         throw std::runtime_error("The invoice list has no items");
     co_return server->answer(page, search);
+}
+
+QCoro::Task<json> unreadable()
+{
+    throw std::runtime_error("disk I/O error");
+    co_return json();
 }
 
 // Server rows with the ids first, first + 1, ...
@@ -55,7 +64,7 @@ json serverRows(int first, int count, const QString& tag = QStringLiteral("S"))
 QStringList shown(const InvoiceListData& s)
 {
     QStringList out;
-    for (const json& row : s.invoices)
+    for (const json& row : s.items)
         out << (row.contains("syncStatus") ? QStringLiteral("L:") : QStringLiteral("S:")) + invoice_list::rowId(row);
     return out;
 }
@@ -65,6 +74,7 @@ struct Rig {
     DatabaseService db{QStringLiteral("list"), dir.path()};
     FakeServer server;
     QList<int> localOffsets; // offsets of the local page reads after the first page
+    bool localBroken = false; // every local page read fails
 
     Rig() { server.answer = [](int, const QString&) { return Result<json>(Success{json::array()}); }; }
 
@@ -73,9 +83,12 @@ struct Rig {
         FakeServer* fake = &server;
         DatabaseService* store = &db;
         QList<int>* offsets = &localOffsets;
+        const bool* broken = &localBroken;
         return std::make_unique<InvoiceListState>(InvoiceListState::Sources{
             [fake](int page, QString search) { return fakePage(fake, page, std::move(search)); },
-            [store, offsets](QString search, int offset) {
+            [store, offsets, broken](QString search, int offset) {
+                if (*broken)
+                    return unreadable();
                 if (offset > 0)
                     offsets->append(offset);
                 return store->getAllInvoices(std::move(search), offset);
@@ -103,7 +116,7 @@ class InvoiceListStateTest : public QObject {
 private Q_SLOTS:
     void firstPage_data()
     {
-        QTest::addColumn<QString>("server"); // "fail", "bad", "rows:<first>:<count>"
+        QTest::addColumn<QString>("server"); // "fail", "bad", "down" (the local store unreadable too), "rows:<first>:<count>"
         QTest::addColumn<QStringList>("head"); // the first rows shown
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("hasMore");
@@ -119,6 +132,8 @@ private Q_SLOTS:
             << "fail" << QStringList{"L:200", "L:123", "L:local_inv_9", "L:7"} << 4 << false;
         QTest::newRow("reply of the wrong shape: the whole local page")
             << "bad" << QStringList{"L:200", "L:123", "L:local_inv_9", "L:7"} << 4 << false;
+        // Nothing to show, and no next page asked for until the list is loaded again.
+        QTest::newRow("server and local store both fail") << "down" << QStringList{} << 0 << false;
     }
     void firstPage()
     {
@@ -139,8 +154,9 @@ private Q_SLOTS:
             if (rows.size() == 5) // 123 is the server's copy of the edit; the last row is keyed like the new sale
                 rows[4] = {{"id", "local_inv_9"}, {"invoiceNumber", "OFF-9"}};
             rig.server.answer = [rows](int, const QString&) { return Result<json>(Success{rows}); };
-        } else if (server == QLatin1String("fail")) {
+        } else if (server == QLatin1String("fail") || server == QLatin1String("down")) {
             rig.server.answer = [](int, const QString&) { return Result<json>(Failure(QStringLiteral("Offline"))); };
+            rig.localBroken = server == QLatin1String("down");
         } else {
             rig.server.badReply = true;
         }
@@ -149,9 +165,10 @@ private Q_SLOTS:
         await(list->loadInvoices());
         const InvoiceListData& s = list->state();
         QCOMPARE(shown(s).mid(0, head.size()), head);
-        QCOMPARE(int(s.invoices.size()), count);
+        QCOMPARE(int(s.items.size()), count);
         QCOMPARE(s.hasMore, hasMore);
         QVERIFY(!s.isLoading);
+        QCOMPARE(list->wantsMore(0), hasMore);
         if (server == QLatin1String("rows:120:5")) {
             // the server rows are kept locally; the waiting edit of 123 is left as it is
             const json local = await(rig.db.getAllInvoices(QStringLiteral("S121"), 0));
@@ -170,17 +187,17 @@ private Q_SLOTS:
         rig.server.answer = [](int, const QString&) { return Result<json>(Failure(QStringLiteral("Offline"))); };
         auto list = rig.makeList();
         await(list->loadInvoices());
-        QCOMPARE(int(list->state().invoices.size()), 50);
+        QCOMPARE(int(list->state().items.size()), 50);
         QVERIFY(list->state().hasMore);
 
         QVERIFY(list->wantsMore(500));
         await(list->loadMore());
-        QCOMPARE(int(list->state().invoices.size()), 60);
+        QCOMPARE(int(list->state().items.size()), 60);
         QVERIFY(list->state().hasMore);
         await(list->loadMore());
-        QCOMPARE(int(list->state().invoices.size()), 60);
+        QCOMPARE(int(list->state().items.size()), 60);
         QVERIFY(!list->state().hasMore);
-        QVERIFY(!list->state().isLoadingMore);
+        QVERIFY(!list->state().isLoadingMore());
         QVERIFY(!list->wantsMore(0));
         QCOMPARE(rig.localOffsets, (QList<int>{50, 100}));
         QCOMPARE(rig.server.calls.last().first, 3);
@@ -198,7 +215,7 @@ private Q_SLOTS:
         };
         auto list = rig.makeList();
         await(list->loadInvoices());
-        QCOMPARE(int(list->state().invoices.size()), 51);
+        QCOMPARE(int(list->state().items.size()), 51);
         await(list->loadMore());
         const QStringList ids = shown(list->state());
         QCOMPARE(ids.size(), 99); // 50 and 77 came again
@@ -206,6 +223,36 @@ private Q_SLOTS:
         QVERIFY(!ids.contains(QStringLiteral("S:77")));
         QVERIFY(ids.contains(QStringLiteral("L:77")));
         QVERIFY(list->state().hasMore);
+    }
+
+    // Scrolling while the server's page 1 is on its way, its waiting sales shown already, asks nothing:
+    // a page 2 that came before page 1 was replaced by it, and the next scroll went on with page 3.
+    void nextPageWaitsForTheFirstPage()
+    {
+        Rig rig;
+        rig.queue(QStringLiteral("77"), QStringLiteral("pending"), {{"id", 77}, {"invoiceNumber", "T1/INV/77"}});
+        rig.server.answer = [](int page, const QString&) {
+            return Result<json>(Success{serverRows((page - 1) * 50 + 1, 50)});
+        };
+        rig.server.pageGates.insert(1, std::make_shared<Gate>());
+        auto list = rig.makeList();
+        auto first = list->loadInvoices();
+        QTRY_COMPARE(rig.server.calls.size(), 1);
+        QCOMPARE(shown(list->state()), QStringList{"L:77"});
+        QVERIFY(!list->state().waitsForFirstPage());
+        QVERIFY(!list->wantsMore(0));
+        await(list->loadMore());
+        QCOMPARE(rig.server.calls.size(), 1);
+
+        Q_EMIT rig.server.pageGates.value(1)->opened();
+        await(std::move(first));
+        QCOMPARE(int(list->state().items.size()), 51);
+        QVERIFY(list->wantsMore(0));
+        await(list->loadMore());
+        QCOMPARE(rig.server.calls.last().first, 2);
+        const QStringList ids = shown(list->state());
+        QCOMPARE(ids.size(), 100); // the waiting edit of 77 stands for its server row
+        QVERIFY(ids.contains(QStringLiteral("S:51")));
     }
 
     // Typing: one character loads nothing; a slow early search never overwrites the latest one.
@@ -230,7 +277,7 @@ private Q_SLOTS:
 
         QCOMPARE(rig.server.calls.size(), 2);
         QCOMPARE(shown(list->state()), QStringList{"S:1"});
-        QCOMPARE(QString::fromStdString(list->state().invoices[0]["invoiceNumber"].get<std::string>()),
+        QCOMPARE(QString::fromStdString(list->state().items[0]["invoiceNumber"].get<std::string>()),
                  QStringLiteral("abc-1"));
         QVERIFY(!list->state().isLoading);
         QCOMPARE(list->searchText(), QStringLiteral("abc"));

@@ -79,7 +79,7 @@ struct ListRig : SyncRig {
 
     json rowOf(const QString& queueId) const
     {
-        for (const json& row : list->state().invoices)
+        for (const json& row : list->state().items)
             if (readString(row, "localId") == queueId)
                 return row;
         return nullptr;
@@ -311,7 +311,7 @@ private Q_SLOTS:
         QCOMPARE(syncing.at(1).at(0).toBool(), false);
         QTRY_COMPARE_WITH_TIMEOUT(rig.list->state().pendingSyncCount, badge, kNetworkWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.list->state().isLoading, kNetworkWaitMs);
-        QCOMPARE(int(rig.list->state().invoices.size()), waiting);
+        QCOMPARE(int(rig.list->state().items.size()), waiting);
     }
 
     void cloudDownloadShowsItsProgress()
@@ -353,7 +353,7 @@ private Q_SLOTS:
         QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("✅ Cloud invoices downloaded successfully!"));
         const json local = await(rig.db->getAllInvoices(QString(), 200));
         QCOMPARE(int(local.size()), 50); // 250 kept: the fifth page of 50 is full
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.list->state().isLoading && rig.list->state().invoices.size() == 50, kNetworkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.list->state().isLoading && rig.list->state().items.size() == 50, kNetworkWaitMs);
     }
 
     void cloudDownloadThatFailsIsReported()

@@ -10,6 +10,15 @@
 
 namespace kelvora {
 
+void InvoiceRows::append(std::vector<json> more)
+{
+    std::vector<json> rows;
+    rows.reserve(size() + more.size());
+    rows.insert(rows.end(), m_rows->begin(), m_rows->end());
+    rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    *this = InvoiceRows(std::move(rows));
+}
+
 InvoiceRows::InvoiceRows(std::vector<json> rows)
     : m_rows(new std::vector<json>(std::move(rows)), [](const std::vector<json>* gone) {
           if (gone->size() < 1000)
@@ -101,34 +110,15 @@ std::vector<json> unsyncedOf(const json& page)
     return rows;
 }
 
-// Appends the rows of a next page that are not shown yet: a server row moved down a page by new sales,
-// or one whose offline edit is shown first, would otherwise be listed (and exported) twice.
-void appendNew(InvoiceListData& s, const json& page)
-{
-    if (!page.is_array() || page.empty())
-        return;
-    QSet<QString> shown;
-    for (const json& row : s.invoices) {
-        const QString id = rowId(row);
-        if (!id.isEmpty())
-            shown.insert(id);
-    }
-    shown.unite(unsyncedKeys(s.invoices));
-    std::vector<json> rows;
-    rows.reserve(s.invoices.size() + page.size());
-    rows = s.invoices.get();
-    for (const json& row : page) {
-        const QString id = rowId(row);
-        if (!id.isEmpty() && shown.contains(id))
-            continue;
-        if (!id.isEmpty())
-            shown.insert(id);
-        rows.push_back(row);
-    }
-    s.invoices = std::move(rows);
-}
-
 std::size_t sizeOf(const json& page) { return page.is_array() ? page.size() : 0; }
+
+PageReply<json> pageOf(std::vector<json> rows, bool more)
+{
+    PageReply<json> reply;
+    reply.items = std::move(rows);
+    reply.more = more;
+    return reply;
+}
 
 } // namespace
 
@@ -144,153 +134,96 @@ InvoiceListState::Sources InvoiceListState::liveSources(InvoiceService& invoices
                    [syncer] { return syncer->getPendingInvoiceCount(); }};
 }
 
-InvoiceListState::InvoiceListState(Sources sources) : m_sources(std::move(sources)) {}
-
-QCoro::Task<void> InvoiceListState::loadInvoices(QString search)
+// The fetch and the lead read the sources when they are asked, the list made by then.
+InvoiceListState::InvoiceListState(Sources sources)
+    : PagedList(
+          [this](Ask ask) {
+              // A next page takes the search field's text, whatever page 1 was asked with.
+              QString search = ask.page > 1 ? m_searchText : ask.search;
+              return fetchPage(m_sources, ask.page, std::move(search), std::move(ask.current));
+          },
+          {.pageSize = kPageSize,
+           .end = PageEnd::fullPage,
+           .loadAtOnce = false,
+           .failureEnds = true,
+           // A server row moved down a page by new sales, or one whose offline edit is shown first,
+           // would otherwise be listed (and exported) twice.
+           .key = rowId,
+           .lead = [this](Ask ask) { return waitingSales(m_sources, std::move(ask.search)); }}),
+      m_sources(std::move(sources))
 {
-    const quint64 load = m_load.next();
-    update([](InvoiceListData& s) {
-        s.currentPage = 1;
-        s.hasMore = true;
-        s.isLoading = true;
-    });
-    const Guarded<InvoiceListState> self(this);
-    const Sources sources = m_sources; // the load may outlive the list
-    // Only the newest load of a list still shown places rows.
-    const auto current = [&self, load] { return self && self->isCurrent(load); };
+}
 
-    // The waiting sales first, before the server answers.
+QCoro::Task<Result<std::vector<json>>> InvoiceListState::waitingSales(Sources sources, QString search)
+{
+    std::vector<json> unsynced;
     try {
-        const json local = co_await sources.localPage(search, 0);
-        std::vector<json> unsynced = unsyncedOf(local);
-        if (current() && !unsynced.empty())
-            self->update([&](InvoiceListData& s) {
-                s.invoices = std::move(unsynced);
-                s.isLoading = false;
-            });
+        unsynced = unsyncedOf(co_await sources.localPage(search, 0));
     } catch (const std::exception&) {
         // the server's page follows anyway
     }
-    if (!current())
-        co_return;
+    co_return Success{std::move(unsynced)};
+}
 
+QCoro::Task<Result<PageReply<json>>> InvoiceListState::fetchPage(Sources sources, int page, QString search,
+                                                                 std::function<bool()> current)
+{
+    // What an ask overtaken meanwhile returns: its reply is dropped unseen.
+    const Failure overtaken(QStringLiteral("Overtaken by a newer load"));
     try {
-        Result<json> server = co_await sources.serverPage(1, search);
+        Result<json> server = co_await sources.serverPage(page, search);
         if (!current())
-            co_return;
-        json local = co_await sources.localPage(search, 0);
-        if (!current())
-            co_return;
-        if (server.isSuccess()) {
+            co_return overtaken;
+        if (page == 1) {
+            json local = co_await sources.localPage(search, 0);
+            if (!current())
+                co_return overtaken;
+            if (!server.isSuccess()) {
+                // No connection or a refusal: the local copies, silently.
+                const bool more = sizeOf(local) >= std::size_t(kPageSize);
+                co_return Success{pageOf(rowsOf(std::move(local)), more)};
+            }
             json& rows = server.data();
             const bool more = sizeOf(rows) >= std::size_t(kPageSize);
             co_await sources.cacheServerRows(rows);
             if (!current())
-                co_return;
-            std::vector<json> merged = mergeFirstPage(unsyncedOf(local), std::move(rows));
-            self->update([&](InvoiceListData& s) {
-                s.invoices = std::move(merged);
-                s.hasMore = more;
-                s.isLoading = false;
-            });
-        } else {
-            // No connection or a refusal: the local copies, silently.
-            const bool more = sizeOf(local) >= std::size_t(kPageSize);
-            self->update([&](InvoiceListData& s) {
-                s.invoices = rowsOf(std::move(local));
-                s.hasMore = more;
-                s.isLoading = false;
-            });
+                co_return overtaken;
+            co_return Success{pageOf(mergeFirstPage(unsyncedOf(local), std::move(rows)), more)};
         }
-        co_return;
+        if (server.isSuccess()) {
+            json& rows = server.data();
+            co_await sources.cacheServerRows(rows);
+            const bool more = sizeOf(rows) >= std::size_t(kPageSize);
+            co_return Success{pageOf(rowsOf(std::move(rows)), more)};
+        }
     } catch (const std::exception&) {
         // a reply of the wrong shape or a failed local read: the local page below
     }
     if (!current())
-        co_return;
+        co_return overtaken;
+    // Page 1 comes from the local store when a step above raised; a next page whenever the server did
+    // not give it. The local pages go on until one comes back empty.
     bool readFailed = false;
     json local;
     try {
-        local = co_await sources.localPage(search, 0);
+        local = co_await sources.localPage(search, (page - 1) * kPageSize);
     } catch (const std::exception&) {
         readFailed = true;
     }
-    if (!current())
-        co_return;
-    self->update([&](InvoiceListData& s) {
-        if (!readFailed) {
-            s.invoices = rowsOf(local);
-            s.hasMore = sizeOf(local) >= std::size_t(kPageSize);
-        } else {
-            s.hasMore = false;
-        }
-        s.isLoading = false;
-    });
+    if (readFailed)
+        co_return Failure(QStringLiteral("The invoices kept here could not be read"));
+    const bool more = page == 1 ? sizeOf(local) >= std::size_t(kPageSize) : sizeOf(local) > 0;
+    co_return Success{pageOf(rowsOf(std::move(local)), more)};
+}
+
+QCoro::Task<void> InvoiceListState::loadInvoices(QString search)
+{
+    return setSearchQuery(std::move(search));
 }
 
 QCoro::Task<void> InvoiceListState::loadMore()
 {
-    if (state().isLoading || state().isLoadingMore || !state().hasMore)
-        co_return;
-    const quint64 load = m_load.current();
-    update([](InvoiceListData& s) {
-        s.isLoadingMore = true;
-        s.currentPage += 1;
-    });
-    const int page = state().currentPage;
-    const QString search = m_searchText;
-    const Guarded<InvoiceListState> self(this);
-    const Sources sources = m_sources;
-    // A list closed meanwhile changes nothing; one reloaded meanwhile only ends this page's spinner, as
-    // its rows belong to the list before the reload.
-    const auto finish = [&self, load](auto&& change) {
-        if (!self)
-            return;
-        if (self->isCurrent(load))
-            self->update([&](InvoiceListData& s) {
-                change(s);
-                s.isLoadingMore = false;
-            });
-        else
-            self->update([](InvoiceListData& s) { s.isLoadingMore = false; });
-    };
-
-    bool fromServer = false;
-    json rows;
-    try {
-        const Result<json> server = co_await sources.serverPage(page, search);
-        if (!self)
-            co_return;
-        if (server.isSuccess()) {
-            rows = server.data();
-            co_await sources.cacheServerRows(rows);
-            fromServer = true;
-        }
-    } catch (const std::exception&) {
-        // the local page below
-    }
-    if (fromServer) {
-        const bool more = sizeOf(rows) >= std::size_t(kPageSize);
-        finish([&](InvoiceListData& s) {
-            s.hasMore = more;
-            appendNew(s, rows);
-        });
-        co_return;
-    }
-    if (!self)
-        co_return;
-
-    bool readFailed = false;
-    try {
-        rows = co_await sources.localPage(search, (page - 1) * kPageSize);
-    } catch (const std::exception&) {
-        readFailed = true;
-    }
-    finish([&](InvoiceListData& s) {
-        s.hasMore = !readFailed && sizeOf(rows) > 0;
-        if (!readFailed)
-            appendNew(s, rows);
-    });
+    return loadNextPage();
 }
 
 QCoro::Task<void> InvoiceListState::checkPendingSync()
@@ -316,7 +249,7 @@ QCoro::Task<void> InvoiceListState::onSearchChanged(QString text)
 
 bool InvoiceListState::wantsMore(int pixelsToEnd) const
 {
-    return pixelsToEnd <= 500 && !state().isLoading && !state().isLoadingMore && state().hasMore;
+    return pixelsToEnd <= 500 && !state().isLoading && state().hasMore;
 }
 
 QCoro::Task<void> InvoiceListState::reload()

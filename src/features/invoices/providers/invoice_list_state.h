@@ -5,10 +5,9 @@
 // the next pages as the user scrolls, and the count of sales waiting to be synced. One per shown list,
 // made and ended with its screen.
 
-#include "core/container/request_generation.h"
-#include "core/container/state_notifier.h"
 #include "core/json_readers.h"
 #include "core/result.h"
+#include "providers/paged_list.h"
 
 #include <QCoro/QCoroTask>
 
@@ -38,6 +37,9 @@ public:
     // The rows kept alive for as long as the caller holds them.
     std::shared_ptr<const std::vector<json>> share() const { return m_rows; }
 
+    // These rows followed by `more`, as a new set (copies made before keep the rows they had).
+    void append(std::vector<json> more);
+
     std::size_t size() const { return m_rows->size(); }
     bool empty() const { return m_rows->empty(); }
     const json& operator[](std::size_t i) const { return (*m_rows)[i]; }
@@ -46,15 +48,6 @@ public:
 
 private:
     std::shared_ptr<const std::vector<json>> m_rows;
-};
-
-struct InvoiceListData {
-    bool isLoading = true;      // a first-page load runs and nothing of it is shown yet
-    bool isLoadingMore = false; // a next page is on its way
-    int pendingSyncCount = 0;   // queued sales waiting (pending or failed), as last read
-    int currentPage = 1;        // the last server page asked for, from 1
-    bool hasMore = true;        // another page may exist
-    InvoiceRows invoices;       // every row shown, in display order; rows are never changed, only replaced
 };
 
 namespace invoice_list {
@@ -79,7 +72,26 @@ QString displayDate(const json& row);
 
 } // namespace invoice_list
 
-class InvoiceListState : public StateNotifier<InvoiceListData> {
+// The rows (items) are every row shown, in display order; rows are never changed, only replaced.
+struct InvoiceListData : PagedListState<json, InvoiceRows> {
+    // Page 1 is due from the start: the spinner shows until a first page is placed.
+    InvoiceListData()
+    {
+        isLoading = true;
+        loadingPage = 1;
+        pageSize = invoice_list::kPageSize;
+    }
+
+    int pendingSyncCount = 0; // queued sales waiting (pending or failed), as last read
+
+    // Page 1 is on its way and nothing of it shows yet: the spinner stands in for the rows held.
+    bool waitsForFirstPage() const { return isLoading && loadingPage == 1 && !showsLead; }
+    bool isLoadingMore() const { return isLoading && loadingPage > 1; }
+    // Another page may follow (so the list ends in a spinner row): also while page 1 is on its way.
+    bool mayHaveMore() const { return hasMore || (isLoading && loadingPage == 1); }
+};
+
+class InvoiceListState : public PagedList<json, InvoiceListData> {
     Q_OBJECT
 public:
     struct Sources {
@@ -96,7 +108,8 @@ public:
     // started later overtakes it, whatever order their replies come in.
     QCoro::Task<void> loadInvoices(QString search = {});
     // The next server page with the search field's text, or the next local page when the server fails.
-    // Rows already shown (by id, or hidden by a waiting sale) are not listed a second time.
+    // Rows already shown (by id, or hidden by a waiting sale) are not listed a second time. Nothing while
+    // page 1 is on its way (also when its waiting sales are shown already) or when no page follows.
     QCoro::Task<void> loadMore();
     QCoro::Task<void> checkPendingSync();
 
@@ -111,11 +124,15 @@ public:
     QCoro::Task<void> reload();
 
 private:
-    bool isCurrent(quint64 load) const { return m_load.isCurrent(load); }
+    // The page asked for: page 1 with the waiting sales first (merged, as mergeFirstPage does), a next
+    // page as it came; each from the local store when the server cannot give it.
+    static QCoro::Task<Result<PageReply<json>>> fetchPage(Sources sources, int page, QString search,
+                                                          std::function<bool()> current);
+    // The sales waiting in the local queue, shown while the server's page 1 is on its way.
+    static QCoro::Task<Result<std::vector<json>>> waitingSales(Sources sources, QString search);
 
     Sources m_sources;
     QString m_searchText;
-    RequestGeneration m_load; // one per first-page load
 };
 
 } // namespace kelvora

@@ -184,11 +184,11 @@ void InvoiceListScreen::showState()
     const InvoiceListData& s = m_list->state();
     const QString& filter = m_deps.filter.state();
     // While page 1 loads the rows held so far wait behind the spinner, out of the list.
-    m_model->show(s.isLoading ? nullptr : s.invoices.share(), filter, s.hasMore);
-    m_header->showCount(int(s.invoices.size()));
+    m_model->show(s.waitsForFirstPage() ? nullptr : s.items.share(), filter, s.mayHaveMore());
+    m_header->showCount(int(s.items.size()));
     m_header->showSync(m_syncing, s.pendingSyncCount);
     m_header->showFilter(filter);
-    m_body->setCurrentWidget(s.isLoading ? m_loading : m_model->visibleCount() == 0 ? static_cast<QWidget*>(m_empty)
+    m_body->setCurrentWidget(s.waitsForFirstPage() ? m_loading : m_model->visibleCount() == 0 ? static_cast<QWidget*>(m_empty)
                                                                                    : m_view);
     showSelection();
 }
@@ -202,7 +202,7 @@ void InvoiceListScreen::showSelection()
 
 std::vector<json> InvoiceListScreen::selectedRows() const
 {
-    return invoice_list::rowsWithIds(m_list->state().invoices, m_selection.ids);
+    return invoice_list::rowsWithIds(m_list->state().items, m_selection.ids);
 }
 
 void InvoiceListScreen::reload() { m_list->reload(); }
