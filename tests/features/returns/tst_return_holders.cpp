@@ -353,6 +353,23 @@ private slots:
         pages.answer(3, Success{notes(0)});
         QVERIFY(!list.state().hasMore);
         QVERIFY(!list.state().isLoading);
+        QCOMPARE(list.state().currentPage, 1);
+
+        // A reload (Refresh, a new note made) while a next page comes starts at once: the page is dropped.
+        list.loadFirstPage();
+        pages.answer(4, Success{notes(50)});
+        list.loadNextPage();
+        QCOMPARE(asked, (std::vector<int>{1, 2, 2, 1, 1, 2}));
+        list.loadFirstPage();
+        QCOMPARE(asked, (std::vector<int>{1, 2, 2, 1, 1, 2, 1}));
+        QVERIFY(list.state().items.empty());
+        pages.answer(5, Success{notes(50)});
+        QVERIFY(list.state().items.empty());
+        QVERIFY(list.state().isLoading);
+        pages.answer(6, Success{notes(3)});
+        QCOMPARE(list.state().items.size(), size_t(3));
+        QCOMPARE(list.state().currentPage, 1);
+        QVERIFY(!list.state().isLoading);
     }
 };
 

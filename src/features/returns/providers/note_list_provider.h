@@ -5,19 +5,16 @@
 // when the history's tab is first shown.
 
 #include "core/container/provider_container.h"
-#include "core/container/state_notifier.h"
-#include "core/guarded.h"
 #include "core/result.h"
-#include "core/settled_result.h"
 #include "features/returns/models/debit_note.h"
 #include "features/returns/models/sales_return.h"
+#include "providers/paged_list.h"
 
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace kelvora {
@@ -28,6 +25,9 @@ namespace kelvora {
 template <class Note>
 class NotePages {
 public:
+    NotePages() = default;
+    explicit NotePages(std::vector<Note> page) { append(std::move(page)); }
+
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
     const Note& operator[](size_t index) const
@@ -43,7 +43,6 @@ public:
         m_size += page.size();
         m_pages.push_back(std::make_shared<const std::vector<Note>>(std::move(page)));
     }
-    void clear() { *this = NotePages(); }
 
 private:
     std::vector<std::shared_ptr<const std::vector<Note>>> m_pages;
@@ -51,79 +50,51 @@ private:
     size_t m_size = 0;
 };
 
+// What the lists show: the notes loaded so far; currentPage 0 before a page is held, so that the first
+// next page is page 1.
 template <class Note>
-struct NoteListState {
-    bool isLoading = false;
-    std::optional<QString> errorMessage;
-    NotePages<Note> items;
-    int currentPage = 0; // the last page loaded; 0 none
-    bool hasMore = true;
+struct NoteListState : PagedListState<Note, NotePages<Note>> {
+    NoteListState() { this->currentPage = 0; }
 };
 
 template <class Note>
-class NoteListNotifier : public StateNotifier<NoteListState<Note>> {
+class NoteListNotifier : public PagedList<Note, NoteListState<Note>> {
+    using Pages = PagedList<Note, NoteListState<Note>>;
+
 public:
     using State = NoteListState<Note>;
     using Fetch = std::function<QCoro::Task<Result<std::vector<Note>>>(int page)>;
     static constexpr int pageSize = 50;
 
-    explicit NoteListNotifier(Fetch fetch) : m_fetch(std::move(fetch)) {}
+    explicit NoteListNotifier(Fetch fetch)
+        : Pages([fetch = std::move(fetch)](typename Pages::Ask ask) { return pageOf(fetch, ask.page); },
+                {.pageSize = pageSize, .end = PageEnd::fullPage, .loadAtOnce = false})
+    {
+    }
 
-    // Empties the list and loads page 1; nothing while a load runs.
+    // Empties the list and loads page 1; nothing while page 1 is on its way. A next page on its way is
+    // dropped (a reload after a note was made would otherwise be lost to it).
     QCoro::Task<void> loadFirstPage()
     {
-        if (this->state().isLoading)
+        if (this->state().isLoading && this->state().loadingPage == 1)
             co_return;
-        this->update([](State& s) {
-            s.isLoading = true;
-            s.errorMessage.reset();
-            s.items.clear();
-            s.currentPage = 0;
-            s.hasMore = true;
-        });
-        co_await load(1);
+        this->clear();
+        co_await Pages::loadFirstPage();
     }
 
-    // Appends the next page; nothing while a load runs or after the last page. A failed page keeps what
-    // was loaded, so the next call asks for the same page again.
-    QCoro::Task<void> loadNextPage()
-    {
-        if (this->state().isLoading || !this->state().hasMore)
-            co_return;
-        const int page = this->state().currentPage + 1;
-        this->update([](State& s) {
-            s.isLoading = true;
-            s.errorMessage.reset();
-        });
-        co_await load(page);
-    }
+    // Appends the next page (loadNextPage); nothing while a load runs or after the last page. A failed
+    // page keeps what was loaded, so the next call asks for the same page again.
 
 private:
-    QCoro::Task<void> load(int page)
+    static QCoro::Task<Result<PageReply<Note>>> pageOf(Fetch fetch, int page)
     {
-        const Guarded<StateNotifierBase> self(this);
-        Result<std::vector<Note>> reply = co_await settled(m_fetch(page));
-        if (!self)
-            co_return;
-        if (reply.isFailure()) {
-            const QString message = reply.failure().message;
-            this->update([&](State& s) {
-                s.isLoading = false;
-                s.errorMessage = message;
-            });
-            co_return;
-        }
-        std::vector<Note>& notes = reply.data();
-        const bool full = int(notes.size()) >= pageSize;
-        this->update([&](State& s) {
-            s.hasMore = full;
-            s.items.append(std::move(notes));
-            s.currentPage = page;
-            s.isLoading = false;
-        });
+        Result<std::vector<Note>> notes = co_await fetch(page);
+        if (notes.isFailure())
+            co_return notes.failure();
+        PageReply<Note> reply;
+        reply.items = std::move(notes.data());
+        co_return Success{std::move(reply)};
     }
-
-    Fetch m_fetch;
 };
 
 using CreditNoteListNotifier = NoteListNotifier<CreditNoteResponse>;
