@@ -135,7 +135,7 @@ struct List {
         QObject::connect(&holder, &StateNotifierBase::changed, &model,
                          [this] {
             const InvoiceListData& s = holder.state();
-            model.show(s.isLoading ? nullptr : s.invoices.share(), filter, s.hasMore);
+            model.show(s.waitsForFirstPage() ? nullptr : s.items.share(), filter, s.mayHaveMore());
         });
         bench::runNow(holder.loadInvoices()); // 10,050 rows loaded
     }
@@ -152,14 +152,14 @@ void keystroke_10000(benchmark::State& state)
     for (auto _ : state) {
         list.server = list.big;
         bench::runNow(list.holder.loadInvoices());
-        before = list.holder.state().invoices.size();
+        before = list.holder.state().items.size();
         list.server = list.small;
         QElapsedTimer t;
         t.start();
         bench::runNow(list.holder.onSearchChanged(kTyped[i++ % kTyped.size()]));
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    if (before != std::size_t(kRows + 50) || list.holder.state().invoices.size() != 100)
+    if (before != std::size_t(kRows + 50) || list.holder.state().items.size() != 100)
         state.SkipWithError("the loads did not place every row");
     state.counters["rows_before"] = double(before);
     report(state, ms);
@@ -176,9 +176,9 @@ void keystroke_10000_server_rows(benchmark::State& state)
         bench::runNow(list.holder.onSearchChanged(kTyped[i++ % kTyped.size()]));
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    if (list.holder.state().invoices.size() != std::size_t(kRows + 50))
+    if (list.holder.state().items.size() != std::size_t(kRows + 50))
         state.SkipWithError("the load did not place every row");
-    state.counters["rows"] = double(list.holder.state().invoices.size());
+    state.counters["rows"] = double(list.holder.state().items.size());
     state.counters["visible"] = list.model.visibleCount();
     report(state, ms);
 }
@@ -237,7 +237,7 @@ void view_layout_10000(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        list.model.show(list.holder.state().invoices.share(), list.filter, true);
+        list.model.show(list.holder.state().items.share(), list.filter, true);
         view.doItemsLayout();
         QApplication::processEvents();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
