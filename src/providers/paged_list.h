@@ -248,8 +248,9 @@ void failed(PagedListState<Item, Rows>& s, QString message, const Rules& rules)
     }
     if (rules.failureEnds)
         s.hasMore = false;
-    // Rows led in are no page: the next page asked for is page 1.
-    if (std::exchange(s.showsLead, false))
+    // Rows led in are no page: the next page asked for is page 1. So too when a scrolling list's first
+    // page failed with nothing held (the next page is not page 2 of a list never loaded).
+    if (std::exchange(s.showsLead, false) || (rules.appends && s.loadingPage == 1 && s.items.empty()))
         s.currentPage = 0;
     s.isLoading = false;
     s.loadingPage = 0;

@@ -213,6 +213,8 @@ private slots:
         QTest::newRow("after a drop, a failed page 1 is asked again") << "scroll" << PageEnd::fullPage
             << QStringList{"first", "ok 20", "next", "ok 20", "drop", "first", "fail", "next", "ok 20"}
             << "1 2 1 1" << 20 << 1 << true << false;
+        QTest::newRow("a first page that failed is asked again") << "scroll" << PageEnd::fullPage
+            << QStringList{"first", "fail", "next", "ok 20"} << "1 1" << 20 << 1 << true << false;
         QTest::newRow("another page size starts again") << "pages" << PageEnd::total
             << QStringList{"first", "ok 20 total=45", "next", "ok 20 total=45", "size 20", "size 0", "size 50",
                            "ok 45 total=45"}
