@@ -8,8 +8,8 @@
 //
 //   PagedList<PrescriptionResponse> list(fetch, {.pageSize = 50, .end = PageEnd::fullPage});
 //
-// A holder whose own state names things otherwise keeps a PagedList as a member and copies what it
-// shows from its state on every change (features/audit/providers/audit_provider.cpp).
+// A holder is the list itself: PagedList<Item, HolderState> with HolderState built on PagedListState,
+// adding only the holder's own filters and figures (features/audit/providers/audit_provider.h).
 //
 // The rows are a std::vector, copied with the state on every change. A list that grows to thousands of
 // rows keeps them in a type whose copies share them (features/returns/providers/note_list_provider.h):
