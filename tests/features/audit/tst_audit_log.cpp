@@ -10,6 +10,7 @@
 #include "support/settle.h"
 
 #include <QtTest>
+#include <QTimeZone>
 
 using namespace kelvora;
 using namespace kelvora::testing;
@@ -191,8 +192,11 @@ private slots:
         f.startDate = QDate(2025, 3, 1);
         f.endDate = QDate(2025, 3, 15);
         QCOMPARE(logWith(f).state().total, 0);
-        f.startDate = QDate::currentDate().addDays(-1);
-        f.endDate = QDate::currentDate(); // the first moment of today stands for the whole day
+        // The stand-in files an entry under the tenant's (India's) day, which is not the machine's
+        // date west of UTC late in the evening: the range ends on India's today.
+        const QDate today = QDateTime::currentDateTime().toTimeZone(QTimeZone(QByteArrayLiteral("Asia/Kolkata"))).date();
+        f.startDate = today.addDays(-1);
+        f.endDate = today; // the first moment of today stands for the whole day
         QCOMPARE(logWith(f).state().total, 45);
         f.action.reset(); // "All Actions": no action in the query
         QCOMPARE(logWith(f).state().total, 46);

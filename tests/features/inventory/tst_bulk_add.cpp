@@ -115,7 +115,8 @@ MasterDrugSearchResult stockHit(const QString& name, const QString& unit, const 
     hit.batchNumber = QStringLiteral("B-77");
     hit.unit = unit;
     hit.unitOptions = unitOptions;
-    hit.expiryDate = QStringLiteral("2027-03-01T00:00:00.000Z");
+    // Mid-month: a moment is read on the local clock, and the middle of March is March on every clock.
+    hit.expiryDate = QStringLiteral("2027-03-15T00:00:00.000Z");
     return hit;
 }
 
