@@ -3,6 +3,7 @@
 
 #include "app/root_screens.h"
 #include "core/sounds.h"
+#include "core/widgets/search_field.h"
 #include "features/keyboard_module/models/shortcut_definition.h"
 #include "features/keyboard_module/providers/command_palette_provider.h"
 #include "features/keyboard_module/services/keyboard_scroll_handler.h"
@@ -314,6 +315,23 @@ private Q_SLOTS:
         QVERIFY(!handler->hintsShown());
         QCOMPARE(QApplication::focusWidget(), second);
         QCOMPARE(first->text(), QString());
+    }
+
+    // A screen's marked search comes before the fields after it (the counter's bill discount after its
+    // medicine search); when it cannot take the focus, the last field that can does.
+    void slashPrefersTheScreensSearch()
+    {
+        auto* search = addToPage(new QLineEdit());
+        markSearchField(search);
+        auto* discount = addToPage(new QLineEdit());
+        handler->contentArea()->setFocus();
+        press(Qt::Key_Slash);
+        QCOMPARE(QApplication::focusWidget(), search);
+
+        search->setEnabled(false);
+        handler->contentArea()->setFocus();
+        press(Qt::Key_Slash);
+        QCOMPARE(QApplication::focusWidget(), discount);
     }
 
     void keysATextFieldConsumesNeverReachTheHandler_data()

@@ -1,6 +1,7 @@
 #include "features/keyboard_module/widgets/global_keyboard_handler.h"
 
 #include "core/sounds.h"
+#include "core/widgets/search_field.h"
 #include "features/keyboard_module/models/shortcut_definition.h"
 #include "features/keyboard_module/providers/command_palette_provider.h"
 #include "features/keyboard_module/services/keyboard_scroll_handler.h"
@@ -250,13 +251,16 @@ void GlobalKeyboardHandler::focusContentArea()
 
 void GlobalKeyboardHandler::focusNearestSearchBar()
 {
-    // Every field in tree order is tried; the last one that can take the focus keeps it.
+    // Every field in tree order is tried; the last one that can take the focus keeps it. A screen's
+    // marked search field comes before its other fields: "/" is the key for the search.
     QVector<QWidget*> fields;
     collectTextFields(m_contentArea, fields);
-    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
-        if (canTakeFocus(*it)) {
-            (*it)->setFocus(Qt::ShortcutFocusReason);
-            return;
+    for (const bool searchOnly : {true, false}) {
+        for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
+            if ((!searchOnly || isSearchField(*it)) && canTakeFocus(*it)) {
+                (*it)->setFocus(Qt::ShortcutFocusReason);
+                return;
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "core/exception_text.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
+#include "core/widgets/search_field.h"
 #include "widgets/pos_icons.h"
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/widgets/pos_search_details_panel.h"
@@ -63,6 +64,7 @@ PremiumPosSearchWidget::PremiumPosSearchWidget(PremiumPosSearchController& contr
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     m_field = new QLineEdit(this);
+    markSearchField(m_field); // "/" comes here, not to the bill discount after it
     m_field->setObjectName(QStringLiteral("posSearchField"));
     m_field->setMinimumHeight(40);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid " CSS_BORDER "; border-radius: 8px; padding: 0 34px 0 6px; font-size: 14px; }"

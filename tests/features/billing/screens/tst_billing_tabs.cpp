@@ -118,12 +118,12 @@ class BillingTabsTest : public QObject {
         return reply.json();
     }
 
-    // F1, the name, Enter: the first batch found goes into the shown tab's cart.
-    void ringUp(const QString& name)
+    // F1 (or "/"), the name, Enter: the first batch found goes into the shown tab's cart.
+    void ringUp(const QString& name, Qt::Key toTheSearch = Qt::Key_F1)
     {
         BillingScreen* screen = shownScreen();
         const std::size_t before = screen->findChildren<BillingCartItemWidget*>().size();
-        key(Qt::Key_F1);
+        key(toTheSearch);
         QCOMPARE(QApplication::focusWidget(), screen->searchField());
         QTest::keyClicks(screen->searchField(), name);
         auto* results = screen->findChild<QAbstractItemView*>(QStringLiteral("posSearchResults"));
@@ -203,8 +203,9 @@ private Q_SLOTS:
         QVERIFY(firstTab && secondTab && firstTab != secondTab);
         QVERIFY(&billingOf(0) != &billingOf(1));
 
-        // The second tab sells one of the second medicine; the first tab three of the first.
-        STEP(ringUp(kSecond));
+        // The second tab sells one of the second medicine; the first tab three of the first. "/" brings
+        // the focus to the shown tab's medicine search, not to its bill discount nor the hidden tab's.
+        STEP(ringUp(kSecond, Qt::Key_Slash));
         STEP(clickTab(0));
         QCOMPARE(shownScreen(), firstTab.data());
         QCOMPARE(shownLines(), QStringList());
