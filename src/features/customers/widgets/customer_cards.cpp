@@ -68,11 +68,17 @@ void CustomerCardDelegate::paintContent(QPainter* p, const PartyCardGeometry& g,
     if (!c.isActive)
         paintCardBadge(p, x, nameLine, QStringLiteral("Inactive"), AppColors::error);
 
+    // The phone and the email share a line, each only when the customer has one; a customer with
+    // neither has the business right under the name.
     int y = nameLine.bottom() + 6;
-    int after = paintCardIconText(p, left, y, maxRight, "phone", c.phoneNumber.value_or(QString()));
-    if (!c.email.isEmpty() && after + 40 < maxRight)
-        paintCardIconText(p, after + 16, y, maxRight, "email", c.email);
-    y += 20;
+    const QString phone = c.phoneNumber.value_or(QString());
+    int along = left;
+    if (!phone.isEmpty())
+        along = paintCardIconText(p, along, y, maxRight, "phone", phone) + 16;
+    if (!c.email.isEmpty() && along + 40 < maxRight)
+        along = paintCardIconText(p, along, y, maxRight, "email", c.email) + 16;
+    if (along > left)
+        y += 20;
     if (!c.businessName.value_or(QString()).isEmpty())
         paintCardIconText(p, left, y, maxRight, "business", *c.businessName);
 
