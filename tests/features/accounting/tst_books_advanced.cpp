@@ -30,6 +30,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QTabBar>
 #include <QTest>
 
@@ -302,16 +305,43 @@ private Q_SLOTS:
         for (QLabel* l : overview->findChildren<QLabel*>(QStringLiteral("metricAmount")))
             amounts << l->text();
         QCOMPARE(amounts, (QStringList{"₹45,230", "₹12,400", "₹8,500", "₹32,830"}));
-        for (int width : {1366, 1024}) {
-            rig.window->resize(width, 768);
-            rig.shell->setGeometry(0, 0, width, 768);
+        // 1366 and 1080: the workspace in windows of 1366 and 1280 px; 760 in the smallest window (960 px),
+        // 640 narrower still. What does not fit side by side stacks; nothing runs past the right edge.
+        struct Fit {
+            int width;
+            bool activityBeside;
+            int metricColumns;
+            bool legendBeside;
+        };
+        for (const Fit fit : {Fit{1366, true, 4, true}, Fit{1080, false, 4, true}, Fit{760, false, 2, true},
+                              Fit{640, false, 2, false}}) {
+            const QString at = QString::number(fit.width);
+            rig.window->resize(fit.width, 768);
+            rig.shell->setGeometry(0, 0, fit.width, 768);
             testing::settleEvents(); // the layout follows the new width
             QVERIFY(overview->quickAction("Bank Rec")->isVisible());
-            QCOMPARE(overview->activityBeside(), width == 1366);
+            QCOMPARE(overview->activityBeside(), fit.activityBeside);
+            QCOMPARE(overview->metricColumns(), fit.metricColumns);
+            QCOMPARE(overview->legendBesideHeading(), fit.legendBeside);
             QCOMPARE(testing::clippedTexts(overview), QStringList());
-            auto* wholePage = overview->findChild<QWidget*>(QStringLiteral("accountingDashboardPage"));
-            QVERIFY(wholePage->width() <= wholePage->parentWidget()->width());
-            saveGrab(rig.window.get(), QStringLiteral("overview-%1").arg(width));
+            auto* scroll = overview->findChild<QScrollArea*>();
+            QVERIFY2(scroll->horizontalScrollBar()->maximum() == 0, qPrintable(at));
+            const QRect shown = scroll->viewport()->rect();
+            auto inView = [&](QWidget* w) { return shown.contains(QRect(w->mapTo(scroll->viewport(), QPoint()), w->size())); };
+            const QList<QWidget*> cards = overview->findChildren<QWidget*>(QStringLiteral("metricCard"));
+            QCOMPARE(cards.size(), 4);
+            QSet<int> rows;
+            for (QWidget* card : cards) {
+                QVERIFY2(inView(card), qPrintable(at));
+                QVERIFY2(qAbs(card->width() - cards.first()->width()) <= 1, qPrintable(at)); // one width, to the pixel
+                rows << card->y();
+            }
+            QCOMPARE(rows.size(), 4 / fit.metricColumns);
+            for (QLabel* label : overview->findChildren<QLabel*>())
+                if (label->text() == QLatin1String("Revenue") || label->text() == QLatin1String("Expenses"))
+                    QVERIFY2(inView(label), qPrintable(at + QLatin1Char(' ') + label->text()));
+            QVERIFY(inView(overview->findChild<QWidget*>(QStringLiteral("cashflowLegend"))));
+            saveGrab(rig.window.get(), QStringLiteral("overview-%1").arg(fit.width));
         }
 
         overview->quickAction("New Journal")->click();

@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvora {
 namespace {
@@ -80,6 +83,7 @@ AccountingDashboardScreen::AccountingDashboardScreen(std::function<void(int)> on
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
@@ -88,47 +92,56 @@ AccountingDashboardScreen::AccountingDashboardScreen(std::function<void(int)> on
     page->setStyleSheet(QStringLiteral("#accountingDashboardPage { background: %1; }").arg(AppColors::pageBackground.name()));
     scroll->setWidget(page);
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 20, 24, 20);
+    column->setContentsMargins(pageMargin, 20, pageMargin, 20);
     column->setSpacing(20);
 
-    auto* title = new QHBoxLayout;
+    m_titleRow = new QGridLayout;
     auto* icon = new QLabel(page);
     icon->setPixmap(shellIcon(QStringLiteral("dashboard"), AppColors::primary, 28).pixmap(28, 28));
-    title->addWidget(icon);
-    title->addWidget(styledLabel(QStringLiteral("Accounting Overview"), AppTypography::h1(), page));
-    title->addWidget(sampleFiguresMark(page));
-    title->addStretch();
-    column->addLayout(title);
+    m_titleRow->addWidget(icon, 0, 0);
+    m_title = styledLabel(QStringLiteral("Accounting Overview"), AppTypography::h1(), page);
+    m_titleRow->addWidget(m_title, 0, 1);
+    m_sampleMark = sampleFiguresMark(page);
+    m_titleRow->setColumnStretch(3, 1);
+    column->addLayout(m_titleRow);
 
-    auto* metrics = new QHBoxLayout;
-    metrics->setSpacing(16);
-    metrics->addWidget(metricCard(QStringLiteral("Total Receivables"), 45230, QStringLiteral("arrowDown"), AppColors::success, page), 1);
-    metrics->addWidget(metricCard(QStringLiteral("Total Payables"), 12400, QStringLiteral("arrowUp"), AppColors::error, page), 1);
-    metrics->addWidget(metricCard(QStringLiteral("Cash in Hand"), 8500, QStringLiteral("payments"), AppColors::primary, page), 1);
-    metrics->addWidget(metricCard(QStringLiteral("Net Profit (MTD)"), 32830, QStringLiteral("trendingUp"), kBlue, page), 1);
-    column->addLayout(metrics);
+    m_metrics = new QGridLayout;
+    m_metrics->setSpacing(cardGap);
+    m_metricCards = {
+        metricCard(QStringLiteral("Total Receivables"), 45230, QStringLiteral("arrowDown"), AppColors::success, page),
+        metricCard(QStringLiteral("Total Payables"), 12400, QStringLiteral("arrowUp"), AppColors::error, page),
+        metricCard(QStringLiteral("Cash in Hand"), 8500, QStringLiteral("payments"), AppColors::primary, page),
+        metricCard(QStringLiteral("Net Profit (MTD)"), 32830, QStringLiteral("trendingUp"), kBlue, page),
+    };
+    column->addLayout(m_metrics);
 
     auto* main = new QBoxLayout(QBoxLayout::LeftToRight);
     m_mainRow = main;
-    main->setSpacing(16);
+    main->setSpacing(cardGap);
     auto* wide = new QVBoxLayout;
-    wide->setSpacing(16);
+    wide->setSpacing(cardGap);
 
     auto* cashflow = booksCard(QStringLiteral("cashflowCard"), page);
     auto* cashColumn = new QVBoxLayout(cashflow);
     cashColumn->setContentsMargins(16, 14, 16, 14);
-    auto* cashHead = new QHBoxLayout;
-    cashHead->addWidget(styledLabel(QStringLiteral("Cashflow (Last 6 Months)"), AppTypography::subtitle().withColor(AppColors::text), cashflow), 1);
-    cashHead->addWidget(legend(QStringLiteral("Revenue"), AppColors::success, cashflow));
-    cashHead->addWidget(legend(QStringLiteral("Expenses"), AppColors::error, cashflow));
-    cashColumn->addLayout(cashHead);
+    m_cashHead = new QGridLayout;
+    m_cashHead->setHorizontalSpacing(12);
+    m_cashHead->setVerticalSpacing(6);
+    m_cashTitle = styledLabel(QStringLiteral("Cashflow (Last 6 Months)"), AppTypography::subtitle().withColor(AppColors::text), cashflow);
+    m_legend = new QWidget(cashflow);
+    m_legend->setObjectName(QStringLiteral("cashflowLegend"));
+    auto* legends = new QHBoxLayout(m_legend);
+    legends->setContentsMargins(0, 0, 0, 0);
+    legends->addWidget(legend(QStringLiteral("Revenue"), AppColors::success, m_legend));
+    legends->addWidget(legend(QStringLiteral("Expenses"), AppColors::error, m_legend));
+    cashColumn->addLayout(m_cashHead);
     cashColumn->addWidget(new CashflowChartPainter({120000, 150000, 110000, 180000, 160000, 200000},
                                                    {80000, 90000, 85000, 110000, 95000, 120000},
                                                    {"Jan", "Feb", "Mar", "Apr", "May", "Jun"}, cashflow));
     wide->addWidget(cashflow);
 
-    auto* lower = new QHBoxLayout;
-    lower->setSpacing(16);
+    m_lower = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_lower->setSpacing(cardGap);
     auto* expenses = booksCard(QStringLiteral("topExpensesCard"), page);
     auto* expColumn = new QVBoxLayout(expenses);
     expColumn->setContentsMargins(16, 14, 16, 14);
@@ -164,9 +177,11 @@ AccountingDashboardScreen::AccountingDashboardScreen(std::function<void(int)> on
     expRow->addSpacing(12);
     expRow->addLayout(legendGrid, 1);
     expColumn->addLayout(expRow);
-    lower->addWidget(expenses, 1);
-    lower->addWidget(buildQuickActions(page), 1);
-    wide->addLayout(lower);
+    m_expenses = expenses;
+    m_quickActions = buildQuickActions(page);
+    m_lower->addWidget(m_expenses, 1);
+    m_lower->addWidget(m_quickActions, 1);
+    wide->addLayout(m_lower);
     main->addLayout(wide, 5);
 
     auto* activity = booksCard(QStringLiteral("recentActivityCard"), page);
@@ -214,6 +229,7 @@ AccountingDashboardScreen::AccountingDashboardScreen(std::function<void(int)> on
     main->addWidget(activity, 2);
     column->addLayout(main);
     column->addStretch();
+    arrange();
 }
 
 QWidget* AccountingDashboardScreen::buildQuickActions(QWidget* parent)
@@ -267,10 +283,78 @@ bool AccountingDashboardScreen::activityBeside() const
     return m_mainRow->direction() == QBoxLayout::LeftToRight;
 }
 
+int AccountingDashboardScreen::metricColumns() const
+{
+    return m_metricColumns;
+}
+
+bool AccountingDashboardScreen::legendBesideHeading() const
+{
+    return m_legendBeside;
+}
+
 void AccountingDashboardScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_mainRow->setDirection(width() >= sideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    arrange();
+}
+
+void AccountingDashboardScreen::arrange()
+{
+    // The page's width inside its margins, with room kept for the scroll bar beside it.
+    const int inner = width() - 2 * pageMargin - m_scroll->verticalScrollBar()->sizeHint().width();
+
+    // Four figure cards across when four of the widest fit, else two rows of two; all of one width.
+    int card = 0;
+    for (QWidget* c : m_metricCards)
+        card = std::max(card, c->minimumSizeHint().width());
+    const int columns = 4 * card + 3 * cardGap <= inner ? 4 : 2;
+    if (columns != m_metricColumns) {
+        m_metricColumns = columns;
+        for (QWidget* c : m_metricCards)
+            m_metrics->removeWidget(c);
+        for (int i = 0; i < 4; ++i)
+            m_metrics->setColumnStretch(i, i < columns ? 1 : 0);
+        for (int i = 0; i < int(m_metricCards.size()); ++i)
+            m_metrics->addWidget(m_metricCards[size_t(i)], i / columns, i % columns);
+    }
+
+    const bool beside = width() >= sideBySideWidth;
+    m_mainRow->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const int wide = beside ? (inner - cardGap) * 5 / 7 : inner;
+
+    // Top expenses and the quick actions side by side when both fit at one width, else one under the
+    // other.
+    const int pair = std::max(m_expenses->minimumSizeHint().width(), m_quickActions->minimumSizeHint().width());
+    m_lower->setDirection(2 * pair + cardGap <= wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+
+    // The "Sample figures" mark after the title, or under it on a narrow page.
+    const int titleWidth = 28 + m_title->sizeHint().width() + m_sampleMark->sizeHint().width() + 2 * m_titleRow->horizontalSpacing();
+    const bool markBeside = titleWidth <= inner;
+    if (markBeside != m_markBeside || m_titleRow->indexOf(m_sampleMark) < 0) {
+        m_markBeside = markBeside;
+        m_titleRow->removeWidget(m_sampleMark);
+        if (markBeside)
+            m_titleRow->addWidget(m_sampleMark, 0, 2);
+        else
+            m_titleRow->addWidget(m_sampleMark, 1, 1, 1, 2, Qt::AlignLeft);
+    }
+
+    // The legend at the end of the cashflow heading, or under it when the card is too narrow for both.
+    const int headRoom = wide - 2 * cardPadding;
+    const bool legendBeside =
+        m_cashTitle->sizeHint().width() + m_cashHead->horizontalSpacing() + m_legend->sizeHint().width() <= headRoom;
+    if (legendBeside != m_legendBeside || m_cashHead->indexOf(m_legend) < 0) {
+        m_legendBeside = legendBeside;
+        m_cashHead->removeWidget(m_cashTitle);
+        m_cashHead->removeWidget(m_legend);
+        m_cashHead->addWidget(m_cashTitle, 0, 0);
+        if (legendBeside)
+            m_cashHead->addWidget(m_legend, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+        else
+            m_cashHead->addWidget(m_legend, 1, 0, Qt::AlignLeft);
+        m_cashHead->setColumnStretch(0, 1);
+    }
 }
 
 QAbstractButton* AccountingDashboardScreen::quickAction(const QString& caption) const
