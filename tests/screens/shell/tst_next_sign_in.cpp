@@ -36,7 +36,9 @@
 #include <QListWidget>
 #include <QTabBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -61,6 +63,46 @@ QString logoBase64()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return QString::fromLatin1(png.toBase64());
+}
+
+// One line per part of page that the user would have to scroll sideways to, or could not reach at all: a
+// scroll bar of it that scrolls sideways, a widget shown past the window's right edge (a card, a legend,
+// a button), and the page itself when it needs more width than it has.
+// `sideways`: the object names of rows meant to scroll sideways (a scroll area's row, and what it holds).
+QStringList pastTheRightEdge(QWidget* page, QWidget* window, const QStringList& sideways)
+{
+    auto meantToScroll = [&](const QWidget* w) {
+        for (; w && w != page; w = w->parentWidget())
+            if (sideways.contains(w->objectName()))
+                return true;
+        return false;
+    };
+    QStringList found;
+    auto name = [](const QWidget* w) {
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(w))
+            text = label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            text = button->text();
+        return QStringLiteral("%1 %2%3")
+            .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                 text.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(text.left(40)));
+    };
+    if (page->minimumSizeHint().width() > page->width())
+        found << QStringLiteral("the page wants %1 px in %2").arg(page->minimumSizeHint().width()).arg(page->width());
+    for (QScrollBar* bar : page->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Horizontal && bar->isVisibleTo(window) && bar->maximum() > 0 &&
+            !(qobject_cast<QScrollArea*>(bar->parentWidget()->parentWidget()) &&
+              meantToScroll(static_cast<QScrollArea*>(bar->parentWidget()->parentWidget())->widget())))
+            found << QStringLiteral("%1 scrolls sideways by %2 px").arg(name(bar->parentWidget()->parentWidget())).arg(bar->maximum());
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->isWindow() || w->size().isEmpty() || meantToScroll(w))
+            continue;
+        const int right = w->mapTo(window, QPoint(w->width(), 0)).x();
+        if (right > window->width())
+            found << QStringLiteral("%1 ends at x %2, past the window's %3").arg(name(w)).arg(right).arg(window->width());
+    }
+    return found;
 }
 
 } // namespace
@@ -340,17 +382,19 @@ private Q_SLOTS:
         const QStringList clipped = kelvora::testing::clippedTexts(window.get());
         kelvora::testing::saveGrab(window.get(), QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("-960x600"));
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
-        // The operating theatres' board and the nursing station fit the window across: no part of them
-        // scrolls sideways (their chips, their columns, the table's buttons), and none runs past the edge.
-        if (screen == NavigationIndex::hms && QStringList{QStringLiteral("OT Schedule"), QStringLiteral("Nursing Station")}.contains(
-                                                  HmsShellScreen::destinations()[size_t(tab)].label)) {
-            QWidget* content = shell()->findChild<HmsShellScreen*>()->content();
-            QVERIFY2(content->minimumSizeHint().width() <= content->width(),
-                     qPrintable(QStringLiteral("%1 px wanted in %2").arg(content->minimumSizeHint().width()).arg(content->width())));
-            for (QScrollBar* bar : content->findChildren<QScrollBar*>())
-                QVERIFY2(bar->orientation() == Qt::Vertical || !bar->isVisibleTo(window.get()) || bar->maximum() == 0,
-                         qPrintable(QStringLiteral("%1 scrolls sideways by %2 px").arg(bar->parentWidget()->parentWidget()->objectName()).arg(bar->maximum())));
-        }
+        // Every page fits the window across: nothing of it scrolls sideways (chips, columns, cards, a
+        // table's buttons) and no part of it runs past the window's right edge. The appointment queue's
+        // three columns keep their width and scroll sideways below 800 px, as the queue is meant to; the
+        // patient search's results table scrolls both ways. The inventory's quick filters and the lab test
+        // master's categories are one row of chips that scrolls sideways.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (tag == QLatin1String("hms-Appointment Queue") || tag == QLatin1String("hms-Patient Search"))
+            return;
+        auto* workspace = shell()->findChild<QStackedWidget*>(QStringLiteral("shellWorkspace"));
+        QVERIFY(workspace && workspace->currentWidget());
+        const QStringList across = pastTheRightEdge(workspace->currentWidget(), window.get(),
+                                                    {QStringLiteral("inventoryChips"), QStringLiteral("labMasterChip")});
+        QVERIFY2(across.isEmpty(), qPrintable(across.join(QLatin1Char('\n'))));
     }
 };
 

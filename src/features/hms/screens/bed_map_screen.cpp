@@ -159,13 +159,14 @@ void BedMapScreen::build()
         setFilters(f);
     });
     filters->addWidget(m_search, 2);
-    m_types = new FilterChips(wardTypes(), BedFilters::all, QStringLiteral("bedMapType"), this);
+    // The six ward types take a second line in a narrow window rather than scroll out of sight.
+    m_types = new FilterChips(wardTypes(), BedFilters::all, QStringLiteral("bedMapType"), this, FilterChips::Lines::wrap);
     connect(m_types, &FilterChips::chosen, this, [this](const QString& type) {
         BedFilters f = m_view.filters();
         f.wardType = type;
         setFilters(f);
     });
-    filters->addWidget(sidewaysScroll(m_types, this), 3);
+    filters->addWidget(m_types, 3);
     m_groupedButton = viewSwitchButton(QStringLiteral("dashboard"), QStringLiteral("Grouped by Ward"), QStringLiteral("bedMapGrouped"), this);
     m_flatButton = viewSwitchButton(QStringLiteral("layers"), QStringLiteral("Flat Bed Matrix"), QStringLiteral("bedMapFlat"), this);
     connect(m_groupedButton, &QToolButton::clicked, this, [this] { setGrouped(true); });

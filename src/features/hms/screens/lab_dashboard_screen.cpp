@@ -187,6 +187,8 @@ void LabDashboardScreen::build()
     m_queueView->setModel(m_queue);
     m_queueView->setItemDelegate(new LabQueueDelegate(m_queueView));
     m_queueView->setUniformItemSizes(true);
+    // The rows are as wide as the list: laid out again when its scroll bar comes and takes width.
+    m_queueView->setResizeMode(QListView::Adjust);
     m_queueView->setFrameShape(QFrame::NoFrame);
     m_queueView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     const auto pick = [this](const QModelIndex& index) {

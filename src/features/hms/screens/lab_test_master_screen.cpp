@@ -208,8 +208,9 @@ void LabTestMasterScreen::build()
     m_tableView->setObjectName(QStringLiteral("labMasterTable"));
     m_tableView->setModel(m_table);
     m_tableView->verticalHeader()->setDefaultSectionSize(54);
-    // The name and the department take what the others leave; they keep to what their texts need.
-    m_tableView->fitColumns({1, 2});
+    // The name, the department, the reference range and the unit take what the others leave; they keep
+    // to what their texts need.
+    m_tableView->fitColumns({1, 2, 3, 4});
     connect(m_tableView, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) {
         if (index.row() < 0 || index.row() >= int(m_tests.size()))
             return;
