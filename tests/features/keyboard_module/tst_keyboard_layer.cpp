@@ -24,6 +24,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -328,10 +330,31 @@ private Q_SLOTS:
         press(Qt::Key_Slash);
         QCOMPARE(QApplication::focusWidget(), search);
 
+        // From a list or table, which takes printable keys for its own type-ahead: "/" and "?" are still
+        // this layer's, and the other keys the table's.
+        auto* table = addToPage(new QTableView());
+        QStandardItemModel rows(2, 1);
+        rows.setItem(0, 0, new QStandardItem(QStringLiteral("Amoxyclav")));
+        rows.setItem(1, 0, new QStandardItem(QStringLiteral("Dolo")));
+        table->setModel(&rows);
+        table->setCurrentIndex(rows.index(0, 0));
+        table->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), table);
+        press(Qt::Key_Down);
+        QCOMPARE(table->currentIndex().row(), 1);
+        press(Qt::Key_Slash);
+        QCOMPARE(QApplication::focusWidget(), search);
+        table->setFocus();
+        press(Qt::Key_Question, Qt::ShiftModifier);
+        QVERIFY(handler->hintsShown());
+        press(Qt::Key_Escape);
+        QVERIFY(!handler->hintsShown());
+
         search->setEnabled(false);
         handler->contentArea()->setFocus();
         press(Qt::Key_Slash);
         QCOMPARE(QApplication::focusWidget(), discount);
+        table->setModel(nullptr);
     }
 
     void keysATextFieldConsumesNeverReachTheHandler_data()

@@ -10,6 +10,7 @@
 #include "providers/navigation_provider.h"
 
 #include <QAbstractSpinBox>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGraphicsBlurEffect>
@@ -111,6 +112,10 @@ GlobalKeyboardHandler::GlobalKeyboardHandler(ProviderContainer& container, QWidg
         connect(shortcut, &QShortcut::activated, this, [this, &definition] { navigate(definition); });
     }
 
+    // Lists and tables take every printable key for a type-ahead search of their own, so "/" and "?"
+    // would never come out of them: they are looked at on the way in (eventFilter).
+    qApp->installEventFilter(this);
+
     m_palette = &container.read(commandPaletteProvider);
     connect(m_palette, &StateNotifierBase::changed, this, &GlobalKeyboardHandler::syncPalette);
 
@@ -139,6 +144,21 @@ bool GlobalKeyboardHandler::isTextFieldFocused()
 QString GlobalKeyboardHandler::currentScreenName() const
 {
     return screenNameForIndex(m_container.read(navigationIndexProvider).state());
+}
+
+bool GlobalKeyboardHandler::eventFilter(QObject* watched, QEvent* event)
+{
+    // "/" and "?" in a list or a table of this layer, not in an editor of one: this layer's keys, as on a
+    // button or the page. Any other key is the view's.
+    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()
+        && qobject_cast<QAbstractItemView*>(watched) && isAncestorOf(static_cast<QWidget*>(watched))) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool slashOrQuestion = key->key() == Qt::Key_Slash || key->key() == Qt::Key_Question;
+        if (slashOrQuestion && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            && handleKeyEvent(key))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void GlobalKeyboardHandler::keyPressEvent(QKeyEvent* event)
