@@ -3,6 +3,8 @@
 
 #include "features/gst_compliance/logic/gst_compliance_rules.h"
 
+#include "core/theme/app_colors.h"
+
 #include <QtTest>
 
 using namespace kelvora;
@@ -68,14 +70,14 @@ private slots:
         QCOMPARE(usageCount({}, QStringLiteral("auth")), 0);
 
         const std::pair<const char*, std::pair<const char*, QColor>> names[] = {
-            {"einvoice_generate", {"Einvoice Generate", colours::indigo}},
-            {"EInvoice.Cancel", {"EInvoice.Cancel", colours::red}},
-            {"ewaybill_generate", {"Ewaybill Generate", colours::green}},
-            {"gstr1-preview", {"Gstr1 Preview", colours::cyan}},
-            {"irn_pdf", {"Irn Pdf", colours::orange}},
-            {"a--b", {"A  B", colours::slate}},
-            {"ewaybill_auth", {"Ewaybill Auth", colours::green}},
-            {"auth_token", {"Auth Token", colours::violet}},
+            {"einvoice_generate", {"Einvoice Generate", AppColors::indigo500}},
+            {"EInvoice.Cancel", {"EInvoice.Cancel", AppColors::error}},
+            {"ewaybill_generate", {"Ewaybill Generate", AppColors::success}},
+            {"gstr1-preview", {"Gstr1 Preview", AppColors::cyan500}},
+            {"irn_pdf", {"Irn Pdf", AppColors::orange500}},
+            {"a--b", {"A  B", AppColors::slate500}},
+            {"ewaybill_auth", {"Ewaybill Auth", AppColors::success}},
+            {"auth_token", {"Auth Token", AppColors::violet500}},
         };
         for (const auto& [name, expected] : names) {
             QCOMPARE(operationName(QString::fromLatin1(name)), QString::fromLatin1(expected.first));

@@ -1,6 +1,7 @@
 #include "features/gst_compliance/logic/gst_compliance_rules.h"
 
 #include "core/date_text.h"
+#include "core/theme/app_colors.h"
 
 #include <QStringList>
 #include <QTimeZone>
@@ -73,26 +74,26 @@ QColor operationColour(const QString& operation)
 {
     const QString name = operation.toLower();
     if (name.contains(QLatin1String("generate")) && name.contains(QLatin1String("invoice")))
-        return colours::indigo;
+        return AppColors::indigo500;
     if (name.contains(QLatin1String("cancel")))
-        return colours::red;
+        return AppColors::error;
     if (name.contains(QLatin1String("waybill")))
-        return colours::green;
+        return AppColors::success;
     if (name.contains(QLatin1String("auth")))
-        return colours::violet;
+        return AppColors::violet500;
     if (name.contains(QLatin1String("gstr")))
-        return colours::cyan;
+        return AppColors::cyan500;
     if (name.contains(QLatin1String("pdf")))
-        return colours::orange;
-    return colours::slate;
+        return AppColors::orange500;
+    return AppColors::slate500;
 }
 
 const std::vector<UsageGroup>& usageGroups()
 {
-    static const std::vector<UsageGroup> groups{{"E-Invoice", "einvoice", colours::indigo},
-                                                {"E-Waybill", "ewaybill", colours::green},
-                                                {"GSTR-1", "gstr1", colours::cyan},
-                                                {"Auth", "auth", colours::violet}};
+    static const std::vector<UsageGroup> groups{{"E-Invoice", "einvoice", AppColors::indigo500},
+                                                {"E-Waybill", "ewaybill", AppColors::success},
+                                                {"GSTR-1", "gstr1", AppColors::cyan500},
+                                                {"Auth", "auth", AppColors::violet500}};
     return groups;
 }
 

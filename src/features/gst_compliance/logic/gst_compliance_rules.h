@@ -3,8 +3,6 @@
 // The GST compliance screen's reckonings, apart from any view: the GSTR-1 filing banner of a month at a
 // moment, the usage groups' counts, an operation's shown name and colour, and the trend's months.
 
-#include "core/theme/app_colors.h"
-
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
@@ -53,16 +51,5 @@ const std::vector<UsageGroup>& usageGroups();
 
 // The six months of the trend ending with today's, oldest first (each the first day of its month).
 std::vector<QDate> trendMonths(const QDate& today);
-
-namespace colours {
-inline const QColor indigo = AppColors::indigo500;
-inline const QColor green = AppColors::success;
-inline const QColor cyan = AppColors::cyan500;
-inline const QColor violet = AppColors::violet500;
-inline const QColor red = AppColors::error;
-inline const QColor orange = AppColors::orange500;
-inline const QColor slate = AppColors::slate500;
-inline const QColor amber = AppColors::warning;
-} // namespace colours
 
 } // namespace kelvora::gst

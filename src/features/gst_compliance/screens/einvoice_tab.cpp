@@ -74,14 +74,14 @@ EInvoiceTab::EInvoiceTab(ProviderContainer& container, QWidget* parent) : QWidge
         }
         into->addLayout(row);
     };
-    counters(body, {{"Total Generated", "receipt", gst::colours::indigo},
-                    {"Cancelled", "close", gst::colours::red},
-                    {"Pending", "clock", gst::colours::amber},
-                    {"This Month", "calendar", gst::colours::green}});
+    counters(body, {{"Total Generated", "receipt", AppColors::indigo500},
+                    {"Cancelled", "close", AppColors::error},
+                    {"Pending", "clock", AppColors::warning},
+                    {"This Month", "calendar", AppColors::success}});
     column->addWidget(gst::card(page, QStringLiteral("ewaybillSummary"), QStringLiteral("shipping"),
                                 QStringLiteral("E-Way Bill Summary"), &body));
-    counters(body, {{"E-Way Bills Generated", "shipping", gst::colours::green},
-                    {"Pending E-Way Bill", "clock", gst::colours::amber},
+    counters(body, {{"E-Way Bills Generated", "shipping", AppColors::success},
+                    {"Pending E-Way Bill", "clock", AppColors::warning},
                     {"", "", {}},
                     {"", "", {}}});
 
@@ -175,17 +175,17 @@ void EInvoiceTab::showBanner()
     if (!m_enabled)
         m_banner->setStatus(QStringLiteral("warning"), QStringLiteral("E-Invoice is disabled"),
                             QStringLiteral("Enable E-Invoice in Settings → Store to start generating IRNs for your invoices."),
-                            QStringLiteral("Off"), gst::colours::red);
+                            QStringLiteral("Off"), AppColors::error);
     else if (m_sandbox)
         m_banner->setStatus(QStringLiteral("flask"), QStringLiteral("E-Invoice — Sandbox Mode"),
                             QStringLiteral("Using test environment. IRNs are simulated. Switch to production in "
                                            "Settings → Store when ready."),
-                            QStringLiteral("Sandbox"), gst::colours::amber);
+                            QStringLiteral("Sandbox"), AppColors::warning);
     else
         m_banner->setStatus(QStringLiteral("checkCircle"), QStringLiteral("E-Invoice is active (Production)"),
                             QStringLiteral("IRNs are generated via NIC IRP. Go to Settings → Store → E-Invoice to "
                                            "manage credentials."),
-                            QStringLiteral("Live"), gst::colours::green);
+                            QStringLiteral("Live"), AppColors::success);
 }
 
 void EInvoiceTab::resizeEvent(QResizeEvent* event)

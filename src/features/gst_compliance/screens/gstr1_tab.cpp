@@ -29,11 +29,11 @@ namespace {
 QColor toneColour(gst::Tone tone)
 {
     switch (tone) {
-    case gst::Tone::Red: return gst::colours::red;
-    case gst::Tone::Amber: return gst::colours::amber;
-    case gst::Tone::Green: return gst::colours::green;
+    case gst::Tone::Red: return AppColors::error;
+    case gst::Tone::Amber: return AppColors::warning;
+    case gst::Tone::Green: return AppColors::success;
     }
-    return gst::colours::slate;
+    return AppColors::slate500;
 }
 
 QPushButton* button(const QString& text, const QString& name, QWidget* parent, bool primary)
@@ -143,7 +143,7 @@ void Gstr1Tab::showBanner()
     if (b.tone == gst::Tone::Green)
         m_banner->badgeLabel()->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px;"
                                                              " padding: 3px 12px; font-size: 12px; font-weight: 700;")
-                                                  .arg(gst::colours::amber.name()));
+                                                  .arg(AppColors::warning.name()));
 }
 
 void Gstr1Tab::pickPeriod()
@@ -185,11 +185,11 @@ void Gstr1Tab::show(const GstComplianceState& s)
     auto* counters = new QHBoxLayout();
     counters->setSpacing(12);
     counters->addWidget(gst::counter(host, QStringLiteral("gstr1B2b"), {}, QString::number(p.b2bInvoiceCount),
-                                     QStringLiteral("B2B Invoices"), gst::colours::indigo));
+                                     QStringLiteral("B2B Invoices"), AppColors::indigo500));
     counters->addWidget(gst::counter(host, QStringLiteral("gstr1B2c"), {}, QString::number(p.b2cInvoiceCount),
-                                     QStringLiteral("B2C Invoices"), gst::colours::green));
+                                     QStringLiteral("B2C Invoices"), AppColors::success));
     counters->addWidget(gst::counter(host, QStringLiteral("gstr1Hsn"), {}, QString::number(p.hsnLineCount),
-                                     QStringLiteral("HSN Lines"), gst::colours::cyan));
+                                     QStringLiteral("HSN Lines"), AppColors::cyan500));
     body->addLayout(counters);
 
     const QString zero = QStringLiteral("₹0.00");

@@ -58,12 +58,12 @@ void UsageTrendChart::paintEvent(QPaintEvent*)
     font.setPixelSize(12);
     for (int i = 0; i < n; ++i) {
         const Column& c = m_columns[size_t(i)];
-        const QColor tone = c.current ? gst::colours::indigo : AppColors::hint;
+        const QColor tone = c.current ? AppColors::indigo500 : AppColors::hint;
         const int x = i * slot;
         const int base = height() - 20;
         font.setWeight(c.current ? QFont::Bold : QFont::Normal);
         p.setFont(font);
-        p.setPen(c.current ? gst::colours::indigo : AppColors::textGrey);
+        p.setPen(c.current ? AppColors::indigo500 : AppColors::textGrey);
         p.drawText(QRect(x, base + 2, slot, 18), Qt::AlignCenter, c.month);
         const int barWidth = std::min(28, slot / 2);
         const QRect bar(x + (slot - barWidth) / 2, base - c.barHeight, barWidth, c.barHeight);
@@ -72,7 +72,7 @@ void UsageTrendChart::paintEvent(QPaintEvent*)
             p.setBrush(tone);
             p.drawRoundedRect(bar, 4, 4);
         }
-        p.setPen(c.current ? gst::colours::indigo : AppColors::textGrey);
+        p.setPen(c.current ? AppColors::indigo500 : AppColors::textGrey);
         p.drawText(QRect(x, bar.top() - 20, slot, 18), Qt::AlignCenter, c.figure);
     }
 }
@@ -271,7 +271,7 @@ void UsageTab::build(const ApiUsageResponse& usage)
     quotaRow->addLayout(quotaColumn, 1);
     auto* remaining = gst::counter(host, QStringLiteral("usageRemaining"), QStringLiteral("checkCircle"),
                                    QString::number(std::max<qint64>(0, kMonthlyQuota - usage.totalCalls)),
-                                   QStringLiteral("Remaining"), gst::colours::green);
+                                   QStringLiteral("Remaining"), AppColors::success);
     quotaRow->addWidget(remaining);
     body->addLayout(quotaRow);
 }

@@ -1,6 +1,7 @@
 #include "features/reports/screens/reports_overview.h"
 
 #include "core/number_text.h"
+#include "core/theme/app_colors.h"
 #include "features/reports/screens/reports_parts.h"
 #include "features/reports/widgets/report_cards.h"
 #include "features/reports/widgets/report_charts.h"
@@ -58,14 +59,14 @@ void OverviewSection::setStats(const DashboardStats& s)
     const auto rupees = [](double amount) { return formatRupeesWhole(amount); };
     const QString dash = QStringLiteral("—");
     m_kpis[0]->setFigure(s.todayRevenue > 0 ? rupees(s.todayRevenue) : dash,
-                         QString::number(s.todayInvoiceCount) + QStringLiteral(" invoices"), tone::indigo);
-    m_kpis[1]->setFigure(rupees(s.monthRevenue), QString::number(s.monthInvoiceCount) + QStringLiteral(" invoices"), tone::green);
+                         QString::number(s.todayInvoiceCount) + QStringLiteral(" invoices"), AppColors::indigo500);
+    m_kpis[1]->setFigure(rupees(s.monthRevenue), QString::number(s.monthInvoiceCount) + QStringLiteral(" invoices"), AppColors::success);
     m_kpis[2]->setFigure(s.todayAverageOrderValue > 0 ? rupees(s.todayAverageOrderValue) : dash,
-                         s.todayInvoiceCount < 1 ? QStringLiteral("no invoices today") : QStringLiteral("per invoice"), tone::amber);
+                         s.todayInvoiceCount < 1 ? QStringLiteral("no invoices today") : QStringLiteral("per invoice"), AppColors::warning);
     m_kpis[3]->setFigure(s.totalCreditDue > 0 ? rupees(s.totalCreditDue) : QStringLiteral("₹0"),
                          s.creditInvoiceCount < 1 ? QStringLiteral("all settled ✓")
                                                   : QString::number(s.creditInvoiceCount) + QStringLiteral(" pending"),
-                         s.totalCreditDue > 0 ? tone::red : tone::green);
+                         s.totalCreditDue > 0 ? AppColors::error : AppColors::success);
     m_noTrend->setVisible(s.salesTrend.empty());
     m_trend->setVisible(!s.salesTrend.empty());
     m_trend->setDays(s.salesTrend);

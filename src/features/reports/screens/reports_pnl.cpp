@@ -68,7 +68,7 @@ ProfitLossSection::ProfitLossSection(bool narrow, QWidget* parent) : QWidget(par
     monthlyColumn->setContentsMargins(0, 0, 0, 0);
     auto* legend = new QHBoxLayout();
     legend->setSpacing(14);
-    for (const auto& [name, colour] : {std::pair{"Revenue", tone::indigo}, std::pair{"COGS", tone::amber}, std::pair{"Profit", tone::green}}) {
+    for (const auto& [name, colour] : {std::pair{"Revenue", AppColors::indigo500}, std::pair{"COGS", AppColors::warning}, std::pair{"Profit", AppColors::success}}) {
         auto* dot = new QWidget(monthlyContent);
         dot->setFixedSize(10, 10);
         setBackgroundColour(dot, colour);
@@ -101,12 +101,12 @@ void ProfitLossSection::setWindowWidth(int windowWidth)
 
 void ProfitLossSection::setProfitLoss(const ProfitLossData& pnl)
 {
-    m_cards[0]->setFigure(rupees(pnl.totalRevenue), QString::number(pnl.totalInvoices) + QStringLiteral(" invoices"), tone::indigo);
-    m_cards[1]->setFigure(rupees(pnl.totalCogs), QStringLiteral("cost of goods"), tone::amber);
-    m_cards[2]->setFigure(rupees(pnl.grossProfit), marginText(pnl.grossProfitMargin), tone::green);
-    m_cards[3]->setFigure(rupees(pnl.netProfit), marginText(pnl.netProfitMargin), pnl.netProfit >= 0 ? tone::green : tone::red);
-    m_cards[4]->setFigure(rupees(pnl.totalGstCollected), QStringLiteral("output tax"), tone::cyan);
-    m_cards[5]->setFigure(rupees(pnl.totalDiscount), QStringLiteral("total savings"), tone::violet);
+    m_cards[0]->setFigure(rupees(pnl.totalRevenue), QString::number(pnl.totalInvoices) + QStringLiteral(" invoices"), AppColors::indigo500);
+    m_cards[1]->setFigure(rupees(pnl.totalCogs), QStringLiteral("cost of goods"), AppColors::warning);
+    m_cards[2]->setFigure(rupees(pnl.grossProfit), marginText(pnl.grossProfitMargin), AppColors::success);
+    m_cards[3]->setFigure(rupees(pnl.netProfit), marginText(pnl.netProfitMargin), pnl.netProfit >= 0 ? AppColors::success : AppColors::error);
+    m_cards[4]->setFigure(rupees(pnl.totalGstCollected), QStringLiteral("output tax"), AppColors::cyan500);
+    m_cards[5]->setFigure(rupees(pnl.totalDiscount), QStringLiteral("total savings"), AppColors::violet500);
 
     m_monthly->setMonths(pnl.monthlyBreakdown);
     m_categories->setCategories(pnl.categoryBreakdown);
@@ -151,12 +151,12 @@ GstSummaryCard::GstSummaryCard(bool narrow, QWidget* parent) : QWidget(parent)
         }
         return std::pair{box, inner};
     };
-    auto [output, outputRows] = block(QStringLiteral("Output Tax Liability"), tone::indigo,
+    auto [output, outputRows] = block(QStringLiteral("Output Tax Liability"), AppColors::indigo500,
                                       {{"Taxable Supplies", false}, {"CGST", false}, {"SGST", false}, {"Total Tax", true}, {"Invoices", false}});
-    auto [input, inputRows] = block(QStringLiteral("Input Tax Credit (ITC)"), tone::green,
+    auto [input, inputRows] = block(QStringLiteral("Input Tax Credit (ITC)"), AppColors::success,
                                     {{"Inward Supplies", false}, {"Input CGST", false}, {"Input SGST", false}, {"ITC Claimable", true}});
     inputRows->addStretch(1);
-    auto [net, netRows] = block(QStringLiteral("Net Tax Payable"), tone::amber, {});
+    auto [net, netRows] = block(QStringLiteral("Net Tax Payable"), AppColors::warning, {});
     auto* netBox = new QFrame(net);
     netBox->setObjectName(QStringLiteral("netTaxBox"));
     netBox->setAttribute(Qt::WA_StyledBackground);

@@ -171,28 +171,28 @@ std::vector<ExportTile> ReportsScreen::exportTiles()
         return ExportTile{title, subtitle, label, icon, accent, std::move(start)};
     };
     return {tile(QStringLiteral("Sales Report"), QStringLiteral("Date-wise sales summary"), QStringLiteral("Sales Report"),
-                 QStringLiteral("billing"), tone::indigo,
+                 QStringLiteral("billing"), AppColors::indigo500,
                  [](ReportsService& api, QDateTime from, QDateTime to) { return api.downloadSalesExcel(from, to); }),
             tile(QStringLiteral("Inventory Valuation"), QStringLiteral("Current stock value"), QStringLiteral("Inventory Valuation"),
-                 QStringLiteral("inventory"), tone::green, [](ReportsService& api, QDateTime, QDateTime) { return api.downloadInventoryExcel(); }),
+                 QStringLiteral("inventory"), AppColors::success, [](ReportsService& api, QDateTime, QDateTime) { return api.downloadInventoryExcel(); }),
             tile(QStringLiteral("Expiry Report"), QStringLiteral("Expiring in 30 days"), QStringLiteral("Expiry Report"),
-                 QStringLiteral("clock"), tone::amber, [](ReportsService& api, QDateTime, QDateTime) { return api.downloadExpiryExcel(); }),
+                 QStringLiteral("clock"), AppColors::warning, [](ReportsService& api, QDateTime, QDateTime) { return api.downloadExpiryExcel(); }),
             tile(QStringLiteral("Profit & Loss"), QStringLiteral("Revenue, COGS, profit"), QStringLiteral("P&L Report"),
-                 QStringLiteral("timeline"), tone::violet,
+                 QStringLiteral("timeline"), AppColors::violet500,
                  [](ReportsService& api, QDateTime from, QDateTime to) { return api.downloadProfitLossExcel(from, to); }),
             tile(QStringLiteral("GSTR-1"), QStringLiteral("Outward supply details"), QStringLiteral("GSTR-1"),
-                 QStringLiteral("receipt"), tone::cyan,
+                 QStringLiteral("receipt"), AppColors::cyan500,
                  [](ReportsService& api, QDateTime from, QDateTime to) { return api.downloadGstr1Excel(from, to); }),
             tile(QStringLiteral("GSTR-2B"), QStringLiteral("Inward supply details"), QStringLiteral("GSTR-2B"),
-                 QStringLiteral("receipt"), tone::blue,
+                 QStringLiteral("receipt"), AppColors::blue500,
                  [](ReportsService& api, QDateTime from, QDateTime to) {
                      return api.downloadReport(ApiPath("/api/reports/gstr2b/excel"), gstr2bFileName(from), from, to);
                  }),
             tile(QStringLiteral("GSTR-3B"), QStringLiteral("Monthly summary return"), QStringLiteral("GSTR-3B"),
-                 QStringLiteral("invoices"), tone::pink,
+                 QStringLiteral("invoices"), AppColors::pink500,
                  [](ReportsService& api, QDateTime from, QDateTime to) { return api.downloadGstr3bExcel(from, to); }),
             tile(QStringLiteral("GSTR-1 JSON"), QStringLiteral("GST portal sales upload"), QStringLiteral("GSTR-1 JSON"),
-                 QStringLiteral("copy"), tone::sky, [](ReportsService& api, QDateTime from, QDateTime to) {
+                 QStringLiteral("copy"), AppColors::sky500, [](ReportsService& api, QDateTime from, QDateTime to) {
                      return api.downloadReport(ApiPath("/api/reports/gstr1/json"), gstr1JsonFileName(from), from, to);
                  })};
 }

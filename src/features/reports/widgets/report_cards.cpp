@@ -111,7 +111,7 @@ struct Method {
     QColor colour;
     const char* icon;
 };
-const Method kMethods[3] = {{"Cash", tone::green, "payments"}, {"UPI", tone::indigo, "phone"}, {"Card", tone::amber, "card"}};
+const Method kMethods[3] = {{"Cash", AppColors::success, "payments"}, {"UPI", AppColors::indigo500, "phone"}, {"Card", AppColors::warning, "card"}};
 
 } // namespace
 

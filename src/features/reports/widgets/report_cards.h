@@ -2,9 +2,8 @@
 
 // The reports page's painted parts: each is one widget that draws its figures, and takes new figures
 // through a setter that repaints it, so a new load changes the page without making widgets again. Also
-// the colours and the painting helpers they share.
+// the painting helpers they share.
 
-#include "core/theme/app_colors.h"
 #include "features/reports/models/report_records.h"
 
 #include <QColor>
@@ -14,18 +13,6 @@
 class QPainter;
 
 namespace kelvora::reports {
-
-namespace tone {
-inline const QColor indigo = AppColors::indigo500;
-inline const QColor green = AppColors::success;
-inline const QColor amber = AppColors::warning;
-inline const QColor red = AppColors::error;
-inline const QColor violet = AppColors::violet500;
-inline const QColor cyan = AppColors::cyan500;
-inline const QColor pink = AppColors::pink500;
-inline const QColor blue = AppColors::blue500;
-inline const QColor sky = AppColors::sky500;
-} // namespace tone
 
 // `colour` at `alpha` (0..1).
 QColor tinted(const QColor& colour, qreal alpha);

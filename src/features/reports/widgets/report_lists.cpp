@@ -19,8 +19,8 @@ QString rupees(double amount) { return formatRupeesWhole(amount); }
 
 const QColor& categoryColour(size_t index)
 {
-    static const QColor palette[8] = {tone::indigo, tone::green, tone::amber, tone::red,
-                                      tone::violet, tone::cyan,  tone::pink,  AppColors::primary};
+    static const QColor palette[8] = {AppColors::indigo500, AppColors::success, AppColors::warning, AppColors::error,
+                                      AppColors::violet500, AppColors::cyan500,  AppColors::pink500,  AppColors::primary};
     return palette[index % 8];
 }
 
@@ -80,7 +80,7 @@ void CategoryList::paintEvent(QPaintEvent* event)
         paintElided(p, QRectF(12, y, std::max<qreal>(0, width() - moneyWidth - 20), 20), c.categoryName, Qt::AlignLeft);
         paintShareBar(p, QRectF(0, y + 26, width(), 7), m_scale > 0 ? c.revenue / m_scale : 0.0, colour);
         p.setFont(noteFont);
-        p.setPen(c.profit >= 0 ? AppColors::textGrey : tone::red);
+        p.setPen(c.profit >= 0 ? AppColors::textGrey : AppColors::error);
         paintElided(p, QRectF(0, y + 39, width(), 16),
                     QString::number(c.margin, 'f', 1) + QStringLiteral("% margin · Profit: ") + rupees(c.profit), Qt::AlignLeft);
     }
@@ -123,7 +123,7 @@ void MedicinePnlTable::paintEvent(QPaintEvent*)
         const MedicinePnl& m = m_rows[i];
         const qreal y = kTableHead + qreal(i) * kTableRow;
         const bool loss = m.profit < 0;
-        const QColor& colour = loss ? tone::red : tone::green;
+        const QColor& colour = loss ? AppColors::error : AppColors::success;
         if (loss) {
             p.fillRect(QRectF(0, y, width(), kTableRow), AppColors::red50);
             p.fillRect(QRectF(0, y, width(), 1), AppColors::greyBar);
