@@ -2,6 +2,7 @@
 
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/icons/line_icon.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/css_colors.h"
 #include "core/theme/app_theme.h"
 
@@ -270,9 +271,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool on = isChecked();
-        QColor track = on ? QColor(CSS_PRIMARY) : QColor(CSS_GREY_300);
+        QColor track = on ? AppColors::primary : AppColors::grey300;
         if (!isEnabled())
-            track = on ? QColor(CSS_PRIMARY_FADED) : QColor(CSS_BORDER);
+            track = on ? AppColors::primaryFaded : AppColors::border;
         p.setPen(Qt::NoPen);
         p.setBrush(track);
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);

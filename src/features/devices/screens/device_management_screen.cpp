@@ -4,6 +4,7 @@
 #include "widgets/settings_ui.h"
 #include "features/updates/widgets/update_channel_card.h"
 #include "providers/session_service_provider.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ TerminalPrefixCard::TerminalPrefixCard(ProviderContainer& scope, QWidget* parent
     auto* icon = new QLabel(this);
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(settingsIconPixmap(QStringLiteral("pos"), QColor(CSS_PRIMARY), 24));
+    icon->setPixmap(settingsIconPixmap(QStringLiteral("pos"), AppColors::primary, 24));
     icon->setStyleSheet(QStringLiteral("background: " CSS_PRIMARY_TINT "; border-radius: 10px; border: none;"));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -50,7 +51,7 @@ TerminalPrefixCard::TerminalPrefixCard(ProviderContainer& scope, QWidget* parent
     m_prefix->setObjectName(QStringLiteral("terminalPrefix"));
     m_prefix->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800; color: " CSS_TEXT "; border: none;"));
     showRow->addWidget(m_prefix);
-    auto* edit = makeButton(QStringLiteral("Edit"), ButtonKind::Text, QColor(CSS_PRIMARY), showing,
+    auto* edit = makeButton(QStringLiteral("Edit"), ButtonKind::Text, AppColors::primary, showing,
                             QStringLiteral("pencil"));
     edit->setObjectName(QStringLiteral("terminalPrefixEdit"));
     showRow->addWidget(edit);
@@ -68,11 +69,11 @@ TerminalPrefixCard::TerminalPrefixCard(ProviderContainer& scope, QWidget* parent
     editRow->addWidget(m_input);
     auto* ok = new QToolButton(editing);
     ok->setObjectName(QStringLiteral("terminalPrefixSave"));
-    ok->setIcon(settingsIcon(QStringLiteral("check"), QColor(CSS_GREEN_600), 20));
+    ok->setIcon(settingsIcon(QStringLiteral("check"), AppColors::green600, 20));
     ok->setAutoRaise(true);
     auto* no = new QToolButton(editing);
     no->setObjectName(QStringLiteral("terminalPrefixCancel"));
-    no->setIcon(settingsIcon(QStringLiteral("cross"), QColor(CSS_ERROR), 20));
+    no->setIcon(settingsIcon(QStringLiteral("cross"), AppColors::error, 20));
     no->setAutoRaise(true);
     editRow->addWidget(ok);
     editRow->addWidget(no);

@@ -6,6 +6,7 @@
 #include "widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
 #include "providers/session_service_provider.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ QWidget* infoCard(const QString& icon, const QString& label, const QString& valu
     auto* square = new QLabel(card);
     square->setFixedSize(36, 36);
     square->setAlignment(Qt::AlignCenter);
-    square->setPixmap(settingsIconPixmap(icon, QColor(CSS_PRIMARY), 18));
+    square->setPixmap(settingsIconPixmap(icon, AppColors::primary, 18));
     square->setStyleSheet(QStringLiteral("background: " CSS_PRIMARY_TINT "; border-radius: 8px; border: none;"));
     row->addWidget(square);
     auto* texts = new QVBoxLayout;
@@ -60,7 +61,7 @@ ChangePasswordDialog::ChangePasswordDialog(ProviderContainer& scope, QWidget* pa
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 16);
     auto* title = new QHBoxLayout;
-    title->addWidget(iconLabel(QStringLiteral("lock"), QColor(CSS_PRIMARY), 20, this));
+    title->addWidget(iconLabel(QStringLiteral("lock"), AppColors::primary, 20, this));
     auto* heading = new QLabel(QStringLiteral("Change Password"), this);
     heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: " CSS_TEXT ";"));
     title->addWidget(heading);
@@ -73,7 +74,7 @@ ChangePasswordDialog::ChangePasswordDialog(ProviderContainer& scope, QWidget* pa
     fields->setContentsMargins(0, 8, 0, 8);
     m_errorBox = makeCard(content, QStringLiteral(CSS_RED_50), QStringLiteral(CSS_RED_200));
     auto* errorRow = new QHBoxLayout(m_errorBox);
-    errorRow->addWidget(iconLabel(QStringLiteral("error"), QColor(CSS_RED_600), 18, m_errorBox));
+    errorRow->addWidget(iconLabel(QStringLiteral("error"), AppColors::red600, 18, m_errorBox));
     m_error = new QLabel(m_errorBox);
     m_error->setObjectName(QStringLiteral("changePasswordError"));
     m_error->setWordWrap(true);
@@ -85,7 +86,7 @@ ChangePasswordDialog::ChangePasswordDialog(ProviderContainer& scope, QWidget* pa
         auto* f = new FormField(label, 1, content);
         f->setPassword(true);
         f->lineEdit()->setObjectName(name);
-        f->lineEdit()->addAction(settingsIcon(icon, QColor(CSS_TEXT_GREY), 16), QLineEdit::LeadingPosition);
+        f->lineEdit()->addAction(settingsIcon(icon, AppColors::textGrey, 16), QLineEdit::LeadingPosition);
         fields->addWidget(f);
         return f;
     };
@@ -97,9 +98,9 @@ ChangePasswordDialog::ChangePasswordDialog(ProviderContainer& scope, QWidget* pa
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    m_cancel = makeButton(QStringLiteral("Cancel"), ButtonKind::Text, QColor(CSS_TEXT_GREY), this);
+    m_cancel = makeButton(QStringLiteral("Cancel"), ButtonKind::Text, AppColors::textGrey, this);
     m_cancel->setObjectName(QStringLiteral("changePasswordCancel"));
-    m_submit = makeButton(QStringLiteral("Change Password"), ButtonKind::Filled, QColor(CSS_PRIMARY), this);
+    m_submit = makeButton(QStringLiteral("Change Password"), ButtonKind::Filled, AppColors::primary, this);
     m_submit->setObjectName(QStringLiteral("changePasswordSubmit"));
     m_submit->setDefault(true);
     actions->addWidget(m_cancel);
@@ -218,7 +219,7 @@ void ProfileTab::rebuild()
     column->addWidget(infoCard(QStringLiteral("domain"), QStringLiteral("Subdomain"), session.subdomain(), body));
     column->addWidget(infoCard(QStringLiteral("badge"), QStringLiteral("Role"), role, body));
     column->addSpacing(8);
-    auto* change = makeButton(QStringLiteral("Change Password"), ButtonKind::Outlined, QColor(CSS_PRIMARY), body,
+    auto* change = makeButton(QStringLiteral("Change Password"), ButtonKind::Outlined, AppColors::primary, body,
                               QStringLiteral("lock"));
     change->setObjectName(QStringLiteral("openChangePassword"));
     column->addWidget(change);

@@ -8,6 +8,7 @@
 #include "core/widgets/app_notification.h"
 #include "providers/session_service_provider.h"
 #include "widgets/confirm_dialog.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
@@ -27,10 +28,10 @@ QString staffInitials(const QString& fullName)
 QColor roleColor(const QString& role)
 {
     if (role == StaffRoles::admin)
-        return QColor(CSS_VIOLET_600);
+        return AppColors::violet600;
     if (role == StaffRoles::pharmacist)
-        return QColor(CSS_PRIMARY);
-    return QColor(CSS_BLUE_500);
+        return AppColors::primary;
+    return AppColors::blue500;
 }
 
 namespace {
@@ -98,16 +99,16 @@ void StaffManagementTab::rebuild()
 
     if (state.isLoading && state.items.empty()) {
         column->addStretch(1);
-        column->addWidget(new BusyRing(32, QColor(CSS_PRIMARY), body), 0, Qt::AlignCenter);
+        column->addWidget(new BusyRing(32, AppColors::primary, body), 0, Qt::AlignCenter);
         column->addStretch(1);
     } else if (state.errorMessage && state.items.empty()) {
         column->addStretch(1);
-        column->addWidget(iconLabel(QStringLiteral("error"), QColor(CSS_ERROR), 48, body), 0, Qt::AlignCenter);
+        column->addWidget(iconLabel(QStringLiteral("error"), AppColors::error, 48, body), 0, Qt::AlignCenter);
         auto* message = new QLabel(*state.errorMessage, body);
         message->setObjectName(QStringLiteral("staffLoadError"));
         message->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 14px;"));
         column->addWidget(message, 0, Qt::AlignCenter);
-        auto* retry = makeButton(QStringLiteral("Retry"), ButtonKind::Filled, QColor(CSS_PRIMARY), body);
+        auto* retry = makeButton(QStringLiteral("Retry"), ButtonKind::Filled, AppColors::primary, body);
         retry->setObjectName(QStringLiteral("staffRetry"));
         column->addWidget(retry, 0, Qt::AlignCenter);
         connect(retry, &QPushButton::clicked, this, [this] {
@@ -122,7 +123,7 @@ void StaffManagementTab::rebuild()
         header->addWidget(title);
         header->addStretch(1);
         if (admin) {
-            auto* add = makeButton(QStringLiteral("Add Staff"), ButtonKind::Filled, QColor(CSS_PRIMARY), body,
+            auto* add = makeButton(QStringLiteral("Add Staff"), ButtonKind::Filled, AppColors::primary, body,
                                    QStringLiteral("person_add"));
             add->setObjectName(QStringLiteral("addStaff"));
             header->addWidget(add);
@@ -134,7 +135,7 @@ void StaffManagementTab::rebuild()
             note->setObjectName(QStringLiteral("staffAdminNote"));
             auto* row = new QHBoxLayout(note);
             row->setContentsMargins(12, 8, 12, 8);
-            row->addWidget(iconLabel(QStringLiteral("info"), QColor(CSS_AMBER_700), 16, note));
+            row->addWidget(iconLabel(QStringLiteral("info"), AppColors::amber700, 16, note));
             auto* text = new QLabel(QStringLiteral("Only admins can manage staff accounts"), note);
             text->setStyleSheet(QStringLiteral("color: " CSS_AMBER_800 "; border: none;"));
             row->addWidget(text, 1);
@@ -177,7 +178,7 @@ QWidget* StaffManagementTab::staffCard(const StaffResponse& member, bool admin, 
     first->addWidget(name);
     first->addWidget(chip(member.role, color, card));
     if (!member.isActive) {
-        auto* inactive = chip(QStringLiteral("Inactive"), QColor(CSS_ERROR), card);
+        auto* inactive = chip(QStringLiteral("Inactive"), AppColors::error, card);
         inactive->setObjectName(QStringLiteral("staffInactive"));
         first->addWidget(inactive);
     }
@@ -185,13 +186,13 @@ QWidget* StaffManagementTab::staffCard(const StaffResponse& member, bool admin, 
     texts->addLayout(first);
     auto* second = new QHBoxLayout;
     second->setSpacing(4);
-    second->addWidget(iconLabel(QStringLiteral("email"), QColor(CSS_TEXT_GREY), 14, card));
+    second->addWidget(iconLabel(QStringLiteral("email"), AppColors::textGrey, 14, card));
     auto* email = new QLabel(member.email, card);
     email->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_SECONDARY "; border: none;"));
     second->addWidget(email);
     if (!member.phone.isEmpty()) {
         second->addSpacing(10);
-        second->addWidget(iconLabel(QStringLiteral("phone"), QColor(CSS_TEXT_GREY), 14, card));
+        second->addWidget(iconLabel(QStringLiteral("phone"), AppColors::textGrey, 14, card));
         auto* phone = new QLabel(member.phone, card);
         phone->setObjectName(QStringLiteral("staffPhoneLine"));
         phone->setStyleSheet(QStringLiteral("font-size: 12px; color: " CSS_TEXT_SECONDARY "; border: none;"));
@@ -211,14 +212,14 @@ QWidget* StaffManagementTab::staffCard(const StaffResponse& member, bool admin, 
     if (admin && member.role != StaffRoles::admin) {
         auto* more = new QToolButton(card);
         more->setObjectName(QStringLiteral("staffMenu"));
-        more->setIcon(settingsIcon(QStringLiteral("more"), QColor(CSS_TEXT_GREY), 18));
+        more->setIcon(settingsIcon(QStringLiteral("more"), AppColors::textGrey, 18));
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
         more->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(more);
-        auto* edit = menu->addAction(settingsIcon(QStringLiteral("pencil"), QColor(CSS_TEXT_SECONDARY)), QStringLiteral("Edit"));
-        auto* reset = menu->addAction(settingsIcon(QStringLiteral("key"), QColor(CSS_TEXT_SECONDARY)), QStringLiteral("Reset Password"));
-        auto* remove = menu->addAction(settingsIcon(QStringLiteral("delete"), QColor(CSS_ERROR)), QStringLiteral("Delete"));
+        auto* edit = menu->addAction(settingsIcon(QStringLiteral("pencil"), AppColors::textSecondary), QStringLiteral("Edit"));
+        auto* reset = menu->addAction(settingsIcon(QStringLiteral("key"), AppColors::textSecondary), QStringLiteral("Reset Password"));
+        auto* remove = menu->addAction(settingsIcon(QStringLiteral("delete"), AppColors::error), QStringLiteral("Delete"));
         more->setMenu(menu);
         connect(edit, &QAction::triggered, this, [this, member] { showEditStaffDialog(member); });
         connect(reset, &QAction::triggered, this, [this, member] { showResetPasswordDialog(member); });

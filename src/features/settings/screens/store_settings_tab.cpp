@@ -13,6 +13,7 @@
 #include "features/settings/widgets/printer_settings_section.h"
 #include "widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/css_colors.h"
 
 #include <QCheckBox>
@@ -69,19 +70,19 @@ StoreSettingsTab::StoreSettingsTab(ProviderContainer& scope, QWidget* parent, St
     m_loadingPage = new QWidget(this);
     auto* loading = new QVBoxLayout(m_loadingPage);
     loading->addStretch(1);
-    loading->addWidget(new BusyRing(32, QColor(CSS_PRIMARY), m_loadingPage), 0, Qt::AlignCenter);
+    loading->addWidget(new BusyRing(32, AppColors::primary, m_loadingPage), 0, Qt::AlignCenter);
     loading->addStretch(1);
     m_pages->addWidget(m_loadingPage);
 
     m_errorPage = new QWidget(this);
     auto* error = new QVBoxLayout(m_errorPage);
     error->addStretch(1);
-    error->addWidget(iconLabel(QStringLiteral("error"), QColor(CSS_ERROR), 48, m_errorPage), 0, Qt::AlignCenter);
+    error->addWidget(iconLabel(QStringLiteral("error"), AppColors::error, 48, m_errorPage), 0, Qt::AlignCenter);
     m_errorText = new QLabel(m_errorPage);
     m_errorText->setObjectName(QStringLiteral("storeLoadError"));
     m_errorText->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 14px;"));
     error->addWidget(m_errorText, 0, Qt::AlignCenter);
-    auto* retry = makeButton(QStringLiteral("Retry"), ButtonKind::Filled, QColor(CSS_PRIMARY), m_errorPage);
+    auto* retry = makeButton(QStringLiteral("Retry"), ButtonKind::Filled, AppColors::primary, m_errorPage);
     retry->setObjectName(QStringLiteral("storeRetry"));
     error->addWidget(retry, 0, Qt::AlignCenter);
     error->addStretch(1);
@@ -210,7 +211,7 @@ void StoreSettingsTab::buildForm()
     column->addWidget(m_signature);
 
     column->addSpacing(16);
-    m_save = makeButton(QStringLiteral("Save Settings"), ButtonKind::Filled, QColor(CSS_PRIMARY), form,
+    m_save = makeButton(QStringLiteral("Save Settings"), ButtonKind::Filled, AppColors::primary, form,
                         QStringLiteral("save"));
     m_save->setObjectName(QStringLiteral("saveSettings"));
     m_save->setMinimumHeight(42);

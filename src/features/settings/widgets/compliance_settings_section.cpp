@@ -7,6 +7,7 @@
 #include "widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
 #include "providers/session_service_provider.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/css_colors.h"
 
 #include <QCheckBox>
@@ -64,7 +65,7 @@ void ComplianceSettingsSection::build()
 
     m_loadingPage = new QWidget(this);
     auto* loadingRow = new QHBoxLayout(m_loadingPage);
-    loadingRow->addWidget(new BusyRing(20, QColor(CSS_PRIMARY), m_loadingPage));
+    loadingRow->addWidget(new BusyRing(20, AppColors::primary, m_loadingPage));
     loadingRow->addStretch(1);
     m_pages->addWidget(m_loadingPage);
 
@@ -72,13 +73,13 @@ void ComplianceSettingsSection::build()
     m_errorPage->setObjectName(QStringLiteral("complianceLoadError"));
     auto* errorRow = new QHBoxLayout(m_errorPage);
     errorRow->setContentsMargins(14, 10, 14, 10);
-    errorRow->addWidget(iconLabel(QStringLiteral("error"), QColor(CSS_RED_600), 18, m_errorPage));
+    errorRow->addWidget(iconLabel(QStringLiteral("error"), AppColors::red600, 18, m_errorPage));
     m_errorText = new QLabel(m_errorPage);
     m_errorText->setObjectName(QStringLiteral("complianceLoadErrorText"));
     m_errorText->setWordWrap(true);
     m_errorText->setStyleSheet(QStringLiteral("color: " CSS_RED_800 "; font-size: 13px; border: none;"));
     errorRow->addWidget(m_errorText, 1);
-    auto* retry = makeButton(QStringLiteral("Retry"), ButtonKind::Outlined, QColor(CSS_PRIMARY), m_errorPage,
+    auto* retry = makeButton(QStringLiteral("Retry"), ButtonKind::Outlined, AppColors::primary, m_errorPage,
                              QStringLiteral("restart"));
     retry->setObjectName(QStringLiteral("complianceRetry"));
     errorRow->addWidget(retry);
@@ -122,7 +123,7 @@ void ComplianceSettingsSection::build()
 
     auto* buttons = new QHBoxLayout;
     if (einvoice) {
-        m_test = makeButton(QStringLiteral("Test Connection"), ButtonKind::Outlined, QColor(CSS_PRIMARY), m_details,
+        m_test = makeButton(QStringLiteral("Test Connection"), ButtonKind::Outlined, AppColors::primary, m_details,
                             QStringLiteral("signal"));
         m_test->setObjectName(QStringLiteral("einvoiceTest"));
         buttons->addWidget(m_test);
@@ -148,7 +149,7 @@ void ComplianceSettingsSection::build()
         details->addLayout(row);
     }
     buttons->addStretch(1);
-    m_save = makeButton(QStringLiteral("Save"), ButtonKind::Filled, QColor(CSS_PRIMARY), m_details,
+    m_save = makeButton(QStringLiteral("Save"), ButtonKind::Filled, AppColors::primary, m_details,
                         QStringLiteral("save"));
     m_save->setObjectName(einvoice ? QStringLiteral("einvoiceSave") : QStringLiteral("ewaybillSave"));
     buttons->addWidget(m_save);
@@ -322,7 +323,7 @@ void ComplianceSettingsSection::showTestResult(const std::optional<QString>& res
     m_result->setStyleSheet(QStringLiteral("QFrame#einvoiceTestResult { background: %1; border-radius: 8px; }")
                                 .arg(ok ? CSS_GREEN_50 : CSS_RED_50));
     m_resultIcon->setPixmap(settingsIconPixmap(ok ? QStringLiteral("check") : QStringLiteral("error"),
-                                               ok ? QColor(CSS_GREEN_600) : QColor(CSS_RED_600), 18));
+                                               ok ? AppColors::green600 : AppColors::red600, 18));
     m_resultText->setText(ok ? QStringLiteral("Connection successful!") : *result);
     m_resultText->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(ok ? CSS_GREEN_800 : CSS_RED_800));
 }

@@ -7,6 +7,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/settings_ui.h"
 #include "core/widgets/app_notification.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/css_colors.h"
 
 #include <QHBoxLayout>
@@ -30,12 +31,12 @@ GstRatesSettingsSection::GstRatesSettingsSection(GstRatesNotifier& rates, QWidge
     column->setSpacing(10);
 
     auto* heading = new QHBoxLayout;
-    heading->addWidget(iconLabel(QStringLiteral("percent"), QColor(CSS_PRIMARY), 18, this));
+    heading->addWidget(iconLabel(QStringLiteral("percent"), AppColors::primary, 18, this));
     auto* title = new QLabel(QStringLiteral("Configured GST Rates & Slabs"), this);
     title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: " CSS_TEXT ";"));
     heading->addWidget(title);
     heading->addStretch(1);
-    auto* reset = makeButton(QStringLiteral("Reset Defaults"), ButtonKind::Text, QColor(CSS_PRIMARY), this,
+    auto* reset = makeButton(QStringLiteral("Reset Defaults"), ButtonKind::Text, AppColors::primary, this,
                              QStringLiteral("restart"));
     reset->setObjectName(QStringLiteral("gstResetDefaults"));
     heading->addWidget(reset);
@@ -70,7 +71,7 @@ GstRatesSettingsSection::GstRatesSettingsSection(GstRatesNotifier& rates, QWidge
     m_input->setFixedWidth(200);
     m_input->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid " CSS_GREY_300 "; border-radius: 6px;"
                                           " padding: 6px 8px; font-size: 13px; }"));
-    m_input->addAction(textIcon(QStringLiteral("%"), QColor(CSS_TEXT_GREY)), QLineEdit::TrailingPosition);
+    m_input->addAction(textIcon(QStringLiteral("%"), AppColors::textGrey), QLineEdit::TrailingPosition);
     field->addWidget(m_input);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("gstRateError"));
@@ -78,7 +79,7 @@ GstRatesSettingsSection::GstRatesSettingsSection(GstRatesNotifier& rates, QWidge
     m_error->hide();
     field->addWidget(m_error);
     inputRow->addLayout(field);
-    auto* add = makeButton(QStringLiteral("Add Rate"), ButtonKind::Filled, QColor(CSS_PRIMARY), this,
+    auto* add = makeButton(QStringLiteral("Add Rate"), ButtonKind::Filled, AppColors::primary, this,
                            QStringLiteral("add"));
     add->setObjectName(QStringLiteral("gstAddRate"));
     inputRow->addWidget(add, 0, Qt::AlignTop | Qt::AlignLeft);
@@ -145,7 +146,7 @@ void GstRatesSettingsSection::rebuildChips()
         if (rate != 0) {
             auto* remove = new QToolButton(chip);
             remove->setObjectName(QStringLiteral("gstChipRemove"));
-            remove->setIcon(settingsIcon(QStringLiteral("cross"), QColor(CSS_TEXT_GREY), 12));
+            remove->setIcon(settingsIcon(QStringLiteral("cross"), AppColors::textGrey, 12));
             remove->setAutoRaise(true);
             remove->setStyleSheet(QStringLiteral("border: none;"));
             remove->setCursor(Qt::PointingHandCursor);

@@ -2,6 +2,7 @@
 
 #include "widgets/settings_ui.h"
 #include "features/settings/widgets/signature_pad.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/css_colors.h"
 
 #include <QFile>
@@ -77,8 +78,8 @@ void LogoBox::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(QColor(CSS_BORDER), 1));
-    p.setBrush(QColor(CSS_GREY_50));
+    p.setPen(QPen(AppColors::border, 1));
+    p.setBrush(AppColors::grey50);
     p.drawRoundedRect(box, 10, 10);
     if (!m_image.isNull()) {
         QSizeF fitted = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatio);
@@ -91,7 +92,7 @@ void LogoBox::paintEvent(QPaintEvent*)
         return;
     }
     const QString icon = m_base64 ? QStringLiteral("shop") : QStringLiteral("image_add");
-    const QPixmap pix = settingsIconPixmap(icon, QColor(CSS_HINT), 40);
+    const QPixmap pix = settingsIconPixmap(icon, AppColors::hint, 40);
     p.drawPixmap(QPointF((width() - 40) / 2.0, (height() - 40) / 2.0), pix);
 }
 
@@ -105,11 +106,11 @@ LogoCard::LogoCard(ImagePicker picker, QWidget* parent) : QFrame(parent), m_pick
     column->addWidget(m_box, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* upload = makeButton(QStringLiteral("Upload Logo"), ButtonKind::Outlined, QColor(CSS_PRIMARY), this,
+    auto* upload = makeButton(QStringLiteral("Upload Logo"), ButtonKind::Outlined, AppColors::primary, this,
                               QStringLiteral("upload"));
     upload->setObjectName(QStringLiteral("uploadLogo"));
     row->addWidget(upload);
-    m_remove = makeButton(QStringLiteral("Remove"), ButtonKind::Text, QColor(CSS_ERROR), this, QStringLiteral("delete"));
+    m_remove = makeButton(QStringLiteral("Remove"), ButtonKind::Text, AppColors::error, this, QStringLiteral("delete"));
     m_remove->setObjectName(QStringLiteral("removeLogo"));
     row->addWidget(m_remove);
     row->addStretch(1);
@@ -194,17 +195,17 @@ QWidget* SignatureCard::buildUploadPanel()
     column->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* gallery = makeButton(QStringLiteral("From Gallery"), ButtonKind::Outlined, QColor(CSS_PRIMARY), panel,
+    auto* gallery = makeButton(QStringLiteral("From Gallery"), ButtonKind::Outlined, AppColors::primary, panel,
                                QStringLiteral("gallery"));
     gallery->setObjectName(QStringLiteral("signatureFromGallery"));
-    auto* camera = makeButton(QStringLiteral("Take Photo"), ButtonKind::Outlined, QColor(CSS_PRIMARY), panel,
+    auto* camera = makeButton(QStringLiteral("Take Photo"), ButtonKind::Outlined, AppColors::primary, panel,
                               QStringLiteral("camera"));
     camera->setObjectName(QStringLiteral("signatureTakePhoto"));
     row->addWidget(gallery);
     row->addWidget(camera);
     row->addStretch(1);
     column->addLayout(row);
-    m_removeSignature = makeButton(QStringLiteral("Remove Signature"), ButtonKind::Text, QColor(CSS_ERROR), panel,
+    m_removeSignature = makeButton(QStringLiteral("Remove Signature"), ButtonKind::Text, AppColors::error, panel,
                                    QStringLiteral("delete"));
     m_removeSignature->setObjectName(QStringLiteral("removeSignature"));
     column->addWidget(m_removeSignature, 0, Qt::AlignHCenter);
@@ -257,7 +258,7 @@ QWidget* SignatureCard::buildDrawnPanel()
     column->setContentsMargins(0, 0, 0, 0);
     m_pad = new SignaturePad(m_points, panel);
     column->addWidget(m_pad, 0, Qt::AlignHCenter);
-    auto* clear = makeButton(QStringLiteral("Clear"), ButtonKind::Text, QColor(CSS_ERROR), panel,
+    auto* clear = makeButton(QStringLiteral("Clear"), ButtonKind::Text, AppColors::error, panel,
                              QStringLiteral("restart"));
     clear->setObjectName(QStringLiteral("clearSignature"));
     column->addWidget(clear, 0, Qt::AlignHCenter);
@@ -337,7 +338,7 @@ void SignatureCard::refresh()
                                               " padding: 7px 14px; font-weight: 600; %3 }")
                                    .arg(selected ? CSS_PRIMARY : "white", selected ? "white" : CSS_PRIMARY, radius));
         segment->setIcon(settingsIcon(segment->property("iconName").toString(),
-                                      selected ? QColor(Qt::white) : QColor(CSS_PRIMARY), 16));
+                                      selected ? QColor(Qt::white) : AppColors::primary, 16));
     }
     m_panels->setCurrentIndex(index);
     // The stack is as tall as the panel on show, not as the tallest one.

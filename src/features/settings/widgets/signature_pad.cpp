@@ -1,5 +1,5 @@
 #include "features/settings/widgets/signature_pad.h"
-#include "core/theme/css_colors.h"
+#include "core/theme/app_colors.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,7 +17,7 @@ void SignaturePad::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(CSS_PRIMARY), 1));
+    painter.setPen(QPen(AppColors::primary, 1));
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     paintSignatureStrokes(painter, m_points, 2.5);
