@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using namespace kelvora;
@@ -152,7 +153,8 @@ private Q_SLOTS:
     }
 
     // Colours in style sheets and painters are named from the theme (AppColors, css_colors.h), not written
-    // out again on a screen, as "#RRGGBB" or as QColor(0x.., 0x.., 0x..) (a constant of its own too).
+    // out again on a screen, as "#RRGGBB" or as QColor(0x.., 0x.., 0x..) (a constant of its own too). A
+    // painter takes the AppColors constant, not QColor(CSS_...) read from the text when it runs.
     void coloursComeFromTheTheme()
     {
         const Found found = sourceLines(QRegularExpression(
@@ -162,6 +164,24 @@ private Q_SLOTS:
             if (!line.startsWith(QLatin1String("core/theme/")))
                 outside << line;
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
+
+        QFile palette(QStringLiteral(KELVORA_TEST_SOURCE_DIR "/../src/core/theme/app_colors.h"));
+        QVERIFY(palette.open(QIODevice::ReadOnly));
+        QSet<QString> named; // the texts AppColors has a constant of
+        const QRegularExpression constant(QStringLiteral(R"(fromText\((CSS_\w+)\))"));
+        for (auto it = constant.globalMatch(QString::fromUtf8(palette.readAll())); it.hasNext();)
+            named << it.next().captured(1);
+        QVERIFY2(named.contains(QStringLiteral("CSS_PRIMARY")), "the palette was not read");
+        const QRegularExpression read(QStringLiteral(R"(\bQColor\s*\(\s*(CSS_\w+)\s*\))"));
+        QStringList unnamed;
+        for (const QString& line : sourceLines(read).lines)
+            if (!line.startsWith(QLatin1String("core/theme/")))
+                for (auto it = read.globalMatch(line); it.hasNext();)
+                    if (named.contains(it.next().captured(1))) {
+                        unnamed << line;
+                        break;
+                    }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("use the AppColors constant:\n") + unnamed.join(u'\n')));
     }
 
     // The print dialog is opened over its parent and awaited; the parent closing under it (a sign-out)
