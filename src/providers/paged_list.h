@@ -73,6 +73,20 @@ struct PagedListState {
     int totalPages = 0;      // as the last reply counted the pages, 0 when it did not say
     int pageSize = 20;
     QString searchQuery;     // the search in force, as typed
+
+    // For a list shown one page at a time whose reply counts its rows (PageEnd::total), as its page
+    // buttons read it. The page on its way, else the page shown.
+    int page() const { return loadingPage > 0 ? loadingPage : currentPage; }
+    // The pages `total` fills, at least 1.
+    int pageCount() const
+    {
+        if (total <= 0 || pageSize <= 0)
+            return 1;
+        return int(std::max<qint64>(1, (total + pageSize - 1) / pageSize));
+    }
+    // Whether a page follows page(): counted from the total rather than read from hasMore, which the
+    // last page to come set, so that Next is off while the last page is on its way.
+    bool hasNextPage() const { return page() < pageCount(); }
 };
 
 namespace paging {

@@ -11,7 +11,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -19,14 +18,8 @@ namespace kelvora {
 
 class AuditService;
 
-// The rows are the page shown.
-struct AuditState : PagedListState<AuditLog> {
-    // The page on its way, else the page shown.
-    int page() const { return loadingPage > 0 ? loadingPage : currentPage; }
-    // total / pageSize rounded up, at least 1.
-    int pageCount() const { return int(std::max<qint64>(1, (total + pageSize - 1) / pageSize)); }
-    bool hasNextPage() const { return page() < (total + pageSize - 1) / pageSize; }
-};
+// The rows are the page shown (page(), pageCount() and hasNextPage() are the paged list's).
+struct AuditState : PagedListState<AuditLog> {};
 
 // The page asked for is the page shown, also when it fails. loadNextPage and loadPreviousPage do nothing
 // while a load runs, or past the last page / before the first; setPageSize goes back to page 1, the size

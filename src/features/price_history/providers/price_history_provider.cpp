@@ -14,13 +14,6 @@ std::unique_ptr<PriceHistoryNotifier> createPriceHistoryNotifier(Ref& ref)
         [service](PriceHistoryQuery query) { return service().getGlobalPriceHistory(std::move(query)); });
 }
 
-int PriceHistoryState::pageCount() const
-{
-    if (total <= 0 || pageSize <= 0)
-        return 1;
-    return std::max(1, int((qint64(total) + pageSize - 1) / pageSize));
-}
-
 bool priceHistoryLess(int column, const MedicinePriceHistoryDto& a, const MedicinePriceHistoryDto& b)
 {
     // QString's operator< compares UTF-16 code units: "Z" before "a".

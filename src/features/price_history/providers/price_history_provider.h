@@ -25,12 +25,6 @@ struct PriceHistoryState : PagedListState<MedicinePriceHistoryDto> {
     std::optional<QString> supplierId;
     std::optional<QDateTime> startDate;
     std::optional<QDateTime> endDate;
-
-    // The page on its way, else the page shown.
-    int page() const { return loadingPage > 0 ? loadingPage : currentPage; }
-    // The number of pages, at least 1.
-    int pageCount() const;
-    bool hasNextPage() const { return page() < pageCount(); }
 };
 
 // The dashboard's sortable columns, by index.
