@@ -14,11 +14,14 @@
 #include "support/toasts.h"
 #include "widgets/confirm_dialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -101,6 +104,25 @@ private slots:
         grabTo(*screen, QStringLiteral("lab_master_panels"));
         screen->setTab(0);
         QCOMPARE(add->text(), QStringLiteral("Add Diagnostic Test"));
+    }
+
+    // In the smallest window the header, the counters and the filters take the height: the page scrolls
+    // to a table that still shows a few rows. A large window has room for all without scrolling.
+    void aSmallWindowScrollsToTheTable()
+    {
+        auto* page = screen->findChild<QScrollArea*>(QStringLiteral("labMasterPage"));
+        auto* table = screen->findChild<QAbstractItemView*>(QStringLiteral("labMasterTable"));
+        QVERIFY(page && table);
+        screen->resize(688, 536); // what the hospital's rail leaves of a 960 x 600 window
+        settleEvents();
+        QVERIFY2(table->viewport()->height() >= 3 * 54, qPrintable(QString::number(table->viewport()->height())));
+        page->ensureWidgetVisible(table, 0, 0);
+        settleEvents();
+        const QRect shown(table->mapTo(page->viewport(), QPoint()), table->size());
+        QVERIFY(page->viewport()->rect().contains(shown));
+        screen->resize(1366, 820);
+        settleEvents();
+        QCOMPARE(page->verticalScrollBar()->maximum(), 0);
     }
 
     void searchAndChips()

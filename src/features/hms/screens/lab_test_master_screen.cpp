@@ -83,7 +83,17 @@ LabTestMasterScreen::~LabTestMasterScreen() { endGuards(this); }
 
 void LabTestMasterScreen::build()
 {
-    const auto [column, header] = hmsPageFrame(this);
+    // In a small window the header, the counters and the filters leave the table no height: the page
+    // scrolls up and down there, and the table keeps room for a few rows.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* pageScroll = new QScrollArea(this);
+    pageScroll->setObjectName(QStringLiteral("labMasterPage"));
+    pageScroll->setWidgetResizable(true);
+    pageScroll->setFrameShape(QFrame::NoFrame);
+    pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(pageScroll);
+    const auto [column, header] = hmsPageFrame(page);
 
     // Header.
     auto* icon = new QLabel(this);
@@ -252,7 +262,11 @@ void LabTestMasterScreen::build()
     m_panelViews->addWidget(scroll);
     m_tabPages->addWidget(m_panelViews);
     m_body->setContent(m_tabPages);
+    m_body->setMinimumHeight(minimumListHeight);
     column->addWidget(m_body, 1);
+    pageScroll->setWidget(page);
+    clearScrollBackground(pageScroll);
+    outer->addWidget(pageScroll);
     setGrid(false);
 }
 

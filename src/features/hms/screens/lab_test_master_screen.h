@@ -64,6 +64,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The least height of the tab area (the search, the chips and the list under them).
+    static constexpr int minimumListHeight = 360;
+
     void build();
     void redraw();
     void showChips();
