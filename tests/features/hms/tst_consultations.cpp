@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 
@@ -109,6 +110,40 @@ private Q_SLOTS:
         QCOMPARE(desk->encounterId(), expected);
         QVERIFY(!desk->isClosed());
         QVERIFY(desk->findChild<QPushButton*>(QStringLiteral("deskSaveDraft"))->isEnabled());
+    }
+
+    // The four tabs' labels, counts included, do not fit one line in the smallest window: the last takes
+    // a second line instead of hiding behind arrows, and each still opens its tab.
+    void theTabsTakeASecondLineInASmallWindow()
+    {
+        DoctorDeskHubScreen hub(rig.container->read(hmsProvider), service(), 30s);
+        hub.resize(1280, 800);
+        QVERIFY(showActive(hub));
+        QVERIFY(settleNetwork());
+        auto* tabs = hub.findChild<QTabWidget*>(QStringLiteral("hubTabs"));
+        auto* card = hub.findChild<QWidget*>(QStringLiteral("hubTabsCard"));
+        auto choice = [&](int tab) { return hub.findChild<QPushButton*>(QStringLiteral("hubTab%1").arg(tab)); };
+        const int waiting = int(DoctorDeskHubScreen::group(rig.container->read(hmsProvider).state().todayAppointments).waiting.size());
+        QCOMPARE(choice(DoctorDeskHubScreen::waitingTab)->text(), QStringLiteral("Today's Waiting Queue (%1)").arg(waiting));
+        for (const QSize size : {QSize(1280, 800), QSize(688, 536)}) {
+            hub.resize(size);
+            settleEvents();
+            QSet<int> lines;
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                QPushButton* b = choice(tab);
+                QVERIFY(b->isVisible());
+                QVERIFY2(card->rect().contains(QRect(b->mapTo(card, QPoint()), b->size())), qPrintable(b->text()));
+                QVERIFY(b->width() >= b->sizeHint().width());
+                lines << b->mapTo(card, QPoint()).y();
+            }
+            QCOMPARE(lines.size(), size.width() == 1280 ? 1 : 2);
+        }
+        QTest::mouseClick(choice(DoctorDeskHubScreen::lookupTab), Qt::LeftButton);
+        QCOMPARE(tabs->currentIndex(), int(DoctorDeskHubScreen::lookupTab));
+        QVERIFY(hub.findChild<QLineEdit*>(QStringLiteral("hubSearch"))->isVisible());
+        tabs->setCurrentIndex(DoctorDeskHubScreen::completedTab);
+        QVERIFY(choice(DoctorDeskHubScreen::completedTab)->isChecked());
+        QVERIFY(!choice(DoctorDeskHubScreen::lookupTab)->isChecked());
     }
 
     void anEndedEncounterLeavesTheQueueAndOpensReadOnly()

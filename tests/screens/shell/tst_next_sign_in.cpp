@@ -66,8 +66,9 @@ QString logoBase64()
 }
 
 // One line per part of page that the user would have to scroll sideways to, or could not reach at all: a
-// scroll bar of it that scrolls sideways, a widget shown past the window's right edge (a card, a legend,
-// a button), and the page itself when it needs more width than it has.
+// scroll bar of it that scrolls sideways, a tab bar that shows its arrows, a widget shown past the
+// window's right edge (a card, a legend, a button), and the page itself when it needs more width than it
+// has.
 // `sideways`: the object names of rows meant to scroll sideways (a scroll area's row, and what it holds).
 QStringList pastTheRightEdge(QWidget* page, QWidget* window, const QStringList& sideways)
 {
@@ -95,6 +96,13 @@ QStringList pastTheRightEdge(QWidget* page, QWidget* window, const QStringList& 
             !(qobject_cast<QScrollArea*>(bar->parentWidget()->parentWidget()) &&
               meantToScroll(static_cast<QScrollArea*>(bar->parentWidget()->parentWidget())->widget())))
             found << QStringLiteral("%1 scrolls sideways by %2 px").arg(name(bar->parentWidget()->parentWidget())).arg(bar->maximum());
+    // A tab bar too narrow for its tabs scrolls them with arrows of its own.
+    for (QTabBar* tabs : page->findChildren<QTabBar*>())
+        for (QToolButton* arrow : tabs->findChildren<QToolButton*>())
+            if (tabs->isVisibleTo(window) && arrow->isVisibleTo(window) && !meantToScroll(tabs)) {
+                found << QStringLiteral("%1 scrolls its tabs sideways").arg(name(tabs));
+                break;
+            }
     for (QWidget* w : page->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window) || w->isWindow() || w->size().isEmpty() || meantToScroll(w))
             continue;

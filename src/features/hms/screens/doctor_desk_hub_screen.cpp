@@ -14,11 +14,14 @@
 #include "features/hms/widgets/hms_screen_parts.h"
 #include "features/hms/logic/hms_texts.h"
 #include "features/hms/widgets/today_refresh.h"
+#include "core/widgets/plain_text_labels.h"
+#include "widgets/flow_layout.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
 #include "widgets/text_table.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -188,6 +191,35 @@ void DoctorDeskHubScreen::build()
     m_tabs->addTab(consulting, QString());
     m_tabs->addTab(completed, QString());
     m_tabs->addTab(buildLookupTab(), QStringLiteral("Patient Medical Lookup"));
+    // The tabs are chosen in a row of their own: their labels are too long for one line in a small
+    // window, where a tab bar hides the last tabs behind its arrows; this row takes a second line.
+    m_tabs->tabBar()->hide();
+    auto* tabRow = new QWidget(tabsCard);
+    tabRow->setObjectName(QStringLiteral("hubTabRow"));
+    auto* flow = new FlowLayout(tabRow, 0);
+    auto* choices = new QButtonGroup(tabRow);
+    for (int tab = 0; tab < m_tabs->count(); ++tab) {
+        auto* choice = new QPushButton(literalText(m_tabs->tabText(tab)), tabRow);
+        choice->setObjectName(QStringLiteral("hubTab%1").arg(tab));
+        choice->setCheckable(true);
+        choice->setAutoDefault(false);
+        choice->setCursor(Qt::PointingHandCursor);
+        choice->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 0;"
+                                             " border-bottom: 2px solid transparent; padding: 8px 16px; font-weight: 600; }"
+                                             " QPushButton:checked { color: %2; border-bottom: 2px solid %2; }"
+                                             " QPushButton:focus { background: %3; }")
+                                  .arg(AppColors::textGrey.name(), AppColors::primary.name(), AppColors::primaryTint.name()));
+        choices->addButton(choice, tab);
+        flow->addWidget(choice);
+        m_tabChoices.push_back(choice);
+    }
+    m_tabChoices[size_t(m_tabs->currentIndex())]->setChecked(true);
+    connect(choices, &QButtonGroup::idClicked, m_tabs, &QTabWidget::setCurrentIndex);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab >= 0 && tab < int(m_tabChoices.size()))
+            m_tabChoices[size_t(tab)]->setChecked(true);
+    });
+    tabsColumn->addWidget(tabRow);
     tabsColumn->addWidget(m_tabs);
     inner->addWidget(tabsCard, 1);
     // The figures, the banner and the lists are taller than a small window: the page scrolls there.
@@ -237,6 +269,12 @@ QWidget* DoctorDeskHubScreen::buildLookupTab()
     return tab;
 }
 
+void DoctorDeskHubScreen::setTabLabel(int tab, const QString& label)
+{
+    m_tabs->setTabText(tab, label);
+    m_tabChoices[size_t(tab)]->setText(literalText(label));
+}
+
 void DoctorDeskHubScreen::showState()
 {
     const HmsState& s = m_hms.state();
@@ -249,9 +287,9 @@ void DoctorDeskHubScreen::showState()
     m_cards[0]->setValue(int(m_groups.consulting.size()));
     m_cards[1]->setValue(int(m_groups.waiting.size()));
     m_cards[2]->setValue(int(m_groups.completed.size()));
-    m_tabs->setTabText(waitingTab, QStringLiteral("Today's Waiting Queue (%1)").arg(m_groups.waiting.size()));
-    m_tabs->setTabText(consultingTab, QStringLiteral("In Consultation (%1)").arg(m_groups.consulting.size()));
-    m_tabs->setTabText(completedTab, QStringLiteral("Completed Consultations (%1)").arg(m_groups.completed.size()));
+    setTabLabel(waitingTab, QStringLiteral("Today's Waiting Queue (%1)").arg(m_groups.waiting.size()));
+    setTabLabel(consultingTab, QStringLiteral("In Consultation (%1)").arg(m_groups.consulting.size()));
+    setTabLabel(completedTab, QStringLiteral("Completed Consultations (%1)").arg(m_groups.completed.size()));
     showBanner(m_groups);
 
     std::vector<TableRow> waiting;

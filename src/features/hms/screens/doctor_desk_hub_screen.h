@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -60,6 +61,8 @@ private:
     void build();
     QWidget* buildLookupTab();
     void showState();
+    // The tab's label, in its choice above the lists too.
+    void setTabLabel(int tab, const QString& label);
     void showBanner(const Groups& groups);
     void showResults();
     QCoro::Task<void> openDesk(QString encounterId);
@@ -77,6 +80,7 @@ private:
     KpiCard* m_cards[3] = {};
     QFrame* m_banner = nullptr;
     QTabWidget* m_tabs = nullptr;
+    std::vector<QPushButton*> m_tabChoices;
     TextTableModel* m_waitingModel = nullptr;
     TextTableView* m_waitingTable = nullptr;
     QLabel* m_waitingEmpty = nullptr;
