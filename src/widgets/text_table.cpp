@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -20,6 +22,9 @@ namespace {
 
 constexpr int kRowHeight = 40;
 constexpr int kButtonHeight = 26;
+// An icon button: the icon with room around it, as high as a labelled button.
+constexpr int kIconSize = 18;
+constexpr int kIconButtonWidth = 32;
 // The room a plain cell leaves on either side of its text.
 constexpr int kTextLeft = 10;
 constexpr int kTextRight = 8;
@@ -46,7 +51,7 @@ public:
                 text = std::max(text, QFontMetrics(scaledFont(option.font, 0.85)).horizontalAdvance(cell.detail) + 1);
             size.setWidth(kTextLeft + text + kTextRight);
         } else if (!cell.actions.isEmpty()) {
-            const std::vector<QRect> rects = TextTableView::actionRects(QRect(0, 0, 0, kButtonHeight), option.font, cell.actions);
+            const std::vector<QRect> rects = TextTableView::actionRectsOf(QRect(0, 0, 0, kButtonHeight), option.font, cell);
             size.setWidth(std::max(size.width(), rects.back().right() + 1 + 6));
         } else if (cell.chip) {
             QFont bold = option.font;
@@ -87,6 +92,23 @@ public:
             painter->setPen(colour);
             painter->drawPath(path);
             painter->drawText(tag, Qt::AlignCenter, text);
+        } else if (!cell.icons.empty()) {
+            const std::vector<QRect> rects = TextTableView::actionRectsOf(r, option.font, cell);
+            for (size_t i = 0; i < rects.size(); ++i) {
+                const TableIconButton& button = cell.icons[i];
+                const QColor colour = button.colour.isValid() ? button.colour : AppColors::primary;
+                // The labelled buttons' face; an icon of another colour on a faint tint of its own.
+                const bool primary = colour.rgb() == AppColors::primary.rgb();
+                QPainterPath path;
+                path.addRoundedRect(rects[i], 6, 6);
+                painter->fillPath(path, primary ? AppColors::withAlpha(AppColors::primaryTint, colour.alpha())
+                                                : AppColors::withAlpha(colour, colour.alpha() * 24 / 255));
+                painter->setPen(colour);
+                painter->drawPath(path);
+                const QPixmap icon = shellIconPixmap(button.icon, colour, kIconSize);
+                const QSize drawn = icon.deviceIndependentSize().toSize();
+                painter->drawPixmap(rects[i].center().x() - drawn.width() / 2 + 1, rects[i].center().y() - drawn.height() / 2 + 1, icon);
+            }
         } else if (!cell.actions.isEmpty()) {
             const std::vector<QRect> rects = TextTableView::actionRects(r, option.font, cell.actions);
             QFont font = option.font;
@@ -268,8 +290,9 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const
     const TableCell& c = cell(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
+        // Icon buttons show no text.
         if (c.chip || !c.actions.isEmpty())
-            return c.actions.isEmpty() ? QVariant() : QVariant(c.actions.join(QStringLiteral(" | ")));
+            return c.actions.isEmpty() || !c.icons.empty() ? QVariant() : QVariant(c.actions.join(QStringLiteral(" | ")));
         return c.text;
     case Qt::AccessibleTextRole:
         return c.actions.isEmpty() ? c.text : c.actions.join(QStringLiteral(", "));
@@ -340,6 +363,19 @@ std::vector<QRect> TextTableView::actionRects(const QRect& cell, const QFont& fo
         const int w = fm.horizontalAdvance(action) + 20;
         rects.emplace_back(x, cell.center().y() - kButtonHeight / 2, w, kButtonHeight);
         x += w + 6;
+    }
+    return rects;
+}
+
+std::vector<QRect> TextTableView::actionRectsOf(const QRect& cell, const QFont& font, const TableCell& contents)
+{
+    if (contents.icons.empty())
+        return actionRects(cell, font, contents.actions);
+    std::vector<QRect> rects;
+    int x = cell.left() + 6;
+    for (size_t i = 0; i < contents.icons.size(); ++i) {
+        rects.emplace_back(x, cell.center().y() - kButtonHeight / 2, kIconButtonWidth, kButtonHeight);
+        x += kIconButtonWidth + 6;
     }
     return rects;
 }
@@ -508,7 +544,7 @@ void TextTableView::mouseReleaseEvent(QMouseEvent* event)
     const TableCell cell = cellOf(index);
     if (cell.actions.isEmpty())
         return;
-    const std::vector<QRect> rects = actionRects(visualRect(index), font(), cell.actions);
+    const std::vector<QRect> rects = actionRectsOf(visualRect(index), font(), cell);
     for (size_t i = 0; i < rects.size(); ++i)
         if (rects[i].contains(event->position().toPoint())) {
             chooseAction(index, int(i));
@@ -522,9 +558,28 @@ void TextTableView::mouseMoveEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(event->position().toPoint());
     const TableCell cell = cellOf(index);
     bool over = false;
-    for (const QRect& r : actionRects(visualRect(index), font(), cell.actions))
+    for (const QRect& r : actionRectsOf(visualRect(index), font(), cell))
         over = over || r.contains(event->position().toPoint());
     viewport()->setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool TextTableView::viewportEvent(QEvent* event)
+{
+    // Over an icon button: its name, as a labelled button shows its own.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const TableCell cell = cellOf(index);
+        if (!cell.icons.empty()) {
+            const std::vector<QRect> rects = actionRectsOf(visualRect(index), font(), cell);
+            for (size_t i = 0; i < rects.size(); ++i)
+                if (rects[i].contains(help->pos())) {
+                    QToolTip::showText(help->globalPos(), cell.icons[i].name, viewport(), rects[i]);
+                    return true;
+                }
+        }
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void TextTableView::keyPressEvent(QKeyEvent* event)

@@ -2,11 +2,12 @@
 
 // A table of texts: one model of rows of cells and a view that paints them (never a widget per row).
 // A cell is plain text, bold or coloured text, a chip (the text in a rounded tag of its colour), or a
-// row of action buttons painted in the cell, on the table's white or a background of its own (a
-// totals row shaded apart from the lines: `shadeRow`); a selected row shows the selection colour
-// whatever its background. A click on an action, or Enter on a row (its first action), reports the
-// row's index and the action's position; buttons that record something at once (post, remove, switch
-// a status) are marked `records`, and Enter leaves them to a click.
+// row of action buttons painted in the cell (labelled, or icons named by their tooltips), on the
+// table's white or a background of its own (a totals row shaded apart from the lines: `shadeRow`); a
+// selected row shows the selection colour whatever its background. A click on an action, or Enter on
+// a row (its first action), reports the row's index and the action's position; buttons that record
+// something at once (post, remove, switch a status) are marked `records`, and Enter leaves them to a
+// click.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -18,12 +19,22 @@
 
 namespace kelvora {
 
+// A button of a cell drawn as an icon alone: `icon` is a name of the shell icons (shell_icons.h) and
+// `name` what it does, shown as its tooltip and read as its accessible name; `colour` is the icon's
+// (invalid: the table's primary colour; a faded one reads as not available).
+struct TableIconButton {
+    QString icon;
+    QString name;
+    QColor colour = {};
+};
+
 struct TableCell {
     QString text;
     QColor colour;       // invalid: the table's text colour
     bool bold = false;
     bool chip = false;   // the text in a rounded tag: the colour on its own faint tint
-    QStringList actions; // buttons painted in the cell, in order
+    QStringList actions; // buttons painted in the cell, in order: their labels, or the names of icon buttons
+    std::vector<TableIconButton> icons; // when not empty, the actions drawn as these icons (one per action)
     QString toolTip;
     QString detail;      // a second line in small grey under the text (plain cells)
     bool alignRight = false;
@@ -46,6 +57,21 @@ struct TableCell {
     static TableCell recordingButtons(QStringList actions, QString toolTip = {})
     {
         TableCell c = buttons(std::move(actions), std::move(toolTip));
+        c.records = true;
+        return c;
+    }
+    // Buttons drawn as icons, chosen as labelled buttons are (their actions are the icons' names).
+    static TableCell iconButtons(std::vector<TableIconButton> icons)
+    {
+        TableCell c;
+        for (const TableIconButton& icon : icons)
+            c.actions << icon.name;
+        c.icons = std::move(icons);
+        return c;
+    }
+    static TableCell recordingIconButtons(std::vector<TableIconButton> icons)
+    {
+        TableCell c = iconButtons(std::move(icons));
         c.records = true;
         return c;
     }
@@ -127,8 +153,11 @@ class TextTableView : public QTableView {
 public:
     explicit TextTableView(QWidget* parent = nullptr);
 
-    // Where each action of a cell is painted inside `cell`, in the view's font.
+    // Where each labelled button is painted inside `cell`, in the view's font, each as wide as its label.
     static std::vector<QRect> actionRects(const QRect& cell, const QFont& font, const QStringList& actions);
+    // Where each action of the cell `contents` is painted: its labelled buttons, or its icon buttons,
+    // all of one size.
+    static std::vector<QRect> actionRectsOf(const QRect& cell, const QFont& font, const TableCell& contents);
     // Chooses the action as a click would (for the keyboard and for tests).
     void chooseAction(const QModelIndex& index, int action);
     // Room after the last row, so that it can be scrolled out from under a button floating over the
@@ -156,6 +185,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     // Gives the columns their widths for the table's width (fitColumns), measuring what they show again

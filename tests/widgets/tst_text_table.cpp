@@ -3,7 +3,9 @@
 // the row is selected, which shows the selection colour as every other row does. Enter on a row takes
 // its first action, but never a button that records something, which only a click chooses. Its tags and
 // second lines are drawn in fonts derived from the view's, which is sized in pixels as every style is.
-// Fitted columns show codes, dates, amounts and buttons whole at any width, the name giving way.
+// Fitted columns show codes, dates, amounts and buttons whole at any width, the name giving way. Icon
+// buttons are chosen by a click and by Enter as labelled ones are, are named by their tooltips and to a
+// screen reader, and take a column no wider than their icons.
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -11,10 +13,13 @@
 #include "support/widget_fit.h"
 #include "widgets/text_table.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using namespace kelvora;
 
@@ -190,6 +195,85 @@ private Q_SLOTS:
         QVERIFY(testing::showActive(view));
         view.viewport()->grab();
         QCOMPARE(warnings.count(), 0);
+    }
+
+    // A patient's row with "View Patient" and "Book Appointment" as icons: a click on each chooses it,
+    // Enter the first, and a recording pair is left to a click; hovering names each button; a screen
+    // reader reads both names; the column is sized to the icons (narrower than the two labels would
+    // need), so a narrow table shows the name whole and does not scroll sideways.
+    void iconButtonsAreChosenNamedAndSized()
+    {
+        TextTableModel model({QStringLiteral("Patient Name"), QStringLiteral("Actions")});
+        const std::vector<TableIconButton> icons{{QStringLiteral("eye"), QStringLiteral("View Patient")},
+                                                 {QStringLiteral("calendar"), QStringLiteral("Book Appointment")}};
+        model.setRows({{TableCell::strong(QStringLiteral("Ramesh Kumar")), TableCell::iconButtons(icons)},
+                       {TableCell::strong(QStringLiteral("Anita Rao")), TableCell::recordingIconButtons(icons)}});
+        TextTableView view;
+        view.setObjectName(QStringLiteral("patients"));
+        view.setModel(&model);
+        view.fitColumns({0});
+        view.resize(260, 200);
+        QVERIFY(testing::showActive(view));
+
+        const QModelIndex buttons = model.index(0, 1);
+        const QRect cell = view.visualRect(buttons);
+        const std::vector<QRect> rects = TextTableView::actionRectsOf(cell, view.font(), model.cell(0, 1));
+        QCOMPARE(rects.size(), size_t(2));
+        QVERIFY(rects.back().right() < cell.right());
+        const std::vector<QRect> labelled = TextTableView::actionRects(QRect(), view.font(), model.cell(0, 1).actions);
+        QVERIFY2(cell.width() < labelled.back().right(), qPrintable(QStringLiteral("%1 px").arg(cell.width())));
+        QCOMPARE(view.horizontalHeader()->length(), view.viewport()->width());
+        const QStringList cut = testing::clippedTexts(&view);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        for (const testing::PaintedText& run : testing::paintedTexts(view.viewport())) {
+            QVERIFY2(!run.text.contains(QChar(0x2026)), qPrintable(run.text));
+            QVERIFY2(view.indexAt(run.start.toPoint() + QPoint(1, -2)).column() != 1, qPrintable(run.text)); // icons, no labels
+        }
+        // Each icon is drawn in the primary colour on the button's face: inside the border, pixels nearer
+        // the primary colour than the face.
+        const QImage shown = view.viewport()->grab().toImage();
+        const auto apart = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        for (const QRect& r : rects) {
+            int inked = 0;
+            for (int x = r.left() + 4; x < r.right() - 3; ++x)
+                for (int y = r.top() + 3; y < r.bottom() - 2; ++y) {
+                    const QColor pixel = shown.pixelColor(x, y);
+                    inked += apart(pixel, AppColors::primary) < apart(pixel, AppColors::primaryTint) ? 1 : 0;
+                }
+            QVERIFY2(inked > 10, qPrintable(QStringLiteral("%1 px of the icon").arg(inked)));
+        }
+
+        QSignalSpy chosen(&view, &TextTableView::actionChosen);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rects[1].center());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(rects[0].right() + 3, rects[0].center().y())); // between them
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rects[0].center());
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.at(0).at(0).toModelIndex(), buttons);
+        QCOMPARE(chosen.at(0).at(1).toInt(), 1);
+        QCOMPARE(chosen.at(1).at(1).toInt(), 0);
+        chosen.clear();
+        view.setFocus();
+        view.setCurrentIndex(model.index(0, 0));
+        QTest::keyClick(&view, Qt::Key_Return);
+        view.setCurrentIndex(model.index(1, 0));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().at(0).toModelIndex(), buttons);
+        QCOMPARE(chosen.first().at(1).toInt(), 0);
+
+        for (size_t i = 0; i < rects.size(); ++i) {
+            QHelpEvent help(QEvent::ToolTip, rects[i].center(), view.viewport()->mapToGlobal(rects[i].center()));
+            QApplication::sendEvent(view.viewport(), &help);
+            QTRY_COMPARE(QToolTip::text(), icons[i].name);
+            QToolTip::hideText();
+        }
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(table && table->tableInterface());
+        QAccessibleInterface* read = table->tableInterface()->cellAt(0, 1);
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("View Patient, Book Appointment"));
     }
 
     void enterLeavesRecordingButtonsToAClick()

@@ -1,5 +1,6 @@
 // Patient search and profile over the stand-in server, by the keyboard: a query narrows the count, a row
-// opens the details sheet and from it the profile; an allergy added shows as a chip in its severity's
+// opens the details sheet and from it the profile; a row's icons, found by their names, open the sheet and
+// the booking, as the sheet's own "Book Appointment" does; an allergy added shows as a chip in its severity's
 // colour, a delete the server refuses keeps the chip, a cancelled one sends nothing. A failed load shows
 // its text with "Retry" on both screens, and the profile shows nothing of a partial load.
 
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -54,6 +56,18 @@ void closePages()
         if (auto* page = qobject_cast<PageWindow*>(w))
             page->close();
     settleEvents();
+}
+
+// Clicks the button of a table cell that a screen reader names `name`.
+bool clickAction(TextTableView* table, const QModelIndex& index, const QString& name)
+{
+    const int action = index.data(Qt::AccessibleTextRole).toString().split(QStringLiteral(", ")).indexOf(name);
+    const TableCell cell = index.data(TextTableModel::cellRole).value<TableCell>();
+    const std::vector<QRect> rects = TextTableView::actionRectsOf(table->visualRect(index), table->font(), cell);
+    if (action < 0 || action >= int(rects.size()))
+        return false;
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rects[size_t(action)].center());
+    return true;
 }
 
 QStringList chipTexts(QWidget* profile)
@@ -164,6 +178,35 @@ private Q_SLOTS:
         QVERIFY(settleNetwork());
         QVERIFY(toasts().contains(QStringLiteral("Allergy Deleted: Allergy record has been removed.")));
         QVERIFY(chipTexts(profile).isEmpty());
+    }
+
+    void rowIconsOpenTheDetailsAndTheBooking()
+    {
+        PatientSearchScreen screen(*rig.container);
+        screen.resize(1100, 720);
+        QVERIFY(showActive(screen));
+        QVERIFY(settleNetwork());
+        auto* table = screen.findChild<TextTableView*>(QStringLiteral("patientTable"));
+        const QModelIndex actions = table->model()->index(0, 5);
+        QVERIFY(clickAction(table, actions, QStringLiteral("View Patient")));
+        auto* sheet = shownTopLevel<PatientDetailsSheet>(QStringLiteral("patientDetailsSheet"));
+        QVERIFY(sheet);
+        QCOMPARE(text(sheet, QStringLiteral("patientDetailsName")), screen.patientAt(0)->fullName);
+        QVERIFY(!shownTopLevel(QStringLiteral("bookAppointmentDialog")));
+        sheet->findChild<QPushButton*>(QStringLiteral("patientDetailsBook"))->click();
+        QTRY_VERIFY(!shownTopLevel(QStringLiteral("patientDetailsSheet")));
+        auto* booking = shownTopLevel<QDialog>(QStringLiteral("bookAppointmentDialog"));
+        QVERIFY(booking);
+        booking->reject();
+        QVERIFY(settleNetwork());
+        QTRY_VERIFY(!shownTopLevel(QStringLiteral("bookAppointmentDialog")));
+
+        QVERIFY(clickAction(table, actions, QStringLiteral("Book Appointment")));
+        booking = shownTopLevel<QDialog>(QStringLiteral("bookAppointmentDialog"));
+        QVERIFY(booking);
+        QVERIFY(!shownTopLevel(QStringLiteral("patientDetailsSheet")));
+        booking->reject();
+        QVERIFY(settleNetwork());
     }
 
     void severityColours()

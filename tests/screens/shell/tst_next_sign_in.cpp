@@ -392,17 +392,24 @@ private Q_SLOTS:
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
         // Every page fits the window across: nothing of it scrolls sideways (chips, columns, cards, a
         // table's buttons) and no part of it runs past the window's right edge. The appointment queue's
-        // three columns keep their width and scroll sideways below 800 px, as the queue is meant to; the
-        // patient search's results table scrolls both ways. The inventory's quick filters and the lab test
-        // master's categories are one row of chips that scrolls sideways.
+        // three columns keep their width and scroll sideways below 800 px, as the queue is meant to. The
+        // inventory's quick filters and the lab test master's categories are one row of chips that scrolls
+        // sideways.
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (tag == QLatin1String("hms-Appointment Queue") || tag == QLatin1String("hms-Patient Search"))
+        if (tag == QLatin1String("hms-Appointment Queue"))
             return;
         auto* workspace = shell()->findChild<QStackedWidget*>(QStringLiteral("shellWorkspace"));
         QVERIFY(workspace && workspace->currentWidget());
         const QStringList across = pastTheRightEdge(workspace->currentWidget(), window.get(),
                                                     {QStringLiteral("inventoryChips"), QStringLiteral("labMasterChip")});
         QVERIFY2(across.isEmpty(), qPrintable(across.join(QLatin1Char('\n'))));
+        // The patients' names stand whole beside the icons of their rows.
+        if (tag == QLatin1String("hms-Patient Search")) {
+            auto* patients = shell()->findChild<QAbstractItemView*>(QStringLiteral("patientTable"));
+            QVERIFY(patients && patients->model()->rowCount() > 0);
+            for (const kelvora::testing::PaintedText& run : kelvora::testing::paintedTexts(patients->viewport()))
+                QVERIFY2(!run.text.contains(QChar(0x2026)), qPrintable(run.text));
+        }
     }
 };
 

@@ -152,7 +152,8 @@ void PatientSearchScreen::showState()
         for (const HmsPatientDto& p : m_patients)
             rows.push_back({TableCell::plain(p.mrn.isEmpty() ? QStringLiteral("-") : p.mrn), TableCell::strong(p.fullName),
                             TableCell::plain(p.gender), TableCell::plain(hms::birthDay(p.dateOfBirth)), TableCell::plain(orDash(p.phoneNumber)),
-                            TableCell::buttons({QStringLiteral("View Patient"), QStringLiteral("Book Appointment")})});
+                            TableCell::iconButtons({{QStringLiteral("eye"), QStringLiteral("View Patient")},
+                                                    {QStringLiteral("calendar"), QStringLiteral("Book Appointment")}})});
         // The filter's keys first, so the rows it sees are those of the same list.
         m_filter->setPatients(m_patients);
         m_model->setRows(std::move(rows));
