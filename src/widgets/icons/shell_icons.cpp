@@ -116,6 +116,7 @@ const QHash<QString, QString>& drawings()
         {"arrowDown", R"(<path d="M12 5v14M6 13l6 6 6-6"/>)"},
         {"doneAll", R"(<path d="M2 12.5l4.5 4.5L15 8.5M10.5 16l1 1L21 7.5"/>)"},
         {"flask", R"(<path d="M9 3h6M10 3v6l-5.5 9.5A1.7 1.7 0 0 0 6 21h12a1.7 1.7 0 0 0 1.5-2.5L14 9V3M7.5 15h9"/>)"},
+        {"undo", R"(<path d="M9 14L4 9l5-5M4 9h10.5a5.5 5.5 0 0 1 0 11H11"/>)"},
     };
     return table;
 }

@@ -149,8 +149,8 @@ void DaybookScreen::showEntries()
                         TableCell::plain(formatRupeesWhole(e.debitTotal)),
                         TableCell::plain(formatRupeesWhole(e.creditTotal)),
                         TableCell::plain(e.entry.createdByName),
-                        TableCell::buttons({QStringLiteral("Details"), QStringLiteral("Reverse")},
-                                           QStringLiteral("Reverse Voucher"))});
+                        TableCell::iconButtons({{QStringLiteral("eye"), QStringLiteral("View Details")},
+                                                {QStringLiteral("undo"), QStringLiteral("Reverse Voucher"), AppColors::error}})});
     m_model->setRows(std::move(rows));
 }
 

@@ -299,7 +299,7 @@ void AdminCatalogScreen::renderLines()
         price.alignRight = true;
         if (line.customPrice)
             price.detail = QStringLiteral("MRP: ") + formatRupees(line.sellingPrice);
-        rows.push_back({name, price, TableCell::recordingButtons({QStringLiteral("Remove")}, QStringLiteral("Remove from catalog"))});
+        rows.push_back({name, price, TableCell::recordingIconButtons({{QStringLiteral("delete"), QStringLiteral("Remove from catalog"), AppColors::error}})});
     }
     m_linesModel->setRows(std::move(rows));
     if (!m_selected)

@@ -199,9 +199,11 @@ void DepartmentManagementScreen::showList()
                                  : TableCell::tag(QStringLiteral("Unassigned"), kAmber),
                             TableCell::plain(d.headDoctorSpecialty.value_or(QStringLiteral("—"))),
                             TableCell::tag(d.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), d.isActive ? AppColors::success : kGrey),
-                            TableCell::recordingButtons({m_frame->isSwitching(d.id) ? QStringLiteral("…") : QStringLiteral("Toggle"),
-                                                QStringLiteral("Edit"), QStringLiteral("Deactivate")},
-                                               QStringLiteral("Toggle Active Status"))});
+                            TableCell::recordingIconButtons(
+                                {{QStringLiteral("checkCircle"), QStringLiteral("Toggle Active Status"),
+                                  AppColors::withAlpha(d.isActive ? AppColors::success : kGrey, m_frame->isSwitching(d.id) ? 90 : 255)},
+                                 {QStringLiteral("edit"), QStringLiteral("Edit Department")},
+                                 {QStringLiteral("delete"), QStringLiteral("Deactivate"), AppColors::error}})});
         }
     }
     m_frame->tableModel()->setRows(std::move(rows));

@@ -256,8 +256,7 @@ void DoctorDeskScreen::showLines()
 {
     std::vector<TableRow> rows;
     for (const json& line : m_lines) {
-        TableCell remove = TableCell::buttons({QStringLiteral("Remove")}, QStringLiteral("Remove"));
-        remove.colour = AppColors::error;
+        const TableCell remove = TableCell::iconButtons({{QStringLiteral("delete"), QStringLiteral("Remove"), AppColors::error}});
         rows.push_back({TableCell::strong(lineText(line, "drugName")), TableCell::plain(lineText(line, "dosage")),
                         TableCell::plain(lineText(line, "frequency")), TableCell::plain(lineText(line, "duration")),
                         TableCell::plain(lineText(line, "route")), remove});
@@ -465,8 +464,7 @@ void DoctorDeskScreen::showLabTests()
         m_labList->item(i)->setCheckState(hms::isTicked(m_selection, m_catalogue[size_t(i)].id) ? Qt::Checked : Qt::Unchecked);
     std::vector<TableRow> rows;
     for (const LabTestMasterDto& test : m_selection) {
-        TableCell remove = TableCell::buttons({QStringLiteral("✕")}, QStringLiteral("Remove"));
-        remove.colour = AppColors::error;
+        const TableCell remove = TableCell::iconButtons({{QStringLiteral("close"), QStringLiteral("Remove"), AppColors::error}});
         rows.push_back({TableCell::plain(test.testName), remove});
     }
     m_selectedModel->setRows(std::move(rows));

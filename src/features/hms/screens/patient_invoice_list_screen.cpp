@@ -163,7 +163,7 @@ void InvoiceListScreen::showInvoices()
         rows.push_back({TableCell::plain(i.invoiceNumber), TableCell::plain(localDay(i.createdAt)),
                         TableCell::plain(i.patient ? i.patient->fullName : QStringLiteral("Unknown")),
                         TableCell::plain(listRupees(i.totalAmount)), TableCell::tag(i.status, invoiceStatusColour(i.status)),
-                        TableCell::buttons({QStringLiteral("View")}, QStringLiteral("View Invoice Details"))});
+                        TableCell::iconButtons({{QStringLiteral("eye"), QStringLiteral("View Invoice Details")}})});
     m_model->setRows(std::move(rows));
     m_listOrEmpty->setCurrentIndex(m_invoices.empty() ? 0 : 1);
 }

@@ -188,9 +188,11 @@ void ServiceChargeMasterScreen::showList()
             rows.push_back({TableCell::tag(t.serviceCode, AppColors::primary), TableCell::strong(t.serviceName),
                             TableCell::tag(t.category, kIndigo), price,
                             TableCell::tag(t.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), t.isActive ? AppColors::success : kGrey),
-                            TableCell::recordingButtons({m_frame->isSwitching(t.id) ? QStringLiteral("…") : QStringLiteral("Toggle"),
-                                                QStringLiteral("Edit"), QStringLiteral("Deactivate")},
-                                               QStringLiteral("Toggle Active Status"))});
+                            TableCell::recordingIconButtons(
+                                {{QStringLiteral("checkCircle"), QStringLiteral("Toggle Active Status"),
+                                  AppColors::withAlpha(t.isActive ? AppColors::success : kGrey, m_frame->isSwitching(t.id) ? 90 : 255)},
+                                 {QStringLiteral("edit"), QStringLiteral("Edit Tariff")},
+                                 {QStringLiteral("delete"), QStringLiteral("Deactivate"), AppColors::error}})});
         }
     }
     m_frame->tableModel()->setRows(std::move(rows));
