@@ -565,7 +565,7 @@ void TextTableView::mouseMoveEvent(QMouseEvent* event)
 
 bool TextTableView::viewportEvent(QEvent* event)
 {
-    // Over an icon button: its name, as a labelled button shows its own.
+    // Over an icon button, the tooltip is that button's name (elsewhere, the cell's own tooltip).
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
