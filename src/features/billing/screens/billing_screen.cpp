@@ -176,6 +176,10 @@ void BillingScreen::build()
                                                                   QStringLiteral("Invoice updated successfully!"),
                                                                   {.background = SnackColors::green});
                                         finish(true);
+                                    },
+                                    [self] {
+                                        if (self)
+                                            self->searchField()->setFocus(Qt::OtherFocusReason);
                                     }},
         this);
     row->addWidget(m_summary);

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace kelvora {
 
 namespace {
@@ -277,9 +279,17 @@ QCoro::Task<void> BillingSummaryWidget::checkout()
         connect(next, &QPushButton::clicked, dialog, &QDialog::accept);
         // However the dialog closes ("Start New Sale", "View Invoice", Esc), the sale is over: the next
         // one starts without the last customer and its wholesale prices.
-        connect(dialog, &QDialog::finished, this, [this] { m_billing.startNewSale(); });
+        // Left for the next sale ("Start New Sale", Esc), the counter is ready for it at once: the CHECKOUT
+        // button that had the keyboard is disabled by the emptied cart, so the screen takes it back.
+        auto viewing = std::make_shared<bool>(false);
+        connect(dialog, &QDialog::finished, this, [this, viewing] {
+            m_billing.startNewSale();
+            if (!*viewing && m_hooks.nextSale)
+                m_hooks.nextSale();
+        });
         const json shown = *invoice;
-        connect(view, &QPushButton::clicked, dialog, [this, self, dialog, shown] {
+        connect(view, &QPushButton::clicked, dialog, [this, self, dialog, shown, viewing] {
+            *viewing = true;
             dialog->accept();
             if (self && m_hooks.viewInvoice)
                 m_hooks.viewInvoice(shown);

@@ -29,6 +29,7 @@ public:
         std::function<void()> refreshInventory;             // after a new sale, not awaited
         std::function<void(const json& invoice)> viewInvoice;
         std::function<void()> editSaved;                    // an edited sale was saved
+        std::function<void()> nextSale;                     // the success dialog left for the next sale
     };
 
     BillingSummaryWidget(BillingNotifier& billing, Hooks hooks, QWidget* parent = nullptr);

@@ -247,6 +247,40 @@ private Q_SLOTS:
         QCOMPARE(shownLines(), QStringList{kSecond});
     }
 
+    // After a sale, the success dialog answered from the keyboard (Enter on "Start New Sale", or Esc)
+    // leaves the keyboard in the medicine search: the next customer's medicine is typed at once, without
+    // F1 first (CHECKOUT, which had the focus, is disabled by the emptied cart).
+    void theNextSaleIsTypedStraightAfterTheLast()
+    {
+        STEP(showBilling());
+        BillingScreen* screen = shownScreen();
+        int sales = 0;
+        for (const Qt::Key answer : {Qt::Key_Return, Qt::Key_Escape}) {
+            STEP(ringUp(sales == 0 ? kFirst : kSecond));
+            key(Qt::Key_F12);
+            QCOMPARE(QApplication::focusWidget(), screen->summary()->checkoutButton());
+            key(Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(successDialog() != nullptr, 15000);
+            ++sales;
+            QTRY_VERIFY(QApplication::activeWindow() == successDialog());
+            key(answer);
+            QTRY_VERIFY(successDialog() == nullptr);
+            QVERIFY(billingOf(0).state().cart.empty());
+            // the desktop gives the window back the keyboard when the dialog over it has gone
+            view->activateWindow();
+            QTRY_VERIFY(QApplication::activeWindow() == view.get());
+            QTRY_COMPARE(QApplication::focusWidget(), screen->searchField());
+            QCOMPARE(serverInvoices()["total"].get<int>(), sales);
+        }
+        // Typed straight into the search: the hit goes into the new cart.
+        QTest::keyClicks(QApplication::focusWidget(), kFirst);
+        auto* results = screen->findChild<QAbstractItemView*>(QStringLiteral("posSearchResults"));
+        QTRY_VERIFY(results->model()->rowCount() >= 1);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(billingOf(0).state().cart.size(), std::size_t(1));
+        QCOMPARE(billingOf(0).state().cart.front().medicineId, idOf(first));
+    }
+
     // Choosing Billing in the sidebar starts a new sale in the tab in front when its bill is an invoice
     // under edit; another tab's edit is left alone.
     void sidebarBillingPutsAwayOnlyTheFrontTabsEdit()
