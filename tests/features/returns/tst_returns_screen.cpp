@@ -25,6 +25,7 @@
 #include "widgets/pdf_print_facility.h"
 #include "../../services/pdf/pdf_text.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,6 +213,48 @@ private slots:
         openInvoice(screen, number);
         QVERIFY(named<QWidget>(sales, "returnFullyReturned")->isVisible());
         QVERIFY(!named<QWidget>(sales, "returnFooter")->isVisible());
+    }
+
+    // A part of a sale returned from the keyboard alone: each step it moves to takes the keyboard (the
+    // hit picked with Enter, "Submit Return" and "New Return" leave with their step and took it with them).
+    void thePartReturnKeepsTheKeyboardFromStepToStep()
+    {
+        const QString number = makeSale();
+        ReturnsScreen screen(*tab);
+        screen.resize(1000, 720);
+        QVERIFY(showActive(screen));
+        openInvoice(screen, number);
+        SalesReturnTab* sales = screen.salesTab();
+        QCOMPARE(tab->read(processReturnProvider).state().step, ReturnFlowStep::selectItems);
+        const auto cards = shown<ReturnLineCard>(sales, "returnLineCard");
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cards[0]->paid()->plusButton()));
+
+        // Space steps the first line up to 1 of its 3; the keyboard stays on it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(tab->read(processReturnProvider).state().returnableItems[0].quantityToReturn, 1.0);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cards[0]->paid()->plusButton()));
+
+        auto* submit = named<QPushButton>(sales, "returnSubmit");
+        submit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(submit, Qt::Key_Space);
+        settleEvents();
+        auto* confirm = shownTopLevel<ReturnConfirmDialog>(QStringLiteral("returnConfirmDialog"));
+        QVERIFY(confirm);
+        QTest::mouseClick(named<QPushButton>(confirm, "returnConfirmProcess"), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QCOMPARE(tab->read(processReturnProvider).state().step, ReturnFlowStep::success);
+        QCOMPARE(named<QLabel>(sales, "creditNoteType")->text(), QStringLiteral("Partial Return"));
+        // the desktop gives the window back the keyboard when the dialog over it has gone
+        screen.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &screen);
+        QTRY_COMPARE(QApplication::focusWidget(), named<QWidget>(sales, "returnNew"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(tab->read(processReturnProvider).state().step, ReturnFlowStep::search);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sales->searchField()));
+        QTest::keyClicks(QApplication::focusWidget(), number);
+        QCOMPARE(sales->searchField()->text(), number);
     }
 
     // The credit notes are read again each time their tab is shown, and by the Refresh over the notes

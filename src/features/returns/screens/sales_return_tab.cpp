@@ -25,6 +25,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kelvora {
 
 using namespace returns_ui;
@@ -222,6 +224,7 @@ QWidget* SalesReturnTab::buildSuccessPage()
     auto* buttons = new QHBoxLayout;
     auto* again = outlinedButton(QStringLiteral("New Return"), AppColors::primary, box, QStringLiteral("add"));
     again->setObjectName(QStringLiteral("returnNew"));
+    m_newReturn = again;
     auto* history = filledButton(QStringLiteral("View History"), AppColors::primary, box, QStringLiteral("history"));
     history->setObjectName(QStringLiteral("returnViewHistory"));
     buttons->addWidget(again, 1);
@@ -246,6 +249,12 @@ void SalesReturnTab::doSearch()
 
 void SalesReturnTab::render(const ProcessReturnState& state)
 {
+    // The keyboard, when it is in this tab, follows the flow to the step shown: the card or button it was
+    // on (a hit picked, "Submit Return", "New Return") is hidden by the change and would leave it nowhere.
+    // (the window's focus: it is the keyboard's also while a dialog over the window is closing)
+    const QWidget* focused = window()->focusWidget();
+    const bool keyboardHere = focused && (focused == this || isAncestorOf(focused));
+    QWidget* before = m_pages->currentWidget();
     switch (state.step) {
     case ReturnFlowStep::search:
         renderSearch(state);
@@ -263,6 +272,27 @@ void SalesReturnTab::render(const ProcessReturnState& state)
         m_pages->setCurrentWidget(m_successPage);
         break;
     }
+    if (keyboardHere && m_pages->currentWidget() != before)
+        focusStep(m_pages->currentWidget());
+}
+
+void SalesReturnTab::focusStep(QWidget* page)
+{
+    QWidget* target = page;
+    if (page == m_searchPage) {
+        target = m_search;
+    } else if (page == m_selectPage) {
+        // the first line's "+", else the way back
+        target = m_selectPage->findChild<QWidget*>(QStringLiteral("returnBack"));
+        if (!m_cards.empty()) {
+            auto* plus = m_cards.front()->paid()->findChild<QWidget*>(QStringLiteral("qtyPlus"));
+            if (plus && plus->isEnabled())
+                target = plus;
+        }
+    } else if (page == m_successPage) {
+        target = m_newReturn;
+    }
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void SalesReturnTab::renderSearch(const ProcessReturnState& state)
@@ -276,6 +306,15 @@ void SalesReturnTab::renderSearch(const ProcessReturnState& state)
     m_hitCount->setText(QString::number(state.searchResults.size()) + QStringLiteral(" invoice(s) found"));
     m_searchEmpty->setVisible(!hasHits && !state.isLoading && !state.errorMessage);
 
+    // A hit that has the keyboard (Enter picked it) is drawn anew like the others: the keyboard goes to
+    // the card in its place, not to whatever follows the card that leaves.
+    int focusedHit = -1;
+    const QWidget* focused = window()->focusWidget();
+    for (int i = 0; i < m_hitColumn->count(); ++i)
+        if (QWidget* hit = m_hitColumn->itemAt(i)->widget(); hit && focused && (hit == focused || hit->isAncestorOf(focused)))
+            focusedHit = i;
+    if (focusedHit >= 0)
+        m_hits->setFocus(Qt::OtherFocusReason);
     clearLater(m_hitColumn); // the card clicked may be the one asking for this change
     for (const InvoiceSearchItem& hit : state.searchResults) {
         QHBoxLayout* line = nullptr;
@@ -299,6 +338,11 @@ void SalesReturnTab::renderSearch(const ProcessReturnState& state)
         line->addWidget(iconLabel(QStringLiteral("forward"), AppColors::hint, 18, row));
         connect(row, &ClickableCard::clicked, this, [this, hit] { flow().selectInvoice(hit); });
         m_hitColumn->addWidget(row);
+    }
+    if (focusedHit >= 0) {
+        QWidget* again = m_hitColumn->count() > 0 ? m_hitColumn->itemAt(std::min(focusedHit, m_hitColumn->count() - 1))->widget()
+                                                  : nullptr;
+        (again ? again : static_cast<QWidget*>(m_search))->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -51,6 +51,7 @@ private:
     void renderSearch(const ProcessReturnState& state);
     void renderSelect(const ProcessReturnState& state);
     void renderSuccess(const ProcessReturnState& state);
+    void focusStep(QWidget* page);
     void doSearch();
     QWidget* buildSearchPage();
     QWidget* buildSelectPage();
@@ -63,6 +64,7 @@ private:
     QWidget* m_selectPage = nullptr;
     QWidget* m_processingPage = nullptr;
     QWidget* m_successPage = nullptr;
+    QWidget* m_newReturn = nullptr;
 
     QLineEdit* m_search = nullptr;
     QPushButton* m_searchButton = nullptr;
