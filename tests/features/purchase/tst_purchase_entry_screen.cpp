@@ -401,6 +401,25 @@ private slots:
         qApp->setFont(before);
     }
 
+    // In the application's theme (fields padded 12 pixels above and below the text) the medicine search
+    // over the lines keeps the height its text needs when the page is short of room: it was squeezed to
+    // 36 pixels at 1280x800 and its hint drawn with the bottom of its letters cut.
+    void theMedicineSearchShowsItsHintWhole()
+    {
+        AppTheme::apply(*qApp);
+        PurchaseFormNotifier form(sources());
+        QVERIFY(settleNetwork());
+        PurchaseEntryScreen screen(deps(form), std::nullopt);
+        screen.resize(1280, 800);
+        QVERIFY(showActive(screen));
+        auto* field = screen.findChild<QLineEdit*>(QStringLiteral("medicineSearchField"));
+        QVERIFY(field && field->isVisible());
+        const int needed = field->sizeHint().height();
+        const int height = field->height();
+        qApp->setStyleSheet(QString());
+        QVERIFY2(height >= needed, qPrintable(QStringLiteral("%1 < %2").arg(height).arg(needed)));
+    }
+
     // Ticking a unit of sale in an opened line's details adds its fields, and the details row grows
     // with them at once (it stayed at its first height until the line was closed and opened again).
     void detailsRowGrowsWithATickedUnit()

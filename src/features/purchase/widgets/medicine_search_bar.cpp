@@ -56,7 +56,6 @@ MedicineSearchBar::MedicineSearchBar(Search search, const QString& hintText, QWi
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("medicineSearchField"));
     m_field->setPlaceholderText(hintText);
-    m_field->setMinimumHeight(36);
     m_field->addAction(shellIcon(QStringLiteral("search"), AppColors::textGrey, 16), QLineEdit::LeadingPosition);
     m_field->installEventFilter(this);
     m_busy = BusyMark::inside(m_field);
