@@ -235,8 +235,11 @@ private slots:
         QCOMPARE(tab->read(processReturnProvider).state().returnableItems[0].quantityToReturn, 1.0);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cards[0]->paid()->plusButton()));
 
+        // Tab from the last line's last control reaches "Submit Return" (it went on to the sidebar).
         auto* submit = named<QPushButton>(sales, "returnSubmit");
-        submit->setFocus(Qt::TabFocusReason);
+        cards[1]->paid()->allButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(submit));
         QTest::keyClick(submit, Qt::Key_Space);
         settleEvents();
         auto* confirm = shownTopLevel<ReturnConfirmDialog>(QStringLiteral("returnConfirmDialog"));

@@ -382,6 +382,16 @@ void SalesReturnTab::renderSelect(const ProcessReturnState& state)
             return card;
         });
 
+    // The cards are made after the footer, so Tab would pass from the last line to the next page's
+    // widgets: "Submit Return" comes after the last line's controls.
+    if (!m_cards.empty()) {
+        QWidget* lastCard = m_cards.back();
+        QWidget* last = lastCard;
+        for (QWidget* w = lastCard->nextInFocusChain(); w != lastCard && lastCard->isAncestorOf(w); w = w->nextInFocusChain())
+            last = w;
+        QWidget::setTabOrder(last, m_submit);
+    }
+
     const int count = state.selectedItemCount();
     m_selectedCount->setText(QString::number(count) + QStringLiteral(" item(s) selected"));
     m_footerRefund->setText(QStringLiteral("Refund: ") + formatRupees(refund));
