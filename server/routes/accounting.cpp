@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace kelvora::server {
@@ -489,9 +490,14 @@ void registerAccountingRoutes(ServerContext& ctx)
         for (json& entry : entriesOf(ctx, request.tenantId()))
             if (localDay(textField(entry, "voucherDate")) == day)
                 found.push_back(withTotals(present(std::move(entry))));
-        std::stable_sort(found.begin(), found.end(), [](const json& a, const json& b) {
-            return a.value("voucherDate", "") < b.value("voucherDate", "");
-        });
+        // In the order of the moments, not of their texts: a sale sent with the tenant's wall-clock time
+        // ("…T09:05:26") and a credit note stored in UTC ("…T04:04:37Z", 09:34 in India) compare wrongly
+        // as text.
+        const auto at = [](const json& entry) {
+            const std::optional<QDateTime> moment = parseMoment(textField(entry, "voucherDate"));
+            return moment ? onTenantClock(*moment).toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        };
+        std::stable_sort(found.begin(), found.end(), [&at](const json& a, const json& b) { return at(a) < at(b); });
         json list = json::array();
         for (json& entry : found)
             list.push_back(std::move(entry));

@@ -88,6 +88,27 @@ private Q_SLOTS:
         QCOMPARE(ok("GET", "/api/v1/accounting/daybook?date=2026-03-06").size(), size_t(0));
     }
 
+    // The day book lists a day's vouchers in the order they happened: a sale is dated with the tenant's
+    // wall-clock time and a credit note in UTC, and the two texts did not sort as their moments.
+    void theDayBookRunsInTheOrderOfTheDay()
+    {
+        std::map<std::string, json> byCode;
+        for (const json& account : ok("GET", "/api/v1/accounting/chart-of-accounts"))
+            byCode[account.value("code", "")] = account["id"];
+        const json lines = json::array({json{{"accountId", byCode["5300"]}, {"entryType", "Dr"}, {"amount", 10.0}},
+                                        json{{"accountId", byCode["1001"]}, {"entryType", "Cr"}, {"amount", 10.0}}});
+        const std::pair<const char*, const char*> vouchers[] = {
+            {"2026-03-07T04:04:00.000Z", "09:34"}, {"2026-03-07T09:05:00.000", "09:05"}, {"2026-03-07T03:00:00.000Z", "08:30"}};
+        for (const auto& [when, shown] : vouchers)
+            QVERIFY(!ok("POST", "/api/v1/accounting/journal-entries",
+                        json{{"voucherType", "Journal"}, {"voucherDate", when}, {"narration", shown}, {"lines", lines}})
+                         .is_null());
+        QStringList order;
+        for (const json& entry : ok("GET", "/api/v1/accounting/daybook?date=2026-03-07"))
+            order << QString::fromStdString(entry.value("narration", ""));
+        QCOMPARE(order, (QStringList{"08:30", "09:05", "09:34"}));
+    }
+
     // A sale at 00:30 on 1 April is April's supply; one at 23:45 on 31 March is March's.
     void aGstMonthIsTheTenantsMonth()
     {
