@@ -134,7 +134,18 @@ void LineGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->setFont(font);
         const QBrush fg = index.data(Qt::ForegroundRole).value<QBrush>();
         painter->setPen(fg.style() == Qt::NoBrush ? AppColors::text : fg.color());
-        const QRect text = option.rect.adjusted(4, 0, -8, 0);
+        QRect text = option.rect.adjusted(4, 0, -8, 0);
+        // An icon the cell carries (a row's status) stands before its text, or centred alone.
+        if (const QVariant icon = index.data(Qt::DecorationRole); icon.canConvert<QPixmap>()) {
+            const QPixmap pixmap = icon.value<QPixmap>();
+            const QSize size = pixmap.deviceIndependentSize().toSize();
+            const QRect square(QPoint(0, 0), size);
+            const bool alone = index.data().toString().isEmpty();
+            const QRect at = alone ? square.translated(text.center() - square.center())
+                                   : square.translated(text.left(), text.center().y() - square.center().y());
+            painter->drawPixmap(at, pixmap);
+            text.setLeft(at.right() + 5);
+        }
         const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
         painter->drawText(text, int(align), painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
         if (m_cells.cellProblem(index)) {

@@ -5,7 +5,8 @@
 // right-aligned and only digits and points, a pick list under a cell's arrow, the remove and expand
 // buttons painted in their columns, and Enter in a cell handed to the model. The model says what each
 // column is through LineGridCells; the text a cell shows comes from its display, alignment, background
-// and foreground roles (a bold Qt::FontRole makes it bold).
+// and foreground roles (a bold Qt::FontRole makes it bold), after the pixmap of its decoration role when
+// it has one.
 
 #include <QColor>
 #include <QModelIndex>

@@ -6,7 +6,9 @@
 //   parent.
 // - A part drawn anew is not deleted at once: the widget whose signal asked for it may be inside
 //   (clearLater, replaceLater).
-// A new instance of either fails here.
+// - An icon is a line icon (src/widgets/icons), not a pictograph in a text: the desktop's colour font
+//   draws those as coloured pictures of a width of its own.
+// A new instance of any fails here.
 
 #include "services/pdf/page_writer.h"
 #include "services/pdf/pdf_error.h"
@@ -102,6 +104,54 @@ Found sourceLines(const QRegularExpression& pattern)
     return found;
 }
 
+// Pictographs and symbols a colour font may draw as pictures: technical symbols, miscellaneous symbols,
+// dingbats, arrows and the pictograph planes.
+bool isPictograph(char32_t c)
+{
+    return (c >= 0x2300 && c <= 0x23FF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2B00 && c <= 0x2BFF)
+        || (c >= 0x1F000 && c <= 0x1FAFF);
+}
+
+// The string literals of a source line (comment left out), their escapes (\uXXXX, \n, \t) read.
+QStringList literalsOf(const QString& line)
+{
+    QStringList out;
+    const QString code = withoutComment(line);
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        if (code[i] != u'"' || (i > 0 && code[i - 1] == u'\''))
+            continue;
+        QString text;
+        qsizetype j = i + 1;
+        for (; j < code.size() && code[j] != u'"'; ++j) {
+            if (code[j] == u'\\' && j + 1 < code.size()) {
+                if (code[j + 1] == u'u' && j + 5 < code.size()) {
+                    text += QChar(code.mid(j + 2, 4).toUShort(nullptr, 16));
+                    j += 5;
+                } else {
+                    const QChar escaped = code[++j];
+                    text += escaped == u'n' ? QChar(u'\n') : escaped == u't' ? QChar(u'\t') : escaped;
+                }
+                continue;
+            }
+            text += code[j];
+        }
+        out << text;
+        i = j;
+    }
+    return out;
+}
+
+bool holdsPictograph(const QString& text)
+{
+    for (const char32_t c : text.toUcs4())
+        if (isPictograph(c))
+            return true;
+    return false;
+}
+
+// Lines that write to the log, which no one sees on a screen.
+const QRegularExpression kLogLine(QStringLiteral(R"(\bq(Debug|Info|Warning|Critical)\s*\(|\blog\s*\()"));
+
 PagedDocument onePageDocument()
 {
     return {PageFormat::a5Landscape(10), QStringLiteral("Receipt"), [](PdfPageWriter& writer) {
@@ -182,6 +232,86 @@ private Q_SLOTS:
                         break;
                     }
         QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("use the AppColors constant:\n") + unnamed.join(u'\n')));
+    }
+
+    // Icons are drawn from the line icon sets, never put in a text as a pictograph. The texts below carry
+    // theirs as part of the message, word for word, and stay as they are.
+    void iconsAreLineIconsNotPictographs()
+    {
+        const QMap<QString, QStringList> allowed{
+            // Messages of the invoice list's sync, with their signs.
+            {QStringLiteral("features/invoices/widgets/sync_details_dialog.cpp"), {QStringLiteral("💡 Options to resolve:\n")}},
+            {QStringLiteral("features/invoices/widgets/invoice_sync_actions.cpp"),
+             {QStringLiteral("✅ Invoice "), QStringLiteral("🔄 Syncing inventory and refreshing..."),
+              QStringLiteral("🔄 Syncing %1 offline invoice(s) and inventory..."), QStringLiteral("⚠️ Partial Sync: %1 invoice(s) still pending."),
+              QStringLiteral("✅ Sync Complete: All data is up to date."), QStringLiteral("❌ Error: "),
+              QStringLiteral("✅ Cloud invoices downloaded successfully!")}},
+            // The updater's status line and the window title while an update waits; the title is read
+            // back by the tick in the status.
+            {QStringLiteral("features/updates/providers/velopack_update_provider.cpp"), {QStringLiteral("Up to date ✓")}},
+            {QStringLiteral("features/updates/widgets/update_window_hooks.cpp"),
+             {QStringLiteral("Kelvora — ⬆ Update ready, restart to apply"), QStringLiteral("✓")}},
+            // The counters' message once a prescription is stored.
+            {QStringLiteral("features/billing/widgets/mobile_customer_block.cpp"), {QStringLiteral("Prescription attached ✓")}},
+            {QStringLiteral("features/billing/widgets/billing_customer_area.cpp"), {QStringLiteral("Prescription attached ✓")}},
+            // The statements' balance lines.
+            {QStringLiteral("features/accounting/screens/trial_balance_screen.cpp"),
+             {QStringLiteral("✅ Trial Balance is Balanced"), QStringLiteral("❌ Trial Balance is Unbalanced")}},
+            {QStringLiteral("features/accounting/screens/balance_sheet_screen.cpp"), {QStringLiteral("✅ Balanced"), QStringLiteral("❌ Unbalanced")}},
+            // A challan's scan stages and reconciliation: the stage texts, the status signs before a
+            // status's name, and the closing message.
+            {QStringLiteral("features/challans/providers/bulk_reconcile_scan.cpp"),
+             {QStringLiteral(": Done ✓"), QStringLiteral("✅ Extracted %1 items from %2 bills (%3% avg confidence)")}},
+            {QStringLiteral("features/challans/providers/reconcile_provider.cpp"), {QStringLiteral("✅ Extracted %1 items (%2% confidence)")}},
+            {QStringLiteral("features/challans/screens/bulk_reconcile_screen.cpp"), {QStringLiteral("✅ All %1 challans reconciled successfully!")}},
+            {QStringLiteral("features/challans/screens/incoming_challan_list_screen.cpp"), {QStringLiteral("✅"), QStringLiteral("⚠️")}},
+            {QStringLiteral("features/challans/widgets/reconcile_parts.cpp"),
+             {QStringLiteral("✅"), QStringLiteral("⚠️"), QStringLiteral("❌"), QStringLiteral("🆕")}},
+            // The return's warning before it is confirmed.
+            {QStringLiteral("features/returns/widgets/return_confirm_dialog.cpp"),
+             {QStringLiteral("⚠️ This action will reverse stock and create a credit note.")}},
+            // A bill read with low confidence.
+            {QStringLiteral("features/purchase/providers/purchase_scan_steps.cpp"),
+             {QStringLiteral("⚠ Low confidence (%1%) — extracted %2 items via %3. Please review ALL fields carefully before saving.")}},
+            // The reports' card titles and the settled credit line.
+            {QStringLiteral("features/reports/screens/reports_overview.cpp"), {QStringLiteral("🔥 Top Selling Medicines"), QStringLiteral("all settled ✓")}},
+            {QStringLiteral("features/reports/screens/reports_pnl.cpp"), {QStringLiteral("🏆 Top Profitable"), QStringLiteral("⚠️ Least Profitable")}},
+            // Not yet an icon: the completed consultations' tick, a tag of the shared table (its tags are
+            // texts).
+            {QStringLiteral("features/hms/screens/doctor_desk_hub_screen.cpp"), {QStringLiteral("✓")}},
+        };
+        const QString root = QStringLiteral(KELVORA_TEST_SOURCE_DIR "/../src/");
+        QMap<QString, QStringList> found;
+        QMap<QString, QStringList> where; // per file, the lines
+        QDirIterator files(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            int number = 0;
+            for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+                ++number;
+                if (kLogLine.match(line).hasMatch())
+                    continue;
+                for (const QString& literal : literalsOf(line)) {
+                    if (!holdsPictograph(literal))
+                        continue;
+                    found[path.mid(root.size())] << literal;
+                    where[path.mid(root.size())] << QStringLiteral("%1:%2: %3").arg(path.mid(root.size())).arg(number).arg(line.trimmed());
+                }
+            }
+        }
+        QVERIFY2(found.contains(QStringLiteral("features/challans/widgets/reconcile_parts.cpp")), "the sources were not found");
+        // A new one: draw its icon (shellIcon on the button, shellIconPixmap on a label); a text that is
+        // gone leaves the table.
+        QStringList differing;
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            if (allowed.value(it.key()) != it.value())
+                differing << where.value(it.key());
+        for (auto it = allowed.cbegin(); it != allowed.cend(); ++it)
+            if (!found.contains(it.key()))
+                differing << it.key() + QStringLiteral(": listed, no longer found");
+        QVERIFY2(differing.isEmpty(), qPrintable(differing.join(u'\n')));
     }
 
     // The print dialog is opened over its parent and awaited; the parent closing under it (a sign-out)

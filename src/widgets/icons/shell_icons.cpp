@@ -117,6 +117,11 @@ const QHash<QString, QString>& drawings()
         {"doneAll", R"(<path d="M2 12.5l4.5 4.5L15 8.5M10.5 16l1 1L21 7.5"/>)"},
         {"flask", R"(<path d="M9 3h6M10 3v6l-5.5 9.5A1.7 1.7 0 0 0 6 21h12a1.7 1.7 0 0 0 1.5-2.5L14 9V3M7.5 15h9"/>)"},
         {"undo", R"(<path d="M9 14L4 9l5-5M4 9h10.5a5.5 5.5 0 0 1 0 11H11"/>)"},
+        {"circle", R"(<circle cx="12" cy="12" r="8"/>)"},
+        {"healing", R"(<path S d="M4.2 14.6L14.6 4.2a2.8 2.8 0 0 1 4 0l1.2 1.2a2.8 2.8 0 0 1 0 4L9.4 19.8a2.8 2.8 0 0 1-4 0l-1.2-1.2a2.8 2.8 0 0 1 0-4z"/><path d="M9.5 9.5l5 5"/><path d="M11 12v.1M12 11v.1M12 13v.1M13 12v.1"/>)"},
+        {"folder", R"(<path S d="M3 7a2 2 0 0 1 2-2h4.5l2 2.5H19a2 2 0 0 1 2 2V18a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"/><path d="M3 10h18"/>)"},
+        {"file", R"(<path S d="M6 3h8.5L19 7.5V21H6z"/><path d="M14.5 3v4.5H19"/>)"},
+        {"skip", R"(<path S d="M5 5.5l9.5 6.5L5 18.5z"/><path d="M18.5 5.5v13"/>)"},
     };
     return table;
 }

@@ -222,10 +222,12 @@ private slots:
         form = shownTopLevel<LabTestDialog>(QStringLiteral("labTestDialog"));
         form->name()->setText(QStringLiteral("AST"));
         form->saveButton()->click();
+        QVERIFY(form->saveButton()->icon().isNull()); // the spinner in place of the check mark
         QVERIFY(settleNetwork());
         QVERIFY(form->isVisible());
         QCOMPARE(form->name()->text(), QStringLiteral("AST"));
         QVERIFY(form->saveButton()->isEnabled());
+        QVERIFY(!form->saveButton()->icon().isNull()); // its check mark back where the spinner turned
         QVERIFY(toasts().contains(QStringLiteral("Save Failed: Code in use")));
     }
 

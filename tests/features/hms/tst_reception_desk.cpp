@@ -164,7 +164,7 @@ private slots:
     void headerFollowsTheWidth()
     {
         ReceptionDashboardScreen screen(*hms, *service);
-        screen.resize(1280, 720);
+        screen.resize(1280, 800);
         screen.show();
         QVERIFY(settleNetwork());
         QVERIFY(screen.headerIsWide());
@@ -181,10 +181,12 @@ private slots:
     void registrationChecksTrimmedTextsAndTheDate()
     {
         ReceptionDashboardScreen screen(*hms, *service);
+        screen.resize(1280, 800);
         screen.show();
         QVERIFY(settleNetwork());
         auto* dialog = openRegistration(screen);
         QVERIFY(dialog);
+        grab(*dialog, QStringLiteral("registration"));
 
         typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationFirstName")), QStringLiteral("   "));
         QTest::keyClick(dialog, Qt::Key_Return);
@@ -351,6 +353,7 @@ private slots:
         screen.openStatusSheet(without);
         QWidget* sheet = QApplication::activeModalWidget();
         QVERIFY(!sheet->findChild<QLabel*>(QStringLiteral("receptionStatusNone")));
+        grab(*sheet, QStringLiteral("reception-status-sheet"));
         sheet->findChild<QPushButton*>(QStringLiteral("receptionStatusCheckedIn"))->click();
         QVERIFY(settleNetwork());
         QCOMPARE(server.requestCount(QStringLiteral("/api/hms/opd/appointments/%1/status").arg(walkIn.patientId), QStringLiteral("PUT")), 1);

@@ -174,8 +174,9 @@ private slots:
         QCOMPARE(banner->text(), summary);
         QVERIFY(banner->styleSheet().contains(QStringLiteral("#FEE2E2")));
         QVERIFY(AppNotification::shownSnackBars().contains(summary));
-        QCOMPARE(grid->model()->index(grid->rows().viewRowOf(1), Status).data().toString(),
-                 QStringLiteral("⚠ Batch already exists"));
+        const QModelIndex failed = grid->model()->index(grid->rows().viewRowOf(1), Status);
+        QCOMPARE(failed.data().toString(), QStringLiteral("Batch already exists"));
+        QVERIFY(!failed.data(Qt::DecorationRole).value<QPixmap>().isNull()); // the error icon before it
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("bulkAddCounts"))->text(), QStringLiteral("5 rows • 2 saved • 1 errors"));
         saveGrab(screen, QStringLiteral("bulk_add_grid_after_save"));
 

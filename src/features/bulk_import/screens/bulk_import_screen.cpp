@@ -9,8 +9,11 @@
 #include "widgets/text_table.h"
 #include "core/theme/css_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/app_colors.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,17 +29,19 @@ namespace {
 
 struct ImportType {
     const char* key;
-    const char* icon; // a symbol drawn by the system font
+    const char* icon; // a line icon's name
     const char* label;
     const char* description;
 };
 
 constexpr ImportType kTypes[] = {
-    {"supplier", "🏢", "Supplier", "Import supplier records"},
-    {"customer", "👥", "Customer", "Import customer data"},
-    {"category", "🗂", "Category", "Import product categories"},
-    {"medicine", "💊", "Medicine", "Import medicine inventory"},
+    {"supplier", "business", "Supplier", "Import supplier records"},
+    {"customer", "people", "Customer", "Import customer data"},
+    {"category", "category", "Category", "Import product categories"},
+    {"medicine", "medication", "Medicine", "Import medicine inventory"},
 };
+
+constexpr int kTypeIconSize = 32;
 
 const QString kCardStyle = QStringLiteral(
     "QPushButton { background: white; border: 1px solid " CSS_BORDER "; border-radius: 10px; padding: 12px; text-align: center; color: " CSS_TEXT_SECONDARY "; }"
@@ -111,14 +116,20 @@ BulkImportScreen::BulkImportScreen(ProviderContainer& scope, QWidget* parent) : 
         auto* inside = new QVBoxLayout(card);
         inside->setContentsMargins(10, 10, 10, 10);
         inside->setSpacing(4);
+        auto* icon = new QLabel(card);
+        icon->setObjectName(QStringLiteral("importTypeIcon"));
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        icon->setProperty("iconName", QString::fromLatin1(t.icon));
+        inside->addWidget(icon);
         const struct {
             QString text;
             QString style;
-        } lines[] = {{QString::fromUtf8(t.icon), QStringLiteral("font-size: 28px;")},
-                     {QString::fromLatin1(t.label), QStringLiteral("font-weight: 600;")},
+        } lines[] = {{QString::fromLatin1(t.label), QStringLiteral("font-weight: 600;")},
                      {QString::fromLatin1(t.description), QStringLiteral("font-size: 11px; color: " CSS_TEXT_GREY ";")}};
         for (const auto& line : lines) {
             auto* label = new QLabel(line.text, card);
+            label->setObjectName(&line == &lines[0] ? QStringLiteral("importTypeLabel") : QStringLiteral("importTypeDescription"));
             label->setAlignment(Qt::AlignCenter);
             label->setWordWrap(true);
             label->setStyleSheet(line.style);
@@ -141,19 +152,33 @@ BulkImportScreen::BulkImportScreen(ProviderContainer& scope, QWidget* parent) : 
     // A row that goes on to a second line when the page is narrow.
     auto* actions = new FlowLayout(m_actions, 12);
     actions->setContentsMargins(0, 4, 0, 4);
-    m_download = actionButton(QStringLiteral("⬇ Download Template"), QStringLiteral("importDownload"), false, m_actions);
-    m_choose = actionButton(QStringLiteral("📂 Choose File"), QStringLiteral("importChoose"), false, m_actions);
-    m_fileChip = new QLabel(m_actions);
+    m_download = actionButton(QStringLiteral("Download Template"), QStringLiteral("importDownload"), false, m_actions);
+    m_choose = actionButton(QStringLiteral("Choose File"), QStringLiteral("importChoose"), false, m_actions);
+    m_choose->setIcon(shellIcon(QStringLiteral("folder"), AppColors::primaryDark, 18));
+    // The chip of the chosen file: a file icon and its name.
+    m_fileChipBox = new QFrame(m_actions);
+    m_fileChipBox->setObjectName(QStringLiteral("importFileChipBox"));
+    m_fileChipBox->setStyleSheet(QStringLiteral("#importFileChipBox { background: " CSS_GREY_BAR "; border-radius: 14px; }"));
+    auto* chipLine = new QHBoxLayout(m_fileChipBox);
+    chipLine->setContentsMargins(12, 6, 12, 6);
+    chipLine->setSpacing(6);
+    auto* fileIcon = new QLabel(m_fileChipBox);
+    fileIcon->setPixmap(shellIconPixmap(QStringLiteral("file"), AppColors::textSecondary, 16));
+    chipLine->addWidget(fileIcon);
+    m_fileChip = new QLabel(m_fileChipBox);
     m_fileChip->setObjectName(QStringLiteral("importFileChip"));
-    m_fileChip->setStyleSheet(QStringLiteral("background: " CSS_GREY_BAR "; border-radius: 14px; padding: 6px 12px; color: " CSS_TEXT_SECONDARY ";"));
-    m_import = actionButton(QStringLiteral("⬆ Import Data"), QStringLiteral("importUpload"), true, m_actions);
+    m_fileChip->setTextFormat(Qt::PlainText);
+    m_fileChip->setStyleSheet(QStringLiteral("color: " CSS_TEXT_SECONDARY ";"));
+    chipLine->addWidget(m_fileChip);
+    m_import = actionButton(QStringLiteral("Import Data"), QStringLiteral("importUpload"), true, m_actions);
+    m_import->setIcon(shellIcon(QStringLiteral("upload"), AppColors::white, 18));
     m_processing = new QWidget(m_actions);
     m_processing->setObjectName(QStringLiteral("importProcessing"));
     auto* processingRow = new QHBoxLayout(m_processing);
     processingRow->setContentsMargins(0, 0, 0, 0);
     processingRow->addWidget(new BusyMark(m_processing, 18));
     processingRow->addWidget(new QLabel(QStringLiteral("Processing..."), m_processing));
-    for (QWidget* w : {static_cast<QWidget*>(m_download), static_cast<QWidget*>(m_choose), static_cast<QWidget*>(m_fileChip),
+    for (QWidget* w : {static_cast<QWidget*>(m_download), static_cast<QWidget*>(m_choose), static_cast<QWidget*>(m_fileChipBox),
                        static_cast<QWidget*>(m_import), m_processing})
         actions->addWidget(w);
     column->addWidget(m_actions);
@@ -188,7 +213,10 @@ BulkImportScreen::BulkImportScreen(ProviderContainer& scope, QWidget* parent) : 
         const char* icon;
         const char* background;
         const char* colour;
-    } summaries[] = {{"Success", "✔", CSS_GREEN_50, CSS_GREEN_700}, {"Errors", "⚠", CSS_RED_50, CSS_RED_700}, {"Skipped", "⏭", CSS_AMBER_50, CSS_AMBER_700}};
+        QColor iconColour;
+    } summaries[] = {{"Success", "check", CSS_GREEN_50, CSS_GREEN_700, AppColors::green700},
+                     {"Errors", "error", CSS_RED_50, CSS_RED_700, AppColors::red700},
+                     {"Skipped", "skip", CSS_AMBER_50, CSS_AMBER_700, AppColors::amber700}};
     for (int i = 0; i < 3; ++i) {
         auto* card = new QWidget(cardsRow);
         card->setObjectName(QStringLiteral("importSummary%1").arg(QString::fromLatin1(summaries[i].label)));
@@ -197,7 +225,9 @@ BulkImportScreen::BulkImportScreen(ProviderContainer& scope, QWidget* parent) : 
         card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; } QLabel { color: %3; }")
                                 .arg(card->objectName(), QString::fromLatin1(summaries[i].background), QString::fromLatin1(summaries[i].colour)));
         auto* inside = new QVBoxLayout(card);
-        inside->addWidget(new QLabel(QString::fromUtf8(summaries[i].icon), card));
+        auto* icon = new QLabel(card);
+        icon->setPixmap(shellIconPixmap(QString::fromLatin1(summaries[i].icon), summaries[i].iconColour, 24));
+        inside->addWidget(icon);
         m_counts[i] = new QLabel(QStringLiteral("0"), card);
         m_counts[i]->setObjectName(card->objectName() + QStringLiteral("Count"));
         m_counts[i]->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 800;"));
@@ -289,21 +319,23 @@ void BulkImportScreen::render(const BulkImportState& s)
     for (auto& [key, card] : m_cards) {
         const bool chosen = s.selectedType == key;
         card->setChecked(chosen);
-        // The chosen kind's symbol and name in the accent colour, the others' symbol grey.
-        const QList<QLabel*> lines = card->findChildren<QLabel*>();
-        for (int i = 0; i < lines.size() && i < 2; ++i)
-            lines[i]->setStyleSheet(lines[i]->property("baseStyle").toString()
-                                    + (chosen ? QStringLiteral("color: " CSS_PRIMARY_DARK ";") : i == 0 ? QStringLiteral("color: " CSS_HINT ";") : QStringLiteral("color: " CSS_TEXT ";")));
+        // The chosen kind's icon and name in the accent colour, the others' icon grey.
+        auto* icon = card->findChild<QLabel*>(QStringLiteral("importTypeIcon"));
+        icon->setPixmap(shellIconPixmap(icon->property("iconName").toString(), chosen ? AppColors::primaryDark : AppColors::hint, kTypeIconSize));
+        auto* label = card->findChild<QLabel*>(QStringLiteral("importTypeLabel"));
+        label->setStyleSheet(label->property("baseStyle").toString()
+                             + (chosen ? QStringLiteral("color: " CSS_PRIMARY_DARK ";") : QStringLiteral("color: " CSS_TEXT ";")));
     }
     m_actions->setVisible(bool(s.selectedType));
     m_download->setEnabled(!s.isDownloading);
-    m_download->setText(s.isDownloading ? QStringLiteral("Downloading...") : QStringLiteral("⬇ Download Template"));
+    m_download->setText(s.isDownloading ? QStringLiteral("Downloading...") : QStringLiteral("Download Template"));
+    m_download->setIcon(s.isDownloading ? QIcon() : shellIcon(QStringLiteral("download"), AppColors::primaryDark, 18));
     const bool picked = bool(s.pickedFileName);
-    m_fileChip->setVisible(picked);
+    m_fileChipBox->setVisible(picked);
     if (picked) {
-        const QString name = QStringLiteral("📄 ") + *s.pickedFileName;
-        m_fileChip->setText(QFontMetrics(m_fileChip->font()).elidedText(name, Qt::ElideRight, 150));
+        m_fileChip->setText(QFontMetrics(m_fileChip->font()).elidedText(*s.pickedFileName, Qt::ElideRight, 150));
         m_fileChip->setToolTip(*s.pickedFileName);
+        m_fileChipBox->setToolTip(*s.pickedFileName);
     }
     m_import->setVisible(picked && !s.isUploading);
     m_processing->setVisible(picked && s.isUploading);

@@ -52,7 +52,8 @@ private:
     QWidget* m_actions = nullptr;
     QPushButton* m_download = nullptr;
     QPushButton* m_choose = nullptr;
-    QLabel* m_fileChip = nullptr;
+    QWidget* m_fileChipBox = nullptr;
+    QLabel* m_fileChip = nullptr; // the name in the chip
     QPushButton* m_import = nullptr;
     QWidget* m_processing = nullptr;
     QLabel* m_status = nullptr;

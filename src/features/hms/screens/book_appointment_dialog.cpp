@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/guarded.h"
 #include "core/theme/app_colors.h"
+#include "widgets/icons/shell_icons.h"
 #include "core/widgets/app_notification.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_pickers.h"
@@ -43,7 +44,8 @@ BookAppointmentDialog::BookAppointmentDialog(HmsNotifier& hms, HmsService& servi
 
     m_patientEdit = new QLineEdit(this);
     m_patientEdit->setObjectName(QStringLiteral("bookingPatient"));
-    m_patientEdit->setPlaceholderText(QStringLiteral("🔍  Type a name or MRN"));
+    m_patientEdit->setPlaceholderText(QStringLiteral("Type a name or MRN"));
+    m_patientEdit->addAction(shellIcon(QStringLiteral("search"), AppColors::textGrey, 16), QLineEdit::LeadingPosition);
     m_patientEdit->setStyleSheet(hmsFieldStyle());
     m_choices = new QStringListModel(this);
     m_completer = new QCompleter(m_choices, this);

@@ -7,6 +7,7 @@
 #include "core/container/provider_container.h"
 #include "core/guarded.h"
 #include "core/theme/app_colors.h"
+#include "widgets/icons/shell_icons.h"
 #include "core/widgets/app_notification.h"
 #include "features/hms/screens/hms_billing_dialogs.h"
 #include "features/hms/services/hms_receipt_pdf.h"
@@ -366,8 +367,11 @@ void HmsBillingCheckoutScreen::showBill()
         auto* total = new QTableWidgetItem(billMoney(line.total()));
         total->setFont(bold);
         m_table->setItem(r, 4, total);
-        auto* remove = new QPushButton(QStringLiteral("🗑"));
+        auto* remove = new QPushButton;
         remove->setObjectName(QStringLiteral("checkoutRemove_%1").arg(r));
+        remove->setIcon(shellIcon(QStringLiteral("delete"), AppColors::error, 18));
+        remove->setToolTip(QStringLiteral("Delete"));
+        remove->setAccessibleName(remove->toolTip());
         remove->setProperty("variant", QStringLiteral("icon"));
         remove->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(AppColors::error.name()));
         m_table->setCellWidget(r, 5, remove);

@@ -4,6 +4,7 @@
 
 #include "core/json_readers.h"
 #include "core/theme/app_colors.h"
+#include "widgets/icons/shell_icons.h"
 #include "features/hms/widgets/hms_form_parts.h"
 
 #include <QComboBox>
@@ -240,8 +241,8 @@ HmsReceiptDialog::HmsReceiptDialog(const QString& hospitalName, const HmsPatient
     setStyleSheet(QStringLiteral("QDialog { background: white; }"));
     auto* outer = new QVBoxLayout(this);
     auto* titleRow = new QHBoxLayout;
-    auto* check = new QLabel(QStringLiteral("✔"), this);
-    check->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(AppColors::success.name()));
+    auto* check = new QLabel(this);
+    check->setPixmap(shellIconPixmap(QStringLiteral("check"), AppColors::success, 22));
     auto* title = new QLabel(QStringLiteral("Payment Receipt"), this);
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 17px;"));
     auto* number = new QLabel(payment.receiptNumber, this);

@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/theme/app_colors.h"
+#include "widgets/icons/shell_icons.h"
 #include "core/widgets/app_notification.h"
 #include "features/hms/logic/lab_rules.h"
 #include "features/hms/screens/lab_walk_in_dialog.h"
@@ -65,7 +66,8 @@ public:
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
         QPushButton* cancel = hmsSecondaryButton(QStringLiteral("Cancel"), QStringLiteral("collectCancel"), this);
-        QPushButton* confirm = hmsPrimaryButton(QStringLiteral("✓ Confirm Collection"), QStringLiteral("collectConfirm"), this);
+        QPushButton* confirm = hmsPrimaryButton(QStringLiteral("Confirm Collection"), QStringLiteral("collectConfirm"), this);
+        confirm->setIcon(shellIcon(QStringLiteral("check"), AppColors::white, 16));
         confirm->setDefault(true);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         connect(confirm, &QPushButton::clicked, this, &QDialog::accept);

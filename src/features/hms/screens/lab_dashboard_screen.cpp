@@ -404,9 +404,17 @@ void LabDashboardScreen::showInspector()
         m_inputs[r.id] = input;
         grid->addWidget(input, row, 3);
         if (r.verifiedBy) {
-            grid->addWidget(hmsText(QStringLiteral("✓ Authorized"), QStringLiteral("color: %1; font-weight: 600;").arg(kGreen.name()), tableWidget,
-                                       QStringLiteral("labAuthorized_") + r.id),
-                            row, 4);
+            auto* authorized = new QWidget(tableWidget);
+            authorized->setObjectName(QStringLiteral("labAuthorized_") + r.id);
+            auto* authorizedLine = new QHBoxLayout(authorized);
+            authorizedLine->setContentsMargins(0, 0, 0, 0);
+            authorizedLine->setSpacing(4);
+            auto* tick = new QLabel(authorized);
+            tick->setPixmap(shellIconPixmap(QStringLiteral("check"), kGreen, 16));
+            authorizedLine->addWidget(tick);
+            authorizedLine->addWidget(hmsText(QStringLiteral("Authorized"), QStringLiteral("color: %1; font-weight: 600;").arg(kGreen.name()), authorized));
+            authorizedLine->addStretch(1);
+            grid->addWidget(authorized, row, 4);
         } else if (!r.resultValue.isEmpty()) {
             QPushButton* verify = hmsSecondaryButton(QStringLiteral("Verify"), QStringLiteral("labVerify_") + r.id, tableWidget);
             connect(verify, &QPushButton::clicked, this, [this, id = r.id] { verifyResult(id); });

@@ -155,7 +155,8 @@ LabTestDialog::LabTestDialog(QStringList categories, std::optional<LabTestMaster
     auto* cancel = hmsSecondaryButton(QStringLiteral("Cancel"), QStringLiteral("labTestCancel"), this);
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_save = new SendButton(m_editing ? QStringLiteral("✓  Update Test") : QStringLiteral("✓  Save Test"), QStringLiteral("labTestSave"), this);
+    m_save = new SendButton(m_editing ? QStringLiteral("Update Test") : QStringLiteral("Save Test"), QStringLiteral("labTestSave"), this);
+    m_save->setIcon(shellIcon(QStringLiteral("check"), AppColors::white, 16));
     m_save->setMinimumWidth(140);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     buttons->addWidget(cancel);
@@ -289,7 +290,8 @@ LabPanelDialog::LabPanelDialog(std::vector<LabTestMasterDto> tests, std::optiona
     auto* cancel = hmsSecondaryButton(QStringLiteral("Cancel"), QStringLiteral("labPanelCancel"), this);
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_save = new SendButton(m_editing ? QStringLiteral("✓  Update Panel") : QStringLiteral("✓  Create Panel"), QStringLiteral("labPanelSave"), this);
+    m_save = new SendButton(m_editing ? QStringLiteral("Update Panel") : QStringLiteral("Create Panel"), QStringLiteral("labPanelSave"), this);
+    m_save->setIcon(shellIcon(QStringLiteral("check"), AppColors::white, 16));
     m_save->setMinimumWidth(150);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     buttons->addWidget(cancel);

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/guarded.h"
 #include "core/theme/app_colors.h"
+#include "widgets/icons/shell_icons.h"
 #include "core/widgets/app_notification.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_pickers.h"
@@ -76,8 +77,10 @@ PatientRegistrationDialog::PatientRegistrationDialog(HmsNotifier& hms, QWidget* 
     birthLayout->setSpacing(6);
     m_birth = lineEdit(QStringLiteral("registrationDateOfBirth"), birthRow);
     m_birth->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
-    m_calendar = hmsSecondaryButton(QStringLiteral("📅"), QStringLiteral("registrationCalendar"), birthRow);
+    m_calendar = hmsSecondaryButton(QString(), QStringLiteral("registrationCalendar"), birthRow);
+    m_calendar->setIcon(shellIcon(QStringLiteral("calendar"), AppColors::primaryDark, 18));
     m_calendar->setToolTip(QStringLiteral("Pick the date of birth"));
+    m_calendar->setAccessibleName(m_calendar->toolTip());
     birthLayout->addWidget(m_birth, 1);
     birthLayout->addWidget(m_calendar);
     m_birthField = new LabelledField(QStringLiteral("Date of Birth (YYYY-MM-DD)"), birthRow, this);

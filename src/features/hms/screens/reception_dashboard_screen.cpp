@@ -10,6 +10,7 @@
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/logic/hms_texts.h"
 #include "features/hms/widgets/reception_list.h"
+#include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 
 #include <QBoxLayout>
@@ -43,16 +44,19 @@ public:
         rule->setFrameShape(QFrame::HLine);
         rule->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::border.name()));
         column->addWidget(rule);
+        // Each status with its icon, in the status's colour.
         const std::pair<QString, QString> options[] = {
-            {AppointmentStatus::scheduled, QStringLiteral("🕒")},
-            {AppointmentStatus::checkedIn, QStringLiteral("✔")},
-            {AppointmentStatus::inConsultation, QStringLiteral("⚕")},
-            {AppointmentStatus::completed, QStringLiteral("✔✔")},
+            {AppointmentStatus::scheduled, QStringLiteral("clock")},
+            {AppointmentStatus::checkedIn, QStringLiteral("checkCircle")},
+            {AppointmentStatus::inConsultation, QStringLiteral("healing")},
+            {AppointmentStatus::completed, QStringLiteral("doneAll")},
         };
         for (const auto& [status, icon] : options) {
-            auto* option = new QPushButton(icon + QStringLiteral("   ") + status, this);
+            auto* option = new QPushButton(status, this);
             option->setObjectName(QStringLiteral("receptionStatus") + status);
             const hms::StatusColors colors = hms::statusColors(status == AppointmentStatus::scheduled ? QString() : status);
+            option->setIcon(shellIcon(icon, colors.text, 20));
+            option->setIconSize(QSize(20, 20));
             option->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border: none; border-radius: 8px;"
                                                  " color: %1; font-weight: 600; background: white; }"
                                                  "QPushButton:hover, QPushButton:focus { background: %2; }")
@@ -117,9 +121,12 @@ void ReceptionDashboardScreen::build()
     m_header->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    QPushButton* bedMap = hmsSecondaryButton(QStringLiteral("🛏  View Bed Map"), QStringLiteral("receptionBedMap"), this);
-    QPushButton* registerButton = hmsSecondaryButton(QStringLiteral("👤+  New Patient Registration"), QStringLiteral("receptionRegister"), this);
-    QPushButton* book = hmsPrimaryButton(QStringLiteral("📅  Book Appointment"), QStringLiteral("receptionBook"), this);
+    QPushButton* bedMap = hmsSecondaryButton(QStringLiteral("View Bed Map"), QStringLiteral("receptionBedMap"), this);
+    bedMap->setIcon(shellIcon(QStringLiteral("bed"), AppColors::primaryDark, 18));
+    QPushButton* registerButton = hmsSecondaryButton(QStringLiteral("New Patient Registration"), QStringLiteral("receptionRegister"), this);
+    registerButton->setIcon(shellIcon(QStringLiteral("personAdd"), AppColors::primaryDark, 18));
+    QPushButton* book = hmsPrimaryButton(QStringLiteral("Book Appointment"), QStringLiteral("receptionBook"), this);
+    book->setIcon(shellIcon(QStringLiteral("calendar"), AppColors::white, 18));
     buttons->addWidget(bedMap);
     buttons->addWidget(registerButton);
     buttons->addWidget(book);

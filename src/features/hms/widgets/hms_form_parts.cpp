@@ -80,6 +80,11 @@ SendButton::SendButton(const QString& text, const QString& objectName, QWidget* 
 
 void SendButton::setBusy(bool busy)
 {
+    if (busy != m_busy) {
+        if (busy)
+            m_icon = icon();
+        setIcon(busy ? QIcon() : m_icon);
+    }
     m_busy = busy;
     setEnabled(!busy);
     setText(busy ? QString() : m_label);

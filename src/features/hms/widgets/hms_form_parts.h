@@ -6,6 +6,7 @@
 
 #include "widgets/confirm_dialog.h"
 
+#include <QIcon>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -35,7 +36,7 @@ class SendButton : public QPushButton {
     Q_OBJECT
 public:
     SendButton(const QString& text, const QString& objectName, QWidget* parent, const QColor& colour = QColor());
-    // Busy: the label gives way to a turning circle and the button is disabled.
+    // Busy: the label and its icon give way to a turning circle and the button is disabled.
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 
@@ -44,6 +45,7 @@ protected:
 
 private:
     QString m_label;
+    QIcon m_icon; // the icon the turning circle stands in for while busy
     BusyMark* m_mark = nullptr;
     bool m_busy = false;
 };

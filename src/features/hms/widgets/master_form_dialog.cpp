@@ -124,7 +124,6 @@ void MasterFormDialog::setSaving(bool saving)
     m_cancel->setEnabled(!saving);
     m_close->setEnabled(!saving);
     m_save->setBusy(saving);
-    m_save->setIcon(saving ? QIcon() : shellIcon(QStringLiteral("check"), AppColors::white, 16));
 }
 
 void MasterFormDialog::addSideBySide(Cell left, Cell right, int leftStretch, int rightStretch)

@@ -14,6 +14,8 @@
 #include "providers/gst_rates_provider.h"
 #include "widgets/page_window.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_colors.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -173,8 +175,9 @@ MedicineFormScreen::MedicineFormScreen(ProviderContainer& container, QString med
     m_saving->setObjectName(QStringLiteral("savingMark"));
     m_saving->hide();
     barRow->addWidget(m_saving);
-    m_save = new QPushButton(QStringLiteral("💾  Save"), bar);
+    m_save = new QPushButton(QStringLiteral("Save"), bar);
     m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setIcon(shellIcon(QStringLiteral("save"), AppColors::white, 18));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border: none; border-radius: 8px;"
                                          " padding: 8px 18px; font-weight: 600; }")
@@ -334,6 +337,7 @@ QWidget* MedicineFormScreen::buildPricing(QWidget* parent)
     m_expiry = new QPushButton(parent);
     m_expiry->setObjectName(QStringLiteral("expiryButton"));
     m_expiry->setStyleSheet(QStringLiteral("text-align: left;"));
+    m_expiry->setIcon(shellIcon(QStringLiteral("calendar"), AppColors::textSecondary, 18));
     connect(m_expiry, &QPushButton::clicked, this, &MedicineFormScreen::pickExpiry);
 
     const auto line = [&](std::vector<QWidget*> items, std::vector<int> compact) {
@@ -360,8 +364,17 @@ QWidget* MedicineFormScreen::buildPricing(QWidget* parent)
 
 QWidget* MedicineFormScreen::buildRack(QWidget* parent)
 {
-    auto* where = new QLabel(QStringLiteral("🗄  Where is this medicine stored?"), parent);
-    where->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
+    auto* where = new QWidget(parent);
+    auto* whereLine = new QHBoxLayout(where);
+    whereLine->setContentsMargins(0, 0, 0, 0);
+    whereLine->setSpacing(6);
+    auto* shelves = new QLabel(where);
+    shelves->setPixmap(shellIconPixmap(QStringLiteral("shelf"), AppColors::textGrey, 18));
+    whereLine->addWidget(shelves);
+    auto* whereText = new QLabel(QStringLiteral("Where is this medicine stored?"), where);
+    whereText->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY ";"));
+    whereLine->addWidget(whereText);
+    whereLine->addStretch(1);
     auto* l = new AdaptiveLine({textField(F::rackNumber, QStringLiteral("Rack No."), QStringLiteral("e.g. A1, 1"), false, false, parent),
                                 textField(F::rackRow, QStringLiteral("Row"), QStringLiteral("e.g. 2, Top"), false, false, parent),
                                 textField(F::rackColumn, QStringLiteral("Column"), QStringLiteral("e.g. 3, Left"), false, false, parent)},
@@ -401,7 +414,7 @@ void MedicineFormScreen::stateChanged()
         c->setEnabled(s.isRecordReady);
     m_expiry->setEnabled(s.isRecordReady);
     m_units->setEditable(s.isRecordReady);
-    m_expiry->setText(QStringLiteral("📅  ") + localText(m_form.expiryDate(), QStringLiteral("MM/yyyy")));
+    m_expiry->setText(localText(m_form.expiryDate(), QStringLiteral("MM/yyyy")));
     fillPickers();
     fillGstPicker();
     fillBaseUnits();

@@ -1,6 +1,7 @@
 #include "features/inventory/widgets/bulk_add_grid.h"
 
 #include "core/theme/app_colors.h"
+#include "widgets/icons/shell_icons.h"
 
 namespace kelvora {
 
@@ -44,9 +45,8 @@ QString BulkAddGridModel::cellShown(const BulkAddItem& row, int column) const
     // A row whose unit is none of the ten shows the first; it keeps its own until one is chosen.
     case Unit: return rules::saleUnits().contains(row.unit) ? row.unit : rules::saleUnits().front();
     case Status:
-        if (row.isSaved)
-            return QStringLiteral("✓");
-        return row.errorMessage ? QStringLiteral("⚠ ") + *row.errorMessage : QString();
+        // A saved row shows its tick alone (DecorationRole).
+        return !row.isSaved && row.errorMessage ? *row.errorMessage : QString();
     default: return BulkGridModel::cellShown(row, column);
     }
 }
@@ -64,6 +64,11 @@ QVariant BulkAddGridModel::data(const QModelIndex& index, int role) const
         if (row->errorMessage)
             return QBrush(kErrorRow);
         return QBrush(itemAt(index.row()) % 2 ? bulk_cells::kOddRow : AppColors::white);
+    case Qt::DecorationRole:
+        if (column == Status && (row->isSaved || row->errorMessage))
+            return row->isSaved ? shellIconPixmap(QStringLiteral("checkCircle"), AppColors::success, 16)
+                                : shellIconPixmap(QStringLiteral("error"), AppColors::error, 16);
+        return {};
     case Qt::ForegroundRole:
         if (column == Status)
             return QBrush(row->isSaved ? AppColors::success : AppColors::error);

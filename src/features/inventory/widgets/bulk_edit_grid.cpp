@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QFont>
 #include <QPainter>
@@ -18,7 +19,10 @@ const QColor kErrorMark = AppColors::error;
 const QColor kChangedMark = AppColors::orange500;
 constexpr int kMarkWidth = 4;
 
-// The status cell: the change mark down its left edge, then the tick or the error, cut to fit.
+constexpr int kStatusIconSize = 16;
+
+// The status cell: the change mark down its left edge, then the tick centred, or the error icon and the
+// error cut to fit.
 class StatusDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -28,14 +32,20 @@ public:
         painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QBrush>());
         if (const QVariant mark = index.data(BulkEditGridModel::MarkRole); mark.isValid())
             painter->fillRect(QRect(option.rect.left(), option.rect.top(), kMarkWidth, option.rect.height()), mark.value<QColor>());
+        QRect box = option.rect.adjusted(kMarkWidth + 4, 0, -4, 0);
         const QString text = index.data(Qt::DisplayRole).toString();
+        if (const QVariant icon = index.data(Qt::DecorationRole); icon.canConvert<QPixmap>()) {
+            const QRect square(0, 0, kStatusIconSize, kStatusIconSize);
+            const QRect at = text.isEmpty() ? square.translated(box.center() - square.center())
+                                            : square.translated(box.left(), box.center().y() - square.center().y());
+            painter->drawPixmap(at, icon.value<QPixmap>());
+            box.setLeft(at.right() + 5);
+        }
         if (!text.isEmpty()) {
-            const QFont font = grownFont(option.font, text == QStringLiteral("✓") ? 2 : -1);
+            const QFont font = grownFont(option.font, -1);
             painter->setFont(font);
             painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
-            const QRect box = option.rect.adjusted(kMarkWidth + 4, 0, -4, 0);
-            const Qt::Alignment align = text == QStringLiteral("✓") ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
-            painter->drawText(box, int(align), QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
+            painter->drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter), QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
         }
         painter->restore();
     }
@@ -71,9 +81,8 @@ QString BulkEditGridModel::cellShown(const BulkEditItem& row, int column) const
     switch (column) {
     case Batch: return row.batchNumber;
     case Status:
-        if (row.isSaved)
-            return QStringLiteral("✓");
-        return row.saveError ? QStringLiteral("⚠ ") + *row.saveError : QString();
+        // A saved row shows its tick alone (DecorationRole).
+        return !row.isSaved && row.saveError ? *row.saveError : QString();
     default: return BulkGridModel::cellShown(row, column);
     }
 }
@@ -87,6 +96,11 @@ QVariant BulkEditGridModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::BackgroundRole:
         return QBrush(itemAt(index.row()) % 2 ? bulk_cells::kOddRow : AppColors::white);
+    case Qt::DecorationRole:
+        if (column == Status && (row->isSaved || row->saveError))
+            return row->isSaved ? shellIconPixmap(QStringLiteral("checkCircle"), kSavedMark, kStatusIconSize)
+                                : shellIconPixmap(QStringLiteral("error"), kErrorMark, kStatusIconSize);
+        return {};
     case Qt::ForegroundRole:
         if (column == Status)
             return QBrush(row->isSaved ? kSavedMark : kErrorMark);

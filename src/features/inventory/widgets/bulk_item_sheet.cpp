@@ -9,6 +9,8 @@
 #include "providers/gst_rates_provider.h"
 #include "widgets/plain_parts.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_colors.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,7 +133,9 @@ BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget*
     header->addStretch();
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("sheetClose"));
-    close->setText(QStringLiteral("✕"));
+    close->setIcon(shellIcon(QStringLiteral("close"), AppColors::textGrey, 18));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(close->toolTip());
     close->setAutoRaise(true);
     header->addWidget(close);
     column->addLayout(header);

@@ -7,6 +7,7 @@
 #include "features/inventory/providers/medicine_form_provider.h"
 #include "core/container/state_notifier.h"
 #include "core/theme/css_colors.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QCoro/QCoroTask>
 
@@ -251,7 +252,9 @@ MasterSearchCard::MasterSearchCard(MasterSearchFeed& feed, Look look, QWidget* p
     m_field->installEventFilter(this);
     m_clear = new QToolButton(m_field);
     m_clear->setObjectName(QStringLiteral("masterSearchClear"));
-    m_clear->setText(QStringLiteral("✕"));
+    m_clear->setIcon(shellIcon(QStringLiteral("close"), AppColors::textGrey, 16));
+    m_clear->setToolTip(QStringLiteral("Clear"));
+    m_clear->setAccessibleName(m_clear->toolTip());
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setAutoRaise(true);
     m_clear->hide();

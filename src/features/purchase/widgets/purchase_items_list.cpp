@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QPainter>
 
@@ -51,9 +52,7 @@ void PurchaseItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const QFont caption = interFont(12, QFont::Normal);
     const QFont total = interFont(14, QFont::Bold);
 
-    p->setFont(interFont(16, QFont::Bold));
-    p->setPen(AppColors::success);
-    p->drawText(QRect(r.left(), r.top() + 8, 24, 22), Qt::AlignCenter, QStringLiteral("✓"));
+    p->drawPixmap(r.left() + 3, r.top() + 10, shellIconPixmap(QStringLiteral("check"), AppColors::success, 18));
 
     const QString totalText = formatRupeesThousands(line.totalCost());
     const int totalWidth = QFontMetrics(total).horizontalAdvance(totalText);

@@ -1,6 +1,7 @@
 #include "features/purchase/widgets/scan_verify_model.h"
 
 #include "core/theme/app_colors.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QBrush>
 #include <QColor>
@@ -78,8 +79,11 @@ QVariant ScanVerifyModel::data(const QModelIndex& index, int role) const
         if (index.column() == kNumberColumn)
             return QString::number(index.row() + 1);
         if (index.column() == kDeleteColumn)
-            return role == Qt::DisplayRole ? QStringLiteral("✕") : QVariant();
+            return {};
         return m_rows[size_t(index.row())][column];
+    case Qt::DecorationRole:
+        // The row's delete control: a red cross.
+        return index.column() == kDeleteColumn ? QVariant(shellIcon(QStringLiteral("close"), kDelete, 16)) : QVariant();
     case Qt::ToolTipRole:
         return index.column() == kDeleteColumn ? QStringLiteral("Delete row") : QVariant();
     case Qt::ForegroundRole:

@@ -1,5 +1,7 @@
 #include "features/purchase/widgets/verify_column_picker.h"
 #include "core/theme/css_colors.h"
+#include "core/theme/app_colors.h"
+#include "widgets/icons/shell_icons.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +28,10 @@ VerifyColumnPicker::VerifyColumnPicker(scan_verify::FieldType current, QWidget* 
     for (int i = 0; i < scan_verify::kFieldTypeCount; ++i) {
         const scan_verify::FieldType type = scan_verify::typeAt(i);
         const bool isCurrent = type == current;
-        auto* option = new QPushButton((isCurrent ? QStringLiteral("✓  ") : QStringLiteral("○  ")) + scan_verify::title(type), this);
+        // The current meaning with a check mark, the others with an empty circle.
+        auto* option = new QPushButton(scan_verify::title(type), this);
+        option->setIcon(isCurrent ? shellIcon(QStringLiteral("check"), AppColors::primary, 18)
+                                  : shellIcon(QStringLiteral("circle"), AppColors::hint, 18));
         option->setObjectName(scan_verify::typeName(type));
         option->setFlat(true);
         option->setCursor(Qt::PointingHandCursor);
