@@ -354,10 +354,13 @@ private slots:
         QWidget* sheet = QApplication::activeModalWidget();
         QVERIFY(!sheet->findChild<QLabel*>(QStringLiteral("receptionStatusNone")));
         grab(*sheet, QStringLiteral("reception-status-sheet"));
+        // The options read as the pills do, not as the server's identifiers.
+        QCOMPARE(sheet->findChild<QPushButton*>(QStringLiteral("receptionStatusCheckedIn"))->text(), QStringLiteral("Checked In"));
+        QCOMPARE(sheet->findChild<QPushButton*>(QStringLiteral("receptionStatusInConsultation"))->text(), QStringLiteral("In Consultation"));
         sheet->findChild<QPushButton*>(QStringLiteral("receptionStatusCheckedIn"))->click();
         QVERIFY(settleNetwork());
         QCOMPARE(server.requestCount(QStringLiteral("/api/hms/opd/appointments/%1/status").arg(walkIn.patientId), QStringLiteral("PUT")), 1);
-        QVERIFY(toasts().contains(QStringLiteral("Status Updated: Appointment status updated to CheckedIn for %1").arg(walkIn.fullName)));
+        QVERIFY(toasts().contains(QStringLiteral("Status Updated: Appointment status updated to Checked In for %1").arg(walkIn.fullName)));
         // Reloaded: the patient now has today's appointment, checked in.
         int walkInRow = -1;
         for (int r = 0; r < screen.model()->rowCount(); ++r)
@@ -389,7 +392,7 @@ private slots:
         QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("receptionStatusCheckedIn"))->click();
         QVERIFY(settleNetwork());
         QCOMPARE(server.requestCount(QStringLiteral("/api/hms/opd/appointments/%1/status").arg(*row.appointmentId), QStringLiteral("PUT")), 1);
-        QVERIFY(toasts().contains(QStringLiteral("Status Updated: Appointment status updated to CheckedIn for %1").arg(row.fullName)));
+        QVERIFY(toasts().contains(QStringLiteral("Status Updated: Appointment status updated to Checked In for %1").arg(row.fullName)));
 
         // A move the server refuses shows its reason.
         screen.openStatusSheet(withAppointment);

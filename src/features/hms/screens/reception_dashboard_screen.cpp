@@ -52,7 +52,7 @@ public:
             {AppointmentStatus::completed, QStringLiteral("doneAll")},
         };
         for (const auto& [status, icon] : options) {
-            auto* option = new QPushButton(status, this);
+            auto* option = new QPushButton(hms::statusText(status), this);
             option->setObjectName(QStringLiteral("receptionStatus") + status);
             const hms::StatusColors colors = hms::statusColors(status == AppointmentStatus::scheduled ? QString() : status);
             option->setIcon(shellIcon(icon, colors.text, 20));
@@ -233,7 +233,7 @@ QCoro::Task<void> ReceptionDashboardScreen::setStatus(ReceptionRow row, QString 
     if (!self)
         co_return;
     if (ok) {
-        AppNotification::show(this, QStringLiteral("Appointment status updated to %1 for %2").arg(status, row.fullName),
+        AppNotification::show(this, QStringLiteral("Appointment status updated to %1 for %2").arg(hms::statusText(status), row.fullName),
                               AppNotificationType::Success, {.title = QStringLiteral("Status Updated")});
         reload(true);
     } else {
