@@ -12,10 +12,13 @@
 #include "support/shown.h"
 #include "support/test_server.h"
 #include "support/widget_fit.h"
+#include "widgets/page_window.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QComboBox>
 #include <QStyle>
@@ -113,6 +116,30 @@ private slots:
         QCOMPARE(form->cards().size(), std::size_t(1));
         for (const QLabel* label : form->findChildren<QLabel*>())
             QVERIFY2(!label->text().contains(QStringLiteral("Failed")), qPrintable(label->text()));
+    }
+
+    // Opened as a page (from the list's New, or to edit a stored challan once it has loaded), the form
+    // takes the keyboard in the recipient's name: typed on the back arrow, the name's blank closed it.
+    void theOpenedFormTakesTheKeyboardInTheName()
+    {
+        const QString stored = makeChallan(json{{"medicineName", "Dolo 650"}, {"quantity", 2}, {"unitPrice", 30.0}, {"unit", "Strip"}});
+        for (const std::optional<QString>& id : {std::optional<QString>(), std::optional<QString>(stored)}) {
+            QWidget opener;
+            opener.resize(1000, 800);
+            QVERIFY(showActive(opener));
+            QPointer<PageWindow> page = ChallanFormScreen::open(*scope, id, std::nullopt, &opener);
+            QTRY_VERIFY(page && QApplication::activeWindow() == page.data());
+            QVERIFY(settleNetwork());
+            auto* name = named<QLineEdit>(page.data(), QStringLiteral("recipientName"));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
+            name->selectAll();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ravi Medicals"));
+            QCOMPARE(name->text(), QStringLiteral("Ravi Medicals"));
+            QVERIFY(page && page->isVisible());
+            page->setCloseGuard(nullptr);
+            page->close();
+            QTRY_VERIFY(!page);
+        }
     }
 
     void newChallanByKeyboardIsSavedAndListed()

@@ -275,11 +275,23 @@ PageWindow* ChallanFormScreen::open(ProviderContainer& scope, std::optional<QStr
 {
     auto* screen = new ChallanFormScreen(scope, std::move(challanId), std::move(invoiceId));
     PageWindow* page = PageWindow::open(screen, QStringLiteral("Delivery Challan"), opener);
+    screen->takeKeyboard();
     QObject::connect(page, &PageWindow::closed, page, [screen, closed = std::move(closed)] {
         if (closed)
             closed(screen->saved());
     });
     return page;
+}
+
+void ChallanFormScreen::takeKeyboard()
+{
+    // The page gives the keyboard to its first button, the back arrow, where the first letters typed
+    // went nowhere and a blank closed the form: it starts in the recipient's name, once that is shown.
+    if (!m_body->currentWidget()->isAncestorOf(m_name))
+        return;
+    QWidget* focused = window()->focusWidget();
+    if (!focused || !m_body->isAncestorOf(focused))
+        m_name->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* ChallanFormScreen::buildForm()
@@ -428,10 +440,13 @@ void ChallanFormScreen::fillHeader(const ChallanFormState& s)
 void ChallanFormScreen::showState()
 {
     const ChallanFormState& s = m_form.state();
-    if (m_wasLoading && !s.isLoading)
+    const bool loaded = m_wasLoading && !s.isLoading;
+    if (loaded)
         fillHeader(s); // the fields are built from the loaded values
     m_wasLoading = s.isLoading;
     m_body->setCurrentIndex(s.isLoading ? 0 : 1);
+    if (loaded)
+        takeKeyboard();
 
     m_error->setVisible(s.errorMessage.has_value());
     m_error->setText(s.errorMessage.value_or(QString()));

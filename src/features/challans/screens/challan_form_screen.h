@@ -67,6 +67,7 @@ private:
     void syncCards(const ChallanFormState& s);
     void arrange();
     void save();
+    void takeKeyboard();
 
     ChallanFormNotifier& m_form;
     ProviderContainer& m_scope;
