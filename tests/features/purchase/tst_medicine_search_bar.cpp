@@ -225,6 +225,24 @@ private slots:
         QCOMPARE(n.mrpPrice, 12.0);
         QCOMPARE(n.sellingPrice, 10.5);
 
+        // A batch the store keeps without an expiry (an empty text, shown "N/A") is chosen, with no date.
+        {
+            Bar b;
+            localdb::Row undated = batch("5", "Dolo 650 Tablet");
+            undated[QStringLiteral("expiryDate")] = QString();
+            b.store.hits.inventory = {undated};
+            b.type(QStringLiteral("dolo"));
+            std::vector<MedicineListItemDto> chosen;
+            QObject::connect(b.bar, &MedicineSearchBar::selected, b.bar,
+                             [&chosen](const MedicineListItemDto& m) { chosen.push_back(m); });
+            QTest::keyClick(b.bar->field(), Qt::Key_Down);
+            QTest::keyClick(b.bar->field(), Qt::Key_Return);
+            QCOMPARE(chosen.size(), std::size_t(1));
+            QCOMPARE(chosen[0].id, QStringLiteral("5"));
+            QVERIFY(!chosen[0].expiryDate);
+            QVERIFY(b.bar->field()->text().isEmpty());
+        }
+
         // A row that cannot be a medicine is not handed over and leaves the bar as it was.
         Bar b;
         localdb::Row broken = batch("1", "Paracip");

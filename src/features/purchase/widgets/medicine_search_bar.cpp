@@ -219,6 +219,10 @@ MedicineListItemDto MedicineSearchBar::medicineFromHit(const json& hit)
         row["id"] = !jsonIsMissing(hit, "medicineId") ? hit["medicineId"] : json("");
     if (!row.contains("name"))
         row["name"] = "";
+    // The local store keeps a batch without an expiry as an empty text (shown "N/A"): no date, not a
+    // date that cannot be read, or such a medicine could not be chosen at all.
+    if (const auto expiry = row.find("expiryDate"); expiry != row.end() && expiry->is_string() && expiry->get<std::string>().empty())
+        row.erase(expiry);
     const std::pair<const char*, json> defaults[] = {{"minStockLevel", 0.0},  {"expiryAlertDays", 30},
                                                      {"isLowStock", false},   {"isExpiringSoon", false},
                                                      {"isExpired", false},    {"isActive", true}};
