@@ -142,6 +142,43 @@ private slots:
         }
     }
 
+    // The back arrow (and Esc) of a form with typed work asks before it throws the work away; an
+    // untouched form closes at once.
+    void typedWorkIsNotLostByTheBackArrow()
+    {
+        QWidget opener;
+        opener.resize(1000, 800);
+        QVERIFY(showActive(opener));
+        QPointer<PageWindow> untouched = ChallanFormScreen::open(*scope, std::nullopt, std::nullopt, &opener);
+        QTRY_VERIFY(untouched && untouched->isVisible());
+        QTest::mouseClick(named<QToolButton>(untouched.data(), QStringLiteral("pageBack")), Qt::LeftButton);
+        QTRY_VERIFY(!untouched);
+
+        QPointer<PageWindow> page = ChallanFormScreen::open(*scope, std::nullopt, std::nullopt, &opener);
+        QTRY_VERIFY(page && QApplication::activeWindow() == page.data());
+        QTest::keyClicks(named<QLineEdit>(page.data(), QStringLiteral("recipientName")), QStringLiteral("Ravi Medicals"));
+        for (const bool byEscape : {false, true}) {
+            if (byEscape)
+                QTest::keyClick(page.data(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(named<QToolButton>(page.data(), QStringLiteral("pageBack")), Qt::LeftButton);
+            settleEvents();
+            QWidget* question = shownTopLevel<QWidget>(QStringLiteral("discardChallan"));
+            QVERIFY(question);
+            QVERIFY(page && page->isVisible());
+            QTest::mouseClick(named<QPushButton>(question, "discardChallanCancel"), Qt::LeftButton);
+            settleEvents();
+            QVERIFY(page && page->isVisible());
+            QCOMPARE(named<QLineEdit>(page.data(), QStringLiteral("recipientName"))->text(), QStringLiteral("Ravi Medicals"));
+        }
+        QTest::mouseClick(named<QToolButton>(page.data(), QStringLiteral("pageBack")), Qt::LeftButton);
+        settleEvents();
+        QWidget* question = shownTopLevel<QWidget>(QStringLiteral("discardChallan"));
+        QVERIFY(question);
+        QTest::mouseClick(named<QPushButton>(question, "discardChallanConfirm"), Qt::LeftButton);
+        QTRY_VERIFY(!page);
+    }
+
     void newChallanByKeyboardIsSavedAndListed()
     {
         auto form = openForm(std::nullopt, std::nullopt);

@@ -1,4 +1,5 @@
 #include "features/challans/screens/challan_form_screen.h"
+#include "widgets/confirm_dialog.h"
 
 #include "core/guarded.h"
 #include "core/number_text.h"
@@ -230,7 +231,7 @@ ChallanFormScreen::ChallanFormScreen(ProviderContainer& scope, std::optional<QSt
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(challan_form::pageTitleBar(m_editing ? QStringLiteral("Edit Delivery Challan") : QStringLiteral("New Delivery Challan"),
-                                                 [this] { close(); }, this));
+                                                 [this] { leave(); }, this));
     m_body = new QStackedWidget(this);
     auto* loading = new QWidget(m_body);
     auto* loadingColumn = new QVBoxLayout(loading);
@@ -263,6 +264,8 @@ ChallanFormScreen::ChallanFormScreen(ProviderContainer& scope, std::optional<QSt
         m_form.loadFromInvoice(*invoiceId);
     else
         m_form.addItem();
+    if (!m_form.state().isLoading)
+        m_opened = workKey();
 }
 
 ChallanFormScreen::~ChallanFormScreen()
@@ -276,11 +279,62 @@ PageWindow* ChallanFormScreen::open(ProviderContainer& scope, std::optional<QStr
     auto* screen = new ChallanFormScreen(scope, std::move(challanId), std::move(invoiceId));
     PageWindow* page = PageWindow::open(screen, QStringLiteral("Delivery Challan"), opener);
     screen->takeKeyboard();
+    const Guarded<ChallanFormScreen> guarded(screen);
+    page->setCloseGuard([guarded] {
+        if (!guarded || guarded->m_leaving || !guarded->holdsUnsavedWork())
+            return true;
+        guarded->askToDiscard();
+        return false;
+    });
     QObject::connect(page, &PageWindow::closed, page, [screen, closed = std::move(closed)] {
         if (closed)
             closed(screen->saved());
     });
     return page;
+}
+
+json ChallanFormScreen::workKey() const
+{
+    json key = m_form.requestBody();
+    key.erase("challanDate"); // "now" for a new challan
+    json lines = json::array();
+    for (const ChallanFormItem& item : m_form.state().items)
+        lines.push_back(item.toJson()); // lines not yet valid too
+    key["items"] = std::move(lines);
+    return key;
+}
+
+bool ChallanFormScreen::holdsUnsavedWork() const
+{
+    return !m_saved && m_opened && workKey() != *m_opened;
+}
+
+void ChallanFormScreen::leave()
+{
+    if (holdsUnsavedWork()) {
+        askToDiscard();
+        return;
+    }
+    m_leaving = true;
+    close();
+}
+
+void ChallanFormScreen::askToDiscard()
+{
+    ConfirmText text;
+    text.title = QStringLiteral("Discard Changes?");
+    text.message = QStringLiteral("All unsaved data will be lost.");
+    text.confirmLabel = QStringLiteral("Discard");
+    text.cancelLabel = QStringLiteral("Keep Editing");
+    text.confirmStyle = QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border-radius: 6px; padding: 6px 14px; }");
+    text.objectName = QStringLiteral("discardChallan");
+    const Guarded<ChallanFormScreen> self(this);
+    ConfirmDialog::launch(text, [self] {
+        if (!self)
+            return;
+        self->m_leaving = true;
+        self->close();
+    }, this);
 }
 
 void ChallanFormScreen::takeKeyboard()
@@ -445,8 +499,10 @@ void ChallanFormScreen::showState()
         fillHeader(s); // the fields are built from the loaded values
     m_wasLoading = s.isLoading;
     m_body->setCurrentIndex(s.isLoading ? 0 : 1);
-    if (loaded)
+    if (loaded) {
+        m_opened = workKey();
         takeKeyboard();
+    }
 
     m_error->setVisible(s.errorMessage.has_value());
     m_error->setText(s.errorMessage.value_or(QString()));

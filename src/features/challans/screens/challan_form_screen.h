@@ -68,6 +68,11 @@ private:
     void arrange();
     void save();
     void takeKeyboard();
+    // Leaving with typed work asks "Discard Changes?" first (the back arrow, Esc, the window's close).
+    void leave();
+    void askToDiscard();
+    json workKey() const;
+    bool holdsUnsavedWork() const;
 
     ChallanFormNotifier& m_form;
     ProviderContainer& m_scope;
@@ -75,6 +80,8 @@ private:
     bool m_wide = true;
     bool m_saved = false;
     bool m_wasLoading = false;
+    bool m_leaving = false;
+    std::optional<json> m_opened; // the work as the form opened with it, once shown
 
     QStackedWidget* m_body = nullptr;
     QLabel* m_error = nullptr;
