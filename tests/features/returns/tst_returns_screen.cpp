@@ -3,6 +3,7 @@
 // notes printed; failures that keep the user's work; two workspace tabs with two unfinished returns;
 // and the layouts at their breakpoints (pictures with KELVORA_GRAB_DIR).
 
+#include "core/theme/app_colors.h"
 #include "core/widgets/app_notification.h"
 #include "features/returns/providers/note_list_provider.h"
 #include "features/returns/providers/process_debit_note_provider.h"
@@ -234,6 +235,10 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(tab->read(processReturnProvider).state().returnableItems[0].quantityToReturn, 1.0);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cards[0]->paid()->plusButton()));
+        // the chosen line's refund in red, the other line's dash in grey
+        QCOMPARE(named<QLabel>(cards[0], "returnLineRefund")->palette().color(QPalette::WindowText), AppColors::error);
+        QCOMPARE(named<QLabel>(cards[1], "returnLineRefund")->text(), QStringLiteral("—"));
+        QCOMPARE(named<QLabel>(cards[1], "returnLineRefund")->palette().color(QPalette::WindowText), AppColors::hint);
 
         // Tab from the last line's last control reaches "Submit Return" (it went on to the sidebar).
         auto* submit = named<QPushButton>(sales, "returnSubmit");

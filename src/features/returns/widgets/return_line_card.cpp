@@ -119,6 +119,10 @@ void ReturnLineCard::place()
 void ReturnLineCard::show(const ReturnableItem& item)
 {
     const bool selected = item.isSelected();
+    // The card's sheet first: setting it polishes the labels again, which puts back the palette their
+    // colours are set in (the refund of a chosen line stayed grey).
+    setStyleSheet(selected ? QStringLiteral("QFrame#returnLineCard { background: " CSS_RED_50 "; border: 1px solid " CSS_RED_300 "; border-radius: 10px; }")
+                           : QStringLiteral("QFrame#returnLineCard { background: white; border: 1px solid " CSS_BORDER "; border-radius: 10px; }"));
     m_name->setText(item.medicineName);
     m_name->setToolTip(item.medicineName);
     m_unit->setText(formatRupees(item.unitPrice) + QStringLiteral(" per unit"));
@@ -131,8 +135,6 @@ void ReturnLineCard::show(const ReturnableItem& item)
     m_paid->show(item.quantityToReturn, item.maxQuantity, selected);
     if (m_free)
         m_free->show(item.freeQuantityToReturn, item.maxFreeQuantity, selected);
-    setStyleSheet(selected ? QStringLiteral("QFrame#returnLineCard { background: " CSS_RED_50 "; border: 1px solid " CSS_RED_300 "; border-radius: 10px; }")
-                           : QStringLiteral("QFrame#returnLineCard { background: white; border: 1px solid " CSS_BORDER "; border-radius: 10px; }"));
 }
 
 } // namespace kelvora
