@@ -1,4 +1,3 @@
-#include "core/clock.h"
 #include "models/billing_item_dto.h"
 
 #include <QUuid>
@@ -68,7 +67,8 @@ json BillingItemDto::toJson() const
     j["medicineName"] = medicineName.toStdString();
     j["hsnCode"] = hsnCode.value_or(QString()).toStdString();
     j["batchNumber"] = batchNumber.toStdString();
-    j["expiryDate"] = isoDateTime(expiryDate).toStdString();
+    if (expiryDate.isValid())
+        j["expiryDate"] = isoDateTime(expiryDate).toStdString();
     j["mrp"] = mrp;
     j["gstPercent"] = gstPercent;
     j["quantity"] = quantity;
@@ -108,8 +108,6 @@ BillingItemDto BillingItemDto::fromJson(const json& o)
     r.batchNumber = strictText(o, "batchNumber", QStringLiteral("N/A"));
     const std::optional<QString> expiry = strictOptText(o, "expiryDate");
     r.expiryDate = expiry ? QDateTime::fromString(*expiry, Qt::ISODateWithMs) : QDateTime();
-    if (!r.expiryDate.isValid())
-        r.expiryDate = Clock::now();
     r.maxStock = 999;
     BillingItemDto item(r);
     item.hsnCode = strictOptText(o, "hsnCode");

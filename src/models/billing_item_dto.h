@@ -26,7 +26,7 @@ public:
         double gstPercent = 0;
         double maxStock = 0;
         QString batchNumber;
-        QDateTime expiryDate;
+        QDateTime expiryDate; // invalid when the batch's expiry is not known
         double quantity = 0;
         QString selectedSaleUnit;
         bool isWholesale = false;
@@ -47,7 +47,7 @@ public:
     double gstPercent = 0;
     double maxStock = 0;
     QString batchNumber;
-    QDateTime expiryDate;
+    QDateTime expiryDate; // invalid when the batch's expiry is not known: shown as N/A, never sent
     QString baseUnit = QStringLiteral("Strip");
     QStringList availableUnits = defaultUnits();
     QMap<QString, double> unitPrices;
@@ -80,9 +80,10 @@ public:
     bool hasRackInfo() const;
     bool hasPackSize() const;
 
+    // The line as the sale sends it; a line without a known expiry has no "expiryDate" key.
     json toJson() const;
-    // Reads a line of a queued sale back, with the tax, batch and expiry it was sold with. Throws
-    // std::runtime_error when a key holds a value of the wrong kind.
+    // Reads a line of a queued sale back, with the tax, batch and expiry it was sold with (no expiry when
+    // the key is absent or unreadable). Throws std::runtime_error when a key holds a value of the wrong kind.
     static BillingItemDto fromJson(const json& object);
 };
 

@@ -35,13 +35,15 @@ struct BillingRig : SyncRig {
         return [this]() -> SessionService& { return *session; };
     }
 
-    // A medicine on the server and in the local inventory copy; units: strips and boxes of ten.
-    json addMedicine(const QString& name, double stock, const QString& schedule = QStringLiteral("General"))
+    // A medicine on the server and in the local inventory copy; units: strips and boxes of ten. An
+    // `expiry` of null is a batch without an expiry date.
+    json addMedicine(const QString& name, double stock, const QString& schedule = QStringLiteral("General"),
+                     const json& expiry = "2028-06-30T00:00:00")
     {
         json body{{"name", ss(name)},
                   {"manufacturer", "Acme"},
                   {"batchNumber", "B42"},
-                  {"expiryDate", "2028-06-30T00:00:00"},
+                  {"expiryDate", expiry},
                   {"mrpPrice", 12.0},
                   {"sellingPrice", 10.0},
                   {"purchasePrice", 6.0},

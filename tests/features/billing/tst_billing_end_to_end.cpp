@@ -32,7 +32,71 @@ class BillingEndToEndTest : public QObject {
         return sale;
     }
 
+    // The "expiryDate" of the invoice's line of a medicine: its text, "absent" when the line has none.
+    static QString expiryOf(const json& invoice, const char* name)
+    {
+        for (const json& item : invoice["items"])
+            if (item.value("medicineName", std::string()) == name)
+                return item.contains("expiryDate") ? QString::fromStdString(item["expiryDate"].dump()) : QStringLiteral("absent");
+        return QStringLiteral("no line");
+    }
+
+    static const BillingItemDto& lineOf(BillingRig& rig, const QString& name)
+    {
+        for (const BillingItemDto& line : rig.notifier->state().cart)
+            if (line.medicineName == name)
+                return line;
+        throw std::runtime_error("no such line");
+    }
+
 private Q_SLOTS:
+    // A batch that has no expiry date is sold without one, whether the sale waits in the queue or goes
+    // straight to the server, and an edit of the sale saves it without one again; the batch beside it
+    // keeps its own expiry all the way.
+    void aBatchWithoutExpiryIsNeverGivenOne()
+    {
+        BillingRig rig;
+        rig.addMedicine(QStringLiteral("Dolo 650"), 50, QStringLiteral("General"), nullptr);
+        rig.addMedicine(QStringLiteral("Cetzine 10"), 50);
+        rig.add(rig.searchRow(QStringLiteral("Dolo")));
+        rig.add(rig.searchRow(QStringLiteral("Cetzine")));
+        QVERIFY(!lineOf(rig, QStringLiteral("Dolo 650")).expiryDate.isValid());
+        const QDateTime cetzineExpiry = lineOf(rig, QStringLiteral("Cetzine 10")).expiryDate;
+        QCOMPARE(cetzineExpiry, QDateTime(QDate(2028, 6, 30), QTime(0, 0)));
+        const QString known = QStringLiteral("\"2028-06-30T00:00:00.000\"");
+
+        rig.server.stop();
+        const auto shown = rig.checkout(); // the queued sale's invoice, as the counter prints it
+        QVERIFY(shown);
+        QCOMPARE(expiryOf(*shown, "Dolo 650"), QStringLiteral("absent"));
+        QCOMPARE(expiryOf(*shown, "Cetzine 10"), known);
+        const QString localId = QString::fromStdString((*shown)["localId"].get<std::string>());
+        const json queued = payloadOf(rig.invoiceRow(localId));
+        QCOMPARE(expiryOf(queued, "Dolo 650"), QStringLiteral("absent"));
+        QCOMPARE(expiryOf(queued, "Cetzine 10"), known);
+
+        QVERIFY(rig.server.start());
+        await(rig.sync->syncNow());
+        json invoice = rig.serverInvoices()["items"][0];
+        QCOMPARE(expiryOf(invoice, "Dolo 650"), QStringLiteral("absent"));
+        QCOMPARE(expiryOf(invoice, "Cetzine 10"), known);
+
+        // Opened for editing from the server's copy, one more strip, saved again.
+        await(rig.notifier->initializeFromInvoice(invoice, *rig.db));
+        QVERIFY(!lineOf(rig, QStringLiteral("Dolo 650")).expiryDate.isValid());
+        QCOMPARE(lineOf(rig, QStringLiteral("Cetzine 10")).expiryDate, cetzineExpiry);
+        QVERIFY(rig.notifier->updateItemQuantity(lineOf(rig, QStringLiteral("Dolo 650")).id, 2));
+        QVERIFY(rig.checkout());
+        const json server = rig.serverInvoices();
+        QCOMPARE(server["total"].get<int>(), 1);
+        invoice = server["items"][0];
+        QCOMPARE(expiryOf(invoice, "Dolo 650"), QStringLiteral("absent"));
+        QCOMPARE(expiryOf(invoice, "Cetzine 10"), known);
+        for (const json& item : invoice["items"])
+            if (item["medicineName"] == "Dolo 650")
+                QCOMPARE(item["quantity"].get<double>(), 2.0);
+    }
+
     void saleAcceptedByTheServer()
     {
         BillingRig rig;

@@ -1,6 +1,44 @@
 #include "billing_test_support.h"
 
+#include "features/billing/logic/invoice_loader.h"
+
 #include <QTest>
+
+namespace {
+
+// The keys of a sale's line in the order they are sent.
+QStringList keysOf(const kelvora::json& object)
+{
+    QStringList keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys << QString::fromStdString(it.key());
+    return keys;
+}
+
+const QStringList kLineKeys{"medicineId",    "medicineName",        "hsnCode",
+                            "batchNumber",   "expiryDate",          "mrp",
+                            "gstPercent",    "quantity",            "unitPrice",
+                            "saleUnit",      "discountAmount",      "itemDiscountPercent",
+                            "tradeDiscountPercent", "schemeDiscountPercent", "freeQuantity"};
+
+// A line's expiry as the sale sends it: the text when known (`sent`), no key at all when not (a null
+// `sent`); read back from the queue of unsent sales it is sent again the same.
+void checkSentExpiry(const kelvora::BillingItemDto& line, const QString& sent)
+{
+    using kelvora::json;
+    QCOMPARE(line.expiryDate.isValid(), !sent.isNull());
+    const json payload = line.toJson();
+    QStringList keys = kLineKeys;
+    if (sent.isNull())
+        keys.removeOne(QStringLiteral("expiryDate"));
+    QCOMPARE(keysOf(payload), keys);
+    if (!sent.isNull())
+        QCOMPARE(QString::fromStdString(payload["expiryDate"].get<std::string>()), sent);
+    const json queuedAgain = kelvora::BillingItemDto::fromJson(payload).toJson();
+    QVERIFY2(queuedAgain == payload, (queuedAgain.dump() + " != " + payload.dump()).c_str());
+}
+
+} // namespace
 
 using namespace kelvora;
 using namespace kelvora::test;
@@ -71,6 +109,54 @@ private Q_SLOTS:
         QCOMPARE(line.unitPrice, 10.0); // the row's selling price, whatever the unit
         QCOMPARE(line.unitPrices.value(QStringLiteral("Box")), boxPrice);
         QCOMPARE(next.subTotal, roundTo2(quantity * 10));
+    }
+
+    // A batch's expiry goes into the line as stored; a batch without one (or with one that is no date)
+    // gives a line without an expiry, and the sale sends none for it.
+    void expiryOfAnAddedLine_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // JSON value of the row's expiryDate
+        QTest::addColumn<QString>("sent");      // null: no "expiryDate" key
+
+        QTest::newRow("local date-time") << QByteArray(R"("2028-01-31T00:00:00.000")") << "2028-01-31T00:00:00.000";
+        QTest::newRow("UTC keeps its Z") << QByteArray(R"("2027-06-30T18:30:00.000Z")") << "2027-06-30T18:30:00.000Z";
+        QTest::newRow("date alone") << QByteArray(R"("2028-01-31")") << "2028-01-31T00:00:00.000";
+        QTest::newRow("none") << QByteArray("null") << QString();
+        QTest::newRow("empty text") << QByteArray(R"("")") << QString();
+        QTest::newRow("no date") << QByteArray(R"("soon")") << QString();
+    }
+    void expiryOfAnAddedLine()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, sent);
+        json row = medicineRow(QStringLiteral("m1"), QStringLiteral("Para"), 5);
+        row["expiryDate"] = json::parse(stored.toStdString());
+        const MedicineRow medicine = MedicineRow::fromJson(row);
+        const BillingState state = cart::addLine(
+            stateWith({}), cart::makeLine(medicine, cart::checkAdd(stateWith({}), medicine), std::nullopt, false));
+        checkSentExpiry(state.cart.front(), sent);
+    }
+
+    // A line of an invoice opened for editing keeps the expiry it was sold with, or none.
+    void expiryOfALoadedLine_data()
+    {
+        QTest::addColumn<QByteArray>("item"); // the invoice's line
+        QTest::addColumn<QString>("sent");
+
+        QTest::newRow("the server's UTC expiry")
+            << QByteArray(R"({"medicineName":"Para","expiryDate":"2028-01-30T18:30:00.000Z"})") << "2028-01-30T18:30:00.000Z";
+        QTest::newRow("date alone") << QByteArray(R"({"medicineName":"Para","expiryDate":"2028-01-31"})")
+                                    << "2028-01-31T00:00:00.000";
+        QTest::newRow("no key") << QByteArray(R"({"medicineName":"Para"})") << QString();
+        QTest::newRow("null") << QByteArray(R"({"medicineName":"Para","expiryDate":null})") << QString();
+        QTest::newRow("no date") << QByteArray(R"({"medicineName":"Para","expiryDate":"N/A"})") << QString();
+    }
+    void expiryOfALoadedLine()
+    {
+        QFETCH(QByteArray, item);
+        QFETCH(QString, sent);
+        const invoice_load::LineDraft draft = invoice_load::readLine(json::parse(item.toStdString()), false);
+        checkSentExpiry(invoice_load::completeLine(draft.line, 10, std::nullopt), sent);
     }
 
     // The ceiling counts what the edited invoice already took from the stored stock.

@@ -1,8 +1,10 @@
 #include <QTest>
 
 #include <QCoro/QCoroTask>
+#include <QRegularExpression>
 #include <QTimer>
 
+#include "models/billing_item_dto.h"
 #include "services/pdf/document_values.h"
 #include "services/pdf_generation_service.h"
 
@@ -263,6 +265,36 @@ private Q_SLOTS:
         QFETCH(QString, row);
         const QString page = flat(pagesOf(sampleInvoice(), {json::parse(item.toStdString())}).value(0));
         QVERIFY2(page.contains(row), qPrintable(page));
+    }
+
+    // A counter's line of a batch without an expiry prints an empty expiry, never a date made up for it;
+    // the line beside it prints its own.
+    void aLineWithoutExpiryPrintsNone()
+    {
+        const auto counterLine = [](const char* name, const QDateTime& expiry) {
+            BillingItemDto::Required r;
+            r.medicineName = QString::fromLatin1(name);
+            r.baseSellingPrice = 28;
+            r.batchNumber = QStringLiteral("DL4390");
+            r.expiryDate = expiry;
+            r.quantity = 1;
+            r.selectedSaleUnit = QStringLiteral("Strip");
+            return BillingItemDto(r).toJson();
+        };
+        const QStringList page = pagesOf(sampleInvoice(), {counterLine("Dolo 650", QDateTime()),
+                                                           counterLine("Pan 40", QDateTime(QDate(2028, 1, 31), QTime(0, 0)))})
+                                     .value(0)
+                                     .split(QLatin1Char('\n'));
+        const auto rowOf = [&page](const QString& name) {
+            for (const QString& line : page)
+                if (line.contains(name))
+                    return flat(line);
+            return QString();
+        };
+        const QRegularExpression monthAndYear(QStringLiteral("\\b\\d{2}/\\d{4}\\b"));
+        QVERIFY2(rowOf(QStringLiteral("Dolo 650")).endsWith(QStringLiteral("DL4390")), qPrintable(rowOf(QStringLiteral("Dolo 650"))));
+        QVERIFY(!rowOf(QStringLiteral("Dolo 650")).contains(monthAndYear));
+        QVERIFY2(rowOf(QStringLiteral("Pan 40")).endsWith(QStringLiteral("DL4390 01/2028")), qPrintable(rowOf(QStringLiteral("Pan 40"))));
     }
 
     // The tax summary's CGST and SGST of a slab add up to its GST; the totals box shows the invoice's own

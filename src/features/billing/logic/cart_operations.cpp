@@ -1,7 +1,6 @@
 #include "features/billing/logic/cart_operations.h"
 
 #include "core/calc_engine/invoice_calculator.h"
-#include "core/clock.h"
 #include "core/json_parse.h"
 #include "core/number_text.h"
 #include "core/with_changes.h"
@@ -188,7 +187,7 @@ BillingItemDto makeLine(const MedicineRow& medicine, const AddCheck& check, cons
     r.maxStock = check.ceiling;
     r.batchNumber = medicine.batchNumber.value_or(QStringLiteral("N/A"));
     const auto expiry = medicine.expiryDate ? parseIsoDateTime(*medicine.expiryDate) : std::nullopt;
-    r.expiryDate = expiry.value_or(Clock::now());
+    r.expiryDate = expiry.value_or(QDateTime()); // none known: the line says N/A and the sale sends none
     r.quantity = check.quantity;
     r.selectedSaleUnit = selected;
     r.isWholesale = isWholesale;

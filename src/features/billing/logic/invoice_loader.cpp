@@ -1,6 +1,5 @@
 #include "features/billing/logic/invoice_loader.h"
 
-#include "core/clock.h"
 #include "features/billing/logic/cart_operations.h"
 
 #include <QDateTime>
@@ -51,7 +50,7 @@ LineDraft readLine(const json& item, bool isWholesale)
     r.gstPercent = strictNumber(item, "gstPercent", 0);
     r.maxStock = 0;
     r.batchNumber = readOptAnyText(item, "batchNumber").value_or(QString());
-    r.expiryDate = readDateTime(item, "expiryDate").value_or(Clock::now().addDays(365));
+    r.expiryDate = readDateTime(item, "expiryDate").value_or(QDateTime()); // a line sold without one stays without
     r.quantity = strictNumber(item, "quantity", 1);
     r.selectedSaleUnit = unit;
     r.isWholesale = isWholesale;

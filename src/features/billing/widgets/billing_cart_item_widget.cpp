@@ -33,8 +33,11 @@ QLabel* caption(const QString& text, QWidget* parent)
 // Height of the quantity, unit and rate controls, so that they line up in one row.
 constexpr int kControlHeight = 30;
 
+// The line's expiry as 5/1/2028, "N/A" when it is not known.
 QString dayMonthYear(const QDateTime& date)
 {
+    if (!date.isValid())
+        return QStringLiteral("N/A");
     return QStringLiteral("%1/%2/%3").arg(localDay(date).day()).arg(localDay(date).month()).arg(localDay(date).year());
 }
 

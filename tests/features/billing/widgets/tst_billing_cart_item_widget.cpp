@@ -80,6 +80,25 @@ private Q_SLOTS:
         QCOMPARE(shown, captions);
     }
 
+    // The batch line gives the expiry as day/month/year, or N/A when the batch has none.
+    void batchLineShowsTheExpiry_data()
+    {
+        QTest::addColumn<QDateTime>("expiry");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("known") << QDateTime(QDate(2028, 1, 5), QTime(0, 0)) << "Batch: B1 · Exp: 5/1/2028";
+        QTest::newRow("none") << QDateTime() << "Batch: B1 · Exp: N/A";
+    }
+    void batchLineShowsTheExpiry()
+    {
+        QFETCH(QDateTime, expiry);
+        QFETCH(QString, shown);
+        BillingRig rig;
+        BillingItemDto line = stripLine(QStringLiteral("m1"), 1, 10);
+        line.expiryDate = expiry;
+        BillingCartItemWidget view(*rig.notifier, line, 0);
+        QCOMPARE(view.findChild<QLabel*>(QStringLiteral("lineBatch"))->text(), shown);
+    }
+
     void crossingTheWidthKeepsTheFieldsAndOnlyTheWideLayoutTakesFocus()
     {
         BillingRig rig;
