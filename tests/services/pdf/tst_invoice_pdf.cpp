@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include "models/billing_item_dto.h"
+#include "features/billing/logic/cart_operations.h"
 #include "services/pdf/document_values.h"
 #include "services/pdf_generation_service.h"
 
@@ -267,22 +267,18 @@ private Q_SLOTS:
         QVERIFY2(page.contains(row), qPrintable(page));
     }
 
-    // A counter's line of a batch without an expiry prints an empty expiry, never a date made up for it;
-    // the line beside it prints its own.
+    // A batch without an expiry, billed at the counter, prints an empty expiry, never a date made up for
+    // it; the batch beside it prints its own.
     void aLineWithoutExpiryPrintsNone()
     {
-        const auto counterLine = [](const char* name, const QDateTime& expiry) {
-            BillingItemDto::Required r;
-            r.medicineName = QString::fromLatin1(name);
-            r.baseSellingPrice = 28;
-            r.batchNumber = QStringLiteral("DL4390");
-            r.expiryDate = expiry;
-            r.quantity = 1;
-            r.selectedSaleUnit = QStringLiteral("Strip");
-            return BillingItemDto(r).toJson();
+        const auto counterLine = [](const char* name, const json& expiry) {
+            const MedicineRow row = MedicineRow::fromJson(json{{"id", name}, {"name", name}, {"batchNumber", "DL4390"},
+                                                               {"expiryDate", expiry}, {"sellingPrice", 28.0},
+                                                               {"stockQuantity", 10}});
+            return cart::makeLine(row, cart::checkAdd(BillingState{}, row), std::nullopt, false).toJson();
         };
-        const QStringList page = pagesOf(sampleInvoice(), {counterLine("Dolo 650", QDateTime()),
-                                                           counterLine("Pan 40", QDateTime(QDate(2028, 1, 31), QTime(0, 0)))})
+        const QStringList page = pagesOf(sampleInvoice(), {counterLine("Dolo 650", nullptr),
+                                                           counterLine("Pan 40", "2028-01-31T00:00:00.000")})
                                      .value(0)
                                      .split(QLatin1Char('\n'));
         const auto rowOf = [&page](const QString& name) {
