@@ -62,12 +62,20 @@ private Q_SLOTS:
             QCOMPARE(badge->text(), text);
     }
 
-    // At the height the window gives it at 1280 x 800 the list scrolls; whichever item is marked, first
-    // or last, is in sight.
+    // At the heights the window gives it at 1280 x 800 and at its smallest the list scrolls; whichever
+    // item is marked, first or last, is in sight, and the row at the list's top edge is whole (a row cut
+    // across there reads as part of the notifications tile above it).
+    void theMarkedItemStaysInSight_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280x800") << 800 - 32;
+        QTest::newRow("960x600") << 600 - 32;
+    }
     void theMarkedItemStaysInSight()
     {
+        QFETCH(int, height);
         AppSidebar sidebar;
-        sidebar.resize(AppSidebar::sidebarWidth, 800 - 32);
+        sidebar.resize(AppSidebar::sidebarWidth, height);
         sidebar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
         auto* scroll = sidebar.findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
@@ -77,17 +85,25 @@ private Q_SLOTS:
             if (w->objectName().startsWith(QStringLiteral("sidebarItem_")) && w->isVisibleTo(&sidebar))
                 items << w;
         std::sort(items.begin(), items.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
-        auto inSight = [scroll](QWidget* item) {
-            const QRect shown(item->mapTo(scroll->viewport(), QPoint(0, 0)), item->size());
-            return scroll->viewport()->rect().contains(shown);
+        auto shown = [scroll](QWidget* item) { return QRect(item->mapTo(scroll->viewport(), QPoint(0, 0)), item->size()); };
+        auto inSight = [&](QWidget* item) { return scroll->viewport()->rect().contains(shown(item)); };
+        // The names of the rows that start above the list's top edge and end below it.
+        auto cutAtTheTop = [&] {
+            QStringList cut;
+            for (QWidget* item : items)
+                if (shown(item).top() < 0 && shown(item).bottom() >= 0)
+                    cut << item->objectName();
+            return cut;
         };
-        for (QWidget* item : {items.last(), items.first(), items.at(items.size() / 2), items.last()}) {
+        for (QWidget* item : {items.last(), items.first(), items.at(items.size() / 2), items.at(items.size() - 3), items.last()}) {
             sidebar.setSelectedIndex(item->objectName().section(u'_', 1).toInt());
             QTRY_VERIFY2(inSight(item), qPrintable(item->objectName()));
+            QVERIFY2(cutAtTheTop().isEmpty(), qPrintable(item->objectName() + QStringLiteral(" marked: ") + cutAtTheTop().join(u' ')));
         }
-        // a smaller window keeps it in sight too
-        sidebar.resize(AppSidebar::sidebarWidth, 500);
+        // a smaller window keeps it in sight too, with no row cut at the top
+        sidebar.resize(AppSidebar::sidebarWidth, height - 150);
         QTRY_VERIFY(inSight(items.last()));
+        QTRY_VERIFY2(cutAtTheTop().isEmpty(), qPrintable(cutAtTheTop().join(u' ')));
     }
 
     void itemsReportClicksAndFollowTheIndex()
