@@ -8,6 +8,7 @@
 // keeping its lines, shown in its summary with the discount and reprinted with them.
 // With KELVORA_GRAB_DIR set, pictures of the checkout and the receipt are saved there.
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_notification.h"
 #include "features/hms/screens/hms_billing_checkout_screen.h"
 #include "features/hms/screens/hms_billing_dialogs.h"
@@ -17,6 +18,7 @@
 #include "support/fake_print_facility.h"
 #include "support/settle.h"
 #include "support/toasts.h"
+#include "support/widget_fit.h"
 #include "support/signed_in_api.h"
 
 #include <QApplication>
@@ -27,8 +29,10 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QHeaderView>
 #include <QTest>
 
 using namespace kelvora;
@@ -178,6 +182,56 @@ private slots:
         QCOMPARE(screen->bill().lines[0].name, QStringLiteral("General Consultation"));
         QCOMPARE(screen->bill().lines[0].unitPrice, 500.0);
         QCOMPARE(screen->bill().lines[0].category, QStringLiteral("Consultation"));
+    }
+
+    // With the application's look, a line's name reads whole in the width the screen has in the smallest
+    // window (it takes a second line, its row growing to hold it) as in the default one, where each row
+    // keeps its one line.
+    void aLinesNameReadsWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("960x600") << QSize(687, 536) << false;
+        QTest::newRow("1280x800") << QSize(1280, 760) << true;
+    }
+    void aLinesNameReadsWhole()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, oneLine);
+        AppTheme::registerScreenFonts();
+        const QFont font = QApplication::font();
+        const QPalette palette = QApplication::palette();
+        AppTheme::apply(*qApp);
+        const auto plain = qScopeGuard([&] {
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(font);
+            QApplication::setPalette(palette);
+        });
+        auto screen = makeScreen();
+        QVERIFY(settleNetwork());
+        screen->addLine({QStringLiteral("Dressing"), QStringLiteral("Procedure"), 150, 1});
+        screen->addLine({QStringLiteral("Minor Wound Suturing"), QStringLiteral("Procedure"), 300, 1});
+        screen->resize(size);
+        settleEvents();
+        auto* table = screen->findChild<QTableWidget*>(QStringLiteral("checkoutItems"));
+        QCOMPARE(table->rowCount(), 3);
+        // The runs painted in each row's name cell, top to bottom.
+        std::vector<QStringList> shown(size_t(table->rowCount()));
+        for (const PaintedText& run : paintedTexts(table->viewport())) {
+            const QModelIndex index = table->indexAt((run.start + QPointF(1, -2)).toPoint());
+            if (index.isValid() && index.column() == 0)
+                shown[size_t(index.row())] << run.text;
+        }
+        const int oneLineHeight = table->verticalHeader()->defaultSectionSize();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QString name = screen->bill().lines[size_t(row)].name;
+            QCOMPARE(shown[size_t(row)].join(u' ').simplified(), name);
+            if (oneLine)
+                QCOMPARE(table->rowHeight(row), oneLineHeight);
+        }
+        if (!oneLine) // the longer names did need a second line here
+            QVERIFY(shown[2].size() >= 2);
+        grab(*screen, QStringLiteral("checkout-lines-") + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     // A line's buttons act on their own line even when clicked again before the table is drawn anew: a

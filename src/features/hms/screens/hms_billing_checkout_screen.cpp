@@ -158,6 +158,19 @@ void HmsBillingCheckoutScreen::build()
                                         QStringLiteral("Qty"), QStringLiteral("Total"), QStringLiteral("Action")});
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_table->verticalHeader()->hide();
+    // In a small window the name's column is the one that gives way to the others: a name takes a
+    // second line there rather than being cut, and its row grows to hold it (never below the height a
+    // row has with the quantity's buttons).
+    m_table->setWordWrap(true);
+    m_table->verticalHeader()->setMinimumSectionSize(m_table->verticalHeader()->defaultSectionSize());
+    connect(
+        m_table->horizontalHeader(), &QHeaderView::sectionResized, m_table,
+        [this](int column) {
+            if (column == 0)
+                m_table->resizeRowsToContents();
+        },
+        Qt::QueuedConnection); // once the table has laid out its columns at the new width
+
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setShowGrid(false);
@@ -394,6 +407,7 @@ void HmsBillingCheckoutScreen::showBill()
     }
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_table->resizeRowsToContents();
     m_gross->setText(billMoney(m_bill.subtotal()));
     m_net->setText(billMoney(m_bill.netTotal()));
     m_claimRow->setVisible(m_bill.coverage > 0);
