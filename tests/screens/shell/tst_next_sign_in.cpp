@@ -310,31 +310,47 @@ private Q_SLOTS:
         }));
     }
 
-    // At the window's smallest size every built screen shows its fixed texts whole, and cuts user data
-    // (a customer's name) only with "…".
+    // At the window's default size and at its smallest every built screen shows its fixed texts whole,
+    // and cuts user data (a customer's name) only with "…". The rows at 1280 x 800 carry the size in
+    // their names.
     void theSmallestWindowShowsEveryTextWhole_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<int>("screen");
         QTest::addColumn<int>("tab");
+        QTest::addColumn<QSize>("size");
+        struct Row {
+            QString name;
+            int screen;
+            int tab;
+        };
+        QVector<Row> rows;
         for (const Destination& destination : mainDestinations())
             if (destination.index != NavigationIndex::hms)
-                QTest::newRow(qPrintable(destination.sidebarLabel)) << destination.index << -1;
-        QTest::newRow("billing-sale") << int(NavigationIndex::billing) << -1;
+                rows.push_back({destination.sidebarLabel, destination.index, -1});
+        rows.push_back({QStringLiteral("billing-sale"), int(NavigationIndex::billing), -1});
         // The hospital's screens, as its own administrator opens them (tab: the rail's destination).
         for (int i = 0; i < int(HmsShellScreen::destinations().size()); ++i)
-            QTest::newRow(qPrintable(QStringLiteral("hms-") + HmsShellScreen::destinations()[i].label))
-                << int(NavigationIndex::hms) << i;
-        QTest::newRow("settings-profile") << int(NavigationIndex::settings) << int(SettingsScreen::kProfile);
-        QTest::newRow("settings-store") << int(NavigationIndex::settings) << int(SettingsScreen::kStore);
-        QTest::newRow("settings-staff") << int(NavigationIndex::settings) << int(SettingsScreen::kStaff);
-        QTest::newRow("settings-master-data") << int(NavigationIndex::settings) << int(SettingsScreen::kMasterData);
-        QTest::newRow("settings-devices") << int(NavigationIndex::settings) << int(SettingsScreen::kDevices);
-        QTest::newRow("settings-bulk-import") << int(NavigationIndex::settings) << int(SettingsScreen::kBulkImport);
+            rows.push_back({QStringLiteral("hms-") + HmsShellScreen::destinations()[i].label, int(NavigationIndex::hms), i});
+        rows.push_back({QStringLiteral("settings-profile"), int(NavigationIndex::settings), int(SettingsScreen::kProfile)});
+        rows.push_back({QStringLiteral("settings-store"), int(NavigationIndex::settings), int(SettingsScreen::kStore)});
+        rows.push_back({QStringLiteral("settings-staff"), int(NavigationIndex::settings), int(SettingsScreen::kStaff)});
+        rows.push_back({QStringLiteral("settings-master-data"), int(NavigationIndex::settings), int(SettingsScreen::kMasterData)});
+        rows.push_back({QStringLiteral("settings-devices"), int(NavigationIndex::settings), int(SettingsScreen::kDevices)});
+        rows.push_back({QStringLiteral("settings-bulk-import"), int(NavigationIndex::settings), int(SettingsScreen::kBulkImport)});
+        for (const QSize size : {AppWindow::kMinimumSize, QSize(1280, 800)})
+            for (const Row& row : rows) {
+                const bool smallest = size == AppWindow::kMinimumSize;
+                const QString tag = smallest ? row.name : QStringLiteral("%1-%2x%3").arg(row.name).arg(size.width()).arg(size.height());
+                QTest::newRow(qPrintable(tag)) << row.name << row.screen << row.tab << size;
+            }
     }
     void theSmallestWindowShowsEveryTextWhole()
     {
+        QFETCH(QString, name);
         QFETCH(int, screen);
         QFETCH(int, tab);
+        QFETCH(QSize, size);
         if (screen == NavigationIndex::catalogs) {
             // A catalogue to show: its name, description and actions share the row beside the list.
             const QString token = f->server.accessToken(TestServer::kAdminEmail);
@@ -353,14 +369,14 @@ private Q_SLOTS:
         if (screen == NavigationIndex::billing)
             QVERIFY(waitForTheLocalInventory());
         f->container->read(navigationIndexProvider).setState(screen);
-        window->resize(AppWindow::kMinimumSize);
-        QTRY_COMPARE(window->size(), AppWindow::kMinimumSize);
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size);
 
         if (screen == NavigationIndex::billing) {
             BillingScreen* counter = nullptr;
             QTRY_VERIFY(counter = shell()->findChild<BillingScreen*>());
             QTRY_VERIFY(!counter->searchField()->placeholderText().contains(QStringLiteral("| 0 items")));
-            if (QByteArray(QTest::currentDataTag()) == "billing-sale") {
+            if (name == QLatin1String("billing-sale")) {
                 const QString tabId = f->container->read(tabsProvider).state().activeTab().id;
                 BillingNotifier& pos = f->container->read(tabScopesProvider).scopeFor(tabId).read(billingProvider);
                 pos.toggleWholesaleMode(true);
@@ -388,15 +404,14 @@ private Q_SLOTS:
         kelvora::testing::settleEvents();
         const QSize needed = window->layout()->totalMinimumSize();
         const QStringList clipped = kelvora::testing::clippedTexts(window.get());
-        kelvora::testing::saveGrab(window.get(), QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("-960x600"));
+        kelvora::testing::saveGrab(window.get(), QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height()));
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
         // Every page fits the window across: nothing of it scrolls sideways (chips, columns, cards, a
         // table's buttons) and no part of it runs past the window's right edge. The appointment queue's
         // three columns keep their width and scroll sideways below 800 px, as the queue is meant to. The
         // inventory's quick filters and the lab test master's categories are one row of chips that scrolls
         // sideways.
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (tag == QLatin1String("hms-Appointment Queue"))
+        if (name == QLatin1String("hms-Appointment Queue") && size.width() < 1280)
             return;
         auto* workspace = shell()->findChild<QStackedWidget*>(QStringLiteral("shellWorkspace"));
         QVERIFY(workspace && workspace->currentWidget());
@@ -404,7 +419,7 @@ private Q_SLOTS:
                                                     {QStringLiteral("inventoryChips"), QStringLiteral("labMasterChip")});
         QVERIFY2(across.isEmpty(), qPrintable(across.join(QLatin1Char('\n'))));
         // The patients' names stand whole beside the icons of their rows.
-        if (tag == QLatin1String("hms-Patient Search")) {
+        if (name == QLatin1String("hms-Patient Search")) {
             auto* patients = shell()->findChild<QAbstractItemView*>(QStringLiteral("patientTable"));
             QVERIFY(patients && patients->model()->rowCount() > 0);
             for (const kelvora::testing::PaintedText& run : kelvora::testing::paintedTexts(patients->viewport()))
