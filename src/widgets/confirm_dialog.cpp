@@ -1,5 +1,7 @@
 #include "widgets/confirm_dialog.h"
 
+#include "core/theme/css_colors.h"
+
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,6 +103,18 @@ QCoro::Task<bool> askDialog(QDialog* dialog)
 void ConfirmDialog::setNextAnswer(std::optional<bool> answer)
 {
     nextAnswer() = answer;
+}
+
+ConfirmText ConfirmText::discardUnsavedWork(const QString& objectName)
+{
+    ConfirmText text;
+    text.title = QStringLiteral("Discard Changes?");
+    text.message = QStringLiteral("All unsaved data will be lost.");
+    text.confirmLabel = QStringLiteral("Discard");
+    text.cancelLabel = QStringLiteral("Keep Editing");
+    text.confirmStyle = QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border-radius: 6px; padding: 6px 14px; }");
+    text.objectName = objectName;
+    return text;
 }
 
 } // namespace kelvora

@@ -25,6 +25,10 @@ struct ConfirmText {
     QString confirmStyle;
     // The dialog's object name; its parts are named <name>Text, <name>Cancel and <name>Confirm.
     QString objectName = QStringLiteral("confirmDialog");
+
+    // "Discard Changes?" before a form with unsaved work is left (a purchase, a challan): "Discard" in
+    // red, "Keep Editing".
+    static ConfirmText discardUnsavedWork(const QString& objectName);
 };
 
 class ConfirmDialog : public QDialog {

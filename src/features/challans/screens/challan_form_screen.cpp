@@ -321,13 +321,7 @@ void ChallanFormScreen::leave()
 
 void ChallanFormScreen::askToDiscard()
 {
-    ConfirmText text;
-    text.title = QStringLiteral("Discard Changes?");
-    text.message = QStringLiteral("All unsaved data will be lost.");
-    text.confirmLabel = QStringLiteral("Discard");
-    text.cancelLabel = QStringLiteral("Keep Editing");
-    text.confirmStyle = QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border-radius: 6px; padding: 6px 14px; }");
-    text.objectName = QStringLiteral("discardChallan");
+    const ConfirmText text = ConfirmText::discardUnsavedWork(QStringLiteral("discardChallan"));
     const Guarded<ChallanFormScreen> self(this);
     ConfirmDialog::launch(text, [self] {
         if (!self)

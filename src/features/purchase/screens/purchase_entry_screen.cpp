@@ -566,13 +566,7 @@ void PurchaseEntryScreen::leave()
 
 void PurchaseEntryScreen::cancel()
 {
-    ConfirmText text;
-    text.title = QStringLiteral("Discard Changes?");
-    text.message = QStringLiteral("All unsaved data will be lost.");
-    text.confirmLabel = QStringLiteral("Discard");
-    text.cancelLabel = QStringLiteral("Keep Editing");
-    text.confirmStyle = QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border-radius: 6px; padding: 6px 14px; }");
-    text.objectName = QStringLiteral("discardPurchase");
+    const ConfirmText text = ConfirmText::discardUnsavedWork(QStringLiteral("discardPurchase"));
     const Guarded<PurchaseEntryScreen> self(this);
     ConfirmDialog::launch(text, [self] {
         if (self)
