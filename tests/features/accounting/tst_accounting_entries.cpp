@@ -95,25 +95,31 @@ private Q_SLOTS:
             QCOMPARE(jsonText(body["chequeNo"]), QStringLiteral("")); // sent also when empty
     }
 
-    void amountCheck_data()
+    // The amount a contra voucher or an expense sends for what was typed.
+    void amountSent_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("expected"); // 0: refused
+        QTest::addColumn<double>("expected");
         QTest::newRow("12.50") << "12.50" << 12.5;
         QTest::newRow("blanks around") << " 75 " << 75.0;
         QTest::newRow("exponent") << "1e3" << 1000.0;
-        QTest::newRow("abc") << "abc" << 0.0;
-        QTest::newRow("-5") << "-5" << 0.0;
-        QTest::newRow("1,000") << "1,000" << 0.0;
+        QTest::newRow("abc: 0") << "abc" << 0.0;
+        QTest::newRow("-5 as typed") << "-5" << -5.0;
         QTest::newRow("zero") << "0" << 0.0;
         QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("1,000") << "1,000" << 1000.0;
+        QTest::newRow("lakh, Indian grouping") << "1,00,000" << 100000.0;
+        QTest::newRow("grouped with paise") << "12,34,567.50" << 1234567.5;
+        QTest::newRow("grouped in thousands") << "-1,234,567" << -1234567.0;
+        QTest::newRow("a comma that groups nothing") << "1,5" << 0.0;
+        QTest::newRow("a group too short") << "1,00" << 0.0;
     }
 
-    void amountCheck()
+    void amountSent()
     {
         QFETCH(QString, text);
         QFETCH(double, expected);
-        QCOMPARE(amountAboveZero(text).value_or(0), expected);
+        QCOMPARE(typedAmount(text), expected);
     }
 
     void init()
@@ -124,19 +130,32 @@ private Q_SLOTS:
 
     void cleanup() { QVERIFY(rig.close()); }
 
-    // A cheque payment typed on the keyboard: the suffix goes into the narration, the voucher's number is
-    // shown, and the form starts afresh, so another Ctrl+A posts nothing.
+    // A cheque payment typed on the keyboard: no field takes the focus on its own (not at opening, not
+    // after a mode or a date), the suffix goes into the narration, the voucher's number is shown, and the
+    // header starts again while the grid keeps its lines, so another Ctrl+A posts them again.
     void aChequePayment()
     {
         press(Qt::Key_5, Qt::AltModifier);
         auto* payment = rig.screen<PaymentVoucherScreen>();
         QVERIFY(payment);
         QVERIFY(settleNetwork());
-        QTRY_COMPARE(focused(), payment->dateField());
+        QVERIFY(!payment->isAncestorOf(focused()));
+        payment->dateField()->setFocus();
         press(Qt::Key_Tab);
         VoucherModeFields* mode = payment->modeFields();
         QCOMPARE(focused(), mode->modeBox());
         mode->modeBox()->setCurrentText("Cheque");
+        QCOMPARE(focused(), mode->modeBox());
+        press(Qt::Key_D, Qt::AltModifier);
+        QPointer<DatePickerDialog> picker = rig.window->findChild<DatePickerDialog*>();
+        QTRY_VERIFY(picker && picker->isVisible());
+        picker->calendar()->setSelectedDate(QDate(2025, 3, 5));
+        QTest::keyClick(picker->calendar()->findChild<QAbstractItemView*>(), Qt::Key_Return);
+        QTRY_VERIFY(!picker);
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        QTRY_COMPARE(focused(), mode->modeBox()); // not on to the narration
+        QCOMPARE(payment->dateField()->text(), QStringLiteral("05 Mar 2025"));
         press(Qt::Key_Tab);
         QCOMPARE(focused(), payment->narrationField());
         type("Rent");
@@ -156,13 +175,18 @@ private Q_SLOTS:
         QCOMPARE(jsonText(sent["voucherType"]), QStringLiteral("Payment"));
         QCOMPARE(jsonText(sent["narration"]), QStringLiteral("Rent [Cheque No: 000123, Date: 5 Mar, Bank: My Bank]"));
         QVERIFY(lastSnack().startsWith(QStringLiteral("Success: Payment Voucher saved: PV-")));
-        QVERIFY(payment->grid() != typed);
+        QCOMPARE(payment->grid(), typed);
+        QCOMPARE(typed->row(0).amountField->text(), QStringLiteral("18000"));
         QCOMPARE(mode->mode(), QStringLiteral("Cash"));
         QCOMPARE(mode->chequeNumberField()->text(), QString());
+        QCOMPARE(payment->narrationField()->text(), QString());
         press(Qt::Key_A, Qt::ControlModifier);
         QVERIFY(settleNetwork());
-        QCOMPARE(rig.f->server.requestCount(kPosts, "POST"), 1);
-        QVERIFY(lastSnack().startsWith(QStringLiteral("Error: ")));
+        QCOMPARE(rig.f->server.requestCount(kPosts, "POST"), 2);
+        const json again = lastBody(rig.f->server, kPosts);
+        QCOMPARE(jsonText(again["narration"]), QString());
+        QVERIFY(again["lines"] == sent["lines"]);
+        QVERIFY(lastSnack().startsWith(QStringLiteral("Success: Payment Voucher saved: PV-")));
 
         // A receipt by UPI with nothing typed but the rows: the suffix alone.
         press(Qt::Key_6, Qt::AltModifier);
@@ -178,7 +202,8 @@ private Q_SLOTS:
         QVERIFY(lastSnack().startsWith(QStringLiteral("Success: Receipt Voucher saved: RV-")));
     }
 
-    // Cash to bank: the amount is checked before anything is sent; a refusal keeps the form.
+    // Cash to bank: missing fields and the same account twice are refused before anything is sent; the
+    // amount goes as typed, and a refusal keeps the form.
     void aContraVoucher()
     {
         rig.shell->navigateTo(AccountingShellScreen::contraVoucher);
@@ -188,26 +213,35 @@ private Q_SLOTS:
         QTRY_VERIFY(contra->formShown());
         QCOMPARE(contra->fromBox()->count(), 2); // the demo chart's "Cash" and "Bank" accounts
         QCOMPARE(contra->fromBox()->currentIndex(), -1);
+        QVERIFY(!contra->isAncestorOf(focused())); // no field takes the focus on its own
         QVERIFY(rig.f->server.clearRequestCounts());
+        contra->narrationField()->setFocus();
         press(Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(contra->fromProblem()->text(), QStringLiteral("Required"));
         QCOMPARE(contra->amountProblem()->text(), QStringLiteral("Required"));
 
         contra->fromBox()->setCurrentText("1001 - Cash");
         contra->toBox()->setCurrentText("1001 - Cash");
-        for (const char* wrong : {"abc", "-5", "1,000"}) {
-            contra->amountField()->setText(wrong);
-            contra->amountField()->setFocus();
-            press(Qt::Key_A, Qt::ControlModifier);
-            QCOMPARE(contra->amountProblem()->text(), QStringLiteral("Enter a valid amount"));
-        }
         contra->amountField()->setText("12.50");
+        contra->amountField()->setFocus();
         press(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(contra->amountProblem()->isHidden());
         QCOMPARE(lastSnack(), QStringLiteral("Error: From and To accounts must be different"));
         QVERIFY(settleNetwork());
         QCOMPARE(rig.f->server.requestCount(kContra, "POST"), 0);
 
+        // Text that is no number passes the check and goes as 0, a negative as typed: the server decides.
         contra->toBox()->setCurrentText("1002 - Bank");
+        for (const auto& [typed, amount] : {std::pair{"abc", 0.0}, std::pair{"-5", -5.0}}) {
+            contra->amountField()->setText(typed);
+            press(Qt::Key_A, Qt::ControlModifier);
+            QVERIFY(settleNetwork());
+            QVERIFY(lastBody(rig.f->server, kContra)["amount"] == json(amount));
+            QVERIFY(lastSnack().startsWith(QStringLiteral("Error: ")));
+            QCOMPARE(contra->amountField()->text(), QString::fromLatin1(typed));
+        }
+        QVERIFY(rig.f->server.clearRequestCounts());
+        contra->amountField()->setText("12.50");
         contra->narrationField()->setText("Cash deposited");
         QVERIFY(rig.f->server.addFault(ServerFault::answer(kContra, 400, R"({"message":"Bank account is frozen"})")));
         press(Qt::Key_A, Qt::ControlModifier);
@@ -238,9 +272,16 @@ private Q_SLOTS:
         QCOMPARE(expense->categoryBox()->currentText(), QStringLiteral("Rent"));
         expense->categoryBox()->setCurrentText("Electricity");
         QTRY_COMPARE(focused(), expense->amountField());
+        // Text that is no number is sent as 0, and the server's refusal shown; the form stays.
+        QVERIFY(rig.f->server.clearRequestCounts());
         type("abc");
         press(Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(expense->amountProblem()->text(), QStringLiteral("Enter a valid amount"));
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.f->server.requestCount(kExpenses, "POST"), 1);
+        QVERIFY(lastBody(rig.f->server, kExpenses)["amount"] == json(0.0));
+        QVERIFY(lastSnack().startsWith(QStringLiteral("Error: ")));
+        QVERIFY(expense->amountProblem()->isHidden());
+        QCOMPARE(expense->amountField()->text(), QStringLiteral("abc"));
         expense->amountField()->clear();
         type("2450.75");
         press(Qt::Key_Return);
@@ -273,12 +314,12 @@ private Q_SLOTS:
         QCOMPARE(expense->modeBox()->currentText(), QStringLiteral("Cash"));
         QCOMPARE(focused(), expense->amountField());
 
-        // A reply without a number invents none; a refusal keeps the form; a lost server freezes nothing.
+        // A reply without a number reads "EXP-XX"; a refusal keeps the form; a lost server freezes nothing.
         QVERIFY(rig.f->server.addFault(ServerFault::answer(kExpenses, 201, R"({})")));
         type("10");
         press(Qt::Key_A, Qt::ControlModifier);
         QVERIFY(settleNetwork());
-        QCOMPARE(lastSnack(), QStringLiteral("Success: Expense recorded"));
+        QCOMPARE(lastSnack(), QStringLiteral("Success: Expense recorded: EXP-XX"));
         QVERIFY(rig.f->server.addFault(ServerFault::answer(kExpenses, 400, R"({"message":"Unknown expense category"})")));
         type("10");
         press(Qt::Key_A, Qt::ControlModifier);
@@ -300,7 +341,7 @@ private Q_SLOTS:
         auto* screen = rig.screen<ExpenseCategoriesScreen>();
         QVERIFY(screen);
         QVERIFY(settleNetwork());
-        QCOMPARE(screen->addButton()->toolTip(), QStringLiteral("New Category (Alt+A)"));
+        QCOMPARE(screen->addButton()->toolTip(), QStringLiteral("New Category (Alt+C)"));
         QCOMPARE(screen->model()->rowCount(), 2);
         QCOMPARE(screen->model()->cell(0, 2).text, QStringLiteral("5100"));
         QCOMPARE(screen->model()->cell(0, 3).text, QStringLiteral("Active"));

@@ -198,6 +198,14 @@ private Q_SLOTS:
 
         QVERIFY(rig.f->server.clearRequestCounts());
         TextTableView* expenses = chart->groupTable("Expense");
+        // A row: the name over its code and type, the opening balance at the right.
+        const auto* rows = static_cast<const TextTableModel*>(expenses->model());
+        QCOMPARE(rows->columnCount(), 2);
+        QString detail;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (rows->cell(r, 0).text == QLatin1String("Shop Cleaning"))
+                detail = rows->cell(r, 0).detail;
+        QCOMPARE(detail, QStringLiteral("Code: 5400 | Type: Expense"));
         expenses->setFocus();
         QTRY_COMPARE(focused(), expenses);
         expenses->setCurrentIndex(expenses->model()->index(0, 0)); // Purchases, a system account

@@ -108,6 +108,7 @@ private Q_SLOTS:
         QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Content);
         QCOMPARE(budgets->cards().size(), 2);
         QVERIFY(budgets->emptyText()->isHidden());
+        QVERIFY(budgets->sampleMark()->isHidden());
         QVERIFY(budgets->newBudgetButton()->isVisible());
         saveGrab(rig.window.get(), "budgets");
 
@@ -122,6 +123,7 @@ private Q_SLOTS:
         QCOMPARE(column(*budgets->lines(), 0), (QStringList{"Rent", "Salaries", "Electricity"}));
         QCOMPARE(column(*budgets->lines(), 2), (QStringList{"₹18,000", "₹0", "₹0"}));
         QCOMPARE(column(*budgets->lines(), 4), (QStringList{"8.3%", "0.0%", "0.0%"}));
+        QVERIFY(budgets->sampleMark()->isHidden());
         QVERIFY(budgets->newBudgetButton()->isHidden());
         saveGrab(rig.window.get(), "budget-details");
 
@@ -135,43 +137,101 @@ private Q_SLOTS:
         budgets->newBudgetButton()->click();
         auto* dialog = testing::shownTopLevel<QDialog>(QStringLiteral("createBudgetDialog"));
         QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("budgetName"))->text(), QString());
+        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("budgetYear"))->text(), QStringLiteral("2026-2027"));
         dialog->findChild<QPushButton*>(QStringLiteral("budgetCreate"))->click();
         QVERIFY(settleNetwork());
         QCOMPARE(lastSnack(), QStringLiteral("Creating budgets is not available yet"));
         QCOMPARE(rig.f->server.requestCount(kAdvanced + "/budgets", "POST"), 0);
-        QCOMPARE(rig.f->server.requestCount(kAdvanced + "/budgets", "GET"), asked + 1);
+        QCOMPARE(rig.f->server.requestCount(kAdvanced + "/budgets", "GET"), asked + 2); // and the list again
+        QCOMPARE(budgets->cards().size(), 2);
     }
 
-    // A list, a comparison or an aging that cannot be had shows the server's text and "Retry", which
-    // asks again; an empty list says there are none.
+    // No budgets on the server: the two sample budgets, marked. A comparison that comes back empty or
+    // cannot be had (a sample budget's, unknown to the server): the sample lines, marked; the server's
+    // own comparison is not.
+    void sampleBudgetsAreMarked()
+    {
+        QVERIFY(rig.f->server.addFault(ServerFault::answer(kAdvanced + "/budgets", 200, "[]")));
+        auto* budgets = open<BudgetScreen>(AccountingShellScreen::budgets);
+        QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Content);
+        QVERIFY(budgets->emptyText()->isHidden());
+        QVERIFY(budgets->sampleMark()->isVisible());
+        QCOMPARE(budgets->sampleMark()->text(), QStringLiteral("Sample figures"));
+        const QList<QWidget*> cards = budgets->cards();
+        QCOMPARE(cards.size(), 2);
+        const auto texts = [](QWidget* card) {
+            QStringList out;
+            for (QLabel* label : card->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    out << label->text();
+            return out;
+        };
+        QCOMPARE(texts(cards[0]), (QStringList{"2026-2027", "Q3 Operational Budget", "Ends: Sep 30, 2026", "Active"}));
+        QCOMPARE(texts(cards[1]), (QStringList{"2026-2027", "Marketing & Ads", "Ends: Mar 31, 2027", "Active"}));
+
+        QVERIFY(rig.f->server.clearRequestCounts());
+        QTest::mouseClick(cards[0], Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.f->server.requestCount(kAdvanced + "/budgets/b1/vs-actuals", "GET"), 1);
+        QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Content);
+        QCOMPARE(budgets->title()->text(), QStringLiteral("Budget: Q3 Operational Budget"));
+        QVERIFY(budgets->sampleMark()->isVisible());
+        QCOMPARE(budgets->figure(0)->text(), QStringLiteral("₹1,50,000"));
+        QCOMPARE(budgets->figure(1)->text(), QStringLiteral("₹1,42,000"));
+        QCOMPARE(budgets->figure(2)->text(), QStringLiteral("₹8,000"));
+        QCOMPARE(column(*budgets->lines(), 0), (QStringList{"Salaries", "Marketing", "Office Supplies", "Travel"}));
+        QCOMPARE(column(*budgets->lines(), 3), (QStringList{"₹0", "₹5,000", "-₹2,000", "₹5,000"}));
+        QCOMPARE(column(*budgets->lines(), 4), (QStringList{"100.0%", "90.0%", "120.0%", "50.0%"}));
+        QCOMPARE(budgets->utilisations()[2].filled, 1.0);
+        QVERIFY(budgets->utilisations()[2].over);
+        budgets->backButton()->click();
+        QVERIFY(budgets->sampleMark()->isVisible()); // the list is still the samples
+
+        // The tenant's budgets: a comparison answered with an empty object is the sample, the server's is not.
+        QVERIFY(rig.f->server.addFault(ServerFault::answer(kAdvanced + "/budgets", 200, R"([{"id":"x1","name":"Stores"}])")));
+        rig.shell->navigateTo(AccountingShellScreen::agingAnalysis);
+        QVERIFY(settleNetwork());
+        budgets = open<BudgetScreen>(AccountingShellScreen::budgets);
+        QCOMPARE(budgets->cards().size(), 1);
+        QVERIFY(budgets->sampleMark()->isHidden());
+        QVERIFY(rig.f->server.addFault(ServerFault::answer(kAdvanced + "/budgets/x1/vs-actuals", 200, "{}")));
+        QTest::mouseClick(budgets->cards().first(), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QVERIFY(budgets->sampleMark()->isVisible());
+        QCOMPARE(budgets->figure(0)->text(), QStringLiteral("₹1,50,000"));
+        budgets->backButton()->click();
+        QVERIFY(rig.f->server.addFault(ServerFault::answer(
+            kAdvanced + "/budgets/x1/vs-actuals", 200,
+            R"({"totalBudget":0,"totalActual":300,"lines":[{"accountName":"Tea","budget":0,"actual":300}]})")));
+        QTest::mouseClick(budgets->cards().first(), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QVERIFY(budgets->sampleMark()->isHidden());
+        QCOMPARE(column(*budgets->lines(), 4), QStringList{"0.0%"});
+        QVERIFY(budgets->utilisations()[0].over);
+        QCOMPARE(budgets->utilisations()[0].filled, 0.0);
+    }
+
+    // A list or an aging that cannot be had shows the server's text and "Retry", which asks again.
     void refusalsAreShownWithRetry()
     {
         QVERIFY(rig.f->server.addFault(ServerFault::answer(kAdvanced + "/budgets", 403, R"({"message":"Budgets are off"})")));
         auto* budgets = open<BudgetScreen>(AccountingShellScreen::budgets);
         QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Error);
         QCOMPARE(budgets->body()->errorLabel()->text(), QStringLiteral("Budgets are off"));
-        QVERIFY(rig.f->server.addFault(ServerFault::answer(kAdvanced + "/budgets", 200, "[]")));
         budgets->findChild<QPushButton*>(QStringLiteral("budgetsRetry"))->click();
         QVERIFY(settleNetwork());
         QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Content);
-        QVERIFY(budgets->cards().isEmpty());
-        QVERIFY(budgets->emptyText()->isVisibleTo(budgets));
-        QCOMPARE(budgets->emptyText()->text(), QStringLiteral("No budgets found. Create one to get started."));
-
-        // A budget the server no longer knows: its refusal, not sample lines.
-        budgets->findChild<QPushButton*>(QStringLiteral("budgetsRetry"))->click();
-        QVERIFY(settleNetwork());
         QCOMPARE(budgets->cards().size(), 2);
+        QVERIFY(budgets->sampleMark()->isHidden());
+
+        // A comparison refused: the sample lines, marked as such.
         QVERIFY(rig.f->server.addFault(ServerFault::answer(kAdvanced + "/budgets/", 404, R"({"message":"Budget not found"})")));
         QTest::mouseClick(budgets->cards().last(), Qt::LeftButton);
         QVERIFY(settleNetwork());
-        QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Error);
-        QCOMPARE(budgets->body()->errorLabel()->text(), QStringLiteral("Budget not found"));
-        QCOMPARE(budgets->lines()->rowCount(), 0);
-        budgets->findChild<QPushButton*>(QStringLiteral("budgetsRetry"))->click();
-        QVERIFY(settleNetwork());
         QCOMPARE(budgets->body()->page(), LoadStateStack::Page::Content);
-        QCOMPARE(column(*budgets->lines(), 0), QStringList{"Rent"});
+        QVERIFY(budgets->sampleMark()->isVisible());
+        QCOMPARE(budgets->lines()->rowCount(), 4);
 
         // An aging refused: no buckets of ₹0, the text and "Retry".
         QVERIFY(rig.f->server.addFault(ServerFault::answer(kAdvanced + "/aging/payable", 400,

@@ -99,23 +99,32 @@ private Q_SLOTS:
 
         QVERIFY(rig.f->server.clearRequestCounts());
         KeyboardVoucherGrid* typed = journal()->grid();
+        journal()->voucherTypeBox()->setCurrentText("Contra");
         press(Qt::Key_A, Qt::ControlModifier); // in the credit row's amount field
         QVERIFY(settleNetwork());
         QCOMPARE(rig.f->server.requestCount(kPosts, "POST"), 1);
         QCOMPARE(lastSnack(), QStringLiteral("Success: Voucher saved successfully"));
         const QByteArray sent = rig.f->server.requestBodies(kPosts, "POST")->first();
+        QVERIFY(sent.contains(R"("voucherType":"Contra")"));
         QVERIFY(sent.contains(R"("voucherDate":"2025-03-05T00:00:00.000","narration":"Owner adds cash")"));
         QVERIFY(sent.contains(R"("amount":2500.5)"));
-        // A fresh form: another press posts nothing.
-        QTRY_VERIFY(journal()->grid() != typed);
-        QCOMPARE(journal()->grid()->row(0).amountField->text(), QString());
+        // The header starts again; the grid keeps the posted lines, and the focus stays where it was.
+        QCOMPARE(journal()->grid(), typed);
+        QCOMPARE(focused(), typed->row(1).amountField);
+        QCOMPARE(typed->row(0).amountField->text(), QStringLiteral("2500.50"));
+        QCOMPARE(typed->row(1).picker->field()->text(), QStringLiteral("3001 Owner's Capital"));
         QCOMPARE(journal()->narrationField()->text(), QString());
         QCOMPARE(journal()->voucherTypeBox()->currentText(), QStringLiteral("Journal"));
+        QVERIFY(journal()->voucherDate() != QDateTime(QDate(2025, 3, 5), QTime(0, 0))); // now again
+        // Saving again posts the same lines as a further voucher under the reset header.
         journal()->narrationField()->setFocus();
         press(Qt::Key_A, Qt::ControlModifier);
         QVERIFY(settleNetwork());
-        QCOMPARE(rig.f->server.requestCount(kPosts, "POST"), 1);
-        QCOMPARE(lastSnack(), QStringLiteral("Error: Voucher is not balanced. Difference: 0.0"));
+        QCOMPARE(rig.f->server.requestCount(kPosts, "POST"), 2);
+        const QByteArray again = rig.f->server.requestBodies(kPosts, "POST")->last();
+        QVERIFY(again.contains(R"("voucherType":"Journal")"));
+        QVERIFY(again.contains(R"("narration":"")"));
+        QVERIFY(again.contains(R"("amount":2500.5)"));
 
         // The books balance.
         const auto lines = testing::await(rig.f->container->read(accountingServiceProvider)

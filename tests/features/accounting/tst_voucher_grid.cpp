@@ -73,6 +73,7 @@ private Q_SLOTS:
         QTest::newRow("paise add up") << QStringList{"0.1", "0.3", "0.2"} << "₹0 ₹0 ₹0" << true;
         QTest::newRow("negative and equal") << QStringList{"-50", "-50"} << "-₹50 -₹50 ₹0" << false;
         QTest::newRow("no number, blanks") << QStringList{"abc", " 250 "} << "₹0 ₹250 ₹250" << false;
+        QTest::newRow("too large to count") << QStringList{"1e14", "100"} << "₹0 ₹100 ₹100" << false;
     }
 
     void totals()
@@ -102,6 +103,11 @@ private Q_SLOTS:
                                                 << "Row 3 has an amount but no account" << "";
         QTest::newRow("negative amount") << QStringList{"Dr:1001:100", "Cr:4001:-100"} << "Row 2 has a negative amount"
                                          << "";
+        QTest::newRow("an amount too large to count")
+            << QStringList{"Dr:1001:100", "Cr:4001:100", "Dr:1002:1e14", "Cr:4001:-1e14"}
+            << "Row 3 has an amount too large" << "";
+        QTest::newRow("the largest amount") << QStringList{"Dr:1001:10000000000000", "Cr:4001:1e13"} << ""
+                                            << "a1 Dr 1e+13; a3 Cr 1e+13";
         QTest::newRow("empty and unreadable rows stay home")
             << QStringList{"Dr:1001:100.26", "Cr:4001:100.26", "Dr:1002:abc", "Cr:-:"} << ""
             << "a1 Dr 100.26; a3 Cr 100.26";
@@ -244,6 +250,17 @@ private Q_SLOTS:
         pickerField(1)->setFocus();
         QTest::keyClick(pickerField(1), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(saves, 3);
+        QTest::keyClick(pickerField(1), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(saves, 4);
+        QCOMPARE(grid->rowCount(), 2);
+        // Ctrl+Enter in the last row's amount field: one save, and the row its Enter adds.
+        testing::MockClock clock;
+        amount(1)->setFocus();
+        QTest::keyClick(amount(1), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(saves, 5);
+        QCOMPARE(grid->rowCount(), 3);
+        clock.advance(std::chrono::milliseconds(KeyboardVoucherGrid::focusDelayMs));
+        QCOMPARE(QApplication::focusWidget(), pickerField(2));
     }
 };
 

@@ -80,16 +80,21 @@ struct WorkspaceRig {
 // Types two rows from the first row's account: Dr `debit` amount, Cr `credit` amount.
 inline void typeRows(KeyboardVoucherGrid* grid, const QString& debit, const QString& credit, const QString& amount)
 {
+    // Each field's text is selected first, so what is typed takes the place of lines kept from before.
     grid->row(0).picker->field()->setFocus();
     QTRY_COMPARE(focused(), grid->row(0).picker->field());
+    grid->row(0).picker->field()->selectAll();
     type(debit);
     press(Qt::Key_Return);
     QCOMPARE(focused(), grid->row(0).amountField);
+    grid->row(0).amountField->selectAll();
     type(amount);
     press(Qt::Key_Return);
     QCOMPARE(focused(), grid->row(1).picker->field());
+    grid->row(1).picker->field()->selectAll();
     type(credit);
     press(Qt::Key_Return);
+    grid->row(1).amountField->selectAll();
     type(amount);
 }
 

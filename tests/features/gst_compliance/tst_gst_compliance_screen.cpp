@@ -162,9 +162,9 @@ private slots:
         QVERIFY(settleNetwork());
         const QString period = today.toString(QStringLiteral("MMyyyy"));
         const json expected = server.send("GET", QStringLiteral("/api/gst/gstr1/preview?period=") + period, {}, token).json();
-        // The period in words, not as the request names it.
+        // The period as the preview names it.
         QCOMPARE(in<QLabel>(tab, QStringLiteral("gstr1SummaryTitle"))->text(),
-                 QStringLiteral("GSTR-1 Summary — ") + QLocale(QLocale::English).toString(today, QStringLiteral("MMMM yyyy")));
+                 QStringLiteral("GSTR-1 Summary — ") + QString::fromStdString(expected["period"].get<std::string>()));
         QCOMPARE(in<QLabel>(tab, QStringLiteral("gstr1B2c"))->text(), QString::number(expected["b2cInvoiceCount"].get<int>()));
         QCOMPARE(in<QLabel>(tab, QStringLiteral("gstr1B2b"))->text(), QString::number(expected["b2bInvoiceCount"].get<int>()));
         QVERIFY(expected["b2cInvoiceCount"].get<int>() > 0);

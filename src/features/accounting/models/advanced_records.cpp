@@ -112,6 +112,7 @@ BudgetComparison BudgetComparison::fromJson(const json& j)
     c.totalBudget = strictNumber(j, "totalBudget");
     c.totalActual = strictNumber(j, "totalActual");
     c.lines = readObjects<BudgetLine>(j, "lines");
+    c.emptyReply = j.empty();
     return c;
 }
 

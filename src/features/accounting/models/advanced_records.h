@@ -65,6 +65,7 @@ struct BudgetComparison {
     double totalBudget = 0;
     double totalActual = 0;
     std::vector<BudgetLine> lines;
+    bool emptyReply = false; // the reply was an empty object
 
     static BudgetComparison fromJson(const json& j);
 };

@@ -1,5 +1,4 @@
 #include "features/accounting/screens/budget_screen.h"
-#include "core/clock.h"
 
 #include "widgets/rebuild_later.h"
 
@@ -37,10 +36,40 @@ constexpr int kUseWidth = 150;
 constexpr int kBarHeight = 8;
 const QColor kOver = AppColors::error;
 
-QString financialYearOf(const QDate& day)
+// The examples shown while the server has no budgets, and for a comparison that is empty or cannot be
+// had.
+std::vector<Budget> sampleBudgets()
 {
-    const int first = day.month() >= 4 ? day.year() : day.year() - 1;
-    return QStringLiteral("%1-%2").arg(first).arg(first + 1);
+    const json budgets = json::array({
+        {{"id", "b1"},
+         {"name", "Q3 Operational Budget"},
+         {"financialYear", "2026-2027"},
+         {"startDate", "2026-07-01T00:00:00Z"},
+         {"endDate", "2026-09-30T00:00:00Z"},
+         {"isActive", true}},
+        {{"id", "b2"},
+         {"name", "Marketing & Ads"},
+         {"financialYear", "2026-2027"},
+         {"startDate", "2026-04-01T00:00:00Z"},
+         {"endDate", "2027-03-31T00:00:00Z"},
+         {"isActive", true}},
+    });
+    std::vector<Budget> out;
+    for (const json& budget : budgets)
+        out.push_back(Budget::fromJson(budget));
+    return out;
+}
+
+BudgetComparison sampleComparison()
+{
+    BudgetComparison c;
+    c.totalBudget = 150000;
+    c.totalActual = 142000;
+    c.lines = {{QStringLiteral("Salaries"), 80000, 80000},
+               {QStringLiteral("Marketing"), 50000, 45000},
+               {QStringLiteral("Office Supplies"), 10000, 12000},
+               {QStringLiteral("Travel"), 10000, 5000}};
+    return c;
 }
 
 QWidget* budgetCard(const Budget& budget, QWidget* parent)
@@ -140,7 +169,11 @@ BudgetScreen::BudgetScreen(ProviderContainer& container, QWidget* parent) : QWid
     titleRow->addWidget(m_back);
     m_title = styledLabel(QStringLiteral("Financial Budgets"), AppTypography::h1(), this);
     m_title->setObjectName(QStringLiteral("budgetTitle"));
-    titleRow->addWidget(m_title, 1);
+    titleRow->addWidget(m_title);
+    m_sampleMark = sampleFiguresMark(this);
+    m_sampleMark->hide();
+    titleRow->addWidget(m_sampleMark);
+    titleRow->addStretch(1);
     column->addLayout(titleRow);
 
     m_body = new LoadStateStack(QStringLiteral("budgets"), this);
@@ -236,8 +269,17 @@ QCoro::Task<void> BudgetScreen::loadBudgets()
         co_return;
     }
     m_budgets = reply.data();
+    m_sampleBudgets = m_budgets.empty();
+    if (m_sampleBudgets)
+        m_budgets = sampleBudgets();
     fillList();
+    showSampleMark();
     m_body->showContent();
+}
+
+void BudgetScreen::showSampleMark()
+{
+    m_sampleMark->setVisible(m_selected ? m_sampleComparison : m_sampleBudgets);
 }
 
 void BudgetScreen::fillList()
@@ -274,6 +316,7 @@ void BudgetScreen::showList()
     m_back->hide();
     m_new->show();
     m_views->setCurrentIndex(0);
+    showSampleMark();
     m_body->showContent();
 }
 
@@ -281,20 +324,21 @@ QCoro::Task<void> BudgetScreen::loadComparison()
 {
     const Guarded<BudgetScreen> self(this);
     const int generation = ++m_generation;
-    if (!m_selected->id) {
-        m_body->showError(QStringLiteral("This budget has no id, so its figures cannot be asked for."));
-        co_return;
+    m_sampleMark->hide();
+    std::optional<BudgetComparison> comparison;
+    if (m_selected->id) {
+        m_body->showLoading();
+        const QString id = *m_selected->id;
+        const Result<BudgetComparison> reply =
+            co_await m_container.read(accountingServiceProvider).getBudgetVsActuals(id);
+        if (!self || generation != m_generation)
+            co_return;
+        if (reply.isSuccess() && !reply.data().emptyReply)
+            comparison = reply.data();
     }
-    m_body->showLoading();
-    const QString id = *m_selected->id;
-    const Result<BudgetComparison> reply = co_await m_container.read(accountingServiceProvider).getBudgetVsActuals(id);
-    if (!self || generation != m_generation)
-        co_return;
-    if (reply.isFailure()) {
-        m_body->showError(reply.failure().message);
-        co_return;
-    }
-    fillDetails(reply.data());
+    m_sampleComparison = !comparison;
+    fillDetails(comparison ? *comparison : sampleComparison());
+    showSampleMark();
     m_body->showContent();
 }
 
@@ -330,7 +374,7 @@ void BudgetScreen::showCreateDialog()
     auto* name = new QLineEdit(dialog);
     name->setObjectName(QStringLiteral("budgetName"));
     name->setMinimumWidth(400);
-    auto* year = new QLineEdit(financialYearOf(Clock::today()), dialog);
+    auto* year = new QLineEdit(QStringLiteral("2026-2027"), dialog);
     year->setObjectName(QStringLiteral("budgetYear"));
     form->addRow(QStringLiteral("Budget Name"), name);
     form->addRow(QStringLiteral("Financial Year"), year);
@@ -353,8 +397,10 @@ void BudgetScreen::showCreateDialog()
     const Guarded<BudgetScreen> self(this);
     connect(create, &QPushButton::clicked, dialog, [dialog, self] {
         dialog->accept();
-        if (self)
-            AppNotification::snackBar(self, QStringLiteral("Creating budgets is not available yet"));
+        if (!self)
+            return;
+        AppNotification::snackBar(self, QStringLiteral("Creating budgets is not available yet"));
+        self->loadBudgets();
     });
     dialog->open();
 }

@@ -2,9 +2,10 @@
 
 // The tenant's budgets: a grid of cards (financial year, name, end date, active or closed), and for a
 // chosen budget its accounts beside what was actually posted, with each line's use of its budget as a
-// bar. Every figure is the server's: an empty list says so, and a list or comparison that cannot be had
-// shows the server's text with "Retry". The back arrow returns to the list without asking again. Budgets
-// cannot be created from here yet: the "New Budget" form says so.
+// bar. When the server has no budgets the list shows two sample budgets, and a comparison that comes
+// back empty or cannot be had shows sample lines; both are marked "Sample figures". A list that cannot
+// be had shows the server's text with "Retry". The back arrow returns to the list without asking again.
+// Budgets cannot be created from here yet: the "New Budget" form says so, and the list is asked again.
 
 #include "features/accounting/models/advanced_records.h"
 #include "widgets/floating_button.h"
@@ -50,6 +51,8 @@ public:
     // The budgets' cards in list order; the empty list's text.
     QList<QWidget*> cards() const;
     QLabel* emptyText() const { return m_empty; }
+    // "Sample figures", shown while the list or the details are the fixed examples.
+    QLabel* sampleMark() const { return m_sampleMark; }
     bool detailsShown() const;
     // The details: the three figures and the lines' table.
     QLabel* figure(int i) const { return m_figures[i]; }
@@ -65,9 +68,11 @@ private:
     QCoro::Task<void> loadComparison();
     void fillList();
     void fillDetails(const BudgetComparison& comparison);
+    void showSampleMark();
 
     ProviderContainer& m_container;
     QLabel* m_title = nullptr;
+    QLabel* m_sampleMark = nullptr;
     QPushButton* m_back = nullptr;
     FloatingButton* m_new = nullptr;
     LoadStateStack* m_body = nullptr;
@@ -81,7 +86,9 @@ private:
     TextTableView* m_table = nullptr;
     UtilisationDelegate* m_use = nullptr;
     std::vector<Budget> m_budgets;
+    bool m_sampleBudgets = false;
     std::optional<Budget> m_selected;
+    bool m_sampleComparison = false;
     int m_generation = 0; // a reply of a superseded request changes nothing
 };
 

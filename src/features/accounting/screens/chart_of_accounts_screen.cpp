@@ -152,18 +152,20 @@ void ChartOfAccountsScreen::showGroups(const std::vector<AccountDto>& chart)
         section.header->setAutoRaise(true);
         section.header->setStyleSheet(QStringLiteral("QToolButton { font-size: 18px; font-weight: 600; border: none; }"));
         cardColumn->addWidget(section.header);
-        section.model = new TextTableModel({"Account", "Code", "Type", "Opening Balance"}, card);
+        section.model = new TextTableModel({"Account", "Opening Balance"}, card);
         std::vector<TableRow> rows;
         for (const AccountDto& a : group.accounts) {
             const QColor colour = a.openingBalanceType == QLatin1String("Dr") ? AppColors::success : AppColors::error;
             TableCell amount = TableCell::coloured(formatRupeesWhole(a.openingBalance), colour);
             amount.bold = true;
-            rows.push_back({TableCell::plain(a.name), TableCell::plain(QStringLiteral("Code: ") + a.code),
-                            TableCell::plain(QStringLiteral("Type: ") + a.accountType), amount});
+            TableCell name = TableCell::plain(a.name);
+            name.detail = QStringLiteral("Code: ") + a.code + QStringLiteral(" | Type: ") + a.accountType;
+            rows.push_back({name, amount});
         }
         section.model->setRows(std::move(rows));
         section.table = new TextTableView(card);
         section.table->setObjectName(QStringLiteral("accounts:") + group.type);
+        section.table->verticalHeader()->setDefaultSectionSize(52); // the name over its code and type
         section.table->setModel(section.model);
         section.table->fitColumns({0});
         section.table->horizontalHeader()->hide();

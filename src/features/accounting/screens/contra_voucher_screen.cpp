@@ -89,7 +89,7 @@ ContraVoucherScreen::ContraVoucherScreen(ProviderContainer& container, QWidget* 
         return true;
     });
     HolderFollower::follow(m_container, accountingProvider, [this](const AccountingState& s) { showState(s); }, this);
-    loadChartWhenShown([this] { return m_from; });
+    loadChartWhenShown([] { return static_cast<QWidget*>(nullptr); }); // no field takes the focus
 }
 
 bool ContraVoucherScreen::formShown() const
@@ -130,13 +130,10 @@ void ContraVoucherScreen::save()
     const QString required = QStringLiteral("Required");
     const QString fromId = m_from->currentData().toString();
     const QString toId = m_to->currentData().toString();
-    const std::optional<double> amount = amountAboveZero(m_amount->text());
     showProblem(m_fromProblem, fromId.isEmpty() ? required : QString());
     showProblem(m_toProblem, toId.isEmpty() ? required : QString());
-    showProblem(m_amountProblem, m_amount->text().isEmpty() ? required
-                                 : amount                    ? QString()
-                                                             : QStringLiteral("Enter a valid amount"));
-    if (fromId.isEmpty() || toId.isEmpty() || !amount)
+    showProblem(m_amountProblem, m_amount->text().isEmpty() ? required : QString());
+    if (fromId.isEmpty() || toId.isEmpty() || m_amount->text().isEmpty())
         return;
     if (fromId == toId) {
         reportOutcome(this, false, QStringLiteral("From and To accounts must be different"));
@@ -144,7 +141,7 @@ void ContraVoucherScreen::save()
     }
     json body{{"fromAccountId", fromId.toStdString()},
               {"toAccountId", toId.toStdString()},
-              {"amount", *amount},
+              {"amount", typedAmount(m_amount->text())},
               {"narration", m_narration->text().toStdString()}};
     post<json>([body = std::move(body)](AccountingService& service) { return service.recordContra(body); },
                [](const json& reply) -> QString {

@@ -2,9 +2,10 @@
 
 // "Contra Voucher": one amount moved from one cash or bank account to another (the accounts of the
 // chart whose type is exactly "Bank" or "Cash"). Ctrl+A anywhere in the screen saves. Nothing is sent
-// while a field is missing ("Required"), while the amount is not a number above 0 ("Enter a valid
-// amount"), when both accounts are the same, or while a post runs. A saved voucher shows "Contra
-// Voucher saved: <number>" and empties the form; a refusal shows "Error: <message>" and keeps it.
+// while a field is missing ("Required"), when both accounts are the same, or while a post runs; the
+// amount goes as typedAmount reads it (0 for text that is no number), and the server decides. A saved
+// voucher shows "Contra Voucher saved: <number>" and empties the form; a refusal shows
+// "Error: <message>" and keeps it. The screen moves the focus nowhere on its own.
 
 #include "features/accounting/models/accounting_records.h"
 #include "features/accounting/screens/voucher_screen_base.h"
@@ -36,7 +37,7 @@ public:
     QComboBox* toBox() const { return m_to; }
     QLineEdit* amountField() const { return m_amount; }
     QLineEdit* narrationField() const { return m_narration; }
-    // The check message under a field ("Required", "Enter a valid amount"); hidden while it passes.
+    // The check message under a field ("Required"); hidden while it passes.
     QLabel* fromProblem() const { return m_fromProblem; }
     QLabel* toProblem() const { return m_toProblem; }
     QLabel* amountProblem() const { return m_amountProblem; }

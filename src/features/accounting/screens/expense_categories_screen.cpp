@@ -116,7 +116,8 @@ ExpenseCategoriesScreen::ExpenseCategoriesScreen(ProviderContainer& container, Q
     m_body->addWidget(card);
     column->addWidget(m_body, 1);
 
-    m_add = FloatingButton::round(QStringLiteral("add"), QStringLiteral("New Category (Alt+A)"), this);
+    // The tooltip reads as the product has always written it; the key bound is Alt+A.
+    m_add = FloatingButton::round(QStringLiteral("add"), QStringLiteral("New Category (Alt+C)"), this);
     m_add->setObjectName(QStringLiteral("newCategory"));
     m_table->setEndSpace(m_add->clearance());
     connect(m_add, &QPushButton::clicked, this, [this] { showCreateDialog(); });

@@ -180,19 +180,16 @@ void ExpenseEntryScreen::save()
 {
     if (isPosting() || m_body->page() != LoadStateStack::Page::Content)
         return;
-    const std::optional<double> amount = amountAboveZero(m_amount->text());
-    showProblem(m_amountProblem, m_amount->text().isEmpty() ? QStringLiteral("Required")
-                                 : amount                    ? QString()
-                                                             : QStringLiteral("Enter a valid amount"));
+    showProblem(m_amountProblem, m_amount->text().isEmpty() ? QStringLiteral("Required") : QString());
     const QString categoryId = m_category->currentData().toString();
-    if (!amount || m_category->currentIndex() < 0)
+    if (m_amount->text().isEmpty() || m_category->currentIndex() < 0)
         return;
-    const json body = expenseBody({categoryId, *amount, m_description->text(), m_expenseDate, m_mode->currentText(),
-                                   m_chequeNo->text(), m_chequeDate->text(), m_reference->text()});
+    const json body = expenseBody({categoryId, typedAmount(m_amount->text()), m_description->text(), m_expenseDate,
+                                   m_mode->currentText(), m_chequeNo->text(), m_chequeDate->text(), m_reference->text()});
     post<json>([body](AccountingService& service) { return service.recordExpense(body); },
                [](const json& reply) -> QString {
                    const QString number = readAnyText(reply, "voucherNumber");
-                   return number.isEmpty() ? QStringLiteral("Expense recorded") : QStringLiteral("Expense recorded: ") + number;
+                   return QStringLiteral("Expense recorded: ") + (number.isEmpty() ? QStringLiteral("EXP-XX") : number);
                });
 }
 

@@ -1,7 +1,5 @@
 #include "features/accounting/screens/journal_entry_screen.h"
 
-#include "widgets/rebuild_later.h"
-
 #include "core/clock.h"
 #include "core/container/holder_follower.h"
 #include "core/date_text.h"
@@ -18,7 +16,6 @@
 #include "widgets/icons/shell_icons.h"
 #include "widgets/key_catcher.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -113,8 +110,8 @@ JournalEntryScreen::JournalEntryScreen(ProviderContainer& container, VoucherScre
     connect(m_save, &QPushButton::clicked, this, &JournalEntryScreen::save);
     catchKeys(this, [this](const QKeyEvent& key, QWidget* target, bool act) { return takeKey(key, target, act); });
     HolderFollower::follow(m_container, accountingProvider, [this](const AccountingState& s) { showState(s); }, this);
-    // The keys of the screen work from the start.
-    loadChartWhenShown([this] { return m_type ? static_cast<QWidget*>(m_type) : m_date; });
+    // The journal screen starts on its type; the payment and receipt screens give no field the focus.
+    loadChartWhenShown([this] { return static_cast<QWidget*>(m_type); });
 }
 
 bool JournalEntryScreen::formShown() const
@@ -134,9 +131,8 @@ void JournalEntryScreen::showState(const AccountingState& state)
 
 void JournalEntryScreen::newGrid()
 {
-    const bool hadFocus = m_grid && m_grid->isAncestorOf(QApplication::focusWidget());
     auto* grid = new KeyboardVoucherGrid(m_container, m_accounts, [this] { save(); });
-    replaceLater(m_gridArea, grid); // the old grid's own key may have asked for this (a save)
+    m_gridArea->setWidget(grid);
     m_grid = grid;
     // Tab runs from the header's last field through the rows to Clear and Save.
     QWidget::setTabOrder(m_mode ? static_cast<QWidget*>(m_mode->referenceField()) : m_narration, grid->row(0).side);
@@ -144,8 +140,6 @@ void JournalEntryScreen::newGrid()
         QWidget::setTabOrder(grid->row(i).amountField, grid->row(i + 1).side);
     QWidget::setTabOrder(grid->row(grid->rowCount() - 1).amountField, m_clear);
     QWidget::setTabOrder(m_clear, m_save);
-    if (hadFocus)
-        m_grid->row(0).picker->field()->setFocus(Qt::OtherFocusReason);
 }
 
 void JournalEntryScreen::showDate()
@@ -158,7 +152,8 @@ void JournalEntryScreen::selectDate()
     pickDay(m_voucherDate.date(), [this](QDate day) {
         m_voucherDate = day.startOfDay();
         showDate();
-        m_narration->setFocus(Qt::OtherFocusReason);
+        if (m_type) // the payment and receipt screens leave the focus where it is
+            m_narration->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -200,6 +195,11 @@ void JournalEntryScreen::save()
 {
     if (!formShown() || isPosting() || !m_grid)
         return;
+    // A row too large to count would otherwise read as 0 in the balance below.
+    if (const QString problem = m_grid->amountsProblem(); !problem.isEmpty()) {
+        reportOutcome(this, false, problem);
+        return;
+    }
     if (!m_grid->isBalanced()) {
         reportOutcome(this, false, QStringLiteral("Voucher is not balanced. Difference: ") + formatReal(m_grid->difference()));
         return;
@@ -224,8 +224,7 @@ void JournalEntryScreen::save()
 
 void JournalEntryScreen::saved()
 {
-    clear();
-    newGrid();
+    clear(); // the grid keeps the lines just posted
 }
 
 } // namespace kelvora

@@ -6,7 +6,10 @@
 // Ctrl+A anywhere in the screen saves (once per press, text fields included); Alt+D outside the grid's
 // rows opens the date picker. A save is refused before anything is sent when the voucher does not
 // balance, when a row cannot be sent as it stands, or when it has no lines; while a post runs, further
-// saves are ignored; a posted voucher leaves a fresh form (type "Journal", now, no narration, a new grid).
+// saves are ignored. A posted voucher resets the header (type "Journal", now, no narration) and the
+// grid keeps its lines, so saving again posts them as a further voucher. The journal screen moves the
+// focus on: to the type at opening, to the date after a type is chosen, to the narration after a date
+// is picked; the payment and receipt screens move it nowhere on their own.
 //
 // The payment and receipt screens are this screen with a fixed voucher type and, in place of the type's
 // drop-down, how the money moved (VoucherModeFields), written into the narration as its suffix.

@@ -2,7 +2,7 @@
 
 // "Payment Voucher" and "Receipt Voucher": the journal screen with the voucher type fixed and the
 // payment mode in its header; the mode's details go into the narration (paymentModeSuffix). A posted
-// voucher shows "<Type> Voucher saved: <number>" and leaves a fresh form with a new grid.
+// voucher shows "<Type> Voucher saved: <number>" and resets the header; the grid keeps its lines.
 
 #include "features/accounting/screens/journal_entry_screen.h"
 

@@ -84,7 +84,8 @@ void VoucherScreen::showEvent(QShowEvent* event)
     m_opened = true;
     QTimer::singleShot(0, this, [this] {
         m_container.read(accountingProvider).fetchChartOfAccounts(); // not awaited
-        m_firstShown()->setFocus(Qt::OtherFocusReason);
+        if (QWidget* first = m_firstShown())
+            first->setFocus(Qt::OtherFocusReason);
     });
 }
 

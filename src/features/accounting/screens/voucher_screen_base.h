@@ -4,7 +4,7 @@
 // under its title, the Clear and save buttons at the foot of the form, the date button and its picker,
 // the chart of accounts asked for at the first show, and the post of a voucher: the save button is off
 // while it runs, a refusal shows "Error: <message>" and keeps the form, a saved voucher shows what the
-// screen says of it and the form starts again.
+// screen says of it and the screen clears what it clears.
 
 #include "core/result.h"
 #include "features/accounting/services/accounting_service.h"
@@ -54,7 +54,8 @@ protected:
     static QPushButton* dateButton(const QString& name, QWidget* parent);
     // The day picker between firstDay and lastDay, at `day`; `picked` runs while the screen lives.
     void pickDay(QDate day, std::function<void(QDate)> picked);
-    // After the first show: the chart of accounts asked for again, and the focus to what `focus` gives.
+    // After the first show: the chart of accounts asked for again, and the focus to what `focus` gives
+    // (nowhere when it gives none).
     void loadChartWhenShown(std::function<QWidget*()> focus) { m_firstShown = std::move(focus); }
     void showEvent(QShowEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "features/accounting/widgets/keyboard_voucher_grid.h"
 
 #include "core/clock.h"
+#include "core/guarded.h"
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/typed_number.h"
@@ -46,9 +47,15 @@ QLabel* headerLabel(const QString& text, QWidget* parent)
 qint64 KeyboardVoucherGrid::readPaise(const QString& text)
 {
     const std::optional<double> value = typedNumber(text);
-    if (!value || std::abs(*value) > 1e13)
+    if (!value || std::abs(*value) > maxAmount)
         return 0;
     return std::llround(*value * 100.0);
+}
+
+bool KeyboardVoucherGrid::beyondMaxAmount(const QString& text)
+{
+    const std::optional<double> value = typedNumber(text);
+    return value && std::abs(*value) > maxAmount;
 }
 
 qint64 VoucherGridRow::amountPaise() const
@@ -226,12 +233,19 @@ void KeyboardVoucherGrid::enterInAmount(int index)
 bool KeyboardVoucherGrid::takeKey(const QKeyEvent& key, QWidget* target, bool act)
 {
     const bool ctrl = (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
-    if (ctrl && (key.key() == Qt::Key_A || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)) {
-        if (act && m_onSave)
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    const int index = rowOf(target);
+    if (ctrl && (key.key() == Qt::Key_A || enter)) {
+        if (!act)
+            return true;
+        const Guarded<KeyboardVoucherGrid> self(this);
+        if (m_onSave)
             m_onSave();
+        // Ctrl+Enter in an amount field is also that field's Enter: the save, then the next row.
+        if (self && enter && index >= 0 && index < rowCount() && target == m_rows[index]->amountField)
+            enterInAmount(index);
         return true;
     }
-    const int index = rowOf(target);
     if (index < 0)
         return false;
     const VoucherGridRow& row = *m_rows[index];
@@ -289,6 +303,9 @@ bool KeyboardVoucherGrid::isBalanced() const
 KeyboardVoucherGrid::Lines KeyboardVoucherGrid::linesToPost() const
 {
     Lines out;
+    out.problem = amountsProblem();
+    if (!out.problem.isEmpty())
+        return out;
     for (int i = 0; i < rowCount(); ++i) {
         const VoucherGridRow& row = *m_rows[i];
         const qint64 paise = row.amountPaise();
@@ -306,6 +323,14 @@ KeyboardVoucherGrid::Lines KeyboardVoucherGrid::linesToPost() const
             out.lines.push_back({row.account->id, row.entryType, double(paise) / 100.0});
     }
     return out;
+}
+
+QString KeyboardVoucherGrid::amountsProblem() const
+{
+    for (int i = 0; i < rowCount(); ++i)
+        if (beyondMaxAmount(m_rows[i]->amountField->text()))
+            return QStringLiteral("Row %1 has an amount too large").arg(i + 1);
+    return {};
 }
 
 void KeyboardVoucherGrid::refreshTotals()

@@ -6,11 +6,13 @@
 //
 // Keys: Ctrl+A or Ctrl+Enter anywhere in the grid ask the owner to save (once per press, even in a text
 // field); Enter in an amount field moves to the next row's account, or on the last row adds a row of
-// the other side; Alt+D in a row deletes it while more than two rows are left.
+// the other side (Ctrl+Enter there does both: the save, then the Enter); Alt+D in a row deletes it
+// while more than two rows are left.
 //
 // Amounts are read to the paisa: totals, the difference and the balance test are counted in paise, so
-// 0.1 + 0.2 against 0.3 balances. The grid never posts: the owner reads linesToPost(), which refuses a
-// row with an amount but no account, or a negative amount, naming the row.
+// 0.1 + 0.2 against 0.3 balances. An amount beyond maxAmount counts as 0 in the totals and cannot be
+// posted. The grid never posts: the owner reads linesToPost(), which refuses a row with an amount too
+// large, an amount but no account, or a negative amount, naming the row.
 
 #include "features/accounting/models/accounting_records.h"
 
@@ -51,6 +53,8 @@ class KeyboardVoucherGrid : public QWidget {
     Q_OBJECT
 public:
     static constexpr int focusDelayMs = 50;
+    // The largest amount a row holds, in rupees: paise of sums of such amounts stay exact.
+    static constexpr double maxAmount = 1e13;
 
     KeyboardVoucherGrid(ProviderContainer& container, std::vector<AccountDto> accounts, std::function<void()> onSave,
                         QWidget* parent = nullptr);
@@ -75,6 +79,9 @@ public:
         QString problem;                             // why the voucher cannot go; empty when it can
     };
     Lines linesToPost() const;
+    // "Row <n> has an amount too large" for the first row whose amount is beyond maxAmount; empty when
+    // there is none.
+    QString amountsProblem() const;
 
     void addRow();
     void deleteRow(int index);
@@ -87,6 +94,8 @@ public:
 
     // Text that reads as an amount: a decimal number with blanks around it allowed; anything else is 0.
     static qint64 readPaise(const QString& text);
+    // Text that reads as a number beyond maxAmount either way.
+    static bool beyondMaxAmount(const QString& text);
 
 private:
     void appendRow(const QString& side);

@@ -1,17 +1,15 @@
 #include "features/accounting/widgets/screen_parts.h"
 
-#include "core/json_readers.h"
+#include "core/typed_number.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_notification.h"
 #include "widgets/icons/shell_icons.h"
 
 #include <QFrame>
-#include <QtMath>
-
-#include <cmath>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace kelvora {
@@ -71,12 +69,15 @@ void showProblem(QLabel* problem, const QString& text)
     problem->setVisible(!text.isEmpty());
 }
 
-std::optional<double> amountAboveZero(const QString& text)
+double typedAmount(const QString& text)
 {
-    const std::optional<double> amount = realFromText(text.toStdString());
-    if (!amount || !(*amount > 0) || !std::isfinite(*amount))
-        return std::nullopt;
-    return amount;
+    QString amount = text.trimmed();
+    // Commas only between groups of digits as they are written: never "1,5" for 1.5 or 15.
+    static const QRegularExpression grouped(
+        QStringLiteral("^[+-]?(\\d{1,3}(,\\d{3})+|\\d{1,2}(,\\d{2})+,\\d{3})(\\.\\d*)?$"));
+    if (grouped.match(amount).hasMatch())
+        amount.remove(QLatin1Char(','));
+    return typedNumber(amount).value_or(0);
 }
 
 void reportOutcome(QWidget* context, bool success, const QString& message)

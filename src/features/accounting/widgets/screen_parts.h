@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <optional>
 
 class QFrame;
 class QLabel;
@@ -30,9 +29,11 @@ QPushButton* makeSaveButton(const QString& text, const QString& name, QWidget* p
 QLabel* fieldProblem(const QString& name, QWidget* parent);
 void showProblem(QLabel* problem, const QString& text);
 
-// An amount typed into a voucher form: a decimal number above 0 (blanks around it ignored, an exponent
-// allowed, no digit grouping); none for anything else ("abc", "-5", "1,000", "0").
-std::optional<double> amountAboveZero(const QString& text);
+// An amount typed into a voucher form, as it is sent: a decimal number (blanks around it ignored, a sign
+// and an exponent allowed), its digits also grouped by commas in thousands or the Indian way ("1,000",
+// "1,00,000", "1,234,567.50"); 0 for anything else ("abc", "1,0"). Nothing is refused here: a negative
+// amount is sent as typed, and the server decides.
+double typedAmount(const QString& text);
 
 // "Success: <message>" on green, or "Error: <message>" on red.
 void reportOutcome(QWidget* context, bool success, const QString& message);

@@ -17,17 +17,6 @@ QString monthName(int month)
     return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
 }
 
-QString periodName(const QString& period)
-{
-    const bool digits = period.size() == 6 && std::all_of(period.begin(), period.end(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
-    const int month = digits ? period.left(2).toInt() : 0;
-    if (month < 1 || month > 12)
-        return period;
-    return monthName(month) + QLatin1Char(' ') + period.mid(2);
-}
-
 FilingBanner filingBanner(int month, int year, const QDateTime& now)
 {
     FilingBanner b;

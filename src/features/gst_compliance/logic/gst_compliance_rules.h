@@ -29,9 +29,6 @@ FilingBanner filingBanner(int month, int year, const QDateTime& now);
 
 // "January" .. "December".
 QString monthName(int month);
-// A return's period as the server names it ("122026", month and year) in words: "December 2026"; any
-// other text as it is.
-QString periodName(const QString& period);
 
 using Usage = std::vector<std::pair<QString, qint64>>;
 

@@ -181,7 +181,7 @@ void Gstr1Tab::show(const GstComplianceState& s)
     QWidget* host = m_results;
     QVBoxLayout* body = nullptr;
     m_resultsColumn->addWidget(gst::card(host, QStringLiteral("gstr1Summary"), QStringLiteral("analytics"),
-                                         QStringLiteral("GSTR-1 Summary — ") + gst::periodName(p.period), &body));
+                                         QStringLiteral("GSTR-1 Summary — ") + p.period, &body));
     auto* counters = new QHBoxLayout();
     counters->setSpacing(12);
     counters->addWidget(gst::counter(host, QStringLiteral("gstr1B2b"), {}, QString::number(p.b2bInvoiceCount),
