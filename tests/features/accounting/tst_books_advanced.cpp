@@ -430,7 +430,7 @@ private Q_SLOTS:
         QCOMPARE(bank->statementList()->count(), 3); // the rows stay
     }
 
-    // The shift lives on the page alone: coming back starts closed again. The voucher audit table has
+    // The shift lives on the page alone, which says so: coming back starts closed again. The voucher audit table has
     // its seven columns and no rows.
     void cashRegisterAndAuditTrail()
     {
@@ -440,6 +440,7 @@ private Q_SLOTS:
         QVERIFY(till->shiftOpen());
         QCOMPARE(till->heading()->text(), QStringLiteral("Shift is Open"));
         QCOMPARE(till->shiftButton()->text(), QStringLiteral("Close Shift"));
+        QCOMPARE(till->findChild<QLabel*>(QStringLiteral("shiftNote"))->text(), QStringLiteral("Shifts are not recorded yet."));
         auto* audit = open<AuditTrailScreen>(AccountingShellScreen::auditTrail);
         auto* table = audit->findChild<TextTableView*>(QStringLiteral("accountingAuditTable"));
         QCOMPARE(table->model()->columnCount(), 7);
