@@ -18,7 +18,6 @@
 
 #include <QRegularExpression>
 
-#include <cmath>
 #include <map>
 
 namespace kelvora::server {

@@ -1,6 +1,8 @@
 // GET /api/dashboard: the home screen's figures of the day and the month, computed from the tenant's
 // stored sales, medicines and customers at each request. Estimates are no sales and count nowhere; what
-// came back by returns counts neither as revenue nor as units sold.
+// came back by returns counts neither as revenue nor as units sold. The credit due is what the customers
+// owe (routes/party_accounts.h): their opening balances and what their sales still owe, as the books'
+// receivables have it; the credit invoices are the sales that still owe something.
 // The inventory's counters (with its hideZeroAndExpiredBefore) come from routes/medicine.cpp.
 
 #include "core/server_clock.h"
