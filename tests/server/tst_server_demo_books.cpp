@@ -355,17 +355,22 @@ private Q_SLOTS:
             if (!text(c, "gstNumber").trimmed().isEmpty())
                 registered.insert(text(c, "id"));
         std::map<QString, std::pair<qint64, qint64>> byMonth;
+        std::map<QString, QSet<QString>> hsnByMonth; // the codes the month's lines name (a line may name none)
         for (const json& invoice : invoices) {
             if (invoice.value("isEstimate", false))
                 continue;
             const QDate day = indiaDay(text(invoice, "invoiceDate"));
             auto& [b2b, b2c] = byMonth[day.toString(QStringLiteral("MMyyyy"))];
             (registered.contains(text(invoice, "customerId")) ? b2b : b2c) += 1;
+            for (const json& line : invoice.value("items", json::array()))
+                if (!text(line, "hsnCode").trimmed().isEmpty())
+                    hsnByMonth[day.toString(QStringLiteral("MMyyyy"))].insert(text(line, "hsnCode").trimmed());
         }
         for (const auto& [period, figures] : byMonth) {
             const json gst = r.get("/api/gst/gstr1/preview?period=" + period);
             r.count("GSTR-1 " + period + " B2B", qint64(number(gst, "b2bInvoiceCount")), figures.first);
             r.count("GSTR-1 " + period + " B2C", qint64(number(gst, "b2cInvoiceCount")), figures.second);
+            r.count("GSTR-1 " + period + " HSN lines", qint64(number(gst, "hsnLineCount")), qint64(hsnByMonth[period].size()));
         }
         r.check(QStringLiteral("the demo has no B2B sale"), std::any_of(byMonth.begin(), byMonth.end(), [](const auto& m) {
                     return m.second.first > 0;

@@ -7,7 +7,7 @@
 // the month, as its screen first asks), the dashboard's credit due and the sum of the customers' dues;
 // the payables, the purchase list's outstanding and the suppliers' dues; each customer's spent, paid and
 // dues on its card, its history and its ledger; the GSTR-1 counts against the month's invoices by
-// buyer GSTIN; and each batch's stock against what came, went and came back.
+// buyer GSTIN (and the HSN codes they name); and each batch's stock against what came, went and came back.
 //
 // The server's clock is held at noon of the day the test starts.
 
@@ -33,6 +33,7 @@
 #include "support/await.h"
 #include "support/signed_in_api.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -415,6 +416,7 @@ private Q_SLOTS:
         // GSTR-1: the month's invoices (no estimates), B2B those to a buyer with a GSTIN; a credit note
         // leaves its invoice counted.
         qint64 b2bInvoices = 0, b2cInvoices = 0;
+        QSet<QString> hsnCodes;
         for (int page = 1;; ++page) {
             const InvoicePage rows = ok(await(invoices.getInvoicesWithTotal(page, 500)), "invoices");
             for (const json& invoice : rows.items) {
@@ -422,6 +424,9 @@ private Q_SLOTS:
                 if (invoice.value("isEstimate", false) || dated.date().year() != day.year() || dated.date().month() != day.month())
                     continue;
                 (qtext(invoice, "customerGstin").trimmed().isEmpty() ? b2cInvoices : b2bInvoices) += 1;
+                for (const json& item : invoice.value("items", json::array()))
+                    if (!qtext(item, "hsnCode").trimmed().isEmpty())
+                        hsnCodes.insert(qtext(item, "hsnCode").trimmed());
             }
             if (page >= rows.totalPages)
                 break;
@@ -429,6 +434,7 @@ private Q_SLOTS:
         const auto gstr1 = ok(await(gst.previewGstr1(day)), "GSTR-1");
         d.count(QStringLiteral("GSTR-1 B2B invoices"), double(gstr1.b2bInvoiceCount), double(b2bInvoices));
         d.count(QStringLiteral("GSTR-1 B2C invoices"), double(gstr1.b2cInvoiceCount), double(b2cInvoices));
+        d.count(QStringLiteral("GSTR-1 HSN lines"), double(gstr1.hsnLineCount), double(hsnCodes.size()));
         d.count(QStringLiteral("GSTR-1 B2B invoices of the day"), double(gstr1.b2bInvoiceCount - gstr1Before.b2bInvoiceCount), 1);
         d.count(QStringLiteral("GSTR-1 B2C invoices of the day"), double(gstr1.b2cInvoiceCount - gstr1Before.b2cInvoiceCount), 6);
         (void)cash;
