@@ -12,7 +12,9 @@
 // - A voucher needs two or more lines on accounts of the chart, every amount above zero, and debits equal
 //   to credits counted in paise; otherwise 400 (the sum rule reads "Voucher is not balanced").
 // - Every figure comes from the postings. Dates are compared by the local day they name; a date sent
-//   without a zone is the local wall-clock value. The statements' account lists carry each account's
+//   without a zone is the local wall-clock value. The trial balance gives the balances at the end of its
+//   period: income and expenses of the period, every other account with all before it brought forward
+//   (and the earlier income less expenses in Retained Earnings). The statements' account lists carry each account's
 //   balance for the period in "openingBalance" (debit-positive for assets and expenses, credit-positive
 //   for the others).
 // - The cash and bank accounts of the starting chart have the account types "Cash" and "Bank" (what a
@@ -314,9 +316,37 @@ Response trialBalance(ServerContext& ctx, Request& request)
 {
     const QString tenant = request.tenantId();
     const auto [from, to] = period(request);
-    const auto sums = postedBalances(ctx, tenant, from, to);
+    // The balances as they stand at the end of the period: assets, liabilities and equity with all
+    // before it brought forward (the receivables and payables every other screen shows), income and
+    // expenses of the period alone, and what those earned before it brought forward in Retained
+    // Earnings, so that the two columns agree.
+    const auto upTo = postedBalances(ctx, tenant, QDate(), to);
+    const auto inPeriod = from.isValid() ? postedBalances(ctx, tenant, from, to) : upTo;
+    const std::vector<json> accounts = accountsOf(ctx, tenant);
+    std::map<std::string, qint64> sums;
+    qint64 earnedBefore = 0;
+    std::string retained;
+    for (const json& account : accounts) {
+        const std::string id = account.value("id", ""), type = account.value("accountType", "");
+        if (account.value("code", "") == "3100")
+            retained = id;
+        const auto all = upTo.find(id);
+        if (all == upTo.end())
+            continue;
+        if (type == "Income" || type == "Expense") {
+            const auto within = inPeriod.find(id);
+            const qint64 now = within == inPeriod.end() ? 0 : within->second;
+            earnedBefore += all->second - now;
+            if (within != inPeriod.end())
+                sums[id] = now;
+        } else {
+            sums[id] = all->second;
+        }
+    }
+    if (earnedBefore != 0 && !retained.empty())
+        sums[retained] += earnedBefore;
     json rows = json::array();
-    for (const json& account : accountsOf(ctx, tenant)) {
+    for (const json& account : accounts) {
         const auto it = sums.find(account.value("id", ""));
         if (it == sums.end())
             continue;
@@ -671,6 +701,15 @@ void unpostDocuments(ServerContext& ctx, const QString& tenant, const QString& s
             if (textField(entry, "source").startsWith(sourcePrefix))
                 ctx.store.remove(tenant, kEntries, textField(entry, "id"));
     });
+}
+
+std::vector<json> documentVouchers(ServerContext& ctx, const QString& tenant, const QString& sourcePrefix)
+{
+    std::vector<json> found;
+    for (json& entry : entriesOf(ctx, tenant))
+        if (textField(entry, "source").startsWith(sourcePrefix))
+            found.push_back(std::move(entry));
+    return found;
 }
 
 KELVORA_ROUTE_FAMILY(accounting, registerAccountingRoutes, seedAccountingDemo)

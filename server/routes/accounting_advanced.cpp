@@ -13,13 +13,15 @@
 //                                       owed to suppliers on unpaid bills, in five buckets by days past due:
 //                                       "current" (not yet due), "days30" (1-30), "days60", "days90",
 //                                       "days90Plus", each {"total", "count"} with an integer count. A sale
-//                                       falls due on its day; a bill on its due date, else on its day.
+//                                       falls due on its day; a bill on its due date, else on its day; a
+//                                       customer's opening balance on the day it was posted.
 //
 // A budget's actual for an account is its posted balance in the period, on the account's own side
 // (debit-positive for assets and expenses). Money is summed in paise.
 
 #include "core/server_clock.h"
 #include "routes/accounting_postings.h"
+#include "routes/party_accounts.h"
 
 #include "core/document_store.h"
 #include "core/route_family.h"
@@ -174,9 +176,9 @@ struct Aging {
 
     void add(const QDate& due, qint64 owed)
     {
-        if (owed <= 0 || !due.isValid())
-            return;
-        const qint64 late = due.daysTo(serverToday());
+        if (owed <= 0)
+            return; // a document without a readable date is owed still, and counted as due today
+        const qint64 late = due.isValid() ? due.daysTo(serverToday()) : 0;
         const size_t bucket = late <= 0 ? 0 : late <= 30 ? 1 : late <= 60 ? 2 : late <= 90 ? 3 : 4;
         totals[bucket] += owed;
         ++counts[bucket];
@@ -192,20 +194,16 @@ struct Aging {
     }
 };
 
+// What each sale and each bill still owes, by the rule of the parties' dues (routes/party_accounts.h),
+// aged from its date; an opening balance from the day it was posted.
 Response receivableAging(ServerContext& ctx, Request& request)
 {
     Aging aging;
-    for (const json& invoice : ctx.store.list(request.tenantId(), QStringLiteral("invoices")).items) {
-        if (invoice.value("isEstimate", false) || invoice.value("isPaid", true))
-            continue;
-        const qint64 owed = paise(number(invoice, "amountRemaining")); // returns already taken off
-        aging.add(bookDay(textField(invoice, "invoiceDate")), owed);
-    }
-    // Dues a customer brought from before its sales here, owed since the customer was entered.
-    for (const json& customer : ctx.store.list(request.tenantId(), QStringLiteral("customers")).items) {
-        const QDate since = bookDay(textField(customer, "createdAt"));
-        aging.add(since.isValid() ? since : serverToday(), paise(number(customer, "outstandingAmount")));
-    }
+    for (const json& invoice : ctx.store.list(request.tenantId(), QStringLiteral("invoices")).items)
+        if (isSale(invoice))
+            aging.add(documentDay(invoice, "invoiceDate"), saleFigures(invoice).owing);
+    for (const auto& [id, opening] : customerOpenings(ctx, request.tenantId()))
+        aging.add(opening.day.isValid() ? opening.day : serverToday(), opening.amount);
     return Response::ofJson(aging.toJson());
 }
 
@@ -213,13 +211,12 @@ Response payableAging(ServerContext& ctx, Request& request)
 {
     Aging aging;
     for (const json& bill : ctx.store.list(request.tenantId(), QStringLiteral("purchases")).items) {
-        if (textField(bill, "documentType") == QLatin1String("Delivery Challan"))
+        if (!isBill(bill))
             continue;
-        const qint64 owed = paise(number(bill, "totalAmount")) - paise(number(bill, "amountPaid"));
         QDate due = bookDay(textField(bill, "dueDate"));
         if (!due.isValid())
-            due = bookDay(textField(bill, "purchaseDate"));
-        aging.add(due, owed);
+            due = documentDay(bill, "purchaseDate");
+        aging.add(due, billFigures(bill).owing);
     }
     return Response::ofJson(aging.toJson());
 }

@@ -65,6 +65,9 @@ void postDocument(ServerContext& ctx, const QString& tenant, const QString& sour
 // Removes the vouchers of every source that starts with `sourcePrefix`.
 void unpostDocuments(ServerContext& ctx, const QString& tenant, const QString& sourcePrefix);
 
+// The vouchers of every source that starts with `sourcePrefix`, each with its `source`.
+std::vector<json> documentVouchers(ServerContext& ctx, const QString& tenant, const QString& sourcePrefix);
+
 // The tenant's chart of accounts, by code.
 std::vector<json> chartOfAccounts(ServerContext& ctx, const QString& tenant);
 

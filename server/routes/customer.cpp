@@ -1,7 +1,8 @@
 // Customers: the list (GET /api/customer?search=&page=&pageSize=, over name and phone, with `total`,
 // `page`, `pageSize` and `totalPages`), creation (POST, 201, a name required), GET/PUT/DELETE
-// /api/customer/{id} and GET /api/customer/{id}/history. A customer's `totalPurchasesAmount` and
-// `totalInvoices` are counted from its stored invoices whenever it is sent, never taken from a request.
+// /api/customer/{id} and GET /api/customer/{id}/history. A customer's `totalPurchasesAmount`,
+// `totalInvoices` and `outstandingAmount` are counted from its sales and its opening balance in the books
+// whenever it is sent (routes/party_accounts.h), never taken from a request.
 // Also the GSTIN check of the party forms, GET /api/v1/gst/verify/{gstin}: a GSTIN of the usual pattern is
 // registered, with a fixed stand-in party in the state its first two digits name; anything else is not.
 // Demo customers include a credit customer near the limit and a wholesale buyer.
@@ -10,11 +11,13 @@
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
+#include "core/server_clock.h"
 #include "core/server_context.h"
+#include "routes/accounting_postings.h"
+#include "routes/party_accounts.h"
 
 #include <QRegularExpression>
 
-#include <cmath>
 #include <map>
 
 namespace kelvora::server {
@@ -48,21 +51,15 @@ std::vector<json> invoicesOf(ServerContext& ctx, const QString& tenant, const QS
     return ctx.store.list(tenant, kInvoices, query).items;
 }
 
-// The stored outstandingAmount is what the customer owed before its sales here (brought forward); the
-// amount sent adds what is still owed on each of its sales (credit sales less payments and returns), so
-// that a credit check reads the dues as they are now.
+// The figures a customer is sent with, by the rule every route that reports them uses
+// (routes/party_accounts.h): its sales (no estimates) less what came back, how many, and what it owes
+// now (its opening balance and what its sales still owe), so that a credit check reads the dues as they are.
 json withTotals(ServerContext& ctx, const QString& tenant, json customer)
 {
-    const std::vector<json> invoices = invoicesOf(ctx, tenant, textField(customer, "id"));
-    double total = 0, owed = numberOf(customer, "outstandingAmount");
-    for (const json& invoice : invoices) {
-        total += numberOf(invoice, "totalAmount") - numberOf(invoice, "returnedAmount");
-        if (!invoice.value("isEstimate", false))
-            owed += numberOf(invoice, "amountRemaining");
-    }
-    customer["totalPurchasesAmount"] = std::round(total * 100) / 100;
-    customer["outstandingAmount"] = std::round(owed * 100) / 100;
-    customer["totalInvoices"] = qint64(invoices.size());
+    const PartyAccount account = customerAccount(ctx, tenant, textField(customer, "id"));
+    customer["totalPurchasesAmount"] = bookRupees(account.spent());
+    customer["outstandingAmount"] = bookRupees(account.due());
+    customer["totalInvoices"] = account.documents;
     return customer;
 }
 
@@ -70,10 +67,10 @@ json historyOf(ServerContext& ctx, const QString& tenant, const json& customer)
 {
     const QString id = textField(customer, "id");
     json invoices = json::array();
-    double spent = 0;
     for (const json& invoice : invoicesOf(ctx, tenant, id)) {
+        if (!isSale(invoice))
+            continue;
         const double amount = numberOf(invoice, "totalAmount");
-        spent += amount;
         const auto items = invoice.find("items");
         invoices.push_back({{"invoiceId", invoice.value("id", std::string())},
                             {"invoiceNumber", invoice.value("invoiceNumber", std::string())},
@@ -97,11 +94,12 @@ json historyOf(ServerContext& ctx, const QString& tenant, const json& customer)
             row["doctorName"] = p["doctorName"];
         prescriptions.push_back(std::move(row));
     }
+    const PartyAccount account = customerAccount(ctx, tenant, id);
     return json{{"customerId", toStd(id)},
                 {"name", customer.value("name", std::string())},
                 {"phoneNumber", customer.value("phoneNumber", std::string())},
-                {"totalInvoices", invoices.size()},
-                {"totalSpent", std::round(spent * 100) / 100},
+                {"totalInvoices", account.documents},
+                {"totalSpent", bookRupees(account.spent())},
                 {"invoices", std::move(invoices)},
                 {"prescriptions", std::move(prescriptions)}};
 }
@@ -207,22 +205,46 @@ void registerCustomerRoutes(ServerContext& ctx)
     });
 }
 
+// The demo customers; what two of them owed before their sales here is an opening balance in the
+// books, dated before the demo's first documents (the purchases of 40 days ago), as is their entry.
 void seedCustomerDemo(ServerContext& ctx)
 {
     const QString tenant = QStringLiteral("greenlife");
-    if (ctx.store.list(tenant, kCustomers).total > 0)
+    if (ctx.store.list(tenant, kCustomers).total > 0) {
+        // A data file of before the opening balances were posted keeps its dues brought forward.
+        const auto openings = customerOpenings(ctx, tenant);
+        for (json customer : ctx.store.list(tenant, kCustomers).items) {
+            const double stored = numberOf(customer, "outstandingAmount");
+            if (stored <= 0 || openings.count(textField(customer, "id")))
+                continue;
+            QString since = textField(customer, "createdAt");
+            if (since.isEmpty())
+                since = serverNowUtc().toString(Qt::ISODateWithMs);
+            postCustomerOpening(ctx, tenant, customer, bookPaise(stored), since);
+            customer["outstandingAmount"] = 0.0;
+            ctx.store.put(tenant, kCustomers, textField(customer, "id"), customer);
+        }
         return;
-    const json demo[] = {
-        {{"name", "Asha Verma"}, {"phoneNumber", "9810000001"}, {"address", "12 MG Road"}, {"outstandingAmount", 0.0},
-         {"isWholesale", false}, {"email", "asha@example.in"}},
-        {{"name", "Ravi Medicals"}, {"phoneNumber", "9810000002"}, {"businessName", "Ravi Medicals"},
-         {"gstNumber", "07ABCDE1234F1Z5"}, {"drugLicenceNumber", "DL-20B-1234"}, {"creditLimit", 50000.0},
-         {"creditDays", 30}, {"outstandingAmount", 42000.0}, {"isWholesale", true}},
-        {{"name", "Kiran Rao"}, {"phoneNumber", "9810000003"}, {"creditLimit", 500.0}, {"outstandingAmount", 450.0},
-         {"isWholesale", false}},
+    }
+    const QString since = serverNowUtc().addDays(-60).toString(Qt::ISODateWithMs);
+    const std::pair<json, double> demo[] = {
+        {{{"name", "Asha Verma"}, {"phoneNumber", "9810000001"}, {"address", "12 MG Road"}, {"isWholesale", false},
+          {"email", "asha@example.in"}},
+         0.0},
+        {{{"name", "Ravi Medicals"}, {"phoneNumber", "9810000002"}, {"businessName", "Ravi Medicals"},
+          {"gstNumber", "07ABCDE1234F1Z5"}, {"drugLicenceNumber", "DL-20B-1234"}, {"creditLimit", 50000.0},
+          {"creditDays", 30}, {"isWholesale", true}},
+         42000.0},
+        {{{"name", "Kiran Rao"}, {"phoneNumber", "9810000003"}, {"creditLimit", 500.0}, {"isWholesale", false}}, 450.0},
     };
-    for (const json& customer : demo)
-        ctx.store.insert(tenant, kCustomers, customer);
+    for (const auto& [fields, opening] : demo) {
+        json customer = fields;
+        customer["outstandingAmount"] = 0.0;
+        customer["createdAt"] = toStd(since);
+        const json stored = ctx.store.insert(tenant, kCustomers, std::move(customer));
+        if (opening > 0)
+            postCustomerOpening(ctx, tenant, stored, bookPaise(opening), since);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // GET /api/dashboard: the home screen's figures of the day and the month, computed from the tenant's
 // stored sales, medicines and customers at each request. Estimates are no sales and count nowhere; what
-// came back by returns counts neither as revenue nor as units sold.
+// came back by returns counts neither as revenue nor as units sold. The credit due is what the customers
+// owe (routes/party_accounts.h): their opening balances and what their sales still owe, as the books'
+// receivables have it; the credit invoices are the sales that still owe something.
 // The inventory's counters (with its hideZeroAndExpiredBefore) come from routes/medicine.cpp.
 
 #include "core/server_clock.h"
@@ -9,7 +11,9 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "routes/accounting_postings.h"
 #include "routes/medicine_counts.h"
+#include "routes/party_accounts.h"
 #include "routes/sales_figures.h"
 
 #include <QDate>
@@ -39,7 +43,7 @@ Response dashboard(ServerContext& ctx, Request& request)
     const QDate today = serverToday();
     const std::vector<Sale> sales = storedSales(ctx, tenant);
 
-    double todayRevenue = 0, monthRevenue = 0, creditDue = 0;
+    double todayRevenue = 0, monthRevenue = 0;
     qint64 todayCount = 0, monthCount = 0, cash = 0, upi = 0, card = 0, creditCount = 0;
     std::map<QDate, std::pair<double, qint64>> days;
     struct Seller {
@@ -50,11 +54,8 @@ Response dashboard(ServerContext& ctx, Request& request)
         const json& doc = sale.doc;
         // What came back by returns is no revenue (as on the reports' profit and loss and in the books).
         const double total = std::max(0.0, num(doc, "totalAmount") - num(doc, "returnedAmount"));
-        const double remaining = num(doc, "amountRemaining");
-        if (remaining > 0.005) {
-            creditDue += remaining;
+        if (saleFigures(doc).owing > 0)
             ++creditCount;
-        }
         const QDate day = sale.when.date();
         if (day > today.addDays(-7) && day <= today) {
             days[day].first += total;
@@ -126,7 +127,8 @@ Response dashboard(ServerContext& ctx, Request& request)
     reply["cashCount"] = cash;
     reply["upiCount"] = upi;
     reply["cardCount"] = card;
-    reply["totalCreditDue"] = money(creditDue);
+    // What the customers owe, as their cards, their ledgers and the books' receivables have it.
+    reply["totalCreditDue"] = bookRupees(receivables(ctx, tenant));
     reply["creditInvoiceCount"] = creditCount;
     const auto account = request.user ? ctx.accounts.account(request.user->email) : std::nullopt;
     reply["isEmailVerified"] = !account || AccountStore::emailVerified(*account);

@@ -5,10 +5,10 @@
 // Rules the client relies on:
 // - A request line names the purchase line by purchaseItemId (purchaseLineId), else by a medicineId
 //   that is not all zeros (of several lines of that medicine, the first with enough left); quantities are numbers of 0 or more, not both 0, and at most what is left
-//   after earlier debit notes (400 {"message"} otherwise; 404 for an unknown purchase). Empty `items`
-//   returns everything still left on the purchase.
+//   after earlier debit notes and at most what the line's batch still holds in stock (400 {"message"}
+//   otherwise; 404 for an unknown purchase). Empty `items` returns everything still left on the purchase.
 // - A unit goes back at what the purchase line cost (discounts and GST included); the note's GST is the
-//   line's GST in the same share. The goods leave the stock (never below 0), the lines' returned
+//   line's GST in the same share. The goods leave the stock, the lines' returned
 //   quantities rise, and the purchase's debitNoteAmount grows by the note. Numbered DN-0001, ... per tenant.
 
 #include "core/server_clock.h"
@@ -23,6 +23,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -96,11 +97,40 @@ std::variant<std::vector<Take>, Response> takesOf(const json& purchase, const js
     return takes;
 }
 
+// The batch a purchase line's goods went into.
+QString stockIdOf(const json& line)
+{
+    const QString id = textField(line.value("stockEntry", json::object()), "medicineId");
+    return id.isEmpty() ? textField(line, "medicineId") : id;
+}
+
+// The refusal of goods sent back beyond what their batch still holds (the rest was sold or written
+// off): the note charges the supplier only for what leaves the stock.
+std::optional<Response> refusedBeyondStock(ServerContext& ctx, const QString& tenant, const json& purchase,
+                                           const std::vector<Take>& takes)
+{
+    std::map<QString, double> leaving;
+    for (const Take& t : takes)
+        leaving[stockIdOf(purchase.at("items").at(t.index))] += t.qty + t.free;
+    for (const auto& [id, units] : leaving) {
+        const auto medicine = id.isEmpty() ? std::nullopt : ctx.store.get(tenant, kMedicines, id);
+        if (!medicine)
+            continue;
+        const double stock = std::max(0.0, num(*medicine, "stockQuantity"));
+        if (units > stock + 1e-9) {
+            QString name = textField(*medicine, "name");
+            if (const QString batch = textField(*medicine, "batchNumber"); !batch.isEmpty())
+                name += QStringLiteral(" (batch %1)").arg(batch);
+            return Response::error(400, QStringLiteral("Only %1 of %2 in stock can be returned")
+                                            .arg(QString::number(stock, 'g', 10), name));
+        }
+    }
+    return std::nullopt;
+}
+
 void takeFromStock(ServerContext& ctx, const QString& tenant, const json& line, double units, const QString& reference)
 {
-    QString id = textField(line.value("stockEntry", json::object()), "medicineId");
-    if (id.isEmpty())
-        id = textField(line, "medicineId");
+    const QString id = stockIdOf(line);
     auto medicine = ctx.store.get(tenant, kMedicines, id);
     if (!medicine)
         return;
@@ -128,6 +158,8 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
     if (auto* refusal = std::get_if<Response>(&taken))
         return *refusal;
     const std::vector<Take>& takes = std::get<std::vector<Take>>(taken);
+    if (auto refusal = refusedBeyondStock(ctx, tenant, *purchase, takes))
+        return *refusal;
 
     return ctx.store.transaction([&]() -> Response {
         json& lines = (*purchase)["items"];

@@ -164,7 +164,8 @@ Response gstr1Preview(ServerContext& ctx, Request& request)
         (isB2b(invoice) ? b2b : b2c) += 1;
         if (const auto items = invoice.find("items"); items != invoice.end() && items->is_array())
             for (const auto& item : *items)
-                hsn.insert(textField(item, "hsnCode"));
+                if (const QString code = textField(item, "hsnCode").trimmed(); !code.isEmpty())
+                    hsn.insert(code); // a line without a code is no line of the HSN summary
     }
     return Response::ofJson(json{{"period", toStd(period)},
                                  {"b2bInvoiceCount", b2b},

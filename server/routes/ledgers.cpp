@@ -16,6 +16,8 @@
 #include "core/router.h"
 #include "core/server_context.h"
 #include "core/workbook.h"
+#include "routes/accounting_postings.h"
+#include "routes/party_accounts.h"
 
 
 #include <QDateTime>
@@ -87,22 +89,14 @@ std::vector<json> all(ServerContext& ctx, const QString& tenant, const QString& 
 json customerLedger(ServerContext& ctx, const QString& tenant, const json& customer, const Period& period)
 {
     const QString id = textField(customer, "id");
-    // What the customer owed before its sales here (its stored outstandingAmount) is owed from before any
-    // period that has a start; a ledger open at its start owes it too, as the customer record does.
-    double spent = 0, paid = 0, due = period.from.isValid() ? 0.0 : number(customer, "outstandingAmount");
-    QString lastVisit;
+    // The money by the rule of every customer figure: what was owed before its sales here (its opening
+    // balance) counts in a ledger open at its start, as on the customer record.
+    const PartyAccount account = customerAccount(ctx, tenant, id, {period.from, period.to});
     json items = json::array();
     for (const json& invoice : all(ctx, tenant, kInvoices)) {
-        if (textField(invoice, "customerId") != id || invoice.value("isEstimate", false))
+        if (textField(invoice, "customerId") != id || !isSale(invoice) || !period.contains(documentDay(invoice, "invoiceDate")))
             continue;
-        const QString date = textField(invoice, "invoiceDate");
-        if (!period.contains(localDay(date)))
-            continue;
-        // What came back by returns is neither spent nor bought.
-        spent += number(invoice, "totalAmount") - number(invoice, "returnedAmount");
-        paid += number(invoice, "amountPaid");
-        due += number(invoice, "amountRemaining");
-        lastVisit = std::max(lastVisit, date);
+        const QString date = saleFigures(invoice).lastDate;
         for (const json& line : invoice.value("items", json::array()))
             items.push_back(json{{"medicineId", line.value("medicineId", json(""))},
                                  {"medicineName", line.value("medicineName", json(""))},
@@ -111,10 +105,10 @@ json customerLedger(ServerContext& ctx, const QString& tenant, const json& custo
                                  {"invoiceDate", toStd(date)},
                                  {"lastBoughtDate", toStd(date)}});
     }
-    return json{{"totalSpent", round2(spent)},
-                {"totalPaid", round2(paid)},
-                {"pendingDues", round2(due)},
-                {"lastVisit", lastVisit.isEmpty() ? json(nullptr) : json(toStd(lastVisit))},
+    return json{{"totalSpent", bookRupees(account.spent())},
+                {"totalPaid", bookRupees(account.paid)},
+                {"pendingDues", bookRupees(account.due())},
+                {"lastVisit", account.lastDate.isEmpty() ? json(nullptr) : json(toStd(account.lastDate))},
                 {"items", std::move(items)}};
 }
 
@@ -129,18 +123,14 @@ std::optional<json> medicineNamed(const std::vector<json>& medicines, const std:
 json supplierLedger(ServerContext& ctx, const QString& tenant, const QString& id, const Period& period)
 {
     const std::vector<json> medicines = all(ctx, tenant, kMedicines);
-    double bought = 0, paid = 0, stockValue = 0;
+    // The money by the rule of every supplier figure: the bills less what went back by debit notes.
+    const PartyAccount account = supplierAccount(ctx, tenant, id, {period.from, period.to});
+    double stockValue = 0;
     json items = json::array();
     for (const json& bill : all(ctx, tenant, kPurchases)) {
-        if (textField(bill, "supplierId") != id || textField(bill, "documentType") == QLatin1String("Delivery Challan"))
+        if (textField(bill, "supplierId") != id || !isBill(bill) || !period.contains(documentDay(bill, "purchaseDate")))
             continue;
         const QString date = textField(bill, "purchaseDate");
-        if (!period.contains(localDay(date)))
-            continue;
-        const double billed = number(bill, "totalAmount") - number(bill, "debitNoteAmount"); // sent back by debit notes
-        bought += billed;
-        // What a debit note sent back of a bill paid in full came back as money: no longer paid.
-        paid += std::min(number(bill, "amountPaid"), std::max(0.0, billed));
         for (const json& line : bill.value("items", json::array())) {
             const std::string name = line.value("itemName", line.value("medicineName", std::string()));
             const double qty = number(line, "quantity"), free = number(line, "freeQuantity");
@@ -167,9 +157,9 @@ json supplierLedger(ServerContext& ctx, const QString& tenant, const QString& id
                                  {"purchaseDate", toStd(date)}});
         }
     }
-    return json{{"totalPurchases", round2(bought)},
-                {"totalPaid", round2(paid)},
-                {"totalRemaining", round2(std::max(0.0, bought - paid))},
+    return json{{"totalPurchases", bookRupees(account.spent())},
+                {"totalPaid", bookRupees(account.paid)},
+                {"totalRemaining", bookRupees(account.due())},
                 {"totalCurrentStockValue", round2(stockValue)},
                 {"items", std::move(items)}};
 }
@@ -225,7 +215,7 @@ json groupLedger(ServerContext& ctx, const QString& tenant, const json& group, c
     double purchases = 0, sales = 0;
     for (const json& bill : all(ctx, tenant, kPurchases)) {
         const QString date = textField(bill, "purchaseDate");
-        if (textField(bill, "documentType") == QLatin1String("Delivery Challan") || !period.contains(localDay(date)))
+        if (!isBill(bill) || !period.contains(documentDay(bill, "purchaseDate")))
             continue;
         for (const json& line : bill.value("items", json::array())) {
             const std::string medicine = line.value("itemName", line.value("medicineName", std::string()));
@@ -241,7 +231,7 @@ json groupLedger(ServerContext& ctx, const QString& tenant, const json& group, c
     }
     for (const json& invoice : all(ctx, tenant, kInvoices)) {
         const QString date = textField(invoice, "invoiceDate");
-        if (invoice.value("isEstimate", false) || !period.contains(localDay(date)))
+        if (!isSale(invoice) || !period.contains(documentDay(invoice, "invoiceDate")))
             continue;
         for (const json& line : invoice.value("items", json::array())) {
             const std::string medicine = line.value("medicineName", std::string());

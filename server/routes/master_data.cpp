@@ -13,9 +13,10 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "routes/accounting_postings.h"
+#include "routes/party_accounts.h"
 
 #include <algorithm>
-#include <cmath>
 #include <tuple>
 
 namespace kelvora::server {
@@ -49,37 +50,14 @@ decltype(CollectionOptions::validate) namedRecords(ServerContext& ctx, QString c
     };
 }
 
-double numberIn(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-double round2(double v)
-{
-    return std::round(v * 100) / 100;
-}
-
 json withSupplierFigures(ServerContext& ctx, const QString& tenant, json supplier)
 {
     const QString id = textField(supplier, "id");
-    ListQuery bought;
-    bought.equals.emplace_back(QStringLiteral("supplierId"), id);
-    double purchased = 0, paid = 0, outstanding = 0;
-    for (const json& purchase : ctx.store.list(tenant, QStringLiteral("purchases"), bought).items) {
-        // A delivery challan is goods received, not a bill: it is owed once its bill is reconciled, as
-        // the purchase that reconciliation makes (the supplier's ledger and the payables count it so).
-        if (textField(purchase, "documentType") == QLatin1String("Delivery Challan"))
-            continue;
-        // Goods sent back by debit notes are neither bought nor owed.
-        const double total = numberIn(purchase, "totalAmount") - numberIn(purchase, "debitNoteAmount");
-        const double given = numberIn(purchase, "amountPaid");
-        purchased += total;
-        // What a debit note sent back of a bill paid in full came back as money (as the books have it),
-        // so it is no longer paid either.
-        paid += std::min(given, std::max(0.0, total));
-        outstanding += std::max(0.0, total - given);
-    }
+    // By the rule of every supplier figure (routes/party_accounts.h): a delivery challan is goods
+    // received, not a bill (it is owed once its bill is reconciled, as the purchase that makes); goods
+    // sent back by debit notes are neither bought nor owed, and what they sent back of a bill paid in full
+    // came back as money, so it is no longer paid either.
+    const PartyAccount account = supplierAccount(ctx, tenant, id);
     ListQuery byId;
     byId.equals.emplace_back(QStringLiteral("supplierId"), id);
     byId.limit = 0;
@@ -91,9 +69,9 @@ json withSupplierFigures(ServerContext& ctx, const QString& tenant, json supplie
         for (const json& medicine : ctx.store.list(tenant, QStringLiteral("medicines"), byName).items)
             medicines += textField(medicine, "supplierId") != id ? 1 : 0;
     }
-    supplier["totalPurchased"] = round2(purchased);
-    supplier["totalPaid"] = round2(paid);
-    supplier["outstandingAmount"] = round2(outstanding);
+    supplier["totalPurchased"] = bookRupees(account.spent());
+    supplier["totalPaid"] = bookRupees(account.paid);
+    supplier["outstandingAmount"] = bookRupees(account.due());
     supplier["medicineCount"] = medicines;
     return supplier;
 }

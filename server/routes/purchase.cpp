@@ -114,7 +114,9 @@ QString statusOf(const json& doc)
 // A stored purchase as the client sees it: amounts remaining, status, lines without the stock records.
 json present(json doc, bool withItems = true)
 {
-    doc["amountRemaining"] = remainingOf(doc);
+    // A delivery challan is goods received, not a bill: nothing is owed on it until its bill comes (the
+    // purchase that reconciling makes), as the supplier's dues and the books' payables have it.
+    doc["amountRemaining"] = textField(doc, "documentType") == kChallan ? 0.0 : remainingOf(doc);
     doc["status"] = toStd(statusOf(doc));
     if (!withItems) {
         doc["totalItemsCount"] = doc["items"].size();

@@ -85,6 +85,15 @@ struct Reader {
     }
 };
 
+template <class Sums>
+qint64 sums0(const std::map<QString, Sums>& byCustomer)
+{
+    qint64 owed = 0;
+    for (const auto& [id, sums] : byCustomer)
+        owed += sums.owed;
+    return owed;
+}
+
 json itemsOf(const json& page)
 {
     return page.is_object() ? page.value("items", json::array()) : (page.is_array() ? page : json::array());
@@ -138,13 +147,13 @@ private Q_SLOTS:
             qint64 count = 0, bought = 0, owed = 0;
         };
         std::map<QString, Sums> byCustomer;
-        qint64 receivable = 0;
+        qint64 walkInOwed = 0;
         for (const json& invoice : invoices) {
             const QString id = text(invoice, "customerId"), name = text(invoice, "customerName");
             const bool estimate = invoice.value("isEstimate", false);
-            if (!estimate)
-                receivable += paise(number(invoice, "amountRemaining"));
             if (id.isEmpty()) {
+                if (!estimate)
+                    walkInOwed += paise(number(invoice, "amountRemaining"));
                 r.check(QStringLiteral("%1 names %2 but no customer").arg(text(invoice, "invoiceNumber"), name),
                         name == QLatin1String("Walk-in Customer"));
                 continue;
@@ -156,13 +165,14 @@ private Q_SLOTS:
             }
             r.check(QStringLiteral("%1 is of %2, named %3").arg(text(invoice, "invoiceNumber"), text(customer->second, "name"), name),
                     text(customer->second, "name") == name);
+            if (estimate)
+                continue; // an estimate is no sale: counted on no customer
             Sums& sums = byCustomer[id];
             ++sums.count;
             sums.bought += paise(number(invoice, "totalAmount") - number(invoice, "returnedAmount"));
-            if (!estimate)
-                sums.owed += paise(number(invoice, "amountRemaining"));
+            sums.owed += paise(number(invoice, "amountRemaining"));
         }
-        qint64 soldToCustomers = 0;
+        qint64 soldToCustomers = 0, customersOwe = 0;
         for (const json& c : customers) {
             const QString id = text(c, "id"), name = text(c, "name");
             const Sums sums = byCustomer[id];
@@ -171,12 +181,22 @@ private Q_SLOTS:
             r.paiseOf(name + " purchases", paise(number(c, "totalPurchasesAmount")), sums.bought);
             const json history = r.get("/api/customer/" + id + "/history");
             r.count(name + " history's invoices", qint64(number(history, "totalInvoices")), sums.count);
-            // The dues on the card are those brought forward and what its sales still owe, as on its ledger.
+            r.count(name + " history's rows", qint64(history.value("invoices", json::array()).size()), sums.count);
+            r.paiseOf(name + " spent on its history", paise(number(history, "totalSpent")), sums.bought);
+            // The dues on the card are those brought forward and what its sales still owe, as on its ledger;
+            // what it spent there is what it bought, and what it paid of it is the rest.
             const json ledger = r.get("/api/v1/ledgers/customer/" + id);
             r.money(name + " dues on its ledger", number(ledger, "pendingDues"), number(c, "outstandingAmount"));
+            r.paiseOf(name + " spent on its ledger", paise(number(ledger, "totalSpent")), sums.bought);
+            r.paiseOf(name + " paid on its ledger", paise(number(ledger, "totalPaid")), sums.bought - sums.owed);
             r.check(name + " owes less than its sales leave owing",
                     paise(number(c, "outstandingAmount")) >= sums.owed);
+            customersOwe += paise(number(c, "outstandingAmount"));
         }
+        // What the customers owe is what the sales still owe and the dues brought forward (two demo
+        // customers owe 42,000 and 450 from before).
+        const qint64 receivable = customersOwe + walkInOwed;
+        r.check(QStringLiteral("the demo's opening dues are not on the customers"), customersOwe >= sums0(byCustomer) + paise(42450));
         r.check(QStringLiteral("no demo sale is counted on a customer"), soldToCustomers > 0);
 
         // Suppliers: what each bought, paid and owes is that of its purchase bills.
@@ -192,8 +212,10 @@ private Q_SLOTS:
             bySupplier[text(p, "supplierId")].second += paise(number(p, "amountRemaining"));
             payable += paise(number(p, "amountRemaining"));
         }
+        qint64 suppliersOwed = 0;
         for (const json& s : itemsOf(r.get("/api/supplier?page=1&pageSize=500"))) {
             const auto [bought, owed] = bySupplier[text(s, "id")];
+            suppliersOwed += paise(number(s, "outstandingAmount"));
             r.paiseOf(text(s, "name") + " purchased", paise(number(s, "totalPurchased")), bought);
             r.paiseOf(text(s, "name") + " dues", paise(number(s, "outstandingAmount")), owed);
             r.paiseOf(text(s, "name") + " paid and owed against purchased",
@@ -202,6 +224,7 @@ private Q_SLOTS:
             r.money(text(s, "name") + " paid on its ledger", number(ledger, "totalPaid"), number(s, "totalPaid"));
             r.money(text(s, "name") + " dues on its ledger", number(ledger, "totalRemaining"), number(s, "outstandingAmount"));
         }
+        r.paiseOf(QStringLiteral("what the suppliers are owed"), suppliersOwed, payable);
         // An incoming challan reconciled with its bill has that bill among the purchases.
         QSet<QString> purchaseIds;
         for (const json& p : purchases)
@@ -286,7 +309,8 @@ private Q_SLOTS:
         r.paiseOf(QStringLiteral("dashboard's revenue today"), paise(number(board, "todayRevenue")), todayRevenue);
         r.count(QStringLiteral("dashboard's invoices this month"), qint64(number(board, "monthInvoiceCount")), monthCount);
         r.paiseOf(QStringLiteral("dashboard's revenue this month"), paise(number(board, "monthRevenue")), monthRevenue);
-        r.paiseOf(QStringLiteral("dashboard's credit due"), paise(number(board, "totalCreditDue")), creditDue);
+        r.paiseOf(QStringLiteral("dashboard's credit due"), paise(number(board, "totalCreditDue")), receivable);
+        r.paiseOf(QStringLiteral("sales' remaining and the dues brought forward"), creditDue + paise(42450), receivable);
         r.count(QStringLiteral("dashboard's credit invoices"), qint64(number(board, "creditInvoiceCount")), credits);
         r.count(QStringLiteral("dashboard's customers"), qint64(number(board, "totalCustomers")), qint64(customers.size()));
 
@@ -302,18 +326,28 @@ private Q_SLOTS:
             r.count(QStringLiteral("day book %1 sales vouchers").arg(day.toString(Qt::ISODate)), vouchers, sales);
         }
 
-        // The trial balance: debits equal credits, the receivables are what the sales still owe and the
-        // payables what the bills do.
-        qint64 debits = 0, credits2 = 0;
-        std::map<QString, qint64> balance;
-        for (const json& row : r.get("/api/v1/accounting/trial-balance")) {
-            debits += paise(number(row, "debitBalance"));
-            credits2 += paise(number(row, "creditBalance"));
-            balance[text(row, "code")] += paise(number(row, "debitBalance")) - paise(number(row, "creditBalance"));
+        // The trial balance, of all time and of this month as the screen first asks for it (the first of
+        // the month to now): debits equal credits, the receivables are what the customers owe and the
+        // payables what the bills do, whatever came before the month.
+        const QString monthStart = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        const QString now = QDateTime::currentDateTime().toTimeZone(QTimeZone("Asia/Kolkata")).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        for (const QString& query : {QString(), QStringLiteral("?startDate=%1&endDate=%2").arg(monthStart, now)}) {
+            const QString which = query.isEmpty() ? QStringLiteral("all time") : QStringLiteral("this month");
+            qint64 debits = 0, credits2 = 0;
+            std::map<QString, qint64> balance;
+            for (const json& row : r.get("/api/v1/accounting/trial-balance" + query)) {
+                debits += paise(number(row, "debitBalance"));
+                credits2 += paise(number(row, "creditBalance"));
+                balance[text(row, "code")] += paise(number(row, "debitBalance")) - paise(number(row, "creditBalance"));
+            }
+            r.paiseOf(QStringLiteral("trial balance (%1) debits less credits").arg(which), debits - credits2, 0);
+            r.paiseOf(QStringLiteral("receivables in the books (%1)").arg(which), balance["1100"], receivable);
+            r.paiseOf(QStringLiteral("payables in the books (%1)").arg(which), -balance["2001"], payable);
         }
-        r.paiseOf(QStringLiteral("trial balance debits less credits"), debits - credits2, 0);
-        r.paiseOf(QStringLiteral("receivables in the books"), balance["1100"], receivable);
-        r.paiseOf(QStringLiteral("payables in the books"), -balance["2001"], payable);
+        qint64 listedOutstanding = 0;
+        for (const json& row : purchaseRows)
+            listedOutstanding += paise(number(row, "amountRemaining"));
+        r.paiseOf(QStringLiteral("the purchase list's outstanding"), listedOutstanding, payable);
 
         // GSTR-1: a sale to a customer with a GSTIN is B2B, every other sale B2C, estimates neither.
         QSet<QString> registered;
@@ -321,17 +355,22 @@ private Q_SLOTS:
             if (!text(c, "gstNumber").trimmed().isEmpty())
                 registered.insert(text(c, "id"));
         std::map<QString, std::pair<qint64, qint64>> byMonth;
+        std::map<QString, QSet<QString>> hsnByMonth; // the codes the month's lines name (a line may name none)
         for (const json& invoice : invoices) {
             if (invoice.value("isEstimate", false))
                 continue;
             const QDate day = indiaDay(text(invoice, "invoiceDate"));
             auto& [b2b, b2c] = byMonth[day.toString(QStringLiteral("MMyyyy"))];
             (registered.contains(text(invoice, "customerId")) ? b2b : b2c) += 1;
+            for (const json& line : invoice.value("items", json::array()))
+                if (!text(line, "hsnCode").trimmed().isEmpty())
+                    hsnByMonth[day.toString(QStringLiteral("MMyyyy"))].insert(text(line, "hsnCode").trimmed());
         }
         for (const auto& [period, figures] : byMonth) {
             const json gst = r.get("/api/gst/gstr1/preview?period=" + period);
             r.count("GSTR-1 " + period + " B2B", qint64(number(gst, "b2bInvoiceCount")), figures.first);
             r.count("GSTR-1 " + period + " B2C", qint64(number(gst, "b2cInvoiceCount")), figures.second);
+            r.count("GSTR-1 " + period + " HSN lines", qint64(number(gst, "hsnLineCount")), qint64(hsnByMonth[period].size()));
         }
         r.check(QStringLiteral("the demo has no B2B sale"), std::any_of(byMonth.begin(), byMonth.end(), [](const auto& m) {
                     return m.second.first > 0;

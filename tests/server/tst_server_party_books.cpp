@@ -1,0 +1,226 @@
+// The stand-in keeps one set of books: a customer's and a supplier's figures are the same on every route
+// that reports them (the card, the history, the ledger, the dashboard, the aging and the trial balance),
+// a trial balance of this month brings forward what was owed before it, and a debit note charges the
+// supplier only for goods that leave the stock.
+
+#include "support/signed_in_server.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTest>
+#include <QUrl>
+
+#include <cmath>
+#include <map>
+
+using kelvora::testing::SignedInServer;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+qint64 paise(double rupees)
+{
+    return std::llround(rupees * 100.0);
+}
+
+std::string text(const json& doc, const char* key)
+{
+    const auto it = doc.find(key);
+    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+QString qtext(const json& doc, const char* key)
+{
+    return QString::fromStdString(text(doc, key));
+}
+
+double number(const json& doc, const char* key)
+{
+    const auto it = doc.find(key);
+    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+QString local(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+} // namespace
+
+class ServerPartyBooks : public QObject {
+    Q_OBJECT
+
+private:
+    SignedInServer server;
+    QDateTime noon; // today, on the server's clock
+
+    json ok(const QByteArray& method, const QString& path, const json& body = nullptr, int status = 0)
+    {
+        const auto reply = body.is_null() ? server.send(method, path) : server.sendJson(method, path, body);
+        const int expected = status ? status : (method == "POST" ? 201 : 200);
+        if (reply.status != expected)
+            qWarning("%s %s answered %d: %s", method.constData(), qPrintable(path), reply.status, reply.body.constData());
+        return reply.status == expected ? reply.json() : json();
+    }
+
+    // A bill of `quantity` units of a new item typed by hand, at 88 a unit with 12% GST, on credit.
+    json billOf(const json& supplier, const std::string& item, double quantity, const QDateTime& when)
+    {
+        return ok("POST", "/api/purchase",
+                  json{{"supplierId", supplier["id"]}, {"documentType", "Final Bill"}, {"purchaseDate", local(when).toStdString()},
+                       {"paymentMode", "Credit"}, {"amountPaid", 0.0},
+                       {"items", json::array({json{{"itemName", item}, {"batchNumber", "PB1"}, {"quantity", quantity},
+                                                   {"unitCost", 88.0}, {"gstPercent", 12.0}}})}});
+    }
+
+    json batchOf(const std::string& name)
+    {
+        const QByteArray typed = QUrl::toPercentEncoding(QString::fromStdString(name));
+        for (const json& m : ok("GET", QStringLiteral("/api/medicine?pageSize=500&search=%1").arg(QString::fromLatin1(typed)))
+                                 .value("items", json::array()))
+            if (text(m, "name") == name)
+                return m;
+        return {};
+    }
+
+    json sale(const std::string& mode, const json& customerId, const json& medicine, double quantity, double price,
+              const QDateTime& when, double received = 0, bool estimate = false)
+    {
+        json body{{"paymentMode", mode}, {"invoiceDate", local(when).toStdString()}, {"isEstimate", estimate},
+                  {"items", json::array({json{{"medicineId", medicine["id"]}, {"medicineName", medicine["name"]},
+                                              {"quantity", quantity}, {"unitPrice", price}, {"gstPercent", 12.0}}})}};
+        if (!customerId.is_null())
+            body["customerId"] = customerId;
+        if (mode == "Credit")
+            body["amountReceived"] = received;
+        return ok("POST", "/api/invoice", body);
+    }
+
+    // What all customers owe, and all suppliers are owed, by their lists.
+    std::pair<qint64, qint64> partiesDues()
+    {
+        qint64 customers = 0, suppliers = 0;
+        for (const json& c : ok("GET", "/api/customer?page=1&pageSize=500").value("items", json::array()))
+            customers += paise(number(c, "outstandingAmount"));
+        for (const json& s : ok("GET", "/api/supplier?page=1&pageSize=500").value("items", json::array()))
+            suppliers += paise(number(s, "outstandingAmount"));
+        return {customers, suppliers};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(server.start(), qPrintable(server.problem()));
+        noon = QDateTime(QDate::currentDate(), QTime(12, 0)); // tests run on India's clock (TZ=Asia/Kolkata)
+        QVERIFY(server->setClock(noon));
+    }
+
+    // Goods sold since they came cannot go back to the supplier: a note for more than the batch still
+    // holds is refused with its reason and changes nothing; one within it charges what leaves the stock.
+    void aDebitNoteTakesNoMoreThanTheBatchHolds()
+    {
+        const json supplier = ok("POST", "/api/supplier", json{{"name", "Batch Stock Traders"}});
+        const json bill = billOf(supplier, "Batch Stock Strips", 10, noon);
+        QVERIFY(!bill.is_null());
+        const json batch = batchOf("Batch Stock Strips");
+        QCOMPARE(number(batch, "stockQuantity"), 10.0);
+        QVERIFY(!sale("Cash", nullptr, batch, 3, 100.0, noon).is_null());
+        const QString billPath = "/api/purchase/" + qtext(bill, "id");
+        const json bought = ok("GET", billPath);
+        const json line = bought["items"][0];
+        const double owedBefore = number(bought, "amountRemaining");
+        const size_t notesBefore = ok("GET", "/api/debitnote").size();
+        const QString supplierPath = "/api/supplier/" + qtext(supplier, "id");
+
+        for (const json& items : {json::array({json{{"purchaseItemId", line["id"]}, {"quantityToReturn", 8.0}}}),
+                                  json::array() /* all that is left of the bill: 10 */}) {
+            const auto refused = server.sendJson("POST", "/api/debitnote",
+                                                 json{{"originalPurchaseId", bill["id"]}, {"reason", "Damaged Stock"}, {"items", items}});
+            QCOMPARE(refused.status, 400);
+            QVERIFY2(refused.body.contains("Only 7 of Batch Stock Strips"), refused.body.constData());
+        }
+        QCOMPARE(number(ok("GET", "/api/medicine/" + qtext(batch, "id")), "stockQuantity"), 7.0);
+        QCOMPARE(number(ok("GET", billPath), "amountRemaining"), owedBefore);
+        QCOMPARE(ok("GET", "/api/debitnote").size(), notesBefore);
+
+        const json note = ok("POST", "/api/debitnote",
+                             json{{"originalPurchaseId", bill["id"]}, {"reason", "Damaged Stock"},
+                                  {"items", json::array({json{{"purchaseItemId", line["id"]}, {"quantityToReturn", 7.0}}})}});
+        QVERIFY(!note.is_null());
+        QCOMPARE(paise(number(note, "debitAmount")), paise(7 * 88 * 1.12));
+        QCOMPARE(number(ok("GET", "/api/medicine/" + qtext(batch, "id")), "stockQuantity"), 0.0);
+        QCOMPARE(paise(number(ok("GET", billPath), "amountRemaining")), paise(owedBefore) - paise(number(note, "debitAmount")));
+        QCOMPARE(paise(number(ok("GET", supplierPath), "outstandingAmount")), paise(owedBefore) - paise(number(note, "debitAmount")));
+    }
+
+    // One customer with a credit sale of last month, a sale of this month paid in full and partly
+    // returned (the refund paid out), and an estimate: its card, history and ledger give the same
+    // figures, and the trial balance of this month, the dashboard and the customers' list the same dues.
+    void oneSetOfBooksOnEveryRoute()
+    {
+        const QDateTime lastMonth = noon.addDays(-40);
+        const json customer = ok("POST", "/api/customer", json{{"name", "One Books Buyer"}});
+        const json supplier = ok("POST", "/api/supplier", json{{"name", "One Books Supplier"}});
+        QVERIFY(!customer.is_null() && !supplier.is_null());
+
+        QVERIFY(server->setClock(lastMonth));
+        QVERIFY(!billOf(supplier, "One Books Strips", 50, lastMonth).is_null());
+        const json strips = batchOf("One Books Strips");
+        const json old = sale("Credit", customer["id"], strips, 5, 100.0, lastMonth, 60.0); // 560, 60 paid
+        QVERIFY(server->setClock(noon));
+        const json paid = sale("Cash", customer["id"], strips, 2, 100.0, noon); // 224
+        QVERIFY(!sale("Cash", customer["id"], strips, 1, 100.0, noon, 0, true).is_null());
+        QVERIFY(!old.is_null() && !paid.is_null());
+        const json back = ok("POST", "/api/return", json{{"originalInvoiceId", paid["id"]}, {"reason", "Wrong strip"},
+                                                       {"items", json::array({json{{"medicineId", strips["id"]},
+                                                                                   {"quantityToReturn", 1.0}}})}});
+        QVERIFY(!back.is_null());
+        const qint64 billed = paise(560) + paise(224), returned = paise(number(back, "refundAmount"));
+        QCOMPARE(returned, paise(112));
+        const qint64 spent = billed - returned, dues = paise(500);
+
+        const QString id = qtext(customer, "id");
+        const json card = ok("GET", "/api/customer/" + id);
+        const json history = ok("GET", "/api/customer/" + id + "/history");
+        const json ledger = ok("GET", "/api/v1/ledgers/customer/" + id);
+        QCOMPARE(paise(number(card, "totalPurchasesAmount")), spent);
+        QCOMPARE(paise(number(history, "totalSpent")), spent);
+        QCOMPARE(paise(number(ledger, "totalSpent")), spent);
+        QCOMPARE(qint64(number(card, "totalInvoices")), qint64(2));
+        QCOMPARE(qint64(number(history, "totalInvoices")), qint64(2));
+        QCOMPARE(history["invoices"].size(), size_t(2));
+        QCOMPARE(paise(number(card, "outstandingAmount")), dues);
+        QCOMPARE(paise(number(ledger, "pendingDues")), dues);
+        QCOMPARE(paise(number(ledger, "totalPaid")), spent - dues); // the refund paid out is no longer paid
+
+        // This month's trial balance, as its screen first asks for it, carries what was owed before the month.
+        const QDate today = noon.date();
+        const QString month = QStringLiteral("/api/v1/accounting/trial-balance?startDate=%1&endDate=%2")
+                                  .arg(local(QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0))), local(noon));
+        std::map<std::string, qint64> balance;
+        qint64 debits = 0, credits = 0;
+        for (const json& row : ok("GET", month)) {
+            balance[text(row, "code")] = paise(number(row, "debitBalance")) - paise(number(row, "creditBalance"));
+            debits += paise(number(row, "debitBalance"));
+            credits += paise(number(row, "creditBalance"));
+        }
+        QCOMPARE(debits, credits);
+        const auto [customersOwe, suppliersAreOwed] = partiesDues();
+        QCOMPARE(balance["1100"], customersOwe);
+        QCOMPARE(-balance["2001"], suppliersAreOwed);
+        QCOMPARE(paise(number(ok("GET", "/api/dashboard"), "totalCreditDue")), customersOwe);
+        qint64 aged = 0;
+        const json aging = ok("GET", "/api/v1/accounting/advanced/aging/receivable");
+        for (const auto& [bucket, figures] : aging.items())
+            aged += paise(number(figures, "total"));
+        QCOMPARE(aged, customersOwe);
+        // The month's sales are this month's alone: the credit sale of last month is not among them.
+        QCOMPARE(-balance["4001"], paise(number(ok("GET", QStringLiteral("/api/v1/accounting/profit-loss?startDate=%1&endDate=%2")
+                                                             .arg(local(QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0))),
+                                                                  local(noon))),
+                                                 "totalIncome")));
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerPartyBooks)
+#include "tst_server_party_books.moc"
