@@ -202,7 +202,7 @@ private Q_SLOTS:
         QTRY_COMPARE(navigation.state(), NavigationIndex::hms);
         QCOMPARE(f->container->read(tabsProvider).state().activeTab().navIndex, NavigationIndex::hms);
         QTRY_VERIFY(shell()->findChild<QWidget*>(QStringLiteral("receptionDashboardScreen")));
-        QVERIFY(shell()->findChild<QWidget*>(QStringLiteral("receptionDashboardScreen"))->isVisible());
+        QTRY_VERIFY(shell()->findChild<QWidget*>(QStringLiteral("receptionDashboardScreen"))->isVisible());
         for (const QString& id : oldTabs)
             QVERIFY(!f->container->read(tabScopesProvider).hasScope(id));
         // No screen of the pharmacy's sign-in is alive anywhere, and its count is shown nowhere.
