@@ -77,6 +77,7 @@ private Q_SLOTS:
         auto& connectivity = root->read(connectivityProvider);
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
         auto* bannerWidget = new OfflineBanner(connectivity, &window);
         OfflineBanner& banner = *bannerWidget;
         layout->addWidget(bannerWidget);
@@ -95,6 +96,9 @@ private Q_SLOTS:
         QVERIFY(banner.showsOffline());
         QTRY_VERIFY(banner.isVisible());
         QVERIFY(!root->read(isOnlineProvider));
+        // A strip across the whole width, at its full height once grown.
+        QTRY_COMPARE(banner.height(), banner.sizeHint().height());
+        QCOMPARE(banner.width(), window.width());
 
         QVERIFY(server->start());
         pressRecheck(banner);
