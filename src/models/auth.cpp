@@ -72,8 +72,6 @@ LoginResponseDto LoginResponseDto::fromJson(const json& body)
         dto.role = strictText(body, "role");
         dto.phone = strictText(body, "phone");
         dto.pharmacyName = strictText(body, "pharmacyName");
-        if (const auto kind = body.find("tenantKind"); kind != body.end() && kind->is_string())
-            dto.tenantKind = QString::fromStdString(kind->get<std::string>());
     } catch (const JsonKindError& e) {
         unreadable(e.key().c_str());
     }

@@ -69,9 +69,6 @@ struct LoginResponseDto {
     QString role;
     QString phone;
     QString pharmacyName;
-    // "hospital" for a hospital's tenant, "pharmacy" (or empty, from a server that does not say) otherwise.
-    // Read leniently: a value that is not a text counts as none.
-    QString tenantKind;
 
     // A missing or null key gives the empty text. A body that is no object, a key of another kind than
     // text, or an `isEmailVerified` that is neither a boolean nor null make the reply unreadable:

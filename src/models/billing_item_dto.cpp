@@ -67,8 +67,8 @@ json BillingItemDto::toJson() const
     j["medicineName"] = medicineName.toStdString();
     j["hsnCode"] = hsnCode.value_or(QString()).toStdString();
     j["batchNumber"] = batchNumber.toStdString();
-    if (expiryDate.isValid())
-        j["expiryDate"] = isoDateTime(expiryDate).toStdString();
+    // An expiry that is not known is sent as null, never made up.
+    j["expiryDate"] = expiryDate.isValid() ? json(isoDateTime(expiryDate).toStdString()) : json(nullptr);
     j["mrp"] = mrp;
     j["gstPercent"] = gstPercent;
     j["quantity"] = quantity;

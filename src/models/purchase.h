@@ -81,11 +81,11 @@ public:
 
     // quantity × unit cost, rounded to paise.
     double baseAmount() const { return calculation().gross; }
-    // baseAmount × trade % / 100, not rounded; the percent taken as the calculation takes it (0 to 100).
-    double tradeDiscountAmount() const { return baseAmount() * appliedPercent(tradeDiscountPct) / 100.0; }
+    // baseAmount × trade % / 100, not rounded.
+    double tradeDiscountAmount() const { return baseAmount() * tradeDiscountPct / 100.0; }
     double afterTradeDiscount() const { return baseAmount() - tradeDiscountAmount(); }
     // afterTradeDiscount × sale % / 100, not rounded: the sale discount as the totals show it.
-    double saleDiscountShare() const { return afterTradeDiscount() * appliedPercent(saleDiscountPct) / 100.0; }
+    double saleDiscountShare() const { return afterTradeDiscount() * saleDiscountPct / 100.0; }
     // After both discounts, before GST.
     double taxableAmount() const { return calculation().taxable; }
     double gstAmount() const { return calculation().gst; }

@@ -70,7 +70,6 @@ void AuthNotifier::saveAndApplySession(const LoginResponseDto& reply)
     stored.role = reply.role;
     stored.phone = reply.phone;
     stored.pharmacyName = reply.pharmacyName;
-    stored.tenantKind = reply.tenantKind;
     stored.baseUrl = baseUrl;
     m_container.read(sessionServiceProvider).saveSession(stored);
     // Nothing of the previous user reaches the new one.

@@ -47,19 +47,6 @@
 
 namespace kelvora {
 
-namespace {
-
-bool signedInToHospital(ProviderContainer& container)
-{
-    try {
-        return container.read(sessionServiceProvider).isHospital();
-    } catch (const std::logic_error&) {
-        return false; // a bare test container without the preferences store
-    }
-}
-
-} // namespace
-
 MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container)
 {
@@ -69,12 +56,9 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 
     auto& navigation = container.read(navigationIndexProvider);
-    // The inventory module opens on the inventory screen, a hospital's tenant on its reception (set
-    // before the tabs follow the index).
+    // The inventory module opens on the inventory screen (set before the tabs follow the index).
     if (container.read(apiConfigProvider).state().module.toLower() == QStringLiteral("inventory"))
         navigation.setState(NavigationIndex::inventory);
-    else if (signedInToHospital(container))
-        navigation.setState(NavigationIndex::hms);
     auto& tabs = container.read(tabsProvider);
 
     auto* column = new QVBoxLayout(this);
@@ -100,7 +84,7 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
 
     // The banner's reachability holder starts probing as soon as it exists.
     auto& connectivity = container.read(connectivityProvider);
-    m_titleBar->addNotice(new OfflineBanner(connectivity, m_titleBar));
+    column->addWidget(new OfflineBanner(connectivity, this));
     m_wasOnline = connectivity.state().isOnline;
     connect(&connectivity, &StateNotifierBase::changed, this, [this, &connectivity] {
         const bool online = connectivity.state().isOnline;

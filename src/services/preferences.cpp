@@ -33,6 +33,25 @@ Preferences::Preferences(QString filePath, std::shared_ptr<SecretStore> secrets)
     makePrivateFile(m_filePath);
     m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
     m_settings->setFallbacksEnabled(false);
+    moveSecretsOutOfTheFile();
+}
+
+void Preferences::moveSecretsOutOfTheFile()
+{
+    // An earlier version kept the sign-in tokens in this file: they go to the secret store (unless it
+    // already holds a newer one) and leave the file.
+    bool moved = false;
+    for (const QString& key : secretKeys()) {
+        const QVariant old = m_settings->value(key);
+        if (!old.isValid())
+            continue;
+        if (!m_secrets->read(key))
+            m_secrets->write(key, old.toString());
+        m_settings->remove(key);
+        moved = true;
+    }
+    if (moved)
+        syncToDisk();
 }
 
 Preferences::~Preferences() = default;

@@ -17,7 +17,7 @@ namespace kelvora {
 // updates the copy and reaches the file before the call returns.
 //
 // The sign-in tokens are secrets: their keys are answered by the secret store and never written to the
-// file.
+// file; tokens an earlier version left in the file are moved to the secret store when it is opened.
 class Preferences {
 public:
     Preferences(QString filePath, std::shared_ptr<SecretStore> secrets);
@@ -58,6 +58,7 @@ public:
     qint64 fetchAndIncrement(const QString& key, qint64 absentValue);
 
 private:
+    void moveSecretsOutOfTheFile();
     bool isSecret(const QString& key) const;
     std::optional<QString> stored(const QString& key) const;
     bool store(const QString& key, const QString& text);

@@ -14,7 +14,7 @@ const char* const kSessionKeys[] = {
     SessionService::kAccessToken, SessionService::kRefreshToken, SessionService::kBaseUrl,
     SessionService::kEmail,       SessionService::kSubdomain,    SessionService::kTenantId,
     SessionService::kUserFullName, SessionService::kRole,        SessionService::kPhone,
-    SessionService::kPharmacyName, SessionService::kTenantKind,
+    SessionService::kPharmacyName,
 };
 
 } // namespace
@@ -37,7 +37,6 @@ void SessionService::saveSession(const StoredSession& s)
         {k(kRole), s.role},
         {k(kPhone), s.phone},
         {k(kPharmacyName), s.pharmacyName},
-        {k(kTenantKind), s.tenantKind},
     });
 }
 
@@ -70,7 +69,6 @@ QString SessionService::userFullName() const { return text(kUserFullName); }
 QString SessionService::role() const { return text(kRole); }
 QString SessionService::phone() const { return text(kPhone); }
 QString SessionService::pharmacyName() const { return text(kPharmacyName); }
-QString SessionService::tenantKind() const { return text(kTenantKind); }
 
 QString SessionService::deviceFingerprint()
 {

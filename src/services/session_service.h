@@ -20,7 +20,6 @@ struct StoredSession {
     QString subdomain;
     QString tenantId;
     QString userFullName;
-    QString tenantKind; // the sign-in reply's: "hospital" opens the hospital's reception first
 };
 
 // Typed access to the stored sign-in and to the values that belong to this machine. Keeps no state of
@@ -37,7 +36,6 @@ public:
     static constexpr auto kRole = "session_role";
     static constexpr auto kPhone = "session_phone";
     static constexpr auto kPharmacyName = "session_pharmacy_name";
-    static constexpr auto kTenantKind = "session_tenant_kind";
     static constexpr auto kDeviceFingerprint = "device_fingerprint";
     static constexpr auto kUpdateChannel = "device_update_channel";
     static constexpr auto kTerminalPrefix = "device_terminal_prefix";
@@ -70,9 +68,6 @@ public:
     static bool isAdministratorRole(const QString& role) { return role == QLatin1String("TenantAdmin"); }
     QString phone() const;
     QString pharmacyName() const;
-    QString tenantKind() const;
-    // The signed-in tenant is a hospital: its first screen is the reception, not the pharmacy's dashboard.
-    bool isHospital() const { return tenantKind().compare(QLatin1String("hospital"), Qt::CaseInsensitive) == 0; }
 
     // This installation's identifier: a version-4 UUID made and stored on first use.
     QString deviceFingerprint();

@@ -17,21 +17,17 @@ OfflineBanner::OfflineBanner(ConnectivityNotifier& connectivity, QWidget* parent
 {
     setObjectName(QStringLiteral("offlineBanner"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#offlineBanner { background: " CSS_NOTICE_BACKGROUND "; border: 1px solid " CSS_NOTICE_BORDER "; border-radius: 6px; }"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setStyleSheet(QStringLiteral("QWidget#offlineBanner { background: " CSS_NOTICE_BACKGROUND "; border-bottom: 1px solid " CSS_NOTICE_BORDER "; }"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     const QColor amber = AppColors::noticeText;
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 4, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(16, 7, 10, 8);
+    row->setSpacing(10);
     auto* icon = new QLabel(this);
-    icon->setPixmap(shellIconPixmap(QStringLiteral("cloudOff"), amber, 16));
-    const QString message = QStringLiteral("You are offline. Changes will sync automatically when connection is restored.");
-    auto* text = m_text = new QLabel(message, this);
+    icon->setPixmap(shellIconPixmap(QStringLiteral("cloudOff"), amber, 18));
+    auto* text = new QLabel(QStringLiteral("You are offline. Changes will sync automatically when connection is restored."), this);
     text->setObjectName(QStringLiteral("offlineBannerText"));
-    text->setToolTip(message);
-    text->setProperty("message", message);
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont font(QStringLiteral("Inter"));
     font.setPixelSize(13);
     font.setWeight(QFont::Medium);
@@ -40,7 +36,7 @@ OfflineBanner::OfflineBanner(ConnectivityNotifier& connectivity, QWidget* parent
     auto* retry = new QToolButton(this);
     retry->setObjectName(QStringLiteral("offlineRecheckButton"));
     retry->setToolTip(QStringLiteral("Check connection"));
-    retry->setIcon(shellIcon(QStringLiteral("refresh"), amber, 14));
+    retry->setIcon(shellIcon(QStringLiteral("refresh"), amber, 16));
     retry->setAutoRaise(true);
     retry->setCursor(Qt::PointingHandCursor);
     retry->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
@@ -65,22 +61,6 @@ OfflineBanner::OfflineBanner(ConnectivityNotifier& connectivity, QWidget* parent
     setMaximumHeight(m_offline ? bannerHeight : 0);
     setVisible(m_offline);
     connect(&connectivity, &StateNotifierBase::changed, this, &OfflineBanner::follow);
-}
-
-QSize OfflineBanner::sizeHint() const
-{
-    // Room for the whole message; the bar gives less where it has less, and the message is cut.
-    const QString message = m_text->property("message").toString();
-    const QMargins margins = layout()->contentsMargins();
-    const int width = margins.left() + 16 + 8 + m_text->fontMetrics().horizontalAdvance(message) + 8 + 22 + margins.right();
-    return {width, bannerHeight};
-}
-
-void OfflineBanner::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    const QString message = m_text->property("message").toString();
-    m_text->setText(m_text->fontMetrics().elidedText(message, Qt::ElideRight, m_text->width()));
 }
 
 void OfflineBanner::follow()

@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "widgets/app_sidebar.h"
+#include "widgets/elided_label.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/shortcut_badge.h"
 #include "core/theme/css_colors.h"
@@ -41,7 +42,10 @@ SidebarItem::SidebarItem(const SidebarEntry& entry, QWidget* parent) : QWidget(p
     row->setSpacing(10);
     m_icon = new QLabel(this);
     m_icon->setFixedSize(18, 18);
-    m_label = new QLabel(entry.label, this);
+    // One line, cut with "…" where the badge takes its room.
+    auto* label = new ElidedLabel(entry.label, this);
+    label->setMaxLines(1);
+    m_label = label;
     m_label->setObjectName(QStringLiteral("sidebarItemLabel"));
     m_label->setMinimumWidth(10);
     row->addWidget(m_icon);
@@ -50,7 +54,6 @@ SidebarItem::SidebarItem(const SidebarEntry& entry, QWidget* parent) : QWidget(p
         m_badge = new ShortcutBadge(entry.shortcut, true, this);
         m_badge->setVisible(false);
         row->addWidget(m_badge);
-        setToolTip(entry.shortcut);
     }
     refresh();
 }
@@ -89,16 +92,6 @@ void SidebarItem::setHovered(bool hovered)
     refresh();
 }
 
-bool SidebarItem::badgeFits() const
-{
-    // The badge sits after the label only where the label stays whole beside it ("GST Compliance" does
-    // not leave room); the shortcut is in the item's tooltip either way.
-    const QMargins margins = layout()->contentsMargins();
-    const int spacing = static_cast<const QBoxLayout*>(layout())->spacing();
-    const int room = width() - margins.left() - margins.right() - m_icon->width() - 2 * spacing;
-    return m_label->fontMetrics().horizontalAdvance(m_label->text()) + m_badge->sizeHint().width() <= room;
-}
-
 void SidebarItem::refresh()
 {
     const bool accent = m_selected || m_hovered;
@@ -109,7 +102,7 @@ void SidebarItem::refresh()
     palette.setColor(QPalette::WindowText, colour);
     m_label->setPalette(palette);
     if (m_badge)
-        m_badge->setVisible(m_hovered && badgeFits());
+        m_badge->setVisible(m_hovered);
     update();
 }
 

@@ -22,8 +22,8 @@ struct SidebarEntry {
     bool administratorsOnly = false;
 };
 
-// One row of the item list: icon, label, and the shortcut badge while the pointer is over it, where the
-// label stays whole beside it.
+// One row of the item list: icon, label (one line, cut with "…"), and the shortcut badge while the
+// pointer is over it.
 class SidebarItem : public QWidget {
 public:
     SidebarItem(const SidebarEntry& entry, QWidget* parent);
@@ -45,7 +45,6 @@ protected:
 
 private:
     void setHovered(bool hovered);
-    bool badgeFits() const;
     void refresh();
 
     SidebarEntry m_entry;

@@ -95,11 +95,13 @@ private Q_SLOTS:
                                                 << 99.99 << 7.49925 << 92.49 << 0.0 << 92.49 << 30.83 << 0.0 << false;
         QTest::newRow("trade 100 % then sale") << 2.0 << 0.0 << 50.0 << 100.0 << 5.0 << 12.0 << 80.0 << 0.0 //
                                                << 100.0 << 100.0 << 0.0 << 0.0 << 0.0 << 0.0 << 100.0 << false;
-        // A mistyped percent: the shown discount never takes more than the line, nor adds to it.
+        // A percent outside 0..100 is taken as given (the entry screen refuses one above 100 on save): 150 %
+        // takes 150 off a line of 100 and leaves it at 0; a negative trade is no calculation step, and
+        // its amount is the plain product.
         QTest::newRow("trade 150 %") << 2.0 << 0.0 << 50.0 << 150.0 << 0.0 << 12.0 << 0.0 << 0.0 //
-                                     << 100.0 << 100.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << false;
+                                     << 100.0 << 150.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << false;
         QTest::newRow("negative trade") << 2.0 << 0.0 << 50.0 << -10.0 << 0.0 << 0.0 << 0.0 << 0.0 //
-                                        << 100.0 << 0.0 << 100.0 << 0.0 << 100.0 << 50.0 << 0.0 << false;
+                                        << 100.0 << -10.0 << 100.0 << 0.0 << 100.0 << 50.0 << 0.0 << false;
         QTest::newRow("only free units") << 0.0 << 5.0 << 10.0 << 0.0 << 0.0 << 12.0 << 0.0 << 0.0 //
                                          << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << false;
         QTest::newRow("blank line") << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 //

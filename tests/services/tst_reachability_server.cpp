@@ -6,14 +6,11 @@
 #include "services/heartbeat_service.h"
 #include "support/mock_clock.h"
 #include "support/test_server.h"
-#include "screens/shell/title_bar.h"
 #include "widgets/offline_banner.h"
 #include "support/await.h"
 
 #include <QCoro/QCoroTask>
 
-#include <QLabel>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -78,22 +75,15 @@ private Q_SLOTS:
         int syncs = 0;
         auto root = makeRoot(true, &syncs);
         auto& connectivity = root->read(connectivityProvider);
-        // In the title bar, as the main window has it: the page under the bar stays where it is.
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* bar = new ShellTitleBar(&window);
-        auto* bannerWidget = new OfflineBanner(connectivity);
+        auto* bannerWidget = new OfflineBanner(connectivity, &window);
         OfflineBanner& banner = *bannerWidget;
-        bar->addNotice(bannerWidget);
-        layout->addWidget(bar);
-        auto* page = new QPushButton(QStringLiteral("Add"), &window);
-        layout->addWidget(page);
+        layout->addWidget(bannerWidget);
         layout->addStretch(1);
         window.resize(900, 200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QPoint pageAt = page->pos();
         await(connectivity.recheckNow());  // a probe has been answered
         QVERIFY(connectivity.state().isOnline);
         QVERIFY(!banner.showsOffline());
@@ -106,16 +96,9 @@ private Q_SLOTS:
         QVERIFY(banner.showsOffline());
         QTRY_VERIFY(banner.isVisible());
         QVERIFY(!root->read(isOnlineProvider));
-        QTRY_COMPARE(banner.height(), int(OfflineBanner::bannerHeight));
-        QCOMPARE(page->pos(), pageAt);
-        // The whole message, or cut with "…" where the bar is narrow; whole in its tooltip.
-        auto* text = banner.findChild<QLabel*>(QStringLiteral("offlineBannerText"));
-        QVERIFY(text->fontMetrics().horizontalAdvance(text->text()) <= text->width());
-        window.resize(620, 200);
-        QTRY_VERIFY(text->text().endsWith(QChar(0x2026)));
-        QVERIFY(text->fontMetrics().horizontalAdvance(text->text()) <= text->width());
-        QVERIFY(text->toolTip().startsWith(QStringLiteral("You are offline.")));
-        QCOMPARE(page->pos(), pageAt);
+        // A strip across the whole width, at its full height once grown.
+        QTRY_COMPARE(banner.height(), banner.sizeHint().height());
+        QCOMPARE(banner.width(), window.width());
 
         QVERIFY(server->start());
         pressRecheck(banner);

@@ -21,8 +21,7 @@ StoredSession sampleSession()
                          QStringLiteral("a@b.in"),   QStringLiteral("Green Life"),
                          QStringLiteral("98450"),    QStringLiteral("ref-1"),
                          QStringLiteral("TenantAdmin"), QStringLiteral("greenlife"),
-                         QStringLiteral("t-42"),     QStringLiteral("Asha Rao"),
-                         QStringLiteral("hospital")};
+                         QStringLiteral("t-42"),     QStringLiteral("Asha Rao")};
 }
 
 // Helper mode: `--invoice-seq-worker <file> <count>` prints `count` invoice numbers from that profile.
@@ -84,7 +83,6 @@ private Q_SLOTS:
         QCOMPARE(session.role(), QStringLiteral("TenantAdmin"));
         QCOMPARE(session.tenantId(), QStringLiteral("t-42"));
         QCOMPARE(session.userFullName(), QStringLiteral("Asha Rao"));
-        QVERIFY(session.isHospital()); // kept for the next start, which opens on the reception
 
         QFile ini(file());
         QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -93,6 +91,45 @@ private Q_SLOTS:
         QVERIFY(!onDisk.contains("acc-1"));
         QVERIFY(!onDisk.contains("ref-1"));
         QVERIFY(!onDisk.contains("token"));
+    }
+
+    // A preferences file of an earlier version holds the tokens in the clear: opening it moves them to the
+    // secret store and leaves the file without them; a token the store already holds is the newer one.
+    void tokensLeftInTheFileMoveToTheSecretStore_data()
+    {
+        QTest::addColumn<QString>("alreadyStored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("store empty") << QString() << QStringLiteral("old-acc");
+        QTest::newRow("store holds a newer one") << QStringLiteral("new-acc") << QStringLiteral("new-acc");
+    }
+    void tokensLeftInTheFileMoveToTheSecretStore()
+    {
+        QFETCH(QString, alreadyStored);
+        QFETCH(QString, expected);
+        {
+            QFile ini(file());
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Text));
+            ini.write("[General]\nsession_access_token=old-acc\nsession_refresh_token=old-ref\n"
+                      "session_email=a@b.in\ndevice_terminal_prefix=T3\n");
+        }
+        auto secrets = std::make_shared<MemorySecretStore>();
+        if (!alreadyStored.isEmpty())
+            secrets->write(QStringLiteral("session_access_token"), alreadyStored);
+        Preferences prefs(file(), secrets);
+        SessionService session(prefs);
+        QCOMPARE(session.accessToken(), std::optional<QString>(expected));
+        QCOMPARE(session.refreshToken(), std::optional<QString>(QStringLiteral("old-ref")));
+        QCOMPARE(secrets->read(QStringLiteral("session_refresh_token")), std::optional<QString>(QStringLiteral("old-ref")));
+        QCOMPARE(session.email(), QStringLiteral("a@b.in"));
+        QCOMPARE(session.terminalPrefix(), QStringLiteral("T3"));
+
+        QFile ini(file());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray onDisk = ini.readAll();
+        QVERIFY(!onDisk.contains("token"));
+        QVERIFY(!onDisk.contains("old-acc"));
+        QVERIFY(!onDisk.contains("old-ref"));
+        QVERIFY(onDisk.contains("session_email"));
     }
 
     void updateTokensTouchesOnlyTheTokens()
@@ -124,7 +161,6 @@ private Q_SLOTS:
         QVERIFY(!session.refreshToken().has_value());
         QCOMPARE(session.email(), QString());
         QVERIFY(!prefs.containsKey(QStringLiteral("session_tenant_id")));
-        QVERIFY(!session.isHospital()); // the next sign-in may be a pharmacy's
         QCOMPARE(session.deviceFingerprint(), id);
         QCOMPARE(session.updateChannel(), QStringLiteral("beta"));
         QCOMPARE(session.terminalPrefix(), QStringLiteral("T7"));

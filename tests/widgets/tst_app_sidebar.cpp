@@ -1,5 +1,6 @@
 #include "core/theme/app_theme.h"
 #include "widgets/app_sidebar.h"
+#include "widgets/elided_label.h"
 #include "widgets/shortcut_badge.h"
 
 #include <QApplication>
@@ -164,11 +165,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("shortcut");
-        QTest::addColumn<bool>("roomForBadge"); // beside the whole label; else the tooltip alone tells it
-        QTest::newRow("billing") << 1 << "Alt+B" << true;
-        QTest::newRow("stock adj") << 12 << "Alt+A" << true;
-        QTest::newRow("gst compliance") << 13 << "Alt+G" << false;
-        QTest::newRow("customer orders") << 16 << "Alt+O" << false;
+        QTest::addColumn<bool>("labelCut"); // under the badge, on one line, with "…"
+        QTest::newRow("billing") << 1 << "Alt+B" << false;
+        QTest::newRow("stock adj") << 12 << "Alt+A" << false;
+        QTest::newRow("gst compliance") << 13 << "Alt+G" << true;
+        QTest::newRow("customer orders") << 16 << "Alt+O" << true;
         QTest::newRow("accounting") << 19 << "" << false;
         QTest::newRow("hospital") << 20 << "" << false;
     }
@@ -176,7 +177,7 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         QFETCH(QString, shortcut);
-        QFETCH(bool, roomForBadge);
+        QFETCH(bool, labelCut);
         AppTheme::registerScreenFonts();
         AppSidebar sidebar;
         sidebar.resize(200, 1100);
@@ -193,12 +194,16 @@ private Q_SLOTS:
         QVERIFY(!badge->isVisible());
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(item, &enter);
-        QCOMPARE(badge->isVisible(), roomForBadge);
-        QCOMPARE(item->toolTip(), shortcut);
+        QVERIFY(badge->isVisible());
         item->layout()->activate();
-        const auto* label = item->findChild<QLabel*>(QStringLiteral("sidebarItemLabel"));
-        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
-                 qPrintable(label->text()));
+        const auto* label = item->findChild<ElidedLabel*>(QStringLiteral("sidebarItemLabel"));
+        QVERIFY(label);
+        const QStringList drawn = label->layoutLines(label->contentsRect().width());
+        QCOMPARE(drawn.size(), 1);
+        QCOMPARE(drawn.front().endsWith(QChar(0x2026)), labelCut);
+        QVERIFY2(label->fontMetrics().horizontalAdvance(drawn.front()) <= label->contentsRect().width(),
+                 qPrintable(drawn.front()));
+        QVERIFY(label->geometry().right() < badge->geometry().left());
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(item, &leave);
         QVERIFY(!badge->isVisible());

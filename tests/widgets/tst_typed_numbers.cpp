@@ -113,15 +113,13 @@ private slots:
         QWidget window;
         window.resize(500, 400);
         QVERIFY(showActive(window));
+        // An invoice's payment goes to the server as typed, above the balance too: the server decides.
         RecordPaymentDialog payment(42, &window);
         payment.show();
         payment.amountField()->setText(QStringLiteral("100"));
         payment.saveButton()->click();
-        QVERIFY(payment.isVisible());
-        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Amount cannot be more than the remaining balance of ₹42.00"));
-        payment.amountField()->setText(QStringLiteral("42.00"));
-        payment.saveButton()->click();
         QCOMPARE(payment.result(), int(QDialog::Accepted));
+        QCOMPARE(payment.amount(), std::optional<double>(100.0));
 
         std::vector<double> recorded;
         PurchasePaymentDialog purchase(

@@ -7,13 +7,6 @@
 
 namespace kelvora {
 
-double appliedPercent(double percent)
-{
-    if (std::isnan(percent))
-        return 0.0;
-    return std::clamp(percent, 0.0, 100.0);
-}
-
 const QString& discountLabel(const Discount& d)
 {
     return std::visit([](const auto& x) -> const QString& { return x.label; }, d);

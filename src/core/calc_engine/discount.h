@@ -31,10 +31,6 @@ struct ApportionedDiscount {
 // The closed family of discounts; equal when of the same kind with equal label and value.
 using Discount = std::variant<PercentageDiscount, FlatDiscount, ApportionedDiscount>;
 
-// The share of the running amount a percentage discount takes, in percent: between nothing and all of
-// it (a mistyped 150 takes 100, a negative entry or NaN takes 0).
-double appliedPercent(double percent);
-
 const QString& discountLabel(const Discount& d);
 // The percent of a percentage discount, the rupee amount of the others.
 double discountValue(const Discount& d);

@@ -35,10 +35,10 @@ ItemCalcResult ItemCalculator::compute(const std::vector<Discount>& discounts, c
         double value = 0.0;
         QString text;
         if (const auto* p = std::get_if<PercentageDiscount>(&d)) {
-            // Outside 0..100 a percent would push the line, and the bill, below zero or above its gross.
-            const double percent = appliedPercent(p->percent);
-            value = roundTo2((percent * running) / 100.0);
-            text = QStringLiteral("- %1% (₹%2)").arg(formatReal(percent), formatMoney2(value));
+            // Not limited: a negative percent raises the running amount, one above 100 takes it below
+            // zero (the taxable amount is held at 0 below). Typed percents are checked where they are typed.
+            value = roundTo2((p->percent * running) / 100.0);
+            text = QStringLiteral("- %1% (₹%2)").arg(formatReal(p->percent), formatMoney2(value));
         } else if (const auto* f = std::get_if<FlatDiscount>(&d)) {
             value = limitedAmount(f->amount, running);
             text = QStringLiteral("- ₹") + formatMoney2(value);

@@ -67,8 +67,9 @@ constexpr int kTextWidth = AppNotificationCard::cardWidth - kPadLeft - kIconBox 
 constexpr int kTitleSize = 13;
 constexpr double kMessageSize = 12.5;
 constexpr double kLineHeight = kMessageSize * 1.4;
-constexpr int kBottomOffset = 72; // above the foot of the window, where screens keep their action buttons
+constexpr int kTopOffset = 72;
 constexpr int kSlotStep = 90;
+constexpr int kRightOffset = 16;
 
 QFont titleFont()
 {
@@ -235,13 +236,10 @@ int AppNotificationCard::slot() const
 
 QRect AppNotificationCard::cardGeometry() const
 {
-    // Centred along the foot of the window, the first one lowest and each new one above the others: the
-    // screens keep their figures and controls along the top and the right (a bill's summary, a list's
-    // buttons), and their lists run under the middle.
     const QWidget* window = parentWidget();
-    const int x = ((window ? window->width() : 0) - cardWidth) / 2;
-    const int bottom = (window ? window->height() : 0) - kBottomOffset - std::max(slot(), 0) * kSlotStep;
-    return QRect(x, bottom - m_cardHeight, cardWidth, m_cardHeight);
+    const int x = (window ? window->width() : 0) - kRightOffset - cardWidth;
+    const int y = std::max(slot(), 0) * kSlotStep + kTopOffset;
+    return QRect(x, y, cardWidth, m_cardHeight);
 }
 
 QRect AppNotificationCard::closeArea() const

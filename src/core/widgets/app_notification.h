@@ -2,9 +2,9 @@
 
 // The one way to report the outcome of an operation without interrupting the user.
 //
-// Toasts: a small card slides in, centred 72 px above the foot of the window, shows a coloured icon, an
-// optional title and the message, counts its display time down with a thin bar and slides out again;
-// several stack above one another.
+// Toasts: a small card slides in at the top right of the window, shows a coloured icon, an optional
+// title and the message, counts its display time down with a thin bar and slides out again; several
+// stack below one another.
 //
 //   AppNotification::show(this, QStringLiteral("Invoice saved"), AppNotificationType::Success,
 //                         {.title = QStringLiteral("Success")});

@@ -155,7 +155,7 @@ ShellTitleBar::ShellTitleBar(QWidget* parent) : QWidget(parent)
     row->setSpacing(0);
 
     auto* drag = new WindowDragArea(this);
-    auto* dragRow = m_dragRow = new QHBoxLayout(drag);
+    auto* dragRow = new QHBoxLayout(drag);
     dragRow->setContentsMargins(12, 0, 8, 0);
     dragRow->setSpacing(6);
     auto* logo = new QLabel(drag);
@@ -211,12 +211,6 @@ ShellTitleBar::ShellTitleBar(QWidget* parent) : QWidget(parent)
     row->addWidget(close);
 
     setUpdateStatus({});
-}
-
-void ShellTitleBar::addNotice(QWidget* notice)
-{
-    notice->setParent(m_dragRow->parentWidget());
-    m_dragRow->insertWidget(m_dragRow->count() - 1, notice, 0, Qt::AlignVCenter);
 }
 
 void ShellTitleBar::setUpdateStatus(const TitleBarUpdateStatus& status)

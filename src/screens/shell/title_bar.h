@@ -6,7 +6,6 @@
 #include <QToolButton>
 #include <QWidget>
 
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVariantAnimation;
@@ -77,9 +76,6 @@ public:
     explicit ShellTitleBar(QWidget* parent = nullptr);
 
     void setUpdateStatus(const TitleBarUpdateStatus& status);
-    // A notice in the bar's free middle, after the update status (the offline strip): the bar keeps its
-    // height, so nothing under it moves when the notice shows or goes.
-    void addNotice(QWidget* notice);
     RestartButton* restartButton() const { return m_restart; }
 
 Q_SIGNALS:
@@ -97,7 +93,6 @@ private:
     QLabel* m_version = nullptr;
     QLabel* m_separator = nullptr;
     QLabel* m_status = nullptr;
-    QHBoxLayout* m_dragRow = nullptr;
     QPushButton* m_updateReady = nullptr;
     RestartButton* m_restart = nullptr;
     WindowButton* m_maximise = nullptr;

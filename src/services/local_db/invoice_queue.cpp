@@ -1,5 +1,6 @@
 #include "services/local_db/invoice_queue.h"
 
+#include "core/calc_engine/paise.h"
 #include "core/json_parse.h"
 
 #include "services/local_db/prescription_queue.h"
@@ -39,11 +40,13 @@ json listedInvoice(const Row& row)
         if (mode == "credit") {
             const json* receivedValue = jsonField(inv, "amountReceived");
             const double received = receivedValue && !receivedValue->is_null() ? receivedValue->get<double>() : 0.0;
-            const bool paid = received >= total;
+            // In paise: a total summed in doubles (300.79999999999995) against 300.80 received is paid.
+            const long long remaining = toPaise(total) - toPaise(received);
+            const bool paid = remaining <= 0;
             inv["paymentStatus"] = paid ? "Paid" : "Unpaid";
             inv["isPaid"] = paid;
-            inv["amountPaid"] = received;
-            inv["amountRemaining"] = total - received;
+            inv["amountPaid"] = double(toPaise(received)) / 100.0;
+            inv["amountRemaining"] = double(remaining) / 100.0;
         } else {
             inv["paymentStatus"] = "Paid";
             inv["isPaid"] = true;

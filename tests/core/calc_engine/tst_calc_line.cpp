@@ -168,16 +168,17 @@ void CalcLine::itemCompute_data()
         << std::vector<Discount>{} << 12.0 << false << 3.0 << 10.0
         << QStringList{"Gross: 3 × ₹10.00 → ₹30.0", "GST 12.0%: + ₹3.60 → ₹33.6"}
         << QList<double>{30, 0, 30, 3.6, 1.8, 1.8, 33.6};
-    // A percentage takes between nothing and all of the line: 150 % takes the whole gross (not
-    // 1.5 times it), and a rupee discount after it finds nothing left.
-    QTest::newRow("percent above 100 takes the whole line")
+    // A percentage is not limited: 150 % takes 1.5 times the gross, the line stays at 0 and a rupee
+    // discount after it finds nothing left; a negative percent raises the line and the discount total
+    // goes below zero.
+    QTest::newRow("percent above 100 takes the line below zero")
         << std::vector<Discount>{pct("Item Disc", 150), flat("Discount", 5)} << 12.0 << false << 2.0 << 10.0
-        << QStringList{"Gross: 2 × ₹10.00 → ₹20.0", "Item Disc: - 100.0% (₹20.00) → ₹0.0"}
-        << QList<double>{20, 20, 0, 0, 0, 0, 0};
-    QTest::newRow("negative percent takes nothing")
+        << QStringList{"Gross: 2 × ₹10.00 → ₹20.0", "Item Disc: - 150.0% (₹30.00) → ₹-10.0"}
+        << QList<double>{20, 30, 0, 0, 0, 0, 0};
+    QTest::newRow("negative percent raises the line")
         << std::vector<Discount>{pct("Item Disc", -10)} << 12.0 << false << 2.0 << 10.0
-        << QStringList{"Gross: 2 × ₹10.00 → ₹20.0", "GST 12.0%: + ₹2.40 → ₹22.4"}
-        << QList<double>{20, 0, 20, 2.4, 1.2, 1.2, 22.4};
+        << QStringList{"Gross: 2 × ₹10.00 → ₹20.0", "Item Disc: - -10.0% (₹-2.00) → ₹22.0", "GST 12.0%: + ₹2.64 → ₹24.64"}
+        << QList<double>{20, -2, 22, 2.64, 1.32, 1.32, 24.64};
 }
 
 void CalcLine::itemCompute()

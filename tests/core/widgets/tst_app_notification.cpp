@@ -43,10 +43,9 @@ private Q_SLOTS:
         AppNotification::show(window.get(), QStringLiteral("Third"), AppNotificationType::Info, {std::nullopt, 60s});
         const auto cards = AppNotification::active();
         QCOMPARE(cards.size(), 3);
-        // Centred, the first 72 above the foot, each next one 90 above it.
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(cards[i]->cardGeometry().bottom(), 800 - 72 - 90 * i - 1);
-            QCOMPARE(cards[i]->cardGeometry().left(), (1280 - 360) / 2);
+            QCOMPARE(cards[i]->cardGeometry().top(), 72 + 90 * i);
+            QCOMPARE(cards[i]->cardGeometry().right(), 1280 - 16 - 1);
             QCOMPARE(cards[i]->cardGeometry().width(), 360);
         }
         // Slid in: the card stands at its place.
@@ -64,9 +63,9 @@ private Q_SLOTS:
         const auto rest = AppNotification::active();
         QCOMPARE(rest.size(), 2);
         QCOMPARE(rest[0]->title(), std::optional<QString>(QStringLiteral("Error")));
-        QCOMPARE(rest[0]->cardGeometry().bottom(), 800 - 72 - 1);
-        QCOMPARE(rest[1]->cardGeometry().bottom(), 800 - 162 - 1);
-        QCOMPARE(rest[1]->y() + AppNotificationCard::shadowMargin, rest[1]->cardGeometry().top());
+        QCOMPARE(rest[0]->cardGeometry().top(), 72);
+        QCOMPARE(rest[1]->cardGeometry().top(), 162);
+        QCOMPARE(rest[1]->y() + AppNotificationCard::shadowMargin, 162);
     }
 
     void leavesWhenItsTimeIsUp()

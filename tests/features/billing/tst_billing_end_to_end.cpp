@@ -32,7 +32,8 @@ class BillingEndToEndTest : public QObject {
         return sale;
     }
 
-    // The "expiryDate" of the invoice's line of a medicine: its text, "absent" when the line has none.
+    // The "expiryDate" of the invoice's line of a medicine as JSON text ("null" when not known), "absent"
+    // when the line has no such key.
     static QString expiryOf(const json& invoice, const char* name)
     {
         for (const json& item : invoice["items"])
@@ -68,17 +69,17 @@ private Q_SLOTS:
         rig.server.stop();
         const auto shown = rig.checkout(); // the queued sale's invoice, as the counter prints it
         QVERIFY(shown);
-        QCOMPARE(expiryOf(*shown, "Dolo 650"), QStringLiteral("absent"));
+        QCOMPARE(expiryOf(*shown, "Dolo 650"), QStringLiteral("null"));
         QCOMPARE(expiryOf(*shown, "Cetzine 10"), known);
         const QString localId = QString::fromStdString((*shown)["localId"].get<std::string>());
         const json queued = payloadOf(rig.invoiceRow(localId));
-        QCOMPARE(expiryOf(queued, "Dolo 650"), QStringLiteral("absent"));
+        QCOMPARE(expiryOf(queued, "Dolo 650"), QStringLiteral("null"));
         QCOMPARE(expiryOf(queued, "Cetzine 10"), known);
 
         QVERIFY(rig.server.start());
         await(rig.sync->syncNow());
         json invoice = rig.serverInvoices()["items"][0];
-        QCOMPARE(expiryOf(invoice, "Dolo 650"), QStringLiteral("absent"));
+        QCOMPARE(expiryOf(invoice, "Dolo 650"), QStringLiteral("null"));
         QCOMPARE(expiryOf(invoice, "Cetzine 10"), known);
 
         // Opened for editing from the server's copy, one more strip, saved again.
@@ -90,7 +91,7 @@ private Q_SLOTS:
         const json server = rig.serverInvoices();
         QCOMPARE(server["total"].get<int>(), 1);
         invoice = server["items"][0];
-        QCOMPARE(expiryOf(invoice, "Dolo 650"), QStringLiteral("absent"));
+        QCOMPARE(expiryOf(invoice, "Dolo 650"), QStringLiteral("null"));
         QCOMPARE(expiryOf(invoice, "Cetzine 10"), known);
         for (const json& item : invoice["items"])
             if (item["medicineName"] == "Dolo 650")

@@ -21,18 +21,17 @@ const QStringList kLineKeys{"medicineId",    "medicineName",        "hsnCode",
                             "saleUnit",      "discountAmount",      "itemDiscountPercent",
                             "tradeDiscountPercent", "schemeDiscountPercent", "freeQuantity"};
 
-// A line's expiry as the sale sends it: the text when known (`sent`), no key at all when not (a null
-// `sent`); read back from the queue of unsent sales it is sent again the same.
+// A line's expiry as the sale sends it: the text when known (`sent`), null when not (a null `sent`); read
+// back from the queue of unsent sales it is sent again the same.
 void checkSentExpiry(const kelvora::BillingItemDto& line, const QString& sent)
 {
     using kelvora::json;
     QCOMPARE(line.expiryDate.isValid(), !sent.isNull());
     const json payload = line.toJson();
-    QStringList keys = kLineKeys;
+    QCOMPARE(keysOf(payload), kLineKeys);
     if (sent.isNull())
-        keys.removeOne(QStringLiteral("expiryDate"));
-    QCOMPARE(keysOf(payload), keys);
-    if (!sent.isNull())
+        QVERIFY(payload["expiryDate"].is_null());
+    else
         QCOMPARE(QString::fromStdString(payload["expiryDate"].get<std::string>()), sent);
     const json queuedAgain = kelvora::BillingItemDto::fromJson(payload).toJson();
     QVERIFY2(queuedAgain == payload, (queuedAgain.dump() + " != " + payload.dump()).c_str());
@@ -230,7 +229,7 @@ private Q_SLOTS:
         auto taken = cart::updateWholesaleFields(state, line.id, 150, std::nullopt, 3);
         QVERIFY(taken.applied);
         QCOMPARE(taken.state.cart.front().freeQuantity, 3.0);
-        QCOMPARE(taken.state.cart.front().tradeDiscountPercent, 100.0); // bounded
+        QCOMPARE(taken.state.cart.front().tradeDiscountPercent, 150.0); // as given: the fields bound what is typed
     }
 
     // Switching the unit of sale: list price of the new unit, or the typed price scaled.
@@ -335,25 +334,26 @@ private Q_SLOTS:
         QCOMPARE(state.gstTotal, roundTo2(1.8 + 0.5));
     }
 
-    void percentagesAreBounded_data()
+    // The operations take a percent as given (the counter's fields refuse one above 100): 150 % leaves the
+    // line at 0, never below.
+    void percentagesAreTakenAsGiven_data()
     {
         QTest::addColumn<double>("given");
-        QTest::addColumn<double>("kept");
-        QTest::newRow("above 100") << 150.0 << 100.0;
-        QTest::newRow("negative") << -5.0 << 0.0;
-        QTest::newRow("not a number") << std::nan("") << 0.0;
-        QTest::newRow("inside") << 12.5 << 12.5;
+        QTest::addColumn<double>("grandTotal");
+        QTest::newRow("above 100") << 150.0 << 0.0;
+        QTest::newRow("inside") << 12.5 << 9.8;
+        QTest::newRow("negative is no discount of its own") << -5.0 << 11.2;
     }
-    void percentagesAreBounded()
+    void percentagesAreTakenAsGiven()
     {
         QFETCH(double, given);
-        QFETCH(double, kept);
+        QFETCH(double, grandTotal);
         const BillingItemDto line = stripLine(QStringLiteral("m1"), 1, 10);
         BillingState state = cart::setDiscountPercent(stateWith({line}), given);
-        QCOMPARE(state.discountPercent, kept);
+        QCOMPARE(state.discountPercent, given);
         state = cart::updateRetailItemDiscount(state, line.id, given);
-        QCOMPARE(state.cart.front().itemDiscountPercent, kept);
-        QVERIFY(state.grandTotal >= 0);
+        QCOMPARE(state.cart.front().itemDiscountPercent, given);
+        QCOMPARE(state.grandTotal, grandTotal);
     }
 
     void emptyCartAndUnknownLines()

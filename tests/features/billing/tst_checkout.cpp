@@ -355,30 +355,27 @@ private Q_SLOTS:
         QCOMPARE(rig.notifier->state().effectiveInvoiceDate(), clock.now());
     }
 
-    // "Start New Sale" after a credit sale to a wholesale customer: the next bill is a walk-in's at
-    // retail, paid in cash; the store's GST mode stays. Not while a cart is being filled.
-    void aNewSaleStartsAsAWalkIn()
+    // After a sale the counter keeps the customer, the wholesale mode and the GST modes; the rest starts
+    // fresh (payment in cash, nothing received, the store's discount).
+    void theNextSaleKeepsTheCustomerAndTheModes()
     {
         BillingRig rig;
         rig.notifier->setCustomer(customer(QStringLiteral("Ravi"), 10000, 0));
         rig.notifier->toggleWholesaleMode(true);
         rig.notifier->setPaymentMode(QStringLiteral("Credit"));
+        rig.notifier->setAmountReceived(50);
         await(rig.notifier->toggleZeroGst(true));
-        rig.notifier->clearCart(); // what checkout does with a sale made
-        QVERIFY(rig.notifier->state().selectedCustomer);
-        QVERIFY(rig.notifier->state().isWholesale);
-        rig.notifier->startNewSale();
-        const BillingState s = rig.notifier->state();
-        QVERIFY(!s.selectedCustomer);
-        QVERIFY(!s.isWholesale);
-        QCOMPARE(s.paymentMode, QStringLiteral("Cash"));
-        QVERIFY(s.isZeroGst);
-
-        rig.notifier->setCustomer(customer(QStringLiteral("Ravi"), 10000, 0));
         rig.add(medicineRow(QStringLiteral("adhoc_1"), QStringLiteral("Syrup"), 10, json(kStripBox)));
-        rig.notifier->startNewSale();
-        QVERIFY(rig.notifier->state().selectedCustomer);
-        QCOMPARE(rig.notifier->state().cart.size(), std::size_t(1));
+        rig.notifier->clearCart(); // what checkout does with a sale made
+        const BillingState s = rig.notifier->state();
+        QVERIFY(s.cart.empty());
+        QVERIFY(s.selectedCustomer);
+        QCOMPARE(s.selectedCustomer->name, std::optional<QString>(QStringLiteral("Ravi")));
+        QVERIFY(s.isWholesale);
+        QVERIFY(s.isZeroGst);
+        QVERIFY(s.excludeFromGst);
+        QCOMPARE(s.paymentMode, QStringLiteral("Cash"));
+        QCOMPARE(s.amountReceived, 0.0);
     }
 
     void creditRefusalIsAStructuredValue()

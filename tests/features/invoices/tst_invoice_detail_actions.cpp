@@ -162,16 +162,47 @@ private Q_SLOTS:
         }
     }
 
-    void payRefusesWhatIsNotAnAmount_data()
+    // A number goes to the server as typed, whatever it is: the server holds the invoice's balance and
+    // decides.
+    void paySendsTheAmountAsTyped_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("zero") << "0";
-        QTest::newRow("negative") << "-20";
-        QTest::newRow("not a number") << "12abc";
+        QTest::addColumn<double>("sent");
+        QTest::newRow("zero") << "0" << 0.0;
+        QTest::newRow("negative") << "-20" << -20.0;
+        QTest::newRow("above the balance") << "300" << 300.0;
+        QTest::newRow("part of it") << "100.25" << 100.25;
     }
-    void payRefusesWhatIsNotAnAmount()
+    void paySendsTheAmountAsTyped()
     {
         QFETCH(QString, typed);
+        QFETCH(double, sent);
+        ActionRig rig;
+        const json created = rig.serverInvoice(QStringLiteral("T1-INV-000051"));
+        json given = created;
+        given["isPaid"] = false;
+        given["amountRemaining"] = 250.5;
+        auto screen = rig.open(given);
+        QVERIFY(settleNetwork());
+        rig.click(*screen, "invoicePay");
+        QVERIFY(settleNetwork());
+        auto* dialog = shownDialog<RecordPaymentDialog>();
+        QVERIFY(dialog);
+        dialog->amountField()->setText(typed);
+        dialog->saveButton()->click();
+        QVERIFY(settleNetwork());
+        const QString paidPath = QStringLiteral("/api/invoice/") + readAnyText(created, "id") + QStringLiteral("/mark-paid");
+        const auto bodies = rig.server.requestBodies(paidPath);
+        QVERIFY(bodies && bodies->size() == 1);
+        QCOMPARE(json::parse(bodies->first().toStdString()).value("amount", 12345.0), sent);
+        QVERIFY(lastSnack() != QStringLiteral("Please enter a valid amount"));
+    }
+
+    // Text that is no number is refused in the dialog (it would otherwise pay the whole balance); an
+    // emptied field is the balance.
+    void payRefusesTextThatIsNoNumber()
+    {
+        const QString typed = QStringLiteral("12abc");
         ActionRig rig;
         const json created = rig.serverInvoice(QStringLiteral("T1-INV-000050"));
         json given = created;
@@ -259,18 +290,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("hasServerId");
         QTest::addColumn<bool>("online");
-        QTest::newRow("server invoice, unreachable: refused") << true << false;
-        QTest::newRow("offline sale, unreachable") << false << false;
-        QTest::newRow("offline sale, reachable: no server call") << false << true;
+        QTest::addColumn<bool>("byNumber"); // no localId: the queued copy is found by the invoice's number
+        QTest::newRow("server invoice, unreachable: the copy here") << true << false << false;
+        QTest::newRow("server invoice by its number, unreachable") << true << false << true;
+        QTest::newRow("offline sale, unreachable") << false << false << false;
+        QTest::newRow("offline sale, reachable: no server call") << false << true << false;
     }
     void deleteOffline()
     {
         QFETCH(bool, hasServerId);
         QFETCH(bool, online);
+        QFETCH(bool, byNumber);
         ActionRig rig;
         rig.online = online;
-        const QString localId = rig.queueSale(QStringLiteral("Metformin"));
+        const QString localId = rig.queueSale(QStringLiteral("Metformin")); // numbered T1-INV-100001
         json given{{"localId", localId.toStdString()}, {"invoiceNumber", "T1-INV-000052"}};
+        if (byNumber)
+            given = json{{"invoiceNumber", "T1-INV-100001"}};
         QString id;
         if (hasServerId) {
             id = readAnyText(rig.serverInvoice(QStringLiteral("T1-INV-000052")), "id");
@@ -284,15 +320,14 @@ private Q_SLOTS:
         rig.click(*screen, "invoiceDelete");
         QVERIFY(settleNetwork());
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/invoice"), QStringLiteral("DELETE")), 0);
+        // The queued copy goes and the detail closes with true; the server keeps what it holds.
+        QVERIFY(rig.invoiceRow(localId).isEmpty());
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(closed[0][0].toBool(), true);
         if (hasServerId) {
-            // Nothing is removed while the server, which holds the invoice, cannot be told.
-            QVERIFY(!rig.invoiceRow(localId).isEmpty());
             QVERIFY(rig.onServer(id));
-            QCOMPARE(closed.count(), 0);
-            QVERIFY(lastSnack().contains(QStringLiteral("needs the connection")));
+            QVERIFY(lastSnack().startsWith(QStringLiteral("Invoice deleted on this device.")));
         } else {
-            QVERIFY(rig.invoiceRow(localId).isEmpty());
-            QCOMPARE(closed.count(), 1);
             QCOMPARE(lastSnack(), QStringLiteral("Invoice deleted."));
         }
     }

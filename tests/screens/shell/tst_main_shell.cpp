@@ -18,6 +18,7 @@
 #include "screens/shell/workspace.h"
 #include "support/mock_clock.h"
 #include "widgets/app_sidebar.h"
+#include "widgets/offline_banner.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -280,6 +281,22 @@ private Q_SLOTS:
 
         shell->titleBar()->findChild<QToolButton*>(QStringLiteral("closeButton"))->click();
         QTRY_VERIFY(!shell->isVisible());
+    }
+
+    // Offline, the strip runs across the whole window between the title bar and the sidebar.
+    void offlineStripSpansTheWindowUnderTheTitleBar()
+    {
+        auto root = makeRoot(); // a server that refuses connections: the first probe says offline
+        auto shell = showShell(*root);
+        QVERIFY(shell);
+        auto* bar = shell->findChild<ShellTitleBar*>();
+        auto* strip = shell->findChild<OfflineBanner*>();
+        QVERIFY(bar && strip);
+        QCOMPARE(strip->parentWidget(), shell.get());
+        QTRY_VERIFY(strip->showsOffline());
+        QTRY_COMPARE(strip->height(), strip->sizeHint().height());
+        QCOMPARE(strip->geometry(), QRect(0, bar->geometry().bottom() + 1, shell->width(), strip->height()));
+        QCOMPARE(shell->sidebar()->geometry().top(), strip->geometry().bottom() + 1);
     }
 
     void looksRight()

@@ -5,11 +5,9 @@
 
 #include "app/web_update_wrapper.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/app_notification.h"
 #include "core/widgets/app_window.h"
 #include "features/billing/providers/billing_provider.h"
 #include "features/billing/screens/billing_screen.h"
-#include "features/billing/widgets/billing_summary_widget.h"
 #include "features/hms/screens/hms_shell_screen.h"
 #include "features/settings/screens/settings_screen.h"
 #include "providers/auth_provider.h"
@@ -188,16 +186,23 @@ private Q_SLOTS:
         signOutFromTheSidebar();
         QTRY_VERIFY(std::all_of(oldScreens.begin(), oldScreens.end(), [](const auto& s) { return s.isNull(); }));
 
-        // The hospital signs in on the same machine: it opens on its reception, not the pharmacy's dashboard.
+        // The hospital signs in on the same machine: it opens on the dashboard as every tenant does, and
+        // its reception is the sidebar's "Reception / HMS".
         QVERIFY(signIn(TestServer::kHospitalAdminEmail));
         QTRY_VERIFY(shell());
         const TabsState& tabs = f->container->read(tabsProvider).state();
         QCOMPARE(tabs.tabs.size(), 1);
         QVERIFY(!oldTabs.contains(tabs.tabs.first().id));
-        QCOMPARE(tabs.activeTab().navIndex, NavigationIndex::hms);
-        QCOMPARE(navigation.state(), NavigationIndex::hms);
+        QCOMPARE(tabs.activeTab().navIndex, NavigationIndex::dashboard);
+        QCOMPARE(navigation.state(), NavigationIndex::dashboard);
+        auto* reception = shell()->sidebar()->findChild<QWidget*>(QStringLiteral("sidebarItem_%1").arg(NavigationIndex::hms));
+        QVERIFY(reception);
+        shell()->sidebar()->findChild<QScrollArea*>()->ensureWidgetVisible(reception);
+        QTest::mouseClick(reception, Qt::LeftButton, {}, QPoint(20, reception->height() / 2));
+        QTRY_COMPARE(navigation.state(), NavigationIndex::hms);
+        QCOMPARE(f->container->read(tabsProvider).state().activeTab().navIndex, NavigationIndex::hms);
         QTRY_VERIFY(shell()->findChild<QWidget*>(QStringLiteral("receptionDashboardScreen")));
-        QVERIFY(shell()->findChild<QWidget*>(QStringLiteral("receptionDashboardScreen"))->isVisible());
+        QTRY_VERIFY(shell()->findChild<QWidget*>(QStringLiteral("receptionDashboardScreen"))->isVisible());
         for (const QString& id : oldTabs)
             QVERIFY(!f->container->read(tabScopesProvider).hasScope(id));
         // No screen of the pharmacy's sign-in is alive anywhere, and its count is shown nowhere.
@@ -208,59 +213,6 @@ private Q_SLOTS:
             if (auto* field = qobject_cast<QLineEdit*>(widget))
                 QVERIFY(field->placeholderText() != pharmacyCount);
         }
-    }
-
-    // A toast (the longest kind: a title and three lines) stands clear of every row and control of the
-    // bill's summary, in the default window and in the smallest one: the counter reads the totals and
-    // presses Checkout while a message is on show.
-    void aToastCoversNoneOfTheBillSummary_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1280x800") << QSize(1280, 800);
-        QTest::newRow("960x600") << AppWindow::kMinimumSize;
-    }
-    void aToastCoversNoneOfTheBillSummary()
-    {
-        QFETCH(QSize, size);
-        QVERIFY(signIn(TestServer::kAdminEmail));
-        QTRY_VERIFY(shell());
-        QVERIFY(waitForTheLocalInventory());
-        f->container->read(navigationIndexProvider).setState(NavigationIndex::billing);
-        window->resize(size);
-        QTRY_COMPARE(window->size(), size);
-        BillingScreen* counter = nullptr;
-        QTRY_VERIFY(counter = shell()->findChild<BillingScreen*>());
-        const QString tabId = f->container->read(tabsProvider).state().activeTab().id;
-        BillingNotifier& pos = f->container->read(tabScopesProvider).scopeFor(tabId).read(billingProvider);
-        pos.setCustomer(Customer::fromJson(json{{"id", "c-1"}, {"name", "Asha Verma"}, {"phoneNumber", "9876543210"}}));
-        QVERIFY(kelvora::testing::settleNetwork());
-        kelvora::testing::settleEvents();
-
-        AppNotification::show(counter,
-                              QStringLiteral("Only 2 strips of Amlodipine 5mg are in stock; the line keeps 2. Add the rest "
-                                             "from another batch or reduce the quantity before checkout, then try again."),
-                              AppNotificationType::Error, {QStringLiteral("Error"), std::chrono::seconds(60)});
-        QCOMPARE(AppNotification::active().size(), 1);
-        AppNotificationCard* toast = AppNotification::active().first();
-        QTRY_COMPARE(toast->x() + AppNotificationCard::shadowMargin, toast->cardGeometry().x());
-        QCOMPARE(toast->messageLines().size(), 3);
-        const QRect card(toast->parentWidget()->mapTo(window.get(), toast->cardGeometry().topLeft()), toast->cardGeometry().size());
-        kelvora::testing::saveGrab(window.get(), QStringLiteral("toast-over-billing-") + QString::fromLatin1(QTest::currentDataTag()));
-
-        int checked = 0;
-        for (QWidget* part : counter->summary()->findChildren<QWidget*>()) {
-            if (!part->isVisibleTo(window.get()) || !part->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
-                continue; // what a person sees and presses: the rows' labels, the fields, the button
-            const QRect shown(part->mapTo(window.get(), QPoint()), part->size());
-            QVERIFY2(!shown.intersects(card), qPrintable(QStringLiteral("%1 %2 at %3,%4 under the toast")
-                                                              .arg(QString::fromLatin1(part->metaObject()->className()), part->objectName())
-                                                              .arg(shown.x())
-                                                              .arg(shown.y())));
-            ++checked;
-        }
-        QVERIFY(checked >= 8);
-        toast->dismiss();
-        QTRY_VERIFY(AppNotification::active().isEmpty());
     }
 
     // Every main screen and each of the hospital's, opened in turn as a user walks through them, derives

@@ -59,6 +59,12 @@ private Q_SLOTS:
                                            << 500.0 << "Unpaid" << 200.0 << 300.0;
         QTest::newRow("credit, over paid") << QByteArray(R"({"paymentMode":"credit","totalAmount":500,"amountReceived":600})")
                                            << 500.0 << "Paid" << 600.0 << -100.0;
+        // Paid and remaining to the paisa: received amounts summed in doubles are neither short nor over.
+        QTest::newRow("credit, paid to the paisa")
+            << QByteArray(R"({"paymentMode":"Credit","totalAmount":300.8,"amountReceived":300.79999999999995})")
+            << 300.8 << "Paid" << 300.8 << 0.0;
+        QTest::newRow("credit, remaining in paise")
+            << QByteArray(R"({"paymentMode":"Credit","totalAmount":0.3,"amountReceived":0.1})") << 0.3 << "Unpaid" << 0.1 << 0.2;
         QTest::newRow("server's own state kept")
             << QByteArray(R"({"totalAmount":90,"paymentStatus":"Unpaid","amountPaid":5,"amountRemaining":85})") << 90.0
             << "Unpaid" << 5.0 << 85.0;

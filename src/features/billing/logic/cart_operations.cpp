@@ -283,9 +283,9 @@ Outcome updateWholesaleFields(const BillingState& state, const QString& lineId, 
                     if (freeQuantity)
                         l.freeQuantity = *freeQuantity;
                     if (scheme)
-                        l.schemeDiscountPercent = boundPercent(*scheme);
+                        l.schemeDiscountPercent = *scheme;
                     if (trade)
-                        l.tradeDiscountPercent = boundPercent(*trade);
+                        l.tradeDiscountPercent = *trade;
                 });
             })),
             true};
@@ -294,7 +294,7 @@ Outcome updateWholesaleFields(const BillingState& state, const QString& lineId, 
 BillingState updateRetailItemDiscount(const BillingState& state, const QString& lineId, double percent)
 {
     return recalculateTotals(withChanges(state, [&](BillingState& s) {
-        changeLine(s.cart, lineId, [&](BillingItemDto& l) { l.itemDiscountPercent = boundPercent(percent); });
+        changeLine(s.cart, lineId, [&](BillingItemDto& l) { l.itemDiscountPercent = percent; });
     }));
 }
 
@@ -358,7 +358,7 @@ BillingState applyGstPercents(const BillingState& state, const QHash<QString, do
 
 BillingState setDiscountPercent(const BillingState& state, double percent)
 {
-    return recalculateTotals(withChanges(state, [&](BillingState& s) { s.discountPercent = boundPercent(percent); }));
+    return recalculateTotals(withChanges(state, [&](BillingState& s) { s.discountPercent = percent; }));
 }
 
 } // namespace kelvora::cart

@@ -190,18 +190,6 @@ void BillingNotifier::clearCart()
     }));
 }
 
-void BillingNotifier::startNewSale()
-{
-    // The next customer is a walk-in at retail prices until the cashier says otherwise; the GST modes
-    // stay, as the store's way of billing.
-    if (!state().cart.empty() || state().isEditing())
-        return;
-    setState(withChanges(freshState(), [&](BillingState& s) {
-        s.excludeFromGst = state().excludeFromGst;
-        s.isZeroGst = state().isZeroGst;
-    }));
-}
-
 // ---- a past invoice -------------------------------------------------------------------------------
 
 QCoro::Task<void> BillingNotifier::initializeFromInvoice(json invoice, DatabaseService& database)

@@ -55,9 +55,6 @@ public:
     // The sale: the invoice map, or nothing when it was not completed (the reason is then in error).
     QCoro::Task<std::optional<json>> checkout();
     void clearCart();
-    // "Start New Sale" after a checkout: the emptied cart also drops the customer and the wholesale
-    // mode (the GST modes stay). Nothing happens while the cart holds lines or an invoice is edited.
-    void startNewSale();
 
     // A past invoice into the cart for editing; database: the tenant's store, for the inventory search.
     QCoro::Task<void> initializeFromInvoice(json invoice, DatabaseService& database);

@@ -159,15 +159,15 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     m_divider->setFrameShape(QFrame::HLine);
     m_divider->setStyleSheet(QStringLiteral("color: " CSS_BORDER ";"));
 
-    auto numberField = [this](QLabel*& label, QLineEdit*& field, const QString& name) {
+    auto numberField = [this](QLabel*& label, QLineEdit*& field, const QString& name, bool percent = false) {
         label = caption(QString(), this);
-        field = posNumberField(name, this);
+        field = percent ? posPercentField(name, this) : posNumberField(name, this);
         field->setProperty("density", QStringLiteral("compact"));
         field->setFixedHeight(kControlHeight);
     };
-    numberField(m_discountLabel, m_discount, QStringLiteral("lineDiscount"));
-    numberField(m_tradeLabel, m_tradeDiscount, QStringLiteral("lineTradeDiscount"));
-    numberField(m_schemeLabel, m_schemeDiscount, QStringLiteral("lineSchemeDiscount"));
+    numberField(m_discountLabel, m_discount, QStringLiteral("lineDiscount"), true);
+    numberField(m_tradeLabel, m_tradeDiscount, QStringLiteral("lineTradeDiscount"), true);
+    numberField(m_schemeLabel, m_schemeDiscount, QStringLiteral("lineSchemeDiscount"), true);
     numberField(m_freeLabel, m_freeQty, QStringLiteral("lineFreeQuantity"));
 
     // First texts; the discount fields are never rewritten afterwards.

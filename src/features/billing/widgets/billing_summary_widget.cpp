@@ -109,7 +109,7 @@ BillingSummaryWidget::BillingSummaryWidget(BillingNotifier& billing, Hooks hooks
     auto* discountRow = new QHBoxLayout;
     m_discountLabel = new QLabel(QStringLiteral("Discount (%)"), list);
     m_discountLabel->setObjectName(QStringLiteral("billDiscountLabel"));
-    m_discount = posNumberField(QStringLiteral("billDiscount"), list);
+    m_discount = posPercentField(QStringLiteral("billDiscount"), list);
     m_discount->setFixedWidth(70);
     m_discount->setAlignment(Qt::AlignRight);
     m_discount->setStyleSheet(kRowField);
@@ -277,13 +277,10 @@ QCoro::Task<void> BillingSummaryWidget::checkout()
         buttons->addWidget(next);
         column->addLayout(buttons);
         connect(next, &QPushButton::clicked, dialog, &QDialog::accept);
-        // However the dialog closes ("Start New Sale", "View Invoice", Esc), the sale is over: the next
-        // one starts without the last customer and its wholesale prices.
         // Left for the next sale ("Start New Sale", Esc), the counter is ready for it at once: the CHECKOUT
         // button that had the keyboard is disabled by the emptied cart, so the screen takes it back.
         auto viewing = std::make_shared<bool>(false);
         connect(dialog, &QDialog::finished, this, [this, viewing] {
-            m_billing.startNewSale();
             if (!*viewing && m_hooks.nextSale)
                 m_hooks.nextSale();
         });

@@ -100,6 +100,15 @@ QLineEdit* posNumberField(const QString& objectName, QWidget* parent)
     return field;
 }
 
+QLineEdit* posPercentField(const QString& objectName, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    static const QRegularExpression pattern(QStringLiteral("(100(\\.0{0,2})?|\\d{1,2}(\\.\\d{0,2})?)?"));
+    field->setValidator(new QRegularExpressionValidator(pattern, field));
+    return field;
+}
+
 int lineFieldTextRoom(const QLineEdit* field, int width)
 {
     QStyleOptionFrame option;

@@ -255,20 +255,16 @@ QCoro::Task<void> InvoiceDetailScreen::handleDelete()
             finish(true);
             co_return;
         }
-        if (!id.isEmpty()) {
-            // The server holds this invoice: removing only the copy here would show it deleted while it
-            // stays on the server (and could drop an edit still waiting in the queue).
-            done();
-            snack(QStringLiteral("This invoice is on the server: deleting it needs the connection. Please try again when online."),
-                  SnackColors::red);
-            co_return;
-        }
-        // A sale that never reached the server lives only in the queue.
+        // Unreachable, or a sale that never reached the server: only the copy on this device goes. An
+        // invoice the server holds stays there, and the list shows it again once it reads the server.
         const bool removed = co_await deleteLocalCopy(localId, number);
         done();
         if (!self || !removed)
             co_return;
-        AppNotification::snackBar(afterClosing(), QStringLiteral("Invoice deleted."), {.background = SnackColors::green});
+        const QString said = id.isEmpty() ? QStringLiteral("Invoice deleted.")
+                                          : QStringLiteral("Invoice deleted on this device. The server still holds it "
+                                                           "and lists it again once the connection is back.");
+        AppNotification::snackBar(afterClosing(), said, {.background = SnackColors::green});
         finish(true);
     } catch (...) {
         const QString error = exceptionText(std::current_exception());

@@ -2,7 +2,6 @@
 
 #include "core/number_text.h"
 #include "core/widgets/app_notification.h"
-#include "core/calc_engine/paise.h"
 #include "core/typed_number.h"
 #include "core/theme/css_colors.h"
 
@@ -79,15 +78,10 @@ QString RecordPaymentDialog::mode() const { return m_mode->currentText(); }
 
 void RecordPaymentDialog::save()
 {
-    const std::optional<double> value = amount();
-    if (!value || *value <= 0) {
+    // Any number goes to the server as typed (0, negative, above the balance: the server decides); text
+    // that is no number would otherwise pay the whole balance without a word.
+    if (!amount()) {
         AppNotification::snackBar(this, QStringLiteral("Please enter a valid amount"), {.background = SnackColors::red});
-        return;
-    }
-    // More than the balance would be recorded as paid as typed (170 paid on a 112 bill); in paise.
-    if (m_balanceValue > 0 && toPaise(*value) > toPaise(m_balanceValue)) {
-        AppNotification::snackBar(this, QStringLiteral("Amount cannot be more than the remaining balance of ₹") + formatMoney2(m_balanceValue),
-                                  {.background = SnackColors::red});
         return;
     }
     accept();

@@ -2,8 +2,8 @@
 
 // "Record Payment" against an unpaid server invoice: the remaining balance, the amount (the balance to
 // begin with; an emptied field means the balance again) and the mode ("Cash", "UPI" or "Card").
-// "Save Payment" takes only an amount above zero and, when a balance is known, not above it; anything
-// else keeps the dialog open with "Please enter a valid amount" or the balance it may not pass.
+// "Save Payment" takes any number as typed (zero, negative or above the balance included); text that is no
+// number keeps the dialog open with "Please enter a valid amount".
 
 #include <QDialog>
 

@@ -62,7 +62,6 @@ QCoro::Task<void> PremiumPosSearchController::onSearchChanged(QString text)
         update([&](auto& s) {
             s.groupedResults = std::move(groups);
             s.resultsText = text;
-            s.nothingFound = s.groupedResults.empty();
             s.selectedIndex = s.groupedResults.empty() ? -1 : 0;
             s.expandedIndex = -1;
             s.selectedBatchIndex = -1;
@@ -84,7 +83,6 @@ void PremiumPosSearchController::clearSearch()
         s.resultsText.clear();
         s.selectedIndex = s.expandedIndex = s.selectedBatchIndex = -1;
         s.isSearching = false;
-        s.nothingFound = false;
     });
 }
 

@@ -25,7 +25,6 @@ struct PremiumPosSearchState {
     int expandedIndex = -1;
     int selectedBatchIndex = -1;
     int syncedCount = 0;
-    bool nothingFound = false; // the last search of the text found nothing
     QString resultsText;       // the text whose search gave groupedResults ("" when none)
 };
 

@@ -110,11 +110,6 @@ PremiumPosSearchWidget::PremiumPosSearchWidget(PremiumPosSearchController& contr
     m_list->setMouseTracking(true);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     left->addWidget(m_list, 1);
-    m_nothingFound = new QLabel(QStringLiteral("No medicines found"), m_panel);
-    m_nothingFound->setObjectName(QStringLiteral("posSearchNothingFound"));
-    m_nothingFound->setAlignment(Qt::AlignCenter);
-    m_nothingFound->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 13px; padding: 6px;"));
-    left->addWidget(m_nothingFound);
     m_adHoc = new QPushButton(QStringLiteral("Add Missing Item (Ad-Hoc)"), m_panel);
     m_adHoc->setObjectName(QStringLiteral("addAdHocItemButton"));
     m_adHoc->setIcon(posIcon(PosIcon::Add, AppColors::primary, 18));
@@ -233,7 +228,6 @@ void PremiumPosSearchWidget::showState()
     const bool hasText = !m_field->text().isEmpty();
     m_panel->setVisible(hasResults || hasText);
     m_list->setVisible(hasResults);
-    m_nothingFound->setVisible(!hasResults && s.nothingFound);
     m_adHoc->setVisible(hasText);
     // A search squeezed by the window's other columns gives its details up, so the page still fits.
     m_detailsHidden = width() < detailsBelow;
@@ -253,8 +247,6 @@ void PremiumPosSearchWidget::showState()
         } else {
             height = wideMaxHeight;
         }
-    } else if (m_nothingFound->isVisibleTo(m_panel)) {
-        height += m_nothingFound->sizeHint().height() + 4;
     }
     static_cast<ResultPanel*>(m_panel)->setHeights(height, std::min(height, hasResults ? kShortestResultPanel : height));
 }

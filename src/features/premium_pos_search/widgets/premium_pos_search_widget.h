@@ -67,7 +67,6 @@ private:
     QWidget* m_panel = nullptr;
     QListView* m_list = nullptr;
     PosSearchResultsModel* m_model = nullptr;
-    QLabel* m_nothingFound = nullptr;
     QPushButton* m_adHoc = nullptr;
     QWidget* m_divider = nullptr;
     PosSearchDetailsPanel* m_details = nullptr;

@@ -197,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("checkoutSuccessMessage"))->text(),
                  QStringLiteral("Invoice created successfully!"));
         QVERIFY(rig.notifier->state().cart.empty());
-        QVERIFY(rig.notifier->state().selectedCustomer.has_value()); // until the success dialog closes
+        QVERIFY(rig.notifier->state().selectedCustomer.has_value()); // kept for the next sale
         const json sold = rig.serverInvoices();
         QCOMPARE(sold["total"].get<int>(), 1);
         QCOMPARE(sold["items"][0]["items"].size(), std::size_t(1));
@@ -210,7 +210,7 @@ private Q_SLOTS:
         dialog->findChild<QPushButton*>(QStringLiteral("startNewSaleButton"))->click();
         QTRY_VERIFY(successDialog() == nullptr);
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("emptyCart"))->isVisible());
-        QVERIFY(!rig.notifier->state().selectedCustomer.has_value()); // the next customer is a walk-in
+        QVERIFY(rig.notifier->state().selectedCustomer.has_value()); // the customer stays for the next sale
     }
 
     // The summary's CGST and SGST rows add up to its GST row: a GST of 77.27 is 38.63 and 38.64.
@@ -311,7 +311,7 @@ private Q_SLOTS:
         key(Qt::Key_F4);
         QVERIFY(!rig.notifier->state().isWholesale);
 
-        // F9: the bill discount; the field is bounded by the state and follows changes from elsewhere
+        // F9: the bill discount; the field takes 0 to 100 and follows changes from elsewhere
         key(Qt::Key_F9);
         QLineEdit* discount = screen->summary()->discountField();
         QCOMPARE(QApplication::focusWidget(), discount);
@@ -322,9 +322,9 @@ private Q_SLOTS:
         QTest::keyClick(discount, Qt::Key_Backspace);
         QCOMPARE(rig.notifier->state().discountPercent, 0.0);
         QCOMPARE(discount->text(), QString()); // empty means 0: left alone
-        QTest::keyClicks(discount, QStringLiteral("150"));
-        QCOMPARE(rig.notifier->state().discountPercent, 100.0);
-        QCOMPARE(discount->text(), QStringLiteral("100.0"));
+        QTest::keyClicks(discount, QStringLiteral("150")); // the field takes no more than 100
+        QCOMPARE(rig.notifier->state().discountPercent, 15.0);
+        QCOMPARE(discount->text(), QStringLiteral("15"));
         rig.notifier->setDiscountPercent(5);
         QCOMPARE(discount->text(), QStringLiteral("5.0"));
 

@@ -358,7 +358,7 @@ private Q_SLOTS:
         JSON_COMPARE(sold["items"][0]["items"][1]["medicineId"], first["id"]);
         JSON_COMPARE(sold["items"][0]["items"][1]["quantity"], json(4.0));
         JSON_COMPARE(sold["items"][0]["customerId"], json(ss(customerId)));
-        QVERIFY(!holder->state().selectedCustomer); // "Start New Sale": the next one is a walk-in
+        QVERIFY(holder->state().selectedCustomer); // kept for the next sale
         const Rows queued =
             await(f->container->read(databaseServiceProvider).rawQuery(QStringLiteral("SELECT status FROM offline_invoices")));
         QCOMPARE(queued.size(), 1);

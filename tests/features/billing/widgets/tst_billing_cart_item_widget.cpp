@@ -80,6 +80,47 @@ private Q_SLOTS:
         QCOMPARE(shown, captions);
     }
 
+    // A line's discount percents take no more than 100: the keystroke that would go past it is refused,
+    // and what the field holds is what the line is billed at.
+    void discountFieldsTakeNoMoreThanAHundred_data()
+    {
+        QTest::addColumn<bool>("wholesale");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("retail discount") << false << "lineDiscount";
+        QTest::newRow("trade") << true << "lineTradeDiscount";
+        QTest::newRow("scheme") << true << "lineSchemeDiscount";
+    }
+    void discountFieldsTakeNoMoreThanAHundred()
+    {
+        QFETCH(bool, wholesale);
+        QFETCH(QString, field);
+        BillingRig rig;
+        rig.addMedicine(QStringLiteral("Amoxyclav 625"), 100);
+        rig.notifier->toggleWholesaleMode(wholesale);
+        rig.add(rig.searchRow(QStringLiteral("Amoxyclav")));
+        BillingCartItemWidget view(*rig.notifier, rig.notifier->state().cart.front(), 0);
+        view.resize(900, 200);
+        auto* edit = view.findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        const auto percent = [&] {
+            const BillingItemDto& l = rig.notifier->state().cart.front();
+            return field == QLatin1String("lineDiscount") ? l.itemDiscountPercent
+                   : field == QLatin1String("lineTradeDiscount") ? l.tradeDiscountPercent : l.schemeDiscountPercent;
+        };
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("150"));
+        QCOMPARE(edit->text(), QStringLiteral("15"));
+        QCOMPARE(percent(), 15.0);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("100.5"));
+        QCOMPARE(edit->text(), QStringLiteral("100."));
+        QCOMPARE(percent(), 100.0);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("-5"));
+        QCOMPARE(edit->text(), QStringLiteral("5"));
+        QCOMPARE(percent(), 5.0);
+    }
+
     // The batch line gives the expiry as day/month/year, or N/A when the batch has none.
     void batchLineShowsTheExpiry_data()
     {

@@ -143,9 +143,8 @@ private Q_SLOTS:
         QVERIFY(soon.data(PosSearchResultsModel::SelectedRole).toBool());
         QCOMPARE(soon.data(PosSearchResultsModel::BadgeRole).toString(), QStringLiteral("MRP: ₹120.0"));
         QCOMPARE(soon.data(PosSearchResultsModel::SubEndRole).toString(), QStringLiteral("Stock: 6.5"));
-        // The expiry as a day, not as the stored timestamp.
-        QCOMPARE(soon.data(PosSearchResultsModel::SubRole).toString(),
-                 QStringLiteral("Exp: ") + QLocale(QLocale::English).toString(QDate::currentDate().addDays(30), QStringLiteral("dd MMM yyyy")));
+        // The expiry as the store keeps its text.
+        QCOMPARE(soon.data(PosSearchResultsModel::SubRole).toString(), QStringLiteral("Exp: ") + inDays(30));
         c.key(Qt::Key_Down);
         QTRY_COMPARE(c.text("detailsBatch"), QStringLiteral("ZC-01"));
         QVERIFY(!c.search()->model()->index(2).data(PosSearchResultsModel::ExpiringRole).toBool());
@@ -288,8 +287,8 @@ private Q_SLOTS:
                   {"sellingPrice", 25.0},  {"purchasePrice", 18.0}, {"gstPercent", 12.0}, {"stockQuantity", 20.0}};
         QCOMPARE(c.rig.server.sendJson("POST", QStringLiteral("/api/medicine"), body, c.rig.token).status, 201);
         c.type(QStringLiteral("zyrcet"));
-        QTRY_VERIFY(c.screen->findChild<QLabel*>(QStringLiteral("posSearchNothingFound"))->isVisible());
-        QVERIFY(c.search()->panel()->height() > PremiumPosSearchWidget::emptyPanelHeight);
+        QTRY_VERIFY(c.screen->findChild<QPushButton*>(QStringLiteral("addAdHocItemButton"))->isVisible());
+        QTRY_COMPARE(c.search()->panel()->height(), PremiumPosSearchWidget::emptyPanelHeight);
 
         auto* sync = c.screen->findChild<QPushButton*>(QStringLiteral("syncInventoryButton"));
         QCOMPARE(sync->toolTip(), QStringLiteral("Sync Inventory Now"));
@@ -325,8 +324,11 @@ private Q_SLOTS:
         c.type(QStringLiteral("qxvw"));
         auto* adHoc = c.screen->findChild<QPushButton*>(QStringLiteral("addAdHocItemButton"));
         QTRY_VERIFY(adHoc->isVisible());
-        QTRY_VERIFY(c.screen->findChild<QLabel*>(QStringLiteral("posSearchNothingFound"))->isVisible());
-        QCOMPARE(c.screen->findChild<QLabel*>(QStringLiteral("posSearchNothingFound"))->text(), QStringLiteral("No medicines found"));
+        // Nothing found: the panel, 50 high, holds only the button.
+        QTRY_COMPARE(c.search()->panel()->height(), PremiumPosSearchWidget::emptyPanelHeight);
+        for (QWidget* part : c.search()->panel()->findChildren<QWidget*>())
+            QVERIFY2(!part->isVisibleTo(c.search()->panel()) || part == adHoc || adHoc->isAncestorOf(part),
+                     qPrintable(part->objectName() + QStringLiteral(" ") + QString::fromLatin1(part->metaObject()->className())));
         QVERIFY(!c.search()->details()->isVisible());
         adHoc->click();
         QTRY_VERIFY(adHocPopup());
