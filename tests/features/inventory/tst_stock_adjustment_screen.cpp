@@ -14,6 +14,7 @@
 #include "features/inventory/screens/stock_adjustment_screen.h"
 #include "features/inventory/widgets/add_adjustment_sheet.h"
 #include "features/inventory/widgets/stock_adjustment_list.h"
+#include "support/await.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/shown.h"
@@ -239,6 +240,7 @@ private slots:
         auto screen = showScreen();
         QCOMPARE(screen->listModel()->adjustmentCount(), 50);
         const QString path = QStringLiteral("/api/stockadjustment");
+
         ServerFault down = ServerFault::answer(path, 503, R"({"message":"Adjustments offline"})", QStringLiteral("GET"));
         down.count = -1;
         QVERIFY(rig.server.addFault(down));
@@ -265,6 +267,27 @@ private slots:
         in<QPushButton>(screen.get(), QStringLiteral("adjustmentsRefresh"))->click();
         QVERIFY(settleNetwork());
         QCOMPARE(screen->listModel()->adjustment(0).reason, QStringLiteral("Newest count"));
+        screen->list()->verticalScrollBar()->setValue(0);
+        in<QPushButton>(screen.get(), QStringLiteral("adjustmentsRefresh"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(screen->listModel()->adjustmentCount(), 50);
+
+        // A refused adjustment stops no paging: the rows stay, no page is said to have failed, and the
+        // list's end still asks for the next page.
+        QVERIFY(rig.server.addFault(ServerFault::answer(path, 400, R"({"message":"No"})", QStringLiteral("POST"))));
+        AddStockAdjustmentRequest refused;
+        refused.medicineId = QString::fromStdString(medicineId);
+        refused.type = StockAdjustmentType::damage;
+        refused.quantity = 1;
+        refused.reason = QStringLiteral("Broken");
+        QVERIFY(!await(rig.container->read(stockAdjustmentProvider).addAdjustment(refused)));
+        QVERIFY(settleNetwork());
+        QVERIFY(!in<QWidget>(screen.get(), QStringLiteral("adjustmentsPageFailed"))->isVisible());
+        QVERIFY(rig.server.clearRequestCounts());
+        screen->list()->verticalScrollBar()->setValue(screen->list()->verticalScrollBar()->maximum());
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(path, QStringLiteral("GET")), 1);
+        QVERIFY(screen->listModel()->adjustmentCount() > 50);
     }
 };
 
