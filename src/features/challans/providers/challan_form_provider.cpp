@@ -114,7 +114,7 @@ void ChallanFormNotifier::addPrefilledItem(const MedicineListItemDto& medicine)
     line.medicineName = medicine.name;
     line.hsnCode = medicine.hsnCode;
     line.batchNumber = medicine.batchNumber;
-    line.expiryDate = medicine.expiryDate ? localDay(*medicine.expiryDate).toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    line.expiryDate = medicine.expiryDate ? expiryText(*medicine.expiryDate, QStringLiteral("dd/MM/yyyy")) : QString();
     line.quantity = 1;
     line.unit = medicine.unit.value_or(QStringLiteral("Strip"));
     line.unitPrice = medicine.purchasePrice;

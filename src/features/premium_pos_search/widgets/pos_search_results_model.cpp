@@ -123,7 +123,7 @@ QVariant PosSearchResultsModel::data(const QModelIndex& index, int role) const
         return QStringLiteral("Batch: ") + batch.batchNumber.value_or(QStringLiteral("N/A"));
     case SubRole:
         if (const std::optional<QDateTime> expiry = pos_search::expiryMoment(batch.expiryDate))
-            return QStringLiteral("Exp: ") + localText(*expiry, QStringLiteral("dd MMM yyyy"));
+            return QStringLiteral("Exp: ") + expiryText(*expiry, QStringLiteral("dd MMM yyyy"));
         return QStringLiteral("Exp: ") + batch.expiryDate.value_or(QStringLiteral("N/A"));
     case BadgeRole:
         return priceText(batch);
