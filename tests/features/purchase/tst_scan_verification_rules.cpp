@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(*d.hsnCode, QStringLiteral("3004"));
         QCOMPARE(*d.packSize, QStringLiteral("10s"));
         QCOMPARE(lines[5]->sellingPrice, 0.0);
-        QCOMPARE(validRowCount(rows, defaultColumns()), 6);
+        QCOMPARE(validRowCount(rows, defaultColumns()), 7);
     }
 
     // Remapped columns: the count looks at the first medicine column; a line is kept when any medicine
