@@ -209,6 +209,18 @@ std::optional<json> batchNamed(ServerContext& ctx, const QString& tenant, const 
     return std::nullopt;
 }
 
+// The line carries units of sale of its own (the purchase screen sends them as a JSON text): its
+// batch sells by them, a batch made from another of the medicine as well as one already stored.
+bool carriesUnitsOfSale(const json& line)
+{
+    const auto units = line.find("unitOptions");
+    if (units == line.end())
+        return false;
+    if (units->is_string())
+        return !units->get<std::string>().empty() && units->get<std::string>() != "[]";
+    return units->is_array() && !units->empty();
+}
+
 // Adds a line's units to the stock of its batch (recorded as a stock movement unless `quiet`): the medicine it names when the batch is the same (or the
 // line names none), else the stored batch of that name and number, else a new batch of the medicine with
 // the line's batch number and expiry. A line naming no medicine goes to the stored batch of its item name
@@ -238,6 +250,8 @@ json addStock(ServerContext& ctx, const QString& tenant, const json& line, const
             (*medicine)["sellingPrice"] = number(line, "sellingPrice");
         if (textField(*medicine, "expiryDate").isEmpty() && !textField(line, "expiryDate").isEmpty())
             (*medicine)["expiryDate"] = line["expiryDate"];
+        if (carriesUnitsOfSale(line))
+            (*medicine)["unitOptions"] = line["unitOptions"];
         (*medicine)["updatedAt"] = now;
         ctx.store.put(tenant, kMedicines, textField(*medicine, "id"), *medicine);
         if (!quiet)
@@ -262,6 +276,8 @@ json addStock(ServerContext& ctx, const QString& tenant, const json& line, const
         for (const char* key : {"expiryDate", "hsnCode", "barcode", "rackNumber", "rackRow", "rackColumn"})
             if (line.contains(key) && line[key].is_string() && !line[key].get<std::string>().empty())
                 created[key] = line[key];
+        if (carriesUnitsOfSale(line))
+            created["unitOptions"] = line["unitOptions"];
     } else {
         created = json{{"name", line.value("itemName", "")},
                        {"mrpPrice", number(line, "mrpPrice")},

@@ -31,4 +31,17 @@ QDate localDay(const QDateTime& moment);
 // and day names whatever the machine's language; an invalid moment gives "".
 QString localText(const QDateTime& moment, const QString& pattern);
 
+// The one way a stored expiry becomes a day or a month on a screen or a page: on India's calendar
+// (UTC+05:30), whatever the machine's zone. The server keeps the moment in UTC, so an expiry typed as
+// 06/28 in India comes back as "2028-05-31T18:30:00.000Z", which is June 2028 (May on the UTC day, and
+// on the calendars west of India). A moment without a zone (made here from a typed month, or a stored
+// text without one) is read as its own date. An invalid moment gives an invalid day.
+QDate expiryDay(const QDateTime& expiry);
+// The expiry's day on India's calendar written with `pattern` ("MM/yy", "MM/yyyy", "MMM yyyy",
+// "yyyy-MM", "dd MMM yyyy"), English month names; an invalid moment gives "".
+QString expiryText(const QDateTime& expiry, const QString& pattern);
+// The same from a stored text: an ISO date or date-time is read as above; any other text is given back
+// as it is, and an empty one as "".
+QString expiryText(const QString& stored, const QString& pattern);
+
 } // namespace kelvora

@@ -88,7 +88,7 @@ QString MedicineListItemDto::expiryDisplay() const
 {
     if (!expiryDate)
         return QStringLiteral("No expiry");
-    return QStringLiteral("Exp: ") + localText(*expiryDate, QStringLiteral("dd MMM yyyy"));
+    return QStringLiteral("Exp: ") + expiryText(*expiryDate, QStringLiteral("dd MMM yyyy"));
 }
 
 QString MedicineListItemDto::priceDisplay() const { return QStringLiteral("₹") + formatMoney2(sellingPrice); }

@@ -137,9 +137,7 @@ QString PurchaseFormItem::expiryDisplay() const
 {
     if (!expiryDate || !expiryDate->isValid())
         return QStringLiteral("—");
-    const QDate date = localDay(*expiryDate);
-    return QStringLiteral("%1/%2").arg(date.month(), 2, 10, QLatin1Char('0')).arg(((date.year() % 100) + 100) % 100, 2, 10,
-                                                                                   QLatin1Char('0'));
+    return expiryText(*expiryDate, QStringLiteral("MM/yy"));
 }
 
 json PurchaseFormItem::toRequestJson() const

@@ -234,7 +234,11 @@ void InvoiceGrid::drawItem(TextGrid& g, const InvoiceLine& item, int row) const
     g.drawText(L.start[Hsn], row, item.hsnCode.value_or(item.hsn.value_or(QString())).left(6));
     g.drawText(L.start[Batch], row, item.batchNumber.left(10));
     const QString& expiry = item.expiryDate;
-    if (expiry.size() >= 7)
+    // A date is its month on India's calendar; another text of 7 characters or more gives its characters
+    // 5-6 "/" 2-3 as written.
+    if (const std::optional<QDateTime> moment = parseIsoDateTime(expiry))
+        g.drawText(L.start[Exp], row, expiryText(*moment, QStringLiteral("MM/yy")));
+    else if (expiry.size() >= 7)
         g.drawText(L.start[Exp], row, expiry.mid(5, 2) + QLatin1Char('/') + expiry.mid(2, 2));
     right(Mrp, money(mrp));
     QString quantity = item.quantity.numberText().value_or(QStringLiteral("0.0"));

@@ -121,24 +121,6 @@ private slots:
         QCOMPARE(payment.result(), int(QDialog::Accepted));
         QCOMPARE(payment.amount(), std::optional<double>(100.0));
 
-        std::vector<double> recorded;
-        PurchasePaymentDialog purchase(
-            0.1 + 0.2, // a remaining amount left by a sum in doubles: 0.30000000000000004
-            [&recorded](QString, QString, double amount) -> QCoro::Task<Result<PurchaseDetailResponse>> {
-                recorded.push_back(amount);
-                co_return Failure(QStringLiteral("refused"));
-            },
-            {}, &window);
-        purchase.show();
-        purchase.amountField()->setText(QStringLiteral("0.31"));
-        purchase.saveButton()->click();
-        settleEvents();
-        QVERIFY(recorded.empty());
-        QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Amount cannot be more than the remaining ₹0.30"));
-        purchase.amountField()->setText(QStringLiteral("0.30"));
-        purchase.saveButton()->click();
-        settleEvents();
-        QCOMPARE(recorded, std::vector<double>{0.30});
     }
 };
 

@@ -1,4 +1,5 @@
 #include "services/pdf/document_values.h"
+#include "core/date_text.h"
 
 #include "core/amount_in_words.h"
 #include "core/clock.h"
@@ -105,7 +106,7 @@ QString expiryText(const QString& raw, const std::optional<QDateTime>& time, con
     if (raw.isEmpty())
         return {};
     if (time)
-        return printedDateOf(*time).toString(pattern);
+        return kelvora::expiryText(*time, pattern);
     if (raw.size() >= fallbackChars)
         return raw.left(fallbackChars);
     return wholeWhenShorter ? raw : QString();

@@ -2,6 +2,7 @@
 #include "core/clock.h"
 
 #include "core/number_text.h"
+#include "core/typed_number.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "widgets/icons/party_icons.h"
@@ -99,18 +100,6 @@ void openDatePicker(QWidget* parent, QDate initial, std::function<void(QDate)> p
         picked(calendar->selectedDate());
     });
     picker->open();
-}
-
-bool isWholeNumber(const QString& text)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    return digits.match(text).hasMatch();
-}
-
-bool isAmount(const QString& text)
-{
-    static const QRegularExpression amount(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
-    return amount.match(text).hasMatch();
 }
 
 } // namespace
@@ -463,18 +452,16 @@ void PartyForm::setWholesale(bool on)
 
 std::optional<qint64> PartyForm::creditDays() const
 {
-    const QString typed = text(QStringLiteral("creditDays")).trimmed();
+    // A whole number, else none (the key is left out): "12.5" and "30 days" are not sent.
     bool ok = false;
-    const qint64 days = typed.toLongLong(&ok);
-    return ok && isWholeNumber(typed) ? std::optional(days) : std::nullopt;
+    const qint64 days = text(QStringLiteral("creditDays")).trimmed().toLongLong(&ok);
+    return ok ? std::optional(days) : std::nullopt;
 }
 
 std::optional<double> PartyForm::creditLimit() const
 {
-    const QString typed = text(QStringLiteral("creditLimit")).trimmed();
-    bool ok = false;
-    const double limit = typed.toDouble(&ok);
-    return ok && isAmount(typed) ? std::optional(limit) : std::nullopt;
+    // A number, else none (the key is left out): "1,500" is not sent.
+    return typedNumber(text(QStringLiteral("creditLimit")).trimmed());
 }
 
 void PartyForm::setError(const QString& field, const QString& message)
@@ -518,13 +505,6 @@ bool PartyForm::validate()
     const QString gst = text(QStringLiteral("gstNumber")).trimmed();
     if (!gst.isEmpty() && !gstin.match(gst).hasMatch())
         fail("gstNumber", QStringLiteral("Invalid GST format"));
-    // A credit term that is no number would be left out of the request and the typed term lost.
-    const QString days = text(QStringLiteral("creditDays")).trimmed();
-    if (!days.isEmpty() && !creditDays())
-        fail("creditDays", QStringLiteral("Enter whole days, such as 30"));
-    const QString limit = text(QStringLiteral("creditLimit")).trimmed();
-    if (!limit.isEmpty() && !creditLimit())
-        fail("creditLimit", QStringLiteral("Enter an amount in digits, such as 1500"));
     return passed;
 }
 

@@ -3,8 +3,8 @@
 // The form of a trading party (a customer or a supplier) in five sections: basic information, GST and
 // tax, licences, credit terms and bank details. Every field is found by the name of the request field it
 // feeds ("name", "gstNumber", "creditDays", ...), which is also its editor's object name. The form checks
-// itself when asked (a name is required, a GSTIN must have the GSTIN pattern, credit terms must be
-// numbers) and shows each message under its field until the next check. The "Verify" button runs the
+// itself when asked (a name is required, a GSTIN must have the GSTIN pattern) and shows each message
+// under its field until the next check. The "Verify" button runs the
 // GSTIN check against the server.
 
 #include <QDate>
@@ -79,7 +79,8 @@ public:
     bool isWholesale() const;
     void setWholesale(bool on);
 
-    // The credit terms as typed: none when the field is empty. Only meaningful after validate() passed.
+    // The credit terms as typed: none when the field is empty or holds no such number (whole days; an
+    // amount), so that the key is left out of the request.
     std::optional<qint64> creditDays() const;
     std::optional<double> creditLimit() const;
 

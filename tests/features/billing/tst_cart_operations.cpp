@@ -239,6 +239,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("boxPrice");
         QTest::newRow("list price") << 0.0 << 95.0;
         QTest::newRow("typed price scaled") << 9.0 << 90.0;
+        QTest::newRow("typed price scaled, in paise") << 7.99 << 79.9; // 79.89999999999999 unrounded
     }
     void unitSwitchPrices()
     {

@@ -1,7 +1,9 @@
 // A supplier's challans reconciled together: their lines merged by name with quantity-weighted rates, and
-// the bill shared back over the challans so that no challan is posted more than the bill holds.
+// the bill shared back over the challans so that no challan is posted more than the bill holds, and every
+// free unit of the bill is posted.
 
 #include "features/challans/logic/bulk_reconcile_split.h"
+#include "features/challans/widgets/bulk_reconcile_parts.h"
 
 #include <QTest>
 
@@ -80,6 +82,10 @@ private slots:
         QTest::newRow("2 over 4") << QList<double>{1, 1, 1, 1} << 2.0 << 0.0 << "c0 1+0, c1 1+0, c2 , c3 ";
         QTest::newRow("20 + 2 free over 10:30") << QList<double>{10, 30} << 20.0 << 2.0 << "c0 5+1, c1 15+1";
         QTest::newRow("2 free over 4") << QList<double>{1, 1, 1, 1} << 4.0 << 2.0 << "c0 1+1, c1 1+1, c2 1+0, c3 1+0";
+        // Every free unit is posted: a share without paid units hands its free ones on.
+        QTest::newRow("1 + 2 free over 3") << QList<double>{1, 1, 1} << 1.0 << 2.0 << "c0 , c1 , c2 1+2";
+        QTest::newRow("2 + 4 free over 4") << QList<double>{1, 1, 1, 1} << 2.0 << 4.0 << "c0 1+1, c1 1+3, c2 , c3 ";
+        QTest::newRow("free units alone over 2") << QList<double>{1, 1} << 0.0 << 2.0 << "c0 0+2, c1 ";
     }
     void sharesTheBill()
     {
@@ -109,6 +115,23 @@ private slots:
                                                   row(QStringLiteral("Lost"), 0, 0, ComparisonStatus::missing)});
         // A new name goes whole to the first challan, unrounded; a missing row goes nowhere.
         QCOMPARE(shares(split), QStringLiteral("A 2.5+0.5, B 6+0"));
+    }
+
+    void bulkTotalsAsWritten_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a loss") << -12.5 << "₹-12.50";
+        QTest::newRow("a large loss") << -1234567.5 << "₹-1,234,567.50";
+        QTest::newRow("a gain") << 1234.5 << "₹1,234.50";
+        QTest::newRow("none") << 0.0 << "₹0.00";
+        QTest::newRow("less than a paisa under") << -0.004 << "₹0.00";
+    }
+    void bulkTotalsAsWritten()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(bulkTotalText(amount), text);
     }
 
     void billTotalOfItems()

@@ -337,7 +337,6 @@ private slots:
         const json stored = storedChallan(id);
         QCOMPARE(stored["transportMode"].get<std::string>(), std::string("Courier"));
         QCOMPARE(stored["reasonForTransport"].get<std::string>(), std::string("Sample"));
-        QCOMPARE(stored["challanDate"].get<std::string>().substr(0, 19), std::string("2027-01-02T03:04:05"));
         QCOMPARE(stored["items"][0]["medicineName"].get<std::string>(), std::string("Extra"));
     }
 

@@ -356,9 +356,10 @@ private slots:
         QCOMPARE(form->state().items.size(), size_t(1));
     }
 
-    // An edit keeps the challan's date and updates that challan; after a reset the form creates anew.
-    void editKeepsItsDateThenResetCreates()
+    // An edit sends the time of saving and updates that challan; after a reset the form creates anew.
+    void editSendsTheTimeOfSavingThenResetCreates()
     {
+        MockClock clock(QDateTime(QDate(2027, 4, 2), QTime(11, 30), Qt::UTC));
         const json stored{{"recipientName", "Lake Clinic"}, {"challanDate", "2026-11-20T06:30:00.000Z"},
                           {"items", json::array({json{{"medicineName", "Dolo"}, {"quantity", 3}, {"unitPrice", 20.0}}})}};
         const auto made = server.sendJson("POST", QStringLiteral("/api/challan"), stored);
@@ -373,7 +374,7 @@ private slots:
         const int before = outgoingCount();
         QVERIFY(await(form->saveChallan()));
         const json after = server.send("GET", QStringLiteral("/api/challan/") + id).json();
-        QCOMPARE(after["challanDate"].get<std::string>(), std::string("2026-11-20T06:30:00.000Z"));
+        QCOMPARE(after["challanDate"].get<std::string>(), std::string("2027-04-02T11:30:00.000Z"));
         QCOMPARE(after["items"][0]["quantity"].get<double>(), 4.0);
         QCOMPARE(outgoingCount(), before);
 
@@ -389,6 +390,35 @@ private slots:
         await(form->loadForEdit(id));
         QCOMPARE(form->state().errorMessage, std::optional<QString>(QStringLiteral("Server error 404")));
         QCOMPARE(form->state().editingChallanId, std::optional<QString>(id));
+    }
+
+    // The server stored the challan but answered 201 (create) or 200 (update) without it: saved all the
+    // same, no message (asked again, the user would store it twice).
+    void savedWithoutABodyIsSaved_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("status");
+        QTest::newRow("create 201") << "POST" << 201;
+        QTest::newRow("update 200") << "PUT" << 200;
+    }
+    void savedWithoutABodyIsSaved()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, status);
+        auto form = makeForm();
+        if (method == QLatin1String("PUT")) {
+            const json stored{{"recipientName", "Lake Clinic"},
+                              {"items", json::array({json{{"medicineName", "Dolo"}, {"quantity", 3}, {"unitPrice", 20.0}}})}};
+            const auto made = server.sendJson("POST", QStringLiteral("/api/challan"), stored);
+            QCOMPARE(made.status, 201);
+            await(form->loadForEdit(qs(made.json()["id"].get<std::string>())));
+        } else {
+            fill(*form, QStringLiteral("Hill Pharmacy"));
+        }
+        QVERIFY(server->addFault(ServerFault::answer(QStringLiteral("/api/challan"), status, {}, method)));
+        QVERIFY(await(form->saveChallan()));
+        QVERIFY(!form->state().errorMessage);
+        QVERIFY(!form->state().isSaving);
     }
 
     void formFromAnInvoice()

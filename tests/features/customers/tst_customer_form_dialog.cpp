@@ -255,6 +255,42 @@ private slots:
         QCOMPARE(now["creditLimit"].get<double>(), 5000.0);
     }
 
+    // Credit terms that are no such number are left out of the request, with no message.
+    void creditTermsThatAreNoNumberAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("sent"); // the credit keys of the request
+        QTest::newRow("both numbers") << "30" << "1500.5" << R"({"creditDays":30,"creditLimit":1500.5})";
+        QTest::newRow("30 days and 1,500") << "30 days" << "1,500" << "{}";
+        QTest::newRow("a fraction of a day") << "12.5" << "1500" << R"({"creditLimit":1500.0})";
+        QTest::newRow("words for the limit") << "45" << "abc" << R"({"creditDays":45})";
+        QTest::newRow("left empty") << "" << "" << "{}";
+    }
+    void creditTermsThatAreNoNumberAreLeftOut()
+    {
+        QFETCH(QString, days);
+        QFETCH(QString, limit);
+        QFETCH(QString, sent);
+        CustomerFormDialog* dialog = openDialog();
+        PartyForm& form = dialog->form();
+        form.setText(QStringLiteral("name"), QStringLiteral("Credit Terms ") + QString::fromLatin1(QTest::currentDataTag()));
+        form.setText(QStringLiteral("creditDays"), days);
+        form.setText(QStringLiteral("creditLimit"), limit);
+        QPointer<CustomerFormDialog> watched(dialog);
+        press(dialog->saveButton());
+        QVERIFY(settleNetwork());
+        QVERIFY(!watched); // saved, no message held it open
+        const auto body = rig.server.requestBodies(QStringLiteral("/api/customer"), QStringLiteral("POST"));
+        QVERIFY(body && !body->isEmpty());
+        const json request = json::parse(body->last().toStdString());
+        json credit = json::object();
+        for (const char* key : {"creditDays", "creditLimit"})
+            if (request.contains(key))
+                credit[key] = request[key];
+        QCOMPARE(credit, json::parse(sent.toStdString()));
+    }
+
     void checksOnSave_data()
     {
         QTest::addColumn<QString>("field");
@@ -263,11 +299,8 @@ private slots:
         QTest::newRow("name of blanks") << "name" << "   " << "Name is required";
         QTest::newRow("gstin in lower case, not typed") << "gstNumber" << "27abcde1234f1z5" << "Invalid GST format";
         QTest::newRow("gstin of the wrong pattern") << "gstNumber" << "27ABCDE1234F1X5" << "Invalid GST format";
-        QTest::newRow("credit days with a fraction") << "creditDays" << "12.5" << "Enter whole days, such as 30";
-        QTest::newRow("credit days with words") << "creditDays" << "30 days" << "Enter whole days, such as 30";
-        QTest::newRow("credit limit with a comma") << "creditLimit" << "1,500"
-                                                   << "Enter an amount in digits, such as 1500";
-        QTest::newRow("negative credit limit") << "creditLimit" << "-5" << "Enter an amount in digits, such as 1500";
+        QTest::newRow("credit days with a fraction pass") << "creditDays" << "12.5" << "";
+        QTest::newRow("credit limit with a comma passes") << "creditLimit" << "1,500" << "";
         QTest::newRow("credit days of blanks are none") << "creditDays" << "  " << "";
     }
     void checksOnSave()
@@ -303,11 +336,9 @@ private slots:
         PartyForm& form = dialog->form();
         form.setText(QStringLiteral("name"), QStringLiteral("  "));
         form.setText(QStringLiteral("gstNumber"), QStringLiteral("27ABC"));
-        form.setText(QStringLiteral("creditDays"), QStringLiteral("12.5"));
         press(dialog->saveButton());
         QCOMPARE(form.errorOf(QStringLiteral("name")), QStringLiteral("Name is required"));
         QCOMPARE(form.errorOf(QStringLiteral("gstNumber")), QStringLiteral("Invalid GST format"));
-        QCOMPARE(form.errorOf(QStringLiteral("creditDays")), QStringLiteral("Enter whole days, such as 30"));
         QCOMPARE(QApplication::focusWidget(), line(*dialog, "name"));
         // From further down the form, the first message is brought into view.
         form.setText(QStringLiteral("name"), QStringLiteral("Asha"));

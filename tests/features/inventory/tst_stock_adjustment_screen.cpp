@@ -1,9 +1,11 @@
 // The stock adjustments screen over the stand-in server: empty at first with its way to the sheet; the
 // sheet used by keyboard (its messages, the medicine found by name, the type, quantity and reason) until
-// "Stock adjustment recorded" and the medicine's stock moved on the server; a refusal told as a toast
-// while rows are listed; the sheet at the foot of the screen with the list above still in use, one at a
-// time, closed by Esc; the chips; and the holder gone once screen and sheet have gone. With
-// KELVORA_GRAB_DIR set, the sheet with its messages and the listed adjustments are pictured there.
+// "Stock adjustment recorded" and the medicine's stock moved on the server; a damage above the stock is
+// sent (the server holds that rule); a refusal leaves the sheet as typed, shown only by the screen's
+// error view when no row is listed, and the paging goes on; the sheet modal at the foot of the screen
+// (the list behind takes no click or focus), one at a time, closed by Esc; the chips; and the holder
+// gone once screen and sheet have gone. With KELVORA_GRAB_DIR set, the sheet with its messages and the
+// listed adjustments are pictured there.
 
 #include "core/number_text.h"
 #include "inventory_rig.h"
@@ -12,6 +14,7 @@
 #include "features/inventory/screens/stock_adjustment_screen.h"
 #include "features/inventory/widgets/add_adjustment_sheet.h"
 #include "features/inventory/widgets/stock_adjustment_list.h"
+#include "support/await.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/shown.h"
@@ -130,13 +133,23 @@ private slots:
         reason->clear();
         QTest::keyClicks(reason, QStringLiteral("Broken in transit"));
         const double before = rig.get(QStringLiteral("/api/medicine/") + medicineId)["stockQuantity"].get<double>();
-        // More damaged than is in stock is refused where it is typed.
+        // More damaged than is in stock is sent as typed; a refusal keeps the sheet as it was, and with no
+        // row listed the screen's error view says it.
+        QVERIFY(rig.server.addFault(ServerFault::answer(QStringLiteral("/api/stockadjustment"), 400,
+                                                        R"({"message":"Not enough stock"})", QStringLiteral("POST"))));
         quantity->clear();
         QTest::keyClicks(quantity, formatQuantity(before + 500));
         QTest::keyClick(quantity, Qt::Key_Return);
         QVERIFY(settleNetwork());
-        QCOMPARE(message(sheet, QStringLiteral("adjustmentQuantityError")), QStringLiteral("Only %1 in stock").arg(formatQuantity(before)));
-        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/stockadjustment"), QStringLiteral("POST")), 0);
+        QCOMPARE(message(sheet, QStringLiteral("adjustmentQuantityError")), QString());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/stockadjustment"), QStringLiteral("POST")), 1);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(quantity->text(), formatQuantity(before + 500));
+        QVERIFY(!toastMessages().contains(QStringLiteral("Failed to add adjustment")));
+        auto* errorView = in<QLabel>(screen.get(), QStringLiteral("stockAdjustmentsError"));
+        QVERIFY(errorView && errorView->isVisible());
+        QCOMPARE(errorView->text(), QStringLiteral("Failed to add adjustment"));
+        QVERIFY(rig.server.clearRequestCounts());
         quantity->clear();
         QTest::keyClicks(quantity, QStringLiteral("2.5"));
         QTest::keyClick(quantity, Qt::Key_Return);
@@ -160,7 +173,8 @@ private slots:
         QCOMPARE(screen->listModel()->adjustmentCount(), 1);
         saveGrab(screen.get(), QStringLiteral("stock_adjustments"));
 
-        // A refusal while rows are listed is told by a toast, and the sheet keeps what was typed.
+        // A refusal while rows are listed shows nothing more: the sheet keeps what was typed, the rows stay,
+        // no page is said to have failed.
         QTest::mouseClick(in<QPushButton>(screen.get(), QStringLiteral("newAdjustment")), Qt::LeftButton);
         const QPointer<AddAdjustmentSheet> again = screen->sheet();
         QVERIFY(again && again->isVisible());
@@ -172,21 +186,25 @@ private slots:
         QTest::keyClicks(in<QPlainTextEdit>(again, QStringLiteral("adjustmentReason")), QStringLiteral("Count"));
         QVERIFY(rig.server.addFault(ServerFault::answer(QStringLiteral("/api/stockadjustment"), 400,
                                                         R"({"message":"Stock cannot go below zero"})", QStringLiteral("POST"))));
+        const int toastsBefore = int(toastMessages().size());
         again->submit();
         QVERIFY(settleNetwork());
-        QVERIFY(toastMessages().contains(QStringLiteral("Failed to add adjustment")));
+        QCOMPARE(int(toastMessages().size()), toastsBefore);
         QVERIFY(again->isVisible());
         QCOMPARE(in<QLineEdit>(again, QStringLiteral("adjustmentQuantity"))->text(), QStringLiteral("3"));
         QVERIFY(in<QPushButton>(again, QStringLiteral("adjustmentSubmit"))->isEnabled());
+        QVERIFY(!in<QWidget>(screen.get(), QStringLiteral("adjustmentsPageFailed"))->isVisible());
+        QCOMPARE(screen->listModel()->adjustmentCount(), 1);
 
-        // The list beside the open sheet stays in use: a chip narrows it, and the sheet keeps its fields.
-        QTest::mouseClick(in<QPushButton>(screen.get(), QStringLiteral("adjustmentChipPurchase")), Qt::LeftButton);
-        QCOMPARE(in<QLabel>(screen.get(), QStringLiteral("stockAdjustmentsEmpty"))->text(), QStringLiteral("No Purchase adjustments"));
-        QTest::mouseClick(in<QPushButton>(screen.get(), QStringLiteral("adjustmentChipAll")), Qt::LeftButton);
-        QVERIFY(screen->list()->isVisible());
-        QVERIFY(screen->list()->geometry().bottom() < again->geometry().top());
+        // The sheet is modal: a click on a chip behind it changes nothing, and the focus stays in it.
+        auto* chip = in<QPushButton>(screen.get(), QStringLiteral("adjustmentChipPurchase"));
+        QTest::mouseClick(screen.get(), Qt::LeftButton, {}, chip->mapTo(screen.get(), chip->rect().center()));
+        QVERIFY(!rig.container->read(stockAdjustmentProvider).state().activeFilter);
+        QCOMPARE(screen->listModel()->adjustmentCount(), 1);
+        screen->list()->setFocus();
+        QVERIFY(again->isAncestorOf(QApplication::focusWidget()));
         // Asked again, the open sheet is the one shown, with what was typed, the focus on its first field.
-        QTest::mouseClick(in<QPushButton>(screen.get(), QStringLiteral("newAdjustment")), Qt::LeftButton);
+        QCOMPARE(screen->showAddAdjustmentSheet(), again.data());
         QCOMPARE(screen->sheet(), again);
         QCOMPARE(screen->findChildren<AddAdjustmentSheet*>().size(), 1);
         QCOMPARE(in<QLineEdit>(again, QStringLiteral("adjustmentQuantity"))->text(), QStringLiteral("3"));
@@ -222,6 +240,7 @@ private slots:
         auto screen = showScreen();
         QCOMPARE(screen->listModel()->adjustmentCount(), 50);
         const QString path = QStringLiteral("/api/stockadjustment");
+
         ServerFault down = ServerFault::answer(path, 503, R"({"message":"Adjustments offline"})", QStringLiteral("GET"));
         down.count = -1;
         QVERIFY(rig.server.addFault(down));
@@ -248,6 +267,27 @@ private slots:
         in<QPushButton>(screen.get(), QStringLiteral("adjustmentsRefresh"))->click();
         QVERIFY(settleNetwork());
         QCOMPARE(screen->listModel()->adjustment(0).reason, QStringLiteral("Newest count"));
+        screen->list()->verticalScrollBar()->setValue(0);
+        in<QPushButton>(screen.get(), QStringLiteral("adjustmentsRefresh"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(screen->listModel()->adjustmentCount(), 50);
+
+        // A refused adjustment stops no paging: the rows stay, no page is said to have failed, and the
+        // list's end still asks for the next page.
+        QVERIFY(rig.server.addFault(ServerFault::answer(path, 400, R"({"message":"No"})", QStringLiteral("POST"))));
+        AddStockAdjustmentRequest refused;
+        refused.medicineId = QString::fromStdString(medicineId);
+        refused.type = StockAdjustmentType::damage;
+        refused.quantity = 1;
+        refused.reason = QStringLiteral("Broken");
+        QVERIFY(!await(rig.container->read(stockAdjustmentProvider).addAdjustment(refused)));
+        QVERIFY(settleNetwork());
+        QVERIFY(!in<QWidget>(screen.get(), QStringLiteral("adjustmentsPageFailed"))->isVisible());
+        QVERIFY(rig.server.clearRequestCounts());
+        screen->list()->verticalScrollBar()->setValue(screen->list()->verticalScrollBar()->maximum());
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(path, QStringLiteral("GET")), 1);
+        QVERIFY(screen->listModel()->adjustmentCount() > 50);
     }
 };
 

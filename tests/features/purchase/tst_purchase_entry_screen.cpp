@@ -19,6 +19,7 @@
 #include "services/ocr_service.h"
 #include "services/purchase_service.h"
 #include "support/await.h"
+#include "support/gate.h"
 #include "support/mock_clock.h"
 #include "support/shown.h"
 #include "widgets/confirm_dialog.h"
@@ -39,6 +40,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace kelvora;
@@ -66,6 +68,15 @@ localdb::CounterHits hitsFor(const QString& text)
 void keys(QWidget* to, const QString& text)
 {
     QTest::keyClicks(to, text);
+}
+
+// The supplier list once the gate opens.
+QCoro::Task<Result<std::vector<Supplier>>> afterGate(std::shared_ptr<Gate> gate,
+                                                    std::function<QCoro::Task<Result<std::vector<Supplier>>>()> fetch)
+{
+    co_await gate->pass();
+    Result<std::vector<Supplier>> list = co_await fetch();
+    co_return list;
 }
 
 QWidget* focused()
@@ -280,11 +291,27 @@ private slots:
         settleEvents();
         QVERIFY(!shownTopLevel(QStringLiteral("discardPurchase")));
         QCOMPARE(secondClosed.count(), 1);
+
+        // The back arrow leaves at once, without a result, even with a typed bill; the form keeps it.
+        auto* typed = new PurchaseEntryScreen(deps(form), std::nullopt);
+        QPointer<PageWindow> third = PageWindow::open(typed, QStringLiteral("Purchase Entry"), nullptr);
+        typed->guardClosing(third);
+        QSignalSpy thirdClosed(third.data(), &PageWindow::closed);
+        QVERIFY(showActive(*third));
+        form.setInvoiceReference(QStringLiteral("INV-78"));
+        QVERIFY(typed->holdsUnsavedWork());
+        auto* back = typed->findChild<QAbstractButton*>(QStringLiteral("back"));
+        QVERIFY(back);
+        back->click();
+        settleEvents();
+        QVERIFY(!shownTopLevel(QStringLiteral("discardPurchase")));
+        QCOMPARE(thirdClosed.count(), 1);
+        QCOMPARE(form.state().invoiceReference, QStringLiteral("INV-78"));
     }
 
-    // A discount above 100 % and a quantity beyond reason are refused with the line named; a line
-    // whose expiry month is past is saved only once the user confirms.
-    void entriesThatCannotBeMeant()
+    // A discount above 100 % is refused with the line named; a large quantity and stock already past its
+    // expiry month are saved as entered, without a question.
+    void aDiscountAbove100IsRefused()
     {
         MockClock clock;
         clock.setNow(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
@@ -314,28 +341,66 @@ private slots:
         QVERIFY(!await(screen.submit()));
         QVERIFY(toasts().contains(QStringLiteral("Line 1 (Crocin): a discount of 650% is more than 100%")));
         line.saleDiscountPct = 5;
-        line.quantity = 999999999;
-        form.notifyItemChanged();
-        QVERIFY(!await(screen.submit()));
-        QVERIFY2(toasts().contains(QStringLiteral("Line 1 (Crocin): a quantity of 999999999 is more than 10,00,000")), qPrintable(toasts().join(" / ")));
+        line.tradeDiscountPct = 100.5;
+        QCOMPARE(PurchaseEntryScreen::refusedLines(form.state()),
+                 QStringList{QStringLiteral("Line 1 (Crocin): a discount of 100.50% is more than 100%")});
+        line.tradeDiscountPct = 100;
+        QVERIFY(PurchaseEntryScreen::refusedLines(form.state()).isEmpty());
+        line.tradeDiscountPct = 0;
         QVERIFY(settleNetwork());
         QCOMPARE(posted(), before);
 
-        line.quantity = 10;
+        line.quantity = 2000000;
         line.expiryDate = QDateTime(QDate(2026, 5, 1), QTime(0, 0));
         form.notifyItemChanged();
-        ConfirmDialog::setNextAnswer(false);
-        QVERIFY(!await(screen.submit()));
-        QVERIFY(settleNetwork());
-        QCOMPARE(posted(), before);
-        // This month's expiry is not past; last month's, confirmed, is saved.
-        QVERIFY(PurchaseEntryScreen::checkLines(form.state(), QDate(2026, 5, 31)).expired.isEmpty());
-        ConfirmDialog::setNextAnswer(true);
         screen.submit(); // ends when the page closes, 1.5 s after the save
         QVERIFY(settleNetwork());
+        QVERIFY(!shownTopLevel(QStringLiteral("expiredStock")));
         QCOMPARE(posted(), before + 1);
         clock.advance(std::chrono::seconds(2));
         QVERIFY(!screen.isVisible());
+    }
+
+    // While the supplier list loads the field holds a spinner and "Loading..."; bills still being read
+    // show as "N Pending" when wide and as the icon with the count as its badge when compact.
+    void loadingSuppliersAndPendingScans()
+    {
+        auto gate = std::make_shared<Gate>();
+        PurchaseFormNotifier::Sources held = sources();
+        auto fetchSuppliers = held.suppliers;
+        held.suppliers = [gate, fetchSuppliers] { return afterGate(gate, fetchSuppliers); };
+        held.pendingOcrCount = []() -> QCoro::Task<Result<int>> { co_return Success{3}; };
+        PurchaseFormNotifier form(held);
+        PurchaseEntryScreen screen(deps(form), std::nullopt);
+        screen.resize(1000, 800);
+        QVERIFY(showActive(screen));
+        settleEvents(); // the page's opening resets the form
+        form.loadMasterData(); // the lists asked again, held at the gate
+        QLineEdit* supplier = screen.header()->supplierField();
+        auto* busy = supplier->findChild<QWidget*>(QStringLiteral("supplierFieldBusy"));
+        QVERIFY(busy);
+        QVERIFY(busy->isVisible());
+        QCOMPARE(supplier->placeholderText(), QStringLiteral("Loading..."));
+        QVERIFY(supplier->isReadOnly());
+        gate->open();
+        QVERIFY(settleNetwork());
+        QVERIFY(!busy->isVisible());
+        QCOMPARE(supplier->placeholderText(), QStringLiteral("Type to search..."));
+
+        auto* wide = screen.findChild<QPushButton*>(QStringLiteral("pendingScans"));
+        auto* icon = screen.findChild<QToolButton*>(QStringLiteral("pendingScansIcon"));
+        QVERIFY(wide && icon);
+        QVERIFY(wide->isVisible());
+        QCOMPARE(wide->text(), QStringLiteral("3 Pending"));
+        QVERIFY(!icon->isVisible());
+        screen.resize(599, 800);
+        settleEvents();
+        QVERIFY(!wide->isVisible());
+        QVERIFY(icon->isVisible());
+        QVERIFY(icon->text().isEmpty());
+        auto* badge = icon->findChild<QLabel*>(QStringLiteral("pendingScansBadge"));
+        QVERIFY(badge);
+        QCOMPARE(badge->text(), QStringLiteral("3"));
     }
 
     void aSupplierCreatedFromTheForm()

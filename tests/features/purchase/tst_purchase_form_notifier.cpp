@@ -293,7 +293,9 @@ private Q_SLOTS:
         form.setAmountPaid(1100);
         QVERIFY(!form.state().canSubmit()); // more paid than the total
         form.setPaymentMode(QStringLiteral("Cash"));
-        QVERIFY(form.state().canSubmit()); // cash pays what is sent, whatever was typed
+        QVERIFY(!form.state().canSubmit()); // the held 1100 against a total of 1000 blocks the save in cash too
+        form.setAmountPaid(form.state().grandTotal()); // what choosing "Cash" on the screen sets
+        QVERIFY(form.state().canSubmit());
 
         services.saveReply = Success{PurchaseResponse{"p1", "PUR-0042", "Beta", 900, 900, 0, "Paid"}};
         QVERIFY(await(form.submit()));
@@ -464,7 +466,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("selectedId");
         QTest::addColumn<QString>("selectedName");
         QTest::newRow("held supplier") << "s1" << "s1" << "Beta (held)";
-        QTest::newRow("not among the held ones") << "s9" << "s9" << "Delta Pharma";
+        QTest::newRow("not among the held ones: none chosen") << "s9" << "" << "";
         QTest::newRow("no supplier id") << "" << "" << "";
     }
     void editingAStoredPurchase()
@@ -504,6 +506,11 @@ private Q_SLOTS:
         QCOMPARE(s.amountPaid, 100.0);
         QCOMPARE(s.items.size(), std::size_t(1)); // no stored lines: one blank line
         QVERIFY(!s.isLoadingMasterData);
+        if (!s.supplier) { // Save waits until a supplier is picked
+            *form.state().items.front() = *line("Crocin", 10, 90);
+            form.notifyItemChanged();
+            QVERIFY(!form.state().canSubmit());
+        }
     }
 
     void editingLoadsThePickListsFirstWhenItHasNone()

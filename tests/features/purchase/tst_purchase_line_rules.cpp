@@ -177,6 +177,33 @@ private slots:
         QCOMPARE(line.unitOptions.front().price(), 3.0);
     }
 
+    // A price worked out from the selling price is in paise: no float tail reaches the screen or the server.
+    void unitPricesAreInPaise_data()
+    {
+        QTest::addColumn<double>("sellingPrice");
+        QTest::addColumn<QString>("perStrip"); // tablets to the strip, as typed
+        QTest::addColumn<double>("tabletPrice");
+        QTest::newRow("79.90 over 10") << 79.9 << "10" << 7.99;   // 7.990000000000001 unrounded
+        QTest::newRow("100 over 3") << 100.0 << "3" << 33.33;
+        QTest::newRow("12.50 over 10") << 12.5 << "10" << 1.25;
+    }
+    void unitPricesAreInPaise()
+    {
+        QFETCH(double, sellingPrice);
+        QFETCH(QString, perStrip);
+        QFETCH(double, tabletPrice);
+        PurchaseFormItem line;
+        line.unit = QStringLiteral("Strip");
+        line.sellingPrice = sellingPrice;
+        line.unitOptions = {PurchaseUnitOption::make(QStringLiteral("Strip"), sellingPrice, 1)};
+        setUnitOffered(line, QStringLiteral("Tablet"), true);
+        QVERIFY(setUnitQuantity(line, QStringLiteral("Tablet"), perStrip));
+        const json& tablet = line.unitOptions.back().entry;
+        QCOMPARE(tablet["Price"].get<double>(), tabletPrice);
+        // What the request carries: the paise alone.
+        QCOMPARE(QString::fromStdString(tablet["Price"].dump()), QString::number(tabletPrice));
+    }
+
     void unitsOfSaleOnAStripLine()
     {
         PurchaseFormItem line;

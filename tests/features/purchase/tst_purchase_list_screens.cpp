@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -320,11 +321,13 @@ private slots:
         QCOMPARE(server.requestCount(QStringLiteral("/api/purchase/") + id + QStringLiteral("/payment")), 0);
         QVERIFY(dialog->isVisible());
 
-        // 500 by UPI: the dialog stays while the server takes its time, whatever Escape says.
+        // 500 by UPI: both actions wait while the server takes its time, then the overview shows it.
+        const QString paymentPath = QStringLiteral("/api/purchase/") + id + QStringLiteral("/payment");
         ServerFault slow;
-        slow.path = QStringLiteral("/api/purchase/") + id + QStringLiteral("/payment");
+        slow.path = paymentPath;
         slow.mode = FaultMode::Delay;
         slow.delayMs = 400;
+        slow.count = 2;
         QVERIFY(server.addFault(slow));
         dialog->amountField()->setText(QStringLiteral("500"));
         dialog->modeChoice()->setCurrentText(QStringLiteral("UPI"));
@@ -332,16 +335,34 @@ private slots:
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QVERIFY(dialog->isSaving());
         QVERIFY(!dialog->saveButton()->isEnabled() && !dialog->cancelButton()->isEnabled());
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        dialog->close();
-        QVERIFY(dialog->isVisible());
         QVERIFY(settleNetwork());
         QVERIFY(!shownTopLevel<PurchasePaymentDialog>(QStringLiteral("purchasePayment")));
-        QCOMPARE(server.requestCount(QStringLiteral("/api/purchase/") + id + QStringLiteral("/payment")), 1);
+        QCOMPARE(server.requestCount(paymentPath), 1);
         QCOMPARE(AppNotification::shownSnackBars().last(), QStringLiteral("Payment recorded successfully"));
         QCOMPARE(detail->state().value->amountRemaining, remaining - 500);
         QCOMPARE(screen.figure(QStringLiteral("Remaining"))->text(), formatRupeesThousands(remaining - 500));
         QCOMPARE(listCalls.size(), listLoads + 1);
+
+        // More than remains is sent as typed; Escape closes the dialog while it saves, and the reply
+        // that comes after is dropped: no notice, no new detail, no reload of the list.
+        QTest::mouseClick(screen.paymentButton(), Qt::LeftButton);
+        dialog = shownTopLevel<PurchasePaymentDialog>(QStringLiteral("purchasePayment"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->amountField()->text(), formatMoney2(remaining - 500));
+        QPointer<PurchasePaymentDialog> closing(dialog);
+        dialog->amountField()->setText(QString::number(remaining - 500 + 100, 'f', 2));
+        const int notices = AppNotification::shownSnackBars().size();
+        const int detailLoads = server.requestCount(QStringLiteral("/api/purchase/") + id, QStringLiteral("GET"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QVERIFY(dialog->isSaving());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!closing || !closing->isVisible());
+        QVERIFY(settleNetwork());
+        QCOMPARE(server.requestCount(paymentPath), 2);
+        QCOMPARE(AppNotification::shownSnackBars().size(), notices);
+        QCOMPARE(server.requestCount(QStringLiteral("/api/purchase/") + id, QStringLiteral("GET")), detailLoads);
+        QCOMPARE(listCalls.size(), listLoads + 1);
+        QCOMPARE(detail->state().value->amountRemaining, remaining - 500);
 
         screen.resize(599, 900);
         settleEvents();

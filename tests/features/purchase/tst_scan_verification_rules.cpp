@@ -157,11 +157,14 @@ private slots:
                      {FieldType::discountPct, "5"}, {FieldType::schemeDiscPct, "2"}, {FieldType::freeQty, "1"},
                      {FieldType::expiryDate, "Dec-26"}, {FieldType::hsnCode, "3004"}, {FieldType::packSize, "10s"}}),
             rowWith({{FieldType::medicineName, "E"}, {FieldType::mrp, "0"}}),
+            // A cost worked out from the amount is in paise: 100 over 3 is 33.33.
+            rowWith({{FieldType::medicineName, "F"}, {FieldType::quantity, "3"}, {FieldType::netAmount, "100"}}),
             // No name: no line.
             rowWith({{FieldType::quantity, "5"}}),
         };
         const PurchaseLines lines = linesFromRows(rows, defaultColumns());
-        QCOMPARE(lines.size(), size_t(6));
+        QCOMPARE(lines.size(), size_t(7));
+        QCOMPARE(lines[6]->unitCost, 33.33);
         QCOMPARE(lines[0]->itemName, QStringLiteral("Dolo 650"));
         QCOMPARE(lines[0]->unitCost, 1250.5);
         QCOMPARE(lines[0]->quantity, 0.0);
@@ -183,7 +186,7 @@ private slots:
         QCOMPARE(*d.hsnCode, QStringLiteral("3004"));
         QCOMPARE(*d.packSize, QStringLiteral("10s"));
         QCOMPARE(lines[5]->sellingPrice, 0.0);
-        QCOMPARE(validRowCount(rows, defaultColumns()), 6);
+        QCOMPARE(validRowCount(rows, defaultColumns()), 7);
     }
 
     // Remapped columns: the count looks at the first medicine column; a line is kept when any medicine

@@ -265,9 +265,10 @@ private slots:
         QCOMPARE(sales->searchField()->text(), number);
     }
 
-    // The credit notes are read again each time their tab is shown, and by the Refresh over the notes
-    // while it lists them (notes made since show).
-    void theHistoryIsReadAgainWhenShownAndByItsRefresh()
+    // The credit notes are read the first time their tab is shown; chosen again while it holds notes the
+    // tab reads nothing, and the Refresh over the notes reads them again. A credit note whose reply carries
+    // no sold invoice (a message object of an error reply, or nothing) prints nothing and says nothing.
+    void theHistoryIsReadOnceAndByItsRefresh()
     {
         ReturnsScreen screen(*tab);
         screen.resize(1000, 720);
@@ -280,13 +281,27 @@ private slots:
         screen.setCurrentTab(0);
         screen.setCurrentTab(1);
         QVERIFY(settleNetwork());
-        QCOMPARE(server.requestCount(path, QStringLiteral("GET")), reads + 1);
+        QCOMPARE(server.requestCount(path, QStringLiteral("GET")), reads);
         auto* refresh = named<QPushButton>(screen.creditTab(), "creditNoteListRefresh");
         QVERIFY(refresh && refresh->isVisible());
         QTest::mouseClick(refresh, Qt::LeftButton);
         QVERIFY(settleNetwork());
-        QCOMPARE(server.requestCount(path, QStringLiteral("GET")), reads + 2);
+        QCOMPARE(server.requestCount(path, QStringLiteral("GET")), reads + 1);
         QVERIFY(screen.creditTab()->listView()->noteModel()->noteCount() >= 1);
+
+        NoteListView* list = screen.creditTab()->listView();
+        const size_t printed = jobs.size();
+        const int notices = int(AppNotification::shownSnackBars().size());
+        for (const QByteArray& body : {QByteArray(R"({"message":"Credit note not found"})"), QByteArray("null")}) {
+            QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/return/"), body == "null" ? 200 : 404, body,
+                                                        QStringLiteral("GET"), "application/json")));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->pdfChipOf(0).center());
+            QVERIFY(settleNetwork());
+            settleEvents();
+            QCOMPARE(jobs.size(), printed);
+            QCOMPARE(int(AppNotification::shownSnackBars().size()), notices);
+            QVERIFY(!shownTopLevel(QStringLiteral("progressDialog")));
+        }
     }
 
     void purchaseReturnedWholeAndItsDebitNote()

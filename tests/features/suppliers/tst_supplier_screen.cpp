@@ -148,6 +148,8 @@ private slots:
         QCOMPARE(dialog->form().text(QStringLiteral("creditDays")), QStringLiteral("0"));
         QCOMPARE(dialog->form().text(QStringLiteral("creditLimit")), QStringLiteral("0.0"));
         dialog->findChild<QLineEdit*>(QStringLiteral("phoneNumber"))->clear();
+        // A credit limit that is no number is left out, with no message.
+        dialog->form().setText(QStringLiteral("creditLimit"), QStringLiteral("1,500"));
         QVERIFY(rig.server.clearRequestCounts());
         press(dialog->saveButton());
         QVERIFY(settleNetwork());
@@ -157,6 +159,7 @@ private slots:
         const json sent = json::parse(bodies->at(0).toStdString());
         QCOMPARE(sent["phone"].get<std::string>(), std::string());
         QCOMPARE(sent["creditDays"].get<int>(), 0);
+        QVERIFY(!sent.contains("creditLimit"));
         QVERIFY(!sent.contains("isActive") && !sent.contains("contactPerson"));
         const json stored = rig.server.send("GET", QStringLiteral("/api/supplier/") + id, {}, rig.token).json();
         QCOMPARE(stored["phone"].get<std::string>(), std::string());

@@ -1,5 +1,6 @@
 #include "features/billing/logic/cart_operations.h"
 
+#include "core/calc_engine/helpers.h"
 #include "core/calc_engine/invoice_calculator.h"
 #include "core/json_parse.h"
 #include "core/number_text.h"
@@ -248,13 +249,13 @@ Outcome updateItemUnit(const BillingState& state, const QString& lineId, const Q
     const double newConversion = conversionOf(*line, unit);
     const double oldListPrice = listPriceOf(*line, line->selectedSaleUnit);
     const double newPrice = std::abs(line->unitPrice - oldListPrice) > 0.001
-                                ? line->unitPrice * newConversion / currentConversion
+                                ? roundTo2(line->unitPrice * newConversion / currentConversion)
                                 : listPriceOf(*line, unit);
     const double need = heldBaseQuantity(state, line->medicineId, lineId) +
                         (line->quantity + line->freeQuantity) * newConversion;
     if (need > line->maxStock + kStockTolerance)
         return {withError(state, maxStockMessage(line->maxStock, line->medicineName)), false};
-    const double purchase = line->basePurchasePrice * newConversion;
+    const double purchase = roundTo2(line->basePurchasePrice * newConversion); // prices in paise
     return {recalculateTotals(withChanges(state, [&](BillingState& s) {
                 changeLine(s.cart, lineId, [&](BillingItemDto& l) {
                     l.unitPrice = newPrice;

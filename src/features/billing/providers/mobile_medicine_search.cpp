@@ -62,7 +62,7 @@ QString rowDetails(const MedicineRow& row)
     QString expiry;
     if (const auto text = nonEmpty(row.expiryDate)) {
         const auto moment = pos_search::expiryMoment(text);
-        expiry = QStringLiteral(" • Exp: ") + (moment ? localText(*moment, QStringLiteral("MM/yy")) : *text);
+        expiry = QStringLiteral(" • Exp: ") + (moment ? expiryText(*moment, QStringLiteral("MM/yy")) : *text);
     }
     QStringList rack;
     if (const auto number = nonEmpty(row.rackNumber))

@@ -38,7 +38,8 @@ QString dayMonthYear(const QDateTime& date)
 {
     if (!date.isValid())
         return QStringLiteral("N/A");
-    return QStringLiteral("%1/%2/%3").arg(localDay(date).day()).arg(localDay(date).month()).arg(localDay(date).year());
+    const QDate day = expiryDay(date);
+    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
 }
 
 // The field's text follows value unless it already reads as that value.

@@ -91,6 +91,11 @@ std::vector<std::pair<QString, std::vector<json>>> splitBillOverChallans(
         const json whole = row.toBillItemJson();
         double paidLeft = row.billQty;
         double freeLeft = row.billFreeQty;
+        // Free units of a share that posts nothing go with the next share posted, or the last one: every
+        // free unit of the bill is posted.
+        double freeCarried = 0;
+        std::vector<json>* lastPostedIn = nullptr; // the list and place of the last share posted
+        size_t lastPostedAt = 0;
         for (size_t k = 0; k < origins.size(); ++k) {
             double paid = paidLeft;
             double free = freeLeft;
@@ -101,12 +106,30 @@ std::vector<std::pair<QString, std::vector<json>>> splitBillOverChallans(
                 paidLeft -= paid;
                 freeLeft -= free;
             }
-            if (!(paid > 0))
+            if (!(paid > 0)) {
+                freeCarried += std::max(free, 0.0);
                 continue;
+            }
             json item = whole;
             item["quantity"] = paid;
-            item["freeQuantity"] = std::max(free, 0.0);
-            itemsOf(origins[k]->challanId)->push_back(std::move(item));
+            item["freeQuantity"] = std::max(free, 0.0) + freeCarried;
+            freeCarried = 0;
+            std::vector<json>* items = itemsOf(origins[k]->challanId);
+            items->push_back(std::move(item));
+            lastPostedIn = items;
+            lastPostedAt = items->size() - 1;
+        }
+        if (freeCarried > 0) {
+            if (lastPostedIn) {
+                json& last = (*lastPostedIn)[lastPostedAt];
+                last["freeQuantity"] = last["freeQuantity"].get<double>() + freeCarried;
+            } else {
+                // No paid unit to share (a line of free units alone): they go to the first challan.
+                json item = whole;
+                item["quantity"] = 0.0;
+                item["freeQuantity"] = freeCarried;
+                itemsOf(origins[0]->challanId)->push_back(std::move(item));
+            }
         }
     }
     return out;

@@ -53,7 +53,7 @@ QString IncomingChallanLine::expiryDisplay(const std::optional<QString>& stored)
     if (!stored || stored->isEmpty())
         return {};
     if (const std::optional<QDateTime> moment = isoMoment(*stored))
-        return localText(*moment, QStringLiteral("MM/yy"));
+        return expiryText(*moment, QStringLiteral("MM/yy"));
     return *stored;
 }
 

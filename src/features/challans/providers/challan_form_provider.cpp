@@ -114,7 +114,7 @@ void ChallanFormNotifier::addPrefilledItem(const MedicineListItemDto& medicine)
     line.medicineName = medicine.name;
     line.hsnCode = medicine.hsnCode;
     line.batchNumber = medicine.batchNumber;
-    line.expiryDate = medicine.expiryDate ? localDay(*medicine.expiryDate).toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    line.expiryDate = medicine.expiryDate ? expiryText(*medicine.expiryDate, QStringLiteral("dd/MM/yyyy")) : QString();
     line.quantity = 1;
     line.unit = medicine.unit.value_or(QStringLiteral("Strip"));
     line.unitPrice = medicine.purchasePrice;
@@ -257,7 +257,6 @@ QCoro::Task<void> ChallanFormNotifier::loadForEdit(QString challanId)
     change([&](ChallanFormState& s) {
         s.isLoading = true;
         s.editingChallanId = challanId;
-        s.editingChallanDate.reset();
     });
     Result<ChallanDetail> reply = Failure(QString());
     try {
@@ -293,7 +292,6 @@ QCoro::Task<void> ChallanFormNotifier::loadForEdit(QString challanId)
         s.items.clear();
         for (const ChallanItem& stored : c.items)
             s.items.push_back(lineOfStored(stored));
-        s.editingChallanDate = c.challanDate;
         s.isLoading = false;
     });
 }
@@ -305,7 +303,8 @@ json ChallanFormNotifier::requestBody() const
     for (const ChallanFormItem& item : s.items)
         if (item.isValid())
             lines.push_back(item.toJson());
-    const QDateTime date = s.editingChallanId && s.editingChallanDate ? *s.editingChallanDate : Clock::now();
+    // The time of saving, for an edit too.
+    const QDateTime date = Clock::now();
     return json{{"recipientName", ss(s.recipientName.trimmed())},
                 {"recipientGstin", ss(s.recipientGstin.trimmed())},
                 {"recipientAddress", ss(s.recipientAddress.trimmed())},

@@ -40,8 +40,6 @@ struct ChallanFormState {
     bool isSaving = false;
     std::optional<QString> errorMessage;
     std::optional<QString> editingChallanId;
-    // The date of the challan being edited: an edit keeps it (the form has no date of its own).
-    std::optional<QDateTime> editingChallanDate;
 
     // Over every line, valid or not.
     double subTotal() const;

@@ -283,8 +283,8 @@ void BulkReconcileScreen::render()
     m_billDetails->setVisible(hasRows);
     m_bottom->setVisible(hasRows);
     const double difference = s.totalDifference();
-    m_summary->showFigures(s.figures(), formatRupeesThousands(s.selectedTotalValue()), formatRupeesThousands(s.figures().billTotal),
-                           formatRupeesThousands(difference), std::abs(difference) > 1 ? kAmber : kGreen);
+    m_summary->showFigures(s.figures(), bulkTotalText(s.selectedTotalValue()), bulkTotalText(s.figures().billTotal),
+                           bulkTotalText(difference), std::abs(difference) > 1 ? kAmber : kGreen);
     renderCards(s);
 
     m_billDetails->showHeader(s.bill);

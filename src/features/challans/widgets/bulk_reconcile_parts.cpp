@@ -24,6 +24,12 @@
 
 namespace kelvora {
 
+QString bulkTotalText(double amount)
+{
+    const QString text = formatRupeesThousands(amount); // "-₹12.50" for a loss
+    return text.startsWith(u'-') ? QStringLiteral("₹-") + text.mid(2) : text;
+}
+
 using namespace reconcile_view;
 
 namespace {

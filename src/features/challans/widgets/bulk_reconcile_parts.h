@@ -21,6 +21,10 @@ class QPushButton;
 
 namespace kelvora {
 
+// A total of the bulk summary: "₹" then the amount with thousands grouped and two decimals, the sign
+// after the rupee sign ("₹-12.50", "₹1,234.50").
+QString bulkTotalText(double amount);
+
 class ElidedLabel;
 struct BulkReconcileState;
 

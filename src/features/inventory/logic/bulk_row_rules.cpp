@@ -68,8 +68,8 @@ ExpiryTyping typeExpiry(const QString& text)
 
 QDateTime expiryInMonth(const std::optional<QDateTime>& current, const QDateTime& typed)
 {
-    if (current && current->isValid() && localDay(*current).year() == localDay(typed).year()
-        && localDay(*current).month() == localDay(typed).month())
+    if (current && current->isValid() && expiryDay(*current).year() == expiryDay(typed).year()
+        && expiryDay(*current).month() == expiryDay(typed).month())
         return *current;
     return typed;
 }

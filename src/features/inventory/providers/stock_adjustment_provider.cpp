@@ -40,6 +40,7 @@ QCoro::Task<void> StockAdjustmentNotifier::loadAdjustments(bool reset)
     update([](StockAdjustmentState& s) {
         s.errorMessage.reset();
         s.successMessage.reset();
+        s.submitFailed = false;
     });
     co_await (reset ? loadFirstPage() : loadNextPage());
 }
@@ -85,6 +86,7 @@ QCoro::Task<bool> StockAdjustmentNotifier::addAdjustment(AddStockAdjustmentReque
         s.isSubmitting = true;
         s.errorMessage.reset();
         s.successMessage.reset();
+        s.submitFailed = false;
     });
     Result<json> reply = Failure(QStringLiteral("Failed to add adjustment"));
     try {
@@ -99,6 +101,7 @@ QCoro::Task<bool> StockAdjustmentNotifier::addAdjustment(AddStockAdjustmentReque
         update([&](StockAdjustmentState& s) {
             s.isSubmitting = false;
             s.errorMessage = message;
+            s.submitFailed = true;
         });
         co_return false;
     }

@@ -20,9 +20,11 @@
 
 namespace kelvora {
 
-// The rows are every one loaded, pages in order; errorMessage is also that of a refused adjustment.
+// The rows are every one loaded, pages in order; errorMessage is also that of a refused adjustment
+// (submitFailed tells it from a failed page, which stops the paging until Retry).
 struct StockAdjustmentState : PagedListState<StockAdjustment> {
     bool isSubmitting = false;
+    bool submitFailed = false;
     std::optional<QString> successMessage;
     std::optional<StockAdjustmentType> activeFilter;
 

@@ -414,7 +414,7 @@ void MedicineFormScreen::stateChanged()
         c->setEnabled(s.isRecordReady);
     m_expiry->setEnabled(s.isRecordReady);
     m_units->setEditable(s.isRecordReady);
-    m_expiry->setText(localText(m_form.expiryDate(), QStringLiteral("MM/yyyy")));
+    m_expiry->setText(expiryText(m_form.expiryDate(), QStringLiteral("MM/yyyy")));
     fillPickers();
     fillGstPicker();
     fillBaseUnits();
@@ -533,7 +533,7 @@ void MedicineFormScreen::pickExpiry()
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setObjectName(QStringLiteral("expiryCalendar"));
     calendar->setDateRange(QDate(2000, 1, 1), Clock::today().addDays(3650));
-    calendar->setSelectedDate(localDay(m_form.expiryDate()));
+    calendar->setSelectedDate(expiryDay(m_form.expiryDate()));
     column->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     column->addWidget(buttons);

@@ -11,6 +11,7 @@
 #include "core/theme/css_colors.h"
 #include "core/theme/app_theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -83,7 +84,10 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* 
     refresh->setCursor(Qt::PointingHandCursor);
     refresh->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: 1px solid white;"
                                           " border-radius: 8px; padding: 7px 14px; font-weight: 600; }"));
-    connect(refresh, &QPushButton::clicked, this, [this] { m_scope.read(stockAdjustmentProvider).loadAdjustments(true); });
+    connect(refresh, &QPushButton::clicked, this, [this] {
+        if (!m_sheet) // the sheet is modal
+            m_scope.read(stockAdjustmentProvider).loadAdjustments(true);
+    });
     auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refreshKey, &QShortcut::activated, refresh, &QPushButton::click);
@@ -161,11 +165,23 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* 
     failedRow->addWidget(retryPage);
     m_pageFailed->hide();
     column->addWidget(m_pageFailed);
-    // The sheet's place, under the list: as wide as the screen up to the sheet's widest, centred.
+    // The sheet's place: a clear backdrop over the whole screen, the sheet at its foot, as wide as the
+    // screen up to the sheet's widest, centred. Clicks on the backdrop reach nothing behind it.
+    m_backdrop = new QWidget(this);
+    m_backdrop->setObjectName(QStringLiteral("adjustmentSheetBackdrop"));
+    auto* backdropColumn = new QVBoxLayout(m_backdrop);
+    backdropColumn->setContentsMargins(0, 0, 0, 0);
+    backdropColumn->addStretch(1);
     m_foot = new QHBoxLayout;
     m_foot->addStretch(1);
     m_foot->addStretch(1);
-    column->addLayout(m_foot);
+    backdropColumn->addLayout(m_foot);
+    m_backdrop->hide();
+    // While the sheet is open the focus stays in it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (m_sheet && m_sheet->isVisible() && now && isAncestorOf(now) && !m_backdrop->isAncestorOf(now))
+            m_sheet->focusFirstField();
+    });
 
     connect(add, &QPushButton::clicked, this, [this] { showAddAdjustmentSheet(); });
     connect(first, &QPushButton::clicked, this, [this] { showAddAdjustmentSheet(); });
@@ -195,7 +211,8 @@ void StockAdjustmentScreen::render(const StockAdjustmentState& s)
         m_body->showError(*s.errorMessage);
         return;
     }
-    const bool pageFailed = s.errorMessage.has_value();
+    // A refused adjustment shows only through the error view above (no rows); paging goes on.
+    const bool pageFailed = s.errorMessage.has_value() && !s.submitFailed;
     m_pageFailed->setVisible(pageFailed);
     if (pageFailed)
         m_pageFailedText->setText(*s.errorMessage);
@@ -226,10 +243,17 @@ void StockAdjustmentScreen::render(const StockAdjustmentState& s)
 
 void StockAdjustmentScreen::askNextPageWhenLoaderShows()
 {
-    if (m_scope.read(stockAdjustmentProvider).state().errorMessage)
+    const StockAdjustmentState& s = m_scope.read(stockAdjustmentProvider).state();
+    if (s.errorMessage && !s.submitFailed)
         return;
     if (m_states->currentWidget() == m_list && m_list->isVisible() && m_list->loaderShown())
         m_scope.read(stockAdjustmentProvider).loadAdjustments(false);
+}
+
+void StockAdjustmentScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_backdrop->setGeometry(rect());
 }
 
 AddAdjustmentSheet* StockAdjustmentScreen::sheet() const
@@ -241,10 +265,16 @@ AddAdjustmentSheet* StockAdjustmentScreen::showAddAdjustmentSheet()
 {
     // One sheet at a time: asked again, the open one keeps what is typed and takes the focus.
     if (!m_sheet) {
-        m_sheet = new AddAdjustmentSheet(m_scope, this);
+        m_sheet = new AddAdjustmentSheet(m_scope, m_backdrop);
         // A closed sheet is gone for good (it is deleted a moment later): the next asks for a new one.
-        connect(m_sheet, &AddAdjustmentSheet::closed, this, [this] { m_sheet = nullptr; });
+        connect(m_sheet, &AddAdjustmentSheet::closed, this, [this] {
+            m_sheet = nullptr;
+            m_backdrop->hide();
+        });
         m_foot->insertWidget(1, m_sheet, 100);
+        m_backdrop->setGeometry(rect());
+        m_backdrop->show();
+        m_backdrop->raise();
         m_sheet->show();
     }
     m_sheet->focusFirstField();

@@ -42,12 +42,16 @@ public:
     StockAdjustmentScreen(ProviderContainer& scope, QWidget* parent = nullptr);
     ~StockAdjustmentScreen() override;
 
-    // Opens the sheet of a new adjustment at the foot of this screen, or focuses the one already open.
+    // Opens the sheet of a new adjustment at the foot of this screen, over a clear backdrop that keeps
+    // the list behind from clicks and the focus while it is open (modal); or focuses the one already open.
     AddAdjustmentSheet* showAddAdjustmentSheet();
     AddAdjustmentSheet* sheet() const;
 
     StockAdjustmentListModel* listModel() const { return m_model; }
     StockAdjustmentList* list() const { return m_list; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void render(const StockAdjustmentState& state);
@@ -56,6 +60,7 @@ private:
     ProviderContainer& m_scope;
     StockAdjustmentViews m_views;
     HolderFollower* m_follower = nullptr;
+    QWidget* m_backdrop = nullptr; // over the whole screen while the sheet is open
     QHBoxLayout* m_foot = nullptr;
     QPointer<AddAdjustmentSheet> m_sheet;
     QList<QPushButton*> m_chips;

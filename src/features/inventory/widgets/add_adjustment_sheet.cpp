@@ -367,10 +367,6 @@ bool AddAdjustmentSheet::validate()
         showError(m_quantityError, QStringLiteral("Required"));
     else if (!q || *q <= 0)
         showError(m_quantityError, QStringLiteral("Must be > 0"));
-    else if (m_type == StockAdjustmentType::damage && m_medicine && m_medicine->stockQuantity
-             && *q > *m_medicine->stockQuantity + 1e-9)
-        // More damaged than is in stock would leave the stock below zero.
-        showError(m_quantityError, QStringLiteral("Only %1 in stock").arg(formatQuantity(*m_medicine->stockQuantity)));
     else
         showError(m_quantityError, QString());
     showError(m_reasonError, m_reason->toPlainText().trimmed().isEmpty() ? QStringLiteral("Reason is required") : QString());
@@ -396,11 +392,8 @@ QCoro::Task<void> AddAdjustmentSheet::submit()
         AppNotification::show(parentWidget() ? parentWidget() : this, QStringLiteral("Stock adjustment recorded"),
                               AppNotificationType::Success);
         close();
-        co_return;
     }
-    // With rows listed the screen shows no error view, so the refusal is told here.
-    if (holder && holder->state().errorMessage)
-        AppNotification::show(this, *holder->state().errorMessage, AppNotificationType::Error);
+    // Refused: the sheet stays as typed; the message is the holder's, shown by the screen's error view.
 }
 
 } // namespace kelvora

@@ -1,4 +1,5 @@
 #include "features/inventory/widgets/inventory_alerts_drawer.h"
+#include "core/date_text.h"
 
 #include "core/clock.h"
 #include "core/container/holder_follower.h"
@@ -82,7 +83,7 @@ ExpiryStatus expiryStatus(const std::optional<QDateTime>& expiry, const QDateTim
         return {QStringLiteral("Expires today"), true};
     const QString text = QStringLiteral("Expires in %1 days (%2)")
                              .arg(days)
-                             .arg(QLocale::c().toString(expiry->toLocalTime().date(), QStringLiteral("dd MMM yyyy")));
+                             .arg(expiryText(*expiry, QStringLiteral("dd MMM yyyy")));
     return {text, days <= 30};
 }
 

@@ -1,4 +1,5 @@
 #include "features/inventory/widgets/quick_inventory_update_dialog.h"
+#include "core/date_text.h"
 
 #include "core/clock.h"
 #include "core/guarded.h"
@@ -165,13 +166,13 @@ void QuickInventoryUpdateDialog::setExpiry(std::optional<QDateTime> expiry)
 
 void QuickInventoryUpdateDialog::showExpiry()
 {
-    m_expiryButton->setText(m_expiry ? QLocale::c().toString(m_expiry->date(), QStringLiteral("MM/yyyy"))
+    m_expiryButton->setText(m_expiry ? expiryText(*m_expiry, QStringLiteral("MM/yyyy"))
                                      : QStringLiteral("Select Date"));
 }
 
 void QuickInventoryUpdateDialog::pickExpiry()
 {
-    const QDate start = m_expiry ? m_expiry->date() : Clock::today();
+    const QDate start = m_expiry ? expiryDay(*m_expiry) : Clock::today();
     DatePickerDialog::launch(start, {QDate(2000, 1, 1), QDate(2100, 1, 1)},
                              [this](QDate day) { setExpiry(QDateTime(day, QTime(0, 0))); }, this);
 }

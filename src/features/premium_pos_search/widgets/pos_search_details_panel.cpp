@@ -1,4 +1,5 @@
 #include "features/premium_pos_search/widgets/pos_search_details_panel.h"
+#include "core/date_text.h"
 
 #include "core/theme/app_colors.h"
 #include "widgets/elided_label.h"
@@ -222,7 +223,7 @@ void PosSearchDetailsPanel::showBatch(const MedicineRow& batch)
     m_batch->setText(shown(batch.batchNumber.value_or(QString()), QStringLiteral("N/A")));
     const auto& expiry = batch.expiryDate;
     const bool expiring = pos_search::isExpiring(expiry);
-    m_expiry->setText(expiry && !expiry->isEmpty() ? expiry->left(7) : QStringLiteral("N/A"));
+    m_expiry->setText(expiry && !expiry->isEmpty() ? expiryText(*expiry, QStringLiteral("yyyy-MM")).left(7) : QStringLiteral("N/A"));
     m_expiry->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(expiring ? QStringLiteral(CSS_RED_600) : QStringLiteral(CSS_TEXT)));
     m_expiryChip->setStyleSheet(QStringLiteral("QWidget#detailsExpiryChip { background: %1; border-radius: 6px; }")
                                     .arg(expiring ? QStringLiteral(CSS_RED_100) : QStringLiteral(CSS_GREY_BAR)));

@@ -1,5 +1,6 @@
 #include "features/purchase/logic/purchase_line_rules.h"
 
+#include "core/calc_engine/helpers.h"
 #include "core/constants.h"
 #include "core/json_readers.h"
 #include "core/number_text.h"
@@ -163,8 +164,9 @@ void recalculateUnitPrices(PurchaseUnitOptions& options, double sellingPrice)
         return;
     for (PurchaseUnitOption& option : options) {
         const double conversion = conversionOf(option.entry);
+        // In paise: a tablet of a 79.90 strip of ten is 7.99, not 7.990000000000001.
         if (conversion > 0)
-            option.setPrice(conversion * sellingPrice);
+            option.setPrice(roundTo2(conversion * sellingPrice));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "features/purchase/logic/scan_verification_rules.h"
 
+#include "core/calc_engine/helpers.h"
 #include "core/number_text.h"
 #include "core/typed_number.h"
 
@@ -219,7 +220,7 @@ PurchaseLines linesFromRows(const Rows& rows, const ColumnTypes& columns)
             case FieldType::netAmount:
                 // The amount gives a cost only without a rate, over a quantity read to its left.
                 if (line->unitCost <= 0 && line->quantity > 0)
-                    line->unitCost = cellNumber(text) / line->quantity;
+                    line->unitCost = roundTo2(cellNumber(text) / line->quantity); // in paise
                 break;
             case FieldType::skip:
                 break;

@@ -439,13 +439,13 @@ QCoro::Task<void> PurchaseFormNotifier::loadExistingPurchase(QString id)
     update([&](PurchaseFormState& s) {
         s.purchaseId = stored.id;
         s.documentType = kFinalBill;
-        // The stored purchase's own supplier, never one left from an earlier form: the held record when
-        // the pick list has it, else one made from the purchase's id and name.
-        s.supplier.reset();
+        // The held supplier of the purchase's id; one the pick list lacks leaves none chosen (the form
+        // was blanked above), so Save waits until one is picked.
         if (!stored.supplierId.isEmpty()) {
             auto held = std::find_if(s.suppliers.begin(), s.suppliers.end(),
                                      [&](const Supplier& supplier) { return supplier.id == stored.supplierId; });
-            s.supplier = held != s.suppliers.end() ? *held : Supplier{stored.supplierId, stored.supplierName};
+            if (held != s.suppliers.end())
+                s.supplier = *held;
         }
         s.invoiceReference = stored.invoiceReference.isEmpty() ? stored.purchaseNumber : stored.invoiceReference;
         s.purchaseDate = stored.purchaseDate;

@@ -53,8 +53,9 @@ bool PurchaseFormState::canSubmit() const
 {
     if (loadingPurchaseId || !supplier || isSubmitting || validItemCount() == 0)
         return false;
-    // In paise: lines of 100.10 and 200.70 add up to 300.79999999999995, and 300.80 paid is not more.
-    return paymentMode == purchase_form::kCash || toPaise(amountPaid) <= toPaise(grandTotal());
+    // The held amount, in cash too (the save then sends the total). In paise: lines of 100.10 and 200.70
+    // add up to 300.79999999999995, and 300.80 paid is not more.
+    return toPaise(amountPaid) <= toPaise(grandTotal());
 }
 
 } // namespace kelvora

@@ -84,8 +84,8 @@ struct PurchaseFormState {
     // What the save sends as paid: in cash the total of the lines sent (the lines left out are not
     // bought), otherwise the amount entered.
     double amountToSend() const;
-    // No purchase being loaded, a supplier, a line to send, no save under way, and (unless in cash, where the amount is the total
-    // of the lines sent) no more paid than the grand total.
+    // No purchase being loaded, a supplier, a line to send, no save under way, and no more held as paid than
+    // the grand total (in cash too, where the save sends the total of the lines sent).
     bool canSubmit() const;
 };
 

@@ -98,6 +98,20 @@ PurchaseEntryScreen::PurchaseEntryScreen(Deps deps, std::optional<QString> purch
     m_pendingButton->hide();
     connect(m_pendingButton, &QPushButton::clicked, this, [this] { m_form.refreshPendingOcrCount(); });
     barRow->addWidget(m_pendingButton);
+    m_pendingIcon = new QToolButton(bar);
+    m_pendingIcon->setObjectName(QStringLiteral("pendingScansIcon"));
+    m_pendingIcon->setIcon(shellIcon(QStringLiteral("sync"), AppColors::warning, 20));
+    m_pendingIcon->setAutoRaise(true);
+    m_pendingIcon->setFixedSize(34, 34);
+    m_pendingIcon->hide();
+    connect(m_pendingIcon, &QToolButton::clicked, this, [this] { m_form.refreshPendingOcrCount(); });
+    m_pendingBadge = new QLabel(m_pendingIcon);
+    m_pendingBadge->setObjectName(QStringLiteral("pendingScansBadge"));
+    m_pendingBadge->setAlignment(Qt::AlignCenter);
+    m_pendingBadge->setStyleSheet(QStringLiteral("background: " CSS_RED_600 "; color: white; border-radius: 7px;"
+                                                 " font-size: 9px; font-weight: 600; padding: 0 3px;"));
+    m_pendingBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    barRow->addWidget(m_pendingIcon);
     // The bill scan: a button while idle, the staged progress while the form reads a bill.
     m_scanButton = new QPushButton(shellIcon(QStringLiteral("receipt"), AppColors::primaryDark, 16),
                                    QStringLiteral("Scan Invoice"), bar);
@@ -324,8 +338,15 @@ void PurchaseEntryScreen::showState(const PurchaseFormState& s)
                     : s.loadingPurchaseId ? QStringLiteral("Loading...")
                                           : (m_compact ? QStringLiteral("Save") : QStringLiteral("Save (Ctrl+S)")));
     m_save->setIcon(s.isSubmitting ? QIcon() : shellIcon(QStringLiteral("save"), Qt::white, 16));
-    m_pendingButton->setVisible(s.pendingOcrCount > 0);
-    m_pendingButton->setText(QString::number(s.pendingOcrCount) + QStringLiteral(" Pending"));
+    const QString pending = QString::number(s.pendingOcrCount);
+    m_pendingButton->setVisible(s.pendingOcrCount > 0 && !m_compact);
+    m_pendingButton->setText(pending + QStringLiteral(" Pending"));
+    m_pendingIcon->setVisible(s.pendingOcrCount > 0 && m_compact);
+    m_pendingIcon->setToolTip(pending + QStringLiteral(" Pending"));
+    m_pendingBadge->setText(pending);
+    m_pendingBadge->adjustSize();
+    m_pendingBadge->resize(std::max(14, m_pendingBadge->width()), 14);
+    m_pendingBadge->move(m_pendingIcon->width() - m_pendingBadge->width(), 0);
     showScan(s);
 }
 
@@ -449,56 +470,35 @@ QCoro::Task<void> PurchaseEntryScreen::processScannedFile(QString path)
         form->replaceItemsFromVerification(*lines);
 }
 
-PurchaseEntryScreen::LineChecks PurchaseEntryScreen::checkLines(const PurchaseFormState& s, const QDate& today)
+QStringList PurchaseEntryScreen::refusedLines(const PurchaseFormState& s)
 {
-    LineChecks checks;
-    const QDate thisMonth(today.year(), today.month(), 1);
+    QStringList refused;
     for (size_t i = 0; i < s.items.size(); ++i) {
         const PurchaseFormItem& line = *s.items[i];
         if (!qualifiesForPurchase(line, s.documentType))
             continue;
-        const QString which = QStringLiteral("Line %1 (%2): ").arg(int(i) + 1).arg(line.itemName);
-        if (line.quantity + line.freeQuantity > kMostUnitsOnALine)
-            checks.refused << which + QStringLiteral("a quantity of %1 is more than %2")
-                                          .arg(formatQuantity(line.quantity + line.freeQuantity), groupIndian(QString::number(qint64(kMostUnitsOnALine))));
         for (const double percent : {line.tradeDiscountPct, line.saleDiscountPct})
             if (percent > 100) {
-                checks.refused << which + QStringLiteral("a discount of %1% is more than 100%").arg(formatQuantity(percent));
+                refused << QStringLiteral("Line %1 (%2): a discount of %3% is more than 100%")
+                               .arg(int(i) + 1).arg(line.itemName, formatQuantity(percent));
                 break;
             }
-        if (line.expiryDate && line.expiryDate->isValid() && localDay(*line.expiryDate) < thisMonth)
-            checks.expired << which + QStringLiteral("expired ") + localText(*line.expiryDate, QStringLiteral("MM/yy"));
     }
-    return checks;
+    return refused;
 }
 
 QCoro::Task<bool> PurchaseEntryScreen::submit()
 {
     // Once a save went through, this page sends nothing more: the page closes a moment later, and a
     // second press in between would record the purchase twice.
-    if (m_saved || !m_canSubmit || m_checking)
+    if (m_saved || !m_canSubmit)
         co_return false;
     const Guarded<PurchaseEntryScreen> self(this);
-    // Entries that cannot be meant are refused; stock already expired is saved only when confirmed.
-    const LineChecks checks = checkLines(m_form.state(), Clock::today());
-    if (!checks.refused.isEmpty()) {
-        AppNotification::show(this, checks.refused.join(QLatin1Char('\n')), AppNotificationType::Error);
+    // A discount above 100 % would take the line below nothing: refused, with the line named.
+    const QStringList refused = refusedLines(m_form.state());
+    if (!refused.isEmpty()) {
+        AppNotification::show(this, refused.join(QLatin1Char('\n')), AppNotificationType::Error);
         co_return false;
-    }
-    if (!checks.expired.isEmpty()) {
-        ConfirmText text;
-        text.title = QStringLiteral("Expired Stock?");
-        text.message = checks.expired.join(QLatin1Char('\n')) + QStringLiteral("\n\nSave the purchase anyway?");
-        text.confirmLabel = QStringLiteral("Save Anyway");
-        text.cancelLabel = QStringLiteral("Keep Editing");
-        text.objectName = QStringLiteral("expiredStock");
-        m_checking = true;
-        const bool go = co_await ConfirmDialog::ask(text, this);
-        if (!self)
-            co_return false;
-        m_checking = false;
-        if (!go || m_saved)
-            co_return false;
     }
     const bool conversion = m_purchaseId && m_form.state().documentType == kDeliveryChallan;
     const bool ok = co_await m_form.submit();
@@ -558,10 +558,8 @@ bool PurchaseEntryScreen::holdsUnsavedWork() const
 
 void PurchaseEntryScreen::leave()
 {
-    if (holdsUnsavedWork())
-        cancel();
-    else
-        finish({});
+    // The Back arrow leaves at once, without a result; the form keeps what it held.
+    finish({});
 }
 
 void PurchaseEntryScreen::cancel()

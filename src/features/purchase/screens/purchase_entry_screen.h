@@ -77,19 +77,12 @@ public:
     PurchaseLineCards* lineCards() const { return m_cards; }
     PurchaseLineSheet* openLineSheet(int line);
 
-    // Save, Ctrl+S: false when nothing was sent (not allowed now, already saved, a line refused, or
-    // expired stock not confirmed).
+    // Save, Ctrl+S: false when nothing was sent (not allowed now, already saved, or a line refused).
     QCoro::Task<bool> submit();
 
-    // What the save checks in the lines it sends: entries refused outright (a discount above 100 %, more
-    // than kMostUnitsOnALine units), and lines whose expiry month is already past, saved only once the
-    // user confirms. One text per line, "Line 2 (Crocin): ...".
-    struct LineChecks {
-        QStringList refused;
-        QStringList expired;
-    };
-    static LineChecks checkLines(const PurchaseFormState& state, const QDate& today);
-    static constexpr double kMostUnitsOnALine = 1'000'000;
+    // The lines of the request with a discount above 100 %, one text each ("Line 2 (Crocin): ..."):
+    // the save refuses them.
+    static QStringList refusedLines(const PurchaseFormState& state);
 
     // The bill scan: asks for a bill file (an image or a PDF) and, unless none was chosen, has the form
     // read it, opens the verification page over this one and puts the verified lines in the form.
@@ -121,7 +114,7 @@ private:
     // Ctrl+N and "Add Row": a blank line, its first cell open for typing.
     void addLine();
     void cancel();
-    // The back arrow: asks first while the form holds unsaved work.
+    // The back arrow: leaves at once, with no result.
     void leave();
     void finish(const QVariant& result);
     QCoro::Task<void> loadForEdit(QString id);
@@ -135,7 +128,6 @@ private:
     QVariant m_result;
     bool m_saved = false; // a save went through: nothing more is sent from this page
     bool m_leaving = false; // the page is closing on purpose: no question
-    bool m_checking = false; // the expired-stock question is open
     std::optional<json> m_opened; // the form's work as opened; none while a stored purchase loads
     std::optional<QString> m_lastSuccess;
     std::optional<QString> m_lastError;
@@ -160,7 +152,9 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
     QLabel* m_pending = nullptr;
-    QPushButton* m_pendingButton = nullptr;
+    QPushButton* m_pendingButton = nullptr; // wide: the icon and "N Pending"
+    QToolButton* m_pendingIcon = nullptr; // compact: the icon with the count as a badge
+    QLabel* m_pendingBadge = nullptr;
     QPushButton* m_scanButton = nullptr;
     QToolButton* m_scanIcon = nullptr;
     QWidget* m_scanProgress = nullptr;

@@ -1,4 +1,5 @@
 #include "features/purchase/widgets/medicine_search_bar.h"
+#include "core/date_text.h"
 
 #include "core/guarded.h"
 #include "core/json_readers.h"
@@ -137,7 +138,7 @@ QString MedicineSearchBar::hitDetails(const json& row)
     const json* stock = jsonField(row, "stockQuantity");
     return QStringLiteral("Mfg: %1 | Sup: %2\nBatch: %3 - Exp: %4\nMRP: Rs.%5 - Stock: %6 - Rack: %7 - Pack: %8")
         .arg(readAnyTextOr(row, "manufacturer", QStringLiteral("-")), readAnyTextOr(row, "supplierName", QStringLiteral("-")),
-             readAnyTextOr(row, "batchNumber", QStringLiteral("N/A")), expiry.isEmpty() ? QStringLiteral("N/A") : expiry.left(7), mrp,
+             readAnyTextOr(row, "batchNumber", QStringLiteral("N/A")), expiry.isEmpty() ? QStringLiteral("N/A") : expiryText(expiry, QStringLiteral("yyyy-MM")).left(7), mrp,
              stock && !stock->is_null() ? jsonText(*stock) : QStringLiteral("0"), readAnyTextOr(row, "rackNumber", QStringLiteral("-")),
              readAnyTextOr(row, "packSize", QStringLiteral("-")));
 }

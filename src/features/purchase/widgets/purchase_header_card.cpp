@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/number_text.h"
+#include "core/widgets/busy_mark.h"
 #include "features/purchase/logic/purchase_line_rules.h"
 #include "features/purchase/providers/purchase_form_provider.h"
 #include "widgets/date_picker_dialog.h"
@@ -100,6 +101,7 @@ PurchaseHeaderCard::PurchaseHeaderCard(PurchaseFormNotifier& form, bool isEdit, 
     m_supplier = new QLineEdit(supplierRow);
     m_supplier->setObjectName(QStringLiteral("supplierField"));
     m_supplier->installEventFilter(this);
+    m_supplierBusy = BusyMark::inside(m_supplier);
     m_clearSupplier = new QToolButton(m_supplier);
     m_clearSupplier->setObjectName(QStringLiteral("clearSupplier"));
     m_clearSupplier->setIcon(shellIcon(QStringLiteral("close"), AppColors::textGrey, 14));
@@ -245,7 +247,7 @@ void PurchaseHeaderCard::show(const PurchaseFormState& s)
     }
     m_conversionNote->setVisible(m_isEdit && s.documentType == kDeliveryChallan);
 
-    // The supplier list; a list still loading and empty shows "Loading...".
+    // The supplier list; a list still loading and empty shows a spinner and "Loading...".
     if (s.suppliers != m_suppliers) {
         m_suppliers = s.suppliers;
         m_supplierModel->clear();
@@ -257,6 +259,7 @@ void PurchaseHeaderCard::show(const PurchaseFormState& s)
     }
     const bool loading = s.isLoadingMasterData && s.suppliers.empty();
     m_supplier->setReadOnly(loading);
+    m_supplierBusy->setVisible(loading);
     m_supplier->setPlaceholderText(loading ? QStringLiteral("Loading...")
                                    : s.suppliers.empty() ? QStringLiteral("No suppliers found")
                                                          : QStringLiteral("Type to search..."));

@@ -22,6 +22,7 @@ class QToolButton;
 
 namespace kelvora {
 
+class BusyMark;
 class PurchaseFormNotifier;
 
 class PurchaseHeaderCard : public QWidget {
@@ -68,6 +69,7 @@ private:
     QLabel* m_conversionNote = nullptr;
     QLineEdit* m_supplier = nullptr;
     QToolButton* m_clearSupplier = nullptr;
+    BusyMark* m_supplierBusy = nullptr; // spins while the list loads
     QStandardItemModel* m_supplierModel = nullptr;
     QCompleter* m_completer = nullptr;
     QLineEdit* m_reference = nullptr;

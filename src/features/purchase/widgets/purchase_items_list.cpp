@@ -16,7 +16,7 @@ QString PurchaseItemDelegate::quantityLine(const PurchaseFormItem& line)
     QString text = QStringLiteral("Qty: ") + formatReal(line.quantity) + QStringLiteral("  •  ")
                    + formatRupeesThousands(line.unitCost);
     if (line.expiryDate && line.expiryDate->isValid())
-        text += QStringLiteral("  •  ") + localText(*line.expiryDate, QStringLiteral("MMM yyyy"));
+        text += QStringLiteral("  •  ") + expiryText(*line.expiryDate, QStringLiteral("MMM yyyy"));
     return text;
 }
 

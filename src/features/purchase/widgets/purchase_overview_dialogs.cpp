@@ -4,14 +4,12 @@
 #include "core/number_text.h"
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
-#include "core/calc_engine/paise.h"
 #include "core/typed_number.h"
 #include "core/theme/css_colors.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -37,7 +35,7 @@ QLabel* dialogTitle(const QString& text, QWidget* parent)
 } // namespace
 
 PurchasePaymentDialog::PurchasePaymentDialog(double remaining, Record record, std::function<void()> saved, QWidget* parent)
-    : QDialog(parent), m_remaining(remaining), m_record(std::move(record)), m_saved(std::move(saved))
+    : QDialog(parent), m_record(std::move(record)), m_saved(std::move(saved))
 {
     setObjectName(QStringLiteral("purchasePayment"));
     setWindowTitle(QStringLiteral("Record Payment"));
@@ -92,21 +90,6 @@ PurchasePaymentDialog::~PurchasePaymentDialog()
     endGuards(this);
 }
 
-void PurchasePaymentDialog::reject()
-{
-    if (!m_saving)
-        QDialog::reject();
-}
-
-void PurchasePaymentDialog::closeEvent(QCloseEvent* event)
-{
-    if (m_saving) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 void PurchasePaymentDialog::setSaving(bool saving)
 {
     m_saving = saving;
@@ -125,14 +108,8 @@ QCoro::Task<void> PurchasePaymentDialog::save()
         AppNotification::snackBar(this, QStringLiteral("Please enter a valid amount"), {.background = SnackColors::red});
         co_return;
     }
-    // More than is due would be recorded as paid as typed (100 on 42 due); compared in paise.
-    if (m_remaining > 0 && toPaise(amount) > toPaise(m_remaining)) {
-        AppNotification::snackBar(this, QStringLiteral("Amount cannot be more than the remaining ₹") + formatMoney2(m_remaining),
-                                  {.background = SnackColors::red});
-        co_return;
-    }
+    // An amount above what remains is sent as typed: the server holds the rule.
     const Guarded<PurchasePaymentDialog> self(this);
-    const std::function<void()> saved = m_saved; // outlives this dialog, should it go meanwhile
     setSaving(true);
     Result<PurchaseDetailResponse> reply = Failure(QString());
     try {
@@ -140,17 +117,18 @@ QCoro::Task<void> PurchasePaymentDialog::save()
     } catch (const std::exception& e) {
         reply = Failure(QString::fromUtf8(e.what()));
     }
-    // The payment is on the server whether or not this dialog is still there: what shows it is told.
-    if (reply.isSuccess() && saved)
-        saved();
-    if (!self)
+    // Closed meanwhile (by the user, or with the overview): the reply is dropped.
+    if (!self || !isVisible())
         co_return;
     setSaving(false);
     if (reply.isFailure()) {
         AppNotification::snackBar(this, QStringLiteral("Error: ") + reply.failure().message, {.background = SnackColors::red});
         co_return;
     }
+    const std::function<void()> saved = m_saved; // runs after the dialog has gone
     accept();
+    if (saved)
+        saved();
 }
 
 PurchaseDeleteDialog::PurchaseDeleteDialog(const QString& purchaseNumber, QWidget* parent) : QDialog(parent)

@@ -31,7 +31,8 @@ public:
     // Records the payment: mode, notes, amount.
     using Record = std::function<QCoro::Task<Result<PurchaseDetailResponse>>(QString, QString, double)>;
 
-    // `saved` runs once the server has recorded the payment, before the dialog closes.
+    // Starts at `remaining`. `saved` runs once the server has recorded the payment, as the dialog closes;
+    // a reply that comes after the dialog was closed (Esc or its window, saving or not) is dropped.
     PurchasePaymentDialog(double remaining, Record record, std::function<void()> saved, QWidget* parent);
     ~PurchasePaymentDialog() override;
 
@@ -42,17 +43,10 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
-    // Escape and the window's close do nothing while a payment is being saved.
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     QCoro::Task<void> save();
     void setSaving(bool saving);
 
-    double m_remaining; // what is due: no more is taken
     Record m_record;
     std::function<void()> m_saved;
     bool m_saving = false;

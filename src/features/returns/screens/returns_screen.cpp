@@ -100,15 +100,15 @@ void ReturnsScreen::setCurrentTab(int index)
 void ReturnsScreen::onTabChanged(int index)
 {
     m_content->setCurrentIndex(index);
-    // A history is read from the server every time its tab is shown (notes made since, on this tab or
-    // elsewhere, show); F5 and its Refresh read it again while it is shown.
+    // A history is read the first time its tab is shown empty; one that holds notes is read again only
+    // when the user refreshes it (F5 or its Refresh).
     if (index == 1) {
         auto& list = m_scope.read(creditNoteListProvider);
-        if (!list.state().isLoading)
+        if (list.state().items.empty() && !list.state().isLoading)
             list.loadFirstPage();
     } else if (index == 2) {
         auto& list = m_scope.read(debitNoteListProvider);
-        if (!list.state().isLoading)
+        if (list.state().items.empty() && !list.state().isLoading)
             list.loadFirstPage();
     }
 }

@@ -57,6 +57,14 @@ QCoro::Task<void> printNote(ProviderContainer& scope, NoteKind kind, QString id,
     }
     if (!self)
         co_return;
+    // A credit note's reply without the sold invoice (nothing, or a message object) prints nothing and
+    // says nothing.
+    if (credit && (reply.data.is_null() || (reply.data.is_object() && (!reply.data.contains("originalInvoice")
+                                                                       || reply.data["originalInvoice"].is_null())))) {
+        if (busy)
+            busy->finish();
+        co_return;
+    }
     // A refusal's body is no note: printing it would give a note of nothing.
     if (reply.statusCode != 200) {
         fail(returns_replies::bodyMessage(reply.data).value_or(QStringLiteral("status %1").arg(reply.statusCode)));
