@@ -68,7 +68,10 @@ QSize ElidedLabel::sizeHint() const
 {
     if (m_lines <= 0)
         return QLabel::sizeHint();
-    const int w = fontMetrics().horizontalAdvance(text()) + 2;
+    // The whole text's width, but never more than 40 characters': a long name asks for no more room than
+    // an ordinary one, and the lines wrap within what it is given.
+    const QMargins m = contentsMargins();
+    const int w = std::min(fontMetrics().horizontalAdvance(text()) + 2, fontMetrics().averageCharWidth() * 40) + m.left() + m.right();
     return {w, heightForWidth(w)};
 }
 
@@ -117,6 +120,8 @@ ElidedLabel* nameLabel(const QString& text, QWidget* parent, int lines)
     auto* label = new ElidedLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setMaxLines(std::max(1, lines));
+    // It asks for its (capped) width, so a dialog or a heading sized to its contents leaves room for it.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return label;
 }
 

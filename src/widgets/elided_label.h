@@ -42,7 +42,8 @@ private:
 };
 
 // A label of a name from data: wrapped anywhere into at most `lines` lines, the last cut with "…", its
-// whole text in the tooltip when cut; it takes the width its place gives it and asks for none.
+// whole text in the tooltip when cut; it takes the width its place gives it, asking for at most 40
+// characters' width and needing next to none.
 ElidedLabel* nameLabel(const QString& text, QWidget* parent, int lines = 1);
 
 // A drop-down of names from data: as wide as its place gives it (it asks for room for `shownChars`

@@ -1,8 +1,10 @@
 // A patient whose first name is 300 letters without a space, against the stand-in server: the
 // appointment queue's Waiting column keeps every card within the column, each card's time, "Call Next &
 // Start" and "Cancel" in sight; the Admit Patient and the billing patient drop-downs keep their width, their
-// chosen entry cut with "…" and their pop-ups within their room, the whole name in the tooltip.
+// chosen entry cut with "…" and their pop-ups within their room, the whole name in the tooltip. With
+// KELVORA_GRAB_DIR set, pictures of the three are saved there.
 
+#include "core/theme/app_theme.h"
 #include "features/hms/providers/hms_provider.h"
 #include "features/hms/screens/appointment_queue_screen.h"
 #include "features/hms/screens/bed_dialogs.h"
@@ -94,6 +96,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(rig.start(), qPrintable(rig.server.log()));
+        AppTheme::registerScreenFonts();
+        AppTheme::apply(*qApp);
         CreatePatientRequest request;
         request.firstName = kLongFirst;
         request.lastName = QStringLiteral("Long");
@@ -143,6 +147,7 @@ private Q_SLOTS:
             for (auto* label : longCard->findChildren<ElidedLabel*>())
                 cutShown = cutShown || (label->text().contains(kLongFirst) && label->isCut(label->contentsRect().width()));
             QVERIFY(cutShown);
+            grabTo(queue, QStringLiteral("hms_long_name_queue_%1").arg(size.width()));
         }
     }
 
@@ -164,6 +169,7 @@ private Q_SLOTS:
         settleEvents();
         QVERIFY2(admit->width() <= 1280, qPrintable(QString::number(admit->width())));
         checkNamesBox(admit->patientList(), admit);
+        grabTo(*admit, QStringLiteral("hms_long_name_admit"));
         QVERIFY2(admit->width() <= 1280, qPrintable(QString::number(admit->width())));
         admit->reject();
         settleEvents();
@@ -181,6 +187,7 @@ private Q_SLOTS:
         auto* box = screen.findChild<QComboBox*>(QStringLiteral("checkoutPatient"));
         QVERIFY(box);
         checkNamesBox(box, &screen);
+        grabTo(screen, QStringLiteral("hms_long_name_checkout"));
         QVERIFY2(screen.minimumSizeHint().width() <= 1024, qPrintable(QString::number(screen.minimumSizeHint().width())));
     }
 };
