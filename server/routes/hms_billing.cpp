@@ -92,21 +92,6 @@ void registerBillingRoutes(ServerContext& ctx)
             return Response::error(400, QStringLiteral("A total amount of 0 or more is required"));
         const double coverage = std::max(0.0, amountField(*body, "coverageLimit").value_or(0));
         const double coPay = std::clamp(amountField(*body, "coPayPercentage").value_or(100), 0.0, 100.0);
-        // The bill's lines are kept with it, each with its own id, so the invoice can be shown again.
-        json lines = json::array();
-        if (const auto given = body->find("lines"); given != body->end()) {
-            if (!given->is_array())
-                return Response::error(400, QStringLiteral("lines must be a list"));
-            for (const json& line : *given) {
-                if (!line.is_object() || !amountField(line, "amount"))
-                    return Response::error(400, QStringLiteral("Every line needs an amount"));
-                json kept{{"id", toStd(DocumentStore::newId())}};
-                for (const char* key : {"description", "itemType", "quantity", "unitPrice", "amount"})
-                    if (line.contains(key))
-                        kept[key] = line[key];
-                lines.push_back(std::move(kept));
-            }
-        }
         const double covered = std::min(*total, coverage);
         const double patientShare = covered * coPay / 100.0 + (*total - covered);
         return ctx.store.transaction([&] {
@@ -118,13 +103,8 @@ void registerBillingRoutes(ServerContext& ctx)
                      {"insuranceClaimAmount", *total - patientShare},
                      {"status", "Finalized"},
                      {"createdAt", toStd(nowText())},
-                     {"lines", lines}};
+                     {"lines", json::array()}};
             json stored = ctx.store.insert(tenant, kInvoices, std::move(doc));
-            if (!stored["lines"].empty()) {
-                for (json& line : stored["lines"])
-                    line["patientInvoiceId"] = stored["id"];
-                stored = ctx.store.put(tenant, kInvoices, textField(stored, "id"), stored);
-            }
             return Response::ofJson(presentInvoice(ctx, tenant, std::move(stored)), 201);
         });
     });

@@ -1,7 +1,18 @@
 #include "widgets/elided_label.h"
 
+#include "core/theme/app_theme.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace kelvora {
 
@@ -11,6 +22,26 @@ void ElidedLabel::setMaxLines(int lines)
     setSizePolicy(lines > 0 ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
     updateGeometry();
     update();
+}
+
+bool ElidedLabel::isCut(int w) const
+{
+    if (m_lines <= 0)
+        return false;
+    const QStringList lines = layoutLines(w);
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    QString shown = lines.join(QString());
+    QString all = text();
+    return shown.remove(blanks) != all.remove(blanks);
+}
+
+bool ElidedLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isCut(contentsRect().width())) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 bool ElidedLabel::hasHeightForWidth() const
@@ -37,7 +68,10 @@ QSize ElidedLabel::sizeHint() const
 {
     if (m_lines <= 0)
         return QLabel::sizeHint();
-    const int w = fontMetrics().horizontalAdvance(text()) + 2;
+    // The whole text's width, but never more than 40 characters': a long name asks for no more room than
+    // an ordinary one, and the lines wrap within what it is given.
+    const QMargins m = contentsMargins();
+    const int w = std::min(fontMetrics().horizontalAdvance(text()) + 2, fontMetrics().averageCharWidth() * 40) + m.left() + m.right();
     return {w, heightForWidth(w)};
 }
 
@@ -79,6 +113,87 @@ QStringList ElidedLabel::layoutLines(int w) const
     }
     layout.endLayout();
     return lines;
+}
+
+ElidedLabel* nameLabel(const QString& text, QWidget* parent, int lines)
+{
+    auto* label = new ElidedLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setMaxLines(std::max(1, lines));
+    // It asks for its (capped) width, so a dialog or a heading sized to its contents leaves room for it.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    return label;
+}
+
+namespace {
+
+// Keeps the drop-down's pop-up within the box's room and gives each entry and the box the whole name as
+// their tooltip.
+class NamesFit : public QObject {
+public:
+    static constexpr char kName[] = "namesFit";
+
+    explicit NamesFit(QComboBox* box) : QObject(box), m_box(box)
+    {
+        setObjectName(QString::fromLatin1(kName));
+        QAbstractItemModel* model = box->model();
+        const auto tip = [this] { tipEntries(); };
+        connect(model, &QAbstractItemModel::rowsInserted, this, tip);
+        connect(model, &QAbstractItemModel::modelReset, this, tip);
+        connect(model, &QAbstractItemModel::dataChanged, this, tip);
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { m_box->setToolTip(m_box->currentText()); });
+        box->view()->window()->installEventFilter(this);
+        tipEntries();
+        m_box->setToolTip(m_box->currentText());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
+            auto* popup = static_cast<QWidget*>(watched);
+            int most = std::max(m_box->width(), 360);
+            if (QWidget* window = m_box->window())
+                most = std::min(most, std::max(m_box->width(), window->width()));
+            if (popup->width() > most) {
+                QRect r = popup->geometry();
+                r.setWidth(most);
+                popup->setGeometry(r);
+            }
+        }
+        return false;
+    }
+
+private:
+    void tipEntries()
+    {
+        if (m_tipping)
+            return;
+        m_tipping = true;
+        QAbstractItemModel* model = m_box->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, m_box->modelColumn());
+            const QString shown = index.data(Qt::DisplayRole).toString();
+            if (index.data(Qt::ToolTipRole).toString() != shown)
+                model->setData(index, shown, Qt::ToolTipRole);
+        }
+        m_tipping = false;
+    }
+
+    QComboBox* m_box;
+    bool m_tipping = false;
+};
+
+} // namespace
+
+void fitNamesToBox(QComboBox* box, int shownChars)
+{
+    box->setProperty(kElidesChosenText, true);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(shownChars);
+    box->view()->setTextElideMode(Qt::ElideRight);
+    if (!box->findChild<QObject*>(QString::fromLatin1(NamesFit::kName), Qt::FindDirectChildrenOnly))
+        new NamesFit(box);
 }
 
 } // namespace kelvora

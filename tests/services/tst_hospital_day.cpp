@@ -315,7 +315,6 @@ private Q_SLOTS:
         raise.patientId = patient.id;
         raise.totalAmount = double(paise(bill.netTotal())) / 100.0;
         raise.coverageLimit = bill.coverage;
-        raise.lines = invoiceLines(bill);
         const PatientInvoiceDto invoice = ok(await(hms.generateInvoice(raise)), "invoice");
         const qint64 payable = paise(bill.patientPayable());
         const qint64 expectedNet = paise(doctor.standardConsultationFee + test->price) -
@@ -331,12 +330,10 @@ private Q_SLOTS:
         d.money(QStringLiteral("the payment"), paise(payment.amount), payable);
         bool paid = false;
         for (const PatientInvoiceDto& i : ok(await(hms.getInvoices(std::nullopt, patient.id)), "patient's invoices"))
-            paid = paid || (i.id == invoice.id && i.status == QLatin1String("Paid") && i.lines.size() == 2);
-        d.check(QStringLiteral("the invoice is paid, with its two lines"), paid);
+            paid = paid || (i.id == invoice.id && i.status == QLatin1String("Paid"));
+        d.check(QStringLiteral("the invoice is paid"), paid);
         const auto payments = ok(await(hms.getPayments()), "payments");
         d.count(QStringLiteral("payments added"), double(payments.size() - paymentsBefore), 1);
-        const HmsBill again = billOfInvoice(invoice);
-        d.money(QStringLiteral("the invoice's bill read back"), paise(again.netTotal()), paise(invoice.totalAmount));
 
         // The reports: the day's MIS, the revenue of the day, the census, the doctor's performance.
         const json mis = ok(await(hms.getDailyMisReport(noon.toString(Qt::ISODateWithMs))), "daily MIS");

@@ -244,9 +244,8 @@ private slots:
         grabTo(*admit, QStringLiteral("bed_admit_failed"));
     }
 
-    // A doctor the server gives without a specialty is offered by name alone, as the surgery dialog
-    // offers a surgeon: no empty "()" after the name.
-    void aDoctorWithoutSpecialtyIsOfferedByName()
+    // Each doctor is written "Dr. " + full name + " (" + specialty + ")", an empty specialty included.
+    void eachDoctorIsWrittenWithItsSpecialty()
     {
         rig.server.addFault(ServerFault::answer(
             QStringLiteral("/api/hms/staff/doctors"), 200,
@@ -257,7 +256,7 @@ private slots:
         QVERIFY(settleNetwork());
         QCOMPARE(admit->doctorList()->count(), 2);
         QCOMPARE(admit->doctorList()->itemText(0), QStringLiteral("Dr. Meera Iyer (Cardiology)"));
-        QCOMPARE(admit->doctorList()->itemText(1), QStringLiteral("Dr. Ravi Nair"));
+        QCOMPARE(admit->doctorList()->itemText(1), QStringLiteral("Dr. Ravi Nair ()"));
     }
 
     // A ward row's toggle, clicked as a person would: the rows are drawn anew with the ward open, the

@@ -84,16 +84,17 @@ private slots:
     {
         QTest::addColumn<int>("occupied");
         QTest::addColumn<int>("beds");
-        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("shown"); // one decimal, as every occupancy is written
         QTest::addColumn<QColor>("bar");
         QTest::addColumn<QColor>("text");
         const QColor red(0xEF, 0x44, 0x44), amber(0xD9, 0x77, 0x06), green(0x10, 0xB9, 0x81), grey(0x37, 0x41, 0x51);
-        QTest::newRow("no beds") << 0 << 0 << 0 << green << grey;
-        QTest::newRow("1 of 3") << 1 << 3 << 33 << green << grey;
-        QTest::newRow("half is not above half") << 2 << 4 << 50 << green << grey;
-        QTest::newRow("2 of 3") << 2 << 3 << 67 << amber << grey;
-        QTest::newRow("85 % is not above 85 %") << 17 << 20 << 85 << amber << grey;
-        QTest::newRow("18 of 20") << 18 << 20 << 90 << red << red;
+        QTest::newRow("no beds") << 0 << 0 << QStringLiteral("0.0%") << green << grey;
+        QTest::newRow("1 of 3") << 1 << 3 << QStringLiteral("33.3%") << green << grey;
+        QTest::newRow("half is not above half") << 2 << 4 << QStringLiteral("50.0%") << green << grey;
+        QTest::newRow("2 of 3") << 2 << 3 << QStringLiteral("66.7%") << amber << grey;
+        QTest::newRow("85 % is not above 85 %") << 17 << 20 << QStringLiteral("85.0%") << amber << grey;
+        QTest::newRow("1 of 8") << 1 << 8 << QStringLiteral("12.5%") << green << grey;
+        QTest::newRow("18 of 20") << 18 << 20 << QStringLiteral("90.0%") << red << red;
     }
 
     void occupancy()
@@ -104,14 +105,14 @@ private slots:
         for (int i = 0; i < beds; ++i)
             list.push_back(bed(QString::number(i), i < occupied ? QStringLiteral("occupied") : QStringLiteral("Cleaning")));
         const std::vector<WardDto> wards{ward(QStringLiteral("W"), QStringLiteral("General"), list)};
-        QFETCH(int, percent);
+        QFETCH(QString, shown);
         QFETCH(QColor, bar);
         QFETCH(QColor, text);
         const WardOccupancy o = wardOccupancy(wards[0]);
-        QCOMPARE(o.percent(), percent);
+        QCOMPARE(occupancyText(o.percent()), shown);
         QCOMPARE(o.barColour(), bar);
         QCOMPARE(o.textColour(), text);
-        QCOMPARE(int(std::lround(countBeds(wards).occupancyPercent())), o.percent());
+        QCOMPARE(countBeds(wards).occupancyPercent(), o.percent());
     }
 
     void filters_data()

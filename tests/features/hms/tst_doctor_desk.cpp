@@ -177,11 +177,15 @@ private Q_SLOTS:
         QVERIFY(toasts().contains(QStringLiteral("Notes Saved: Clinical notes have been saved to encounter.")));
         QVERIFY(assessment->hasFocus());
 
-        // Ctrl+S again without a change sends nothing.
+        // Ctrl+S again without a change sends the note again; two presses while one save runs send one.
         QTest::keyClick(assessment, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(settleNetwork());
-        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/notes"), QStringLiteral("POST")), 1);
-        QVERIFY(toasts().contains(QStringLiteral("No Changes: The clinical note is as last saved.")));
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/notes"), QStringLiteral("POST")), 2);
+        QVERIFY(!toasts().contains(QStringLiteral("No Changes: The clinical note is as last saved.")));
+        QTest::keyClick(assessment, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(assessment, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/notes"), QStringLiteral("POST")), 3);
 
         // End Encounter: the close is sent, the desk goes, the hub loads today's list again.
         const int loads = rig.server.requestCount(QStringLiteral("/api/hms/opd/appointments/today"), QStringLiteral("GET"));
@@ -268,9 +272,10 @@ private Q_SLOTS:
             const char* message;
         };
         const Case cases[] = {
-            {"vitalsHeartRate", "seventy-two", "Heart rate must be a whole number of beats per minute, e.g. 72."},
-            {"vitalsHeartRate", "72.5", "Heart rate must be a whole number of beats per minute, e.g. 72."},
-            {"vitalsBloodPressure", "abc", "Blood pressure must be systolic/diastolic in mmHg, e.g. 120/80."},
+            {"vitalsHeartRate", "seventy-two", "Heart rate must be a whole number of beats per minute, from 1 to 300, e.g. 72."},
+            {"vitalsHeartRate", "72.5", "Heart rate must be a whole number of beats per minute, from 1 to 300, e.g. 72."},
+            {"vitalsHeartRate", "500", "Heart rate must be a whole number of beats per minute, from 1 to 300, e.g. 72."},
+            {"vitalsBloodPressure", "abc", "Blood pressure must be systolic/diastolic in whole mmHg, systolic above diastolic, e.g. 120/80."},
             {"vitalsTemperature", "-40", "Temperature must be in °F, between 80 and 115, e.g. 98.6."},
         };
         const QStringList fields{"vitalsBloodPressure", "vitalsHeartRate", "vitalsTemperature", "vitalsWeight"};

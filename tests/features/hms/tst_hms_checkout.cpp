@@ -4,8 +4,8 @@
 // payment that fails once and is paid on the retry against the one invoice, the receipt and its print;
 // amounts sent to the paisa the receipt shows, and a receipt closed with Esc ending the bill as
 // "Done & New Bill" does, so confirming again cannot charge the same services twice; the next bill
-// starting with no patient; a walk-in's bill paid; only active tariff entries offered; and the invoice
-// keeping its lines, shown in its summary with the discount and reprinted with them.
+// keeping its patient and coverage; a walk-in's bill paid; only active tariff entries offered; and the
+// invoice request of five members with its summary.
 // With KELVORA_GRAB_DIR set, pictures of the checkout and the receipt are saved there.
 
 #include "core/theme/app_theme.h"
@@ -334,9 +334,10 @@ private slots:
         settleEvents();
     }
 
-    // The invoice keeps what was billed: its lines go with it, the summary shows them with the discount,
-    // and its receipt prints again with them.
-    void anInvoiceIsShownAndReprintedWithItsLines()
+    // The invoice request carries its five members and nothing else; the summary shows the patient,
+    // the date and the total (the co-pay and the claim when above 0), with no list of lines and nothing
+    // but "Close".
+    void anInvoiceIsRequestedAndSummarisedWithItsFiveMembers()
     {
         auto screen = makeScreen();
         QVERIFY(settleNetwork());
@@ -349,57 +350,40 @@ private slots:
         QVERIFY(payWithEnter(*screen));
         const auto raised = server.requestBodies(QStringLiteral("/api/hms/billing/generate-invoice"), QStringLiteral("POST"));
         QVERIFY(raised && raised->size() == 1);
-        const json lines = json::parse(raised->front().toStdString())["lines"];
-        QCOMPARE(QByteArray::fromStdString(lines.dump()),
-                 QByteArray(R"([{"description":"Wound Dressing","itemType":"Procedure","quantity":2,"unitPrice":250.0,"amount":500.0},)"
-                            R"({"description":"ECG","itemType":"Procedure","quantity":1,"unitPrice":300.0,"amount":300.0}])"));
+        const json body = json::parse(raised->front().toStdString());
+        QStringList keys;
+        for (auto it = body.begin(); it != body.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QCOMPARE(keys, (QStringList{"encounterId", "patientId", "totalAmount", "coverageLimit", "coPayPercentage"}));
+        QCOMPARE(body["totalAmount"].get<double>(), 720.0);
         auto* receipt = qobject_cast<HmsReceiptDialog*>(QApplication::activeModalWidget());
         QVERIFY(receipt);
-        const QString number = label(receipt, "receiptNumber");
         QTest::keyClick(receipt, Qt::Key_Return);
         settleEvents();
 
-        std::vector<PrintedJob> jobs;
-        FakePrintFacility printer(&jobs);
-        hms::InvoiceListScreen list(*service, QStringLiteral("CareWell Hospital"), &printer);
+        hms::InvoiceListScreen list(*service);
         list.resize(1100, 700);
         list.show();
         QVERIFY(settleNetwork());
         int row = -1;
         for (size_t i = 0; i < list.invoices().size(); ++i)
-            if (list.invoices()[i].totalAmount == 720.0 && !list.invoices()[i].lines.empty())
+            if (list.invoices()[i].totalAmount == 720.0)
                 row = int(i);
         QVERIFY(row >= 0);
+        QVERIFY(list.invoices()[size_t(row)].lines.empty());
         QDialog* summary = list.openSummary(row);
         QVERIFY(summary);
-        QCOMPARE(label(summary, "hmsSummaryLine_0"), QStringLiteral("Wound Dressing (2x)"));
-        QCOMPARE(label(summary, "hmsSummaryLineAmount_0"), QStringLiteral("₹500.00"));
-        QCOMPARE(label(summary, "hmsSummaryLine_1"), QStringLiteral("ECG (1x)"));
-        QCOMPARE(label(summary, "hmsSummarySubtotal"), QStringLiteral("₹800.00"));
-        QCOMPARE(label(summary, "hmsSummaryDiscountLabel"), QStringLiteral("Discount (10%):"));
-        QCOMPARE(label(summary, "hmsSummaryDiscount"), QStringLiteral("- ₹80.00"));
         QCOMPARE(label(summary, "hmsSummaryTotal"), QStringLiteral("₹720.00"));
+        QVERIFY(!summary->findChild<QLabel*>(QStringLiteral("hmsSummaryCoPay")) || list.invoices()[size_t(row)].patientCoPay > 0);
+        QVERIFY(!summary->findChild<QLabel*>(QStringLiteral("hmsSummaryClaim")));
+        QStringList buttons;
+        for (QPushButton* b : summary->findChildren<QPushButton*>())
+            buttons << b->text();
+        QCOMPARE(buttons, QStringList{QStringLiteral("Close")});
+        for (QLabel* l : summary->findChildren<QLabel*>())
+            QVERIFY2(!l->text().contains(QStringLiteral("Dressing")) && !l->text().contains(QStringLiteral("Subtotal")), qPrintable(l->text()));
         grab(*summary, QStringLiteral("invoice-summary"));
-
-        summary->findChild<QPushButton*>(QStringLiteral("hmsSummaryReprint"))->click();
-        QVERIFY(settleNetwork());
-        QCOMPARE(jobs.size(), size_t(1));
-        QCOMPARE(jobs[0].name, QStringLiteral("Receipt ") + number);
-        const QString text = flat(pdfPages(jobs[0].pdf).join(QLatin1Char(' ')));
-        for (const char* shown : {"Wound Dressing (2x)", "ECG (1x)", "Subtotal: ₹800", "Discount (10%): - ₹80", "Total Net Bill: ₹720"})
-            QVERIFY2(text.contains(QString::fromUtf8(shown)), qPrintable(text));
         summary->close();
-        settleEvents();
-
-        // An invoice kept without lines (raised before they were sent) shows its total alone.
-        int bare = -1;
-        for (size_t i = 0; i < list.invoices().size(); ++i)
-            if (list.invoices()[i].lines.empty())
-                bare = int(i);
-        QVERIFY(bare >= 0);
-        QDialog* old = list.openSummary(bare);
-        QVERIFY(!old->findChild<QLabel*>(QStringLiteral("hmsSummarySubtotal")));
-        old->close();
         settleEvents();
     }
 
@@ -529,14 +513,19 @@ private slots:
         QCOMPARE(printed.size(), 3);
         QCOMPARE(int(toasts().size()), shownBefore);
 
-        // A new bill: no lines, no discount and no patient (a walk-in's until one is chosen); a price with
-        // paise is paid as it is.
+        // A new bill: no lines and no discount; the patient and the coverage stay. A price with paise is
+        // paid as it is.
+        auto* coverage = screen->findChild<QLineEdit*>(QStringLiteral("checkoutCoverage"));
+        const QString coverageBefore = coverage->text();
+        const int patientIndex = screen->findChild<QComboBox*>(QStringLiteral("checkoutPatient"))->currentIndex();
         QTest::keyClick(receipt, Qt::Key_Return);
         QTRY_VERIFY(screen->bill().lines.empty());
         QCOMPARE(screen->bill().discountPercent, 0.0);
         QVERIFY(discount->text().isEmpty());
-        QVERIFY(!screen->selectedPatient());
-        QCOMPARE(screen->findChild<QComboBox*>(QStringLiteral("checkoutPatient"))->currentIndex(), 0);
+        QVERIFY(screen->selectedPatient());
+        QCOMPARE(screen->selectedPatient()->id, patient.id);
+        QCOMPARE(screen->findChild<QComboBox*>(QStringLiteral("checkoutPatient"))->currentIndex(), patientIndex);
+        QCOMPARE(coverage->text(), coverageBefore);
         QVERIFY(!screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"))->isEnabled());
         screen->addLine({QStringLiteral("Nebulisation"), QStringLiteral("Procedure"), 999.5, 1});
         QCOMPARE(label(screen.get(), "checkoutPayable"), QStringLiteral("₹999.50"));
@@ -548,7 +537,7 @@ private slots:
         QCOMPARE(cash["amount"].get<double>(), 999.5);
         QVERIFY(cash["transactionReference"].is_null());
         QCOMPARE(qs(cash["paymentMode"].get<std::string>()), QStringLiteral("Cash"));
-        QCOMPARE(qs(cash["patientId"].get<std::string>()), hms::kNoId);
+        QCOMPARE(qs(cash["patientId"].get<std::string>()), patient.id);
         if (auto* last = QApplication::activeModalWidget())
             last->close();
     }

@@ -187,6 +187,10 @@ private Q_SLOTS:
         QVERIFY(settleNetwork());
         auto* exported = shownTopLevel<TpaExportDialog>(QStringLiteral("tpaExportDialog"));
         QVERIFY(exported);
+        // Until the desk sets its own, the export carries the hospital id "TCKY-DP-31847".
+        QCOMPARE(exported->findChild<QLineEdit*>(QStringLiteral("tpaHospitalId"))->text(), QStringLiteral("TCKY-DP-31847"));
+        QVERIFY(exported->document().contains(QStringLiteral("\"hospitalId\": \"TCKY-DP-31847\"")));
+        exported->findChild<QLineEdit*>(QStringLiteral("tpaHospitalId"))->clear();
         type(exported, "tpaHospitalId", QStringLiteral("CW-TPA-001"));
         const QString document = exported->document();
         QVERIFY(document.contains(QStringLiteral("\"hospital\": \"CareWell Hospital\"")));
@@ -214,6 +218,23 @@ private Q_SLOTS:
         QCOMPARE(claims->cell(mine, 4).text, QStringLiteral("Settled"));
         QCOMPARE(claims->cell(mine, 4).colour, AppColors::success);
         QCOMPARE(claims->cell(mine, 6).actions, QStringList{QStringLiteral("Export")});
+
+        // A claim sent as "settled" is listed under "Settled", yet keeps its amber chip and "Mark Settled":
+        // those need the exact text.
+        const auto listed = rig.get(QStringLiteral("/api/hms/insurance/claims"));
+        const auto& all = listed.is_array() ? listed : listed["data"];
+        QVERIFY(!all.empty());
+        const QString lowerId = QString::fromStdString(all[0].value("id", ""));
+        QVERIFY(!lowerId.isEmpty());
+        rig.server.sendJson("PUT", QStringLiteral("/api/hms/insurance/claims/") + lowerId + QStringLiteral("/status"), {{"status", "settled"}},
+                            rig.token);
+        screen.findChild<FilterChips*>(QStringLiteral("claimFilter"))->chip(QStringLiteral("Settled"))->click();
+        screen.loadCurrentTab();
+        QVERIFY(settleNetwork());
+        const int lowered = rowWith(claims, 4, QStringLiteral("settled"));
+        QVERIFY(lowered >= 0);
+        QCOMPARE(claims->cell(lowered, 4).colour, AppColors::warning);
+        QCOMPARE(claims->cell(lowered, 6).actions, (QStringList{QStringLiteral("Export"), QStringLiteral("Mark Settled")}));
     }
 
     void aFailedLoadKeepsWhatCameBefore()

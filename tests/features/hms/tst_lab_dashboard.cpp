@@ -1,12 +1,14 @@
 // The laboratory against the stand-in server, by keyboard where a technician would use it: an order
 // picked from the queue, its specimen collected (the collector offered is the signed-in user), two
-// values typed and saved with Enter, then verified under the user's name; a word refused where the
+// values typed and saved with Enter, then verified with the verifier "System"; a word refused where the
 // test takes a number, a text result kept where it takes text; a failure on the second of
 // three results; the walk-in order with no patient chosen for the user; and the report, printed as a
 // PDF under the hospital's own name with "PRELIMINARY" until every result is verified. With
 // KELVORA_GRAB_DIR set, pictures of the dashboard, the walk-in dialog, the report and its PDF page are
 // saved there.
 
+#include "core/date_text.h"
+#include "core/json_readers.h"
 #include "features/hms/screens/lab_dashboard_screen.h"
 #include "features/hms/screens/lab_report_screen.h"
 #include "features/hms/screens/lab_walk_in_dialog.h"
@@ -24,6 +26,7 @@
 #include "widgets/page_window.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -138,15 +141,15 @@ private Q_SLOTS:
         QCOMPARE(screen.selectedOrder()->results[0].resultValue, QStringLiteral("142"));
         QVERIFY(screen.findChild<QPushButton*>(QStringLiteral("labVerify_") + results[0].id));
 
-        // One verified on its own, the other by "Authorize All": both under the user's name.
+        // One verified on its own, the other by "Authorize All": both sent with the verifier "System".
         screen.findChild<QPushButton*>(QStringLiteral("labVerify_") + results[0].id)->click();
         QVERIFY(settleNetwork());
         screen.findChild<QPushButton*>(QStringLiteral("labAuthorizeAll"))->click();
         QVERIFY(settleNetwork());
         QVERIFY(toasts().contains(QStringLiteral("All Completed Results Verified: All completed diagnostics in this order have been authorized.")));
         const json report = rig.get(QStringLiteral("/api/hms/lab/orders/") + orderId + QStringLiteral("/report"));
-        QCOMPARE(readString(report["results"][0], "verifiedBy"), QStringLiteral("Meera Iyer"));
-        QCOMPARE(readString(report["results"][1], "verifiedBy"), QStringLiteral("Meera Iyer"));
+        QCOMPARE(readString(report["results"][0], "verifiedBy"), QStringLiteral("System"));
+        QCOMPARE(readString(report["results"][1], "verifiedBy"), QStringLiteral("System"));
         QCOMPARE(screen.selectedOrder()->status, QStringLiteral("Verified"));
         screen.setTab(3);
         QVERIFY(!screen.selectedOrder());
@@ -290,6 +293,11 @@ private Q_SLOTS:
         QVERIFY(screen.report());
         QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("labReportOrderId"))->text(), QStringLiteral("Order ID: ") + orderId.left(8).toUpper());
         QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("labReportStatus"))->text(), QStringLiteral("Report Status: PRELIMINARY"));
+        // The first result's verifier; the order's day on the local clock.
+        QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("labReportVerifier"))->text(), QStringLiteral("Meera Iyer"));
+        const QString orderedDay = localText(*parseIsoDateTime(readString(order, "orderedAt")), QStringLiteral("yyyy-MM-dd"));
+        QVERIFY(std::ranges::any_of(screen.findChildren<QLabel*>(),
+                                    [&](QLabel* l) { return l->text() == QStringLiteral("Ordered At: ") + orderedDay; }));
         grabTo(screen, QStringLiteral("lab-report"));
 
         jobs.clear();
@@ -302,6 +310,8 @@ private Q_SLOTS:
         QVERIFY(text.contains(orderId.left(8).toUpper()));
         QVERIFY(text.contains(QStringLiteral("ABNORMAL")));
         QVERIFY(text.contains(QStringLiteral("PRELIMINARY")));
+        QVERIFY(text.contains(QStringLiteral("Meera Iyer")));
+        QVERIFY(text.contains(QStringLiteral("Ordered: ") + orderedDay));
         QVERIFY(!text.contains(QStringLiteral("KELVORA SUPER SPECIALITY")));
         const QString hospital = rig.container->read(storeSettingsProvider).state().settings->name;
         QVERIFY(!hospital.isEmpty() && text.contains(hospital));

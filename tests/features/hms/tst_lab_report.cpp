@@ -1,7 +1,7 @@
 // The lab report and the patient's lab results against the stand-in server: a test without a reference
 // range is given no judgement (neither "Normal" on the screen nor "NORMAL" in the printed report), while a
 // value outside its range is still "ABNORMAL"; the contact line under the hospital's name leaves out what
-// the store settings lack; the profile lists every test of each order, not one row per order.
+// the store settings lack; the profile lists one row per order.
 
 #include "features/hms/providers/hms_provider.h"
 #include "features/hms/screens/lab_report_screen.h"
@@ -11,6 +11,7 @@
 #include "hms_rig.h"
 #include "services/pdf/pdf_text.h"
 #include "support/fake_print_facility.h"
+#include "support/await.h"
 #include "support/settle.h"
 #include "support/shown.h"
 #include "widgets/text_table.h"
@@ -136,34 +137,35 @@ private Q_SLOTS:
     }
 
     // Every test of each order is its own row of the profile's Lab Results, named after its test.
-    void profileListsEveryTestOfEachOrder()
+    // The profile's Lab Results: one row per order, titled by the order's first test ("Lab Test" without
+    // one), with its status and day and no results.
+    void profileListsOneRowPerOrder()
     {
         orderWithValues("pat-4", {{"HEM-01", "13.1"}, {"BIO-01", "88"}});
         orderWithValues("pat-4", {{"END-01", ""}});
+        const auto orders = await(rig.container->read(hmsServiceProvider).getPatientLabOrders(QStringLiteral("pat-4")));
+        QVERIFY(orders.isSuccess());
         PatientProfileScreen profile(rig.container->read(hmsServiceProvider), QStringLiteral("pat-4"));
         profile.resize(1100, 800);
         QVERIFY(showActive(profile));
         QVERIFY(settleNetwork());
         auto* list = profile.findChild<QListWidget*>(QStringLiteral("profileLabList"));
         QVERIFY(list);
-        QStringList titles;
-        for (int i = 0; i < list->count(); ++i)
+        QCOMPARE(list->count(), int(orders.data().size()));
+        QStringList titles, rows;
+        for (int i = 0; i < list->count(); ++i) {
             titles << list->item(i)->text().section(QLatin1Char('\n'), 0, 0);
-        for (const QString& name : {QStringLiteral("Complete Blood Count"), QStringLiteral("Blood Sugar (Fasting)")})
-            QVERIFY2(titles.contains(name), qPrintable(titles.join(QLatin1Char('|'))));
-        QString endocrine;
-        const json tests = rig.get(QStringLiteral("/api/hms/lab/tests"));
-        for (const json& t : tests["data"])
-            if (t.value("testCode", "") == "END-01")
-                endocrine = readString(t, "testName");
-        QVERIFY2(titles.contains(endocrine), qPrintable(titles.join(QLatin1Char('|'))));
-        // A row carries its own result where there is one (the demo order of the patient has none yet).
-        QStringList rows;
-        for (int i = 0; i < list->count(); ++i)
             rows << list->item(i)->text();
-        QCOMPARE(rows.filter(QStringLiteral("Result: 88 mg/dL")).size(), 1);
-        QVERIFY(rows.filter(QStringLiteral("Result: 88 mg/dL")).front().startsWith(QStringLiteral("Blood Sugar (Fasting)\n")));
-        QCOMPARE(rows.filter(QStringLiteral("Result: 13.1")).size(), 1);
+        }
+        for (size_t i = 0; i < orders.data().size(); ++i) {
+            const LabOrderDto& o = orders.data()[i];
+            const QString expected = !o.results.empty() && o.results.front().labTestMaster ? o.results.front().labTestMaster->testName
+                                                                                             : QStringLiteral("Lab Test");
+            QCOMPARE(titles[int(i)], expected);
+            QVERIFY2(rows[int(i)].contains(QStringLiteral("Status: ") + o.status + QStringLiteral(" | Date: ")), qPrintable(rows[int(i)]));
+        }
+        QVERIFY2(titles.contains(QStringLiteral("Complete Blood Count")), qPrintable(titles.join(QLatin1Char('|'))));
+        QCOMPARE(rows.filter(QStringLiteral("Result:")).size(), 0);
     }
 };
 

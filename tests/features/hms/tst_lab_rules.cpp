@@ -2,6 +2,7 @@
 // which typed results a save sends, the collection body, the walk-in filter, categories and total, and
 // the printed report's status, verifiers and job name.
 
+#include "core/date_text.h"
 #include "features/hms/logic/lab_rules.h"
 #include "features/hms/services/lab_report_pdf.h"
 
@@ -178,9 +179,32 @@ private Q_SLOTS:
         QCOMPARE(walkInTotal(tests, {"1", "2"}), 199.75);
     }
 
+    // The order's and the verification's days on the local clock: 00:14 on 25 Dec in India is 18:44
+    // UTC on the 24th. A text that is no moment shows its first 10 characters.
+    void reportDaysAreLocal_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("after midnight in India") << "2026-12-24T18:44:00.000Z" << localText(QDateTime(QDate(2026, 12, 24), QTime(18, 44), Qt::UTC), QStringLiteral("yyyy-MM-dd"));
+        QTest::newRow("noon UTC") << "2026-03-05T12:00:00Z" << "2026-03-05";
+        QTest::newRow("no moment") << "sometime in March" << "sometime i";
+        QTest::newRow("empty") << "" << "";
+    }
+    void reportDaysAreLocal()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, shown);
+        const json report{{"orderedAt", written.toStdString()}, {"results", json::array({json{{"testName", "Sugar"}, {"verifiedAt", written.toStdString()}}})}};
+        const LabReportFacts f = LabReportFacts::read(report);
+        QCOMPARE(f.orderedDate, shown);
+        QCOMPARE(f.firstVerifiedAt, shown);
+        if (QDateTime::currentDateTime().offsetFromUtc() == 19800 && written.startsWith(QLatin1String("2026-12-24T18:44")))
+            QCOMPARE(f.orderedDate, QStringLiteral("2026-12-25"));
+    }
+
     void reportStatusAndVerifiers()
     {
-        const json report = json::parse(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","orderedAt":"2026-03-05T04:00:00Z",
+        const json report = json::parse(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","orderedAt":"2026-03-05T10:00:00Z",
             "patient":{"fullName":"Ramesh Kumar"},
             "results":[{"testName":"Sugar","resultValue":"142","isAbnormal":true,"verifiedBy":"Meera","verifiedAt":"2026-03-05T06:00:00Z"},
                        {"testName":"CBC","resultValue":"Normal","isAbnormal":"true","verifiedBy":null},
@@ -189,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(f.shortId, QStringLiteral("0F8FAD5B"));
         QCOMPARE(f.orderedDate, QStringLiteral("2026-03-05"));
         QVERIFY(!f.final);
-        QCOMPARE(f.verifiers, QStringList{QStringLiteral("Meera")});
+        QCOMPARE(f.verifier, QStringLiteral("Meera"));
         QVERIFY(f.results[0].abnormal);
         QVERIFY2(!f.results[1].abnormal, "the text \"true\" is not the value true");
         QCOMPARE(f.results[2].value, QStringLiteral("3"));
@@ -200,9 +224,12 @@ private Q_SLOTS:
         all["patient"]["mrn"] = "CW-2026-000001";
         f = LabReportFacts::read(all);
         QVERIFY(f.final);
-        QCOMPARE(f.verifiers, (QStringList{"Meera", "Ravi"}));
+        QCOMPARE(f.verifier, QStringLiteral("Meera")); // the first result's, whoever verified the others
         QCOMPARE(labReportJobName(f), QStringLiteral("Lab_Report_CW-2026-000001"));
         QVERIFY2(!LabReportFacts::read(json::parse(R"({"id":"x"})")).final, "a report without results is not final");
+        QVERIFY(LabReportFacts::read(json::parse(R"({"id":"x"})")).verifier.isEmpty());
+        all["results"][0]["verifiedBy"] = nullptr;
+        QVERIFY(LabReportFacts::read(all).verifier.isEmpty());
         QCOMPARE(labReportJobName(LabReportFacts::read(json::object())), QStringLiteral("Lab_Report_Order"));
     }
 };

@@ -101,8 +101,12 @@ private slots:
         screen.showVitalsDialog(QStringLiteral("G-101"), QStringLiteral("Sunita Devi"));
         auto* vitals = shownTopLevel<VitalsDialog>(QStringLiteral("vitalsDialog"));
         QVERIFY(vitals);
-        QCOMPARE(vitals->field(0)->text(), QString()); // examples are hints, not values
-        QCOMPARE(vitals->field(0)->placeholderText(), QStringLiteral("120/80"));
+        // Every opening starts from the same four values.
+        const QStringList filled{QStringLiteral("120/80"), QStringLiteral("72"), QStringLiteral("98.6"), QStringLiteral("98")};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(vitals->field(i)->text(), filled[i]);
+        vitals->field(1)->selectAll();
+        vitals->field(1)->setFocus();
         QTest::keyClicks(vitals->field(1), QStringLiteral("88"));
         vitals->findChild<QPushButton*>(QStringLiteral("vitalsDialogSave"))->click();
         QVERIFY(toasts().contains(QStringLiteral("Not Saved: Nursing entries are not stored yet.")));

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLocale>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -94,7 +95,8 @@ private Q_SLOTS:
         QVERIFY(picker && picker->isVisible());
         picker->findChild<QTimeEdit*>(QStringLiteral("otTimeEdit"))->setTime(QTime(9, 30));
         picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("otTimeText"))->text(), QStringLiteral("9:30 AM"));
+        // The picked time in the short form of the user's locale.
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("otTimeText"))->text(), QLocale().toString(QTime(9, 30), QLocale::ShortFormat));
 
         // Refused: the dialog stays with every field as typed.
         rig.server.addFault(ServerFault::answer(QStringLiteral("/api/hms/ot/surgeries"), 409, R"({"message":"Theatre is booked"})"));

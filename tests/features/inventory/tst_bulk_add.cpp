@@ -1,6 +1,6 @@
 // The bulk add grid's rows without a screen: the editing rules (expiry, custom GST, units of sale and
 // the compact editors' ratios), a row's create request, the save run with its summary, the filling of a
-// row from a search hit with its completion from the server, and the holder's discarding at sign-out.
+// row from a search hit with its completion from the server, and the holder kept over a sign-out.
 
 #include "core/container/provider_container.h"
 #include "features/inventory/logic/bulk_row_rules.h"
@@ -172,7 +172,7 @@ private Q_SLOTS:
     void editSheetExpiry();
     void sheetFillTakesTheHitAlone();
     void enrichmentFillsOnlyEmptyFieldsOfALiveRow();
-    void signOutDiscardsRowsAndStopsARunningSave();
+    void signOutKeepsRowsAndARunningSave();
     void aRowBeingSentTakesNoEdit();
     void searchCard();
     void staleSearchIsDropped();
@@ -479,12 +479,19 @@ void TestBulkAdd::mappingChoosesItsRow()
     QCOMPARE(holder.state().items[1]->name, QStringLiteral("Azee"));
     QCOMPARE(holder.state().items[0]->name, QStringLiteral("Typed"));
 
-    // A saved target is never overwritten (its change would never be sent): the first empty row instead.
+    // Mapping onto a saved row fills it and keeps it saved, so the next Save All does not send it.
     holder.state().items[3]->name = QStringLiteral("Sent");
+    holder.state().items[3]->batchNumber = QStringLiteral("S1");
     holder.state().items[3]->isSaved = true;
     holder.addOrMapDrug(masterHit(QStringLiteral("Zinc"), std::nullopt), 3);
-    QCOMPARE(holder.state().items[3]->name, QStringLiteral("Sent"));
-    QCOMPARE(holder.state().items[2]->name, QStringLiteral("Zinc"));
+    QCOMPARE(holder.state().items[3]->name, QStringLiteral("Zinc"));
+    QVERIFY(holder.state().items[3]->isSaved);
+    QVERIFY(holder.state().items[2]->name.isEmpty());
+    holder.state().items[3]->batchNumber = QStringLiteral("S1");
+    await(holder.saveAll());
+    QCOMPARE(server.created.size(), size_t(1)); // "Typed" alone
+    QCOMPARE(server.created[0]["name"].get<std::string>(), std::string("Typed"));
+    holder.addOrMapDrug(masterHit(QStringLiteral("Zinc"), std::nullopt), 2);
 
     // A target inside the grid is taken, filled or not.
     holder.addOrMapDrug(masterHit(QStringLiteral("Pan 40"), std::nullopt), 0);
@@ -604,7 +611,7 @@ void TestBulkAdd::enrichmentFillsOnlyEmptyFieldsOfALiveRow()
     QVERIFY(removed->genericName.isEmpty());
 }
 
-void TestBulkAdd::signOutDiscardsRowsAndStopsARunningSave()
+void TestBulkAdd::signOutKeepsRowsAndARunningSave()
 {
     FakeServer server;
     Gate gate;
@@ -618,16 +625,16 @@ void TestBulkAdd::signOutDiscardsRowsAndStopsARunningSave()
     holder.saveAll();
     QVERIFY(holder.state().isSaving);
 
+    // Signing in and out keep the holder: its rows stay and the run goes on to its end.
     root.discard(Lifetime::signedIn);
+    QCOMPARE(&root.read(bulkAddProvider), &holder);
     gate.open();
     settleEvents();
-    QCOMPARE(server.created.size(), size_t(1)); // the first create was on its way; the second never left
-
-    const BulkAddState& fresh = root.read(bulkAddProvider).state();
-    QCOMPARE(fresh.items.size(), size_t(5));
-    for (const BulkAddItemPtr& row : fresh.items)
-        QVERIFY(row->isEmptyRow());
-    QVERIFY(!fresh.isSaving);
+    QCOMPARE(server.created.size(), size_t(2));
+    const BulkAddState& after = root.read(bulkAddProvider).state();
+    QCOMPARE(after.items[0]->name, QStringLiteral("Dolo"));
+    QVERIFY(after.items[0]->isSaved && after.items[1]->isSaved);
+    QVERIFY(!after.isSaving);
 }
 
 void TestBulkAdd::aRowBeingSentTakesNoEdit()
@@ -663,9 +670,18 @@ void TestBulkAdd::aRowBeingSentTakesNoEdit()
     QCOMPARE(server.created[0]["stockQuantity"].get<double>(), 10.0);
     QVERIFY(first->isSaved && !first->isSending);
     QCOMPARE(first->stockQuantity, 10.0);
-    QVERIFY(!(grid.flags(qty) & Qt::ItemIsEditable)); // saved rows stay locked
     QVERIFY(second->isSaved);
     QVERIFY(!holder.state().isSaving);
+
+    // Once saved, the row takes edits again and stays saved: the next Save All does not send it.
+    QVERIFY(grid.flags(qty) & Qt::ItemIsEditable);
+    QVERIFY(grid.setData(qty, QStringLiteral("12")));
+    QVERIFY(bulkRowFields(first).editable());
+    QCOMPARE(first->stockQuantity, 12.0);
+    QVERIFY(first->isSaved);
+    holder.saveAll();
+    settleEvents();
+    QCOMPARE(server.created.size(), size_t(2));
 }
 
 void TestBulkAdd::searchCard()

@@ -198,16 +198,18 @@ private slots:
         QVERIFY(sentMapped["categoryId"] == "cat-1");
         QVERIFY(sentMapped["batchNumber"] == "AZ-10");
 
-        // A saved row takes no more typing.
-        QVERIFY(!(grid->model()->flags(grid->model()->index(grid->rows().viewRowOf(0), Name)) & Qt::ItemIsEditable));
+        // A saved row still takes typing, and stays saved.
+        QVERIFY(grid->model()->flags(grid->model()->index(grid->rows().viewRowOf(0), Name)) & Qt::ItemIsEditable);
+        QVERIFY(screen->holder().state().items[0]->isSaved);
 
-        // Sign-out and sign-in: the page shows five new empty rows.
+        // Sign-out and sign-in keep the rows on the page.
+        const size_t rowsBefore = screen->holder().state().items.size();
+        const QString firstName = screen->holder().state().items[0]->name;
         rig.container->discard(Lifetime::signedIn);
         settleEvents();
-        QCOMPARE(screen->holder().state().items.size(), size_t(5));
-        for (const BulkAddItemPtr& row : screen->holder().state().items)
-            QVERIFY(row->isEmptyRow());
-        QCOMPARE(grid->model()->rowCount(), 5);
+        QCOMPARE(screen->holder().state().items.size(), rowsBefore);
+        QCOMPARE(screen->holder().state().items[0]->name, firstName);
+        QVERIFY(screen->holder().state().items[0]->isSaved);
         delete screen;
     }
 

@@ -1,6 +1,6 @@
 // The bulk edit grid's rows without a screen: reading a medicine into a row, telling a changed row from
 // an unchanged one, the update request, the page count, and the save run with its summary, its
-// replacement of saved rows and its discarding at sign-out.
+// replacement of saved rows and the holder kept over a sign-out.
 
 #include "core/container/provider_container.h"
 #include "features/inventory/providers/bulk_edit_provider.h"
@@ -90,7 +90,7 @@ private slots:
     void loadsPagesAndKeepsRowsOnAFailedLoad();
     void saveRunSummaryAndSavedRows();
     void nothingToSaveAndNothingSaved();
-    void signOutDiscardsRowsAndStopsARunningSave();
+    void signOutKeepsRowsAndARunningSave();
     void editsTypedDuringItsSaveAreKept();
 };
 
@@ -336,7 +336,7 @@ void TestBulkEdit::nothingToSaveAndNothingSaved()
     QCOMPARE(server.medicinesChanged, 0);
 }
 
-void TestBulkEdit::signOutDiscardsRowsAndStopsARunningSave()
+void TestBulkEdit::signOutKeepsRowsAndARunningSave()
 {
     FakeServer server;
     server.medicines = {medicine(QStringLiteral("a"), QStringLiteral("A")), medicine(QStringLiteral("b"), QStringLiteral("B"))};
@@ -352,11 +352,14 @@ void TestBulkEdit::signOutDiscardsRowsAndStopsARunningSave()
     holder.saveAllChanges();
     QVERIFY(holder.state().isSaving);
 
+    // Signing in and out keep the holder: its rows stay and the run goes on to its end.
     root.discard(Lifetime::signedIn);
+    QCOMPARE(&root.read(bulkEditProvider), &holder);
     gate.open();
     settleEvents();
-    QCOMPARE(server.sent.size(), size_t(1)); // the first update was on its way; the second never left
-    QVERIFY(root.read(bulkEditProvider).state().items.empty());
+    QCOMPARE(server.sent.size(), size_t(2));
+    QCOMPARE(root.read(bulkEditProvider).state().items.size(), size_t(2));
+    QVERIFY(!root.read(bulkEditProvider).state().isSaving);
 }
 
 void TestBulkEdit::editsTypedDuringItsSaveAreKept()

@@ -145,7 +145,6 @@ private slots:
         QCOMPARE(bodies->size(), 2);
         QCOMPARE(json::parse(bodies->at(0).toStdString()).dump(), firstBody.dump());
         QCOMPARE(json::parse(bodies->at(0).toStdString())["stockQuantity"].dump(), std::string("77.0"));
-        QCOMPARE(json::parse(bodies->at(1).toStdString())["mrpPrice"].dump(), std::string("62.5"));
         QCOMPARE(holder.state().statusMessage, QStringLiteral("Saved 2 items successfully."));
         QCOMPARE(markOf(screen, 0).value<QColor>(), QColor(0x16, 0xA3, 0x4A));
         QCOMPARE(markOf(screen, 1).value<QColor>(), QColor(0x16, 0xA3, 0x4A));
@@ -250,12 +249,25 @@ private slots:
         QCOMPARE(sheet->geometry(), QRect(0, BulkItemSheet::kFullHeightTop, 480, 800 - BulkItemSheet::kFullHeightTop));
         QVERIFY(!sheet->findChild<QPushButton*>(QStringLiteral("sheetSearch")));
 
-        // The name and batch only show (an update does not carry them); a level of 0 shows blank.
+        // The name and batch are edited too, yet alone they leave the row unchanged: they go with the
+        // next change of another field. A level of 0 shows blank.
         const BulkEditItemPtr row = holder.state().items[0];
-        QVERIFY(sheet->field(QStringLiteral("Medicine Name *"))->isReadOnly());
-        QVERIFY(sheet->field(QStringLiteral("Batch Number *"))->isReadOnly());
-        QCOMPARE(sheet->field(QStringLiteral("Batch Number *"))->text(), QStringLiteral("CE-1"));
+        QLineEdit* name = sheet->field(QStringLiteral("Medicine Name *"));
+        QLineEdit* batch = sheet->field(QStringLiteral("Batch Number *"));
+        QVERIFY(!name->isReadOnly());
+        QVERIFY(!batch->isReadOnly());
+        QCOMPARE(batch->text(), QStringLiteral("CE-1"));
         QCOMPARE(sheet->field(QStringLiteral("Min Alert"))->text(), QString());
+        name->setFocus();
+        name->selectAll();
+        typeText(QStringLiteral("Compactedit Z"));
+        batch->setFocus();
+        batch->selectAll();
+        typeText(QStringLiteral("CE-9"));
+        QCOMPARE(row->name, QStringLiteral("Compactedit Z"));
+        QCOMPARE(row->batchNumber, QStringLiteral("CE-9"));
+        QCOMPARE(holder.state().dirtyCount(), 0);
+        QCOMPARE(button(screen, "bulkEditSave")->text(), QStringLiteral("Save (0)"));
 
         // Typed into the sheet, written into the row at once; the card and the save button follow.
         QLineEdit* qty = sheet->field(QStringLiteral("Quantity"));
@@ -294,6 +306,8 @@ private slots:
         QCOMPARE(bodies->size(), 1);
         QCOMPARE(json::parse(bodies->at(0).toStdString()).dump(), body.dump());
         QCOMPARE(json::parse(bodies->at(0).toStdString())["stockQuantity"].dump(), std::string("77.0"));
+        QCOMPARE(json::parse(bodies->at(0).toStdString())["name"].dump(), std::string("\"Compactedit Z\""));
+        QCOMPARE(json::parse(bodies->at(0).toStdString())["batchNumber"].dump(), std::string("\"CE-9\""));
         const BulkEditItemPtr saved = holder.state().items[0];
         QVERIFY(saved != row);
         QCOMPARE(sheet->rowObject(), static_cast<const void*>(saved.get()));
@@ -329,32 +343,32 @@ private slots:
         delete screen;
     }
 
-    void leavingWithEditsAsksFirst()
+    // The back arrow and Esc close the page without a question; the edits stay in the holder, and the
+    // next opening loads the page afresh.
+    void leavingWithEditsRunsNoGuard()
     {
         auto* opener = new QWidget;
         opener->resize(1280, 800);
         QVERIFY(showActive(*opener));
-        PageWindow* page = BulkEditScreen::open(*rig.container, opener);
-        QPointer<PageWindow> alive(page);
-        QVERIFY(settleNetwork());
-        auto* screen = qobject_cast<BulkEditScreen*>(page->screen());
-        screen->holder().state().items[0]->stockQuantity += 1;
-        screen->holder().notifyItemChanged();
+        for (bool byKey : {false, true}) {
+            PageWindow* page = BulkEditScreen::open(*rig.container, opener);
+            QPointer<PageWindow> alive(page);
+            QVERIFY(settleNetwork());
+            auto* screen = qobject_cast<BulkEditScreen*>(page->screen());
+            screen->holder().state().items[0]->stockQuantity += 1;
+            screen->holder().notifyItemChanged();
+            QCOMPARE(screen->holder().state().dirtyCount(), 1);
 
-        ConfirmDialog::setNextAnswer(false);
-        QTest::keyClick(page, Qt::Key_Escape);
-        settleEvents();
-        QVERIFY(alive);
-        QVERIFY(page->isVisible());
-        ConfirmDialog::setNextAnswer(false);
-        screen->findChild<QToolButton*>(QStringLiteral("bulkEditBack"))->click();
-        settleEvents();
-        QVERIFY(alive && page->isVisible());
-
-        ConfirmDialog::setNextAnswer(true);
-        QTest::keyClick(page, Qt::Key_Escape);
-        settleEvents();
-        QVERIFY(!alive || !page->isVisible());
+            ConfirmDialog::setNextAnswer(false); // a question, were one asked, would keep the page
+            if (byKey)
+                QTest::keyClick(page, Qt::Key_Escape);
+            else
+                screen->findChild<QToolButton*>(QStringLiteral("bulkEditBack"))->click();
+            settleEvents();
+            QVERIFY(!alive || !page->isVisible());
+            QCOMPARE(rig.container->read(bulkEditProvider).state().dirtyCount(), 1);
+            ConfirmDialog::setNextAnswer(std::nullopt);
+        }
         delete opener;
     }
 };

@@ -6,6 +6,7 @@
 #include "widgets/pos_icons.h"
 #include "core/theme/css_colors.h"
 #include "core/theme/app_theme.h"
+#include "widgets/elided_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -68,13 +69,12 @@ CreditLimitDialog::CreditLimitDialog(const QString& name, double creditLimit, do
     bandRow->addWidget(title, 1);
     column->addWidget(band);
 
-    auto* text = new QLabel(QStringLiteral("Cannot create invoice for <b>%1</b> because their outstanding balance "
-                                           "exceeds the allowed limit.")
-                                .arg(shownName.toHtmlEscaped()),
-                            this);
+    // The customer's name wraps anywhere and is cut after four lines of the message: it never widens the
+    // dialog.
+    QLabel* text = nameLabel(QStringLiteral("Cannot create invoice for %1 because their outstanding balance exceeds the allowed limit.")
+                                 .arg(shownName),
+                             this, 4);
     text->setObjectName(QStringLiteral("creditLimitText"));
-    text->setTextFormat(Qt::RichText);
-    text->setWordWrap(true);
     column->addWidget(text);
 
     auto* box = new QFrame(this);

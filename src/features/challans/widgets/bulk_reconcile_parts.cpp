@@ -231,10 +231,9 @@ BulkReconcileConfirmDialog::BulkReconcileConfirmDialog(const BulkReconcileState&
 {
     const ComparisonFigures f = state.figures();
     QVBoxLayout* column = questionColumn(this, QStringLiteral("bulkReconcileConfirm"), QStringLiteral("Confirm Bulk Reconciliation"), 8);
-    m_question = new QLabel(QStringLiteral("Reconcile %1 challans from %2?").arg(state.selectedCount()).arg(state.supplierName), this);
+    // The supplier's name wraps anywhere and is cut after three lines: it never widens the dialog.
+    m_question = nameLabel(QStringLiteral("Reconcile %1 challans from %2?").arg(state.selectedCount()).arg(state.supplierName), this, 3);
     m_question->setObjectName(QStringLiteral("bulkConfirmQuestion"));
-    m_question->setTextFormat(Qt::PlainText);
-    m_question->setWordWrap(true);
     column->addWidget(m_question);
     const auto confirmRow = [&](const QString& label, const QString& value, const QColor& colour, const QString& name) {
         auto* row = new QHBoxLayout;

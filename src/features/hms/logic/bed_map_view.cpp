@@ -76,7 +76,7 @@ BedCounts countBeds(const std::vector<WardDto>& wards)
     return c;
 }
 
-int WardOccupancy::percent() const { return int(std::lround(occupancyPercent(occupied, beds))); }
+double WardOccupancy::percent() const { return occupancyPercent(occupied, beds); }
 
 QColor WardOccupancy::barColour() const
 {

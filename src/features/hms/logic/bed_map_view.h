@@ -44,7 +44,7 @@ struct WardOccupancy {
     int occupied = 0;
     int beds = 0;
     double fraction() const { return beds == 0 ? 0.0 : double(occupied) / beds; }
-    int percent() const;
+    double percent() const; // occupancyPercent
     // Above 0.85 red; above 0.5 amber; otherwise green. The bar's colour.
     QColor barColour() const;
     // Red above 0.85, else grey: the colour of the "Occupancy" text.

@@ -36,10 +36,10 @@ std::optional<VitalsProblem> vitalsProblem(const VitalsTexts& typed)
     if (!typed.bloodPressure.trimmed().isEmpty()) {
         const QRegularExpressionMatch m = pressure.match(typed.bloodPressure);
         if (!m.hasMatch() || m.captured(1).toInt() <= m.captured(2).toInt())
-            return VitalsProblem{0, QStringLiteral("Blood pressure must be systolic/diastolic in mmHg, e.g. 120/80.")};
+            return VitalsProblem{0, QStringLiteral("Blood pressure must be systolic/diastolic in whole mmHg, systolic above diastolic, e.g. 120/80.")};
     }
     if (!typed.heartRate.trimmed().isEmpty() && !inRange(typed.heartRate, 1, 300, true))
-        return VitalsProblem{1, QStringLiteral("Heart rate must be a whole number of beats per minute, e.g. 72.")};
+        return VitalsProblem{1, QStringLiteral("Heart rate must be a whole number of beats per minute, from 1 to 300, e.g. 72.")};
     if (!typed.temperature.trimmed().isEmpty() && !inRange(typed.temperature, 80, 115, false))
         return VitalsProblem{2, QStringLiteral("Temperature must be in °F, between 80 and 115, e.g. 98.6.")};
     if (!typed.weight.trimmed().isEmpty() && (!inRange(typed.weight, 0, 500, false) || typed.weight.trimmed().toDouble() <= 0))

@@ -39,15 +39,6 @@ QString localText(const QDateTime& moment, const QString& pattern)
 
 QString shownError(const QString& text) { return withoutExceptionPrefix(text); }
 
-QString statusText(const QString& status)
-{
-    if (status == AppointmentStatus::checkedIn)
-        return QStringLiteral("Checked In");
-    if (status == AppointmentStatus::inConsultation)
-        return QStringLiteral("In Consultation");
-    return status;
-}
-
 StatusColors statusColors(const QString& status)
 {
     if (status == AppointmentStatus::checkedIn)

@@ -30,8 +30,6 @@ struct StatusColors {
     QColor text;
     QColor background;
 };
-// An appointment's status as a pill shows it: "Checked In", "In Consultation"; the others as they are.
-QString statusText(const QString& status);
 // "CheckedIn" green, "InConsultation" orange, "Completed" blue, anything else teal on blue-grey.
 StatusColors statusColors(const QString& status);
 

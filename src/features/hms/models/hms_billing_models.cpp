@@ -1,7 +1,5 @@
 #include "features/hms/models/hms_billing_models.h"
 
-#include <cmath>
-
 namespace kelvora {
 
 using namespace hms;
@@ -14,25 +12,7 @@ PatientInvoiceLineDto PatientInvoiceLineDto::fromJson(const json& o)
     l.description = string(o, "description");
     l.itemType = string(o, "itemType");
     l.amount = number(o, "amount");
-    l.unitPrice = number(o, "unitPrice");
-    l.quantity = number(o, "quantity");
     return l;
-}
-
-json PatientInvoiceLineDto::toJson() const
-{
-    json line = json::object();
-    line["description"] = ss(description.value_or(QString()));
-    line["itemType"] = ss(itemType.value_or(QString()));
-    // A count of services: written as the whole number it is.
-    const double count = quantity.value_or(1);
-    if (count == std::floor(count) && std::abs(count) < 1e15)
-        line["quantity"] = qint64(count);
-    else
-        line["quantity"] = count;
-    line["unitPrice"] = unitPrice.value_or(0);
-    line["amount"] = amount.value_or(0);
-    return line;
 }
 
 PatientInvoiceDto PatientInvoiceDto::fromJson(const json& o)
@@ -60,12 +40,6 @@ json GenerateInvoiceRequest::toJson() const
     body["totalAmount"] = totalAmount;
     body["coverageLimit"] = coverageLimit;
     body["coPayPercentage"] = coPayPercentage;
-    if (!lines.empty()) {
-        json list = json::array();
-        for (const PatientInvoiceLineDto& line : lines)
-            list.push_back(line.toJson());
-        body["lines"] = std::move(list);
-    }
     return body;
 }
 

@@ -11,13 +11,9 @@ struct PatientInvoiceLineDto {
     QString patientInvoiceId;
     std::optional<QString> description;
     std::optional<QString> itemType;
-    std::optional<double> amount; // the line's total: unit price times quantity
-    std::optional<double> unitPrice;
-    std::optional<double> quantity;
+    std::optional<double> amount;
 
     static PatientInvoiceLineDto fromJson(const json& o);
-    // What an invoice request carries of the line: description, item type, quantity, unit price and amount.
-    json toJson() const;
 };
 
 struct PatientInvoiceDto {
@@ -42,11 +38,8 @@ struct GenerateInvoiceRequest {
     double totalAmount = 0;
     double coverageLimit = 0;
     double coPayPercentage = 100.0;
-    // The bill's lines, kept with the invoice so that it can be shown and printed again.
-    std::vector<PatientInvoiceLineDto> lines;
 
-    // The five members, as JSON numbers written with their decimals (100.0, 0.0), then `lines` when the
-    // bill has any.
+    // All five members, as JSON numbers written with their decimals (100.0, 0.0).
     json toJson() const;
 };
 

@@ -8,6 +8,8 @@ using namespace hms;
 
 double occupancyPercent(qint64 occupied, qint64 beds) { return beds > 0 ? 100.0 * double(occupied) / double(beds) : 0.0; }
 
+QString occupancyText(double percent) { return QString::number(percent, 'f', 1) + QLatin1Char('%'); }
+
 namespace {
 
 // The key to read a ward or bed member under: the lowerCamelCase one unless it is absent or null.

@@ -1,6 +1,5 @@
 #include "features/hms/providers/hms_bill.h"
 
-#include "core/calc_engine/helpers.h"
 #include "core/number_text.h"
 
 #include <algorithm>
@@ -44,41 +43,6 @@ bool operator==(const HmsBillingLineItem& a, const HmsBillingLineItem& b)
 bool operator==(const HmsBill& a, const HmsBill& b)
 {
     return a.lines == b.lines && a.discountPercent == b.discountPercent && a.coverage == b.coverage;
-}
-
-std::vector<PatientInvoiceLineDto> invoiceLines(const HmsBill& bill)
-{
-    std::vector<PatientInvoiceLineDto> out;
-    out.reserve(bill.lines.size());
-    for (const HmsBillingLineItem& line : bill.lines) {
-        PatientInvoiceLineDto l;
-        l.description = line.name;
-        l.itemType = line.category;
-        l.quantity = line.quantity;
-        l.unitPrice = line.unitPrice;
-        l.amount = roundTo2(line.total());
-        out.push_back(std::move(l));
-    }
-    return out;
-}
-
-HmsBill billOfInvoice(const PatientInvoiceDto& invoice)
-{
-    HmsBill bill;
-    for (const PatientInvoiceLineDto& l : invoice.lines) {
-        HmsBillingLineItem line;
-        line.name = l.description.value_or(QString());
-        line.category = l.itemType.value_or(QString());
-        const double quantity = l.quantity.value_or(1);
-        line.quantity = quantity >= 1 ? int(std::lround(quantity)) : 1;
-        line.unitPrice = l.unitPrice ? *l.unitPrice : l.amount.value_or(0) / line.quantity;
-        bill.lines.push_back(std::move(line));
-    }
-    const double subtotal = bill.subtotal();
-    const double discount = subtotal - invoice.totalAmount;
-    if (subtotal > 0 && discount >= 0.005)
-        bill.setDiscountPercent(discount / subtotal * 100.0);
-    return bill;
 }
 
 QString billMoney(double amount)

@@ -3,7 +3,6 @@
 // The hospital checkout's bill and its money: lines, a discount percent and an insurance coverage.
 // Nothing is stored but what the cashier typed; every figure is worked out from it when asked for.
 
-#include "features/hms/models/hms_billing_models.h"
 #include "features/hms/providers/hms_provider.h"
 
 #include <QString>
@@ -33,14 +32,6 @@ struct HmsBill {
 };
 
 bool operator==(const HmsBillingLineItem& a, const HmsBillingLineItem& b);
-
-// The bill's lines as the invoice keeps them: name, category, quantity, unit price and the line's
-// total to the paisa.
-std::vector<PatientInvoiceLineDto> invoiceLines(const HmsBill& bill);
-// The bill an invoice was raised for, from its lines: a line without a quantity is one of its amount;
-// the discount is what the lines add up to above the invoice's total. An invoice without lines gives
-// an empty bill.
-HmsBill billOfInvoice(const PatientInvoiceDto& invoice);
 
 // The checkout's money text: Indian grouping, whole rupees unless the amount has paise, then two
 // decimals ("₹1,25,000", "₹999.50").

@@ -15,6 +15,7 @@
 #include "features/hms/logic/hms_texts.h"
 #include "features/hms/widgets/today_refresh.h"
 #include "widgets/floating_button.h"
+#include "widgets/elided_label.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
 
@@ -247,9 +248,10 @@ QWidget* AppointmentQueueScreen::card(const HmsAppointmentDto& a, int column)
     rule->setFrameShape(QFrame::HLine);
     rule->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::border.name()));
     inner->addWidget(rule);
+    // Names from data wrap anywhere and are cut after two lines: one long word never widens the card
+    // (and with it the column's every card) past the column.
     const auto line = [&](const QString& text) {
-        auto* label = new QLabel(text, frame);
-        label->setWordWrap(true);
+        ElidedLabel* label = nameLabel(text, frame, 2);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()));
         inner->addWidget(label);
     };

@@ -6,6 +6,8 @@
 #include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "features/hms/logic/bed_map_view.h"
+#include "features/hms/widgets/hms_screen_parts.h"
+#include "widgets/elided_label.h"
 #include "features/hms/widgets/patient_doctor_choices.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
@@ -13,6 +15,7 @@
 #include "widgets/icons/shell_icons.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -55,6 +58,8 @@ QComboBox* choiceList(const QString& hint, const QString& name, QWidget* parent)
     combo->setStyleSheet(QStringLiteral("QComboBox { border: 1px solid %1; border-radius: 8px; padding: 6px 10px; background: white; }")
                              .arg(AppColors::border.name())
                          + kComboArrowRules);
+    // Patients, doctors and wards are names from data: the longest never widens the dialog.
+    fitNamesToBox(combo);
     return combo;
 }
 
@@ -87,10 +92,9 @@ BedDialogFrame::BedDialogFrame(const QString& title, const QString& subtitle, co
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(name + QStringLiteral("Title"));
     titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(AppColors::text.name()));
-    auto* subtitleLabel = new QLabel(subtitle, this);
-    subtitleLabel->setObjectName(name + QStringLiteral("Subtitle"));
-    subtitleLabel->setWordWrap(true);
-    subtitleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::textGrey.name()));
+    // The subtitle names the patient: it wraps anywhere and is cut after three lines, never widening the dialog.
+    QLabel* subtitleLabel = hmsName(subtitle, QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::textGrey.name()), this,
+                                    name + QStringLiteral("Subtitle"), 3);
     titles->addWidget(titleLabel);
     titles->addWidget(subtitleLabel);
     header->addLayout(titles, 1);
@@ -261,11 +265,21 @@ TransferPatientDialog::TransferPatientDialog(BedDto bed, WardDto ward, HmsNotifi
                      QStringLiteral("Confirm Transfer"), QStringLiteral("transferDialog"), 500, parent),
       m_bed(std::move(bed)), m_hms(hms), m_service(service)
 {
-    QString who = QStringLiteral("<b>") + orText(m_bed.patientName, QStringLiteral("Inpatient")).toHtmlEscaped() + QStringLiteral("</b>");
+    // The patient and the doctor in a tinted box; names wrap anywhere and are cut, never widening the dialog.
+    auto* patient = new QFrame(this);
+    patient->setObjectName(QStringLiteral("transferPatient"));
+    QColor tint = AppColors::primary;
+    tint.setAlpha(22);
+    patient->setStyleSheet(QStringLiteral("#transferPatient { background: rgba(%1,%2,%3,%4); border-radius: 8px; }")
+                               .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alpha()));
+    auto* who = new QVBoxLayout(patient);
+    who->setContentsMargins(12, 10, 12, 10);
+    who->setSpacing(2);
+    const QString ink = QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::primary.darker(130).name());
+    who->addWidget(hmsName(orText(m_bed.patientName, QStringLiteral("Inpatient")), ink + QStringLiteral(" font-weight: 700;"), patient,
+                           QStringLiteral("transferPatientName"), 3));
     if (m_bed.doctorName && !m_bed.doctorName->isEmpty())
-        who += QStringLiteral("<br>Attending: ") + doctorTitle(*m_bed.doctorName).toHtmlEscaped();
-    auto* patient = notice(who, QStringLiteral("transferPatient"), AppColors::primary, this);
-    patient->setTextFormat(Qt::RichText);
+        who->addWidget(hmsName(QStringLiteral("Attending: Dr. ") + *m_bed.doctorName, ink, patient, QStringLiteral("transferDoctor"), 2));
     m_body->addWidget(patient);
     m_body->addWidget(caption(QStringLiteral("Select New Vacant Bed *"), this));
     m_beds = choiceList(QStringLiteral("Select destination bed"), QStringLiteral("transferBed"), this);

@@ -8,6 +8,7 @@
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_pickers.h"
 #include "features/hms/logic/hms_texts.h"
+#include "widgets/elided_label.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -64,6 +65,7 @@ BookAppointmentDialog::BookAppointmentDialog(HmsNotifier& hms, HmsService& servi
     m_doctorsLoading->setTextVisible(false);
     column->addWidget(m_doctorsLoading);
     m_doctorBox = new QComboBox(this);
+    fitNamesToBox(m_doctorBox); // names from data
     m_doctorBox->setObjectName(QStringLiteral("bookingDoctor"));
     m_doctorBox->setStyleSheet(hmsFieldStyle());
     m_doctorField = new LabelledField(QStringLiteral("Consulting Doctor"), m_doctorBox, this);

@@ -162,19 +162,6 @@ void DoctorDeskHubScreen::build()
             startEncounter(m_groups.waiting[size_t(index.row())]);
     });
 
-    // Every patient in consultation, not only the one in the banner: each is resumed from its own row.
-    auto* consulting = new QWidget;
-    auto* consultingColumn = new QVBoxLayout(consulting);
-    m_consultingModel = new TextTableModel({QStringLiteral("Token"), QStringLiteral("Patient"), QString()}, this);
-    m_consultingTable = listTable(m_consultingModel, QStringLiteral("hubConsultingList"), consulting);
-    m_consultingEmpty = emptyText(QStringLiteral("No patient is in consultation."), QStringLiteral("hubConsultingEmpty"), consulting);
-    consultingColumn->addWidget(m_consultingEmpty);
-    consultingColumn->addWidget(m_consultingTable, 1);
-    connect(m_consultingTable, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int) {
-        if (index.row() >= 0 && index.row() < int(m_groups.consulting.size()))
-            resumeEncounter(m_groups.consulting[size_t(index.row())]);
-    });
-
     auto* completed = new QWidget;
     auto* completedColumn = new QVBoxLayout(completed);
     m_completedModel = new TextTableModel({QString(), QStringLiteral("Patient"), QString()}, this);
@@ -188,7 +175,6 @@ void DoctorDeskHubScreen::build()
     });
 
     m_tabs->addTab(waiting, QString());
-    m_tabs->addTab(consulting, QString());
     m_tabs->addTab(completed, QString());
     m_tabs->addTab(buildLookupTab(), QStringLiteral("Patient Medical Lookup"));
     // The tabs are chosen in a row of their own: their labels are too long for one line in a small
@@ -288,7 +274,6 @@ void DoctorDeskHubScreen::showState()
     m_cards[1]->setValue(int(m_groups.waiting.size()));
     m_cards[2]->setValue(int(m_groups.completed.size()));
     setTabLabel(waitingTab, QStringLiteral("Today's Waiting Queue (%1)").arg(m_groups.waiting.size()));
-    setTabLabel(consultingTab, QStringLiteral("In Consultation (%1)").arg(m_groups.consulting.size()));
     setTabLabel(completedTab, QStringLiteral("Completed Consultations (%1)").arg(m_groups.completed.size()));
     showBanner(m_groups);
 
@@ -303,18 +288,6 @@ void DoctorDeskHubScreen::showState()
     m_waitingModel->setRows(std::move(waiting));
     m_waitingEmpty->setVisible(m_groups.waiting.empty());
     m_waitingTable->setVisible(!m_groups.waiting.empty());
-
-    std::vector<TableRow> consulting;
-    for (const HmsAppointmentDto& a : m_groups.consulting) {
-        TableCell who = TableCell::strong(nameOf(a));
-        who.detail = QStringLiteral("MRN: ") + mrnOf(a) + kBullet + QStringLiteral("Time: ") + hms::timeOfDay(a.scheduledTime) + kBullet
-                     + a.reasonForVisit.value_or(QStringLiteral("Consultation"));
-        consulting.push_back({TableCell::tag(QStringLiteral("#%1").arg(a.tokenNumber), kTeal), who,
-                              TableCell::buttons({QStringLiteral("Open EMR Desk")})});
-    }
-    m_consultingModel->setRows(std::move(consulting));
-    m_consultingEmpty->setVisible(m_groups.consulting.empty());
-    m_consultingTable->setVisible(!m_groups.consulting.empty());
 
     std::vector<TableRow> completed;
     for (const HmsAppointmentDto& a : m_groups.completed) {
@@ -362,8 +335,8 @@ void DoctorDeskHubScreen::showBanner(const Groups& g)
     }
     top->addStretch(1);
     column->addLayout(top);
-    column->addWidget(hmsText(nameOf(a), QStringLiteral("color: white; font-size: 22px; font-weight: 700;"), body,
-                                QStringLiteral("hubBannerName")));
+    column->addWidget(hmsName(nameOf(a), QStringLiteral("color: white; font-size: 22px; font-weight: 700;"), body,
+                              QStringLiteral("hubBannerName")));
     QString line;
     if (inCabin) {
         const auto phone = a.patient ? a.patient->phoneNumber.value_or(QString()) : QString();
@@ -373,9 +346,9 @@ void DoctorDeskHubScreen::showBanner(const Groups& g)
         line = QStringLiteral("Scheduled: ") + hms::timeOfDay(a.scheduledTime) + kBullet + QStringLiteral("Reason: ")
                + a.reasonForVisit.value_or(QStringLiteral("General Consultation"));
     }
-    column->addWidget(hmsText(line, white, body, QStringLiteral("hubBannerLine")));
+    column->addWidget(hmsName(line, white, body, QStringLiteral("hubBannerLine"), 2));
     if (inCabin && a.reasonForVisit)
-        column->addWidget(hmsText(QStringLiteral("Chief Complaint: ") + *a.reasonForVisit, white, body, QStringLiteral("hubBannerComplaint")));
+        column->addWidget(hmsName(QStringLiteral("Chief Complaint: ") + *a.reasonForVisit, white, body, QStringLiteral("hubBannerComplaint"), 2));
     auto* button = new QPushButton(inCabin ? QStringLiteral("Open EMR Desk") : QStringLiteral("Call Patient & Consult"), body);
     button->setObjectName(QStringLiteral("hubBannerAction"));
     button->setCursor(Qt::PointingHandCursor);

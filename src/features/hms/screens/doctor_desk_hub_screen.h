@@ -51,7 +51,7 @@ public:
         std::vector<HmsAppointmentDto> completed;
     };
     static Groups group(const std::vector<HmsAppointmentDto>& appointments);
-    enum Tab { waitingTab = 0, consultingTab = 1, completedTab = 2, lookupTab = 3 };
+    enum Tab { waitingTab = 0, completedTab = 1, lookupTab = 2 };
 
     QCoro::Task<void> startEncounter(HmsAppointmentDto appointment);
     QCoro::Task<void> resumeEncounter(HmsAppointmentDto appointment);
@@ -84,9 +84,6 @@ private:
     TextTableModel* m_waitingModel = nullptr;
     TextTableView* m_waitingTable = nullptr;
     QLabel* m_waitingEmpty = nullptr;
-    TextTableModel* m_consultingModel = nullptr;
-    TextTableView* m_consultingTable = nullptr;
-    QLabel* m_consultingEmpty = nullptr;
     TextTableModel* m_completedModel = nullptr;
     TextTableView* m_completedTable = nullptr;
     QLabel* m_completedEmpty = nullptr;

@@ -186,13 +186,10 @@ QCoro::Task<void> DoctorDeskScreen::saveVitals()
 
 QCoro::Task<void> DoctorDeskScreen::saveNotes()
 {
+    // A press while a save runs sends nothing; a note as last saved is sent again.
     if (m_saving)
         co_return;
     const hms::NoteTexts typed = typedNotes();
-    if (typed == m_savedNotes) {
-        toast(this, AppNotificationType::Info, QStringLiteral("No Changes"), QStringLiteral("The clinical note is as last saved."));
-        co_return;
-    }
     const hms::StillShown<DoctorDeskScreen> self(this);
     setSaving(true);
     const CreateClinicalNoteRequest request = hms::noteRequest(m_encounterId, hms::deskDoctorId(m_encounter), typed);

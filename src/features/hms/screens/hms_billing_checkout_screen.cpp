@@ -15,6 +15,7 @@
 #include "features/hms/widgets/hms_form_parts.h"
 #include "providers/session_service_provider.h"
 #include "widgets/load_state_stack.h"
+#include "widgets/elided_label.h"
 
 #include <algorithm>
 
@@ -120,9 +121,9 @@ void HmsBillingCheckoutScreen::build()
     QFrame* patientCard = card(ready, QStringLiteral("checkoutPatientCard"));
     auto* patientColumn = new QVBoxLayout(patientCard);
     m_patientBox = new QComboBox(patientCard);
+    fitNamesToBox(m_patientBox); // names from data
     m_patientBox->setObjectName(QStringLiteral("checkoutPatient"));
     m_patientBox->setStyleSheet(hmsFieldStyle());
-    m_patientBox->setProperty(kElidesChosenText, true); // "name • MRN • phone" is longer than a small window's box
     patientColumn->addWidget(new LabelledField(QStringLiteral("Select Patient for Billing"), m_patientBox, patientCard));
     left->addWidget(patientCard);
     // The first entry is the walk-in, billed under no patient; the patients follow in the server's order.
@@ -452,7 +453,6 @@ QCoro::Task<void> HmsBillingCheckoutScreen::executePayment(HmsPaymentDialog* dia
         request.totalAmount = roundTo2(bill.netTotal());
         request.coverageLimit = bill.coverage;
         request.coPayPercentage = 100.0;
-        request.lines = invoiceLines(bill);
         const Result<PatientInvoiceDto> raised = co_await m_service.generateInvoice(request);
         if (!self)
             co_return;
@@ -501,16 +501,12 @@ QCoro::Task<void> HmsBillingCheckoutScreen::executePayment(HmsPaymentDialog* dia
     HmsReceipt content{m_hospitalName, patient, *invoice, *payment, bill, {}};
     connect(receipt, &HmsReceiptDialog::printRequested, this, [this, receipt, content] { printReceipt(receipt, content); });
     // The bill is paid: however the receipt is closed ("Done & New Bill", Esc, the window's close), the
-    // next bill starts empty, so a second "Checkout & Pay" cannot charge the same services again, and
-    // with no patient (nor that patient's insurance cover), so it is never billed to them unasked.
+    // next bill starts empty, so a second "Checkout & Pay" cannot charge the same services again. The
+    // patient and the coverage stay.
     connect(receipt, &QDialog::finished, this, [this] {
         m_bill.lines.clear();
         m_bill.discountPercent = 0;
-        m_bill.coverage = 0;
         m_discount->clear();
-        m_coverage->clear();
-        m_patientBox->setCurrentIndex(0);
-        m_patient.reset();
         showBill();
     });
     receipt->open();

@@ -6,6 +6,7 @@
 #include "core/theme/app_colors.h"
 #include "widgets/icons/shell_icons.h"
 #include "features/hms/widgets/hms_form_parts.h"
+#include "widgets/elided_label.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -55,19 +56,19 @@ QLabel* rule(QWidget* parent)
     return line;
 }
 
-// A line of two texts, one at each end.
+// A line of two texts, one at each end. The left one may hold a name (the patient, a service): it takes
+// what the amount leaves, wrapping anywhere onto a second line and cut there.
 QHBoxLayout* pair(QWidget* parent, const QString& left, const QString& right, const QString& style = {},
                   const QString& rightName = {})
 {
     auto* row = new QHBoxLayout;
-    auto* l = new QLabel(left, parent);
+    ElidedLabel* l = nameLabel(left, parent, 2);
     auto* r = new QLabel(right, parent);
     l->setStyleSheet(style);
     r->setStyleSheet(style);
     r->setObjectName(rightName);
-    row->addWidget(l);
-    row->addStretch(1);
-    row->addWidget(r);
+    row->addWidget(l, 1);
+    row->addWidget(r, 0, Qt::AlignTop);
     return row;
 }
 
@@ -171,7 +172,7 @@ HmsPaymentDialog::HmsPaymentDialog(const QString& patientName, const HmsBill& bi
     auto* heading = new QLabel(QStringLiteral("Process Payment & Checkout"), this);
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     column->addWidget(heading);
-    column->addWidget(new QLabel(QStringLiteral("Patient: ") + patientName, this));
+    column->addWidget(nameLabel(QStringLiteral("Patient: ") + patientName, this, 2));
     column->addLayout(pair(this, QStringLiteral("Total Bill:"), billMoney(bill.netTotal()), QStringLiteral("font-weight: 700;"),
                            QStringLiteral("paymentTotal")));
     if (bill.insuranceClaimAmount() > 0)

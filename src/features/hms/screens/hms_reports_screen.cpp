@@ -12,14 +12,11 @@
 #include "features/hms/screens/reports/daily_mis_screen.h"
 #include "features/hms/screens/reports/doctor_performance_report_screen.h"
 #include "features/hms/screens/reports/revenue_report_screen.h"
-#include "features/hms/services/hms_overview_pdf.h"
 #include "features/hms/services/hms_service.h"
-#include "features/settings/providers/settings_provider.h"
 #include "features/hms/widgets/figure_row.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_kpi_card.h"
 #include "features/hms/widgets/hms_screen_parts.h"
-#include "widgets/pdf_print_facility.h"
 #include "widgets/tile_grid.h"
 #include "widgets/icons/shell_icons.h"
 
@@ -380,36 +377,10 @@ QCoro::Task<void> HmsReportsScreen::loadQuickStats()
     showStats();
 }
 
-QCoro::Task<void> HmsReportsScreen::printOverview()
+void HmsReportsScreen::printOverview()
 {
-    if (m_printing)
-        co_return;
-    const hms::StillShown<HmsReportsScreen> self(this);
-    const auto fail = [this](const QString& why) {
-        AppNotification::show(this, why, AppNotificationType::Error, {.title = QStringLiteral("Print Error")});
-    };
-    m_printing = true;
-    // Printed under the hospital's own name: settings not loaded yet are loaded first (their failure
-    // leaves the name out, not the figures).
-    StoreSettingsNotifier& store = m_scope.read(storeSettingsProvider);
-    if (!store.state().settings) {
-        co_await store.load();
-        if (!self)
-            co_return;
-    }
-    hms::OverviewFacts facts;
-    facts.hospital = store.state().settings ? store.state().settings->name : QString();
-    facts.day = Clock::today();
-    facts.stats = m_stats;
-    if (m_selected)
-        facts.openReport = reports()[size_t(*m_selected)].title;
-    const QString job = hms::overviewJobName(facts);
-    const Result<void> printed = co_await m_scope.read(pdfPrintFacilityProvider).print(hms::overviewDocument(facts), job, this);
-    if (!self)
-        co_return;
-    m_printing = false;
-    if (printed.isFailure())
-        fail(printed.failure().message);
+    AppNotification::show(this, QStringLiteral("Report layout ready for printing/export."), AppNotificationType::Info,
+                          {.title = QStringLiteral("Print Overview")});
 }
 
 void HmsReportsScreen::showStats()
@@ -422,7 +393,7 @@ void HmsReportsScreen::showStats()
     m_pulse[0]->setValue(QString::number(m_stats.totalInpatients));
     m_pulse[1]->setValue(QString::number(m_stats.admissionsToday));
     m_pulse[2]->setValue(QString::number(m_stats.dischargesToday));
-    m_pulse[3]->setValue(hms::report::percent1(m_stats.wardOccupancy));
+    m_pulse[3]->setValue(occupancyText(m_stats.wardOccupancy));
 }
 
 } // namespace kelvora

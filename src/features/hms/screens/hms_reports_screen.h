@@ -2,8 +2,8 @@
 
 // The hospital's reports hub: four live census figures, a directory of the five reports (as a grid of
 // tiles or a dense list) and, once a report is chosen, that report in a frame whose "Back to Reports Hub"
-// returns to the directory as it was, without asking anything again. "Print Overview" prints the live
-// figures under the hospital's name.
+// returns to the directory as it was, without asking anything again. "Print Overview" says the layout is
+// ready and prints nothing.
 
 #include "core/container/request_generation.h"
 #include "features/hms/models/hms_report_reader.h"
@@ -51,8 +51,8 @@ public:
     void setGridView(bool grid);
     bool isLoading() const { return m_loading; }
     QCoro::Task<void> loadQuickStats();
-    // "Print Overview": the live figures (and the report on show) through the print dialog.
-    QCoro::Task<void> printOverview();
+    // "Print Overview": a note that the layout is ready; nothing is printed, saved or exported.
+    void printOverview();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,7 +78,6 @@ private:
     std::optional<int> m_selected;
     bool m_grid = true;
     bool m_loading = true;
-    bool m_printing = false;
     hms::report::QuickStats m_stats;
     RequestGeneration m_loads;
 };

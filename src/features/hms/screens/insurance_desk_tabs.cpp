@@ -212,7 +212,9 @@ void InsuranceMasterScreen::showClaims()
 {
     std::vector<TableRow> rows;
     for (const InsuranceClaimDto* c : shownClaims()) {
-        const bool settled = hms::sameStatus(c->status, QStringLiteral("Settled"));
+        // The chip's green and the missing "Mark Settled" need the exact text; the filter lists a
+        // "settled" claim under "Settled" all the same.
+        const bool settled = c->status == QLatin1String("Settled");
         const auto& invoice = c->patientInvoice;
         QStringList actions{QStringLiteral("Export")};
         if (!settled)
@@ -272,8 +274,9 @@ QDialog* InsuranceMasterScreen::openNewClaim()
 
 TpaExportDialog* InsuranceMasterScreen::openExport(const InsuranceClaimDto& claim)
 {
-    const QString hospitalId =
-        m_setup.preferences ? m_setup.preferences->getString(QString::fromLatin1(kHospitalIdKey)).value_or(QString()) : QString();
+    const QString hospitalId = m_setup.preferences ? m_setup.preferences->getString(QString::fromLatin1(kHospitalIdKey))
+                                                         .value_or(QString::fromLatin1(kDefaultHospitalId))
+                                                   : QString::fromLatin1(kDefaultHospitalId);
     auto* dialog = new TpaExportDialog(claim, m_companies, m_setup.hospitalName, hospitalId, Clock::now(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &TpaExportDialog::hospitalIdChanged, this, [this](const QString& id) {

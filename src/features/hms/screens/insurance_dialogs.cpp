@@ -8,6 +8,7 @@
 #include "features/hms/widgets/hms_form_parts.h"
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
+#include "widgets/elided_label.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,6 +93,7 @@ QLineEdit* DeskDialog::addLine(const QString& caption, const QString& name, cons
 QComboBox* DeskDialog::addChoice(const QString& caption, const QString& name, const QStringList& choices)
 {
     auto* box = new QComboBox(this);
+    fitNamesToBox(box); // names from data
     box->setObjectName(name);
     box->setAccessibleName(caption);
     box->addItems(choices);

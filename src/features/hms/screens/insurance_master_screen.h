@@ -37,6 +37,8 @@ public:
     static constexpr int preAuthTab = 1;
     static constexpr int claimsTab = 2;
     static constexpr auto kHospitalIdKey = "tpa_hospital_id";
+    // The hospital id an export carries until the desk sets its own.
+    static constexpr auto kDefaultHospitalId = "TCKY-DP-31847";
 
     struct Setup {
         QString hospitalName;             // the tenant's name, heading every export

@@ -188,7 +188,7 @@ QCoro::Task<void> LabDashboardScreen::verifyResult(QString resultId)
 {
     const hms::StillShown<LabDashboardScreen> self(this);
     const quint64 pick = m_picks.current();
-    const QString verifier = m_userName;
+    const QString verifier = QStringLiteral("System");
     const Result<void> done = co_await m_service.verifyLabResult(resultId, verifier);
     if (!self)
         co_return;
@@ -208,7 +208,7 @@ QCoro::Task<void> LabDashboardScreen::verifyAllResults()
     const LabOrderDto order = *m_selected;
     const quint64 pick = m_picks.current();
     const hms::StillShown<LabDashboardScreen> self(this);
-    const QString verifier = m_userName;
+    const QString verifier = QStringLiteral("System");
     for (const LabResultDto& r : order.results) {
         if (r.verifiedBy || r.resultValue.isEmpty())
             continue;

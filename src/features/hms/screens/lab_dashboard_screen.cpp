@@ -308,16 +308,17 @@ void LabDashboardScreen::showInspector()
                                    QStringLiteral("color: %1;").arg(AppColors::textGrey.name()), m_inspector));
     badgeRow->addStretch(1);
     facts->addLayout(badgeRow);
-    facts->addWidget(hmsText(hms::patientName(o), QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(AppColors::text.name()),
-                                m_inspector, QStringLiteral("labPatientName")));
+    // Names from data wrap anywhere and are cut: they never widen the inspector.
+    facts->addWidget(hmsName(hms::patientName(o), QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(AppColors::text.name()),
+                             m_inspector, QStringLiteral("labPatientName"), 2));
     const QString mrn = o.patient && !o.patient->mrn.isEmpty() ? o.patient->mrn : QStringLiteral("N/A");
     const QString gender = o.patient ? o.patient->gender : QStringLiteral("N/A");
     facts->addWidget(hmsText(QStringLiteral("MRN: ") + mrn + QStringLiteral(" \u2022 Gender: ") + gender + QStringLiteral(" \u2022 Phone: ")
                                     + (o.patient ? orNa(o.patient->phoneNumber) : QStringLiteral("N/A")),
                                 QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), m_inspector, QStringLiteral("labPatientLine")));
     const QString specialty = o.orderingDoctor ? o.orderingDoctor->specialty : QStringLiteral("General");
-    facts->addWidget(hmsText(QStringLiteral("Ordered By: ") + hms::orderingDoctor(o) + QStringLiteral(" (") + specialty + QLatin1Char(')'),
-                                QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), m_inspector, QStringLiteral("labOrderedBy")));
+    facts->addWidget(hmsName(QStringLiteral("Ordered By: ") + hms::orderingDoctor(o) + QStringLiteral(" (") + specialty + QLatin1Char(')'),
+                             QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), m_inspector, QStringLiteral("labOrderedBy"), 2));
     top->addLayout(facts, 1);
     auto* actions = new QVBoxLayout;
     if (o.status == QLatin1String("Pending")) {

@@ -172,8 +172,8 @@ void LabReportScreen::showReport()
     foot->addWidget(status, 1, Qt::AlignBottom);
     auto* signer = new QVBoxLayout;
     signer->addWidget(plain(QStringLiteral("Electronically Verified By"), QStringLiteral("font-style: italic;"), page, Qt::AlignRight));
-    QLabel* verifier = plain(f.verifiers.isEmpty() ? QStringLiteral("Not yet verified") : f.verifiers.join(QStringLiteral(", ")),
-                             QStringLiteral("font-weight: 700;"), page, Qt::AlignRight);
+    QLabel* verifier = plain(f.verifier.isEmpty() ? QStringLiteral("System/Pathologist") : f.verifier, QStringLiteral("font-weight: 700;"),
+                             page, Qt::AlignRight);
     verifier->setObjectName(QStringLiteral("labReportVerifier"));
     signer->addWidget(verifier);
     if (!f.firstVerifiedAt.isEmpty())

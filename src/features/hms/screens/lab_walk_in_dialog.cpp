@@ -9,6 +9,7 @@
 #include "features/hms/widgets/hms_screen_parts.h"
 #include "features/hms/logic/hms_texts.h"
 #include "widgets/icons/shell_icons.h"
+#include "widgets/elided_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@ WalkInOrderDialog::WalkInOrderDialog(HmsService& service, std::vector<HmsPatient
     column->setSpacing(10);
 
     m_patient = new QComboBox(body);
+    fitNamesToBox(m_patient); // names from data
     m_patient->setObjectName(QStringLiteral("walkInPatient"));
     m_patient->setPlaceholderText(QStringLiteral("Choose a patient"));
     for (const HmsPatientDto& p : m_patients)
@@ -58,6 +60,7 @@ WalkInOrderDialog::WalkInOrderDialog(HmsService& service, std::vector<HmsPatient
     column->addWidget(new LabelledField(QStringLiteral("Select Patient *"), m_patient, body));
 
     m_doctor = new QComboBox(body);
+    fitNamesToBox(m_doctor); // names from data
     m_doctor->setObjectName(QStringLiteral("walkInDoctor"));
     for (const HmsDoctorDto& d : m_doctors)
         m_doctor->addItem(hms::doctorTitle(d.fullName) + QStringLiteral(" (") + d.specialty + QLatin1Char(')'));

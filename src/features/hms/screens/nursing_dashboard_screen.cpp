@@ -77,11 +77,11 @@ VitalsDialog::VitalsDialog(const QString& bedNumber, const QString& patient, QWi
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
     const char* labels[4] = {"BP (mmHg)", "Pulse (bpm)", "Temp (°F)", "SpO2 (%)"};
-    const char* hints[4] = {"120/80", "72", "98.6", "98"};
+    const char* filled[4] = {"120/80", "72", "98.6", "98"}; // every opening starts from these
     for (int i = 0; i < 4; ++i) {
         m_fields[i] = new QLineEdit(this);
         m_fields[i]->setObjectName(QStringLiteral("vitalsField%1").arg(i));
-        m_fields[i]->setPlaceholderText(QString::fromLatin1(hints[i]));
+        m_fields[i]->setText(QString::fromLatin1(filled[i]));
         m_fields[i]->setStyleSheet(hmsFieldStyle());
         grid->addWidget(new LabelledField(QString::fromUtf8(labels[i]), m_fields[i], this), i / 2, i % 2);
     }

@@ -18,6 +18,7 @@
 #include "widgets/floating_button.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
+#include "widgets/elided_label.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -88,6 +89,7 @@ ScheduleSurgeryDialog::ScheduleSurgeryDialog(HmsService& service, const QString&
     lineField(0, "Theatre ID", "otTheatreId", theatre);
     // The patient by name or MRN: typing narrows the matches, which pop up to be chosen.
     m_patient = new QComboBox(this);
+    fitNamesToBox(m_patient); // names from data
     m_patient->setObjectName(QStringLiteral("otPatient"));
     m_patient->setEditable(true);
     m_patient->setInsertPolicy(QComboBox::NoInsert);
@@ -98,6 +100,7 @@ ScheduleSurgeryDialog::ScheduleSurgeryDialog(HmsService& service, const QString&
     column->addWidget(new LabelledField(QStringLiteral("Patient"), m_patient, this));
     lineField(2, "Surgery Name", "otSurgeryName", QString());
     m_surgeon = new QComboBox(this);
+    fitNamesToBox(m_surgeon); // names from data
     m_surgeon->setObjectName(QStringLiteral("otSurgeon"));
     m_surgeon->setPlaceholderText(QStringLiteral("Choose the surgeon"));
     column->addWidget(new LabelledField(QStringLiteral("Surgeon"), m_surgeon, this));
@@ -184,7 +187,8 @@ void ScheduleSurgeryDialog::setDate(QDate day)
 void ScheduleSurgeryDialog::setTime(QTime time)
 {
     m_time = QTime(time.hour(), time.minute());
-    m_timeText->setText(hms::timeOfDay(*m_time));
+    // The short time form of the user's locale.
+    m_timeText->setText(QLocale().toString(*m_time, QLocale::ShortFormat));
 }
 
 std::optional<ScheduleSurgeryRequest> ScheduleSurgeryDialog::request() const
@@ -433,14 +437,10 @@ QWidget* OTScheduleScreen::card(const SurgeryDto& s)
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);
-    // Names wrap onto more lines in a narrow column rather than widening it past the window.
-    const auto wrapped = [](QLabel* label) {
-        label->setWordWrap(true);
-        return label;
-    };
-    column->addWidget(wrapped(hmsText(s.patient ? s.patient->fullName : QStringLiteral("Unknown Patient"),
-                                      QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(AppColors::text.name()), frame)));
-    column->addWidget(wrapped(hmsText(s.surgeryName, QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), frame)));
+    // Names wrap anywhere onto a second line in a narrow column, then are cut, rather than widening it.
+    column->addWidget(hmsName(s.patient ? s.patient->fullName : QStringLiteral("Unknown Patient"),
+                              QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(AppColors::text.name()), frame, {}, 2));
+    column->addWidget(hmsName(s.surgeryName, QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), frame, {}, 2));
     const QString grey = QStringLiteral("color: %1;").arg(AppColors::textGrey.name());
     const auto iconLine = [&](const char* icon, const QString& text, const QString& name) {
         auto* line = new QHBoxLayout;
@@ -448,7 +448,7 @@ QWidget* OTScheduleScreen::card(const SurgeryDto& s)
         auto* picture = new QLabel(frame);
         picture->setPixmap(shellIconPixmap(QString::fromLatin1(icon), AppColors::textGrey, 14));
         line->addWidget(picture, 0, Qt::AlignTop);
-        line->addWidget(wrapped(hmsText(text, grey, frame, name)), 1);
+        line->addWidget(hmsName(text, grey, frame, name, 2), 1);
         column->addLayout(line);
     };
     iconLine("people", s.primarySurgeon ? s.primarySurgeon->fullName : QStringLiteral("Unknown Surgeon"), {});

@@ -1,21 +1,15 @@
 #include "features/hms/screens/patient_invoice_list_screen.h"
 
-#include "core/clock.h"
 #include "core/container/provider_container.h"
 #include "core/guarded.h"
-#include "core/widgets/app_notification.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/hms/models/hms_desk_rules.h"
-#include "features/hms/providers/hms_bill.h"
-#include "features/hms/services/hms_receipt_pdf.h"
 #include "features/hms/services/hms_service.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "features/hms/widgets/hms_screen_parts.h"
-#include "providers/session_service_provider.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
-#include "widgets/pdf_print_facility.h"
 #include "widgets/text_table.h"
 
 #include <QComboBox>
@@ -49,18 +43,12 @@ QColor invoiceStatusColour(const QString& status)
 }
 
 InvoiceListScreen::InvoiceListScreen(ProviderContainer& scope, QWidget* parent)
-    : InvoiceListScreen(scope.read(hmsServiceProvider), scope.read(sessionServiceProvider).pharmacyName(), &scope.read(pdfPrintFacilityProvider),
-                        parent)
+    : InvoiceListScreen(scope.read(hmsServiceProvider), parent)
 {
 }
 
-InvoiceListScreen::InvoiceListScreen(HmsService& service, QWidget* parent) : InvoiceListScreen(service, QString(), nullptr, parent) {}
-
-InvoiceListScreen::InvoiceListScreen(HmsService& service, QString hospitalName, PdfPrintFacility* print, QWidget* parent)
-    : QWidget(parent), m_service(service), m_hospitalName(std::move(hospitalName)), m_print(print)
+InvoiceListScreen::InvoiceListScreen(HmsService& service, QWidget* parent) : QWidget(parent), m_service(service)
 {
-    if (m_hospitalName.trimmed().isEmpty())
-        m_hospitalName = QStringLiteral("Hospital");
     setObjectName(QStringLiteral("hmsInvoiceListScreen"));
     setBackgroundColour(this, AppColors::pageBackground);
     auto* column = new QVBoxLayout(this);
@@ -173,48 +161,13 @@ QDialog* InvoiceListScreen::openSummary(int row)
     if (row < 0 || row >= int(m_invoices.size()))
         return nullptr;
     const PatientInvoiceDto invoice = m_invoices[size_t(row)];
-    auto* dialog = new InvoiceSummaryDialog(invoice, this, m_print != nullptr);
+    auto* dialog = new InvoiceSummaryDialog(invoice, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &InvoiceSummaryDialog::reprintRequested, this, [this, dialog, invoice] { reprint(invoice, dialog); });
     dialog->open();
     return dialog;
 }
 
-QCoro::Task<void> InvoiceListScreen::reprint(PatientInvoiceDto invoice, QPointer<QDialog> over)
-{
-    if (!m_print)
-        co_return;
-    const Guarded<InvoiceListScreen> self(this);
-    const Result<std::vector<HmsPaymentDto>> payments = co_await m_service.getPayments();
-    if (!self)
-        co_return;
-    const auto say = [&](const QString& title, const QString& text, AppNotificationType type) {
-        AppNotification::show(over ? static_cast<QWidget*>(over) : this, text, type, {.title = title});
-    };
-    if (payments.isFailure()) {
-        say(QStringLiteral("Reprint Failed"), payments.failure().message, AppNotificationType::Error);
-        co_return;
-    }
-    // The payment taken against the invoice (the last, should there be more than one).
-    std::optional<HmsPaymentDto> payment;
-    for (const HmsPaymentDto& p : payments.data())
-        if (p.patientInvoiceId == invoice.id)
-            payment = p;
-    if (!payment) {
-        say(QStringLiteral("No Receipt"), QStringLiteral("No payment is recorded against this invoice."), AppNotificationType::Warning);
-        co_return;
-    }
-    HmsReceipt content{m_hospitalName, invoice.patient, invoice, *payment, billOfInvoice(invoice), Clock::now()};
-    const QString job = QStringLiteral("Receipt ") + payment->receiptNumber;
-    const Result<void> printed = co_await m_print->print(hmsReceiptDocument(std::move(content)), job,
-                                                          over ? static_cast<QWidget*>(over) : this);
-    if (!self)
-        co_return;
-    if (printed.isFailure())
-        say(QStringLiteral("Print Failed"), printed.failure().message, AppNotificationType::Error);
-}
-
-InvoiceSummaryDialog::InvoiceSummaryDialog(const PatientInvoiceDto& invoice, QWidget* parent, bool canReprint) : QDialog(parent)
+InvoiceSummaryDialog::InvoiceSummaryDialog(const PatientInvoiceDto& invoice, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("hmsInvoiceSummary"));
     setWindowTitle(QStringLiteral("Invoice ") + invoice.invoiceNumber);
@@ -266,32 +219,6 @@ InvoiceSummaryDialog::InvoiceSummaryDialog(const PatientInvoiceDto& invoice, QWi
     rule->setFrameShape(QFrame::HLine);
     setTextColour(rule, AppColors::border);
     column->addWidget(rule);
-    // What was billed, when the invoice carries its lines: each service with its quantity, the
-    // subtotal and the discount that brought it to the total.
-    if (!invoice.lines.empty()) {
-        const HmsBill bill = billOfInvoice(invoice);
-        auto* heading = new QLabel(QStringLiteral("Items Billed:"), this);
-        AppTypography::semiBold().applyTo(heading);
-        column->addWidget(heading);
-        for (size_t i = 0; i < bill.lines.size(); ++i) {
-            const HmsBillingLineItem& item = bill.lines[i];
-            QLabel* name = line(item.name + QStringLiteral(" (%1x)").arg(item.quantity), listRupees(item.total()),
-                                QStringLiteral("hmsSummaryLineAmount_%1").arg(i), AppTypography::regular(), AppTypography::regular());
-            name->setObjectName(QStringLiteral("hmsSummaryLine_%1").arg(i));
-        }
-        line(QStringLiteral("Subtotal:"), listRupees(bill.subtotal()), QStringLiteral("hmsSummarySubtotal"), AppTypography::regular(),
-             AppTypography::regular());
-        if (bill.discountAmount() >= 0.005) {
-            QLabel* caption = line(QStringLiteral("Discount (%1%):").arg(wholePercent(bill.discountPercent)),
-                                   QStringLiteral("- ") + listRupees(bill.subtotal() - invoice.totalAmount), QStringLiteral("hmsSummaryDiscount"),
-                                   AppTypography::regular(), AppTypography::regular().withColor(AppColors::error));
-            caption->setObjectName(QStringLiteral("hmsSummaryDiscountLabel"));
-        }
-        auto* below = new QFrame(this);
-        below->setFrameShape(QFrame::HLine);
-        setTextColour(below, AppColors::border);
-        column->addWidget(below);
-    }
     line(QStringLiteral("Total Amount:"), listRupees(invoice.totalAmount), QStringLiteral("hmsSummaryTotal"), AppTypography::regular(),
          AppTypography::bold());
     if (invoice.patientCoPay > 0)
@@ -303,11 +230,6 @@ InvoiceSummaryDialog::InvoiceSummaryDialog(const PatientInvoiceDto& invoice, QWi
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    if (canReprint && sameStatus(invoice.status, QStringLiteral("Paid"))) {
-        QPushButton* again = hmsSecondaryButton(QStringLiteral("Reprint Receipt"), QStringLiteral("hmsSummaryReprint"), this);
-        connect(again, &QPushButton::clicked, this, &InvoiceSummaryDialog::reprintRequested);
-        buttons->addWidget(again);
-    }
     auto* close = hmsSecondaryButton(QStringLiteral("Close"), QStringLiteral("hmsSummaryClose"), this);
     buttons->addWidget(close);
     column->addLayout(buttons);

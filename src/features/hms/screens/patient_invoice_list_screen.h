@@ -1,16 +1,14 @@
 #pragma once
 
 // The hospital's patient invoices as the server filters them (by status, and by the patient id typed in
-// the search field as it is), with a summary of one invoice: its lines and discount when it carries
-// them, and for a paid one its receipt printed again. Apart from the pharmacy's sales invoice list of the
-// same name.
+// the search field as it is), with a summary of one invoice. Apart from the pharmacy's sales invoice list
+// of the same name.
 
 #include "core/container/request_generation.h"
 #include "features/hms/models/hms_billing_models.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
-#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -24,7 +22,6 @@ namespace kelvora {
 
 class HmsService;
 class LoadStateStack;
-class PdfPrintFacility;
 class ProviderContainer;
 class TextTableModel;
 class TextTableView;
@@ -35,18 +32,13 @@ class InvoiceListScreen : public QWidget {
     Q_OBJECT
 public:
     explicit InvoiceListScreen(ProviderContainer& scope, QWidget* parent = nullptr);
-    // Without a print facility the summary offers no reprint.
     explicit InvoiceListScreen(HmsService& service, QWidget* parent = nullptr);
-    // `hospitalName` heads a reprinted receipt, printed through `print`.
-    InvoiceListScreen(HmsService& service, QString hospitalName, PdfPrintFacility* print, QWidget* parent = nullptr);
     ~InvoiceListScreen() override;
 
     QCoro::Task<void> load();
     const std::vector<PatientInvoiceDto>& invoices() const { return m_invoices; }
     // The summary of the invoice at `row`, opened over the screen.
     QDialog* openSummary(int row);
-    // The receipt of the paid invoice printed again, with its lines, discount and payment.
-    QCoro::Task<void> reprint(PatientInvoiceDto invoice, QPointer<QDialog> over);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,8 +47,6 @@ private:
     void showInvoices();
 
     HmsService& m_service;
-    QString m_hospitalName;
-    PdfPrintFacility* m_print = nullptr;
     std::vector<PatientInvoiceDto> m_invoices;
     QLineEdit* m_search = nullptr;
     QComboBox* m_status = nullptr;
@@ -68,16 +58,11 @@ private:
     RequestGeneration m_loadNumber;
 };
 
-// The summary of one invoice: patient, date, the items billed with their subtotal and discount (when
-// the invoice carries its lines), total, and the co-pay and insurance claim when above 0; "Reprint
-// Receipt" for a paid invoice when `canReprint`.
+// The summary of one invoice: patient, date, total, and the co-pay and insurance claim when above 0.
 class InvoiceSummaryDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit InvoiceSummaryDialog(const PatientInvoiceDto& invoice, QWidget* parent = nullptr, bool canReprint = false);
-
-Q_SIGNALS:
-    void reprintRequested();
+    explicit InvoiceSummaryDialog(const PatientInvoiceDto& invoice, QWidget* parent = nullptr);
 };
 
 // The colour of an invoice status chip.

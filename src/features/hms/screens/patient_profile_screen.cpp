@@ -15,6 +15,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
+#include "widgets/elided_label.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -197,7 +198,7 @@ QWidget* PatientProfileScreen::headerCard(QWidget* parent)
     row->addWidget(avatar, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     auto* nameRow = new QHBoxLayout;
-    auto* name = new QLabel(textOf(p, "fullName"), card);
+    ElidedLabel* name = nameLabel(textOf(p, "fullName"), card, 2);
     name->setObjectName(QStringLiteral("profileName"));
     AppTypography::h2().applyTo(name);
     QPushButton* edit = hmsSecondaryButton(QStringLiteral("Edit"), QStringLiteral("profileEdit"), card);
@@ -205,9 +206,8 @@ QWidget* PatientProfileScreen::headerCard(QWidget* parent)
     // No operation changes a patient's record yet.
     edit->setEnabled(false);
     edit->setToolTip(QStringLiteral("Editing a patient's record is not available yet"));
-    nameRow->addWidget(name);
-    nameRow->addStretch(1);
-    nameRow->addWidget(edit);
+    nameRow->addWidget(name, 1);
+    nameRow->addWidget(edit, 0, Qt::AlignTop);
     text->addLayout(nameRow);
     const QString na = QStringLiteral("N/A");
     const std::pair<const char*, QString> facts[] = {
@@ -324,20 +324,11 @@ QWidget* PatientProfileScreen::tabs(QWidget* parent)
         if (orders.isFailure())
             co_return t.body->showError(QStringLiteral("Error: ") + orders.failure().message);
         std::vector<std::pair<QString, QString>> rows;
-        // One row per test of each order, each with its own result once entered.
+        // One row per order, titled by its first result's test.
         for (const LabOrderDto& o : orders.data()) {
-            const QString line = QStringLiteral("Status: ") + o.status + QStringLiteral(" | Date: ") + displayDate(localDay(o.orderedAt));
-            if (o.results.empty())
-                rows.emplace_back(QStringLiteral("Lab Test"), line);
-            for (const LabResultDto& r : o.results) {
-                QString result;
-                if (!r.resultValue.isEmpty()) {
-                    result = QStringLiteral(" | Result: ") + r.resultValue;
-                    if (r.labTestMaster && r.labTestMaster->unit && !r.labTestMaster->unit->isEmpty())
-                        result += QLatin1Char(' ') + *r.labTestMaster->unit;
-                }
-                rows.emplace_back(r.labTestMaster ? r.labTestMaster->testName : QStringLiteral("Lab Test"), line + result);
-            }
+            const LabResultDto* first = o.results.empty() ? nullptr : &o.results.front();
+            rows.emplace_back(first && first->labTestMaster ? first->labTestMaster->testName : QStringLiteral("Lab Test"),
+                              QStringLiteral("Status: ") + o.status + QStringLiteral(" | Date: ") + displayDate(localDay(o.orderedAt)));
         }
         showRows(t, rows, QStringLiteral("science"));
     }(m_service, m_patientId, lab, lab.body);

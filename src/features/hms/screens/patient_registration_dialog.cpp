@@ -15,10 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace kelvora {
 
@@ -32,16 +30,17 @@ QLineEdit* lineEdit(const QString& name, QWidget* parent)
     return edit;
 }
 
-// A phone number as a desk writes one: digits, spaced or hyphenated as the user likes, perhaps after a
-// "+" of the country code; 6 to 15 digits in all.
+// Whatever a desk writes a number with passes ("+91 98765 43210", hyphens, brackets); a text with a
+// letter in it, or without a digit, is no phone number.
 bool isPhoneNumber(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^\\+?[0-9][0-9 -]*$"));
-    const QString t = text.trimmed();
-    if (!form.match(t).hasMatch())
-        return false;
-    const qsizetype digits = std::count_if(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
-    return digits >= 6 && digits <= 15;
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isLetter())
+            return false;
+        digit = digit || c.isDigit();
+    }
+    return digit;
 }
 
 } // namespace

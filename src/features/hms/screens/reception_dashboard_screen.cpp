@@ -12,6 +12,7 @@
 #include "features/hms/widgets/reception_list.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
+#include "widgets/elided_label.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -36,7 +37,7 @@ public:
         setStyleSheet(QStringLiteral("QDialog { background: white; }"));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(20, 16, 20, 16);
-        auto* heading = new QLabel(QStringLiteral("Update Status for ") + row.fullName, this);
+        ElidedLabel* heading = nameLabel(QStringLiteral("Update Status for ") + row.fullName, this, 2);
         heading->setObjectName(QStringLiteral("receptionStatusHeading"));
         heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
         column->addWidget(heading);
@@ -52,7 +53,7 @@ public:
             {AppointmentStatus::completed, QStringLiteral("doneAll")},
         };
         for (const auto& [status, icon] : options) {
-            auto* option = new QPushButton(hms::statusText(status), this);
+            auto* option = new QPushButton(status, this);
             option->setObjectName(QStringLiteral("receptionStatus") + status);
             const hms::StatusColors colors = hms::statusColors(status == AppointmentStatus::scheduled ? QString() : status);
             option->setIcon(shellIcon(icon, colors.text, 20));
@@ -233,7 +234,7 @@ QCoro::Task<void> ReceptionDashboardScreen::setStatus(ReceptionRow row, QString 
     if (!self)
         co_return;
     if (ok) {
-        AppNotification::show(this, QStringLiteral("Appointment status updated to %1 for %2").arg(hms::statusText(status), row.fullName),
+        AppNotification::show(this, QStringLiteral("Appointment status updated to %1 for %2").arg(status, row.fullName),
                               AppNotificationType::Success, {.title = QStringLiteral("Status Updated")});
         reload(true);
     } else {

@@ -15,6 +15,7 @@
 #include "widgets/card_painting.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/text_table.h"
+#include "widgets/elided_label.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -110,6 +111,7 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& scope, QWidget* 
     m_search = m_frame->makeSearch(QStringLiteral("Search by Doctor name, specialty, or department..."), QStringLiteral("staffSearch"));
     m_status = m_frame->makeStatusFilter(QStringLiteral("staffStatus"));
     m_department = new QComboBox(this);
+    fitNamesToBox(m_department); // names from data
     m_department->setObjectName(QStringLiteral("staffDepartment"));
     m_department->addItem(QStringLiteral("All Departments"), QStringLiteral("All"));
     m_department->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

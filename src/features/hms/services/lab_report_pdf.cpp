@@ -1,5 +1,6 @@
 #include "features/hms/services/lab_report_pdf.h"
 
+#include "core/date_text.h"
 #include "core/theme/app_colors.h"
 #include "services/pdf/flow_document.h"
 #include "services/pdf/layout.h"
@@ -28,6 +29,16 @@ const json& objectOr(const json& o, const char* key)
 
 QString orNa(const QString& text) { return text.isEmpty() ? QStringLiteral("N/A") : text; }
 
+// A moment of the report as its local day, year-month-day (the server writes UTC: an order placed at
+// 00:14 on 25 Dec in India is "2026-12-24T18:44Z"); a text that is no moment by its first 10 characters.
+QString dayOf(const json& o, const char* key)
+{
+    const QString written = textOf(o, key);
+    if (const std::optional<QDateTime> moment = parseIsoDateTime(written); moment && moment->isValid())
+        return localText(*moment, QStringLiteral("yyyy-MM-dd"));
+    return written.left(10);
+}
+
 } // namespace
 
 LabReportFacts LabReportFacts::read(const json& report)
@@ -35,7 +46,7 @@ LabReportFacts LabReportFacts::read(const json& report)
     LabReportFacts f;
     f.orderId = textOf(report, "id");
     f.shortId = f.orderId.size() > 8 ? f.orderId.left(8).toUpper() : f.orderId;
-    f.orderedDate = textOf(report, "orderedAt").left(10);
+    f.orderedDate = dayOf(report, "orderedAt");
     f.sampleType = textOf(report, "sampleType");
     const json& patient = objectOr(report, "patient");
     f.patientName = textOf(patient, "fullName");
@@ -53,13 +64,12 @@ LabReportFacts LabReportFacts::read(const json& report)
             const json* abnormal = jsonField(r, "isAbnormal");
             row.abnormal = abnormal && abnormal->is_boolean() && abnormal->get<bool>();
             f.results.push_back(row);
-            const QString by = textOf(r, "verifiedBy");
-            if (by.isEmpty())
+            if (textOf(r, "verifiedBy").isEmpty())
                 allVerified = false;
-            else if (!f.verifiers.contains(by))
-                f.verifiers << by;
-            if (f.results.size() == 1)
-                f.firstVerifiedAt = textOf(r, "verifiedAt").left(10);
+            if (f.results.size() == 1) {
+                f.verifier = textOf(r, "verifiedBy");
+                f.firstVerifiedAt = dayOf(r, "verifiedAt");
+            }
         }
     }
     f.final = allVerified && !f.results.empty();
@@ -141,8 +151,7 @@ void layLabReport(PdfPageWriter& writer, const LabReportFacts& f, const LabHeade
     auto signedBy = std::make_shared<Column>(Column::Cross::End);
     signedBy->add(text(QStringLiteral("Electronically Verified By Pathologist"), TextStyle::regular(8), HAlign::Right));
     signedBy->add(vgap(4));
-    signedBy->add(text(f.verifiers.isEmpty() ? QStringLiteral("Not yet verified") : f.verifiers.join(QStringLiteral(", ")),
-                       TextStyle::bold(9), HAlign::Right));
+    signedBy->add(text(f.verifier.isEmpty() ? QStringLiteral("Verified") : f.verifier, TextStyle::bold(9), HAlign::Right));
     auto foot = std::make_shared<Row>(Row::Main::SpaceBetween, Row::Cross::Bottom);
     foot->add(text(f.final ? QStringLiteral("Report Status: FINAL / VERIFIED") : QStringLiteral("Report Status: PRELIMINARY"), TextStyle::bold(9)));
     foot->add(signedBy);

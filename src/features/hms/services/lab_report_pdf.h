@@ -4,8 +4,8 @@
 // name, address and contact line at the top, the patient and the order, "LABORATORY INVESTIGATION
 // REPORT", the results in a ruled table (a long table runs on to further pages with its heading row),
 // and at the foot the report status and who verified it. The status is "FINAL / VERIFIED" only when
-// every result has been verified, "PRELIMINARY" otherwise; the verifiers are the distinct names that
-// verified the results.
+// every result has been verified, "PRELIMINARY" otherwise; the verifier named is the first result's
+// (else "Verified"). The order's and the verification's days are on the local clock.
 //
 // The report is the server's object as it came (`id`, `orderedAt`, `sampleType`, `patient`, `doctor`,
 // `results`); values that are not texts are written in their text form.
@@ -30,12 +30,12 @@ struct LabHeader {
 struct LabReportFacts {
     QString orderId;       // empty when absent
     QString shortId;       // the first 8 characters upper-cased when longer
-    QString orderedDate;   // the first 10 characters
+    QString orderedDate;   // the local day of `orderedAt` as year-month-day; its first 10 characters when no moment
     QString sampleType;    // empty when absent
     QString patientName, mrn, gender, dateOfBirth, doctor;
     bool final = false;    // every result verified (and at least one result)
-    QStringList verifiers; // distinct, in order
-    QString firstVerifiedAt; // the first result's `verifiedAt`, first 10 characters
+    QString verifier;        // the first result's `verifiedBy`; empty when none
+    QString firstVerifiedAt; // the local day of the first result's `verifiedAt`, as `orderedDate`
     struct Finding {
         QString testName, value, unit, range;
         bool abnormal = false; // only the value true

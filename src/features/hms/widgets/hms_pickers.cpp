@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -25,6 +26,29 @@ void addPickerActions(QDialog* dialog, QVBoxLayout* column, const QString& prefi
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
 }
+
+// A time field on the 12-hour clock whose "A" and "P" set the half of the day at once. Qt's own field
+// takes "A" as the start of a longer text, leaves the time as it was, and a field closed then read
+// another time than the one typed.
+class TypedTimeEdit : public QTimeEdit {
+public:
+    using QTimeEdit::QTimeEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool am = event->key() == Qt::Key_A, pm = event->key() == Qt::Key_P;
+        if ((am || pm) && currentSection() == QDateTimeEdit::AmPmSection && !(event->modifiers() & ~Qt::ShiftModifier)) {
+            interpretText();
+            const QTime t = time();
+            setTime(QTime(t.hour() % 12 + (pm ? 12 : 0), t.minute()));
+            setCurrentSection(QDateTimeEdit::AmPmSection);
+            event->accept();
+            return;
+        }
+        QTimeEdit::keyPressEvent(event);
+    }
+};
 
 } // namespace
 
@@ -58,7 +82,7 @@ HmsTimePicker::HmsTimePicker(QTime shown, QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("hmsTimePicker"));
     setWindowTitle(QStringLiteral("Select Time"));
     auto* column = new QVBoxLayout(this);
-    m_time = new QTimeEdit(shown, this);
+    m_time = new TypedTimeEdit(shown, this);
     m_time->setObjectName(QStringLiteral("hmsTimePickerTime"));
     m_time->setDisplayFormat(QStringLiteral("hh:mm AP"));
     m_time->setStyleSheet(hmsFieldStyle());
@@ -66,11 +90,17 @@ HmsTimePicker::HmsTimePicker(QTime shown, QWidget* parent) : QDialog(parent)
     addPickerActions(this, column, QStringLiteral("hmsTimePicker"));
 }
 
+QTime HmsTimePicker::pickedTime()
+{
+    m_time->interpretText();
+    return m_time->time();
+}
+
 HmsTimePicker* HmsTimePicker::open(QWidget* parent, QTime shown, std::function<void(QTime)> picked)
 {
     auto* picker = new HmsTimePicker(shown, parent);
     picker->setAttribute(Qt::WA_DeleteOnClose);
-    connect(picker, &QDialog::accepted, picker, [picker, picked = std::move(picked)] { picked(picker->timeEdit()->time()); });
+    connect(picker, &QDialog::accepted, picker, [picker, picked = std::move(picked)] { picked(picker->pickedTime()); });
     picker->QDialog::open();
     return picker;
 }

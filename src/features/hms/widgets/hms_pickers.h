@@ -1,7 +1,8 @@
 #pragma once
 
 // The front desk's date and time pickers: a calendar between a first and a last date, and a time of
-// day, each in a small dialog that calls back with the choice (nothing when cancelled).
+// day, each in a small dialog that calls back with the choice (nothing when cancelled). The time is
+// typed as it reads: the hour's and the minutes' digits as typed, then "A" or "P" for the half of the day.
 
 #include <QDate>
 #include <QDialog>
@@ -32,6 +33,8 @@ class HmsTimePicker : public QDialog {
 public:
     HmsTimePicker(QTime shown, QWidget* parent);
     QTimeEdit* timeEdit() const { return m_time; }
+    // The time as the field shows it, a section still being typed included ("1:05 PM" after a lone 1).
+    QTime pickedTime();
 
     static HmsTimePicker* open(QWidget* parent, QTime shown, std::function<void(QTime)> picked);
 

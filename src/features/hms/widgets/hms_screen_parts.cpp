@@ -1,5 +1,7 @@
 #include "features/hms/widgets/hms_screen_parts.h"
 
+#include "widgets/elided_label.h"
+
 #include "core/theme/app_colors.h"
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/flow_layout.h"
@@ -53,6 +55,15 @@ QLabel* hmsText(const QString& text, const QString& style, QWidget* parent, cons
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+QLabel* hmsName(const QString& text, const QString& style, QWidget* parent, const QString& name, int lines)
+{
+    ElidedLabel* label = nameLabel(text, parent, lines);
     label->setStyleSheet(style);
     if (!name.isEmpty())
         label->setObjectName(name);

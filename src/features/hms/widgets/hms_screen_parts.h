@@ -16,6 +16,7 @@ class QScrollArea;
 
 namespace kelvora {
 
+
 // The bar with the screen's title; what is added to `row` sits at its right.
 QFrame* hmsTitleBar(const QString& title, QWidget* parent, QHBoxLayout** row = nullptr);
 
@@ -25,6 +26,9 @@ QToolButton* viewSwitchButton(const QString& icon, const QString& tip, const QSt
 // A label of plain text (never read as markup: names and values come from the server) with a style,
 // named `name` when given.
 QLabel* hmsText(const QString& text, const QString& style, QWidget* parent, const QString& name = {});
+// The same for a text that holds a name from data: wrapped anywhere into at most `lines` lines, the last
+// cut with "…" (the whole text in its tooltip); it never widens what holds it.
+QLabel* hmsName(const QString& text, const QString& style, QWidget* parent, const QString& name = {}, int lines = 1);
 
 // A scroll area that lets its parent's background show through (a list inside a card).
 void clearScrollBackground(QScrollArea* area);

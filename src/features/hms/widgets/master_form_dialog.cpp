@@ -4,6 +4,7 @@
 #include "core/theme/app_typography.h"
 #include "features/hms/widgets/hms_form_parts.h"
 #include "widgets/icons/shell_icons.h"
+#include "widgets/elided_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -183,6 +184,7 @@ MasterFormDialog::Choice MasterFormDialog::addChoice(const QString& caption, con
     if (leading)
         row->addWidget(leading);
     c.box = new QComboBox(m_fields);
+    fitNamesToBox(c.box); // names from data
     c.box->setObjectName(name);
     row->addWidget(c.box, 1);
     c.clear = new QToolButton(m_fields);

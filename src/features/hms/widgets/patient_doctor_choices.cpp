@@ -1,7 +1,6 @@
 #include "features/hms/widgets/patient_doctor_choices.h"
 
 #include "features/hms/services/hms_service.h"
-#include "features/hms/logic/hms_texts.h"
 
 namespace kelvora {
 
@@ -40,8 +39,7 @@ QString patientChoiceText(const HmsPatientDto& patient)
 
 QString doctorChoiceText(const HmsDoctorDto& doctor)
 {
-    const QString name = hms::doctorTitle(doctor.fullName);
-    return doctor.specialty.isEmpty() ? name : name + QStringLiteral(" (") + doctor.specialty + QLatin1Char(')');
+    return QStringLiteral("Dr. ") + doctor.fullName + QStringLiteral(" (") + doctor.specialty + QLatin1Char(')');
 }
 
 } // namespace kelvora

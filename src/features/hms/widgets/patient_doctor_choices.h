@@ -31,7 +31,7 @@ QCoro::Task<PatientDoctorChoices> loadPatientDoctorChoices(HmsService& service, 
 
 // "Asha Rao (MRN: MRN-0001)".
 QString patientChoiceText(const HmsPatientDto& patient);
-// "Dr. Meera Iyer (Cardiology)"; a doctor without a specialty is the name alone, never "()".
+// "Dr. Meera Iyer (Cardiology)": "Dr. ", the full name and the specialty in brackets, empty or not.
 QString doctorChoiceText(const HmsDoctorDto& doctor);
 
 } // namespace kelvora

@@ -62,7 +62,7 @@ QVariant ReceptionListModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(row(index.row()));
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         const ReceptionRow r = row(index.row());
-        return QStringList{r.badge, r.fullName, r.subtitle, hms::statusText(r.status)}.join(QStringLiteral(", "));
+        return QStringList{r.badge, r.fullName, r.subtitle, r.status}.join(QStringLiteral(", "));
     }
     return {};
 }
@@ -110,7 +110,7 @@ void ReceptionRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     // Status pill at the right.
     QFont pillFont = small;
     pillFont.setBold(true);
-    const QString statusShown = hms::statusText(row.status);
+    const QString& statusShown = row.status;
     const int pillWidth = QFontMetrics(pillFont).horizontalAdvance(statusShown) + 24;
     const QRect pill(r.right() - 16 - pillWidth, r.center().y() - 12, pillWidth, 24);
     const hms::StatusColors colors = hms::statusColors(row.status);

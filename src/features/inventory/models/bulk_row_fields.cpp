@@ -15,9 +15,10 @@ BulkRowFields fieldsOf(const std::shared_ptr<Row>& row)
     f.name = &r.name;
     f.genericName = &r.genericName;
     f.unit = &r.unit;
-    f.batchNumber = rowBatch(r);
     if constexpr (std::is_same_v<decltype(r.batchNumber), QString>)
-        f.fixedBatch = r.batchNumber;
+        f.plainBatch = &r.batchNumber;
+    else
+        f.batchNumber = &r.batchNumber;
     f.packSize = &r.packSize;
     f.hsnCode = &r.hsnCode;
     f.barcode = &r.barcode;
@@ -39,7 +40,6 @@ BulkRowFields fieldsOf(const std::shared_ptr<Row>& row)
     f.unitOptions = &r.unitOptions;
     f.isSaved = &r.isSaved;
     f.error = &rowError(r);
-    f.nameAndBatchFixed = !f.batchNumber;
     f.keepsStoredDay = rowKeepsStoredDay(r);
     return f;
 }
@@ -49,7 +49,7 @@ BulkRowFields fieldsOf(const std::shared_ptr<Row>& row)
 BulkRowFields bulkRowFields(const BulkAddItemPtr& row)
 {
     BulkRowFields f = fieldsOf(row);
-    f.lockedWhenSaved = true;
+    f.lockedWhileSending = true;
     f.isSending = &row->isSending;
     return f;
 }

@@ -19,8 +19,8 @@ struct BulkRowFields {
     QString* name = nullptr;
     QString* genericName = nullptr;
     QString* unit = nullptr;
-    std::optional<QString>* batchNumber = nullptr; // null: the batch only shows, as `fixedBatch`
-    QString fixedBatch;
+    std::optional<QString>* batchNumber = nullptr; // an add row's batch
+    QString* plainBatch = nullptr;                 // an edit row's batch
     std::optional<QString>* packSize = nullptr;
     std::optional<QString>* hsnCode = nullptr;
     std::optional<QString>* barcode = nullptr;
@@ -44,17 +44,22 @@ struct BulkRowFields {
     const bool* isSending = nullptr; // a save of the row is on the way (add rows only)
     const std::optional<QString>* error = nullptr; // of the row's last failed save
 
-    // The name and batch only show: an update does not compare them, so an edit would be dropped.
-    bool nameAndBatchFixed = false;
-    // A saved row is not sent again: it only shows.
-    bool lockedWhenSaved = false;
+    // A row whose create is on the way only shows until the answer (add rows).
+    bool lockedWhileSending = false;
     // Retyping the month a stored expiry lies in keeps the stored day (a row read from the server).
     bool keepsStoredDay = false;
     // A minimum alert level of 0 shows blank.
     bool blankZeroMinAlert = false;
 
-    bool editable() const { return !(lockedWhenSaved && (*isSaved || (isSending && *isSending))); }
-    QString batchText() const { return batchNumber ? batchNumber->value_or(QString()) : fixedBatch; }
+    bool editable() const { return !(lockedWhileSending && isSending && *isSending); }
+    QString batchText() const { return batchNumber ? batchNumber->value_or(QString()) : plainBatch ? *plainBatch : QString(); }
+    void setBatch(const QString& text) const
+    {
+        if (batchNumber)
+            *batchNumber = text;
+        else if (plainBatch)
+            *plainBatch = text;
+    }
 };
 
 BulkRowFields bulkRowFields(const BulkAddItemPtr& row);
@@ -65,12 +70,12 @@ inline double& rowMrp(BulkAddItem& row) { return row.mrp; }
 inline double& rowMrp(BulkEditItem& row) { return row.mrpPrice; }
 inline const std::optional<QString>& rowError(const BulkAddItem& row) { return row.errorMessage; }
 inline const std::optional<QString>& rowError(const BulkEditItem& row) { return row.saveError; }
-// The batch as it is edited; none where it only shows.
+// The batch as the grid edits it; none where the grid only shows it.
 inline std::optional<QString>* rowBatch(BulkAddItem& row) { return &row.batchNumber; }
 inline std::optional<QString>* rowBatch(BulkEditItem&) { return nullptr; }
-// A saved add row is never sent again, and one being sent keeps what was sent; an edit row is edited on
-// after its save.
-inline bool rowLocked(const BulkAddItem& row) { return row.isSaved || row.isSending; }
+// An add row being sent keeps what was sent until the answer; a saved one is edited on (it stays saved
+// and is not sent again), as an edit row is after its save.
+inline bool rowLocked(const BulkAddItem& row) { return row.isSending; }
 inline bool rowLocked(const BulkEditItem&) { return false; }
 // A row read from the server keeps its stored day when its month is typed again.
 inline bool rowKeepsStoredDay(const BulkAddItem&) { return false; }

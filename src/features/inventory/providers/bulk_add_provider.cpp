@@ -201,7 +201,7 @@ QCoro::Task<void> BulkAddNotifier::enrichFromServer(BulkAddItemPtr row, QString 
     const Result<json> reply = co_await settled(m_sources.medicineRecord(id));
     if (!self || reply.isFailure() || !reply.data().is_object())
         co_return;
-    // A row removed, mapped again meanwhile, or saved (what was sent must stay what it shows) takes
+    // A row removed, mapped again meanwhile, or being sent (what is sent must stay what it shows) takes
     // nothing of this record.
     const BulkAddItems& items = state().items;
     if (rowLocked(*row) || m_mapTickets.value(row->id) != ticket || std::find(items.begin(), items.end(), row) == items.end())

@@ -4,8 +4,8 @@
 // server by one call, one row after the other. A row can be filled from a search hit (the local stock or
 // the master catalogue) and is then completed in the background from the server's record.
 //
-// A saved row is never sent again, so it takes no more edits: a mapping aimed at it fills the first
-// empty row instead, and the editors show it read-only.
+// A saved row is never sent again; it can still be edited and mapped onto, and stays saved. A row whose
+// create is on the way takes no edit until the answer: a mapping aimed at it fills the first empty row.
 
 #include "core/container/provider_container.h"
 #include "core/container/state_notifier.h"
@@ -46,7 +46,7 @@ public:
     // An editor changed a row in place: the rows are published again and the message goes.
     void notifyItemChanged();
 
-    // Fills a row from the hit: the row at `targetRowIndex` when there is one and it is not saved, else
+    // Fills a row from the hit: the row at `targetRowIndex` when there is one and it is not being sent, else
     // the first empty row, else a new one. Returns the toast to show. A hit with an id is then completed
     // from the server's record: only fields still empty take its values (the units of sale are replaced).
     QString addOrMapDrug(const MasterDrugSearchResult& hit, std::optional<int> targetRowIndex = std::nullopt);
@@ -72,9 +72,8 @@ private:
 std::unique_ptr<BulkAddNotifier> createBulkAddNotifier(Ref& ref);
 
 // The bulk add page is opened over the whole window and reads the root container's holder (a tab's
-// scope holds its own). Its rows outlive the page; sign-in and sign-out discard them, so that no row
-// typed for one tenant is saved into the next.
+// scope holds its own). Its rows outlive the page, and signing in or out keeps them.
 inline const Provider<BulkAddNotifier> bulkAddProvider{QStringLiteral("bulkAdd"), createBulkAddNotifier,
-                                                       Lifetime::signedIn | Lifetime::perTab};
+                                                       Lifetime::perTab};
 
 } // namespace kelvora

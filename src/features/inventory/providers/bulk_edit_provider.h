@@ -56,9 +56,8 @@ private:
 std::unique_ptr<BulkEditNotifier> createBulkEditNotifier(Ref& ref);
 
 // The bulk edit page is opened over the whole window and reads the root container's holder (a tab's scope
-// holds its own). Its rows outlive the page; sign-in and sign-out discard them, so that no row of one
-// tenant is sent to the next one's server under the previous tenant's ids.
+// holds its own). Its rows outlive the page, and signing in or out keeps them.
 inline const Provider<BulkEditNotifier> bulkEditProvider{QStringLiteral("bulkEdit"), createBulkEditNotifier,
-                                                         Lifetime::signedIn | Lifetime::perTab};
+                                                         Lifetime::perTab};
 
 } // namespace kelvora

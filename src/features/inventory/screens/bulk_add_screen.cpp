@@ -291,7 +291,7 @@ void BulkAddScreen::openCustomGstFor(BulkAddItemPtr item)
 {
     bulk_page::askCustomGst(m_root, this, m_compact, [this, item](double rate) {
         if (rowLocked(*item) || !placeOf(item))
-            return; // saved, being sent, or removed meanwhile
+            return; // being sent, or removed meanwhile
         item->gstPercent = rate;
         holder().notifyItemChanged();
     });

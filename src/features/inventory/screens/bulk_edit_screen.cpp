@@ -181,7 +181,7 @@ BulkEditScreen::BulkEditScreen(ProviderContainer& container, QWidget* parent)
         const QString text = m_search->text();
         checkUnsavedAndProceed([this, text] { holder().loadMedicines(1, text); });
     });
-    connect(frame.back, &QToolButton::clicked, this, &BulkEditScreen::leave);
+    connect(frame.back, &QToolButton::clicked, this, [this] { bulk_page::closePage(this); });
     connect(m_reset, &QPushButton::clicked, this, [this] { holder().resetChanges(); });
     connect(m_save, &QPushButton::clicked, this, [this] { holder().saveAllChanges(); });
     connect(m_prev, &QPushButton::clicked, this, [this] { checkUnsavedAndProceed([this] { holder().prevPage(); }); });
@@ -211,13 +211,7 @@ PageWindow* BulkEditScreen::open(ProviderContainer& container, QWidget* opener)
 {
     auto* screen = new BulkEditScreen(container);
     PageWindow* page = PageWindow::open(screen, QStringLiteral("Bulk Edit Inventory"), opener);
-    QPointer<BulkEditScreen> guarded(screen);
-    page->setCloseGuard([guarded] {
-        if (!guarded || guarded->m_leaving || guarded->holder().state().dirtyCount() == 0)
-            return true;
-        guarded->leave();
-        return false;
-    });
+    // Closing runs no guard: edits not saved stay in the holder until the next load.
     return page;
 }
 
@@ -240,14 +234,6 @@ void BulkEditScreen::checkUnsavedAndProceed(std::function<void()> action)
     text.confirmStyle = QStringLiteral("QPushButton { background: " CSS_ERROR "; color: white; border: none; border-radius: 6px; padding: 6px 16px; }");
     text.objectName = QStringLiteral("bulkEditUnsaved");
     ConfirmDialog::launch(text, std::move(action), this);
-}
-
-void BulkEditScreen::leave()
-{
-    checkUnsavedAndProceed([this] {
-        m_leaving = true;
-        bulk_page::closePage(this);
-    });
 }
 
 void BulkEditScreen::resizeEvent(QResizeEvent* event)

@@ -58,7 +58,6 @@ public:
     // "Unsaved Changes" question.
     void checkUnsavedAndProceed(std::function<void()> action);
     // The page's window closes (asking first as above).
-    void leave();
     // "+ Custom..." chosen for a row's GST.
     void openCustomGst(BulkEditItemPtr row);
 
@@ -90,7 +89,6 @@ private:
     QLabel* m_pageText = nullptr;
     bool m_compact = false;
     bool m_closing = false;
-    bool m_leaving = false;
     std::optional<QString> m_lastMessage;
 };
 

@@ -16,6 +16,7 @@
 #include "core/theme/css_colors.h"
 #include "core/theme/app_colors.h"
 #include "widgets/icons/shell_icons.h"
+#include "widgets/elided_label.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -426,6 +427,7 @@ namespace {
 template <class T>
 void fillPicker(QComboBox* combo, const std::vector<T>& records, const std::optional<QString>& chosen)
 {
+    fitNamesToBox(combo); // categories and manufacturers are names from data
     const QSignalBlocker quiet(combo);
     bool same = combo->count() == int(records.size());
     for (int i = 0; same && i < combo->count(); ++i)

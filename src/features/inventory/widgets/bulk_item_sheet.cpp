@@ -11,6 +11,7 @@
 #include "core/theme/css_colors.h"
 #include "core/theme/app_colors.h"
 #include "widgets/icons/shell_icons.h"
+#include "widgets/elided_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -277,10 +278,7 @@ BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget*
         return [this, member](const QString& t) { *(m_row.*member) = rules::cellNumber(t); };
     };
     onText(QStringLiteral("Medicine Name *"), [this](const QString& t) { *m_row.name = t; });
-    onText(QStringLiteral("Batch Number *"), [this](const QString& t) {
-        if (m_row.batchNumber)
-            *m_row.batchNumber = t;
-    });
+    onText(QStringLiteral("Batch Number *"), [this](const QString& t) { m_row.setBatch(t); });
     onText(QStringLiteral("Pack"), text(&BulkRowFields::packSize));
     onText(QStringLiteral("HSN Code"), text(&BulkRowFields::hsnCode));
     onText(QStringLiteral("Generic Name / Salt Name"), [this](const QString& t) { *m_row.genericName = t; });
@@ -299,9 +297,6 @@ BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget*
     onText(QStringLiteral("Rack No."), textOrNone(&BulkRowFields::rackNumber));
     onText(QStringLiteral("Row"), textOrNone(&BulkRowFields::rackRow));
     onText(QStringLiteral("Col"), textOrNone(&BulkRowFields::rackColumn));
-    // The name and batch of a row read from the server only show: its update does not carry them.
-    for (const char* fixed : {"Medicine Name *", "Batch Number *"})
-        m_fields.at(QString::fromLatin1(fixed))->setReadOnly(m_row.nameAndBatchFixed);
 
     connect(m_fields.at(QStringLiteral("Expiry (MM/YY)")), &QLineEdit::textEdited, this, &BulkItemSheet::typeExpiry);
     // Completing the MRP gives a row without a selling price the MRP as one.
@@ -510,6 +505,7 @@ void BulkItemSheet::fillPickLists()
          {std::tuple{QStringLiteral("Category"), m_row.categoryId, m_hooks.categories},
           std::tuple{QStringLiteral("Manufacturer"), m_row.manufacturerId, m_hooks.manufacturers}}) {
         QComboBox* box = dropdown(label);
+        fitNamesToBox(box); // names from data
         const QSignalBlocker quiet(box);
         box->clear();
         box->setPlaceholderText(QStringLiteral("Select"));

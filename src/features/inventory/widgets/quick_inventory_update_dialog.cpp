@@ -16,6 +16,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
 #include "core/theme/app_theme.h"
+#include "widgets/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,10 +88,10 @@ QuickInventoryUpdateDialog::QuickInventoryUpdateDialog(json medicine, Sources so
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 18);
     column->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("Quick Update: ") + name, this);
+    // The medicine's name wraps anywhere and is cut after two lines: it never widens the dialog.
+    QLabel* title = nameLabel(QStringLiteral("Quick Update: ") + name, this, 2);
     title->setObjectName(QStringLiteral("quickUpdateTitle"));
     title->setFont(interFont(17, QFont::Bold));
-    title->setWordWrap(true);
     auto* hint = new QLabel(QStringLiteral("Update stock and expiry so you can continue billing immediately."), this);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px;"));

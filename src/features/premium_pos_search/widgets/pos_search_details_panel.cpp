@@ -16,6 +16,15 @@ namespace kelvora {
 
 namespace {
 
+// A medicine's or a maker's name: wrapped anywhere into three lines at most, never widening the panel.
+QLabel* nameText(const QString& style, QWidget* parent, const QString& name)
+{
+    ElidedLabel* l = nameLabel(QString(), parent, 3);
+    l->setStyleSheet(style);
+    l->setObjectName(name);
+    return l;
+}
+
 QLabel* label(const QString& text, const QString& style, QWidget* parent, const QString& name = {})
 {
     auto* l = new QLabel(text, parent);
@@ -79,8 +88,7 @@ QWidget* PosSearchDetailsPanel::buildBatch()
 
     auto* head = new QHBoxLayout;
     head->addWidget(iconLabel(PosIcon::Medicine, AppColors::primary, 22, page));
-    m_name = label(QString(), QStringLiteral("color: " CSS_TEXT "; font-size: 16px; font-weight: bold;"), page, QStringLiteral("detailsName"));
-    m_name->setWordWrap(true);
+    m_name = nameText(QStringLiteral("color: " CSS_TEXT "; font-size: 16px; font-weight: bold;"), page, QStringLiteral("detailsName"));
     head->addWidget(m_name, 1);
     column->addLayout(head);
 
@@ -185,10 +193,8 @@ QWidget* PosSearchDetailsPanel::buildMaster()
                           QStringLiteral("detailsMasterHeading")),
                     1);
     column->addLayout(head);
-    m_masterName = label(QString(), QStringLiteral("color: " CSS_TEXT "; font-size: 16px; font-weight: bold;"), page, QStringLiteral("detailsMasterName"));
-    m_masterName->setWordWrap(true);
-    m_masterManufacturer = label(QString(), QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 13px;"), page, QStringLiteral("detailsMasterManufacturer"));
-    m_masterManufacturer->setWordWrap(true);
+    m_masterName = nameText(QStringLiteral("color: " CSS_TEXT "; font-size: 16px; font-weight: bold;"), page, QStringLiteral("detailsMasterName"));
+    m_masterManufacturer = nameText(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 13px;"), page, QStringLiteral("detailsMasterManufacturer"));
     m_masterMrp = label(QString(), kValue, page, QStringLiteral("detailsMasterMrp"));
     auto* note = label(QStringLiteral("Not in your inventory. Tap to add stock."),
                        QStringLiteral("color: " CSS_BLUE_700 "; background: " CSS_BLUE_50 "; border-radius: 6px; padding: 8px; font-size: 12px;"), page,

@@ -4,6 +4,7 @@
 #include "core/number_text.h"
 #include "features/purchase/logic/purchase_line_rules.h"
 #include "core/theme/css_colors.h"
+#include "widgets/elided_label.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -185,6 +186,7 @@ QComboBox* PurchaseLineDetails::addPicker(const QString& objectName, const QStri
 void PurchaseLineDetails::fillPicker(QComboBox* picker, const std::vector<std::pair<QString, QString>>& entries,
                                      const std::optional<QString>& current)
 {
+    fitNamesToBox(picker); // names from data
     const QSignalBlocker quiet(picker);
     picker->clear();
     picker->setPlaceholderText(QStringLiteral("Select"));

@@ -411,7 +411,7 @@ private Q_SLOTS:
         if (!limit)
             return;
         QCOMPARE(limit->findChild<QLabel*>(QStringLiteral("creditLimitText"))->text(),
-                 QStringLiteral("Cannot create invoice for <b>Kiran Rao</b> because their outstanding balance exceeds the "
+                 QStringLiteral("Cannot create invoice for Kiran Rao because their outstanding balance exceeds the "
                                 "allowed limit."));
         QCOMPARE(limit->findChild<QLabel*>(QStringLiteral("creditLimitAmount"))->text(), QStringLiteral("₹500.00"));
         QCOMPARE(limit->findChild<QLabel*>(QStringLiteral("creditOutstandingAmount"))->text(), QStringLiteral("₹650.00"));
