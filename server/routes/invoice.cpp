@@ -407,6 +407,13 @@ void registerInvoiceRoutes(ServerContext& ctx)
         if (!body || !(*body).contains("amount") || !(*body)["amount"].is_number())
             return Response::error(400, QStringLiteral("amount is required"));
         const double amount = money(num(*body, "amount"));
+        // The client sends what was typed; the books take no payment of nothing, none paid back this way,
+        // and none above what is still owed (the customer would owe less than nothing).
+        if (amount <= 0)
+            return Response::error(400, QStringLiteral("Amount must be greater than 0"));
+        const double owed = num(*invoice, "amountRemaining");
+        if (amount > owed + 0.005)
+            return Response::error(400, QStringLiteral("Amount exceeds the balance due of %1").arg(owed, 0, 'f', 2));
         const QString tenant = request.tenantId();
         return ctx.store.transaction([&] {
             (*invoice)["amountPaid"] = money(num(*invoice, "amountPaid") + amount);

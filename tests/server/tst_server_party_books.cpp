@@ -220,6 +220,33 @@ private Q_SLOTS:
                                                                   local(noon))),
                                                  "totalIncome")));
     }
+
+    // A payment against a sale is taken only for what is still owed: nothing, a negative amount or more
+    // than the balance is refused with its reason, and the sale and the customer's dues stay as they were.
+    void aPaymentTakesNoMoreThanIsOwed()
+    {
+        const json customer = ok("POST", "/api/customer", json{{"name", "Exact Payer"}});
+        const json supplier = ok("POST", "/api/supplier", json{{"name", "Exact Payer Supplies"}});
+        QVERIFY(!customer.is_null() && !supplier.is_null());
+        QVERIFY(!billOf(supplier, "Exact Payer Strips", 10, noon).is_null());
+        const json strips = batchOf("Exact Payer Strips");
+        const json credit = sale("Credit", customer["id"], strips, 1, 100.0, noon); // 112 owed
+        QVERIFY(!credit.is_null());
+        const QString paidPath = "/api/invoice/" + qtext(credit, "id") + "/mark-paid";
+        const QString customerPath = "/api/customer/" + qtext(customer, "id");
+        const qint64 owed = paise(number(ok("GET", customerPath), "outstandingAmount"));
+        QCOMPARE(owed, paise(112));
+        for (const double refused : {0.0, -20.0, 112.02, 500.0}) {
+            const auto reply = server.sendJson("PUT", paidPath, json{{"amount", refused}, {"paymentMode", "Cash"}});
+            QCOMPARE(reply.status, 400);
+            QVERIFY(!text(reply.json(), "message").empty());
+            QCOMPARE(paise(number(ok("GET", customerPath), "outstandingAmount")), owed);
+        }
+        QVERIFY(!ok("PUT", paidPath, json{{"amount", 12.0}, {"paymentMode", "Cash"}}).is_null());
+        const json settled = ok("PUT", paidPath, json{{"amount", 100.0}, {"paymentMode", "UPI"}});
+        QCOMPARE(paise(number(settled, "amountRemaining")), qint64(0));
+        QCOMPARE(paise(number(ok("GET", customerPath), "outstandingAmount")), qint64(0));
+    }
 };
 
 QTEST_GUILESS_MAIN(ServerPartyBooks)

@@ -204,7 +204,13 @@ private Q_SLOTS:
     {
         const QString typed = QStringLiteral("12abc");
         ActionRig rig;
-        const json created = rig.serverInvoice(QStringLiteral("T1-INV-000050"));
+        // A credit sale the server still holds 448.00 of, so that the whole balance shown can be paid.
+        const json created = rig.serverInvoice(
+            QStringLiteral("T1-INV-000050"),
+            json{{"paymentMode", "Credit"}, {"amountReceived", 0.0},
+                 {"items", json::array({{{"medicineName", "Paracetamol 500"}, {"quantity", 10.0}, {"unitPrice", 40.0},
+                                         {"gstPercent", 12.0}, {"mrp", 45.0}}})}});
+        QCOMPARE(created.value("amountRemaining", 0.0), 448.0);
         json given = created;
         given["isPaid"] = false;
         given["amountRemaining"] = 250.5;
