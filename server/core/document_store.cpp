@@ -275,6 +275,16 @@ ListResult DocumentStore::list(const QString& scope, const QString& collection, 
                                      "ELSE CAST(json_extract(doc, ?) AS TEXT) END) = ?");
         binds << jsonPath(field) << jsonPath(field) << value;
     }
+    for (const ListQuery::TextRange& range : q.ranges) {
+        if (!range.atLeast.isEmpty()) {
+            conditions << QStringLiteral("CAST(json_extract(doc, ?) AS TEXT) >= ?");
+            binds << jsonPath(range.field) << range.atLeast;
+        }
+        if (!range.below.isEmpty()) {
+            conditions << QStringLiteral("CAST(json_extract(doc, ?) AS TEXT) < ?");
+            binds << jsonPath(range.field) << range.below;
+        }
+    }
     if (!q.search.isEmpty() && !q.searchFields.empty()) {
         QStringList any;
         for (const QString& field : q.searchFields) {

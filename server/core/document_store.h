@@ -21,6 +21,14 @@ struct ListQuery {
     // field -> value; a field is a dotted path into the document ("address.city"). A document matches when
     // the field's value written as text equals the value (true/false for booleans).
     std::vector<std::pair<QString, QString>> equals;
+    // field -> [atLeast, below): a document matches when the field's text is within (texts compared as
+    // texts, so ISO 8601 times of one form compare as times); an empty bound is open.
+    struct TextRange {
+        QString field;
+        QString atLeast;
+        QString below;
+    };
+    std::vector<TextRange> ranges;
     QString search;                  // case-insensitive substring of any of searchFields
     std::vector<QString> searchFields;
     QString sortField;               // empty: the order of creation

@@ -73,6 +73,15 @@ qint64 now()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// The 413 of a body past its route's limit, naming the limit ("... at most 26 MiB").
+QString bodyTooLarge(qint64 limit)
+{
+    const QString size = limit >= (qint64(1) << 20) && limit % (qint64(1) << 20) == 0
+                             ? QStringLiteral("%1 MiB").arg(limit >> 20)
+                             : QStringLiteral("%L1 bytes").arg(limit);
+    return QStringLiteral("Request body is too large: this request takes at most %1").arg(size);
+}
+
 }  // namespace
 
 HttpConnection::HttpConnection(QTcpSocket* socket, const ConnectionLimits& limits, Admit admit, Handle handle,
@@ -245,7 +254,7 @@ bool HttpConnection::parseHead(const QByteArray& head)
         return false;
     }
     if (length > admission.maxBodyBytes) {
-        refuse(Response::error(413, QStringLiteral("Request body is too large")));
+        refuse(Response::error(413, bodyTooLarge(admission.maxBodyBytes)));
         return false;
     }
     if (length > 0 && m_request.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0)

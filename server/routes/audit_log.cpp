@@ -2,10 +2,12 @@
 // user's request makes is written down (who, when, the record's fields before and after) by one hook on
 // the store; demo data and the server's own set-up are not. So are changes of the store's settings and
 // of the e-invoice and e-way bill settings, with passwords written as "********" and pictures by their
-// length only. GET /api/v1/audit-logs, administrators only,
+// length only. A record is written bounded: a text member past 1,000 bytes by its start and its length,
+// a list past 500 entries by its first 500, so an entry stays small whatever a record holds. GET
+// /api/v1/audit-logs, administrators only,
 // lists the entries newest first: ?page=&pageSize=&startDate=&endDate=&action=&entityType=, the dates as
 // local date-times ("2025-03-01T00:00:00.000", the end date standing for its whole day); the reply is
-// {"data": [...], "totalCount"}.
+// {"data": [...], "totalCount"}. The page is chosen in SQL: only its entries are read.
 
 #include "core/server_clock.h"
 #include "core/document_store.h"
@@ -59,7 +61,37 @@ QString settingsKind(const QString& id)
     return QStringLiteral("Settings");
 }
 
-// A record as the log writes it: no secret, no picture's bytes.
+constexpr size_t kLoggedTextBytes = 1000;
+constexpr size_t kLoggedListEntries = 500;
+
+// A value as the log keeps it: texts past kLoggedTextBytes cut (at a character's start) and followed by
+// how many characters the whole text has, lists past kLoggedListEntries cut, at every depth.
+void bound(json& value)
+{
+    if (value.is_string()) {
+        std::string& text = value.get_ref<std::string&>();
+        if (text.size() <= kLoggedTextBytes)
+            return;
+        size_t characters = 0;
+        for (const char byte : text)
+            characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+        size_t cut = kLoggedTextBytes;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+        text += "\u2026 (" + QStringLiteral("%L1").arg(qulonglong(characters)).toStdString() + " characters)";
+    } else if (value.is_array()) {
+        if (value.size() > kLoggedListEntries)
+            value.erase(value.begin() + std::ptrdiff_t(kLoggedListEntries), value.end());
+        for (json& element : value)
+            bound(element);
+    } else if (value.is_object()) {
+        for (json& member : value)
+            bound(member);
+    }
+}
+
+// A record as the log writes it: no secret, no picture's bytes, no text or list past its bound.
 std::string loggedText(const std::optional<json>& doc)
 {
     if (!doc)
@@ -74,6 +106,7 @@ std::string loggedText(const std::optional<json>& doc)
                 *it = "(" + std::to_string(it->get<std::string>().size()) + " characters)";
         }
     }
+    bound(shown);
     return shown.dump();
 }
 
@@ -135,20 +168,24 @@ Response listAuditLogs(ServerContext& ctx, Request& request)
     for (const char* key : {"action", "entityType"})
         if (const QString value = request.queryValue(QString::fromLatin1(key)); !value.isEmpty())
             query.equals.emplace_back(QString::fromLatin1(key), value);
-    std::vector<json> matching;
-    for (json& entry : ctx.store.list(request.tenantId(), kAuditLogs, query).items) {
-        const QDate when = tenantDay(QDateTime::fromString(textField(entry, "createdAt"), Qt::ISODateWithMs));
-        if ((from.isValid() && when < from) || (to.isValid() && when > to))
-            continue;
-        entry.erase("id");
-        matching.push_back(std::move(entry));
-    }
-    json data = json::array();
-    const qint64 total = qint64(matching.size());
+    // The tenant's days as UTC moments, in the form the entries are written in (so they compare as text).
+    const auto startOf = [](const QDate& day) {
+        return QDateTime(day, QTime(0, 0), tenantZone()).toUTC().toString(Qt::ISODateWithMs);
+    };
+    if (from.isValid() || to.isValid())
+        query.ranges.push_back({QStringLiteral("createdAt"), from.isValid() ? startOf(from) : QString(),
+                                to.isValid() ? startOf(to.addDays(1)) : QString()});
     // Newest first: the store keeps them in the order they were written.
-    for (qint64 i = total - 1 - qint64(page - 1) * pageSize, n = 0; i >= 0 && n < pageSize; --i, ++n)
-        data.push_back(std::move(matching[size_t(i)]));
-    return Response::ofJson(json{{"data", std::move(data)}, {"totalCount", total}});
+    query.descending = true;
+    query.offset = qint64(page - 1) * pageSize;
+    query.limit = pageSize;
+    ListResult found = ctx.store.list(request.tenantId(), kAuditLogs, query);
+    json data = json::array();
+    for (json& entry : found.items) {
+        entry.erase("id");
+        data.push_back(std::move(entry));
+    }
+    return Response::ofJson(json{{"data", std::move(data)}, {"totalCount", found.total}});
 }
 
 void registerAuditLogRoutes(ServerContext& ctx)

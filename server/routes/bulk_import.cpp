@@ -231,7 +231,7 @@ void registerImportRoutes(ServerContext& ctx)
         std::lock_guard guard(jobs().lock);
         jobs().byId.emplace(id, std::move(job));
         return Response::ofJson(answer, 202);
-    });
+    }, kUploadBodyLimit);  // 50,000 rows of a sheet: a CSV of them runs to megabytes
 
     ctx.router.get(QStringLiteral("/api/import/bulk/status/{jobId}"), Access::Tenant, [&ctx](Request& request) {
         const QString id = request.param(QStringLiteral("jobId"));

@@ -1,13 +1,19 @@
 // The store's settings: GET /api/store-settings and PUT /api/store-settings. PUT replaces the whole
 // record: a member the client leaves out is gone afterwards (the client leaves out the logo, signature,
 // invoice prefix and sequence start when it has none). Everybody signed in reads them (they are printed
-// on every invoice); only an administrator changes them.
+// on every invoice); only an administrator changes them. Each text member has the length a store needs
+// (kMemberLimits); a longer one is refused with 400 naming it, so a save never makes the server hold,
+// log and send back megabytes of an address.
 
 #include "auth/account_store.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace kelvora::server {
 
@@ -21,6 +27,45 @@ const char* const kTextMembers[] = {"name", "email", "phone", "address", "gstNum
                                     "foodLicenceNumber", "termsAndConditions", "state", "stateCode"};
 const char* const kOptionalTextMembers[] = {"storeLogo", "storeSignature", "storeSignatureType",
                                             "storeSignatureText", "invoicePrefix"};
+
+// The most characters of each text member. The logo and the signature are pictures as base64: 4 MiB of
+// text is a picture of 3 MB, far more than a logo printed on a bill needs.
+constexpr qsizetype kPictureLimit = qsizetype(4) << 20;
+const std::pair<const char*, qsizetype> kMemberLimits[] = {
+    {"name", 200},          {"email", 254},           {"phone", 50},
+    {"address", 1000},      {"gstNumber", 20},         {"licenseNumber", 100},
+    {"foodLicenceNumber", 100}, {"termsAndConditions", 4000}, {"state", 100},
+    {"stateCode", 10},      {"storeLogo", kPictureLimit}, {"storeSignature", kPictureLimit},
+    {"storeSignatureType", 20}, {"storeSignatureText", 200}, {"invoicePrefix", 20},
+};
+
+// Whether a UTF-8 text is longer than `limit` characters as the client counts them (UTF-16 units),
+// without making a copy of a text that may be megabytes.
+bool longerThan(const std::string& text, qsizetype limit)
+{
+    if (qsizetype(text.size()) <= limit)
+        return false;  // a character takes at least as many bytes as units
+    qsizetype units = 0;
+    for (const char byte : text) {
+        const auto b = static_cast<unsigned char>(byte);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;  // four bytes: a pair of surrogates
+        if (units > limit)
+            return true;
+    }
+    return false;
+}
+
+// The first text member past its limit, as the refusal's message; none when all are within.
+std::optional<QString> memberPastItsLimit(const json& body)
+{
+    for (const auto& [key, limit] : kMemberLimits) {
+        const auto it = body.find(key);
+        if (it != body.end() && it->is_string() && longerThan(it->get_ref<const std::string&>(), limit))
+            return QStringLiteral("%1 must be at most %L2 characters").arg(QString::fromLatin1(key)).arg(limit);
+    }
+    return std::nullopt;
+}
 
 json defaultSettings(ServerContext& ctx, const QString& tenantId)
 {
@@ -59,6 +104,8 @@ Response putSettings(ServerContext& ctx, Request& request)
         return Response::error(400, QStringLiteral("Invalid request body"));
     if (textField(*body, "name").trimmed().isEmpty())
         return Response::error(400, QStringLiteral("Pharmacy name is required"));
+    if (const auto why = memberPastItsLimit(*body))
+        return Response::error(400, *why);
 
     json doc = json::object();
     for (const char* key : kTextMembers)

@@ -160,7 +160,9 @@ class ReplyFileSink : public QObject {
 public:
     ReplyFileSink(QIODevice* reply, const QString& path) : m_reply(reply), m_file(path)
     {
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        // A folder made for it is the user's alone; one the user chose is left as it is.
+        if (const QString folder = QFileInfo(path).absolutePath(); !QFileInfo(folder).isDir())
+            makePrivateFolder(folder);
         // A downloaded report names customers and amounts: for the user alone.
         if (!m_file.open(QIODevice::WriteOnly) || !keepOpenFilePrivate(m_file))
             throw std::runtime_error(failure().toStdString());

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <vector>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -158,10 +159,11 @@ void InvoiceGrid::drawColumnLines(TextGrid& g, int lowest) const
 void InvoiceGrid::drawStore(TextGrid& g) const
 {
     const int width = m_layout.sep0() - 2;
-    QStringList lines;
-    lines << TextGrid::bold(m_store.name.toUpper().left(width)) << m_store.detailLines();
-    for (int i = 0; i < lines.size() && i < 7; ++i)
-        g.drawText(2, 2 + i, lines[i], {.maxWidth = width});
+    std::vector<GridText> lines{TextGrid::bold(m_store.name.toUpper().left(width))};
+    for (const QString& line : m_store.detailLines())
+        lines.emplace_back(line);
+    for (size_t i = 0; i < lines.size() && i < 7; ++i)
+        g.drawText(2, 2 + int(i), lines[i], {.maxWidth = width});
 }
 
 void InvoiceGrid::drawParty(TextGrid& g) const
@@ -285,7 +287,7 @@ void InvoiceGrid::drawFooter(TextGrid& g, int f) const
         int x;
         int width;
         QString heading;
-        QString value;
+        GridText value;
     };
     const std::array<Box, 7> boxes = {{
         {1, 18, QStringLiteral("SUB TOTAL"), money(m_totals.subTotal)},

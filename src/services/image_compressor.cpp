@@ -2,6 +2,7 @@
 #include "services/image_compressor.h"
 
 #include "core/background_jobs.h"
+#include "core/private_files.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -52,7 +53,8 @@ QString ImageCompressor::compressNow(const QString& path, const QString& copyKey
         if (oldSize <= kSmallEnough)
             return path;
         const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("rx_compressed"));
-        if (!QDir().mkpath(folder))
+        // Copies of patients' prescriptions: the folder is the user's alone, in a temporary folder others share.
+        if (!makePrivateFolder(folder))
             throw std::runtime_error("cannot make the folder for compressed copies");
         const QString base = copyKey.isEmpty() ? input.completeBaseName() : copyKey;
         const QString output = QDir(folder).filePath(safeName(base) + QStringLiteral("_compressed.jpg"));

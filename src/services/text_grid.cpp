@@ -50,6 +50,31 @@ char boxByte(char16_t c)
 
 } // namespace
 
+GridText::GridText(const QString& plain) : text_(plain)
+{
+    // A marker character in data prints as what any character without a glyph prints as.
+    for (QChar& c : text_)
+        if (isMarker(c.unicode()))
+            c = QChar(QChar::ReplacementCharacter);
+}
+
+GridText GridText::marked(const QString& text)
+{
+    GridText marked;
+    marked.text_ = text;
+    return marked;
+}
+
+GridText TextGrid::wideBold(const QString& text)
+{
+    return GridText::marked(QChar(WideBoldOn) + GridText(text).markedText() + QChar(WideBoldOff));
+}
+
+GridText TextGrid::bold(const QString& text)
+{
+    return GridText::marked(QChar(BoldOn) + GridText(text).markedText() + QChar(BoldOff));
+}
+
 TextGrid::TextGrid() { cells_.fill(Cell{u' ', 0}); }
 
 QString TextGrid::cell(int x, int y) const
@@ -78,7 +103,7 @@ void TextGrid::set(int x, int y, Cell cell)
     at(x, y) = cell;
 }
 
-void TextGrid::drawText(int x, int y, const QString& text, const TextOptions& options)
+void TextGrid::drawText(int x, int y, const GridText& marked, const TextOptions& options)
 {
     if (y < 0 || y >= Height)
         return;
@@ -91,6 +116,7 @@ void TextGrid::drawText(int x, int y, const QString& text, const TextOptions& op
     std::uint8_t closingBeyond = 0; // closing markers of glyphs beyond maxWidth
     const int limit = options.maxWidth ? std::max(0, *options.maxWidth) : -1;
     auto glyphAt = [&](int i) -> Cell& { return i <= Width ? glyphs[i] : more[size_t(i - Width - 1)]; };
+    const QString& text = marked.markedText();
     for (QChar qc : text) {
         // A control character in a name or a note (ESC, a form feed, a line feed) would reach the printer
         // as a command of its own: it takes a cell as a blank. The page's commands come only from the

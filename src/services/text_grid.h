@@ -9,6 +9,31 @@
 
 namespace kelvora {
 
+// A text for the grid, with runs in bold or double width bold. Every character of a plain text is data:
+// one in the range of the grid's attribute markers prints as '?', so a name never switches the printer
+// into bold or double width. Runs are made only by TextGrid::bold() and wideBold() (and marked(), which
+// reads markers in a text of the grid's own), and joined with +.
+class GridText {
+public:
+    GridText() = default;
+    GridText(const QString& plain);
+    GridText(const char* plain) : GridText(QString::fromUtf8(plain)) {}
+
+    // `text` as it is: its marker characters are markers. For texts the program itself writes.
+    static GridText marked(const QString& text);
+
+    const QString& markedText() const { return text_; }
+    GridText& operator+=(const GridText& other)
+    {
+        text_ += other.text_;
+        return *this;
+    }
+    friend GridText operator+(GridText a, const GridText& b) { return a += b; }
+
+private:
+    QString text_;
+};
+
 // Placement of a text: cut after maxWidth glyphs; centre in centerInWidth columns (this wins), or
 // align right within maxWidth columns.
 struct TextGridTextOptions {
@@ -27,24 +52,26 @@ public:
     static constexpr int Width = 136;
     static constexpr int Height = 36;
 
-    // Attribute markers: private-use characters that take no cell of their own. Put the opening marker
-    // in front of a run's first character and the closing one behind its last.
+    // Attribute markers: private-use characters that take no cell of their own, read only in a
+    // GridText::marked() text. The opening marker goes in front of a run's first character and the
+    // closing one behind its last.
     static constexpr char16_t WideBoldOn = u'\uE000';
     static constexpr char16_t WideBoldOff = u'\uE001';
     static constexpr char16_t BoldOn = u'\uE002';
     static constexpr char16_t BoldOff = u'\uE003';
 
-    static QString wideBold(const QString& text) { return QChar(WideBoldOn) + text + QChar(WideBoldOff); }
-    static QString bold(const QString& text) { return QChar(BoldOn) + text + QChar(BoldOff); }
+    // `text` (all of it data) as one run in double width bold, or in bold.
+    static GridText wideBold(const QString& text);
+    static GridText bold(const QString& text);
 
     using TextOptions = TextGridTextOptions;
 
     TextGrid();
 
-    // Writes text into row y from column x, one character a cell; markers ride on their neighbour. A
-    // control character (below 0x20, DEL, 0x80-0x9F) is written as a blank.
+    // Writes text into row y from column x, one character a cell; the markers of its runs ride on their
+    // neighbour. A control character (below 0x20, DEL, 0x80-0x9F) is written as a blank.
     // Text beyond maxWidth is cut (closing markers of the cut part are kept); cells outside are dropped.
-    void drawText(int x, int y, const QString& text, const TextOptions& options = {});
+    void drawText(int x, int y, const GridText& text, const TextOptions& options = {});
     // A frame over all columns from row 1 down to the bottom row.
     void drawBox(int bottom);
     void drawHLine(int y);

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -44,10 +45,22 @@ QString SaveFileDialog::documentsFolder(const QString& below)
     return below.isEmpty() ? documents : QDir(documents).filePath(below);
 }
 
+QString SaveFileDialog::reportsFolder()
+{
+    const QString kelvora = documentsFolder(QStringLiteral("Kelvora"));
+    const QString reports = QDir(kelvora).filePath(QStringLiteral("Reports"));
+    makePrivateFolder(kelvora);
+    makePrivateFolder(reports);
+    return reports;
+}
+
 QCoro::Task<QString> SystemSaveFileDialog::ask(Request request, QWidget* parent)
 {
     const QString folder = request.folder.isEmpty() ? documentsFolder() : request.folder;
-    QDir().mkpath(folder); // a dialog asked for a folder that is missing opens in the working folder
+    // A dialog asked for a folder that is missing opens in the working folder. Made, it is the user's alone;
+    // a folder already there (the documents folder itself) is left as it is.
+    if (!QFileInfo(folder).isDir())
+        makePrivateFolder(folder);
     const QString filter = QStringLiteral("%1 files (*.%2)").arg(request.extension.toUpper(), request.extension);
     auto* dialog = new QFileDialog(parent, request.title, QDir(folder).filePath(request.fileName), filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);

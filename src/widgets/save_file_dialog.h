@@ -23,7 +23,7 @@ public:
         QString title;     // "Save PDF"
         QString fileName;  // the proposed name, already made safe
         QString extension; // without the dot: "pdf", "json", "xlsx"
-        QString folder;    // where the dialog opens (made when missing); empty: the documents folder
+        QString folder;    // where the dialog opens (made when missing, for the user alone); empty: the documents folder
     };
 
     virtual ~SaveFileDialog() = default;
@@ -32,6 +32,9 @@ public:
 
     // The documents folder, and a folder under it ("Kelvora/Reports").
     static QString documentsFolder(const QString& below = {});
+    // Documents/Kelvora/Reports, where exports go: it and Documents/Kelvora made or set 0700 (an older
+    // version made them 0755), as the exports name customers and amounts.
+    static QString reportsFolder();
 };
 
 class SystemSaveFileDialog : public SaveFileDialog {

@@ -88,12 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tolerated([&] { (void)PurchaseSummary::fromJson(input); });
     tolerated([&] { (void)OcrExtractResponse::fromJson(input); });
     tolerated([&] { (void)readUnitOptions(input); });
-    // Hospital records: patients, doctors and wards are read leniently and never refused (a ward drops the
-    // beds it cannot read); the others read or refuse.
+    // Hospital records: patients and wards are read leniently and never refused (a ward drops the beds it
+    // cannot read); a doctor refuses a fee or an active flag of the wrong kind, and only so (JsonKindError);
+    // the others read or refuse.
     if (input.is_object()) {
         (void)HmsPatientDto::fromJson(input);
-        (void)HmsDoctorDto::fromJson(input);
         (void)WardDto::fromJson(input);
+        try {
+            (void)HmsDoctorDto::fromJson(input);
+        } catch (const JsonKindError&) {
+            // the reader's refusal of a member of the wrong kind
+        }
     }
     tolerated([&] { (void)HmsAppointmentDto::fromJson(input); });
     tolerated([&] { (void)HmsEncounterDto::fromJson(input); });

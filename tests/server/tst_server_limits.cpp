@@ -200,9 +200,11 @@ private Q_SLOTS:
         json changed = settings;
         changed["storeLogo"] = filler.toStdString();
         QCOMPARE(server.sendJson("PUT", "/api/store-settings", changed).status, 200);
-        // An upload route takes the 25 MB file its dialog allows.
+        // A body of 25 MB is within the route's limit and read; its logo is past the member's own (400).
         changed["storeLogo"] = std::string(25'000'000, 'a');
-        QCOMPARE(server.sendJson("PUT", "/api/store-settings", changed).status, 200);
+        const auto tooBig = server.sendJson("PUT", "/api/store-settings", changed);
+        QCOMPARE(tooBig.status, 400);
+        QCOMPARE(tooBig.json().value("message", ""), "storeLogo must be at most 4,194,304 characters");
         QCOMPARE(server.sendJson("PUT", "/api/store-settings", settings).status, 200);
     }
 

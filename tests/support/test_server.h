@@ -82,6 +82,7 @@ public:
     bool isRunning() const;
 
     quint16 port() const { return port_; }
+    qint64 processId() const { return process_ ? process_->processId() : 0; }  // 0 when not running
     QUrl baseUrl() const;                 // http://127.0.0.1:<port>
     QString baseUrlText() const { return baseUrl().toString(); }
     QString dataPath() const;

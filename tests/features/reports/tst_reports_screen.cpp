@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -269,6 +270,32 @@ private slots:
         QVERIFY(showActive(later));
         settleEvents();
         QCOMPARE(AppNotification::shownSnackBars().size(), told);
+    }
+
+    // The export folders are the user's alone: Kelvora/Reports made anew, and a Kelvora folder an older
+    // version left open to others set so too.
+    void theExportFoldersAreTheUsersAlone()
+    {
+        const QString kelvora = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                    .filePath(QStringLiteral("Kelvora"));
+        const QString reports = QDir(kelvora).filePath(QStringLiteral("Reports"));
+        QDir(reports).removeRecursively();
+        QVERIFY(QDir().mkpath(kelvora));
+        QVERIFY(QFile::setPermissions(kelvora, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        ReportsScreen screen(*root);
+        QVERIFY(showActive(screen));
+        QVERIFY(settleNetwork());
+        dialog->answer.clear();
+        QTest::mouseClick(tile(&screen, 7), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        for (const QString& folder : {kelvora, reports}) {
+            QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+            QCOMPARE(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+        }
     }
 };
 

@@ -448,6 +448,30 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("Para C cetamol")), qPrintable(text));
     }
 
+    // The private-use characters the grid marks bold and double width with, in a customer, medicine or
+    // store name, print as '?': the page has the layout's own ESC W and ESC E only.
+    void markerCharactersInNamesPrintAsText()
+    {
+        const std::string markers = "\xEE\x80\x80\xEE\x80\x82"; // U+E000 U+E002 (double width, bold on)
+        const std::string closers = "\xEE\x80\x83\xEE\x80\x81"; // U+E003 U+E001
+        json invoice = baseInvoice(true);
+        invoice["customerName"] = "Ram" + markers + "Kumar";
+        const std::vector<json> hostile{item(("Para" + markers + "cetamol" + closers).c_str(), 10, 1, 12)};
+        StoreHeader s = store();
+        s.name = QString::fromStdString("Shree" + closers + " Medical");
+        const QByteArray plain = generate(baseInvoice(true), {item("Paracetamol", 10, 1, 12)});
+        const QByteArray page = generate(invoice, hostile, s);
+        QVERIFY(!page.isEmpty());
+        for (const QByteArray& command : {QByteArray("\x1B\x57\x01", 3), QByteArray("\x1B\x57\x00", 3), QByteArray("\x1B\x45"),
+                                          QByteArray("\x1B\x46")})
+            QCOMPARE(page.count(command), plain.count(command));
+        const QString text = lines(page).join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QStringLiteral("Ram??Kumar")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("PARA??CETAMOL??")) || text.contains(QStringLiteral("Para??cetamol??")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("SHREE?? MEDICAL")), qPrintable(text));
+    }
+
     void numberFieldHoldingTextFails()
     {
         const auto result = EscpInvoiceGridService().generateInvoice(

@@ -3,6 +3,7 @@
 #include "services/escp_builder.h"
 #include "services/text_grid.h"
 
+using kelvora::GridText;
 using kelvora::TextGrid;
 
 namespace {
@@ -108,7 +109,7 @@ private Q_SLOTS:
         if (centerInWidth >= 0)
             options.centerInWidth = centerInWidth;
         options.rightAlignInWidth = right;
-        grid.drawText(x, 3, text, options);
+        grid.drawText(x, 3, GridText::marked(text), options);
 
         for (int column = 0; column < TextGrid::Width; ++column)
             QCOMPARE(grid.cell(column, 3), cells.value(column, QStringLiteral(" ")));
@@ -148,13 +149,13 @@ private Q_SLOTS:
         QFETCH(QString, afterV);
         // Row 5 has nothing above or below, so the crossing at column 7 is not refined away.
         TextGrid h;
-        h.drawText(7, 5, before);
+        h.drawText(7, 5, GridText::marked(before));
         h.drawHLine(5);
         QCOMPARE(h.cell(7, 5), afterH);
         QCOMPARE(h.cell(0, 5), QStringLiteral("─"));
 
         TextGrid v;
-        v.drawText(7, 5, before);
+        v.drawText(7, 5, GridText::marked(before));
         v.drawVLine(7, 5, 5);
         QCOMPARE(v.cell(7, 5), afterV);
     }
@@ -207,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(grid.cell(11, 6), QStringLiteral("┼"));
         // A box character next to a marker counts as neither a horizontal nor a vertical neighbour.
         TextGrid marked;
-        marked.drawText(10, 6, "─" + QString(BOff));
+        marked.drawText(10, 6, GridText::marked("─" + QString(BOff)));
         marked.drawText(11, 6, "┼─");
         marked.drawText(11, 5, "│");
         marked.drawText(11, 7, "│");
@@ -224,9 +225,9 @@ private Q_SLOTS:
         QTest::newRow("non-ASCII prints as ?") << QString::fromUtf8("₹°═é") << 0 << QByteArray("????");
         QTest::newRow("box characters in code page 437")
             << QString::fromUtf8("─│┌┐└┘┬┴├┤┼") << 0 << QByteArray("\xC4\xB3\xDA\xBF\xC0\xD9\xC2\xC1\xC3\xB4\xC5");
-        QTest::newRow("double width bold") << TextGrid::wideBold("AB") << 0
+        QTest::newRow("double width bold") << TextGrid::wideBold("AB").markedText() << 0
                                            << QByteArray("\x1B\x57\x01\x1B\x45" "AB\x1B\x57\x00\x1B\x46", 12);
-        QTest::newRow("bold") << TextGrid::bold("A") << 1 << QByteArray(" \x1B\x45" "A\x1B\x46");
+        QTest::newRow("bold") << TextGrid::bold("A").markedText() << 1 << QByteArray(" \x1B\x45" "A\x1B\x46");
         QTest::newRow("closing marker on a space counts as content")
             << BOn + QString("ab") + BOff << 0 << QByteArray("\x1B\x45" "ab\x1B\x46");
         QTest::newRow("markers only print a space") << QString(BOn) + BOff << 0 << QByteArray("\x1B\x45 \x1B\x46");
@@ -245,7 +246,7 @@ private Q_SLOTS:
         QFETCH(int, x);
         QFETCH(QByteArray, row);
         TextGrid grid;
-        grid.drawText(x, 7, text);
+        grid.drawText(x, 7, GridText::marked(text));
         const QByteArray page = grid.toEscpBytes();
         QVERIFY(page.startsWith(PageOpening));
         QCOMPARE(page.count("\r\n"), 36);
@@ -255,9 +256,37 @@ private Q_SLOTS:
     void closingMarkerOnASpace()
     {
         TextGrid grid;
-        grid.drawText(0, 0, "AB" + QString(BOff)); // "B" + closer
-        grid.drawText(3, 0, QString(" ") + BOff);
+        grid.drawText(0, 0, GridText::marked("AB" + QString(BOff))); // "B" + closer
+        grid.drawText(3, 0, GridText::marked(QString(" ") + BOff));
         QCOMPARE(encodedRow(grid.toEscpBytes(), 0), QByteArray("AB\x1B\x46  \x1B\x46"));
+    }
+
+    // The private-use characters the grid marks its runs with, in a name or a note, are data: they print
+    // as '?' and never as ESC W or ESC E, inside a bold run as outside one.
+    void markerCharactersOfDataAreNoCommands_data()
+    {
+        QTest::addColumn<bool>("inBold");
+        QTest::addColumn<QByteArray>("row");
+        QTest::newRow("plain") << false << QByteArray("A????B");
+        QTest::newRow("inside a bold run") << true << QByteArray("\x1B\x45" "A????B\x1B\x46");
+    }
+
+    void markerCharactersOfDataAreNoCommands()
+    {
+        QFETCH(bool, inBold);
+        QFETCH(QByteArray, row);
+        const QString name = QStringLiteral("A") + QChar(0xE000) + QChar(0xE002) + QChar(0xE003) + QChar(0xE001)
+                             + QStringLiteral("B");
+        TextGrid grid;
+        if (inBold)
+            grid.drawText(0, 4, TextGrid::bold(name));
+        else
+            grid.drawText(0, 4, name);
+        QCOMPARE(encodedRow(grid.toEscpBytes(), 4), row);
+        // Joined to a run of the grid's own, the data stays data.
+        TextGrid joined;
+        joined.drawText(0, 4, name + TextGrid::bold("C"), {.maxWidth = 7});
+        QCOMPARE(encodedRow(joined.toEscpBytes(), 4), QByteArray("A????B\x1B\x45" "C\x1B\x46"));
     }
 
     void encodingIsRepeatable()

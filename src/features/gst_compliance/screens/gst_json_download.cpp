@@ -32,7 +32,7 @@ QCoro::Task<void> saveGstr1Json(ProviderContainer& container, QDate month, QWidg
         co_return;
     }
     SaveFileDialog::Request request{QStringLiteral("Save GSTR-1 JSON"), GstComplianceService::gstr1FileName(month),
-                                    QStringLiteral("json"), SaveFileDialog::documentsFolder(QStringLiteral("Kelvora/Reports"))};
+                                    QStringLiteral("json"), SaveFileDialog::reportsFolder()};
     QString path;
     try {
         path = co_await container.read(saveFileDialogProvider).ask(std::move(request), context);

@@ -57,9 +57,7 @@ QString ReportsService::fmt(const QDateTime& moment) { return moment.toLocalTime
 
 QString ReportsService::defaultReportsDir()
 {
-    const QString folder = SaveFileDialog::documentsFolder(QStringLiteral("Kelvora/Reports"));
-    QDir().mkpath(folder);
-    return folder;
+    return SaveFileDialog::reportsFolder();
 }
 
 QCoro::Task<Result<DashboardStats>> ReportsService::getDashboardStats()
