@@ -125,7 +125,7 @@ struct List {
     InvoiceListState holder{InvoiceListState::Sources{
         [this](int, QString) -> QCoro::Task<Result<json>> { co_return Success{server}; },
         [this](QString, int) -> QCoro::Task<json> { co_return json(local); }, // a copy: co_return moves
-        [](json) -> QCoro::Task<void> { co_return; },
+        [](std::shared_ptr<const json>) -> QCoro::Task<void> { co_return; },
         []() -> QCoro::Task<int> { co_return 50; }}};
     InvoiceListModel model;
     QString filter = QStringLiteral("Unpaid");

@@ -1,6 +1,5 @@
 #include "features/invoices/providers/invoice_list_state.h"
 
-#include "core/background_jobs.h"
 #include "core/date_text.h"
 #include "core/guarded.h"
 #include "services/invoice_service.h"
@@ -19,13 +18,7 @@ void InvoiceRows::append(std::vector<json> more)
     *this = InvoiceRows(std::move(rows));
 }
 
-InvoiceRows::InvoiceRows(std::vector<json> rows)
-    : m_rows(new std::vector<json>(std::move(rows)), [](const std::vector<json>* gone) {
-          if (gone->size() < 1000)
-              delete gone;
-          else
-              backgroundPool().start([gone] { delete gone; });
-      })
+InvoiceRows::InvoiceRows(std::vector<json> rows) : m_rows(std::make_shared<const std::vector<json>>(std::move(rows)))
 {
 }
 
@@ -130,7 +123,7 @@ InvoiceListState::Sources InvoiceListState::liveSources(InvoiceService& invoices
     SyncService* syncer = &sync;
     return Sources{[service](int page, QString search) { return service->getInvoices(page, std::move(search)); },
                    [db](QString search, int offset) { return db->getAllInvoices(std::move(search), offset); },
-                   [db](json rows) { return db->cacheServerInvoices(std::move(rows)); },
+                   [db](std::shared_ptr<const json> rows) { return db->cacheServerInvoices(std::move(rows)); },
                    [syncer] { return syncer->getPendingInvoiceCount(); }};
 }
 
@@ -165,6 +158,16 @@ QCoro::Task<Result<std::vector<json>>> InvoiceListState::waitingSales(Sources so
     co_return Success{std::move(unsynced)};
 }
 
+QCoro::Task<json> InvoiceListState::cached(Sources sources, json rows)
+{
+    // The page is handed to the store shared, not copied; once the store is done with it, it is this
+    // load's alone again and its rows are moved on (a store that kept it gets a copy instead).
+    auto page = std::make_shared<json>(std::move(rows));
+    co_await sources.cacheServerRows(page);
+    json out = page.use_count() == 1 ? std::move(*page) : json(*page);
+    co_return out;
+}
+
 QCoro::Task<Result<PageReply<json>>> InvoiceListState::fetchPage(Sources sources, int page, QString search,
                                                                  std::function<bool()> current)
 {
@@ -183,16 +186,14 @@ QCoro::Task<Result<PageReply<json>>> InvoiceListState::fetchPage(Sources sources
                 const bool more = sizeOf(local) >= std::size_t(kPageSize);
                 co_return Success{pageOf(rowsOf(std::move(local)), more)};
             }
-            json& rows = server.data();
-            const bool more = sizeOf(rows) >= std::size_t(kPageSize);
-            co_await sources.cacheServerRows(rows);
+            const bool more = sizeOf(server.data()) >= std::size_t(kPageSize);
+            json rows = co_await cached(sources, std::move(server.data()));
             if (!current())
                 co_return overtaken;
             co_return Success{pageOf(mergeFirstPage(unsyncedOf(local), std::move(rows)), more)};
         }
         if (server.isSuccess()) {
-            json& rows = server.data();
-            co_await sources.cacheServerRows(rows);
+            json rows = co_await cached(sources, std::move(server.data()));
             const bool more = sizeOf(rows) >= std::size_t(kPageSize);
             co_return Success{pageOf(rowsOf(std::move(rows)), more)};
         }
