@@ -6,6 +6,10 @@
 #include "features/sync/services/sync_service.h"
 #include "services/database_service.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
 
 namespace kelvora {
 
@@ -52,13 +56,27 @@ QSet<QString> unsyncedKeys(const std::vector<json>& rows)
 std::vector<json> mergeFirstPage(std::vector<json> unsynced, json serverRows)
 {
     const QSet<QString> hidden = unsyncedKeys(unsynced);
+    // The hidden keys as bytes: a server id of ASCII text is looked up as it is stored, without being
+    // made a QString (a page can hold ten thousand rows).
+    std::unordered_set<std::string> hiddenBytes;
+    for (const QString& key : hidden)
+        hiddenBytes.insert(key.toStdString());
+    const auto isHidden = [&](const json& row) {
+        if (hidden.isEmpty())
+            return false;
+        if (const json* id = jsonField(row, "id"); id && id->is_string()) {
+            const std::string& bytes = id->get_ref<const std::string&>();
+            if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                return hiddenBytes.count(bytes) > 0;
+        }
+        const QString id = readString(row, "id");
+        return !id.isEmpty() && hidden.contains(id);
+    };
     if (serverRows.is_array()) {
         unsynced.reserve(unsynced.size() + serverRows.size());
-        for (json& row : serverRows) {
-            const QString id = readString(row, "id");
-            if (id.isEmpty() || !hidden.contains(id))
+        for (json& row : serverRows)
+            if (!isHidden(row))
                 unsynced.push_back(std::move(row));
-        }
     }
     return unsynced;
 }
