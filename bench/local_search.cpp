@@ -175,26 +175,66 @@ void inside_word_search(benchmark::State& state)
 
 // The first keystroke after the file opens (sign-in, restart): the search must not wait for the
 // in-memory indexes of the master list to be made.
+// - search_ms: the first search of a file whose opening was awaited first (the slowest of three);
+// - open_and_search_ms: the first search of a service just made, its opening included;
+// - after_three_ms: the same after three openings in a row, each closed at once (sign-out and sign-in
+//   again, a restart of the shell), whose making of indexes aside must not hold the fourth;
+// - bare_ms: the bare reference: a connection of its own opened and one FTS5 query each of the stock
+//   and the master list, 20 rows, no order.
+double bareFirstQuery(const QString& path)
+{
+    QElapsedTimer t;
+    t.start();
+    localdb::Connection db(path);
+    const auto drugs = db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
+                                               "WHERE master_drugs_fts MATCH ?1 LIMIT 20"),
+                                {QStringLiteral("\"par\"*")});
+    const auto stock = db.query(QStringLiteral("SELECT * FROM inventory_fts WHERE inventory_fts MATCH ?1 LIMIT 20"),
+                                {QStringLiteral("\"par\"*")});
+    benchmark::DoNotOptimize(drugs);
+    benchmark::DoNotOptimize(stock);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double firstSearch(DatabaseService& db)
+{
+    QElapsedTimer t;
+    t.start();
+    auto hits = bench::runNow(db.searchStockAndDrugs(QStringLiteral("par"), true));
+    benchmark::DoNotOptimize(hits);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 void first_keystroke_after_open(benchmark::State& state)
 {
     Store& s = store();
-    std::vector<double> ms;
-    for (auto _ : state) {
-        state.PauseTiming();
+    std::vector<double> searchMs, openMs, afterThree, bare;
+    const auto reopen = [&s] {
         s.db.reset();
         localdb::DbWorker::instance().drain();
         s.db = std::make_unique<DatabaseService>(QStringLiteral("bench"), s.dir.path());
+    };
+    for (auto _ : state) {
+        reopen();
         bench::runNow(s.db->init());
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        auto stock = bench::runNow(s.db->searchInventory(QStringLiteral("par")));
-        auto drugs = bench::runNow(s.db->searchDrugs(QStringLiteral("par")));
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        benchmark::DoNotOptimize(stock);
-        benchmark::DoNotOptimize(drugs);
+        searchMs.push_back(firstSearch(*s.db));
+        reopen();
+        openMs.push_back(firstSearch(*s.db));
+        for (int i = 0; i < 3; ++i) {
+            s.db.reset();
+            s.db = std::make_unique<DatabaseService>(QStringLiteral("bench"), s.dir.path());
+            bench::runNow(s.db->init());
+        }
+        s.db.reset();
+        s.db = std::make_unique<DatabaseService>(QStringLiteral("bench"), s.dir.path());
+        afterThree.push_back(firstSearch(*s.db));
+        bare.push_back(bareFirstQuery(s.db->filePath()));
     }
-    state.counters["first_ms"] = *std::max_element(ms.begin(), ms.end());
+    const auto slowest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    state.counters["search_ms"] = slowest(searchMs);
+    state.counters["open_and_search_ms"] = slowest(openMs);
+    state.counters["after_three_ms"] = slowest(afterThree);
+    state.counters["bare_ms"] = slowest(bare);
 }
 
 void snapshot_20000(benchmark::State& state)

@@ -65,8 +65,9 @@ void DatabaseService::Shared::indexDrugsAside()
         return; // made at the first search instead
     }
     indexes.drugsWarming = true;
-    localdb::makeDrugIndexesAside(path, [self = shared_from_this(), opening = openings, writes = drugWrites,
-                                         version](std::shared_ptr<localdb::DrugIndexes> made) {
+    const auto stopped = [self = shared_from_this(), closed = closings.load()] { return self->closings.load() != closed; };
+    localdb::makeDrugIndexesAside(path, stopped, [self = shared_from_this(), opening = openings, writes = drugWrites,
+                                                  version](std::shared_ptr<localdb::DrugIndexes> made) {
         if (self->openings != opening || !self->connection)
             return;
         self->indexes.drugsWarming = false;
@@ -141,6 +142,7 @@ void DatabaseService::close()
     // handler is being taken down on the main thread.
     if (m_shared->open)
         qInfo().noquote() << QStringLiteral("🔒 [DB] Closing database for tenant: ") + m_shared->tenantId;
+    ++m_shared->closings; // what is being made aside for it stops now, not when the worker gets here
     DbWorker::instance().post([shared = m_shared] {
         if (!shared->connection)
             return;

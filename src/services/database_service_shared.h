@@ -23,6 +23,9 @@ struct DatabaseService::Shared : std::enable_shared_from_this<DatabaseService::S
     QString path;
     std::unique_ptr<localdb::Connection> connection;
     std::atomic<bool> open{false};
+    // How often the file was closed (counted on the closing caller's thread, at once): the making of
+    // indexes aside stops when the file it was made for is closed.
+    std::atomic<quint64> closings{0};
     localdb::SearchIndexes indexes; // worker thread only
     quint64 openings = 0;           // worker thread only
     quint64 drugWrites = 0;         // worker thread only: replacements of the master list

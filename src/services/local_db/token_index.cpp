@@ -359,7 +359,8 @@ std::optional<std::vector<qint64>> TokenIndex::bestByRank(const QStringList& wor
     const qint64 nRow = qint64(m_rowids.size());
     for (const QString& w : words) {
         const std::optional<std::vector<std::string>> parts = wordParts(w);
-        const std::optional<Bits> own = matchBits(QStringList{w});
+        // The rows of this word alone (those of the whole match when it is the only word).
+        const std::optional<Bits> own = words.size() == 1 ? found : matchBits(QStringList{w});
         if (!parts || parts->empty() || !own)
             return std::nullopt;
         std::vector<Part> phrase;
