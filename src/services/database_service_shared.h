@@ -41,6 +41,11 @@ struct DatabaseService::Shared : std::enable_shared_from_this<DatabaseService::S
     // file is still the one opened then and nothing has changed the list since (through this
     // connection or another).
     void indexDrugsAside();
+
+    // The master list's indexes outlive the closing of the file, for its next opening in this process
+    // (they are taken only when the list has not been written since). Worker thread only.
+    void keepDrugIndexes();
+    bool takeKeptDrugIndexes();
 };
 
 namespace dbfront {

@@ -204,6 +204,8 @@ bool TokenIndex::refresh(Connection& db, const char* table, bool withNames) noex
 
 void TokenIndex::markCurrent(Connection& db) { m_dataVersion = dataVersion(db); }
 
+bool TokenIndex::isCurrent(Connection& db) const { return m_valid && dataVersion(db) == m_dataVersion; }
+
 size_t TokenIndex::denseOf(qint64 rowid) const
 {
     const auto it = std::lower_bound(m_rowids.begin(), m_rowids.end(), rowid);

@@ -39,6 +39,8 @@ public:
     // Takes db's view of the file as the one the index was made from (an index made through another
     // connection, from the same data).
     void markCurrent(Connection& db);
+    // Made, and from db's view of the file as it is now.
+    bool isCurrent(Connection& db) const;
 
     // The rows, in ascending rowid order, in which every word begins some indexed word: what
     // `MATCH '"w1"* AND "w2"* ...'` gives without ORDER BY. At most `limit` rows (0: all). Nothing when
