@@ -17,6 +17,7 @@
 //
 // Counters are in milliseconds.
 
+#include "core/background_jobs.h"
 #include "services/database_service.h"
 #include "services/local_db/db_worker.h"
 #include "services/local_db/local_search.h"
@@ -210,6 +211,8 @@ void inside_word_search(benchmark::State& state)
 // - open_and_search_ms: the first search of a service just made, its opening included;
 // - after_three_ms: the same after three openings in a row, each closed at once (sign-out and sign-in
 //   again, a restart of the shell), whose making of indexes aside must not hold the fourth;
+// - after_session_ms: the first search of the file opened again after a session in which the master
+//   list's indexes were made (kept from one opening to the next);
 // - bare_ms: the bare reference: a connection of its own opened and one FTS5 query each of the stock
 //   and the master list, 20 rows, no order.
 double bareFirstQuery(const QString& path)
@@ -239,7 +242,7 @@ double firstSearch(DatabaseService& db)
 void first_keystroke_after_open(benchmark::State& state)
 {
     Store& s = store();
-    std::vector<double> searchMs, openMs, afterThree, bare;
+    std::vector<double> searchMs, openMs, afterThree, bare, afterSession;
     const auto reopen = [&s] {
         s.db.reset();
         localdb::DbWorker::instance().drain();
@@ -260,7 +263,14 @@ void first_keystroke_after_open(benchmark::State& state)
         s.db = std::make_unique<DatabaseService>(QStringLiteral("bench"), s.dir.path());
         afterThree.push_back(firstSearch(*s.db));
         bare.push_back(bareFirstQuery(s.db->filePath()));
+        // A session long enough for the master list's indexes to be made, then sign-out and sign-in.
+        bench::runNow(s.db->init());
+        backgroundPool().waitForDone();
+        localdb::DbWorker::instance().drain();
+        reopen();
+        afterSession.push_back(firstSearch(*s.db));
     }
+    state.counters["after_session_ms"] = *std::max_element(afterSession.begin(), afterSession.end());
     const auto slowest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
     state.counters["search_ms"] = slowest(searchMs);
     state.counters["open_and_search_ms"] = slowest(openMs);
