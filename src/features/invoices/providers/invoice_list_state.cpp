@@ -6,6 +6,9 @@
 #include "features/sync/services/sync_service.h"
 #include "services/database_service.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <algorithm>
 #include <string>
 #include <unordered_set>
@@ -22,7 +25,17 @@ void InvoiceRows::append(std::vector<json> more)
     *this = InvoiceRows(std::move(rows));
 }
 
-InvoiceRows::InvoiceRows(std::vector<json> rows) : m_rows(std::make_shared<const std::vector<json>>(std::move(rows)))
+InvoiceRows::InvoiceRows(std::vector<json> rows)
+    : m_rows(new std::vector<json>(std::move(rows)), [](const std::vector<json>* gone) {
+          // Thousands of rows take longer to free than a frame: they are freed on the UI thread once the
+          // change that dropped them is shown (a posted event), not on another thread, whose frees would
+          // hold the UI thread's allocations behind the allocator's lock meanwhile.
+          QCoreApplication* app = QCoreApplication::instance();
+          if (gone->size() < 1000 || !app)
+              delete gone;
+          else
+              QMetaObject::invokeMethod(app, [gone] { delete gone; }, Qt::QueuedConnection);
+      })
 {
 }
 
