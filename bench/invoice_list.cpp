@@ -5,7 +5,8 @@
 //   "Unpaid" chip is on. One keystroke runs the whole first-page load with sources that answer at once
 //   (50 waiting local sales, the server's page of 50), every state change of the load shown through
 //   the list model (the chip filter, then a model reset) as the screen does; the 10,000 rows are loaded
-//   again, untimed, before each keystroke. Goal: under 16 ms per keystroke.
+//   again, untimed, before each keystroke. Goal: under 16 ms per keystroke. after_shown_*: what the UI
+//   thread does next (the 10,050 rows let go, freed by a posted event); total_* the two together.
 // - keystroke_server_rows/N: the worst case: the server's page itself holds N rows (100, 1,000 and
 //   10,000), so the merge of the 50 waiting sales, the filter and the reset each go over N + 50 rows.
 //   Each keystroke is followed by the bare reference of the same run (bare_*: copying the N + 50 rows
@@ -120,6 +121,16 @@ void report(benchmark::State& state, const std::vector<double>& ms, const char* 
     state.counters[prefix + "max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
 }
 
+// What the UI thread still does for a keystroke once the list is shown (the rows let go are freed by a
+// posted event): the posted events run, timed.
+double afterShown()
+{
+    QElapsedTimer t;
+    t.start();
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // A list holder whose sources answer at once, with a model that shows it as the screen does.
 struct List {
     explicit List(int rows = kRows) : big(serverRows(rows))
@@ -150,7 +161,7 @@ const QStringList kTyped{QStringLiteral("Ra"), QStringLiteral("Rav"), QStringLit
 void keystroke_10000(benchmark::State& state)
 {
     List list;
-    std::vector<double> ms;
+    std::vector<double> ms, after, total;
     int i = 0;
     std::size_t before = 0;
     for (auto _ : state) {
@@ -162,11 +173,15 @@ void keystroke_10000(benchmark::State& state)
         t.start();
         bench::runNow(list.holder.onSearchChanged(kTyped[i++ % kTyped.size()]));
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        after.push_back(afterShown());
+        total.push_back(ms.back() + after.back());
     }
     if (before != std::size_t(kRows + 50) || list.holder.state().items.size() != 100)
         state.SkipWithError("the loads did not place every row");
     state.counters["rows_before"] = double(before);
     report(state, ms);
+    report(state, after, "after_shown_");
+    report(state, total, "total_");
 }
 
 // The bare reference: the rows copied once and walked.
@@ -195,6 +210,7 @@ void keystroke_server_rows(benchmark::State& state)
         t.start();
         bench::runNow(list.holder.onSearchChanged(kTyped[i++ % kTyped.size()]));
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        ms.back() += afterShown(); // the rows let go, freed once shown: counted with the keystroke
         bare.push_back(bareCopy(list));
     }
     if (list.holder.state().items.size() != std::size_t(count + 50))
