@@ -10,6 +10,8 @@
 //   Beside them, json_ and record_: the document parsed and read into the record, the way every other
 //   reply is read.
 // - scroll_step: the table moved down by one page and repainted, from anywhere in the 50,000.
+// - sized_first_page: reply_to_first_page and bare_first_page in turn, at 50,000 and 500,000 postings,
+//   with dates without a zone (read as local time, as above) and in UTC as the server writes them.
 // - bare_first_page: the bare reference: nlohmann's parse of the same bytes, and a QTableView over a
 //   QStandardItemModel of the first 40 rows' texts repainted.
 //
@@ -30,6 +32,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <map>
+
 
 using namespace kelvora;
 
@@ -37,12 +41,15 @@ namespace {
 
 constexpr int kPostings = 50000;
 
-QByteArray ledgerReply()
+// A ledger of `postings` entries; the dates as the server writes them (UTC, "Z"), or (local) without a
+// zone, read as the computer's local time.
+QByteArray ledgerReply(int postings = kPostings, bool local = true)
 {
     json entries = json::array();
     double balance = 0;
-    const QDateTime start(QDate(2024, 4, 1), QTime(10, 0));
-    for (int n = 0; n < kPostings; ++n) {
+    const QDateTime start = local ? QDateTime(QDate(2024, 4, 1), QTime(10, 0))
+                                  : QDateTime(QDate(2024, 4, 1), QTime(4, 30), Qt::UTC);
+    for (int n = 0; n < postings; ++n) {
         const bool debit = n % 3 != 0;
         const double amount = 100.0 + (n * 37) % 9000 + (n % 100) / 100.0;
         balance += debit ? amount : -amount;
@@ -62,6 +69,16 @@ const QByteArray& reply()
 {
     static const QByteArray bytes = ledgerReply();
     return bytes;
+}
+
+// The replies of the sized runs: 50,000 and 500,000 postings, local or UTC dates.
+const QByteArray& sizedReply(int postings, bool local)
+{
+    static std::map<std::pair<int, bool>, QByteArray> made;
+    auto it = made.find({postings, local});
+    if (it == made.end())
+        it = made.emplace(std::pair{postings, local}, ledgerReply(postings, local)).first;
+    return it->second;
 }
 
 // A shown ledger table as the ledger page lays it out.
@@ -104,6 +121,56 @@ void reply_to_first_page(benchmark::State& state)
         ms.push_back(msSince(t));
     }
     bench::reportTimes(state, ms);
+}
+
+// The bare reference: nlohmann's parse of the same bytes, and a QTableView over a QStandardItemModel
+// of the first 40 rows' texts repainted.
+double bareFirstPage(const QByteArray& bytes)
+{
+    QStandardItemModel model(0, 6);
+    QTableView view;
+    view.setModel(&model);
+    view.verticalHeader()->hide();
+    view.resize(1366, 768);
+    view.show();
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    const nlohmann::json parsed = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    const auto& entries = parsed["entries"];
+    for (int row = 0; row < 40 && row < int(entries.size()); ++row) {
+        QList<QStandardItem*> items;
+        for (const char* key : {"date", "voucherNumber", "description", "debit", "credit", "balance"})
+            items << new QStandardItem(QString::fromStdString(entries[size_t(row)][key].dump()));
+        model.appendRow(items);
+    }
+    view.viewport()->repaint();
+    return msSince(t); // the document is let go after the time, as in bare_first_page
+}
+
+// reply_to_first_page at 50,000 and 500,000 postings (Arg), dates local (1) or UTC (0), each run
+// followed by the bare reference; ratio_p50 compares the two.
+void sized_first_page(benchmark::State& state)
+{
+    const int postings = int(state.range(0));
+    const bool local = state.range(1) != 0;
+    const QByteArray& bytes = sizedReply(postings, local);
+    std::vector<double> ms, bare;
+    for (auto _ : state) {
+        {
+            LedgerTable table;
+            QElapsedTimer t;
+            t.start();
+            GeneralLedgerText read = readGeneralLedgerText(std::string_view(bytes.constData(), size_t(bytes.size())));
+            table.model.setEntries(std::move(read.ledger->entries));
+            table.view.viewport()->repaint();
+            ms.push_back(msSince(t));
+        }
+        bare.push_back(bareFirstPage(bytes));
+    }
+    bench::reportTimes(state, ms);
+    bench::reportTimes(state, bare, "bare_");
+    state.counters["ratio_p50"] = bench::percentile(ms, 0.5) / std::max(bench::percentile(bare, 0.5), 1e-9);
 }
 
 void reply_parts(benchmark::State& state)
@@ -197,6 +264,8 @@ BENCHMARK(reply_to_first_page)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(reply_parts)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(scroll_step)->Unit(benchmark::kMillisecond)->Iterations(500);
 BENCHMARK(bare_first_page)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(sized_first_page)->Unit(benchmark::kMillisecond)->Iterations(10)->Args({50000, 1})->Args({50000, 0})
+    ->Args({500000, 1})->Args({500000, 0});
 
 int main(int argc, char** argv)
 {

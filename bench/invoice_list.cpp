@@ -5,16 +5,21 @@
 //   "Unpaid" chip is on. One keystroke runs the whole first-page load with sources that answer at once
 //   (50 waiting local sales, the server's page of 50), every state change of the load shown through
 //   the list model (the chip filter, then a model reset) as the screen does; the 10,000 rows are loaded
-//   again, untimed, before each keystroke. Goal: under 16 ms per keystroke.
-// - keystroke_10000_server_rows: the worst case: the server's page itself holds 10,000 rows, so the
-//   merge of the 50 waiting sales, the filter and the reset each go over 10,050 rows.
+//   again, untimed, before each keystroke. Goal: under 16 ms per keystroke. after_shown_*: what the UI
+//   thread does next (the 10,050 rows let go, freed by a posted event); total_* the two together.
+// - keystroke_server_rows/N: the worst case: the server's page itself holds N rows (100, 1,000 and
+//   10,000), so the merge of the 50 waiting sales, the filter and the reset each go over N + 50 rows.
+//   Each keystroke is followed by the bare reference of the same run (bare_*: copying the N + 50 rows
+//   once and walking them) and ratio_p50 compares the two; the growth from one size to the next should
+//   be linear (x10).
 // - keystroke_parts_10000: the pieces of that worst case one by one (merge, filter, reset).
 // - bare_copy_10000: the bare reference: copying the 10,050 rows once and walking them.
 // - view_layout_10000: the card list laying out 10,000 rows after a reset (what the view adds when
 //   it is on show).
 // - local_search_10000: DatabaseService::getAllInvoices with two-character texts over 10,000 stored
 //   invoices, awaited from the UI thread while it runs on the database worker; a 1 ms timer on the UI
-//   thread records the longest gap between its ticks meanwhile. Goal: under 50 ms per search.
+//   thread records the longest gap between its ticks meanwhile, and each search is followed by the bare
+//   reference below (bare_*, ratio_*). Goal: under 50 ms per search, within 3x of the bare SQL.
 // - bare_local_search_10000: the same SQL on a connection of this thread, without the worker and
 //   without reading the rows.
 //
@@ -116,29 +121,39 @@ void report(benchmark::State& state, const std::vector<double>& ms, const char* 
     state.counters[prefix + "max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
 }
 
+// What the UI thread still does for a keystroke once the list is shown (the rows let go are freed by a
+// posted event): the posted events run, timed.
+double afterShown()
+{
+    QElapsedTimer t;
+    t.start();
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // A list holder whose sources answer at once, with a model that shows it as the screen does.
 struct List {
-    json big = serverRows(kRows);
-    json small = serverRows(50, 200000);
-    json server = big;
-    json local = waitingRows();
-    InvoiceListState holder{InvoiceListState::Sources{
-        [this](int, QString) -> QCoro::Task<Result<json>> { co_return Success{server}; },
-        [this](QString, int) -> QCoro::Task<json> { co_return json(local); }, // a copy: co_return moves
-        [](json) -> QCoro::Task<void> { co_return; },
-        []() -> QCoro::Task<int> { co_return 50; }}};
-    InvoiceListModel model;
-    QString filter = QStringLiteral("Unpaid");
-
-    List()
+    explicit List(int rows = kRows) : big(serverRows(rows))
     {
         QObject::connect(&holder, &StateNotifierBase::changed, &model,
                          [this] {
             const InvoiceListData& s = holder.state();
             model.show(s.waitsForFirstPage() ? nullptr : s.items.share(), filter, s.mayHaveMore());
         });
-        bench::runNow(holder.loadInvoices()); // 10,050 rows loaded
+        bench::runNow(holder.loadInvoices()); // the rows loaded
     }
+
+    json big;
+    json small = serverRows(50, 200000);
+    json server = big;
+    json local = waitingRows();
+    InvoiceListState holder{InvoiceListState::Sources{
+        [this](int, QString) -> QCoro::Task<Result<json>> { co_return Success{server}; },
+        [this](QString, int) -> QCoro::Task<json> { co_return json(local); }, // a copy: co_return moves
+        [](std::shared_ptr<const json>) -> QCoro::Task<void> { co_return; },
+        []() -> QCoro::Task<int> { co_return 50; }}};
+    InvoiceListModel model;
+    QString filter = QStringLiteral("Unpaid");
 };
 
 const QStringList kTyped{QStringLiteral("Ra"), QStringLiteral("Rav"), QStringLiteral("Ravi"), QStringLiteral("Rav")};
@@ -146,7 +161,7 @@ const QStringList kTyped{QStringLiteral("Ra"), QStringLiteral("Rav"), QStringLit
 void keystroke_10000(benchmark::State& state)
 {
     List list;
-    std::vector<double> ms;
+    std::vector<double> ms, after, total;
     int i = 0;
     std::size_t before = 0;
     for (auto _ : state) {
@@ -158,29 +173,52 @@ void keystroke_10000(benchmark::State& state)
         t.start();
         bench::runNow(list.holder.onSearchChanged(kTyped[i++ % kTyped.size()]));
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        after.push_back(afterShown());
+        total.push_back(ms.back() + after.back());
     }
     if (before != std::size_t(kRows + 50) || list.holder.state().items.size() != 100)
         state.SkipWithError("the loads did not place every row");
     state.counters["rows_before"] = double(before);
     report(state, ms);
+    report(state, after, "after_shown_");
+    report(state, total, "total_");
 }
 
-void keystroke_10000_server_rows(benchmark::State& state)
+// The bare reference: the rows copied once and walked.
+double bareCopy(const List& list)
 {
-    List list;
-    std::vector<double> ms;
+    QElapsedTimer t;
+    t.start();
+    std::vector<json> rows(list.local.begin(), list.local.end());
+    rows.insert(rows.end(), list.server.begin(), list.server.end());
+    std::size_t n = 0;
+    for (const json& row : rows)
+        n += row.size();
+    benchmark::DoNotOptimize(n);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    return ms;
+}
+
+void keystroke_server_rows(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    List list(count);
+    std::vector<double> ms, bare;
     int i = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         bench::runNow(list.holder.onSearchChanged(kTyped[i++ % kTyped.size()]));
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        ms.back() += afterShown(); // the rows let go, freed once shown: counted with the keystroke
+        bare.push_back(bareCopy(list));
     }
-    if (list.holder.state().items.size() != std::size_t(kRows + 50))
+    if (list.holder.state().items.size() != std::size_t(count + 50))
         state.SkipWithError("the load did not place every row");
     state.counters["rows"] = double(list.holder.state().items.size());
-    state.counters["visible"] = list.model.visibleCount();
     report(state, ms);
+    report(state, bare, "bare_");
+    state.counters["ratio_p50"] = percentile(ms, 0.5) / std::max(percentile(bare, 0.5), 1e-9);
 }
 
 void keystroke_parts_10000(benchmark::State& state)
@@ -274,10 +312,38 @@ const QStringList kTwoCharacters{QStringLiteral("Ra"), QStringLiteral("as"), QSt
                                  QStringLiteral("99"), QStringLiteral("zq"), QStringLiteral("Qx"),
                                  QStringLiteral("in"), QStringLiteral("07")};
 
+// The bare reference of the local search: its SQL by id order on a connection of this thread.
+double bareLocalSearch(localdb::Connection& db, const QString& text)
+{
+    QElapsedTimer t;
+    t.start();
+    const auto rows = db.query(QStringLiteral("SELECT * FROM offline_invoices WHERE payload LIKE ? "
+                                              "ORDER BY id DESC LIMIT 50 OFFSET 0"),
+                               {QLatin1Char('%') + text + QLatin1Char('%')});
+    benchmark::DoNotOptimize(rows);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The same with each row's payload parsed, as any list of these rows must.
+double bareLocalSearchDecoded(localdb::Connection& db, const QString& text)
+{
+    QElapsedTimer t;
+    t.start();
+    const auto rows = db.query(QStringLiteral("SELECT * FROM offline_invoices WHERE payload LIKE ? "
+                                              "ORDER BY id DESC LIMIT 50 OFFSET 0"),
+                               {QLatin1Char('%') + text + QLatin1Char('%')});
+    std::size_t n = 0;
+    for (const auto& row : rows)
+        n += json::parse(row.value(QStringLiteral("payload")).toString().toStdString(), nullptr, false).size();
+    benchmark::DoNotOptimize(n);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 void local_search_10000(benchmark::State& state)
 {
     Stored& s = stored();
-    std::vector<double> ms;
+    localdb::Connection bareDb(s.db->filePath());
+    std::vector<double> ms, bare, decoded;
     qint64 longestGap = 0;
     QElapsedTimer sinceTick;
     QTimer ticker;
@@ -295,9 +361,15 @@ void local_search_10000(benchmark::State& state)
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
             ticker.stop();
             benchmark::DoNotOptimize(rows);
+            bare.push_back(bareLocalSearch(bareDb, text));
+            decoded.push_back(bareLocalSearchDecoded(bareDb, text));
         }
     }
     report(state, ms);
+    report(state, bare, "bare_");
+    report(state, decoded, "bare_decoded_");
+    state.counters["ratio_p50"] = percentile(ms, 0.5) / std::max(percentile(bare, 0.5), 1e-9);
+    state.counters["ratio_p99"] = percentile(ms, 0.99) / std::max(percentile(bare, 0.99), 1e-9);
     state.counters["ui_longest_gap_ms"] = double(longestGap);
     state.counters["searches"] = double(ms.size());
 }
@@ -324,7 +396,7 @@ void bare_local_search_10000(benchmark::State& state)
 } // namespace
 
 BENCHMARK(keystroke_10000)->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(keystroke_10000_server_rows)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(keystroke_server_rows)->Unit(benchmark::kMillisecond)->Iterations(40)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(keystroke_parts_10000)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(bare_copy_10000)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(view_layout_10000)->Unit(benchmark::kMillisecond)->Iterations(10);

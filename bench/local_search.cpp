@@ -4,7 +4,8 @@
 //   keystroke asks for the stock and the master list, as the counter's search does. Every keystroke is
 //   timed twice: through the database worker, awaited from the UI thread (worker_*), and as the search
 //   work alone on this thread through a connection of its own (alone_*); ratio_p99 compares the two.
-//   A second thread keeps a CPU busy meanwhile.
+//   A second thread keeps a CPU busy meanwhile. bare_fts5_*: the bare reference, FTS5 alone (the
+//   master list by rank, the stock unordered, 20 rows each); worker_to_bare_p99 compares.
 // - no_word_search: text that is no single indexed word, a hyphen inside ("calcitomol-7", "para-500"):
 //   the word index answers it as the phrase of its parts. The same two timings, under the same load.
 // - inside_word_search: text that begins inside a word ("cetam", "xacin 5"), answered by the name
@@ -16,9 +17,11 @@
 //
 // Counters are in milliseconds.
 
+#include "core/background_jobs.h"
 #include "services/database_service.h"
 #include "services/local_db/db_worker.h"
 #include "services/local_db/local_search.h"
+#include "services/local_db/schema.h"
 #include "support/bench_main.h"
 #include "support/bench_store.h"
 #include "support/drug_data.h"
@@ -104,11 +107,33 @@ Alone& alone()
 }
 
 // Each text searched through the worker and alone, the two in turn, under load.
-void workerAndAlone(benchmark::State& state, const QStringList& texts)
+// The bare reference: the master list's FTS5 query in its order of relevance and the stock's FTS5
+// query, 20 rows each, on the same connection as `alone`, without the word index.
+double bareFts5(localdb::Connection& db, const QString& typed)
+{
+    QElapsedTimer t;
+    t.start();
+    const QString expression = localdb::ftsExpression(typed);
+    if (!expression.isEmpty()) {
+        try {
+            const auto drugs = db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
+                                                       "WHERE master_drugs_fts MATCH ?1 ORDER BY rank LIMIT 20"),
+                                        {expression});
+            const auto stock = db.query(QStringLiteral("SELECT * FROM inventory_fts WHERE inventory_fts MATCH ?1 LIMIT 20"),
+                                        {expression});
+            benchmark::DoNotOptimize(drugs);
+            benchmark::DoNotOptimize(stock);
+        } catch (const std::exception&) {
+        }
+    }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void workerAndAlone(benchmark::State& state, const QStringList& texts, bool withBare = false)
 {
     Store& s = store();
     Alone& direct = alone();
-    std::vector<double> worker, work;
+    std::vector<double> worker, work, bare;
     std::vector<std::pair<double, QString>> timed;
     BusyThread load;
     for (auto _ : state) {
@@ -123,7 +148,14 @@ void workerAndAlone(benchmark::State& state, const QStringList& texts)
             auto same = localdb::searchCounter(direct.db, direct.indexes, typed, true);
             work.push_back(double(t.nsecsElapsed()) / 1e6);
             benchmark::DoNotOptimize(same);
+            if (withBare)
+                bare.push_back(bareFts5(direct.db, typed));
         }
+    }
+    if (withBare) {
+        state.counters["bare_fts5_p50_ms"] = percentile(bare, 0.50);
+    state.counters["bare_fts5_p99_ms"] = percentile(bare, 0.99);
+        state.counters["worker_to_bare_p99"] = percentile(worker, 0.99) / std::max(percentile(bare, 0.99), 1e-9);
     }
     state.counters["worker_p50_ms"] = percentile(worker, 0.50);
     state.counters["worker_p99_ms"] = percentile(worker, 0.99);
@@ -155,7 +187,7 @@ void per_keystroke_search(benchmark::State& state)
     for (const QString& name : store().names)
         for (int n = 1; n <= name.size(); ++n)
             texts << name.left(n);
-    workerAndAlone(state, texts);
+    workerAndAlone(state, texts, true);
 }
 
 void no_word_search(benchmark::State& state)
@@ -175,26 +207,110 @@ void inside_word_search(benchmark::State& state)
 
 // The first keystroke after the file opens (sign-in, restart): the search must not wait for the
 // in-memory indexes of the master list to be made.
+// - search_ms: the first search of a file whose opening was awaited first (the slowest of three);
+// - open_and_search_ms: the first search of a service just made, its opening included;
+// - after_three_ms: the same after three openings in a row, each closed at once (sign-out and sign-in
+//   again, a restart of the shell), whose making of indexes aside must not hold the fourth;
+// - after_session_ms: the first search of the file opened again after a session in which the master
+//   list's indexes were made (kept from one opening to the next);
+// - bare_ms: the bare reference: a connection of its own opened and one FTS5 query each of the stock
+//   and the master list, 20 rows, no order.
+double bareFirstQuery(const QString& path)
+{
+    QElapsedTimer t;
+    t.start();
+    localdb::Connection db(path);
+    const auto drugs = db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
+                                               "WHERE master_drugs_fts MATCH ?1 LIMIT 20"),
+                                {QStringLiteral("\"par\"*")});
+    const auto stock = db.query(QStringLiteral("SELECT * FROM inventory_fts WHERE inventory_fts MATCH ?1 LIMIT 20"),
+                                {QStringLiteral("\"par\"*")});
+    benchmark::DoNotOptimize(drugs);
+    benchmark::DoNotOptimize(stock);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double firstSearch(DatabaseService& db)
+{
+    QElapsedTimer t;
+    t.start();
+    auto hits = bench::runNow(db.searchStockAndDrugs(QStringLiteral("par"), true));
+    benchmark::DoNotOptimize(hits);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 void first_keystroke_after_open(benchmark::State& state)
 {
     Store& s = store();
-    std::vector<double> ms;
-    for (auto _ : state) {
-        state.PauseTiming();
+    std::vector<double> searchMs, openMs, afterThree, bare, afterSession;
+    const auto reopen = [&s] {
         s.db.reset();
         localdb::DbWorker::instance().drain();
         s.db = std::make_unique<DatabaseService>(QStringLiteral("bench"), s.dir.path());
+    };
+    for (auto _ : state) {
+        reopen();
         bench::runNow(s.db->init());
-        state.ResumeTiming();
+        searchMs.push_back(firstSearch(*s.db));
+        reopen();
+        openMs.push_back(firstSearch(*s.db));
+        for (int i = 0; i < 3; ++i) {
+            s.db.reset();
+            s.db = std::make_unique<DatabaseService>(QStringLiteral("bench"), s.dir.path());
+            bench::runNow(s.db->init());
+        }
+        s.db.reset();
+        s.db = std::make_unique<DatabaseService>(QStringLiteral("bench"), s.dir.path());
+        afterThree.push_back(firstSearch(*s.db));
+        bare.push_back(bareFirstQuery(s.db->filePath()));
+        // A session long enough for the master list's indexes to be made, then sign-out and sign-in.
+        bench::runNow(s.db->init());
+        backgroundPool().waitForDone();
+        localdb::DbWorker::instance().drain();
+        reopen();
+        afterSession.push_back(firstSearch(*s.db));
+    }
+    state.counters["after_session_ms"] = *std::max_element(afterSession.begin(), afterSession.end());
+    const auto slowest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    state.counters["search_ms"] = slowest(searchMs);
+    state.counters["open_and_search_ms"] = slowest(openMs);
+    state.counters["after_three_ms"] = slowest(afterThree);
+    state.counters["bare_ms"] = slowest(bare);
+}
+
+// Where the first search of a file just opened spends its time, piece by piece on a connection of
+// this thread: the connection and its schema check, the stock's indexes made, the master list's
+// indexes made (what the worker takes aside), and the master list's first search by FTS5's rank (what
+// answers while those are being made).
+void opening_parts(benchmark::State& state)
+{
+    const QString path = store().db->filePath();
+    std::vector<double> connect, stock, drugs, ranked;
+    for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        auto stock = bench::runNow(s.db->searchInventory(QStringLiteral("par")));
-        auto drugs = bench::runNow(s.db->searchDrugs(QStringLiteral("par")));
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        benchmark::DoNotOptimize(stock);
-        benchmark::DoNotOptimize(drugs);
+        localdb::Connection db(path);
+        localdb::prepareSchema(db);
+        connect.push_back(double(t.nsecsElapsed()) / 1e6);
+        localdb::SearchIndexes indexes;
+        t.restart();
+        indexes.inventory.build(db, "inventory_fts", true);
+        indexes.inventoryWords.refresh(db, "inventory_fts", false);
+        stock.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        indexes.drugsWarming = true;
+        auto hits = localdb::searchDrugs(db, indexes, QStringLiteral("par"));
+        ranked.push_back(double(t.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(hits);
+        t.restart();
+        indexes.drugWords.refresh(db, "master_drugs_fts", true);
+        indexes.drugs.build(db, "master_drugs_fts", false);
+        drugs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    state.counters["first_ms"] = *std::max_element(ms.begin(), ms.end());
+    bench::reportTimes(state, connect, "connect_");
+    bench::reportTimes(state, stock, "stock_indexes_");
+    bench::reportTimes(state, ranked, "fts5_rank_par_");
+    bench::reportTimes(state, drugs, "drug_indexes_");
 }
 
 void snapshot_20000(benchmark::State& state)
@@ -230,6 +346,7 @@ BENCHMARK(per_keystroke_search)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(no_word_search)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(inside_word_search)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(first_keystroke_after_open)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(opening_parts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(snapshot_20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)

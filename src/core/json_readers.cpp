@@ -486,14 +486,17 @@ QDateTime readDateTimeOrNow(const json& object, std::string_view key)
 
 namespace {
 
-// The server's own form, "2026-03-05T10:00:00Z" or with milliseconds "2026-03-05T10:00:00.120Z", read
-// without Qt's general ISO parser, which costs more than the rest of a record's reading. The same
-// value Qt gives; anything else (no zone, an offset, other digits, a day or hour out of range) is left
-// to Qt.
-std::optional<QDateTime> utcStampFast(const QString& text)
+// The server's own form, "2026-03-05T10:00:00Z" or with milliseconds "2026-03-05T10:00:00.120Z", and
+// the same without the "Z" (local time), read without Qt's general ISO parser, which costs more than
+// the rest of a record's reading. The same value Qt gives; anything else (an offset, other digits, a
+// day or hour out of range) is left to Qt.
+std::optional<QDateTime> isoStampFast(const QString& text)
 {
-    const qsizetype n = text.size();
-    if ((n != 20 && n != 24) || text[n - 1] != u'Z')
+    qsizetype n = text.size();
+    const bool utc = n > 0 && text[n - 1] == u'Z';
+    if (utc)
+        --n;
+    if (n != 19 && n != 23)
         return std::nullopt;
     const auto digits = [&](qsizetype from, qsizetype count) {
         int value = 0;
@@ -507,18 +510,18 @@ std::optional<QDateTime> utcStampFast(const QString& text)
     };
     if (text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' || text[16] != u':')
         return std::nullopt;
-    if (n == 24 && text[19] != u'.')
+    if (n == 23 && text[19] != u'.')
         return std::nullopt;
     const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
     const int hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
-    const int ms = n == 24 ? digits(20, 3) : 0;
+    const int ms = n == 23 ? digits(20, 3) : 0;
     if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || ms < 0)
         return std::nullopt;
     const QDate date(year, month, day);
     const QTime time(hour, minute, second, ms);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+    return QDateTime(date, time, utc ? Qt::UTC : Qt::LocalTime);
 }
 
 } // namespace
@@ -526,7 +529,7 @@ std::optional<QDateTime> utcStampFast(const QString& text)
 std::optional<QDateTime> parseIsoDateTime(const QString& raw)
 {
     const QString text = raw.trimmed();
-    if (std::optional<QDateTime> fast = utcStampFast(text))
+    if (std::optional<QDateTime> fast = isoStampFast(text))
         return fast;
     auto dt = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!dt.isValid())

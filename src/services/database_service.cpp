@@ -14,11 +14,73 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <optional>
+#include <utility>
+
 namespace kelvora {
 
 using localdb::Connection;
 using localdb::DbWorker;
 using dbfront::onWorker;
+
+namespace {
+
+// The master list's indexes of the file closed last, with what its full-text table looked like then:
+// the file opened again (sign-out and sign-in, a restart of the shell) takes them instead of making
+// them anew, when nothing has been written to the list since. Worker thread only.
+struct KeptDrugIndexes {
+    QString path;
+    QByteArray look;
+    localdb::TokenIndex words;
+    localdb::NameIndex names;
+};
+
+std::optional<KeptDrugIndexes>& keptDrugIndexes()
+{
+    static std::optional<KeptDrugIndexes> kept;
+    return kept;
+}
+
+// FTS5's structure record of the master list (changed by every write to its index: the list's
+// columns are all indexed but for id and mrp, which the indexes do not hold) and its last rowid.
+QByteArray drugListLook(Connection& db)
+{
+    return db.scalar(QStringLiteral("SELECT block FROM master_drugs_fts_data WHERE id = 10")).toByteArray() + '|'
+           + db.scalar(QStringLiteral("SELECT max(rowid) FROM master_drugs_fts")).toByteArray();
+}
+
+} // namespace
+
+// At closing, on the worker: the master list's indexes are kept for the next opening of this file.
+void DatabaseService::Shared::keepDrugIndexes()
+{
+    try {
+        if (!connection || !indexes.drugWords.isCurrent(*connection) || !indexes.drugs.isCurrent(*connection))
+            return;
+        KeptDrugIndexes kept{path, drugListLook(*connection), std::move(indexes.drugWords), std::move(indexes.drugs)};
+        keptDrugIndexes() = std::move(kept);
+    } catch (const std::exception&) {
+    }
+}
+
+// At opening: the kept indexes of this file when its list is as it was; the slot is emptied whatever
+// the answer (a kept index is taken once).
+bool DatabaseService::Shared::takeKeptDrugIndexes()
+{
+    std::optional<KeptDrugIndexes> kept = std::exchange(keptDrugIndexes(), std::nullopt);
+    try {
+        if (!kept || kept->path != path || kept->look != drugListLook(*connection))
+            return false;
+        indexes.drugWords = std::move(kept->words);
+        indexes.drugs = std::move(kept->names);
+        indexes.drugWords.markCurrent(*connection);
+        indexes.drugs.markCurrent(*connection);
+        return true;
+    } catch (const std::exception&) {
+        indexes.invalidateDrugs();
+        return false;
+    }
+}
 
 Connection& DatabaseService::Shared::db()
 {
@@ -38,7 +100,8 @@ Connection& DatabaseService::Shared::db()
     open = true;
     ++openings;
     indexInventory();
-    indexDrugsAside();
+    if (!takeKeptDrugIndexes())
+        indexDrugsAside();
     return *connection;
 }
 
@@ -65,8 +128,9 @@ void DatabaseService::Shared::indexDrugsAside()
         return; // made at the first search instead
     }
     indexes.drugsWarming = true;
-    localdb::makeDrugIndexesAside(path, [self = shared_from_this(), opening = openings, writes = drugWrites,
-                                         version](std::shared_ptr<localdb::DrugIndexes> made) {
+    const auto stopped = [self = shared_from_this(), closed = closings.load()] { return self->closings.load() != closed; };
+    localdb::makeDrugIndexesAside(path, stopped, [self = shared_from_this(), opening = openings, writes = drugWrites,
+                                                  version](std::shared_ptr<localdb::DrugIndexes> made) {
         if (self->openings != opening || !self->connection)
             return;
         self->indexes.drugsWarming = false;
@@ -141,9 +205,11 @@ void DatabaseService::close()
     // handler is being taken down on the main thread.
     if (m_shared->open)
         qInfo().noquote() << QStringLiteral("🔒 [DB] Closing database for tenant: ") + m_shared->tenantId;
+    ++m_shared->closings; // what is being made aside for it stops now, not when the worker gets here
     DbWorker::instance().post([shared = m_shared] {
         if (!shared->connection)
             return;
+        shared->keepDrugIndexes();
         shared->connection.reset();
         shared->indexes = {};
         shared->open = false;

@@ -100,6 +100,7 @@ public:
     QCoro::Task<void> updateInvoiceStatusAndPayload(QString id, QString payload);
     QCoro::Task<json> getAllInvoices(QString search, int offset);
     QCoro::Task<void> cacheServerInvoices(json invoices);
+    QCoro::Task<void> cacheServerInvoices(std::shared_ptr<const json> invoices);
     QCoro::Task<void> deleteOfflineInvoice(QString id);
     QCoro::Task<void> deleteOfflineInvoiceByNumber(QString number);
     QCoro::Task<void> resetFailedInvoices();

@@ -67,8 +67,12 @@ QCoro::Task<json> DatabaseService::getAllInvoices(QString search, int offset)
 
 QCoro::Task<void> DatabaseService::cacheServerInvoices(json invoices)
 {
-    auto list = std::make_shared<json>(std::move(invoices));
-    return onWorker(m_shared, [list](Connection& db) { localdb::cacheServerInvoices(db, *list); });
+    return cacheServerInvoices(std::make_shared<const json>(std::move(invoices)));
+}
+
+QCoro::Task<void> DatabaseService::cacheServerInvoices(std::shared_ptr<const json> invoices)
+{
+    return onWorker(m_shared, [list = std::move(invoices)](Connection& db) { localdb::cacheServerInvoices(db, *list); });
 }
 
 } // namespace kelvora

@@ -23,6 +23,9 @@ struct DatabaseService::Shared : std::enable_shared_from_this<DatabaseService::S
     QString path;
     std::unique_ptr<localdb::Connection> connection;
     std::atomic<bool> open{false};
+    // How often the file was closed (counted on the closing caller's thread, at once): the making of
+    // indexes aside stops when the file it was made for is closed.
+    std::atomic<quint64> closings{0};
     localdb::SearchIndexes indexes; // worker thread only
     quint64 openings = 0;           // worker thread only
     quint64 drugWrites = 0;         // worker thread only: replacements of the master list
@@ -38,6 +41,11 @@ struct DatabaseService::Shared : std::enable_shared_from_this<DatabaseService::S
     // file is still the one opened then and nothing has changed the list since (through this
     // connection or another).
     void indexDrugsAside();
+
+    // The master list's indexes outlive the closing of the file, for its next opening in this process
+    // (they are taken only when the list has not been written since). Worker thread only.
+    void keepDrugIndexes();
+    bool takeKeptDrugIndexes();
 };
 
 namespace dbfront {

@@ -284,8 +284,9 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonKindError, requiredDateTime(entry, "missing"));
     }
 
-    // The server's stamps are read by a short path of their own: it must give what Qt's ISO reading
-    // gives, to the millisecond and the time spec, and leave every other form to it.
+    // The server's stamps (and the same without a zone, local time) are read by a short path of their
+    // own: it must give what Qt's ISO reading gives, to the millisecond and the time spec, and leave
+    // every other form to it.
     void isoStampsReadAsQtReadsThem_data()
     {
         QTest::addColumn<QString>("text");
@@ -294,7 +295,9 @@ private Q_SLOTS:
                               "2026-03-05T24:00:00Z", "2026-03-05T10:61:00Z", "2026-03-05T10:00:00.12Z",
                               "2026-03-05T10:00:00+05:30", "2026-03-05T10:00:00", "2026-03-05", "2026-03-05 10:00:00Z",
                               "2026-03-05T10:00:00.1234Z", "2026-0a-05T10:00:00Z", "2026-03-05T10:00:00,120Z",
-                              "0000-01-01T00:00:00Z", "soon"})
+                              "0000-01-01T00:00:00Z", "soon", "2026-03-05T10:00:00.120", " 2024-02-29T23:59:59.999 ",
+                              "2023-02-29T10:00:00", "2026-03-05T24:00:00", "2026-03-05T10:00:00.12", "2026-03-05T10:61:00.000",
+                              "0000-01-01T00:00:00", "2026-03-05T10:00:00.1234", "2026-03-05T10:00:00Z0"})
             QTest::newRow(t) << QString::fromUtf8(t);
     }
 

@@ -36,6 +36,7 @@ sqlite3_api_routines makeApi()
     api.open_v2 = sqlite3_open_v2;
     api.prepare_v2 = sqlite3_prepare_v2;
     api.prepare_v3 = sqlite3_prepare_v3;
+    api.progress_handler = sqlite3_progress_handler;
     api.reset = sqlite3_reset;
     api.sql = sqlite3_sql;
     api.step = sqlite3_step;

@@ -23,7 +23,9 @@ struct DrugIndexes {
 inline constexpr qint64 kDrugsIndexedAside = 5000;
 
 // Makes the indexes of the master list in the file at path on a pool thread; `deliver` then runs on the
-// database worker with them, or with nothing when they could not be made.
-void makeDrugIndexesAside(const QString& path, std::function<void(std::shared_ptr<DrugIndexes>)> deliver);
+// database worker with them, or with nothing when they could not be made. Once `stopped` (asked from
+// the pool thread) says true, the making ends at its next step and nothing is delivered.
+void makeDrugIndexesAside(const QString& path, std::function<bool()> stopped,
+                          std::function<void(std::shared_ptr<DrugIndexes>)> deliver);
 
 } // namespace kelvora::localdb

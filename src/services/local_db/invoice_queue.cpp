@@ -105,9 +105,11 @@ void updateInvoiceStatusAndPayload(Connection& db, const QString& id, const QStr
 json allInvoices(Connection& db, const QString& search, int offset)
 {
     // Newest sale first, by the time each row carries (a sale made here gets its time when queued; the
-    // queue's ids are random and say nothing of it); rows without one after them, then by id.
+    // queue's ids are random and say nothing of it); rows without one after them, then by id. The order
+    // is that of the index offline_invoices_by_time (schema.cpp), written the same way so that SQLite
+    // reads the page from it.
     static const QString order = QStringLiteral(
-        "ORDER BY CASE WHEN json_valid(payload) THEN json_extract(payload, '$.createdAt') END DESC, id DESC");
+        "ORDER BY (CASE WHEN json_valid(payload) THEN json_extract(payload, '$.createdAt') END) DESC, id DESC");
     const Rows rows = search.isEmpty()
                           ? db.query(QStringLiteral("SELECT * FROM offline_invoices %1 LIMIT 50 OFFSET ?").arg(order),
                                      {offset})

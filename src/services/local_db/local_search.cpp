@@ -123,34 +123,28 @@ const QString kDrugColumnsByRowid =
 
 constexpr int kDrugRows = 20;
 
-// The full-text step of the master list from the in-memory word index; nothing when it cannot answer.
-// The best rows of the whole match: names that begin with what was typed first, then by name. (FTS5's
-// rank puts those names first too, but ranking every prefix hit of a short word costs tens of
-// milliseconds.)
-std::optional<Rows> drugsFromWordIndex(Connection& db, SearchIndexes& indexes, const QStringList& words,
-                                       const QString& typed)
+// The full-text step of the master list from the in-memory word index, in FTS5's order of relevance
+// (what ranking every hit of a short word costs FTS5 is tens of milliseconds over 300,000 drugs; the
+// index ranks them in one); nothing when it cannot answer.
+std::optional<Rows> drugsFromWordIndex(Connection& db, SearchIndexes& indexes, const QStringList& words)
 {
     if (indexes.drugsWarming && !indexes.drugWords.isValid())
         return std::nullopt; // being made aside
     if (!indexes.drugWords.refresh(db, "master_drugs_fts", true))
         return std::nullopt;
-    std::optional<std::vector<qint64>> best = indexes.drugWords.bestByName(words, typed, kDrugRows);
+    std::optional<std::vector<qint64>> best = indexes.drugWords.bestByRank(words, kDrugRows);
     if (!best)
         return std::nullopt;
     return rowsByRowid(db, kDrugColumnsByRowid, *best);
 }
 
-// The same from FTS5 (while the word index is being made, or for words outside ASCII), in the same
-// order: the whole match is ordered, not the first rows of the file, so a best name stored late still
-// comes first. SQLite's LOWER folds ASCII letters only, as the word index does; names compare by bytes.
-Rows drugsFromFts(Connection& db, const QString& expression, const QString& typed)
+// The same from FTS5 (while the word index is being made, or for words outside ASCII).
+Rows drugsFromFts(Connection& db, const QString& expression)
 {
     return db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
-                                   "WHERE master_drugs_fts MATCH ?1 "
-                                   "ORDER BY substr(LOWER(name), 1, length(?2)) IS NOT ?2, CAST(name AS BLOB), rowid "
-                                   "LIMIT %1")
+                                   "WHERE master_drugs_fts MATCH ?1 ORDER BY rank LIMIT %1")
                         .arg(kDrugRows),
-                    {expression, typed});
+                    {expression});
 }
 
 // The rows the word index narrows a name search to, when it can: a search that looks at a few rows
@@ -241,10 +235,8 @@ Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query)
         const QString expression = ftsExpression(trimmed);
         if (!expression.isEmpty()) {
             try {
-                const QStringList words = ftsWords(trimmed);
-                const QString typed = words.join(QLatin1Char(' ')).toLower();
-                std::optional<Rows> indexed = drugsFromWordIndex(db, indexes, words, typed);
-                const Rows hits = indexed ? std::move(*indexed) : drugsFromFts(db, expression, typed);
+                std::optional<Rows> indexed = drugsFromWordIndex(db, indexes, ftsWords(trimmed));
+                const Rows hits = indexed ? std::move(*indexed) : drugsFromFts(db, expression);
                 if (!hits.isEmpty())
                     return hits;
             } catch (const SqliteError&) {

@@ -37,6 +37,14 @@ const QString kOfflineInvoices = QStringLiteral(
 const QString kLocalSettings = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS inventory_local_settings (id TEXT PRIMARY KEY, allowBilling INTEGER DEFAULT 0)");
 
+// The invoice list reads its pages newest first by the time each sale carries in its payload; kept in an
+// index of its own (made for the rows already stored when a file first gets it), a page is read in that
+// order instead of every payload being decoded and sorted. The expression is the list's ORDER BY, word
+// for word (invoice_queue.cpp), or SQLite does not use the index.
+const QString kInvoicesByTime = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS offline_invoices_by_time ON offline_invoices("
+    "(CASE WHEN json_valid(payload) THEN json_extract(payload, '$.createdAt') END) DESC, id DESC)");
+
 void createIfMissing(Connection& db, const QString& table, const QString& sql)
 {
     if (!db.tableExists(table))
@@ -98,17 +106,22 @@ void prepareSchema(Connection& db)
     // A committed sale must survive a power cut.
     db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     const int version = db.userVersion();
-    if (version == kSchemaVersion)
-        return;
     if (version > kSchemaVersion)
         return; // a newer program wrote it; use it as it is
-    Transaction tx(db);
-    if (version == 0)
-        createTables(db);
-    else
-        upgradeFrom(db, version);
-    db.setUserVersion(kSchemaVersion);
-    tx.commit();
+    if (version < kSchemaVersion) {
+        Transaction tx(db);
+        if (version == 0)
+            createTables(db);
+        else
+            upgradeFrom(db, version);
+        db.setUserVersion(kSchemaVersion);
+        db.exec(kInvoicesByTime);
+        tx.commit();
+        return;
+    }
+    // A file of this version made before the list's index existed gets it now, filled for its rows.
+    if (!db.tableExists(QStringLiteral("offline_invoices_by_time")))
+        db.exec(kInvoicesByTime);
 }
 
 } // namespace kelvora::localdb

@@ -109,6 +109,8 @@ void NameIndex::build(Connection& db, const char* table, bool withExpiry)
 
 void NameIndex::markCurrent(Connection& db) { m_dataVersion = dataVersion(db); }
 
+bool NameIndex::isCurrent(Connection& db) const { return m_valid && dataVersion(db) == m_dataVersion; }
+
 void NameIndex::refresh(Connection& db, const char* table, bool withExpiry)
 {
     if (!m_valid || dataVersion(db) != m_dataVersion)

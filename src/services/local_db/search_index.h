@@ -30,6 +30,8 @@ public:
     // Takes db's view of the file as the one the index was made from (an index made through another
     // connection, from the same data).
     void markCurrent(Connection& db);
+    // Made, and from db's view of the file as it is now.
+    bool isCurrent(Connection& db) const;
 
     // The LIKE fallback: names containing the query, those that begin with it first, then (with expiry)
     // by expiry class, then by name. Nothing when the query cannot be answered here. With `among`, only

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace kelvora::localdb {
@@ -47,31 +48,6 @@ using Bits = std::vector<quint64>;
 
 char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-// Compares a name, ASCII letters lower-cased, with a lower-cased text: 0 when the name begins with it.
-int compareFoldedPrefix(std::string_view name, std::string_view prefix)
-{
-    const size_t n = std::min(name.size(), prefix.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto a = static_cast<unsigned char>(foldAscii(name[i])), b = static_cast<unsigned char>(prefix[i]);
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    return name.size() < prefix.size() ? -1 : 0;
-}
-
-bool foldedLess(std::string_view a, std::string_view b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(foldAscii(a[i])), y = static_cast<unsigned char>(foldAscii(b[i]));
-        if (x != y)
-            return x < y;
-    }
-    return a.size() < b.size();
-}
-
-bool hasBit(const Bits& bits, size_t dense) { return (bits[dense >> 6] >> (dense & 63)) & 1; }
-
 } // namespace
 
 void TokenIndex::build(Connection& db, const char* table, bool withNames)
@@ -86,11 +62,6 @@ void TokenIndex::build(Connection& db, const char* table, bool withNames)
     m_placeStart.clear();
     m_places.clear();
     m_phrases = false;
-    m_byName.clear();
-    m_nameRank.clear();
-    m_byFoldedName.clear();
-    m_foldedRank.clear();
-    m_foldedPlace.clear();
     m_reversedTerms.clear();
 
     sqlite3* h = db.handle();
@@ -120,26 +91,6 @@ void TokenIndex::build(Connection& db, const char* table, bool withNames)
         }
         if (withNames)
             m_nameStart.push_back(quint32(m_names.size()));
-    }
-    if (withNames) {
-        // Name order, and the order of the names without case for the begins-with range.
-        m_byName.resize(m_rowids.size());
-        for (size_t d = 0; d < m_byName.size(); ++d)
-            m_byName[d] = quint32(d);
-        std::stable_sort(m_byName.begin(), m_byName.end(),
-                         [this](quint32 a, quint32 b) { return nameAt(a) < nameAt(b); });
-        m_nameRank.resize(m_byName.size());
-        for (size_t r = 0; r < m_byName.size(); ++r)
-            m_nameRank[m_byName[r]] = quint32(r);
-        m_byFoldedName = m_byName;
-        std::stable_sort(m_byFoldedName.begin(), m_byFoldedName.end(),
-                         [this](quint32 a, quint32 b) { return foldedLess(nameAt(a), nameAt(b)); });
-        m_foldedRank.resize(m_byFoldedName.size());
-        m_foldedPlace.resize(m_byFoldedName.size());
-        for (size_t i = 0; i < m_byFoldedName.size(); ++i) {
-            m_foldedRank[i] = m_nameRank[m_byFoldedName[i]];
-            m_foldedPlace[m_byFoldedName[i]] = quint32(i);
-        }
     }
     if (!std::is_sorted(m_rowids.begin(), m_rowids.end()))
         throw std::runtime_error("full-text rows not in rowid order");
@@ -252,6 +203,8 @@ bool TokenIndex::refresh(Connection& db, const char* table, bool withNames) noex
 }
 
 void TokenIndex::markCurrent(Connection& db) { m_dataVersion = dataVersion(db); }
+
+bool TokenIndex::isCurrent(Connection& db) const { return m_valid && dataVersion(db) == m_dataVersion; }
 
 size_t TokenIndex::denseOf(qint64 rowid) const
 {
@@ -391,70 +344,109 @@ std::optional<std::vector<qint64>> TokenIndex::match(const QStringList& words, s
 }
 
 
-std::optional<std::vector<qint64>> TokenIndex::bestByName(const QStringList& words, const QString& typed,
-                                                          size_t count) const
+// FTS5's bm25() as the table's rank computes it, to the bit: the same figures combined in the same
+// order (k1 1.2, b 0.75, every column weighing 1), so that the rows and their order are those of
+// ORDER BY rank (rows of equal rank in rowid order, as FTS5 gives them).
+std::optional<std::vector<qint64>> TokenIndex::bestByRank(const QStringList& words, size_t count) const
 {
-    if (!m_valid || m_byName.size() != m_rowids.size())
-        return std::nullopt;
+#pragma clang fp contract(off)
     const std::optional<Bits> found = matchBits(words);
     if (!found)
         return std::nullopt;
-    std::string prefix = typed.toStdString();
-    for (char& c : prefix)
-        c = foldAscii(c);
-    // The names that begin with the typed text are one range of the names without case: [lo, hi).
-    const auto below = [this](quint32 d, const std::string& p) { return compareFoldedPrefix(nameAt(d), p) < 0; };
-    const auto above = [this](const std::string& p, quint32 d) { return compareFoldedPrefix(nameAt(d), p) > 0; };
-    const auto lo = size_t(std::lower_bound(m_byFoldedName.begin(), m_byFoldedName.end(), prefix, below) - m_byFoldedName.begin());
-    const auto hi = size_t(std::upper_bound(m_byFoldedName.begin() + qsizetype(lo), m_byFoldedName.end(), prefix, above)
-                           - m_byFoldedName.begin());
-    const auto beginsWithTyped = [&](quint32 dense) { return m_foldedPlace[dense] >= lo && m_foldedPlace[dense] < hi; };
-
-    // The `count` first in name order of those that match: a bounded heap, largest on top.
-    std::vector<quint32> chosen;
-    chosen.reserve(count + 1);
-    const auto offer = [&chosen, count](quint32 rank) {
-        if (chosen.size() < count) {
-            chosen.push_back(rank);
-            std::push_heap(chosen.begin(), chosen.end());
-        } else if (count && rank < chosen.front()) {
-            std::pop_heap(chosen.begin(), chosen.end());
-            chosen.back() = rank;
-            std::push_heap(chosen.begin(), chosen.end());
-        }
+    struct Part {
+        size_t first, last; // terms [first, last)
     };
-    for (size_t i = lo; i < hi; ++i)
-        if (hasBit(*found, m_byFoldedName[i]))
-            offer(m_foldedRank[i]);
-    std::sort_heap(chosen.begin(), chosen.end());
-
-    if (chosen.size() < count) {
-        const size_t wanted = count - chosen.size();
-        size_t matches = 0;
-        for (quint64 block : *found)
-            matches += size_t(std::popcount(block));
-        std::vector<quint32> rest;
-        if (matches <= std::max<size_t>(64, m_rowids.size() / 64)) { // few: every match by its place in name order
-            for (size_t b = 0; b < found->size(); ++b)
-                for (quint64 bits = (*found)[b]; bits; bits &= bits - 1) {
-                    const auto dense = quint32(b * 64 + size_t(std::countr_zero(bits)));
-                    if (!beginsWithTyped(dense))
-                        rest.push_back(m_nameRank[dense]);
-                }
-            const size_t n = std::min(rest.size(), wanted);
-            std::partial_sort(rest.begin(), rest.begin() + qsizetype(n), rest.end());
-            rest.resize(n);
-        } else { // many: the names in order until enough of them match
-            for (size_t r = 0; r < m_byName.size() && rest.size() < wanted; ++r)
-                if (hasBit(*found, m_byName[r]) && !beginsWithTyped(m_byName[r]))
-                    rest.push_back(quint32(r));
+    std::vector<std::vector<Part>> phrases;
+    std::vector<double> idf;
+    const qint64 nRow = qint64(m_rowids.size());
+    for (const QString& w : words) {
+        const std::optional<std::vector<std::string>> parts = wordParts(w);
+        // The rows of this word alone (those of the whole match when it is the only word).
+        const std::optional<Bits> own = words.size() == 1 ? found : matchBits(QStringList{w});
+        if (!parts || parts->empty() || !own)
+            return std::nullopt;
+        std::vector<Part> phrase;
+        for (size_t i = 0; i < parts->size(); ++i) {
+            const std::string& part = (*parts)[i];
+            const auto lo = std::lower_bound(m_terms.begin(), m_terms.end(), part);
+            auto hi = lo;
+            if (i + 1 == parts->size()) {
+                while (hi != m_terms.end() && hi->compare(0, part.size(), part) == 0)
+                    ++hi;
+            } else if (hi != m_terms.end() && *hi == part) {
+                ++hi;
+            }
+            phrase.push_back({size_t(lo - m_terms.begin()), size_t(hi - m_terms.begin())});
         }
-        chosen.insert(chosen.end(), rest.begin(), rest.end());
+        qint64 nHit = 0;
+        for (quint64 block : *own)
+            nHit += std::popcount(block);
+        double value = std::log((nRow - nHit + 0.5) / (nHit + 0.5));
+        if (value <= 0.0)
+            value = 1e-6;
+        idf.push_back(value);
+        phrases.push_back(std::move(phrase));
     }
+    if (nRow == 0)
+        return std::vector<qint64>();
+    const double k1 = 1.2, b = 0.75;
+    const double avgdl = double(qint64(m_places.size())) / double(nRow);
+
+    // How often a phrase stands in a row: each place where its parts follow each other in one column.
+    const auto instances = [this](size_t dense, const std::vector<Part>& phrase) {
+        const auto begin = m_places.begin() + m_placeStart[dense], end = m_places.begin() + m_placeStart[dense + 1];
+        const auto inPart = [](quint32 term, const Part& p) { return term >= p.first && term < p.last; };
+        int n = 0;
+        for (auto start = begin; start != end; ++start) {
+            if (!inPart(start->first, phrase[0]))
+                continue;
+            bool all = true;
+            for (size_t i = 1; all && i < phrase.size(); ++i) {
+                const quint32 where = start->second + quint32(i);
+                if ((where & 0xFFFFFF) < (start->second & 0xFFFFFF)) {
+                    all = false;
+                    break;
+                }
+                all = std::any_of(begin, end, [&](const std::pair<quint32, quint32>& p) {
+                    return p.second == where && inPart(p.first, phrase[i]);
+                });
+            }
+            if (all)
+                ++n;
+        }
+        return n;
+    };
+
+    // The `count` best (lowest rank, then lowest rowid): a bounded heap with the worst on top.
+    using Ranked = std::pair<double, quint32>;
+    std::vector<Ranked> chosen;
+    chosen.reserve(count + 1);
+    std::vector<double> freq(phrases.size());
+    for (size_t blk = 0; blk < found->size(); ++blk) {
+        for (quint64 bits = (*found)[blk]; bits; bits &= bits - 1) {
+            const auto dense = quint32(blk * 64 + size_t(std::countr_zero(bits)));
+            for (size_t i = 0; i < phrases.size(); ++i)
+                freq[i] = double(instances(dense, phrases[i]));
+            const double D = double(qint64(m_placeStart[dense + 1] - m_placeStart[dense]));
+            double score = 0.0;
+            for (size_t i = 0; i < phrases.size(); ++i)
+                score += idf[i] * ((freq[i] * (k1 + 1.0)) / (freq[i] + k1 * (1 - b + b * D / avgdl)));
+            const Ranked r{-1.0 * score, dense};
+            if (chosen.size() < count) {
+                chosen.push_back(r);
+                std::push_heap(chosen.begin(), chosen.end());
+            } else if (count && r < chosen.front()) {
+                std::pop_heap(chosen.begin(), chosen.end());
+                chosen.back() = r;
+                std::push_heap(chosen.begin(), chosen.end());
+            }
+        }
+    }
+    std::sort_heap(chosen.begin(), chosen.end());
     std::vector<qint64> rows;
     rows.reserve(chosen.size());
-    for (quint32 rank : chosen)
-        rows.push_back(m_rowids[m_byName[rank]]);
+    for (const Ranked& r : chosen)
+        rows.push_back(m_rowids[r.second]);
     return rows;
 }
 

@@ -39,17 +39,18 @@ public:
     // Takes db's view of the file as the one the index was made from (an index made through another
     // connection, from the same data).
     void markCurrent(Connection& db);
+    // Made, and from db's view of the file as it is now.
+    bool isCurrent(Connection& db) const;
 
     // The rows, in ascending rowid order, in which every word begins some indexed word: what
     // `MATCH '"w1"* AND "w2"* ...'` gives without ORDER BY. At most `limit` rows (0: all). Nothing when
     // a word is not answered here.
     std::optional<std::vector<qint64>> match(const QStringList& words, size_t limit) const;
 
-    // The rows of match(words) a type-ahead shows first, from the whole match: the names that begin with
-    // `typed` (ASCII letters compared without case), then the others, each group in name order (byte
-    // order, rowid for equal names). At most `count` rows. Nothing when a word is not answered here or
-    // the index was built without names.
-    std::optional<std::vector<qint64>> bestByName(const QStringList& words, const QString& typed, size_t count) const;
+    // The first `count` rows of match(words) by FTS5's relevance, as `ORDER BY rank` gives them (bm25:
+    // rarer words weigh more, a word that fills more of a short row more; equal ranks in rowid order).
+    // Nothing when a word is not answered here.
+    std::optional<std::vector<qint64>> bestByRank(const QStringList& words, size_t count) const;
 
     // The rows that can hold `text` inside one of their columns, from the words around it: a part of
     // letters and digits that the text closes on both sides is a whole word of the row, one it opens
@@ -89,11 +90,6 @@ private:
     bool m_phrases = false;               // the places fit the packing above
     std::string m_names;                  // UTF-8 names, one after the other
     std::vector<quint32> m_nameStart;     // by dense number, with one more at the end
-    std::vector<quint32> m_byName;        // dense numbers in name order
-    std::vector<quint32> m_nameRank;      // by dense number: the place in m_byName
-    std::vector<quint32> m_byFoldedName;  // dense numbers in the order of the names with ASCII lower-cased
-    std::vector<quint32> m_foldedRank;    // m_nameRank of each entry of m_byFoldedName
-    std::vector<quint32> m_foldedPlace;   // by dense number: the place in m_byFoldedName
 };
 
 } // namespace kelvora::localdb

@@ -93,7 +93,7 @@ struct Rig {
                     offsets->append(offset);
                 return store->getAllInvoices(std::move(search), offset);
             },
-            [store](json rows) { return store->cacheServerInvoices(std::move(rows)); },
+            [store](std::shared_ptr<const json> rows) { return store->cacheServerInvoices(std::move(rows)); },
             [store] { return store->getPendingInvoiceCount(); }});
     }
 

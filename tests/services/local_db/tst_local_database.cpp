@@ -171,6 +171,49 @@ private Q_SLOTS:
         QCOMPARE(await(again.getInventoryCount()), 1);
     }
 
+    // The master list's indexes are kept from one opening of a file to the next, but never stand in for
+    // a list written in between (here by another connection, as another copy of the program would).
+    void reopenedFileSearchesTheListAsWritten()
+    {
+        QTemporaryDir dir;
+        const auto drug = [](const QString& id, const QString& name) {
+            localdb::MasterDrug d;
+            d.id = id;
+            d.name = name;
+            d.mrp = 10.0;
+            return d;
+        };
+        const auto names = [](const Rows& rows) {
+            QStringList out;
+            for (const Row& r : rows)
+                out << r.value(QStringLiteral("name")).toString();
+            return out;
+        };
+        QString path;
+        {
+            DatabaseService db(QStringLiteral("keep"), dir.path());
+            await(db.syncMasterDrugs({drug(QStringLiteral("d1"), QStringLiteral("Dolo 650")),
+                                      drug(QStringLiteral("d2"), QStringLiteral("Zoltan 10"))}));
+            QCOMPARE(names(await(db.searchDrugs(QStringLiteral("zol")))), QStringList{QStringLiteral("Zoltan 10")});
+            path = db.filePath();
+        }
+        localdb::DbWorker::instance().drain();
+        {
+            DatabaseService again(QStringLiteral("keep"), dir.path());
+            QCOMPARE(names(await(again.searchDrugs(QStringLiteral("zol")))), QStringList{QStringLiteral("Zoltan 10")});
+        }
+        localdb::DbWorker::instance().drain();
+        {
+            localdb::Connection other(path);
+            other.execute(QStringLiteral("INSERT INTO master_drugs_fts (id, name, genericName, manufacturer, mrp) "
+                                         "VALUES ('d3', 'Zolfresh 5', '', '', 5)"));
+            other.execute(QStringLiteral("DELETE FROM master_drugs_fts WHERE id = 'd2'"));
+        }
+        DatabaseService third(QStringLiteral("keep"), dir.path());
+        QCOMPARE(names(await(third.searchDrugs(QStringLiteral("zol")))), QStringList{QStringLiteral("Zolfresh 5")});
+        QCOMPARE(names(await(third.searchDrugs(QStringLiteral("zolt")))), QStringList());
+    }
+
     void closeOfAnUnopenedServiceDoesNothing()
     {
         QTemporaryDir dir;

@@ -237,82 +237,47 @@ private Q_SLOTS:
         QCOMPARE(got, expected);
     }
 
-    // The master list shows the names FTS5's rank puts first (those that begin with the typed words),
-    // whatever their place in the file: here 150 brands of the same generic are stored before the five
-    // drugs named after it.
-    void bestDrugNamesComeFirst_data()
+    // The master list comes in FTS5's order of relevance, row for row, from the word index and from FTS5
+    // itself (while the index is made aside): here 150 brands of the same generic are stored before the
+    // five drugs named after it, and the words weigh differently in names of different lengths.
+    void drugsComeInRankOrder_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::addColumn<int>("leading"); // how many of the rank's first rows begin with the typed text
-        QTest::newRow("para") << "para" << 5;
-        QTest::newRow("capitals") << "PARA" << 5;
-        QTest::newRow("whole word") << "paracetamol" << 5;
-        QTest::newRow("two words") << "paracetamol 65" << 1;
+        QTest::newRow("para") << "para";
+        QTest::newRow("capitals") << "PARA";
+        QTest::newRow("whole word") << "paracetamol";
+        QTest::newRow("two words") << "paracetamol 65";
+        QTest::newRow("maker") << "cipla";
+        QTest::newRow("word and maker") << "tab gsk";
+        QTest::newRow("phrase") << "0.5";
     }
-    void bestDrugNamesComeFirst()
+    void drugsComeInRankOrder()
     {
         QFETCH(QString, query);
-        QFETCH(int, leading);
         std::vector<localdb::MasterDrug> list;
         const QStringList makers{QStringLiteral("Micro Labs"), QStringLiteral("GSK"), QStringLiteral("Cipla")};
         for (int i = 0; i < 150; ++i)
-            list.push_back(drug(QStringLiteral("brand%1").arg(i), QStringLiteral("Brand %1 Tablet").arg(i, 3, 10, QLatin1Char('0')),
+            list.push_back(drug(QStringLiteral("brand%1").arg(i),
+                                QStringLiteral("Brand %1 Tablet%2").arg(i, 3, 10, QLatin1Char('0')).arg(i % 4 ? "" : " 0.5 SR"),
                                 QStringLiteral("Paracetamol"), makers[i % makers.size()]));
         for (const QString& strength : {QStringLiteral("500"), QStringLiteral("650"), QStringLiteral("125"),
                                         QStringLiteral("250"), QStringLiteral("1000")})
-            list.push_back(drug(QStringLiteral("p") + strength, QStringLiteral("Paracetamol %1 mg").arg(strength),
+            list.push_back(drug(QStringLiteral("p") + strength, QStringLiteral("Paracetamol %1 mg Tablet").arg(strength),
                                 QStringLiteral("Paracetamol"), QStringLiteral("Cipla")));
         await(m_db->syncMasterDrugs(list));
 
         localdb::Connection file(m_db->filePath());
-        const auto namesBy = [&](const QString& order) {
-            return names(file.query(QStringLiteral("SELECT name FROM master_drugs_fts WHERE master_drugs_fts MATCH ?1 %1")
-                                        .arg(order),
-                                    {localdb::ftsExpression(query)}));
-        };
-        const QStringList ranked = namesBy(QStringLiteral("ORDER BY rank LIMIT 20"));
-        const QStringList all = namesBy(QString());
-        const QStringList got = names(await(m_db->searchDrugs(query)));
-
-        QCOMPARE(got.size(), std::min<qsizetype>(20, all.size()));
-        for (const QString& name : got)
-            QVERIFY2(all.contains(name), qPrintable(name));
-        QStringList rankFirst = ranked.mid(0, leading), ourFirst = got.mid(0, leading);
-        for (const QString& name : rankFirst)
-            QVERIFY(name.startsWith(query, Qt::CaseInsensitive));
-        rankFirst.sort();
-        ourFirst.sort();
-        QCOMPARE(ourFirst, rankFirst);
-        // The rest in name order.
-        QStringList rest = got.mid(leading);
-        rest.sort();
-        QCOMPARE(got.mid(leading), rest);
-    }
-
-    // Without the word index (while it is made aside, or for words it does not answer) FTS5 answers in
-    // the same order: the best names of the whole match, even when more than a thousand other matches
-    // are stored before them.
-    void bestDrugNamesFirstWithoutTheWordIndex()
-    {
-        std::vector<localdb::MasterDrug> list;
-        for (int i = 0; i < 1200; ++i)
-            list.push_back(drug(QStringLiteral("brand%1").arg(i), QStringLiteral("Brand %1 Tablet").arg(i, 4, 10, QLatin1Char('0')),
-                                QStringLiteral("Paracetamol"), QStringLiteral("Cipla")));
-        for (const QString& strength : {QStringLiteral("650"), QStringLiteral("500"), QStringLiteral("125")})
-            list.push_back(drug(QStringLiteral("p") + strength, QStringLiteral("Paracetamol %1 mg").arg(strength),
-                                QStringLiteral("Paracetamol"), QStringLiteral("Cipla")));
-        await(m_db->syncMasterDrugs(list));
-        const QStringList indexed = names(await(m_db->searchDrugs(QStringLiteral("PARA"))));
-        QCOMPARE(indexed.mid(0, 4), (QStringList{QStringLiteral("Paracetamol 125 mg"), QStringLiteral("Paracetamol 500 mg"),
-                                                 QStringLiteral("Paracetamol 650 mg"), QStringLiteral("Brand 0000 Tablet")}));
+        const QStringList ranked =
+            names(file.query(QStringLiteral("SELECT name FROM master_drugs_fts WHERE master_drugs_fts MATCH ?1 "
+                                            "ORDER BY rank LIMIT 20"),
+                             {localdb::ftsExpression(query)}));
+        QVERIFY(!ranked.isEmpty());
+        QCOMPARE(names(await(m_db->searchDrugs(query))), ranked);
 
         localdb::DbWorker::instance().drain();
-        localdb::Connection file(m_db->filePath());
         localdb::SearchIndexes warming;
         warming.drugsWarming = true;
-        QCOMPARE(names(localdb::searchDrugs(file, warming, QStringLiteral("PARA"))), indexed);
-        QCOMPARE(names(localdb::searchDrugs(file, warming, QStringLiteral("paracetamol 5"))),
-                 names(await(m_db->searchDrugs(QStringLiteral("paracetamol 5")))));
+        QCOMPARE(names(localdb::searchDrugs(file, warming, query)), ranked);
     }
 
     // Typed with its hyphen, a hyphenated name comes before the names that only hold it.

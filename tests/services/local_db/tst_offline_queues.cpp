@@ -118,6 +118,35 @@ private Q_SLOTS:
         JCOMPARE(await(m_db->getAllInvoices({}, 1))[0]["localId"], "local_inv_f00");
     }
 
+    // A file made before the list kept the sales' times in an index gets the index as it opens, filled
+    // for the rows already stored, and lists them newest first as before.
+    void storedSalesGetTheTimeIndex()
+    {
+        await(m_db->queueInvoice(QStringLiteral("local_inv_f00"), QStringLiteral(R"({"createdAt":"2026-01-02T09:00:00.000"})"), {}));
+        await(m_db->queueInvoice(QStringLiteral("local_inv_0aa"), QStringLiteral(R"({"createdAt":"2026-01-02T11:30:00.000"})"), {}));
+        await(m_db->queueInvoice(QStringLiteral("local_inv_9bb"), QStringLiteral(R"({"createdAt":"2026-01-01T18:00:00.000"})"), {}));
+        const QString path = m_db->filePath();
+        m_db.reset();
+        localdb::DbWorker::instance().drain();
+        const auto hasIndex = [&path] {
+            localdb::Connection file(path);
+            return file.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                                              "name = 'offline_invoices_by_time'")).toInt() == 1;
+        };
+        QVERIFY(hasIndex());
+        {
+            localdb::Connection file(path);
+            file.exec(QStringLiteral("DROP INDEX offline_invoices_by_time"));
+            QCOMPARE(file.userVersion(), 11);
+        }
+        m_db = std::make_unique<DatabaseService>(QStringLiteral("q%1").arg(m_n), m_dir.path());
+        QStringList order;
+        for (const json& inv : await(m_db->getAllInvoices({}, 0)))
+            order << QString::fromStdString(inv["localId"].get<std::string>());
+        QCOMPARE(order, (QStringList{QStringLiteral("local_inv_0aa"), QStringLiteral("local_inv_f00"), QStringLiteral("local_inv_9bb")}));
+        QVERIFY(hasIndex());
+    }
+
     void customerNameNullOrEmpty()
     {
         await(m_db->queueInvoice(QStringLiteral("local_inv_a"), QStringLiteral(R"({"customerName":null})"), {}));

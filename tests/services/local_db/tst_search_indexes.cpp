@@ -140,25 +140,22 @@ private Q_SLOTS:
         QCOMPARE(*first, std::vector<qint64>(expected.begin(), expected.begin() + std::min<size_t>(7, expected.size())));
     }
 
-    // The master list's type-ahead rows: the whole match, names that begin with the typed words first,
-    // then by name (rowid for equal names).
-    void bestRowsMatchTheirSql_data() { wordIndexMatchesFts5_data(); }
-    void bestRowsMatchTheirSql()
+    // The master list's type-ahead rows: FTS5's ORDER BY rank, row for row (equal ranks included).
+    void rankedRowsMatchFts5_data() { wordIndexMatchesFts5_data(); }
+    void rankedRowsMatchFts5()
     {
         QFETCH(QString, query);
         TokenIndex index;
         QVERIFY(index.refresh(*m_db, "master_drugs_fts", true));
         const QStringList words = ftsWords(query);
-        const QString typed = words.join(QLatin1Char(' ')).toLower();
-        const std::optional<std::vector<qint64>> got = index.bestByName(words, typed, 20);
+        const std::optional<std::vector<qint64>> got = index.bestByRank(words, 20);
         if (!got)
             return; // left to FTS5 (words outside ASCII)
         std::vector<qint64> expected;
-        if (!words.isEmpty())
-            for (const Row& r : m_db->query(QStringLiteral("SELECT rowid FROM master_drugs_fts WHERE master_drugs_fts MATCH ?1 "
-                                                           "ORDER BY substr(LOWER(name), 1, length(?2)) <> ?2, name, rowid LIMIT 20"),
-                                            {ftsExpression(query), typed}))
-                expected.push_back(r.value(QStringLiteral("rowid")).toLongLong());
+        for (const Row& r : m_db->query(QStringLiteral("SELECT rowid FROM master_drugs_fts WHERE master_drugs_fts MATCH ?1 "
+                                                       "ORDER BY rank LIMIT 20"),
+                                        {ftsExpression(query)}))
+            expected.push_back(r.value(QStringLiteral("rowid")).toLongLong());
         QCOMPARE(*got, expected);
     }
 

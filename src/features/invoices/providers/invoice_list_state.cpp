@@ -1,11 +1,17 @@
 #include "features/invoices/providers/invoice_list_state.h"
 
-#include "core/background_jobs.h"
 #include "core/date_text.h"
 #include "core/guarded.h"
 #include "services/invoice_service.h"
 #include "features/sync/services/sync_service.h"
 #include "services/database_service.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
 
 
 namespace kelvora {
@@ -21,10 +27,14 @@ void InvoiceRows::append(std::vector<json> more)
 
 InvoiceRows::InvoiceRows(std::vector<json> rows)
     : m_rows(new std::vector<json>(std::move(rows)), [](const std::vector<json>* gone) {
-          if (gone->size() < 1000)
+          // Thousands of rows take longer to free than a frame: they are freed on the UI thread once the
+          // change that dropped them is shown (a posted event), not on another thread, whose frees would
+          // hold the UI thread's allocations behind the allocator's lock meanwhile.
+          QCoreApplication* app = QCoreApplication::instance();
+          if (gone->size() < 1000 || !app)
               delete gone;
           else
-              backgroundPool().start([gone] { delete gone; });
+              QMetaObject::invokeMethod(app, [gone] { delete gone; }, Qt::QueuedConnection);
       })
 {
 }
@@ -59,13 +69,27 @@ QSet<QString> unsyncedKeys(const std::vector<json>& rows)
 std::vector<json> mergeFirstPage(std::vector<json> unsynced, json serverRows)
 {
     const QSet<QString> hidden = unsyncedKeys(unsynced);
+    // The hidden keys as bytes: a server id of ASCII text is looked up as it is stored, without being
+    // made a QString (a page can hold ten thousand rows).
+    std::unordered_set<std::string> hiddenBytes;
+    for (const QString& key : hidden)
+        hiddenBytes.insert(key.toStdString());
+    const auto isHidden = [&](const json& row) {
+        if (hidden.isEmpty())
+            return false;
+        if (const json* id = jsonField(row, "id"); id && id->is_string()) {
+            const std::string& bytes = id->get_ref<const std::string&>();
+            if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                return hiddenBytes.count(bytes) > 0;
+        }
+        const QString id = readString(row, "id");
+        return !id.isEmpty() && hidden.contains(id);
+    };
     if (serverRows.is_array()) {
         unsynced.reserve(unsynced.size() + serverRows.size());
-        for (json& row : serverRows) {
-            const QString id = readString(row, "id");
-            if (id.isEmpty() || !hidden.contains(id))
+        for (json& row : serverRows)
+            if (!isHidden(row))
                 unsynced.push_back(std::move(row));
-        }
     }
     return unsynced;
 }
@@ -130,7 +154,7 @@ InvoiceListState::Sources InvoiceListState::liveSources(InvoiceService& invoices
     SyncService* syncer = &sync;
     return Sources{[service](int page, QString search) { return service->getInvoices(page, std::move(search)); },
                    [db](QString search, int offset) { return db->getAllInvoices(std::move(search), offset); },
-                   [db](json rows) { return db->cacheServerInvoices(std::move(rows)); },
+                   [db](std::shared_ptr<const json> rows) { return db->cacheServerInvoices(std::move(rows)); },
                    [syncer] { return syncer->getPendingInvoiceCount(); }};
 }
 
@@ -165,6 +189,16 @@ QCoro::Task<Result<std::vector<json>>> InvoiceListState::waitingSales(Sources so
     co_return Success{std::move(unsynced)};
 }
 
+QCoro::Task<json> InvoiceListState::cached(Sources sources, json rows)
+{
+    // The page is handed to the store shared, not copied; once the store is done with it, it is this
+    // load's alone again and its rows are moved on (a store that kept it gets a copy instead).
+    auto page = std::make_shared<json>(std::move(rows));
+    co_await sources.cacheServerRows(page);
+    json out = page.use_count() == 1 ? std::move(*page) : json(*page);
+    co_return out;
+}
+
 QCoro::Task<Result<PageReply<json>>> InvoiceListState::fetchPage(Sources sources, int page, QString search,
                                                                  std::function<bool()> current)
 {
@@ -183,16 +217,14 @@ QCoro::Task<Result<PageReply<json>>> InvoiceListState::fetchPage(Sources sources
                 const bool more = sizeOf(local) >= std::size_t(kPageSize);
                 co_return Success{pageOf(rowsOf(std::move(local)), more)};
             }
-            json& rows = server.data();
-            const bool more = sizeOf(rows) >= std::size_t(kPageSize);
-            co_await sources.cacheServerRows(rows);
+            const bool more = sizeOf(server.data()) >= std::size_t(kPageSize);
+            json rows = co_await cached(sources, std::move(server.data()));
             if (!current())
                 co_return overtaken;
             co_return Success{pageOf(mergeFirstPage(unsyncedOf(local), std::move(rows)), more)};
         }
         if (server.isSuccess()) {
-            json& rows = server.data();
-            co_await sources.cacheServerRows(rows);
+            json rows = co_await cached(sources, std::move(server.data()));
             const bool more = sizeOf(rows) >= std::size_t(kPageSize);
             co_return Success{pageOf(rowsOf(std::move(rows)), more)};
         }

@@ -25,8 +25,9 @@ class InvoiceService;
 class SyncService;
 
 // The rows of a list state, shared by the copies every state change makes and replaced whole: a change
-// of a flag never copies ten thousand rows.
-// Thousands of rows are let go on a background thread: freeing them takes longer than a frame.
+// of a flag never copies ten thousand rows. Thousands of rows let go are freed on the UI thread after
+// the change is shown (freed on another thread, they held the UI thread's allocations behind the
+// allocator's lock).
 class InvoiceRows {
 public:
     InvoiceRows() : m_rows(std::make_shared<const std::vector<json>>()) {}
@@ -97,7 +98,8 @@ public:
     struct Sources {
         std::function<QCoro::Task<Result<json>>(int page, QString search)> serverPage; // may throw on a bad reply
         std::function<QCoro::Task<json>(QString search, int offset)> localPage;        // at most 50 rows
-        std::function<QCoro::Task<void>(json rows)> cacheServerRows;                   // keep server rows locally
+        // Keep server rows locally; the page is shared, never changed, and may be kept past the task.
+        std::function<QCoro::Task<void>(std::shared_ptr<const json> rows)> cacheServerRows;
         std::function<QCoro::Task<int>()> pendingCount;
     };
     static Sources liveSources(InvoiceService& invoices, DatabaseService& database, SyncService& sync);
@@ -128,6 +130,8 @@ private:
     // page as it came; each from the local store when the server cannot give it.
     static QCoro::Task<Result<PageReply<json>>> fetchPage(Sources sources, int page, QString search,
                                                           std::function<bool()> current);
+    // A server page kept locally, then given back for the list.
+    static QCoro::Task<json> cached(Sources sources, json rows);
     // The sales waiting in the local queue, shown while the server's page 1 is on its way.
     static QCoro::Task<Result<std::vector<json>>> waitingSales(Sources sources, QString search);
 
