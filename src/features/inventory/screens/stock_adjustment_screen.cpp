@@ -178,7 +178,8 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* 
     backdropColumn->addLayout(m_foot);
     m_backdrop->hide();
     // While the sheet is open the focus stays in it.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    // (Let go in the destructor: closing the window while the screen is destroyed changes the focus too.)
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (m_sheet && m_sheet->isVisible() && now && isAncestorOf(now) && !m_backdrop->isAncestorOf(now))
             m_sheet->focusFirstField();
     });
@@ -192,7 +193,10 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& scope, QWidget* 
         [this] { return isVisible(); });
 }
 
-StockAdjustmentScreen::~StockAdjustmentScreen() = default;
+StockAdjustmentScreen::~StockAdjustmentScreen()
+{
+    disconnect(m_focusWatch);
+}
 
 void StockAdjustmentScreen::render(const StockAdjustmentState& s)
 {

@@ -60,6 +60,7 @@ private:
     ProviderContainer& m_scope;
     StockAdjustmentViews m_views;
     HolderFollower* m_follower = nullptr;
+    QMetaObject::Connection m_focusWatch; // the application's focus, kept in the open sheet
     QWidget* m_backdrop = nullptr; // over the whole screen while the sheet is open
     QHBoxLayout* m_foot = nullptr;
     QPointer<AddAdjustmentSheet> m_sheet;
