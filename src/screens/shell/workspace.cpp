@@ -61,6 +61,9 @@ void ShellWorkspace::buildScreen(const QString& tabId, Page& page, int navIndex)
     ProviderContainer& scope = m_scopes->scopeFor(tabId);
     page.screen = mainScreenFor(navIndex).create(scope, page.frame);
     page.frame->layout()->addWidget(page.screen);
+    // Shown now rather than on the next turn of the event loop (as a layout would): the key that chose
+    // the screen is followed at once by keys meant for it.
+    page.screen->show();
 }
 
 void ShellWorkspace::sync()
