@@ -44,6 +44,24 @@ void catchKeys(QWidget* scope, KeyTaker take)
     new KeyCatcher(scope, std::move(take));
 }
 
+KeyHold::KeyHold(QWidget* widget) : m_widget(widget)
+{
+    if (widget)
+        qApp->installEventFilter(this);
+}
+
+bool KeyHold::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (!m_widget || watched != m_widget)
+        return false;
+    if (type == QEvent::ShortcutOverride) {
+        event->accept(); // no shortcut: delivered as a key press, dropped below
+        return true;
+    }
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease;
+}
+
 bool isChord(const QKeyEvent& key, Qt::KeyboardModifiers modifiers, int keyCode)
 {
     return key.key() == keyCode && (key.modifiers() & ~Qt::KeypadModifier) == modifiers;

@@ -16,6 +16,7 @@
 // not acted on. Catchers made later are asked first, so a view inside another sees its keys first.
 // The catcher lives as long as `scope`.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -30,5 +31,23 @@ void catchKeys(QWidget* scope, KeyTaker take);
 
 // A key with exactly these modifiers (the keypad flag ignored).
 bool isChord(const QKeyEvent& key, Qt::KeyboardModifiers modifiers, int keyCode);
+
+// While it lives, the keys pressed into `widget` go nowhere (no widget types them, no shortcut runs for
+// them). Taken by a keystroke that opens a question: what is typed on in that field until the question
+// has been answered is neither typed into the field nor into the question, which was not on screen
+// when those keys were pressed.
+//
+//   const KeyHold hold(QApplication::focusWidget());
+//   co_await askSomething();   // the rest of "999999" does not land in its fields
+class KeyHold : public QObject {
+public:
+    explicit KeyHold(QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> m_widget;
+};
 
 } // namespace kelvora

@@ -13,6 +13,7 @@
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
 #include "services/database_service.h"
+#include "widgets/key_catcher.h"
 #include "core/theme/css_colors.h"
 
 #include <QApplication>
@@ -230,6 +231,8 @@ void BillingScreen::addDrugToCart(const MedicineRow& row)
 QCoro::Task<void> BillingScreen::updateStockThenAdd(MedicineRow medicine)
 {
     Guarded<BillingScreen> self(this);
+    // Picked by Enter: the next name typed at once lands neither in the search nor in the question.
+    const KeyHold hold(QApplication::focusWidget());
     const std::optional<json> saved = co_await askStockUpdate(medicine.toJson());
     if (!self || !saved)
         co_return;

@@ -246,6 +246,53 @@ private Q_SLOTS:
             break;
         }
     }
+
+    // A quantity above the stock typed at speed ("999999" with a few hundred in stock): the quick stock
+    // update opens once, with its fields as stored, and the rest of the number is typed nowhere; the
+    // line keeps the quantity that was accepted and the field shows it.
+    void aQuantityAboveTheStockTypedOnOpensOneQuestion()
+    {
+        press(Qt::Key_B, Qt::AltModifier);
+        QTRY_VERIFY(counter() && counter()->isVisible());
+        kelvora::testing::settleEvents();
+        const double stock = pos().state().cart.front().maxStock;
+        QVERIFY2(stock >= 9 && stock < 99999, qPrintable(QString::number(stock)));
+        // The longest run of nines the stock allows is taken; the next nine is refused.
+        QString accepted = QStringLiteral("9");
+        while ((accepted + QLatin1Char('9')).toDouble() <= stock)
+            accepted += QLatin1Char('9');
+        auto* quantity = counter()->findChild<QLineEdit*>(QStringLiteral("lineQuantity"));
+        QTest::mouseClick(quantity, Qt::LeftButton);
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("999999"));
+        auto shownQuestions = [] {
+            int n = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                n += w->objectName() == QLatin1String("quickInventoryUpdate") && w->isVisible();
+            return n;
+        };
+        QTRY_COMPARE(shownQuestions(), 1);
+        kelvora::testing::settleEvents();
+        QCOMPARE(shownQuestions(), 1);
+        QWidget* question = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("quickInventoryUpdate") && w->isVisible())
+                question = w;
+        const QString stockShown = question->findChild<QLineEdit*>(QStringLiteral("quickUpdateStock"))->text();
+        QCOMPARE(stockShown.toDouble(), stock);
+        QCOMPARE(pos().state().cart.front().quantity, accepted.toDouble());
+        QCOMPARE(quantity->text(), accepted);
+        question->findChild<QPushButton*>(QStringLiteral("quickUpdateCancel"))->click();
+        QTRY_COMPARE(shownQuestions(), 0);
+        kelvora::testing::settleEvents();
+        QCOMPARE(shownQuestions(), 0);
+        // The field takes keys again once the question is answered.
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("2"));
+        QCOMPARE(pos().state().cart.front().quantity, 2.0);
+        pos().updateItemQuantity(pos().state().cart.front().id, 1);
+    }
 };
 
 QTEST_MAIN(TestCounterKeys)
