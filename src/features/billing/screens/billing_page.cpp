@@ -126,6 +126,7 @@ BillingPage::BillingPage(const Services& services, std::optional<json> invoice, 
     : QWidget(parent), m_billing(services.billing), m_database(services.database), m_billingGuard(&services.billing),
       m_look(look)
 {
+    KeyHold::timeKeyPresses();
     if (invoice)
         m_edit = std::make_unique<InvoiceEditSession>(services.billing, services.database, std::move(*invoice));
 }
