@@ -10,6 +10,8 @@
 #include "providers/tabs_provider.h"
 #include "screens/main_shell_screen.h"
 #include "screens/shell/main_screens.h"
+#include "services/database_service.h"
+#include "support/await.h"
 #include "support/settle.h"
 #include "support/whole_window.h"
 
@@ -23,6 +25,7 @@
 
 using namespace kelvora;
 using kelvora::testing::TestServer;
+using kelvora::testing::await;
 
 class TestSheetsWalk : public QObject, public kelvora::testing::WholeWindow {
     Q_OBJECT
@@ -76,6 +79,8 @@ class TestSheetsWalk : public QObject, public kelvora::testing::WholeWindow {
             QAbstractItemView* results = nullptr;
             QTRY_VERIFY((results = shell()->findChild<QAbstractItemView*>(QStringLiteral("posSearchResults")))
                         && results->isVisible() && results->model()->rowCount() > 0);
+            kelvora::testing::settleEvents(); // the search of the whole name has answered
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(shell()->findChild<QLineEdit*>(QStringLiteral("posSearchField"))));
             press(Qt::Key_Escape);
             QTRY_VERIFY(!results->isVisible());
         } else if (sheet == QLatin1String("customer results")) {
@@ -114,7 +119,11 @@ private Q_SLOTS:
         QFETCH(QString, sheet);
         QVERIFY(signIn(TestServer::kAdminEmail));
         QTRY_VERIFY(shell());
+        // The shell's start has filled the local inventory (the counter's search waits for it).
+        DatabaseService& db = f->container->read(databaseServiceProvider);
+        QVERIFY(QTest::qWaitFor([&db] { return await(db.getInventoryCount()) > 0; }, 20000));
         QVERIFY(kelvora::testing::settleNetwork());
+        kelvora::testing::settleEvents();
         openThenEsc(sheet);
         if (QTest::currentTestFailed())
             return;
