@@ -10,6 +10,7 @@
 #include "providers/tabs_provider.h"
 #include "screens/main_shell_screen.h"
 #include "screens/shell/main_screens.h"
+#include "screens/shell/workspace.h"
 #include "services/database_service.h"
 #include "support/await.h"
 #include "support/settle.h"
@@ -114,6 +115,22 @@ private Q_SLOTS:
         for (const char* sheet : {"adjustment", "medicine results", "customer results", "hints"})
             QTest::newRow(sheet) << QString::fromLatin1(sheet);
     }
+    // A screen that goes by itself (a sheet's or a page's own close taking its screen with it) leaves its
+    // tab showing a screen again at the next key, not a pointer to what was freed.
+    void aScreenGoneFromUnderItsPage()
+    {
+        QVERIFY(signIn(TestServer::kAdminEmail));
+        QTRY_VERIFY(shell());
+        QVERIFY(kelvora::testing::settleNetwork());
+        press(Qt::Key_A, Qt::AltModifier);
+        const QString tab = f->container->read(tabsProvider).state().activeTab().id;
+        QPointer<QWidget> screen = shell()->workspace()->screenOf(tab);
+        QVERIFY(screen);
+        delete screen.data();
+        walkEveryScreen();
+        QVERIFY(shell()->workspace()->screenOf(tab) && shell()->workspace()->screenOf(tab)->isVisible());
+    }
+
     void aClosedSheetLeavesNothingBehind()
     {
         QFETCH(QString, sheet);
