@@ -43,6 +43,8 @@ void SnackBar::place()
 {
     QWidget* window = parentWidget();
     const int width = std::max(120, std::min(kMaxWidth, window->width() - 32));
+    // The padding of the style sheet just set counts in the height: the text's lines, whole.
+    ensurePolished();
     setFixedWidth(width);
     setFixedHeight(heightForWidth(width));
     move((window->width() - width) / 2, window->height() - height() - m_bottom);

@@ -103,13 +103,13 @@ std::span<const Destination> table()
          .icon = "basket", .altKey = Qt::Key_O, .shortcutName = "customer_orders", .hintLabel = "Orders",
          .paletteLabel = "Go to Customer Orders", .paletteWords = {"orders", "customer orders"},
          .create = screen<AdminOrdersScreen>()},
-        {.index = I::auditLogs, .title = "Audit Logs", .titlesItsTab = false, .sidebarLabel = "Audit Logs",
+        {.index = I::auditLogs, .title = "Audit Logs", .sidebarLabel = "Audit Logs",
          .icon = "history", .dividerBefore = true, .administratorsOnly = true, .create = screen<AdminAuditScreen>()},
-        {.index = I::priceHistory, .title = "Price History", .titlesItsTab = false, .sidebarLabel = "Price History",
+        {.index = I::priceHistory, .title = "Price History", .sidebarLabel = "Price History",
          .icon = "timeline", .create = screen<PriceHistoryDashboardScreen>()},
-        {.index = I::accounting, .title = "Accounting", .titlesItsTab = false, .sidebarLabel = "Accounting",
+        {.index = I::accounting, .title = "Accounting", .sidebarLabel = "Accounting",
          .icon = "bank", .dividerBefore = true, .create = screen<AccountingShellScreen>()},
-        {.index = I::hms, .title = "Reception / HMS", .titlesItsTab = false, .sidebarLabel = "Reception / HMS",
+        {.index = I::hms, .title = "Reception / HMS", .sidebarLabel = "Reception / HMS",
          .icon = "hospital", .dividerBefore = true, .create = screen<HmsShellScreen>()},
     };
     return rows;

@@ -27,6 +27,8 @@ ShellWorkspace::ShellWorkspace(ProviderContainer& container, TabsNotifier& tabs,
 void ShellWorkspace::dropAllPages()
 {
     for (auto& [id, page] : m_pages) {
+        if (!page.frame)
+            continue;
         removeWidget(page.frame);
         page.frame->hide();
         page.frame->setParent(nullptr);
@@ -59,8 +61,11 @@ void ShellWorkspace::buildScreen(const QString& tabId, Page& page, int navIndex)
     }
     page.navIndex = navIndex;
     ProviderContainer& scope = m_scopes->scopeFor(tabId);
-    page.screen = mainScreenFor(navIndex).create(scope, page.frame);
+    page.screen = mainScreenFor(navIndex).create(scope, page.frame.data());
     page.frame->layout()->addWidget(page.screen);
+    // Shown now rather than on the next turn of the event loop (as a layout would): the key that chose
+    // the screen is followed at once by keys meant for it.
+    page.screen->show();
 }
 
 void ShellWorkspace::sync()
@@ -76,9 +81,11 @@ void ShellWorkspace::sync()
 
     // Pages of closed tabs go (their scopes go with the tabs).
     for (auto it = m_pages.begin(); it != m_pages.end();) {
-        if (state.indexOf(it->first) < 0) {
-            removeWidget(it->second.frame);
-            it->second.frame->deleteLater();
+        if (state.indexOf(it->first) < 0 || !it->second.frame) {
+            if (QWidget* frame = it->second.frame) {
+                removeWidget(frame);
+                frame->deleteLater();
+            }
             it = m_pages.erase(it);
         } else {
             ++it;
@@ -97,7 +104,7 @@ void ShellWorkspace::sync()
             layout->setContentsMargins(0, 0, 0, 0);
             it = m_pages.emplace(tab.id, page).first;
         }
-        if (it->second.navIndex != tab.navIndex)
+        if (it->second.navIndex != tab.navIndex || !it->second.screen)
             buildScreen(tab.id, it->second, tab.navIndex);
         // Keep the stack in tab order.
         if (indexOf(it->second.frame) != place) {

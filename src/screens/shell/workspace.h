@@ -27,9 +27,12 @@ public:
     QWidget* screenOf(const QString& tabId) const;
 
 private:
+    // Both held by pointers that clear when the widget goes: a screen (or its page) may be destroyed
+    // from under the workspace (its own close, a sheet taking it with it), and is then made anew at the
+    // next sync instead of being hidden or deleted a second time.
     struct Page {
-        QWidget* frame = nullptr;
-        QWidget* screen = nullptr;
+        QPointer<QWidget> frame;
+        QPointer<QWidget> screen;
         int navIndex = -1;
     };
 

@@ -1,9 +1,12 @@
 // Toasts: where they stand, how they leave, and what they show.
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_notification.h"
+#include "core/widgets/snack_bar.h"
 #include "support/mock_clock.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace kelvora;
@@ -157,6 +160,31 @@ private Q_SLOTS:
         clock.advance(1s);
         QVERIFY(!bar->isVisible());
         QCOMPARE(clock.pendingTimers(), 0);
+    }
+
+    // The first bar of a window, with the information mark and a message of two lines (a refused
+    // checkout's): as tall as its padded lines, whole above the foot of the window.
+    void aFirstSnackBarShowsItsLinesWhole()
+    {
+        // In the application's look, whose sheet gives labels their font when they are polished.
+        AppTheme::registerFonts();
+        AppTheme::apply(*qApp);
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QString text = QStringLiteral("Schedule H Drug: A customer must be linked to bill Amlodisartan 250mg, "
+                                            "Atorvafloxacin 50mg.");
+        AppNotification::snackBar(window.get(), text, {.background = SnackColors::orange, .infoIcon = true});
+        auto* bar = window->findChild<SnackBar*>(QStringLiteral("snackBar"));
+        QVERIFY(bar && bar->isVisible());
+        const int lines = bar->fontMetrics()
+                              .boundingRect(QRect(0, 0, bar->contentsRect().width(), 10000), Qt::TextWordWrap, text)
+                              .height();
+        QVERIFY2(bar->contentsRect().height() >= lines, qPrintable(QStringLiteral("%1 < %2").arg(bar->contentsRect().height()).arg(lines)));
+        QCOMPARE(bar->height(), bar->heightForWidth(bar->width()));
+        QCOMPARE(bar->geometry().bottom() + 1, window->height() - 24);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "features/accounting/screens/accounting_shell_screen.h"
 #include "features/accounting/widgets/accounting_command_palette.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -115,6 +116,21 @@ private Q_SLOTS:
         QTest::keyClick(palette->searchField(), Qt::Key_Return);
         QVERIFY(palette && palette->isVisible());
         QVERIFY(!palette->list()->isVisible());
+    }
+
+    // Over a search that matches nothing the window still shows through, dimmed: the palette draws the
+    // window as it stood under its shade, also where no desktop compositing makes a window see-through.
+    void theBackdropIsTheWindowDimmed()
+    {
+        window->setStyleSheet(QStringLiteral("background: white;"));
+        open(accountingItems());
+        QTest::keyClicks(palette->searchField(), QStringLiteral("zzzz"));
+        QVERIFY(!palette->list()->isVisible());
+        const QImage drawn = palette->grab().toImage();
+        const QColor corner = drawn.pixelColor(drawn.width() - 5, drawn.height() - 5);
+        // White under 54 % black.
+        QVERIFY2(qAbs(corner.red() - 117) <= 6 && corner.red() == corner.green() && corner.green() == corner.blue(),
+                 qPrintable(corner.name()));
     }
 };
 

@@ -35,6 +35,7 @@ struct ScreenRig : SyncRig {
     QList<json> edited;        // invoices the edit page was opened with
     QList<json> viewed;        // rows the detail page was opened with
     int newInvoices = 0;
+    SyncService* followedSync = nullptr; // whose background sends reload the list
 
     ScreenRig(bool demo = true)
     {
@@ -54,7 +55,8 @@ struct ScreenRig : SyncRig {
                                      [this](json row) -> QWidget* {
                                          viewed << row;
                                          return new QLabel(QStringLiteral("Invoice Preview"));
-                                     }};
+                                     },
+                                     followedSync};
         auto screen = std::make_unique<InvoiceListScreen>(std::move(deps));
         screen->resize(width, height);
         screen->show();
@@ -366,6 +368,25 @@ private Q_SLOTS:
         screen->setSyncing(true);
         QTest::mouseClick(screen->header()->syncButton(), Qt::LeftButton);
         QCOMPARE(syncs.count(), 2);
+    }
+
+    // A waiting sale that the synchroniser sends in the background, while the list shows it, is shown
+    // as the server's invoice at once: no "Pending Sync" left on it, nothing waiting counted.
+    void aSaleSentInTheBackgroundNoLongerWaits()
+    {
+        ScreenRig rig(false);
+        rig.followedSync = rig.sync.get();
+        rig.queueSale(QStringLiteral("Cetirizine"));
+        auto screen = rig.makeScreen();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen) && screen->list().state().pendingSyncCount == 1, 15000);
+        QCOMPARE(screen->model()->visibleCount(), 1);
+        QCOMPARE(screen->model()->view(0).chip, invoice_rows::SyncChip::Pending);
+
+        await(rig.sync->syncData());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen) && screen->list().state().pendingSyncCount == 0, 15000);
+        QVERIFY(kelvora::testing::settleNetwork());
+        QCOMPARE(screen->model()->visibleCount(), 1);
+        QCOMPARE(screen->model()->view(0).chip, invoice_rows::SyncChip::None);
     }
 
     void grabs_data()

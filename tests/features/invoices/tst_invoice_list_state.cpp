@@ -298,6 +298,33 @@ private Q_SLOTS:
         QCOMPARE(int(await(rig.db.getAllInvoices({}, 0)).size()), 0);
     }
 
+    // Coming back to the list (after a payment in the detail, an edit, a sync) reads page 1 with the
+    // search the field still shows, so that what is listed is what the field says.
+    void aReloadKeepsTheSearchTheFieldShows_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("an invoice number") << "INV/2627/3" << "INV/2627/3";
+        QTest::newRow("one letter searches nothing") << "I" << "";
+        QTest::newRow("an emptied field") << "" << "";
+    }
+    void aReloadKeepsTheSearchTheFieldShows()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, asked);
+        Rig rig;
+        rig.server.answer = [](int, const QString& search) {
+            return Result<json>(Success{json::array({{{"id", 1}, {"invoiceNumber", (search + "-1").toStdString()}}})});
+        };
+        auto list = rig.makeList();
+        await(list->onSearchChanged(typed));
+        rig.server.calls.clear();
+        await(list->reload());
+        QCOMPARE(rig.server.calls.size(), 1);
+        QCOMPARE(rig.server.calls.first(), qMakePair(1, asked));
+        QCOMPARE(QString::fromStdString(list->state().items[0]["invoiceNumber"].get<std::string>()), asked + "-1");
+    }
+
     void pendingCount()
     {
         Rig rig;

@@ -126,7 +126,7 @@ private Q_SLOTS:
         QTest::mouseClick(shell->sidebar()->findChild<QWidget*>(QStringLiteral("sidebarItem_20")), Qt::LeftButton);
         QWidget* page = shell->workspace()->currentWidget();
         QVERIFY(page && (qobject_cast<ReceptionDashboardScreen*>(page) || page->findChild<ReceptionDashboardScreen*>()));
-        QCOMPARE(root->read(tabsProvider).state().activeTab().title, QStringLiteral("New Tab"));
+        QCOMPARE(root->read(tabsProvider).state().activeTab().title, QStringLiteral("Reception / HMS"));
     }
 
     void closingTheMiddleTabKeepsTheOthersWork()

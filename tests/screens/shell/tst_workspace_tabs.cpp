@@ -66,7 +66,10 @@ private Q_SLOTS:
         QTest::newRow("stock adjustment") << 12 << "Stock Adjustment";
         QTest::newRow("catalog") << 15 << "Catalog";
         QTest::newRow("orders") << 16 << "Orders";
-        QTest::newRow("audit has no title") << 17 << "New Tab";
+        QTest::newRow("audit logs") << 17 << "Audit Logs";
+        QTest::newRow("price history") << 18 << "Price History";
+        QTest::newRow("accounting") << 19 << "Accounting";
+        QTest::newRow("hospital") << 20 << "Reception / HMS";
         QTest::newRow("gap at 10") << 10 << "New Tab";
         QTest::newRow("negative") << -1 << "New Tab";
         QTest::newRow("past the table") << 21 << "New Tab";

@@ -117,7 +117,10 @@ CommandPalette::CommandPalette(std::vector<CommandPaletteItem> items, QWidget* w
     : QDialog(window, Qt::FramelessWindowHint), m_model(std::move(items))
 {
     setObjectName(QStringLiteral("accountingPalette"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The window as it stands, dimmed, is the backdrop: a see-through window of its own would need a
+    // compositing desktop, and shows black without one.
+    if (window)
+        m_backdrop = window->grab();
     setModal(true);
     m_box = new QFrame(this);
     m_box->setObjectName(QStringLiteral("paletteBox"));
@@ -241,6 +244,10 @@ void CommandPalette::mousePressEvent(QMouseEvent* event)
 void CommandPalette::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (!m_backdrop.isNull())
+        p.drawPixmap(rect(), m_backdrop);
+    else
+        p.fillRect(rect(), AppColors::white);
     p.fillRect(rect(), QColor(0, 0, 0, 138)); // 54 % black
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QDialog>
+#include <QPixmap>
 #include <QIcon>
 
 #include <functional>
@@ -72,6 +73,7 @@ private:
 
     CommandPaletteModel m_model;
     QFrame* m_box = nullptr;
+    QPixmap m_backdrop; // the window under the palette when it opened
     QLineEdit* m_search = nullptr;
     QListView* m_list = nullptr;
     int m_selected = 0;

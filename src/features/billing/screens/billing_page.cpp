@@ -12,6 +12,7 @@
 #include "features/billing/widgets/plain_page.h"
 #include "features/inventory/widgets/quick_inventory_update_dialog.h"
 #include "widgets/entry_points.h"
+#include "widgets/key_catcher.h"
 #include "widgets/page_window.h"
 #include "features/billing/widgets/credit_limit_dialog.h"
 #include "features/billing/widgets/discard_changes_dialog.h"
@@ -19,6 +20,7 @@
 #include "features/sync/services/sync_service.h"
 
 #include <QCoro/QCoroSignal>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QTimer>
 
@@ -56,8 +58,12 @@ QCoro::Task<std::optional<json>> BillingPage::askStockUpdate(json medicine)
 QCoro::Task<void> BillingPage::updateLineStock(QString lineId)
 {
     const BillingItemDto* line = m_billing.state().line(lineId);
-    if (!line)
+    // One question at a time: a refused quantity typed on while it is being asked opens no second one.
+    if (!line || m_askingStock)
         co_return;
+    m_askingStock = true;
+    // The keys typed on into the quantity that was refused go neither into it nor into the question.
+    const KeyHold hold(QApplication::focusWidget());
     const BillingItemDto copy = *line;
     Guarded<BillingPage> self(this);
     QList<QVariantMap> rows;
@@ -68,7 +74,10 @@ QCoro::Task<void> BillingPage::updateLineStock(QString lineId)
     if (!self)
         co_return;
     const std::optional<json> saved = co_await askStockUpdate(mobile_pos::stockUpdateMedicine(rows, copy));
-    if (!self || !saved)
+    if (!self)
+        co_return;
+    m_askingStock = false;
+    if (!saved)
         co_return;
     if (const BillingItemDto* now = m_billing.state().line(lineId)) {
         const json* stock = jsonField(*saved, "stockQuantity");
@@ -117,6 +126,7 @@ BillingPage::BillingPage(const Services& services, std::optional<json> invoice, 
     : QWidget(parent), m_billing(services.billing), m_database(services.database), m_billingGuard(&services.billing),
       m_look(look)
 {
+    KeyHold::timeKeyPresses();
     if (invoice)
         m_edit = std::make_unique<InvoiceEditSession>(services.billing, services.database, std::move(*invoice));
 }

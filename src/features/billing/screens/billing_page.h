@@ -127,6 +127,7 @@ private:
     Look m_look;
     bool m_shownOnce = false;
     bool m_finished = false;
+    bool m_askingStock = false; // a cart line's quick stock update is open (or about to be)
     BillingHeader* m_header = nullptr;
     BillingCartPanel* m_cart = nullptr;
     std::optional<QString> m_lastError;

@@ -13,6 +13,7 @@
 #include "features/premium_pos_search/providers/premium_pos_search_controller.h"
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
 #include "services/database_service.h"
+#include "widgets/key_catcher.h"
 #include "core/theme/css_colors.h"
 
 #include <QApplication>
@@ -93,14 +94,17 @@ BillingScreen::BillingScreen(QWidget* parent, Deps deps, std::optional<json> inv
     // area after an Alt+letter navigation) passes on to the screen, so its function keys keep working;
     // keys it does not handle still travel up to the container.
     // (A plain widget pointer: the focus also changes while the screen is being destroyed.)
+    // At once, not on a later turn of the event loop: a key pressed straight after the move (F1 right
+    // after Alt+B) finds the screen already holding the keyboard.
     connect(qApp, &QApplication::focusChanged, this, [screen = Guarded<QWidget>(this)](QWidget*, QWidget* now) {
         if (!screen || !now || now == screen || !now->isAncestorOf(screen) || !screen->isVisible())
             return;
-        QTimer::singleShot(0, screen, [screen, container = Guarded<QWidget>(now)] {
-            if (screen && container && QApplication::focusWidget() == container && screen->isVisible())
-                screen->setFocus(Qt::OtherFocusReason);
-        });
+        if (QApplication::focusWidget() == now)
+            screen->setFocus(Qt::OtherFocusReason);
     });
+    // The function keys are the counter's wherever the keyboard is on it: a drop-down would take F4
+    // for its list, a field would take the others as keys of its own.
+    qApp->installEventFilter(this);
     build();
     follow();
     m_search->fetchSyncCount();
@@ -227,6 +231,8 @@ void BillingScreen::addDrugToCart(const MedicineRow& row)
 QCoro::Task<void> BillingScreen::updateStockThenAdd(MedicineRow medicine)
 {
     Guarded<BillingScreen> self(this);
+    // Picked by Enter: the next name typed at once lands neither in the search nor in the question.
+    const KeyHold hold(QApplication::focusWidget());
     const std::optional<json> saved = co_await askStockUpdate(medicine.toJson());
     if (!self || !saved)
         co_return;
@@ -236,13 +242,55 @@ QCoro::Task<void> BillingScreen::updateStockThenAdd(MedicineRow medicine)
 }
 
 
+bool BillingScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return BillingPage::eventFilter(watched, event);
+    auto* target = qobject_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+    if (!target || !plain || !isFunctionKey(key->key()) || !isVisible() || (target != this && !isAncestorOf(target)))
+        return BillingPage::eventFilter(watched, event);
+    if (type == QEvent::ShortcutOverride) {
+        key->accept(); // comes back as a key press, taken below
+        return true;
+    }
+    // Only the receiver the press is sent to acts on it (an event filter sees it once per receiver).
+    if (target == QApplication::focusWidget() || (!QApplication::focusWidget() && target == this))
+        handleKey(key->key());
+    return true;
+}
+
+bool BillingScreen::isFunctionKey(int key)
+{
+    switch (key) {
+    case Qt::Key_F1:
+    case Qt::Key_F2:
+    case Qt::Key_F4:
+    case Qt::Key_F8:
+    case Qt::Key_F9:
+    case Qt::Key_F12:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void BillingScreen::keyPressEvent(QKeyEvent* event)
 {
-    if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) {
-        QWidget::keyPressEvent(event);
+    if ((event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)
+        && (event->key() == Qt::Key_Escape || isFunctionKey(event->key()))) {
+        handleKey(event->key());
+        event->accept();
         return;
     }
-    switch (event->key()) {
+    QWidget::keyPressEvent(event);
+}
+
+void BillingScreen::handleKey(int key)
+{
+    switch (key) {
     case Qt::Key_Escape:
     case Qt::Key_F1:
         // The earlier search is selected: typing replaces it.
@@ -269,10 +317,8 @@ void BillingScreen::keyPressEvent(QKeyEvent* event)
             m_summary->checkoutButton()->setFocus(Qt::ShortcutFocusReason);
         break;
     default:
-        QWidget::keyPressEvent(event);
-        return;
+        break;
     }
-    event->accept();
 }
 
 } // namespace kelvora

@@ -54,12 +54,15 @@ public:
     void setImagePicker(std::function<QString()> pick) { m_pickImage = std::move(pick); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     BillingScreen(QWidget* parent, Deps deps, std::optional<json> invoice);
     void build();
+    static bool isFunctionKey(int key);
+    void handleKey(int key); // Escape and the function keys
     void addDrugToCart(const MedicineRow& row) override;
     // A medicine the cart refused: once its stock or expiry is saved, it goes into the cart.
     QCoro::Task<void> updateStockThenAdd(MedicineRow medicine);

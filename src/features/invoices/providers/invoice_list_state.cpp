@@ -287,7 +287,8 @@ bool InvoiceListState::wantsMore(int pixelsToEnd) const
 QCoro::Task<void> InvoiceListState::reload()
 {
     const Guarded<InvoiceListState> self(this);
-    co_await loadInvoices();
+    // The search the field shows (a single letter searches nothing, as when typed).
+    co_await loadInvoices(m_searchText.size() >= 2 ? m_searchText : QString());
     if (self)
         co_await self->checkPendingSync();
 }

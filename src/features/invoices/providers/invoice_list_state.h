@@ -121,8 +121,8 @@ public:
     const QString& searchText() const { return m_searchText; }
     // Whether the scroll position (distance to the end of the list) should ask for the next page.
     bool wantsMore(int pixelsToEnd) const;
-    // The list was opened again or came back from another screen: page 1 without a search term, then
-    // the waiting count.
+    // The list was opened again or came back from another screen: page 1 with the search the field
+    // shows, then the waiting count.
     QCoro::Task<void> reload();
 
 private:

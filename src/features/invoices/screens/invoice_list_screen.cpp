@@ -51,7 +51,8 @@ InvoiceListScreen::Deps depsFrom(ProviderContainer& scope)
         },
         // A page above the whole window works on the application-wide counter, outside every tab.
         [tab](json invoice) -> QWidget* { return new BillingScreen(tab->root(), std::move(invoice)); },
-        [tab](json invoice) -> QWidget* { return new InvoiceDetailScreen(*tab, std::move(invoice)); }};
+        [tab](json invoice) -> QWidget* { return new InvoiceDetailScreen(*tab, std::move(invoice)); },
+        &scope.read(syncServiceProvider)};
 }
 
 } // namespace
@@ -167,6 +168,9 @@ void InvoiceListScreen::follow()
                 reload();
         });
     }
+    // Sales sent by the synchroniser in the background: their rows no longer wait ("Pending Sync").
+    if (m_deps.sync)
+        connect(m_deps.sync, &SyncService::invoicesSent, this, &InvoiceListScreen::reload);
     if (ConnectivityNotifier* connectivity = m_deps.connectivity) {
         m_wasOnline = connectivity->state().isOnline;
         connect(connectivity, &StateNotifierBase::changed, this, [this, connectivity] {

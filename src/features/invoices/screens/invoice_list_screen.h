@@ -31,6 +31,7 @@ class QToolButton;
 namespace kelvora {
 
 class ConnectivityNotifier;
+class SyncService;
 class InvoiceListHeader;
 class InvoiceListModel;
 class InvoiceListView;
@@ -54,6 +55,7 @@ public:
         std::function<void()> newInvoice;               // the tab's counter to a new invoice
         std::function<QWidget*(json invoice)> editScreen; // the counter editing that invoice, as a page
         std::function<QWidget*(json row)> detailScreen;   // a row's "View": the invoice's detail, as a page
+        SyncService* sync = nullptr;                      // the sales it sends in the background reload the list
     };
 
     // Over the tab's scope: its services, the application-wide filter and navigation.

@@ -249,6 +249,9 @@ void CommandPalette::layoutPanel()
     const int panelHeight = qMin(maxHeight, fieldHeight + resultHeight);
     const int panelWidthHere = qMin(panelWidth, width());
     m_panel->setGeometry((width() - panelWidthHere) / 2, (height() - panelHeight) / 2, panelWidthHere, panelHeight);
+    // The whole backdrop again: the shadow drawn around a taller panel lies outside what moving the
+    // panel repaints, and would stay behind (and darken with each shrink).
+    update();
 }
 
 void CommandPalette::runRow(int position)

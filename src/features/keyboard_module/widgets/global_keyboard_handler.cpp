@@ -259,14 +259,22 @@ void GlobalKeyboardHandler::navigate(const ShortcutDefinition& definition)
         return;
     ShortcutSoundService::instance().playNavigate();
     m_container.read(navigationIndexProvider).setState(*definition.navIndex);
-    // After the next frame: out of any text field, so "/", the scroll keys and Ctrl+K reach this layer.
-    QTimer::singleShot(0, this, &GlobalKeyboardHandler::focusContentArea);
+    // Out of any text field, so "/", the scroll keys and Ctrl+K reach this layer. The screen is built
+    // and shown by now, so this is done at once: a key pressed straight after the chord (F1 after
+    // Alt+B) must not find the keyboard between two places.
+    focusContentArea();
 }
 
 void GlobalKeyboardHandler::focusContentArea()
 {
-    if (isVisible())
-        m_contentArea->setFocus(Qt::ShortcutFocusReason);
+    if (!isVisible())
+        return;
+    // A screen that took the keyboard when it was shown keeps it: the keys it does not use still come
+    // out to this layer. Only a text field, or no place inside the content, gives way.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != m_contentArea && m_contentArea->isAncestorOf(focused) && !isTextFieldFocused())
+        return;
+    m_contentArea->setFocus(Qt::ShortcutFocusReason);
 }
 
 void GlobalKeyboardHandler::focusNearestSearchBar()

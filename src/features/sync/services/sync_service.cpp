@@ -6,6 +6,7 @@
 #include "services/api_client.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace kelvora {
 
@@ -64,6 +65,10 @@ SyncService::SyncService(DatabaseService& db, BillingService& billing, Inventory
     m_state->inventory = &inventory;
     m_state->api = &api;
     m_state->options = options;
+    m_state->afterInvoicesSent = [service = QPointer<SyncService>(this)] {
+        if (service)
+            Q_EMIT service->invoicesSent();
+    };
 
     if (options.firstPassDelayMs >= 0) {
         m_firstPass.setSingleShot(true);

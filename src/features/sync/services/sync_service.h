@@ -42,6 +42,11 @@ public:
     // Run after an upload run that uploaded at least one prescription.
     void setAfterUploadCallback(std::function<void()> callback) { m_state->afterUpload = std::move(callback); }
 
+Q_SIGNALS:
+    // A pass sent queued sales to the server: a list showing them as waiting is out of date.
+    void invoicesSent();
+
+public:
     // No new pass starts; a pass in progress stops at its next step.
     void dispose();
     bool isDisposed() const { return m_state->disposed; }

@@ -40,6 +40,7 @@ struct SyncState {
     std::optional<QDateTime> lastSnapshot;
     QHash<QString, int> attempts;
     std::function<void()> afterUpload;
+    std::function<void()> afterInvoicesSent; // a pass sent at least one queued sale
 };
 
 namespace sync {

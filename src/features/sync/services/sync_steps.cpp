@@ -10,6 +10,8 @@
 #include "services/api_client.h"
 #include "services/image_compressor.h"
 
+#include <QScopeGuard>
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -335,6 +337,12 @@ QCoro::Task<void> syncInvoices(std::shared_ptr<SyncState> state)
 {
     const Rows rows = co_await state->db->getPendingInvoices();
     const QString tenant = state->db->tenantId();
+    int sent = 0;
+    // Told when the step ends, also when it ends early: the sales sent by then are on the server.
+    const auto tell = qScopeGuard([&sent, state] {
+        if (sent > 0 && state->afterInvoicesSent && !state->disposed)
+            state->afterInvoicesSent();
+    });
     for (const Row& row : rows) {
         stopIfDisposed(*state);
         const QString id = text(row.value(QStringLiteral("id")));
@@ -359,6 +367,7 @@ QCoro::Task<void> syncInvoices(std::shared_ptr<SyncState> state)
         }
         if (outcome.ok) {
             state->attempts.remove(id);
+            ++sent;
             continue;
         }
         const int count = state->attempts.value(id) + 1;
