@@ -243,20 +243,22 @@ private Q_SLOTS:
         QCOMPARE(bodies->front(), same);
         QVERIFY(toasts().contains(QStringLiteral("Vitals Saved: Patient vital signs have been successfully updated.")));
 
-        // A changed weight, then Back: the question names the tab; "Cancel" keeps the desk and sends nothing.
+        // A changed weight is named as the tab's unsaved change, and saved as a record of its own.
         weight->setText(QStringLiteral("71"));
         QCOMPARE(desk.unsavedTabs(), QStringList{QStringLiteral("Vitals")});
-        ConfirmDialog::setNextAnswer(false);
-        desk.findChild<QPushButton*>(QStringLiteral("deskEnd"))->click();
-        QVERIFY(settleNetwork());
-        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/encounters/")), 0);
-        QVERIFY(desk.isVisible());
         desk.findChild<QPushButton*>(QStringLiteral("deskSaveVitals"))->click();
         QVERIFY(settleNetwork());
         bodies = rig.server.requestBodies(QStringLiteral("/api/hms/clinical/vitals"), QStringLiteral("POST"));
         QVERIFY(bodies && bodies->size() == 2);
         QCOMPARE(bodies->back(), QByteArray("{\"encounterId\":\"") + encounterId.toUtf8() + "\",\"heartRate\":70,\"weightKg\":71.0}");
         QVERIFY(desk.unsavedTabs().isEmpty());
+
+        // End Encounter asks nothing and saves nothing, unsaved changes or not: the close is sent.
+        weight->setText(QStringLiteral("72"));
+        desk.findChild<QPushButton*>(QStringLiteral("deskEnd"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/encounters/"), QStringLiteral("PUT")), 1);
+        QCOMPARE(rig.server.requestBodies(QStringLiteral("/api/hms/clinical/vitals"), QStringLiteral("POST"))->size(), qsizetype(2));
     }
 
     void unreadableVitalsAreRefusedWithTheirMessage()
@@ -384,6 +386,18 @@ private Q_SLOTS:
         page->reject();
         QVERIFY(settleNetwork());
         QVERIFY(!openDeskPage());
+
+        // The back arrow leaves at once, unsaved lines or not, and closes nothing on the server.
+        auto* again = new DoctorDeskScreen(service(), encounterId);
+        QPointer<PageWindow> second = PageWindow::open(again, QStringLiteral("Doctor Desk"), &opener);
+        second->setCloseGuard([again] { return again->mayLeave(); });
+        QVERIFY(settleNetwork());
+        again->addLine(json{{"drugName", "Amoxicillin"}});
+        rig.server.clearRequestCounts();
+        QTest::mouseClick(again->findChild<QPushButton*>(QStringLiteral("deskBack")), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QVERIFY(!openDeskPage());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/encounters/"), QStringLiteral("PUT")), 0);
     }
 
     void prescriptionSaveAndFinalize()

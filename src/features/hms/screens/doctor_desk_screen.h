@@ -67,10 +67,10 @@ public:
     QCoro::Task<void> finalizePrescription();
     QCoro::Task<void> submitLabOrder();
     QCoro::Task<void> endEncounter();
-    // Back: closes the desk, after asking when a tab holds unsaved changes.
-    QCoro::Task<void> goBack();
-    // For the page that holds the desk: true when it may close now; otherwise asks, and closes the desk
-    // itself when the user agrees.
+    // Asks before the desk goes with unsaved changes; closes it when the user agrees.
+    QCoro::Task<void> askToLeave();
+    // For the page that holds the desk (Esc, the window's close): true when it may close now; otherwise
+    // asks, and closes the desk itself when the user agrees. The back arrow leaves without asking.
     bool mayLeave();
 
     // Adds a medication line as the Add Medication dialog's OK does.
