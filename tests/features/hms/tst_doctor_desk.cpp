@@ -2,7 +2,7 @@
 // groups and banner, Start Consult opening the desk on a new encounter, Ctrl+S in a note area posting the
 // note, End Encounter closing it and the hub reloading; and the mends: refusals shown as failures, a
 // failed close keeping the desk, an unchanged note sending nothing while the same vitals again are a
-// second record, Finalize saving changed lines first, leaving with unsaved tabs asking first, a test
+// second record, Finalize saving changed lines first, Esc with unsaved tabs asking first, a test
 // ticked while a lab order is sent kept for the next one, vital signs that cannot be read refused with
 // their field's message, and the appointment's doctor on the note, the prescription and the lab order
 // (named by the record, the lab queue and the printed report). With KELVORA_GRAB_DIR set, pictures of the hub and the desk's
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(toasts().contains(QStringLiteral("Error Closing Encounter: Exception: Already closed")));
     }
 
-    void sameVitalsAgainAreASecondRecordAndLeavingAsks()
+    void sameVitalsAgainAreASecondRecordAndEndAsksNothing()
     {
         const auto [appointmentId, encounterId] = newEncounter("pat-3");
         rig.post(QStringLiteral("/api/hms/clinical/vitals"), {{"encounterId", encounterId.toStdString()}, {"heartRate", 70}, {"weightKg", 70.0}});
