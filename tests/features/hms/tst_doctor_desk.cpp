@@ -428,21 +428,28 @@ private Q_SLOTS:
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 1);
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/lab/orders")), 0);
         QVERIFY(desk.prescriptionId().has_value());
+        const QString once = *desk.prescriptionId();
+        // Saved again unchanged: a second prescription, and the id names it.
+        desk.findChild<QPushButton*>(QStringLiteral("deskSaveDraft"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 2);
+        QVERIFY(toasts().contains(QStringLiteral("Prescription Saved: Prescription draft saved successfully.")));
         const QString first = *desk.prescriptionId();
+        QVERIFY(first != once);
 
         // A changed line list: Finalize saves it first, then finalizes the new one.
         desk.removeLine(0);
         tabs->setCurrentIndex(DoctorDeskScreen::prescriptionTab);
         desk.findChild<QPushButton*>(QStringLiteral("deskFinalize"))->click();
         QVERIFY(settleNetwork());
-        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 2);
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 3);
         QVERIFY(*desk.prescriptionId() != first);
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions/") + *desk.prescriptionId() + QStringLiteral("/finalize")), 1);
         QVERIFY(toasts().contains(QStringLiteral("Prescription Finalized: Prescription finalized and ready for pharmacy dispensing.")));
         // Unchanged since: Finalize again posts no prescription.
         desk.findChild<QPushButton*>(QStringLiteral("deskFinalize"))->click();
         QVERIFY(settleNetwork());
-        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 2);
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 3);
 
         // Lab orders: ticked in order, submitted, the selection emptied.
         QVERIFY(!desk.labCatalogue().empty());
