@@ -371,7 +371,7 @@ private slots:
         QVERIFY(toasts().contains(QStringLiteral("Refreshing bed matrix...")));
         QVERIFY(settleNetwork());
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("bedMapNoWards"))->isVisible());
-        QCOMPARE(screen->findChild<KpiCard*>(QStringLiteral("bedKpiOccupied"))->subCaption(), QStringLiteral("0.0% Occupancy"));
+        QCOMPARE(screen->findChild<KpiCard*>(QStringLiteral("bedKpiOccupied"))->subCaption(), QStringLiteral("0% Occupancy"));
         grabTo(*screen, QStringLiteral("bed_map_no_wards"));
     }
 };
