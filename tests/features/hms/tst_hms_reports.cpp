@@ -219,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(map.findChild<KpiCard*>(QStringLiteral("bedKpiOccupied"))->subCaption(),
                  QString::number(qRound64(100.0 * double(occupied) / double(beds))) + QStringLiteral("% Occupancy"));
 
-        // The census's rows: each ward's occupied beds over its beds.
+        // The census's rows: each ward's occupancy as the server sends it, which is its beds' too.
         CensusReportScreen census(*rig.container);
         QVERIFY(showActive(census));
         QVERIFY(settleNetwork());
