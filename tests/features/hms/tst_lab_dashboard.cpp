@@ -250,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(readString(report["results"][2], "resultValue"), QString());
     }
 
-    void walkInNamesThePatientOnPurpose()
+    void walkInStartsWithTheFirstPatient()
     {
         LabDashboardScreen screen(*rig.container);
         screen.resize(1024, 768);
@@ -263,9 +263,10 @@ private Q_SLOTS:
         QVERIFY(dialog);
         auto* patient = dialog->findChild<QComboBox*>(QStringLiteral("walkInPatient"));
         auto* create = dialog->findChild<QPushButton*>(QStringLiteral("walkInCreate"));
-        QCOMPARE(patient->currentIndex(), -1);
+        QCOMPARE(patient->currentIndex(), 0);
+        QVERIFY2(!create->isEnabled(), "no order without a test");
         dialog->setTicked(testId("BIO-01"), true);
-        QVERIFY2(!create->isEnabled(), "no order without a patient the user chose");
+        QVERIFY(create->isEnabled());
         patient->setCurrentIndex(1);
         QVERIFY(create->isEnabled());
         QCOMPARE(create->text(), QStringLiteral("Create Order (₹120)"));
