@@ -2,7 +2,7 @@
 // picked from the queue, its specimen collected (the collector offered is the signed-in user), two
 // values typed and saved with Enter, then verified with the verifier "System"; a word refused where the
 // test takes a number, a text result kept where it takes text; a failure on the second of
-// three results; the walk-in order with no patient chosen for the user; and the report, printed as a
+// three results; the walk-in order starting with the first patient; and the report, printed as a
 // PDF under the hospital's own name with "PRELIMINARY" until every result is verified. With
 // KELVORA_GRAB_DIR set, pictures of the dashboard, the walk-in dialog, the report and its PDF page are
 // saved there.
