@@ -144,24 +144,25 @@ private slots:
 
     // The back arrow (and Esc) of a form with typed work asks before it throws the work away; an
     // untouched form closes at once.
-    void typedWorkIsNotLostByTheBackArrow()
+    void typedWorkIsNotLostByAStrayKey()
     {
         QWidget opener;
         opener.resize(1000, 800);
         QVERIFY(showActive(opener));
         QPointer<PageWindow> untouched = ChallanFormScreen::open(*scope, std::nullopt, std::nullopt, &opener);
         QTRY_VERIFY(untouched && untouched->isVisible());
-        QTest::mouseClick(named<QToolButton>(untouched.data(), QStringLiteral("pageBack")), Qt::LeftButton);
+        QTest::keyClick(untouched.data(), Qt::Key_Escape);
         QTRY_VERIFY(!untouched);
 
         QPointer<PageWindow> page = ChallanFormScreen::open(*scope, std::nullopt, std::nullopt, &opener);
         QTRY_VERIFY(page && QApplication::activeWindow() == page.data());
         QTest::keyClicks(named<QLineEdit>(page.data(), QStringLiteral("recipientName")), QStringLiteral("Ravi Medicals"));
-        for (const bool byEscape : {false, true}) {
+        // Esc and the window's close ask; "Cancel" keeps the form as typed.
+        for (const bool byEscape : {true, false}) {
             if (byEscape)
                 QTest::keyClick(page.data(), Qt::Key_Escape);
             else
-                QTest::mouseClick(named<QToolButton>(page.data(), QStringLiteral("pageBack")), Qt::LeftButton);
+                page->close();
             settleEvents();
             QWidget* question = shownTopLevel<QWidget>(QStringLiteral("discardChallan"));
             QVERIFY(question);
@@ -171,12 +172,23 @@ private slots:
             QVERIFY(page && page->isVisible());
             QCOMPARE(named<QLineEdit>(page.data(), QStringLiteral("recipientName"))->text(), QStringLiteral("Ravi Medicals"));
         }
-        QTest::mouseClick(named<QToolButton>(page.data(), QStringLiteral("pageBack")), Qt::LeftButton);
+        QTest::keyClick(page.data(), Qt::Key_Escape);
         settleEvents();
         QWidget* question = shownTopLevel<QWidget>(QStringLiteral("discardChallan"));
         QVERIFY(question);
         QTest::mouseClick(named<QPushButton>(question, "discardChallanConfirm"), Qt::LeftButton);
         QTRY_VERIFY(!page);
+
+        // The back arrow closes the page without saving and without a question, typed work or not.
+        bool result = true;
+        page = ChallanFormScreen::open(*scope, std::nullopt, std::nullopt, &opener, [&result](bool saved) { result = saved; });
+        QTRY_VERIFY(page && QApplication::activeWindow() == page.data());
+        QTest::keyClicks(named<QLineEdit>(page.data(), QStringLiteral("recipientName")), QStringLiteral("Ravi Medicals"));
+        QTest::mouseClick(named<QToolButton>(page.data(), QStringLiteral("pageBack")), Qt::LeftButton);
+        settleEvents();
+        QVERIFY(!shownTopLevel<QWidget>(QStringLiteral("discardChallan")));
+        QTRY_VERIFY(!page);
+        QVERIFY(!result);
     }
 
     void newChallanByKeyboardIsSavedAndListed()

@@ -21,6 +21,7 @@
 #include "support/widget_fit.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -264,14 +265,20 @@ private slots:
         for (auto* label : tab->findChildren<QLabel*>(QStringLiteral("usageOperation")))
             names << label->text();
         QCOMPARE(names, (QStringList{"Einvoice Generate", "EInvoice.Cancel", "Ewaybill Generate", "Gstr1 Preview", "Auth Token"}));
-        // The quota and the trend show the fetched figure, not fixed ones.
-        QCOMPARE(in<QLabel>(tab, QStringLiteral("usageQuotaUsed"))->text(), QStringLiteral("15 / 1000 calls used"));
-        QCOMPARE(in<QLabel>(tab, QStringLiteral("usageRemaining"))->text(), QStringLiteral("985"));
+        // The quota and the trend are fixed example figures, each card marked "Sample figures".
+        QCOMPARE(in<QLabel>(tab, QStringLiteral("usageQuotaUsed"))->text(), QStringLiteral("0 / 1000 calls used"));
+        QCOMPARE(in<QLabel>(tab, QStringLiteral("usageRemaining"))->text(), QStringLiteral("1000"));
         const auto& columns = in<UsageTrendChart>(tab, QStringLiteral("usageTrend"))->columns();
         QCOMPARE(columns.size(), size_t(6));
         QCOMPARE(columns.back().figure, QStringLiteral("15"));
+        QCOMPARE(columns.back().barHeight, 16);
         QVERIFY(columns.back().current);
-        QCOMPARE(columns.front().figure, QStringLiteral("—"));
+        QCOMPARE(columns.front().figure, QStringLiteral("0"));
+        QCOMPARE(columns.front().barHeight, 4);
+        for (const char* card : {"usageTrendCard", "usageQuota"}) {
+            auto* mark = in<QFrame>(tab, QString::fromLatin1(card))->findChild<QLabel*>(QStringLiteral("sampleFigures"));
+            QVERIFY2(mark && mark->text() == QStringLiteral("Sample figures"), card);
+        }
         saveGrab(screen.get(), QStringLiteral("gst_usage"));
 
         // Another month chosen on the GSTR-1 tab is the month the usage tab asks for.
@@ -282,9 +289,9 @@ private slots:
         QCOMPARE(server.requestCount(QStringLiteral("/api/gst/usage")), 1);
         const QString asked = QStringLiteral("%1-01").arg(today.year() - 1);
         QCOMPARE(QString::fromStdString(container->read(gstComplianceProvider).state().usageData->period.toStdString()), asked);
-        // The trend follows the clock: the fetched month is outside it, so every month reads "—".
-        for (const auto& c : in<UsageTrendChart>(screen->currentView(), QStringLiteral("usageTrend"))->columns())
-            QCOMPARE(c.figure, QStringLiteral("—"));
+        // The trend follows the clock, not the chosen period: this month still shows 15.
+        QCOMPARE(in<UsageTrendChart>(screen->currentView(), QStringLiteral("usageTrend"))->columns().back().figure,
+                 QStringLiteral("15"));
     }
 };
 

@@ -312,7 +312,7 @@ private slots:
         const WardDto made = screen->view().wards().back();
         QCOMPARE(made.name, QStringLiteral("Maternity Block"));
 
-        // A rent that is not a number is refused, not sent as 0.
+        // A rent that is not a number is refused, not sent as 0 (a negative one goes as typed: below).
         config->openAddBed(made);
         QPointer<AddBedDialog> add = shownTopLevel<AddBedDialog>(QStringLiteral("addBedDialog"));
         QCOMPARE(add->bedNumber()->placeholderText(), QStringLiteral("e.g. MAT-01"));
@@ -331,6 +331,19 @@ private slots:
         const WardDto withBed = screen->view().wards().back();
         QCOMPARE(withBed.beds.size(), size_t(1));
         QCOMPARE(withBed.beds[0].dailyRent, 1500.75);
+        config->openAddBed(withBed);
+        add = shownTopLevel<AddBedDialog>(QStringLiteral("addBedDialog"));
+        QTest::keyClicks(add->bedNumber(), QStringLiteral("MAT-02"));
+        add->rent()->setText(QStringLiteral("-200"));
+        add->addButton()->click();
+        QVERIFY(settleNetwork());
+        const auto sent = rig.server.requestBodies(QStringLiteral("/api/hms/wards/"), "POST");
+        QVERIFY(sent && sent->size() == 2);
+        QVERIFY2(sent->back().contains("\"dailyRent\":-200"), sent->back().constData());
+        QVERIFY(toasts().join(QLatin1Char('\n')).contains(QStringLiteral("The daily rent must be a number of 0 or more")));
+        QVERIFY(add && add->isVisible());
+        add->close();
+        settleEvents();
 
         // The server refuses a delete: its message under the dialog's title.
         rig.server.addFault(ServerFault::answer(QStringLiteral("/api/hms/beds/") + withBed.beds[0].id, 409,
@@ -358,7 +371,7 @@ private slots:
         QVERIFY(toasts().contains(QStringLiteral("Refreshing bed matrix...")));
         QVERIFY(settleNetwork());
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("bedMapNoWards"))->isVisible());
-        QCOMPARE(screen->findChild<KpiCard*>(QStringLiteral("bedKpiOccupied"))->subCaption(), QStringLiteral("0.0% Occupancy"));
+        QCOMPARE(screen->findChild<KpiCard*>(QStringLiteral("bedKpiOccupied"))->subCaption(), QStringLiteral("0% Occupancy"));
         grabTo(*screen, QStringLiteral("bed_map_no_wards"));
     }
 };

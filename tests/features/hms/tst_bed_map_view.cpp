@@ -84,17 +84,17 @@ private slots:
     {
         QTest::addColumn<int>("occupied");
         QTest::addColumn<int>("beds");
-        QTest::addColumn<QString>("shown"); // one decimal, as every occupancy is written
+        QTest::addColumn<QString>("shown"); // to the nearest whole percent, as the bed map writes it
         QTest::addColumn<QColor>("bar");
         QTest::addColumn<QColor>("text");
         const QColor red(0xEF, 0x44, 0x44), amber(0xD9, 0x77, 0x06), green(0x10, 0xB9, 0x81), grey(0x37, 0x41, 0x51);
-        QTest::newRow("no beds") << 0 << 0 << QStringLiteral("0.0%") << green << grey;
-        QTest::newRow("1 of 3") << 1 << 3 << QStringLiteral("33.3%") << green << grey;
-        QTest::newRow("half is not above half") << 2 << 4 << QStringLiteral("50.0%") << green << grey;
-        QTest::newRow("2 of 3") << 2 << 3 << QStringLiteral("66.7%") << amber << grey;
-        QTest::newRow("85 % is not above 85 %") << 17 << 20 << QStringLiteral("85.0%") << amber << grey;
-        QTest::newRow("1 of 8") << 1 << 8 << QStringLiteral("12.5%") << green << grey;
-        QTest::newRow("18 of 20") << 18 << 20 << QStringLiteral("90.0%") << red << red;
+        QTest::newRow("no beds") << 0 << 0 << QStringLiteral("0%") << green << grey;
+        QTest::newRow("1 of 3") << 1 << 3 << QStringLiteral("33%") << green << grey;
+        QTest::newRow("half is not above half") << 2 << 4 << QStringLiteral("50%") << green << grey;
+        QTest::newRow("2 of 3") << 2 << 3 << QStringLiteral("67%") << amber << grey;
+        QTest::newRow("85 % is not above 85 %") << 17 << 20 << QStringLiteral("85%") << amber << grey;
+        QTest::newRow("1 of 8") << 1 << 8 << QStringLiteral("13%") << green << grey;
+        QTest::newRow("18 of 20") << 18 << 20 << QStringLiteral("90%") << red << red;
     }
 
     void occupancy()
@@ -109,7 +109,7 @@ private slots:
         QFETCH(QColor, bar);
         QFETCH(QColor, text);
         const WardOccupancy o = wardOccupancy(wards[0]);
-        QCOMPARE(occupancyText(o.percent()), shown);
+        QCOMPARE(wholeOccupancyText(o.percent()), shown);
         QCOMPARE(o.barColour(), bar);
         QCOMPARE(o.textColour(), text);
         QCOMPARE(countBeds(wards).occupancyPercent(), o.percent());

@@ -2,7 +2,7 @@
 // groups and banner, Start Consult opening the desk on a new encounter, Ctrl+S in a note area posting the
 // note, End Encounter closing it and the hub reloading; and the mends: refusals shown as failures, a
 // failed close keeping the desk, an unchanged note sending nothing while the same vitals again are a
-// second record, Finalize saving changed lines first, leaving with unsaved tabs asking first, a test
+// second record, Finalize saving changed lines first, Esc with unsaved tabs asking first, a test
 // ticked while a lab order is sent kept for the next one, vital signs that cannot be read refused with
 // their field's message, and the appointment's doctor on the note, the prescription and the lab order
 // (named by the record, the lab queue and the printed report). With KELVORA_GRAB_DIR set, pictures of the hub and the desk's
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(toasts().contains(QStringLiteral("Error Closing Encounter: Exception: Already closed")));
     }
 
-    void sameVitalsAgainAreASecondRecordAndLeavingAsks()
+    void sameVitalsAgainAreASecondRecordAndEndAsksNothing()
     {
         const auto [appointmentId, encounterId] = newEncounter("pat-3");
         rig.post(QStringLiteral("/api/hms/clinical/vitals"), {{"encounterId", encounterId.toStdString()}, {"heartRate", 70}, {"weightKg", 70.0}});
@@ -243,20 +243,22 @@ private Q_SLOTS:
         QCOMPARE(bodies->front(), same);
         QVERIFY(toasts().contains(QStringLiteral("Vitals Saved: Patient vital signs have been successfully updated.")));
 
-        // A changed weight, then Back: the question names the tab; "Cancel" keeps the desk and sends nothing.
+        // A changed weight is named as the tab's unsaved change, and saved as a record of its own.
         weight->setText(QStringLiteral("71"));
         QCOMPARE(desk.unsavedTabs(), QStringList{QStringLiteral("Vitals")});
-        ConfirmDialog::setNextAnswer(false);
-        desk.findChild<QPushButton*>(QStringLiteral("deskEnd"))->click();
-        QVERIFY(settleNetwork());
-        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/encounters/")), 0);
-        QVERIFY(desk.isVisible());
         desk.findChild<QPushButton*>(QStringLiteral("deskSaveVitals"))->click();
         QVERIFY(settleNetwork());
         bodies = rig.server.requestBodies(QStringLiteral("/api/hms/clinical/vitals"), QStringLiteral("POST"));
         QVERIFY(bodies && bodies->size() == 2);
         QCOMPARE(bodies->back(), QByteArray("{\"encounterId\":\"") + encounterId.toUtf8() + "\",\"heartRate\":70,\"weightKg\":71.0}");
         QVERIFY(desk.unsavedTabs().isEmpty());
+
+        // End Encounter asks nothing and saves nothing, unsaved changes or not: the close is sent.
+        weight->setText(QStringLiteral("72"));
+        desk.findChild<QPushButton*>(QStringLiteral("deskEnd"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/encounters/"), QStringLiteral("PUT")), 1);
+        QCOMPARE(rig.server.requestBodies(QStringLiteral("/api/hms/clinical/vitals"), QStringLiteral("POST"))->size(), qsizetype(2));
     }
 
     void unreadableVitalsAreRefusedWithTheirMessage()
@@ -384,6 +386,18 @@ private Q_SLOTS:
         page->reject();
         QVERIFY(settleNetwork());
         QVERIFY(!openDeskPage());
+
+        // The back arrow leaves at once, unsaved lines or not, and closes nothing on the server.
+        auto* again = new DoctorDeskScreen(service(), encounterId);
+        QPointer<PageWindow> second = PageWindow::open(again, QStringLiteral("Doctor Desk"), &opener);
+        second->setCloseGuard([again] { return again->mayLeave(); });
+        QVERIFY(settleNetwork());
+        again->addLine(json{{"drugName", "Amoxicillin"}});
+        rig.server.clearRequestCounts();
+        QTest::mouseClick(again->findChild<QPushButton*>(QStringLiteral("deskBack")), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QVERIFY(!openDeskPage());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/encounters/"), QStringLiteral("PUT")), 0);
     }
 
     void prescriptionSaveAndFinalize()
@@ -414,21 +428,28 @@ private Q_SLOTS:
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 1);
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/lab/orders")), 0);
         QVERIFY(desk.prescriptionId().has_value());
+        const QString once = *desk.prescriptionId();
+        // Saved again unchanged: a second prescription, and the id names it.
+        desk.findChild<QPushButton*>(QStringLiteral("deskSaveDraft"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 2);
+        QVERIFY(toasts().contains(QStringLiteral("Prescription Saved: Prescription draft saved successfully.")));
         const QString first = *desk.prescriptionId();
+        QVERIFY(first != once);
 
         // A changed line list: Finalize saves it first, then finalizes the new one.
         desk.removeLine(0);
         tabs->setCurrentIndex(DoctorDeskScreen::prescriptionTab);
         desk.findChild<QPushButton*>(QStringLiteral("deskFinalize"))->click();
         QVERIFY(settleNetwork());
-        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 2);
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 3);
         QVERIFY(*desk.prescriptionId() != first);
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions/") + *desk.prescriptionId() + QStringLiteral("/finalize")), 1);
         QVERIFY(toasts().contains(QStringLiteral("Prescription Finalized: Prescription finalized and ready for pharmacy dispensing.")));
         // Unchanged since: Finalize again posts no prescription.
         desk.findChild<QPushButton*>(QStringLiteral("deskFinalize"))->click();
         QVERIFY(settleNetwork());
-        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 2);
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/prescriptions"), QStringLiteral("POST")), 3);
 
         // Lab orders: ticked in order, submitted, the selection emptied.
         QVERIFY(!desk.labCatalogue().empty());

@@ -125,16 +125,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("requested");
-        QTest::addColumn<double>("sent"); // -1: refused
+        QTest::addColumn<double>("sent");
         QTest::newRow("cleared: the request") << "" << 15000.6 << 15000.6;
         QTest::newRow("not a number: the request") << "abc" << 15000.6 << 15000.6;
         QTest::newRow("prefill unchanged") << wholeAmount(15000.6) << 15000.6 << 15000.6;
         QTest::newRow("less, with blanks") << "  12000.5 " << 15000.6 << 12000.5;
         QTest::newRow("all of it") << "15000" << 15000.0 << 15000.0;
-        QTest::newRow("zero") << "0" << 15000.6 << -1.0;
-        QTest::newRow("negative") << "-50" << 15000.6 << -1.0;
-        QTest::newRow("above the request") << "15002" << 15000.6 << -1.0;
-        QTest::newRow("request of 0, cleared") << "" << 0.0 << -1.0;
+        // The server decides: 0, a negative amount and one above the request are sent as typed.
+        QTest::newRow("zero") << "0" << 15000.6 << 0.0;
+        QTest::newRow("negative") << "-50" << 15000.6 << -50.0;
+        QTest::newRow("above the request") << "15002" << 15000.6 << 15002.0;
+        QTest::newRow("request of 0, cleared") << "" << 0.0 << 0.0;
     }
     void approval()
     {
@@ -142,8 +143,7 @@ private Q_SLOTS:
         QFETCH(double, requested);
         QFETCH(double, sent);
         QCOMPARE(wholeAmount(15000.6), QStringLiteral("15001"));
-        const std::optional<double> amount = approvedAmount(typed, requested);
-        QCOMPARE(amount.value_or(-1.0), sent);
+        QCOMPARE(approvedAmount(typed, requested), sent);
     }
 
     void smallTexts()

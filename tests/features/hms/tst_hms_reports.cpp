@@ -215,9 +215,11 @@ private Q_SLOTS:
         BedMapScreen map(rig.container->read(hmsProvider), rig.container->read(hmsServiceProvider));
         QVERIFY(showActive(map));
         QVERIFY(settleNetwork());
-        QCOMPARE(map.findChild<KpiCard*>(QStringLiteral("bedKpiOccupied"))->subCaption(), expected + QStringLiteral(" Occupancy"));
+        // The bed map writes the same figure to the nearest whole percent.
+        QCOMPARE(map.findChild<KpiCard*>(QStringLiteral("bedKpiOccupied"))->subCaption(),
+                 QString::number(qRound64(100.0 * double(occupied) / double(beds))) + QStringLiteral("% Occupancy"));
 
-        // The census's rows: each ward's occupied beds over its beds.
+        // The census's rows: each ward's occupancy as the server sends it, which is its beds' too.
         CensusReportScreen census(*rig.container);
         QVERIFY(showActive(census));
         QVERIFY(settleNetwork());
@@ -364,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(showActive(screen));
         QVERIFY(settleNetwork());
         QCOMPARE(labelText(&screen, QStringLiteral("occupancyAverageStay")), QStringLiteral("4.3 days"));
-        QCOMPARE(labelText(&screen, QStringLiteral("occupancyWardFigures0")), QStringLiteral("8 / 10 beds (80.0%)"));
+        QCOMPARE(labelText(&screen, QStringLiteral("occupancyWardFigures0")), QStringLiteral("8 / 10 beds (80%)"));
         const QList<OccupancyBar*> bars = screen.findChildren<OccupancyBar*>();
         QCOMPARE(bars.size(), 2);
         QCOMPARE(bars[0]->colour(), AppColors::primary);

@@ -1,6 +1,6 @@
 // The doctor roster over the stand-in server: figures, search, filters and both views of the demo
-// roster; a doctor registered by the keyboard (a negative fee refused as "Invalid number" before
-// anything is sent); an edit saved untouched keeps a fee of 499.5 and a department the list no longer
+// roster; a doctor registered by the keyboard (a fee that is no number refused as "Invalid number"
+// before anything is sent); an edit saved untouched keeps a fee of 499.5 and a department the list no longer
 // offers; the unassigned department clears both the department's id and its name; a double press of a
 // doctor's switch sends one request; a refused deactivation keeps the question with the server's reason.
 // Pictures of the grid at the widths where its layout turns, the table and the form.
@@ -152,8 +152,8 @@ private Q_SLOTS:
         QVERIFY2(gap < 30, qPrintable(QString::number(gap)));
     }
 
-    // Register Doctor by the keyboard: the fields in Tab order, the department by the arrows; a
-    // negative fee is refused before anything is sent.
+    // Register Doctor by the keyboard: the fields in Tab order, the department by the arrows; a fee
+    // that is no number is refused before anything is sent.
     void registerByKeyboard()
     {
         StaffManagementScreen screen(*rig.container);
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form->feeField());
         form->feeField()->selectAll();
-        QTest::keyClicks(form->feeField(), QStringLiteral("-300"));
+        QTest::keyClicks(form->feeField(), QStringLiteral("3OO"));
         grabTo(*form, QStringLiteral("hms_roster_dialog"));
         QTest::keyClick(form->feeField(), Qt::Key_Return);
         QCOMPARE(errorUnder(form, "doctorFeeError"), QStringLiteral("Invalid number"));

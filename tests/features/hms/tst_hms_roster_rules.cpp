@@ -182,15 +182,15 @@ private Q_SLOTS:
                                 R"("specialty":"Pediatrics","licenseNumber":null,"standardConsultationFee":350.75,"isActive":false})"));
     }
 
-    // A fee as typed: "Invalid number" for a negative one as for letters, and the edit starts from the
-    // fee as stored.
+    // A fee as typed: "Invalid number" for letters, a negative one sent as typed (the server decides),
+    // and the edit starts from the fee as stored.
     void feeCheck_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::newRow("blank") << " " << "Fee required";
         QTest::newRow("letters") << "abc" << "Invalid number";
-        QTest::newRow("negative") << "-300" << "Invalid number";
+        QTest::newRow("negative, sent as typed") << "-300" << "";
         QTest::newRow("decimals") << "350.75" << "";
         QTest::newRow("zero") << "0" << "";
     }
@@ -198,7 +198,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, message);
-        QCOMPARE(hms::checkAmount(text, QStringLiteral("Fee required"), QStringLiteral("Invalid number")).message, message);
+        QCOMPARE(hms::checkFee(text).message, message);
         QCOMPARE(hms::exactAmountText(499.5), QStringLiteral("499.5"));
     }
 

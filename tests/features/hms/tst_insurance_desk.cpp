@@ -1,6 +1,6 @@
 // The insurance desk over the stand-in server with the clock held still: a company registered (a payer
-// code of blanks sends nothing), a pre-authorisation requested and decided (an amount above the request
-// refused under its field), a request written "pending" still decidable, a claim filed on an invoice with
+// code of blanks sends nothing), a pre-authorisation requested and decided (the untouched whole-rupee
+// prefill approving the request itself), a request written "pending" shown as processed, a claim filed on an invoice with
 // its default amount, its export copied as shown, and the claim settled.
 
 #include "core/theme/app_colors.h"
@@ -134,20 +134,15 @@ private Q_SLOTS:
         QCOMPARE(preAuths->cell(pending, 5).text, QStringLiteral("Pending"));
         grabTo(screen, QStringLiteral("hms_insurance_preauths"));
 
-        // Decide: the prefill is the whole-rupee request and the clock's AUTH- number; above the request is refused.
+        // Decide: the prefill is the whole-rupee request and the clock's AUTH- number; left untouched it
+        // approves the request itself.
         choose(screen.findChild<TextTableView*>(QStringLiteral("preAuthTable")), pending, 6, 0);
         auto* decision = shownTopLevel<PreAuthDecisionDialog>(QStringLiteral("decisionDialog"));
         QVERIFY(decision);
         QCOMPARE(decision->findChild<QLineEdit*>(QStringLiteral("decisionAmount"))->text(), QStringLiteral("15001"));
         QCOMPARE(decision->findChild<QLineEdit*>(QStringLiteral("decisionReference"))->text(),
                  QStringLiteral("AUTH-%1").arg(now.toMSecsSinceEpoch()));
-        type(decision, "decisionAmount", QStringLiteral("16000"));
-        decision->confirmButton()->click();
-        QVERIFY(settleNetwork());
-        QVERIFY(!decision->findChild<QLabel*>(QStringLiteral("decisionAmountMessage"))->text().isEmpty());
-        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/insurance/pre-auth/"), QStringLiteral("PUT")), 0);
         grabTo(*decision, QStringLiteral("hms_insurance_decision"));
-        type(decision, "decisionAmount", QStringLiteral("15001"));
         decision->confirmButton()->click();
         QVERIFY(settleNetwork());
         QVERIFY(toasts().contains(QStringLiteral("Pre-Auth Approved: TPA Pre-Authorization has been approved.")));
@@ -158,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(preAuths->cell(pending, 5).text, QStringLiteral("Approved"));
         QCOMPARE(preAuths->cell(pending, 6).text, QStringLiteral("Processed"));
 
-        // A request written "pending" is listed under "Pending" and can still be decided.
+        // A request written "pending" is listed under "Pending", but only "Pending" exactly offers "Decide".
         const auto lower = rig.post(QStringLiteral("/api/hms/insurance/pre-auth"),
                                     {{"patientId", "pat-2"}, {"insuranceCompanyId", "x"}, {"requestedAmount", 500}, {"notes", ""}});
         rig.server.sendJson("PUT", QStringLiteral("/api/hms/insurance/pre-auth/") + QString::fromStdString(lower["id"].get<std::string>()),
@@ -168,7 +163,8 @@ private Q_SLOTS:
         QVERIFY(settleNetwork());
         const int written = rowWith(preAuths, 5, QStringLiteral("pending"));
         QVERIFY(written >= 0);
-        QCOMPARE(preAuths->cell(written, 6).actions, QStringList{QStringLiteral("Decide")});
+        QVERIFY(preAuths->cell(written, 6).actions.isEmpty());
+        QCOMPARE(preAuths->cell(written, 6).text, QStringLiteral("Processed"));
 
         // Claims: filed on an invoice with its default amount, then exported and copied.
         screen.tabs()->setCurrentIndex(InsuranceMasterScreen::claimsTab);

@@ -2,7 +2,7 @@
 // picked from the queue, its specimen collected (the collector offered is the signed-in user), two
 // values typed and saved with Enter, then verified with the verifier "System"; a word refused where the
 // test takes a number, a text result kept where it takes text; a failure on the second of
-// three results; the walk-in order with no patient chosen for the user; and the report, printed as a
+// three results; the walk-in order starting with the first patient; and the report, printed as a
 // PDF under the hospital's own name with "PRELIMINARY" until every result is verified. With
 // KELVORA_GRAB_DIR set, pictures of the dashboard, the walk-in dialog, the report and its PDF page are
 // saved there.
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(readString(report["results"][2], "resultValue"), QString());
     }
 
-    void walkInNamesThePatientOnPurpose()
+    void walkInStartsWithTheFirstPatient()
     {
         LabDashboardScreen screen(*rig.container);
         screen.resize(1024, 768);
@@ -263,9 +263,10 @@ private Q_SLOTS:
         QVERIFY(dialog);
         auto* patient = dialog->findChild<QComboBox*>(QStringLiteral("walkInPatient"));
         auto* create = dialog->findChild<QPushButton*>(QStringLiteral("walkInCreate"));
-        QCOMPARE(patient->currentIndex(), -1);
+        QCOMPARE(patient->currentIndex(), 0);
+        QVERIFY2(!create->isEnabled(), "no order without a test");
         dialog->setTicked(testId("BIO-01"), true);
-        QVERIFY2(!create->isEnabled(), "no order without a patient the user chose");
+        QVERIFY(create->isEnabled());
         patient->setCurrentIndex(1);
         QVERIFY(create->isEnabled());
         QCOMPARE(create->text(), QStringLiteral("Create Order (₹120)"));

@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/accounting/widgets/books_card.h"
+#include "widgets/sample_figures_mark.h"
 #include "features/accounting/widgets/overview_charts.h"
 #include "widgets/icons/shell_icons.h"
 

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_notification.h"
 #include "features/accounting/widgets/books_card.h"
+#include "widgets/sample_figures_mark.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

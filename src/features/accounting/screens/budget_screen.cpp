@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "features/accounting/services/accounting_service_provider.h"
 #include "features/accounting/widgets/books_card.h"
+#include "widgets/sample_figures_mark.h"
 #include "widgets/floating_button.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"

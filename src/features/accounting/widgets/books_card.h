@@ -31,7 +31,4 @@ protected:
 
 QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent);
 
-// "Sample figures" in a small amber tag, named "sampleFigures".
-QLabel* sampleFiguresMark(QWidget* parent);
-
 } // namespace kelvora

@@ -311,10 +311,8 @@ bool ChallanFormScreen::holdsUnsavedWork() const
 
 void ChallanFormScreen::leave()
 {
-    if (holdsUnsavedWork()) {
-        askToDiscard();
-        return;
-    }
+    // The back arrow leaves at once, without saving and without a result. Esc and the window's close,
+    // which a stray key reaches, ask first while the form holds typed work (the page's close guard).
     m_leaving = true;
     close();
 }

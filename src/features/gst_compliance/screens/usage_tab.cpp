@@ -8,6 +8,7 @@
 #include "features/gst_compliance/providers/gst_compliance_provider.h"
 #include "features/gst_compliance/screens/gst_parts.h"
 #include "widgets/icons/shell_icons.h"
+#include "widgets/sample_figures_mark.h"
 #include "core/theme/css_colors.h"
 #include "core/theme/app_theme.h"
 
@@ -33,15 +34,16 @@ UsageTrendChart::UsageTrendChart(QWidget* parent) : QWidget(parent)
     setMinimumHeight(140);
 }
 
-void UsageTrendChart::setFigures(const QDate& today, const QDate& period, qint64 totalCalls)
+void UsageTrendChart::setFigures(const QDate& today)
 {
     m_columns.clear();
     const QDate current(today.year(), today.month(), 1);
     for (const QDate& month : gst::trendMonths(today)) {
-        const bool known = period.isValid() && month.year() == period.year() && month.month() == period.month();
-        m_columns.push_back({QLocale::c().toString(month, QStringLiteral("MMM")),
-                             known ? QString::number(totalCalls) : QStringLiteral("—"),
-                             known ? (totalCalls > 0 ? 84 : 4) : 0, month == current});
+        const bool isCurrent = month == current;
+        // Fixed example values: 0.15 for this month, 0 for the others; a bar is value x 80 + 4 high.
+        const double value = isCurrent ? 0.15 : 0.0;
+        m_columns.push_back({QLocale().toString(month, QStringLiteral("MMM")), QString::number(qRound(value * 100)),
+                             int(value * 80 + 4), isCurrent});
     }
     update();
 }
@@ -244,14 +246,17 @@ void UsageTab::build(const ApiUsageResponse& usage)
         body->addWidget(bar);
     }
 
+    // The trend and the quota are fixed examples, not the tenant's use: each is marked so.
     m_dataColumn->addWidget(gst::card(host, QStringLiteral("usageTrendCard"), QStringLiteral("timeline"),
-                                      QStringLiteral("Monthly Trend"), &body));
+                                      QStringLiteral("Monthly Trend"), &body, &titleRow));
+    titleRow->addWidget(sampleFiguresMark(host));
     auto* trend = new UsageTrendChart(host);
-    trend->setFigures(Clock::today(), QDate::fromString(usage.period + QStringLiteral("-01"), Qt::ISODate), usage.totalCalls);
+    trend->setFigures(Clock::today());
     body->addWidget(trend);
 
     m_dataColumn->addWidget(gst::card(host, QStringLiteral("usageQuota"), QStringLiteral("savings"),
-                                      QStringLiteral("API Quota"), &body));
+                                      QStringLiteral("API Quota"), &body, &titleRow));
+    titleRow->addWidget(sampleFiguresMark(host));
     auto* quotaRow = new QHBoxLayout();
     auto* quotaColumn = new QVBoxLayout();
     quotaColumn->addWidget(plainLabel(QStringLiteral("Monthly Usage"), host, QStringLiteral("font-size: 13px; color: " CSS_TEXT_SECONDARY ";")));
@@ -259,18 +264,18 @@ void UsageTab::build(const ApiUsageResponse& usage)
     quotaBar->setObjectName(QStringLiteral("usageQuotaBar"));
     quotaBar->setTextVisible(false);
     quotaBar->setFixedHeight(8);
-    quotaBar->setRange(0, int(kMonthlyQuota));
-    quotaBar->setValue(int(std::clamp<qint64>(usage.totalCalls, 0, kMonthlyQuota)));
+    quotaBar->setRange(0, 1000);
+    quotaBar->setValue(0);
     quotaBar->setStyleSheet(QStringLiteral("QProgressBar { background: " CSS_GREY_BAR "; border: none; border-radius: 4px; }"
                                            "QProgressBar::chunk { background: " CSS_INDIGO_500 "; border-radius: 4px; }"));
     quotaColumn->addWidget(quotaBar);
-    auto* used = plainLabel(QStringLiteral("%1 / %2 calls used").arg(usage.totalCalls).arg(kMonthlyQuota), host,
+    auto* used = plainLabel(QStringLiteral("0 / 1000 calls used"), host,
                             QStringLiteral("font-size: 12px; color: " CSS_TEXT_GREY ";"));
     used->setObjectName(QStringLiteral("usageQuotaUsed"));
     quotaColumn->addWidget(used);
     quotaRow->addLayout(quotaColumn, 1);
     auto* remaining = gst::counter(host, QStringLiteral("usageRemaining"), QStringLiteral("checkCircle"),
-                                   QString::number(std::max<qint64>(0, kMonthlyQuota - usage.totalCalls)),
+                                   QStringLiteral("1000"),
                                    QStringLiteral("Remaining"), AppColors::success);
     quotaRow->addWidget(remaining);
     body->addLayout(quotaRow);

@@ -2,7 +2,7 @@
 
 // The "API Usage" tab: the use of the GST interfaces in the filing period chosen on the GSTR-1 tab, asked
 // for each time the tab is shown. The total, four grouped totals, one row per operation, the six months'
-// trend (the fetched month's figure; the others are not known here) and the month's quota.
+// trend and the month's quota, both fixed example figures marked "Sample figures".
 
 #include <QDate>
 #include <QWidget>
@@ -18,20 +18,20 @@ class ProviderContainer;
 struct ApiUsageResponse;
 struct GstComplianceState;
 
-// The six months' columns: the month of `known` shows its figure, every other one "—".
+// The six months' columns, ending with the clock's month: fixed example figures (15 for this month, 0 for
+// the others).
 class UsageTrendChart : public QWidget {
     Q_OBJECT
 public:
     struct Column {
         QString month;   // "Sep"
-        QString figure;  // "15", or "—"
+        QString figure;  // "15", or "0"
         int barHeight;   // px
         bool current;    // the clock's month, drawn in indigo
     };
 
     explicit UsageTrendChart(QWidget* parent = nullptr);
-    // today: the clock's day; period: the fetched usage's month (invalid when unknown).
-    void setFigures(const QDate& today, const QDate& period, qint64 totalCalls);
+    void setFigures(const QDate& today);
     const std::vector<Column>& columns() const { return m_columns; }
     QSize sizeHint() const override { return {480, 140}; }
 
@@ -45,8 +45,6 @@ private:
 class UsageTab : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qint64 kMonthlyQuota = 1000;
-
     explicit UsageTab(ProviderContainer& container, QWidget* parent = nullptr);
 
 private:

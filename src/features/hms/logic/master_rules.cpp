@@ -1,5 +1,7 @@
 #include "features/hms/logic/master_rules.h"
 
+#include "core/typed_number.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -31,6 +33,16 @@ AmountCheck checkAmount(const QString& text, const QString& required, const QStr
     const double value = t.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return {std::nullopt, invalid};
+    return {value, QString()};
+}
+
+AmountCheck checkFee(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return {std::nullopt, QStringLiteral("Fee required")};
+    const std::optional<double> value = typedNumber(text);
+    if (!value)
+        return {std::nullopt, QStringLiteral("Invalid number")};
     return {value, QString()};
 }
 

@@ -26,6 +26,9 @@ struct AmountCheck {
 // Blank: `required`; anything but plain digits with at most one decimal point (a sign, a thousands
 // comma, an exponent, NaN or infinity): `invalid`.
 AmountCheck checkAmount(const QString& text, const QString& required, const QString& invalid);
+// A doctor's fee: blank is "Fee required", text that does not read as a number "Invalid number"; any
+// number goes as typed (a negative one included: the server decides).
+AmountCheck checkFee(const QString& text);
 
 // An amount written into its field as stored, nothing rounded away: 499.5 -> "499.5", 500 -> "500".
 QString exactAmountText(double amount);

@@ -10,6 +10,8 @@ double occupancyPercent(qint64 occupied, qint64 beds) { return beds > 0 ? 100.0 
 
 QString occupancyText(double percent) { return QString::number(percent, 'f', 1) + QLatin1Char('%'); }
 
+QString wholeOccupancyText(double percent) { return QString::number(qRound64(percent)) + QLatin1Char('%'); }
+
 namespace {
 
 // The key to read a ward or bed member under: the lowerCamelCase one unless it is absent or null.

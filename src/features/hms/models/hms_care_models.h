@@ -42,8 +42,12 @@ struct WardDto {
 // beds, as a percentage; 0 without beds. Never a mean of the wards' own percentages, which weighs a ward
 // of 2 beds as much as one of 40.
 double occupancyPercent(qint64 occupied, qint64 beds);
-// An occupancy as every screen writes it: one decimal and "%" (1 of 8 beds is "12.5%", 1 of 3 "33.3%").
+// An occupancy with one decimal and "%", as the reports hub and the census write it (1 of 8 beds is
+// "12.5%", 1 of 3 "33.3%").
 QString occupancyText(double percent);
+// An occupancy to the nearest whole percent and "%", as the bed map and the occupancy report's ward list
+// write it (2 of 3 beds is "67%", 1 of 3 "33%").
+QString wholeOccupancyText(double percent);
 
 struct AdmissionDto {
     QString id;

@@ -68,15 +68,14 @@ std::optional<double> typedAmount(const QString& text)
 
 QString wholeAmount(double amount) { return QString::number(std::llround(amount)); }
 
-std::optional<double> approvedAmount(const QString& typed, double requested)
+double approvedAmount(const QString& typed, double requested)
 {
-    double amount = typedAmount(typed).value_or(requested);
-    // The prefilled whole-rupee amount stands for the request itself (15001 for 15000.6).
-    if (typedAmount(typed) && QString::number(amount) == wholeAmount(requested))
-        amount = requested;
-    if (!(amount > 0) || amount > requested)
-        return std::nullopt;
-    return amount;
+    const std::optional<double> amount = typedAmount(typed);
+    // The prefilled whole-rupee amount stands for the request itself (15001 for 15000.6): left as it
+    // was, it approves what was asked for, not the rounding. Any other amount goes as typed.
+    if (!amount || QString::number(*amount) == wholeAmount(requested))
+        return requested;
+    return *amount;
 }
 
 QString patientIdLabel(const QString& patientId) { return QStringLiteral("Patient ID: ") + patientId.left(8); }

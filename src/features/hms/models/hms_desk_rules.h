@@ -58,10 +58,10 @@ PaymentTotals paymentTotals(const std::vector<HmsPaymentDto>& payments);
 std::optional<double> typedAmount(const QString& text);
 // An amount written to the nearest whole rupee with no decimals (15000.6 -> "15001").
 QString wholeAmount(double amount);
-// An approval's amount: the typed amount, else the requested one when the field does not read; the
-// prefilled whole-rupee form of the request is the request. None (refused) unless it is above 0 and no
-// more than requested.
-std::optional<double> approvedAmount(const QString& typed, double requested);
+// An approval's amount: the typed amount as it is (0, negative or above the request included: the server
+// decides), else the requested one when the field does not read; the prefilled whole-rupee form of the
+// request is the request.
+double approvedAmount(const QString& typed, double requested);
 // "Patient ID: " and the first 8 characters of the id, for a request without its patient.
 QString patientIdLabel(const QString& patientId);
 // An invoice's claim by default: its insurance claim amount when above 0, else its total.

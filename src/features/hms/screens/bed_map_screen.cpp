@@ -279,7 +279,7 @@ void BedMapScreen::redraw()
     m_kpis[kAvailable]->setValue(c.available);
     m_kpis[kAvailable]->setSubCaption(QString::number(c.available) + QStringLiteral(" Vacant"));
     m_kpis[kOccupied]->setValue(c.occupied);
-    m_kpis[kOccupied]->setSubCaption(occupancyText(c.occupancyPercent()) + QStringLiteral(" Occupancy"));
+    m_kpis[kOccupied]->setSubCaption(wholeOccupancyText(c.occupancyPercent()) + QStringLiteral(" Occupancy"));
     m_kpis[kCleaning]->setValue(c.cleaning);
     m_kpis[kCleaning]->setSubCaption(QString::number(c.cleaning) + QStringLiteral(" Turnaround"));
     m_kpis[kWards]->setValue(int(m_view.wards().size()));

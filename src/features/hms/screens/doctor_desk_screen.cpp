@@ -71,7 +71,11 @@ void DoctorDeskScreen::build()
     back->setToolTip(QStringLiteral("Back"));
     back->setFlat(true);
     back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QPushButton::clicked, this, [this] { goBack(); });
+    // Back leaves at once: nothing is saved or closed; the encounter can be resumed from the hub.
+    connect(back, &QPushButton::clicked, this, [this] {
+        m_leaving = true;
+        close();
+    });
     bar->insertWidget(0, back);
     m_saveDraft = new SendButton(QStringLiteral("Save Draft"), QStringLiteral("deskSaveDraft"), title);
     m_saveDraft->setIcon(shellIcon(QStringLiteral("save"), AppColors::primary, 16));
@@ -293,10 +297,6 @@ QCoro::Task<void> DoctorDeskScreen::endEncounter()
     if (m_loading || m_saving || m_closed)
         co_return;
     const hms::StillShown<DoctorDeskScreen> self(this);
-    const QString action = QStringLiteral("End Encounter");
-    const bool agreed = co_await confirmLosing(action);
-    if (!agreed || !self)
-        co_return;
     setSaving(true);
     const Result<void> closed = co_await m_service.closeEncounter(m_encounterId);
     if (!self)
@@ -314,11 +314,10 @@ QCoro::Task<void> DoctorDeskScreen::endEncounter()
           QStringLiteral("Patient consultation encounter closed successfully."));
 }
 
-QCoro::Task<void> DoctorDeskScreen::goBack()
+QCoro::Task<void> DoctorDeskScreen::askToLeave()
 {
     const hms::StillShown<DoctorDeskScreen> self(this);
-    const QString action = QStringLiteral("Leave");
-    const bool agreed = co_await confirmLosing(action);
+    const bool agreed = co_await confirmLosing(QStringLiteral("Leave"));
     if (!agreed || !self)
         co_return;
     m_leaving = true;
@@ -329,7 +328,7 @@ bool DoctorDeskScreen::mayLeave()
 {
     if (m_leaving || unsavedTabs().isEmpty())
         return true;
-    goBack();
+    askToLeave();
     return false;
 }
 

@@ -9,9 +9,9 @@
 // A closed encounter opens read-only: its record is shown, every field and action of the tabs is
 // disabled, and neither a save nor End Encounter is sent.
 //
-// The desk remembers what each tab held when it was last loaded or saved: a save of something
-// unchanged sends nothing, and leaving (End Encounter, Back, the page closed) asks first when a tab holds
-// changes that would be lost.
+// The desk remembers what each tab held when it was last loaded or saved: Esc and the page's close ask
+// first when a tab holds changes that would be lost (the back arrow and End Encounter leave at once),
+// and Finalize saves changed prescription lines before it finalizes.
 
 #include "features/hms/logic/doctor_desk_rules.h"
 #include "features/hms/services/hms_service.h"
@@ -67,10 +67,10 @@ public:
     QCoro::Task<void> finalizePrescription();
     QCoro::Task<void> submitLabOrder();
     QCoro::Task<void> endEncounter();
-    // Back: closes the desk, after asking when a tab holds unsaved changes.
-    QCoro::Task<void> goBack();
-    // For the page that holds the desk: true when it may close now; otherwise asks, and closes the desk
-    // itself when the user agrees.
+    // Asks before the desk goes with unsaved changes; closes it when the user agrees.
+    QCoro::Task<void> askToLeave();
+    // For the page that holds the desk (Esc, the window's close): true when it may close now; otherwise
+    // asks, and closes the desk itself when the user agrees. The back arrow leaves without asking.
     bool mayLeave();
 
     // Adds a medication line as the Add Medication dialog's OK does.

@@ -345,13 +345,9 @@ QCoro::Task<bool> DoctorDeskScreen::sendPrescription()
 
 QCoro::Task<void> DoctorDeskScreen::savePrescription()
 {
+    // Every save makes a new prescription on the server; a press while one is on its way is ignored.
     if (m_saving)
         co_return;
-    if (m_lines == m_savedLines) {
-        // An unchanged save would make another copy of the same prescription.
-        toast(this, AppNotificationType::Info, QStringLiteral("No Changes"), QStringLiteral("The prescription is as last saved."));
-        co_return;
-    }
     const hms::StillShown<DoctorDeskScreen> self(this);
     setSaving(true);
     const bool saved = co_await sendPrescription();

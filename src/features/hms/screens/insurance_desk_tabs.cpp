@@ -117,8 +117,8 @@ void InsuranceMasterScreen::showPreAuths()
 {
     std::vector<TableRow> rows;
     for (const InsurancePreAuthDto* p : shownPreAuths()) {
-        // Decided requests are only shown; a pending one, however its status is written, can be decided.
-        const bool pending = hms::sameStatus(p->status, QStringLiteral("Pending"));
+        // Only a status of exactly "Pending" can be decided; any other is shown as processed.
+        const bool pending = p->status == QLatin1String("Pending");
         rows.push_back({TableCell::plain(dayMonthYear(p->requestedDate)),
                         TableCell::plain(p->patient ? p->patient->fullName : hms::patientIdLabel(p->patientId)),
                         TableCell::plain(formatRupees(p->requestedAmount)),

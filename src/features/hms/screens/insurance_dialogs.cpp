@@ -194,12 +194,8 @@ PreAuthDecisionDialog::PreAuthDecisionDialog(const InsurancePreAuthDto& request,
 
 std::optional<json> PreAuthDecisionDialog::approval()
 {
-    const std::optional<double> amount = hms::approvedAmount(m_amount->text(), m_requested);
-    labelledOf(m_amount)->setMessage(amount ? QString()
-                                            : QStringLiteral("Enter an amount above 0 and no more than the requested ") + formatRupees(m_requested));
-    if (!amount)
-        return std::nullopt;
-    return json{{"approvedAmount", *amount}, {"authorizationNumber", m_reference->text().trimmed().toStdString()}};
+    const double amount = hms::approvedAmount(m_amount->text(), m_requested);
+    return json{{"approvedAmount", amount}, {"authorizationNumber", m_reference->text().trimmed().toStdString()}};
 }
 
 ClaimDialog::ClaimDialog(const std::vector<PatientInvoiceDto>& invoices, const std::vector<InsuranceCompanyDto>& companies, const QDateTime& now,

@@ -91,7 +91,8 @@ class PreAuthDecisionDialog : public DeskDialog {
     Q_OBJECT
 public:
     PreAuthDecisionDialog(const InsurancePreAuthDto& request, const QDateTime& now, QWidget* parent = nullptr);
-    // The approval body; none (with the reason under the amount) when the amount is refused.
+    // The approval body: the amount as typed, or the request when the field is left as prefilled or does
+    // not read.
     std::optional<json> approval();
 
 private:

@@ -54,8 +54,8 @@ WalkInOrderDialog::WalkInOrderDialog(HmsService& service, std::vector<HmsPatient
     for (const HmsPatientDto& p : m_patients)
         m_patient->addItem(p.fullName + QStringLiteral(" (") + (p.mrn.isEmpty() ? QStringLiteral("No MRN") : p.mrn) + QStringLiteral(") \u2022 ")
                            + p.phoneNumber.value_or(QString()));
-    // No patient is chosen for the user: a walk-in order names the patient on purpose.
-    m_patient->setCurrentIndex(-1);
+    // The first loaded patient starts chosen (none when there are none).
+    m_patient->setCurrentIndex(m_patients.empty() ? -1 : 0);
     connect(m_patient, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     column->addWidget(new LabelledField(QStringLiteral("Select Patient *"), m_patient, body));
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// "Create Walk-in Lab Order": a patient (none chosen until the user picks one), the ordering doctor
+// "Create Walk-in Lab Order": a patient (the first loaded one to start with), the ordering doctor
 // (the first of the roster; the all-zero id when the roster is empty), and tests picked from the
 // catalogue by category chip and search, with the count and total of those ticked. "Create Order"
 // sends the order and closes the dialog only when it was created; a failure keeps every choice.

@@ -134,7 +134,7 @@ bool StaffDialog::validate()
     showFormError(m_firstError, firstOk ? QString() : QStringLiteral("First name required"));
     const bool specialtyOk = !m_specialty->text().trimmed().isEmpty();
     showFormError(m_specialtyError, specialtyOk ? QString() : QStringLiteral("Specialty required"));
-    const hms::AmountCheck fee = hms::checkAmount(m_fee->text(), QStringLiteral("Fee required"), QStringLiteral("Invalid number"));
+    const hms::AmountCheck fee = hms::checkFee(m_fee->text());
     showFormError(m_feeError, fee.message);
     return firstOk && specialtyOk && fee.value;
 }
@@ -147,7 +147,7 @@ json StaffDialog::body() const
     form.department = m_chosen;
     form.specialty = m_specialty->text();
     form.licence = m_licence->text();
-    form.fee = hms::checkAmount(m_fee->text(), {}, {}).value.value_or(0.0);
+    form.fee = hms::checkFee(m_fee->text()).value.value_or(0.0);
     form.active = m_active->isChecked();
     return hms::doctorBody(form);
 }

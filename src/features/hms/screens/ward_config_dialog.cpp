@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/typed_number.h"
 #include "core/widgets/app_notification.h"
 #include "features/hms/logic/amount_text.h"
 #include "features/hms/logic/bed_map_view.h"
@@ -482,8 +483,9 @@ QCoro::Task<void> AddBedDialog::add()
         AppNotification::show(this, QStringLiteral("Please enter a bed number"), AppNotificationType::Warning);
         co_return;
     }
-    // A rent that is not a number of 0 or more is refused instead of being sent as 0.
-    const std::optional<double> rent = readAmount(m_rent->text());
+    // A rent that is not a number (an emptied field included) is refused instead of being sent as 0;
+    // any number goes as typed, the server decides.
+    const std::optional<double> rent = typedNumber(m_rent->text());
     if (!rent) {
         AppNotification::show(this, QStringLiteral("Please enter a valid daily rent"), AppNotificationType::Warning);
         co_return;

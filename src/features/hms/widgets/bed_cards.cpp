@@ -217,7 +217,7 @@ void BedCardDelegate::paintHeader(QPainter* p, const QRect& r, const WardDto& wa
     p->drawText(QRect(bar.left() - 14 - bedsWidth, band.top(), bedsWidth, band.height()), Qt::AlignVCenter, beds);
     p->setFont(sized(p->font(), 13, true));
     p->setPen(o.textColour());
-    const QString occupancy = QStringLiteral("Occupancy: ") + occupancyText(o.percent());
+    const QString occupancy = QStringLiteral("Occupancy: ") + wholeOccupancyText(o.percent());
     const int occWidth = p->fontMetrics().horizontalAdvance(occupancy);
     const int occLeft = bar.left() - 28 - bedsWidth - occWidth;
     p->drawText(QRect(occLeft, band.top(), occWidth, band.height()), Qt::AlignVCenter, occupancy);

@@ -51,7 +51,7 @@ QWidget* wardEntry(const json& ward, int index, QWidget* parent)
     AppTypography::medium().withSize(14).applyTo(name);
     const double percent = number(ward, "occupancyPercent");
     auto* figures = new QLabel(countText(ward, "occupied") + QStringLiteral(" / ") + countText(ward, "totalBeds")
-                                   + QStringLiteral(" beds (") + occupancyText(percent) + QStringLiteral(")"),
+                                   + QStringLiteral(" beds (") + wholeOccupancyText(percent) + QStringLiteral(")"),
                                entry);
     figures->setObjectName(QStringLiteral("occupancyWardFigures%1").arg(index));
     AppTypography::caption().applyTo(figures);

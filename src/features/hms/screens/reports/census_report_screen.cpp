@@ -54,7 +54,7 @@ QWidget* CensusReportScreen::build(const json& reply)
         rows.push_back({TableCell::strong(text(ward, "wardName", QStringLiteral("Unknown"))),
                         TableCell::plain(countText(ward, "totalBeds")), TableCell::plain(countText(ward, "occupied")),
                         TableCell::plain(countText(ward, "available")),
-                        TableCell::plain(occupancyText(occupancyPercent(qint64(number(ward, "occupied")), qint64(number(ward, "totalBeds")))))});
+                        TableCell::plain(occupancyText(number(ward, "occupancyPercent")))});
     }
     column->addWidget(tableCard({QStringLiteral("Ward Name"), QStringLiteral("Total Beds"), QStringLiteral("Occupied"),
                                  QStringLiteral("Available"), QStringLiteral("Occupancy %")},
