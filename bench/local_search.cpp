@@ -279,13 +279,14 @@ void first_keystroke_after_open(benchmark::State& state)
 }
 
 // Where the first search of a file just opened spends its time, piece by piece on a connection of
-// this thread: the connection and its schema check, the stock's indexes made, the master list's
+// this thread: the connection and its schema check, the stock's first search in SQL (what answers
+// while its indexes are made aside), the stock's indexes made, the master list's
 // indexes made (what the worker takes aside), and the master list's first search by FTS5's rank (what
 // answers while those are being made).
 void opening_parts(benchmark::State& state)
 {
     const QString path = store().db->filePath();
-    std::vector<double> connect, stock, drugs, ranked;
+    std::vector<double> connect, stock, stockSql, drugs, ranked;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -293,6 +294,12 @@ void opening_parts(benchmark::State& state)
         localdb::prepareSchema(db);
         connect.push_back(double(t.nsecsElapsed()) / 1e6);
         localdb::SearchIndexes indexes;
+        t.restart();
+        indexes.inventoryWarming = true;
+        auto stockHits = localdb::searchInventory(db, indexes, QStringLiteral("par"), 20);
+        stockSql.push_back(double(t.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(stockHits);
+        indexes.inventoryWarming = false;
         t.restart();
         indexes.inventory.build(db, "inventory_fts", true);
         indexes.inventoryWords.refresh(db, "inventory_fts", false);
@@ -309,6 +316,7 @@ void opening_parts(benchmark::State& state)
     }
     bench::reportTimes(state, connect, "connect_");
     bench::reportTimes(state, stock, "stock_indexes_");
+    bench::reportTimes(state, stockSql, "stock_sql_par_");
     bench::reportTimes(state, ranked, "fts5_rank_par_");
     bench::reportTimes(state, drugs, "drug_indexes_");
 }
