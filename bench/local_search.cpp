@@ -22,6 +22,7 @@
 #include "services/local_db/db_worker.h"
 #include "services/local_db/local_search.h"
 #include "services/local_db/schema.h"
+#include "services/local_db/tenant_file.h"
 #include "support/bench_main.h"
 #include "support/bench_store.h"
 #include "support/drug_data.h"
@@ -32,6 +33,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -213,6 +215,7 @@ void inside_word_search(benchmark::State& state)
 //   again, a restart of the shell), whose making of indexes aside must not hold the fourth;
 // - after_session_ms: the first search of the file opened again after a session in which the master
 //   list's indexes were made (kept from one opening to the next);
+// - cold_open_and_search_ms: the first search of a file not opened before in this process;
 // - bare_ms: the bare reference: a connection of its own opened and one FTS5 query each of the stock
 //   and the master list, 20 rows, no order.
 double bareFirstQuery(const QString& path)
@@ -270,6 +273,25 @@ void first_keystroke_after_open(benchmark::State& state)
         reopen();
         afterSession.push_back(firstSearch(*s.db));
     }
+    // A file this process has not opened before (the shell just started): nothing kept from an earlier
+    // opening, the master list answered by FTS5's rank until its indexes are made. A copy of the store
+    // under another tenant's name, opened and searched at once, three times.
+    std::vector<double> cold;
+    {
+        const QString copy = s.dir.filePath(localdb::databaseFileName(QStringLiteral("benchcold")));
+        if (!QFile::exists(copy)) {
+            localdb::Connection from(s.db->filePath());
+            from.exec(QStringLiteral("VACUUM INTO '%1'").arg(copy));
+        }
+        for (int i = 0; i < 3; ++i) {
+            auto fresh = std::make_unique<DatabaseService>(QStringLiteral("benchcold"), s.dir.path());
+            cold.push_back(firstSearch(*fresh));
+            fresh.reset();
+            localdb::DbWorker::instance().drain();
+        }
+        reopen();
+    }
+    state.counters["cold_open_and_search_ms"] = *std::max_element(cold.begin(), cold.end());
     state.counters["after_session_ms"] = *std::max_element(afterSession.begin(), afterSession.end());
     const auto slowest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
     state.counters["search_ms"] = slowest(searchMs);
@@ -282,11 +304,11 @@ void first_keystroke_after_open(benchmark::State& state)
 // this thread: the connection and its schema check, the stock's first search in SQL (what answers
 // while its indexes are made aside), the stock's indexes made, the master list's
 // indexes made (what the worker takes aside), and the master list's first search by FTS5's rank (what
-// answers while those are being made).
+// answers while those are being made), beside FTS5 only counting the same matches (par_matches).
 void opening_parts(benchmark::State& state)
 {
     const QString path = store().db->filePath();
-    std::vector<double> connect, stock, stockSql, drugs, ranked;
+    std::vector<double> connect, stock, stockSql, drugs, ranked, unranked;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -310,6 +332,12 @@ void opening_parts(benchmark::State& state)
         ranked.push_back(double(t.nsecsElapsed()) / 1e6);
         benchmark::DoNotOptimize(hits);
         t.restart();
+        const qint64 matches =
+            db.scalar(QStringLiteral("SELECT count(*) FROM master_drugs_fts WHERE master_drugs_fts MATCH '\"par\"*'"))
+                .toLongLong();
+        unranked.push_back(double(t.nsecsElapsed()) / 1e6);
+        state.counters["par_matches"] = double(matches);
+        t.restart();
         indexes.drugWords.refresh(db, "master_drugs_fts", true);
         indexes.drugs.build(db, "master_drugs_fts", false);
         drugs.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -318,6 +346,7 @@ void opening_parts(benchmark::State& state)
     bench::reportTimes(state, stock, "stock_indexes_");
     bench::reportTimes(state, stockSql, "stock_sql_par_");
     bench::reportTimes(state, ranked, "fts5_rank_par_");
+    bench::reportTimes(state, unranked, "fts5_count_par_");
     bench::reportTimes(state, drugs, "drug_indexes_");
 }
 
