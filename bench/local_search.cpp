@@ -11,7 +11,7 @@
 // - inside_word_search: text that begins inside a word ("cetam", "xacin 5"), answered by the name
 //   search (narrowed by the words around it where it can be).
 // - hand_off_only: an empty job through the worker, under the same load: what the hand-off costs.
-// - first_keystroke_after_open: the first search of a file just opened (the slowest of three).
+// - first_keystroke_after_open: the first search of a file just opened (ten rounds).
 // - snapshot_20000: the inventory snapshot of 20,000 items, with a 1 ms timer on the UI thread; the
 //   longest gap between its ticks is reported (the UI thread must never be held over 50 ms).
 //
@@ -209,13 +209,15 @@ void inside_word_search(benchmark::State& state)
 
 // The first keystroke after the file opens (sign-in, restart): the search must not wait for the
 // in-memory indexes of the master list to be made.
-// - search_ms: the first search of a file whose opening was awaited first (the slowest of three);
+// Each over ten rounds (p50, p99, max):
+// - search_ms: the first search of a file whose opening was awaited first;
 // - open_and_search_ms: the first search of a service just made, its opening included;
 // - after_three_ms: the same after three openings in a row, each closed at once (sign-out and sign-in
 //   again, a restart of the shell), whose making of indexes aside must not hold the fourth;
 // - after_session_ms: the first search of the file opened again after a session in which the master
 //   list's indexes were made (kept from one opening to the next);
-// - cold_open_and_search_ms: the first search of a file not opened before in this process;
+// - cold_open_and_search_ms: the first search of a file not opened before in this process (three
+//   rounds, after the ten);
 // - bare_ms: the bare reference: a connection of its own opened and one FTS5 query each of the stock
 //   and the master list, 20 rows, no order.
 double bareFirstQuery(const QString& path)
@@ -291,13 +293,12 @@ void first_keystroke_after_open(benchmark::State& state)
         }
         reopen();
     }
-    state.counters["cold_open_and_search_ms"] = *std::max_element(cold.begin(), cold.end());
-    state.counters["after_session_ms"] = *std::max_element(afterSession.begin(), afterSession.end());
-    const auto slowest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
-    state.counters["search_ms"] = slowest(searchMs);
-    state.counters["open_and_search_ms"] = slowest(openMs);
-    state.counters["after_three_ms"] = slowest(afterThree);
-    state.counters["bare_ms"] = slowest(bare);
+    bench::reportTimes(state, cold, "cold_open_and_search_");
+    bench::reportTimes(state, afterSession, "after_session_");
+    bench::reportTimes(state, searchMs, "search_");
+    bench::reportTimes(state, openMs, "open_and_search_");
+    bench::reportTimes(state, afterThree, "after_three_");
+    bench::reportTimes(state, bare, "bare_");
 }
 
 // Where the first search of a file just opened spends its time, piece by piece on a connection of
@@ -382,7 +383,7 @@ BENCHMARK(hand_off_only)->Unit(benchmark::kMillisecond)->Iterations(2000);
 BENCHMARK(per_keystroke_search)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(no_word_search)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(inside_word_search)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(first_keystroke_after_open)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(first_keystroke_after_open)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(opening_parts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(snapshot_20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
