@@ -11,7 +11,7 @@
 // - inside_word_search: text that begins inside a word ("cetam", "xacin 5"), answered by the name
 //   search (narrowed by the words around it where it can be).
 // - hand_off_only: an empty job through the worker, under the same load: what the hand-off costs.
-// - first_keystroke_after_open: the first search of a file just opened (the slowest of three).
+// - first_keystroke_after_open: the first search of a file just opened (ten rounds).
 // - snapshot_20000: the inventory snapshot of 20,000 items, with a 1 ms timer on the UI thread; the
 //   longest gap between its ticks is reported (the UI thread must never be held over 50 ms).
 //
@@ -22,6 +22,7 @@
 #include "services/local_db/db_worker.h"
 #include "services/local_db/local_search.h"
 #include "services/local_db/schema.h"
+#include "services/local_db/tenant_file.h"
 #include "support/bench_main.h"
 #include "support/bench_store.h"
 #include "support/drug_data.h"
@@ -32,6 +33,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -207,12 +209,15 @@ void inside_word_search(benchmark::State& state)
 
 // The first keystroke after the file opens (sign-in, restart): the search must not wait for the
 // in-memory indexes of the master list to be made.
-// - search_ms: the first search of a file whose opening was awaited first (the slowest of three);
+// Each over ten rounds (p50, p99, max):
+// - search_ms: the first search of a file whose opening was awaited first;
 // - open_and_search_ms: the first search of a service just made, its opening included;
 // - after_three_ms: the same after three openings in a row, each closed at once (sign-out and sign-in
 //   again, a restart of the shell), whose making of indexes aside must not hold the fourth;
 // - after_session_ms: the first search of the file opened again after a session in which the master
 //   list's indexes were made (kept from one opening to the next);
+// - cold_open_and_search_ms: the first search of a file not opened before in this process (three
+//   rounds, after the ten);
 // - bare_ms: the bare reference: a connection of its own opened and one FTS5 query each of the stock
 //   and the master list, 20 rows, no order.
 double bareFirstQuery(const QString& path)
@@ -270,22 +275,41 @@ void first_keystroke_after_open(benchmark::State& state)
         reopen();
         afterSession.push_back(firstSearch(*s.db));
     }
-    state.counters["after_session_ms"] = *std::max_element(afterSession.begin(), afterSession.end());
-    const auto slowest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
-    state.counters["search_ms"] = slowest(searchMs);
-    state.counters["open_and_search_ms"] = slowest(openMs);
-    state.counters["after_three_ms"] = slowest(afterThree);
-    state.counters["bare_ms"] = slowest(bare);
+    // A file this process has not opened before (the shell just started): nothing kept from an earlier
+    // opening, the master list answered by FTS5's rank until its indexes are made. A copy of the store
+    // under another tenant's name, opened and searched at once, three times.
+    std::vector<double> cold;
+    {
+        const QString copy = s.dir.filePath(localdb::databaseFileName(QStringLiteral("benchcold")));
+        if (!QFile::exists(copy)) {
+            localdb::Connection from(s.db->filePath());
+            from.exec(QStringLiteral("VACUUM INTO '%1'").arg(copy));
+        }
+        for (int i = 0; i < 3; ++i) {
+            auto fresh = std::make_unique<DatabaseService>(QStringLiteral("benchcold"), s.dir.path());
+            cold.push_back(firstSearch(*fresh));
+            fresh.reset();
+            localdb::DbWorker::instance().drain();
+        }
+        reopen();
+    }
+    bench::reportTimes(state, cold, "cold_open_and_search_");
+    bench::reportTimes(state, afterSession, "after_session_");
+    bench::reportTimes(state, searchMs, "search_");
+    bench::reportTimes(state, openMs, "open_and_search_");
+    bench::reportTimes(state, afterThree, "after_three_");
+    bench::reportTimes(state, bare, "bare_");
 }
 
 // Where the first search of a file just opened spends its time, piece by piece on a connection of
-// this thread: the connection and its schema check, the stock's indexes made, the master list's
+// this thread: the connection and its schema check, the stock's first search in SQL (what answers
+// while its indexes are made aside), the stock's indexes made, the master list's
 // indexes made (what the worker takes aside), and the master list's first search by FTS5's rank (what
-// answers while those are being made).
+// answers while those are being made), beside FTS5 only counting the same matches (par_matches).
 void opening_parts(benchmark::State& state)
 {
     const QString path = store().db->filePath();
-    std::vector<double> connect, stock, drugs, ranked;
+    std::vector<double> connect, stock, stockSql, drugs, ranked, unranked;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -293,6 +317,12 @@ void opening_parts(benchmark::State& state)
         localdb::prepareSchema(db);
         connect.push_back(double(t.nsecsElapsed()) / 1e6);
         localdb::SearchIndexes indexes;
+        t.restart();
+        indexes.inventoryWarming = true;
+        auto stockHits = localdb::searchInventory(db, indexes, QStringLiteral("par"), 20);
+        stockSql.push_back(double(t.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(stockHits);
+        indexes.inventoryWarming = false;
         t.restart();
         indexes.inventory.build(db, "inventory_fts", true);
         indexes.inventoryWords.refresh(db, "inventory_fts", false);
@@ -303,13 +333,21 @@ void opening_parts(benchmark::State& state)
         ranked.push_back(double(t.nsecsElapsed()) / 1e6);
         benchmark::DoNotOptimize(hits);
         t.restart();
+        const qint64 matches =
+            db.scalar(QStringLiteral("SELECT count(*) FROM master_drugs_fts WHERE master_drugs_fts MATCH '\"par\"*'"))
+                .toLongLong();
+        unranked.push_back(double(t.nsecsElapsed()) / 1e6);
+        state.counters["par_matches"] = double(matches);
+        t.restart();
         indexes.drugWords.refresh(db, "master_drugs_fts", true);
         indexes.drugs.build(db, "master_drugs_fts", false);
         drugs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     bench::reportTimes(state, connect, "connect_");
     bench::reportTimes(state, stock, "stock_indexes_");
+    bench::reportTimes(state, stockSql, "stock_sql_par_");
     bench::reportTimes(state, ranked, "fts5_rank_par_");
+    bench::reportTimes(state, unranked, "fts5_count_par_");
     bench::reportTimes(state, drugs, "drug_indexes_");
 }
 
@@ -345,7 +383,7 @@ BENCHMARK(hand_off_only)->Unit(benchmark::kMillisecond)->Iterations(2000);
 BENCHMARK(per_keystroke_search)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(no_word_search)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(inside_word_search)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(first_keystroke_after_open)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(first_keystroke_after_open)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(opening_parts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(snapshot_20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -8,6 +8,7 @@
 #include "services/local_db/drug_index_warm_up.h"
 #include "services/local_db/search_index.h"
 #include "services/local_db/schema.h"
+#include "services/local_db/sqlite_api.h"
 #include "services/local_db/tenant_file.h"
 
 #include <QDebug>
@@ -108,11 +109,45 @@ Connection& DatabaseService::Shared::db()
 void DatabaseService::Shared::indexInventory()
 {
     try {
+        if (connection->scalar(QStringLiteral("SELECT rowid FROM inventory_fts ORDER BY rowid DESC LIMIT 1")).toLongLong()
+            >= localdb::kStockIndexedAside) {
+            indexInventoryAside();
+            return;
+        }
         indexes.inventory.build(*connection, "inventory_fts", true);
         indexes.inventoryWords.refresh(*connection, "inventory_fts", false);
     } catch (const std::exception&) {
         indexes.invalidateInventory();
     }
+}
+
+void DatabaseService::Shared::indexInventoryAside()
+{
+    // What the file holds as the making begins: taken only when nothing has been written since, by this
+    // connection (any row of any table) or by another.
+    const qint64 version = connection->scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    const sqlite3_int64 changes = sqlite3_total_changes64(connection->handle());
+    indexes.inventoryWarming = true;
+    const auto stopped = [self = shared_from_this(), closed = closings.load()] { return self->closings.load() != closed; };
+    localdb::makeStockIndexesAside(path, stopped, [self = shared_from_this(), opening = openings, version,
+                                                   changes](std::shared_ptr<localdb::DrugIndexes> made) {
+        if (self->openings != opening || !self->connection)
+            return;
+        self->indexes.inventoryWarming = false;
+        try {
+            if (!made || sqlite3_total_changes64(self->connection->handle()) != changes
+                || self->connection->scalar(QStringLiteral("PRAGMA data_version")).toLongLong() != version)
+                return;
+            if (!self->indexes.inventoryWords.isValid() && !self->indexes.inventory.isValid()) {
+                self->indexes.inventoryWords = std::move(made->words);
+                self->indexes.inventoryWords.markCurrent(*self->connection);
+                self->indexes.inventory = std::move(made->names);
+                self->indexes.inventory.markCurrent(*self->connection);
+            }
+        } catch (const std::exception&) {
+            self->indexes.invalidateInventory();
+        }
+    });
 }
 
 void DatabaseService::Shared::indexDrugsAside()

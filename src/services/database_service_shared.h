@@ -33,9 +33,11 @@ struct DatabaseService::Shared : std::enable_shared_from_this<DatabaseService::S
     // Opens the file on first use: creation or upgrade to the current schema. Worker thread only.
     localdb::Connection& db();
 
-    // The stock's own indexes are small (a tenant's batches): made here, as the file opens, so that the
-    // first keystroke finds them ready. A failure leaves them to the first search.
+    // The stock's own indexes: made here, as the file opens, so that the first keystroke finds them
+    // ready; a large stock is indexed aside instead (as the master list below), searched in SQL
+    // meanwhile. A failure leaves them to the first search.
     void indexInventory();
+    void indexInventoryAside();
 
     // A large master list is indexed aside as the file opens; the indexes are taken only when the
     // file is still the one opened then and nothing has changed the list since (through this

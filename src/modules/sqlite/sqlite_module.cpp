@@ -40,6 +40,7 @@ sqlite3_api_routines makeApi()
     api.reset = sqlite3_reset;
     api.sql = sqlite3_sql;
     api.step = sqlite3_step;
+    api.total_changes64 = sqlite3_total_changes64;
     return api;
 }
 
@@ -47,6 +48,11 @@ sqlite3_api_routines makeApi()
 
 extern "C" Q_DECL_EXPORT const sqlite3_api_routines* kelvoraSqliteApi()
 {
+    // Before the library's first use: no count of memory in use, which would take one lock shared by
+    // every connection at each allocation (the indexes made aside on a pool thread would hold up the
+    // worker's searches). Refused, harmlessly, when the library is already in use.
+    static const int unused = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(unused);
     static const sqlite3_api_routines api = makeApi();
     return &api;
 }

@@ -21,11 +21,18 @@ struct DrugIndexes {
 
 // A master list of at least this many rows is indexed aside.
 inline constexpr qint64 kDrugsIndexedAside = 5000;
+// The same for the stock: a tenant's batches take tens of milliseconds to index, which the first
+// keystroke after the file opens would wait for; until they are ready the stock is searched in SQL.
+inline constexpr qint64 kStockIndexedAside = 5000;
 
 // Makes the indexes of the master list in the file at path on a pool thread; `deliver` then runs on the
 // database worker with them, or with nothing when they could not be made. Once `stopped` (asked from
 // the pool thread) says true, the making ends at its next step and nothing is delivered.
 void makeDrugIndexesAside(const QString& path, std::function<bool()> stopped,
                           std::function<void(std::shared_ptr<DrugIndexes>)> deliver);
+
+// The same for the stock's indexes (inventory_fts).
+void makeStockIndexesAside(const QString& path, std::function<bool()> stopped,
+                           std::function<void(std::shared_ptr<DrugIndexes>)> deliver);
 
 } // namespace kelvora::localdb

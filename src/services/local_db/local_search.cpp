@@ -72,9 +72,38 @@ QDate todayUtc() { return Clock::nowUtc().date(); }
 
 // The full-text step of the stock search: every matching row, ordered by expiry, the first `limit`.
 // The rows come from the in-memory word index when it can answer the words, else from FTS5.
+// The same while the stock's indexes are being made aside, from FTS5 alone: the matching rows in the
+// index's name order (name, then rowid), ordered by expiry with the same keys, ties kept in name order.
+Rows inventoryFullTextBySql(Connection& db, const QString& expression, int limit)
+{
+    struct Hit {
+        NameIndex::ExpiryKey key;
+        qint64 rowid;
+    };
+    std::vector<Hit> hits;
+    const QDate today = todayUtc();
+    Statement st = db.prepare(QStringLiteral("SELECT rowid, expiryDate FROM inventory_fts WHERE inventory_fts MATCH ?1 "
+                                             "ORDER BY name, rowid"));
+    st.bindAll({expression});
+    while (st.step())
+        hits.push_back({NameIndex::expiryKeyOf(st.column(1), today), st.column(0).toLongLong()});
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.key < b.key; });
+    std::vector<qint64> chosen;
+    for (size_t i = 0; i < hits.size() && int(i) < limit; ++i)
+        chosen.push_back(hits[i].rowid);
+    return rowsByRowid(db, inventoryByRowidSql(), chosen);
+}
+
+bool inventoryBeingMade(const SearchIndexes& indexes)
+{
+    return indexes.inventoryWarming && !indexes.inventory.isValid();
+}
+
 Rows inventoryFullText(Connection& db, SearchIndexes& indexes, const QStringList& words, const QString& expression,
                        int limit, bool rebuilt = false)
 {
+    if (inventoryBeingMade(indexes) && !rebuilt)
+        return inventoryFullTextBySql(db, expression, limit);
     NameIndex& index = indexes.inventory;
     std::optional<std::vector<qint64>> found;
     if (indexes.inventoryWords.refresh(db, "inventory_fts", false))
@@ -203,7 +232,8 @@ Rows searchInventory(Connection& db, SearchIndexes& indexes, const QString& quer
     if (trimmed.isEmpty())
         return {};
     try {
-        indexes.inventory.refresh(db, "inventory_fts", true);
+        if (!inventoryBeingMade(indexes))
+            indexes.inventory.refresh(db, "inventory_fts", true);
         const QString expression = ftsExpression(trimmed);
         if (!expression.isEmpty()) {
             try {
@@ -214,6 +244,8 @@ Rows searchInventory(Connection& db, SearchIndexes& indexes, const QString& quer
                 qInfo().noquote() << QStringLiteral("FTS search failed, falling back to LIKE: ") + QString::fromUtf8(e.what());
             }
         }
+        if (inventoryBeingMade(indexes))
+            indexes.inventory.refresh(db, "inventory_fts", true); // made now: the name search needs it
         const auto among = nameCandidates(db, indexes.inventoryWords, "inventory_fts", false, trimmed);
         if (auto rowids = indexes.inventory.search(trimmed, limit, todayUtc(), among ? &*among : nullptr))
             return rowsByRowid(db, inventoryByRowidSql(), *rowids);

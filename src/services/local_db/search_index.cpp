@@ -70,7 +70,7 @@ void NameIndex::build(Connection& db, const char* table, bool withExpiry)
     m_hasExpiry.clear();
     m_byRowid.clear();
     const QString sql = withExpiry
-                            ? QStringLiteral("SELECT rowid, name, expiryDate FROM %1 ORDER BY name").arg(QLatin1String(table))
+                            ? QStringLiteral("SELECT rowid, name, expiryDate FROM %1 ORDER BY name, rowid").arg(QLatin1String(table))
                             : QStringLiteral("SELECT rowid, name FROM %1 ORDER BY name").arg(QLatin1String(table));
     Statement st = db.prepare(sql);
     while (st.step()) {
@@ -119,9 +119,21 @@ void NameIndex::refresh(Connection& db, const char* table, bool withExpiry)
 
 NameIndex::ExpiryKey NameIndex::expiryAt(size_t entry, const QDate& today) const
 {
-    if (m_hasExpiry.empty() || !m_hasExpiry[entry])
+    if (m_hasExpiry.empty())
         return {2, 9999999.0};
-    const QDate& d = m_expiry[entry];
+    return keyOf(m_hasExpiry[entry] != 0, m_expiry[entry], today);
+}
+
+NameIndex::ExpiryKey NameIndex::expiryKeyOf(const QVariant& expiryDate, const QDate& today)
+{
+    const QString text = expiryDate.isNull() ? QString() : expiryDate.toString();
+    return keyOf(!text.isEmpty(), QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), today);
+}
+
+NameIndex::ExpiryKey NameIndex::keyOf(bool hasExpiry, const QDate& d, const QDate& today)
+{
+    if (!hasExpiry)
+        return {2, 9999999.0};
     if (!d.isValid())
         return {1, -1e18}; // SQLite reads no date: not expired, and a null key sorts first
     if (d < today)

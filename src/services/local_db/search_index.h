@@ -21,7 +21,8 @@ namespace kelvora::localdb {
 
 class NameIndex {
 public:
-    // Loads rowid, name (and, with expiry, expiryDate) of every row of the table, in name order.
+    // Loads rowid, name (and, with expiry, expiryDate) of every row of the table, in name order (with
+    // expiry: rows of one name in rowid order).
     void build(Connection& db, const char* table, bool withExpiry);
     void invalidate() { m_valid = false; }
     bool isValid() const { return m_valid; }
@@ -47,6 +48,8 @@ public:
         bool operator<(const ExpiryKey& o) const { return cls != o.cls ? cls < o.cls : key < o.key; }
     };
     std::optional<ExpiryKey> expiryOf(qint64 rowid, const QDate& today) const;
+    // The key of a stored expiryDate value, as the index keys its rows.
+    static ExpiryKey expiryKeyOf(const QVariant& expiryDate, const QDate& today);
     // The same by a row's position in name order (orderOf); nothing for -1.
     std::optional<ExpiryKey> expiryOfEntry(int entry, const QDate& today) const;
     // The position of a row in name order (for ties).
@@ -54,6 +57,7 @@ public:
 
 private:
     ExpiryKey expiryAt(size_t entry, const QDate& today) const;
+    static ExpiryKey keyOf(bool hasExpiry, const QDate& date, const QDate& today);
 
     bool m_valid = false;
     qint64 m_dataVersion = -1;
@@ -84,6 +88,8 @@ struct SearchIndexes {
     TokenIndex drugWords;
     // The master list's indexes are being made aside (see DrugIndexWarmUp); FTS5 answers meanwhile.
     bool drugsWarming = false;
+    // The same for the stock's indexes; its full-text step asks SQL meanwhile, in the same order.
+    bool inventoryWarming = false;
 
     // After a write to inventory_fts through this connection.
     void invalidateInventory()
