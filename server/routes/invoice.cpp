@@ -528,8 +528,18 @@ void addDemoInvoices(ServerContext& ctx, const QString& tenant)
                 const Line& line = lines[which];
                 json item{{"medicineName", line.name}, {"quantity", 1 + (i + l) % 4}, {"unitPrice", line.price},
                           {"gstPercent", line.gst}, {"saleUnit", line.unit}};
-                if (const QString id = demoMedicineId(ctx, tenant, QString::fromLatin1(line.name)); !id.isEmpty())
+                if (const QString id = demoMedicineId(ctx, tenant, QString::fromLatin1(line.name)); !id.isEmpty()) {
                     item["medicineId"] = toStd(id);
+                    // The batch's facts, as the counter writes them on a line: the printed bill shows them.
+                    if (const auto medicine = ctx.store.get(tenant, kMedicines, id)) {
+                        item["hsnCode"] = toStd(textField(*medicine, "hsnCode"));
+                        item["batchNumber"] = toStd(textField(*medicine, "batchNumber"));
+                        item["expiryDate"] = textField(*medicine, "expiryDate").isEmpty()
+                                                 ? json(nullptr)
+                                                 : json(toStd(textField(*medicine, "expiryDate")));
+                        item["mrp"] = num(*medicine, "mrpPrice");
+                    }
+                }
                 items.push_back(std::move(item));
             }
             invoice["items"] = std::move(items);

@@ -264,6 +264,9 @@ json addStock(ServerContext& ctx, const QString& tenant, const json& line, const
         created = *model;
         created.erase("id");
         created["batchNumber"] = toStd(batch);
+        // The new batch came from this bill's supplier, whoever supplied the batch it is copied from.
+        if (!supplierName.isEmpty())
+            created["supplierName"] = toStd(supplierName);
         created.erase("expiryDate");
         created["stockQuantity"] = units;
         created["purchasePrice"] = number(line, "unitCost");

@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -156,8 +157,18 @@ protected:
             if (QWidget* window = m_box->window())
                 most = std::min(most, std::max(m_box->width(), window->width()));
             if (popup->width() > most) {
+                // A pop-up wider than the screen was pushed to the screen's left edge: narrowed, it goes
+                // back under its box (kept on the screen).
                 QRect r = popup->geometry();
                 r.setWidth(most);
+                r.moveLeft(m_box->mapToGlobal(QPoint(0, 0)).x());
+                if (const QScreen* screen = m_box->screen()) {
+                    const QRect room = screen->availableGeometry();
+                    if (r.right() > room.right())
+                        r.moveRight(room.right());
+                    if (r.left() < room.left())
+                        r.moveLeft(room.left());
+                }
                 popup->setGeometry(r);
             }
         }

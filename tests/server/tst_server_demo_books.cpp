@@ -434,6 +434,35 @@ private Q_SLOTS:
         }
         report();
     }
+
+    // A demo sale's line of a stocked medicine carries its batch, expiry, HSN and MRP, as a line the
+    // counter sells does: the printed bill shows them (it printed M.R.P. 0.00 and no batch).
+    void demoSaleLinesCarryTheirBatch()
+    {
+        Reader r{*server, server->accessToken(TestServer::kAdminEmail), faults};
+        QVERIFY(!r.token.isEmpty());
+        int lines = 0;
+        for (const json& invoice : itemsOf(r.get("/api/invoice?page=1&pageSize=500"))) {
+            if (!text(invoice, "invoiceNumber").startsWith(QLatin1String("DEMO/")))
+                continue;
+            for (const json& line : invoice.value("items", json::array())) {
+                const QString id = text(line, "medicineId");
+                if (id.isEmpty())
+                    continue;
+                const json medicine = r.get("/api/medicine/" + id);
+                const QString what = text(invoice, "invoiceNumber") + " " + text(line, "medicineName");
+                r.check(what + " names no batch", !text(line, "batchNumber").isEmpty());
+                r.check(what + " names another batch", text(line, "batchNumber") == text(medicine, "batchNumber"));
+                r.check(what + " gives another expiry", text(line, "expiryDate") == text(medicine, "expiryDate"));
+                r.check(what + " gives another HSN code", text(line, "hsnCode") == text(medicine, "hsnCode"));
+                r.money(what + " MRP", number(line, "mrp"), number(medicine, "mrpPrice"));
+                r.check(what + " has no MRP", number(line, "mrp") > 0);
+                ++lines;
+            }
+        }
+        r.check(QStringLiteral("no demo sale line names a stocked medicine"), lines > 0);
+        report();
+    }
 };
 
 QTEST_GUILESS_MAIN(ServerDemoBooks)

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QTest>
+#include <QUrl>
 
 using kelvora::testing::SignedInServer;
 using kelvora::testing::TestServer;
@@ -131,6 +132,39 @@ private Q_SLOTS:
         QCOMPARE(server.sendJson("POST", "/api/invoice", own).status, 201);
         QCOMPARE(sell(), QStringLiteral("SKIP/1"));
         QCOMPARE(sell(), QStringLiteral("SKIP/3"));
+    }
+
+    // A new batch of a known medicine, bought on a bill, names the bill's supplier: the inventory card says
+    // who supplied it, not who supplied the batch it was copied from.
+    void aNewBatchNamesItsBillsSupplier()
+    {
+        const auto medicines = server.send("GET", "/api/medicine?pageSize=5").json().value("items", json::array());
+        QVERIFY(!medicines.empty());
+        const json model = medicines.front();
+        const std::string before = model.value("supplierName", std::string());
+        QVERIFY(!before.empty());
+        const auto created = server.sendJson("POST", "/api/supplier", json{{"name", "Fresh Batch Traders"}});
+        QCOMPARE(created.status, 201);
+        const json bill{{"supplierId", created.json()["id"]},
+                        {"documentType", "Final Bill"},
+                        {"purchaseDate", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+                        {"paymentMode", "Cash"},
+                        {"amountPaid", 0.0},
+                        {"items", json::array({json{{"medicineId", model["id"]}, {"itemName", model["name"]},
+                                                    {"batchNumber", "FRESH1"}, {"expiryDate", "2028-05-31T18:30:00.000Z"},
+                                                    {"quantity", 4.0}, {"unitCost", 10.0}, {"gstPercent", 12.0}}})}};
+        QCOMPARE(server.sendJson("POST", "/api/purchase", bill).status, 201);
+        json batch;
+        for (const json& row : server.send("GET", "/api/medicine?pageSize=100&search=" +
+                                                      QUrl::toPercentEncoding(QString::fromStdString(model["name"].get<std::string>())))
+                                   .json()
+                                   .value("items", json::array()))
+            if (row.value("batchNumber", std::string()) == "FRESH1")
+                batch = row;
+        QVERIFY2(!batch.is_null(), "the bill made no batch FRESH1");
+        QCOMPARE(QString::fromStdString(batch.value("supplierName", std::string())), QStringLiteral("Fresh Batch Traders"));
+        const json first = server.send("GET", "/api/medicine/" + QString::fromStdString(model["id"].get<std::string>())).json();
+        QCOMPARE(QString::fromStdString(first.value("supplierName", std::string())), QString::fromStdString(before));
     }
 };
 

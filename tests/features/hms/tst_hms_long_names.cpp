@@ -88,6 +88,10 @@ class TestHmsLongNames : public QObject {
         QWidget* popup = box->view()->window();
         QVERIFY(popup->isVisible());
         QVERIFY2(popup->width() <= std::max(box->width(), 360), qPrintable(QString::number(popup->width())));
+        // Narrowed, the pop-up still opens under its box, not at the screen's left edge.
+        const int boxLeft = box->mapToGlobal(QPoint(0, 0)).x();
+        QVERIFY2(qAbs(popup->geometry().left() - boxLeft) <= 2,
+                 qPrintable(QStringLiteral("pop-up at x %1, its box at x %2").arg(popup->geometry().left()).arg(boxLeft)));
         box->hidePopup();
         settleEvents();
     }
