@@ -8,6 +8,7 @@
 #include "core/calc_engine/paise.h"
 #include "features/gst_compliance/logic/gst_compliance_rules.h"
 #include "support/signed_in_server.h"
+#include "support/json_fields.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,25 +23,12 @@
 using kelvora::testing::SignedInServer;
 using kelvora::testing::TestServer;
 using json = nlohmann::ordered_json;
+using kelvora::testing::number;
+using kelvora::testing::paise;
+using kelvora::testing::qtext;
+using kelvora::testing::text;
 
 namespace {
-
-qint64 paise(double rupees)
-{
-    return std::llround(rupees * 100.0);
-}
-
-std::string text(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-double number(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
 
 QString today()
 {

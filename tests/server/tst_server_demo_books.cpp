@@ -6,6 +6,7 @@
 // payments, beds and lab orders. Every disagreement is collected, so one run names them all.
 
 #include "support/test_server.h"
+#include "support/json_fields.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,19 +21,10 @@
 
 using kelvora::testing::TestServer;
 using json = nlohmann::ordered_json;
+using kelvora::testing::number;
+using kelvora::testing::paise;
 
 namespace {
-
-qint64 paise(double rupees)
-{
-    return std::llround(rupees * 100.0);
-}
-
-double number(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
 
 QString text(const json& doc, const char* key)
 {

@@ -4,6 +4,7 @@
 // supplier only for goods that leave the stock.
 
 #include "support/signed_in_server.h"
+#include "support/json_fields.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,30 +16,12 @@
 
 using kelvora::testing::SignedInServer;
 using json = nlohmann::ordered_json;
+using kelvora::testing::number;
+using kelvora::testing::paise;
+using kelvora::testing::qtext;
+using kelvora::testing::text;
 
 namespace {
-
-qint64 paise(double rupees)
-{
-    return std::llround(rupees * 100.0);
-}
-
-std::string text(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-QString qtext(const json& doc, const char* key)
-{
-    return QString::fromStdString(text(doc, key));
-}
-
-double number(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
 
 QString local(const QDateTime& moment)
 {

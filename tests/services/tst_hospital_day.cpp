@@ -19,6 +19,7 @@
 #include "features/hms/services/hms_service.h"
 #include "support/await.h"
 #include "support/signed_in_api.h"
+#include "support/json_fields.h"
 
 #include <QTest>
 
@@ -28,17 +29,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-qint64 paise(double rupees)
-{
-    return toPaise(rupees);
-}
-
-double number(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
 
 const json& member(const json& doc, const char* key)
 {

@@ -33,6 +33,8 @@
 #include "support/await.h"
 #include "support/fake_save_file_dialog.h"
 #include "support/signed_in_api.h"
+#include "support/counter_bill.h"
+#include "support/json_fields.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -45,31 +47,9 @@ using namespace kelvora::testing;
 
 namespace {
 
-qint64 paise(double rupees)
-{
-    return toPaise(rupees);
-}
-
 QString rupees(qint64 amount)
 {
     return QString::number(double(amount) / 100.0, 'f', 2);
-}
-
-std::string text(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-double number(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-QString qtext(const json& doc, const char* key)
-{
-    return QString::fromStdString(text(doc, key));
 }
 
 // Every figure that disagrees is written down, so that one run names them all.
@@ -184,38 +164,12 @@ class TestPharmacyDay : public QObject {
         return std::nullopt;
     }
 
-    // A bill made at the counter: the medicines added with their units and quantities, checked as
-    // checkout checks it, sent as checkout sends it.
-    struct Line {
-        json medicine;
-        double quantity = 1;
-        QString unit; // empty: the medicine's first unit
-    };
+    // A bill made at the counter a minute after noon, checked as checkout checks it, sent as checkout sends it.
+    using Line = CounterLine;
     BillingState counter(const std::vector<Line>& lines, const QString& mode, std::optional<Customer> customer,
                          bool wholesale, double received = 0)
     {
-        BillingState bill;
-        bill.invoiceDate = noon.addSecs(60);
-        bill.invoiceDateChosen = true;
-        bill.paymentMode = mode;
-        bill.selectedCustomer = std::move(customer);
-        bill = cart::setWholesaleMode(bill, wholesale);
-        for (const Line& l : lines) {
-            const MedicineRow row = MedicineRow::fromJson(l.medicine);
-            const cart::AddCheck check = cart::checkAdd(bill, row);
-            if (check.error)
-                qFatal("cannot add %s: %s", qPrintable(row.name), qPrintable(*check.error));
-            const BillingItemDto line = cart::makeLine(row, check, row.unitOptions, bill.isWholesale);
-            bill = cart::addLine(bill, line);
-            if (!l.unit.isEmpty())
-                bill = cart::updateItemUnit(bill, line.id, l.unit).state;
-            const auto changed = cart::updateItemQuantity(bill, line.id, l.quantity);
-            if (!changed.applied)
-                qFatal("quantity %g of %s refused", l.quantity, qPrintable(row.name));
-            bill = changed.state;
-        }
-        bill.amountReceived = received;
-        return bill;
+        return counterBill(lines, mode, std::move(customer), wholesale, received, noon.addSecs(60));
     }
 
     Bill checkOut(BillingService& billing, const BillingState& bill, Disagreements& d, const QString& what)

@@ -32,6 +32,8 @@
 #include "services/purchase_service.h"
 #include "support/await.h"
 #include "support/signed_in_api.h"
+#include "support/counter_bill.h"
+#include "support/json_fields.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -44,28 +46,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-qint64 paise(double rupees)
-{
-    return toPaise(rupees);
-}
-
-std::string text(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-QString qtext(const json& doc, const char* key)
-{
-    return QString::fromStdString(text(doc, key));
-}
-
-double number(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
 
 // Every figure that disagrees is written down, so that one run names them all.
 struct Disagreements {
@@ -145,35 +125,12 @@ class TestPharmacyDayRoutes : public QObject {
         }
     }
 
-    struct Line {
-        json medicine;
-        double quantity = 1;
-        QString unit; // empty: the medicine's first unit
-    };
+    // A bill made at the counter a minute after noon, checked as checkout checks it, sent as checkout sends it.
+    using Line = CounterLine;
     BillingState counter(const std::vector<Line>& lines, const QString& mode, std::optional<Customer> customer,
                          bool wholesale, double received = 0)
     {
-        BillingState bill;
-        bill.invoiceDate = noon.addSecs(60);
-        bill.invoiceDateChosen = true;
-        bill.paymentMode = mode;
-        bill.selectedCustomer = std::move(customer);
-        bill = cart::setWholesaleMode(bill, wholesale);
-        for (const Line& l : lines) {
-            const MedicineRow row = MedicineRow::fromJson(l.medicine);
-            const cart::AddCheck check = cart::checkAdd(bill, row);
-            if (check.error)
-                qFatal("cannot add %s: %s", qPrintable(row.name), qPrintable(*check.error));
-            const BillingItemDto line = cart::makeLine(row, check, row.unitOptions, bill.isWholesale);
-            bill = cart::addLine(bill, line);
-            if (!l.unit.isEmpty())
-                bill = cart::updateItemUnit(bill, line.id, l.unit).state;
-            const auto changed = cart::updateItemQuantity(bill, line.id, l.quantity);
-            if (!changed.applied)
-                qFatal("quantity %g of %s refused", l.quantity, qPrintable(row.name));
-            bill = changed.state;
-        }
-        bill.amountReceived = received;
+        BillingState bill = counterBill(lines, mode, std::move(customer), wholesale, received, noon.addSecs(60));
         if (const auto refusal = checkout::validate(bill))
             qFatal("refused at the counter: %s", qPrintable(refusal->message));
         return bill;
