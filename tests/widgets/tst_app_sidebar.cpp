@@ -259,6 +259,7 @@ private Q_SLOTS:
         QVERIFY(under && under != before);
         QCOMPARE(hovered, QStringList{under->objectName()});
         QVERIFY(!before->badge()->isVisible());
+        testing::saveGrab(&sidebar, QStringLiteral("sidebar-scrolled"));
         if (under->badge())
             QVERIFY(under->badge()->isVisible());
     }

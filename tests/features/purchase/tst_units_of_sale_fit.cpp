@@ -3,6 +3,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/purchase/widgets/units_of_sale_builder.h"
+#include "support/widget_fit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -72,6 +73,7 @@ private Q_SLOTS:
         priceField->setText(price);
         QApplication::processEvents();
         QVERIFY(priceField->isVisible());
+        testing::saveGrab(&builder, QStringLiteral("units-of-sale-") + unit);
         for (QLineEdit* field : {quantityField, priceField}) {
             const int needs = field->fontMetrics().horizontalAdvance(field->text());
             QVERIFY2(needs <= textRoom(field), qPrintable(QStringLiteral("%1 \"%2\" needs %3 px, has %4")
