@@ -157,6 +157,11 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
     listColumn->addStretch(1);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
+    // The rows move under the pointer as the list scrolls: the one now under it is the hovered one.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        for (SidebarItem* item : m_items)
+            item->followPointer();
+    });
 
     // The user block.
     auto* user = new QWidget(this);

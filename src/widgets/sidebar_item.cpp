@@ -8,6 +8,7 @@
 #include "widgets/shortcut_badge.h"
 #include "core/theme/css_colors.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -49,7 +50,8 @@ SidebarItem::SidebarItem(const SidebarEntry& entry, QWidget* parent) : QWidget(p
     m_label->setObjectName(QStringLiteral("sidebarItemLabel"));
     m_label->setMinimumWidth(10);
     row->addWidget(m_icon);
-    row->addWidget(m_label, 1);
+    // Given its line's height, centred on the row, so that it sits level with the icon.
+    row->addWidget(m_label, 1, Qt::AlignVCenter);
     if (!entry.shortcut.isEmpty()) {
         m_badge = new ShortcutBadge(entry.shortcut, true, this);
         m_badge->setVisible(false);
@@ -84,6 +86,11 @@ void SidebarItem::paintEvent(QPaintEvent*)
     }
     if (m_selected)
         painter.fillRect(QRectF(box.left(), box.top() + 6, 3, box.height() - 12), AppColors::primary);
+}
+
+void SidebarItem::followPointer()
+{
+    setHovered(isVisible() && visibleRegion().contains(mapFromGlobal(QCursor::pos())));
 }
 
 void SidebarItem::setHovered(bool hovered)

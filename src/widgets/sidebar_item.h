@@ -34,6 +34,9 @@ public:
     ShortcutBadge* badge() const { return m_badge; }
 
     void setSelected(bool selected);
+    // Hovered while the pointer is over the part of the row in sight: for when the list moved under a
+    // pointer that stayed put (a wheel turn), which brings no enter or leave event.
+    void followPointer();
 
     std::function<void()> onClick;
 

@@ -2,10 +2,13 @@
 #include "widgets/app_sidebar.h"
 #include "widgets/elided_label.h"
 #include "widgets/shortcut_badge.h"
+#include "widgets/sidebar_item.h"
+#include "support/widget_fit.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
@@ -16,6 +19,20 @@
 #include <QTest>
 
 using namespace kelvora;
+
+namespace {
+
+// The sidebar's rows (SidebarItem has no meta-object of its own: found by their names).
+QList<SidebarItem*> sidebarItems(AppSidebar& sidebar)
+{
+    QList<SidebarItem*> items;
+    for (QWidget* w : sidebar.findChildren<QWidget*>())
+        if (w->objectName().startsWith(QStringLiteral("sidebarItem_")))
+            items << static_cast<SidebarItem*>(w);
+    return items;
+}
+
+} // namespace
 
 class TestAppSidebar : public QObject {
     Q_OBJECT
@@ -207,6 +224,74 @@ private Q_SLOTS:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(item, &leave);
         QVERIFY(!badge->isVisible());
+    }
+
+    // A wheel turn moves the rows under a pointer that stays put: the row that comes under it is the
+    // hovered one (its shortcut badge shown), not the row the pointer was on before the list moved.
+    void theHoverFollowsTheListWhenItScrolls()
+    {
+        AppTheme::registerScreenFonts();
+        AppSidebar sidebar;
+        sidebar.resize(AppSidebar::sidebarWidth, 800 - 32);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        auto* scroll = sidebar.findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        SidebarItem* before = nullptr;
+        for (SidebarItem* item : sidebarItems(sidebar))
+            if (item->objectName() == QStringLiteral("sidebarItem_1"))
+                before = item;
+        QVERIFY(before && before->badge());
+        QCursor::setPos(before->mapToGlobal(before->rect().center()));
+        QTRY_VERIFY(before->isHovered());
+        QVERIFY(before->badge()->isVisible());
+        bar->setValue(bar->value() + 3 * before->height());
+        QApplication::processEvents();
+        QStringList hovered;
+        SidebarItem* under = nullptr;
+        for (SidebarItem* item : sidebarItems(sidebar)) {
+            if (item->isHovered())
+                hovered << item->objectName();
+            if (item->isVisible() && item->rect().contains(item->mapFromGlobal(QCursor::pos())))
+                under = item;
+        }
+        QVERIFY(under && under != before);
+        QCOMPARE(hovered, QStringList{under->objectName()});
+        QVERIFY(!before->badge()->isVisible());
+        testing::saveGrab(&sidebar, QStringLiteral("sidebar-scrolled"));
+        if (under->badge())
+            QVERIFY(under->badge()->isVisible());
+    }
+
+    // A row's label is centred on its icon's height, as the notifications tile's is.
+    void labelsSitLevelWithTheirIcons()
+    {
+        AppTheme::registerScreenFonts();
+        AppSidebar sidebar;
+        sidebar.resize(AppSidebar::sidebarWidth, 1100);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        for (SidebarItem* item : sidebarItems(sidebar)) {
+            if (!item->isVisible())
+                continue;
+            item->layout()->activate();
+            auto* label = item->findChild<ElidedLabel*>(QStringLiteral("sidebarItemLabel"));
+            QLabel* icon = nullptr;
+            for (QLabel* child : item->findChildren<QLabel*>())
+                if (child != label && !child->pixmap().isNull())
+                    icon = child;
+            QVERIFY(label && icon);
+            const std::vector<testing::PaintedText> painted = testing::paintedTexts(label);
+            QVERIFY(!painted.empty());
+            // The middle of the text's ascent and descent, in the row's coordinates.
+            const QFontMetricsF metrics(label->font());
+            const qreal textMiddle = label->mapTo(item, QPoint(0, 0)).y() + painted.front().start.y()
+                                     + (metrics.descent() - metrics.ascent()) / 2;
+            const qreal iconMiddle = icon->geometry().top() + icon->height() / 2.0;
+            QVERIFY2(std::abs(textMiddle - iconMiddle) <= 2,
+                     qPrintable(QStringLiteral("%1: text at %2, icon at %3").arg(item->objectName()).arg(textMiddle).arg(iconMiddle)));
+        }
     }
 
     void avatarShowsTheLogoOrTheInitials()

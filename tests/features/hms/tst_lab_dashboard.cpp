@@ -8,6 +8,7 @@
 // saved there.
 
 #include "core/date_text.h"
+#include "core/theme/app_theme.h"
 #include "core/json_readers.h"
 #include "features/hms/screens/lab_dashboard_screen.h"
 #include "features/hms/screens/lab_report_screen.h"
@@ -22,6 +23,7 @@
 #include "support/settle.h"
 #include "support/shown.h"
 #include "support/toasts.h"
+#include "support/widget_fit.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/page_window.h"
 
@@ -32,6 +34,8 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -248,6 +252,57 @@ private Q_SLOTS:
         const json report = rig.get(QStringLiteral("/api/hms/lab/orders/") + orderId + QStringLiteral("/report"));
         QCOMPARE(readString(report["results"][0], "resultValue"), QStringLiteral("80"));
         QCOMPARE(readString(report["results"][2], "resultValue"), QString());
+    }
+
+    // In the window at 1280x800 the lab screen has 860 pixels beside the two navigation columns: a
+    // verified order's inspector shows its specimen line and every column of its findings within that
+    // width (no sideways scrolling), each text whole or cut with "..." and shown whole in its tooltip.
+    void theInspectorFitsBesideTheNavigationAt1280()
+    {
+        // In the application's own theme and fonts, as the window shows it; the other tests keep Qt's.
+        struct Themed {
+            QPalette palette = qApp->palette();
+            QFont font = qApp->font();
+            QString styleSheet = qApp->styleSheet();
+            Themed() { AppTheme::registerScreenFonts(); AppTheme::apply(*qApp); }
+            ~Themed() { qApp->setStyleSheet(styleSheet); qApp->setFont(font); qApp->setPalette(palette); }
+        } themed;
+        const QString orderId = newOrder("pat-1", {"PAT-01", "HEM-01"});
+        // A page of the window, given the room beside the navigation whatever it would ask for alone.
+        QWidget window;
+        window.resize(860, 736);
+        LabDashboardScreen screen(*rig.container);
+        screen.setParent(&window);
+        screen.setGeometry(0, 0, 860, 736);
+        QVERIFY(showActive(window));
+        QVERIFY(settleNetwork());
+        pick(screen, orderId);
+        screen.findChild<QPushButton*>(QStringLiteral("labCollect"))->click();
+        auto* dialog = shownTopLevel<QDialog>(QStringLiteral("collectSpecimenDialog"));
+        QVERIFY(dialog);
+        auto* collector = dialog->findChild<QLineEdit*>(QStringLiteral("collectBy"));
+        collector->setText(QStringLiteral("Ravi Kumar"));
+        QTest::keyClick(collector, Qt::Key_Return);
+        QVERIFY(settleNetwork());
+        const auto results = screen.selectedOrder()->results;
+        screen.findChild<QLineEdit*>(QStringLiteral("labResult_") + results[0].id)->setText(QStringLiteral("Normal"));
+        screen.findChild<QLineEdit*>(QStringLiteral("labResult_") + results[1].id)->setText(QStringLiteral("13.5"));
+        screen.findChild<QPushButton*>(QStringLiteral("labSaveResults"))->click();
+        QVERIFY(settleNetwork());
+        screen.findChild<QPushButton*>(QStringLiteral("labAuthorizeAll"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(screen.selectedOrder()->status, QStringLiteral("Verified"));
+        settleEvents();
+        closeDialogsAndToasts();
+        grabTo(window, QStringLiteral("lab-1280-verified"));
+        auto* inspector = screen.findChild<QWidget*>(QStringLiteral("labInspector"));
+        QVERIFY(inspector);
+        for (QScrollArea* findings : inspector->findChildren<QScrollArea*>())
+            QCOMPARE(findings->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(clippedTexts(inspector), QStringList());
+        auto* specimen = screen.findChild<QLabel*>(QStringLiteral("labCollectedText"));
+        QVERIFY(specimen);
+        QVERIFY(specimen->text().startsWith(QStringLiteral("Specimen Collected: ")));
     }
 
     void walkInStartsWithTheFirstPatient()

@@ -201,8 +201,9 @@ void LabDashboardScreen::build()
                                  QStringLiteral("labQueueEmpty"), queueCard);
     queueColumn->addWidget(m_queueView, 1);
     queueColumn->addWidget(m_queueEmpty, 1);
-    row->addWidget(queueCard, 4);
-    row->addWidget(buildInspector(panels), 7);
+    // A third of the width for the queue: the inspector beside it holds the five columns of findings.
+    row->addWidget(queueCard, 1);
+    row->addWidget(buildInspector(panels), 2);
     m_bodyStack->addWidget(panels);
     column->addWidget(m_bodyStack, 1);
 }
@@ -313,9 +314,9 @@ void LabDashboardScreen::showInspector()
                              m_inspector, QStringLiteral("labPatientName"), 2));
     const QString mrn = o.patient && !o.patient->mrn.isEmpty() ? o.patient->mrn : QStringLiteral("N/A");
     const QString gender = o.patient ? o.patient->gender : QStringLiteral("N/A");
-    facts->addWidget(hmsText(QStringLiteral("MRN: ") + mrn + QStringLiteral(" \u2022 Gender: ") + gender + QStringLiteral(" \u2022 Phone: ")
-                                    + (o.patient ? orNa(o.patient->phoneNumber) : QStringLiteral("N/A")),
-                                QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), m_inspector, QStringLiteral("labPatientLine")));
+    facts->addWidget(hmsName(QStringLiteral("MRN: ") + mrn + QStringLiteral(" \u2022 Gender: ") + gender + QStringLiteral(" \u2022 Phone: ")
+                                 + (o.patient ? orNa(o.patient->phoneNumber) : QStringLiteral("N/A")),
+                             QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), m_inspector, QStringLiteral("labPatientLine"), 2));
     const QString specialty = o.orderingDoctor ? o.orderingDoctor->specialty : QStringLiteral("General");
     facts->addWidget(hmsName(QStringLiteral("Ordered By: ") + hms::orderingDoctor(o) + QStringLiteral(" (") + specialty + QLatin1Char(')'),
                              QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()), m_inspector, QStringLiteral("labOrderedBy"), 2));
@@ -348,30 +349,35 @@ void LabDashboardScreen::showInspector()
         auto* tick = new QLabel(strip);
         tick->setPixmap(shellIconPixmap(QStringLiteral("checkCircle"), kGreen, 16));
         line->addWidget(tick);
-        line->addWidget(hmsText(QStringLiteral("Specimen Collected: ") + o.sampleType.value_or(QStringLiteral("Blood")) + QStringLiteral(" \u2022 ")
-                                       + hms::localText(*o.sampleCollectedAt, QStringLiteral("MMM d, hh:mm AP")),
-                                   QStringLiteral("color: " CSS_EMERALD_800 ";"), strip, QStringLiteral("labCollectedText")));
-        line->addStretch(1);
+        // The specimen and the collector are data: they wrap and are cut rather than widen the inspector.
+        line->addWidget(hmsName(QStringLiteral("Specimen Collected: ") + o.sampleType.value_or(QStringLiteral("Blood")) + QStringLiteral(" \u2022 ")
+                                    + hms::localText(*o.sampleCollectedAt, QStringLiteral("MMM d, hh:mm AP")),
+                                QStringLiteral("color: " CSS_EMERALD_800 ";"), strip, QStringLiteral("labCollectedText"), 2),
+                        1);
         if (o.sampleCollectedBy)
-            line->addWidget(hmsText(QStringLiteral("By: ") + *o.sampleCollectedBy, QStringLiteral("color: " CSS_EMERALD_800 ";"), strip));
+            line->addWidget(hmsName(QStringLiteral("By: ") + *o.sampleCollectedBy, QStringLiteral("color: " CSS_EMERALD_800 ";"), strip,
+                                    QStringLiteral("labCollectedBy")));
         column->addWidget(strip);
     }
 
     column->addWidget(hmsText(QStringLiteral("DIAGNOSTIC TEST FINDINGS"),
                                  QStringLiteral("font-weight: 700; color: %1; margin-top: 6px;").arg(AppColors::textGrey.name()), m_inspector));
     auto* scroll = new QScrollArea(m_inspector);
+    scroll->setObjectName(QStringLiteral("labFindings"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* tableWidget = new QWidget(scroll);
     auto* grid = new QGridLayout(tableWidget);
-    grid->setHorizontalSpacing(12);
+    // Edge to edge, with narrow gaps: the five columns fit the inspector beside the queue at 1280 wide.
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(8);
     const char* headings[5] = {"Test Name / Code", "Category", "Normal Reference", "Recorded Result", "Authorization"};
     // Headings, names and ranges wrap where the inspector is narrow, so that the last column (the
     // verification) stays in sight beside them.
     for (int c = 0; c < 5; ++c) {
         QLabel* heading = hmsText(QString::fromLatin1(headings[c]),
-                                  QStringLiteral("font-weight: 700; color: %1; background: %2; padding: 6px;")
+                                  QStringLiteral("font-weight: 700; color: %1; background: %2; padding: 6px 4px;")
                                       .arg(AppColors::textSecondary.name(), AppColors::greyBar.name()),
                                   tableWidget);
         heading->setWordWrap(true);
@@ -394,7 +400,9 @@ void LabDashboardScreen::showInspector()
         auto* input = new QLineEdit(r.resultValue, tableWidget);
         input->setObjectName(QStringLiteral("labResult_") + r.id);
         input->setPlaceholderText(QStringLiteral("Value..."));
-        input->setFixedWidth(110);
+        // Narrower where the inspector is short of room, so that the five columns share its width.
+        input->setMinimumWidth(72);
+        input->setMaximumWidth(110);
         input->setEnabled(!r.verifiedBy);
         input->setStyleSheet(hmsFieldStyle() + QStringLiteral("QLineEdit:disabled { background: %1; }").arg(AppColors::greyBar.name()));
         // Enter in a result saves the results, as the save button does.
@@ -430,9 +438,10 @@ void LabDashboardScreen::showInspector()
     column->addWidget(scroll, 1);
 
     auto* footer = new QHBoxLayout;
-    footer->addWidget(hmsText(QStringLiteral("Make sure all observations are verified before printing reports."),
-                                 QStringLiteral("color: %1;").arg(AppColors::textGrey.name()), m_inspector));
-    footer->addStretch(1);
+    QLabel* note = hmsText(QStringLiteral("Make sure all observations are verified before printing reports."),
+                           QStringLiteral("color: %1;").arg(AppColors::textGrey.name()), m_inspector);
+    note->setWordWrap(true);
+    footer->addWidget(note, 1);
     m_saveResults = hmsPrimaryButton(m_saving ? QStringLiteral("Saving Results...") : QStringLiteral("Save & Update Results"),
                                      QStringLiteral("labSaveResults"), m_inspector);
     m_saveResults->setIcon(shellIcon(QStringLiteral("save"), Qt::white, 16));

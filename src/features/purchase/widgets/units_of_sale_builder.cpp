@@ -78,6 +78,9 @@ UnitsOfSaleBuilder::UnitsOfSaleBuilder(UnitsOfSaleRow row, std::function<void()>
         chip.price->setObjectName(QStringLiteral("unitPrice_") + unit);
         chip.price->setPlaceholderText(QStringLiteral("Price"));
         chip.price->setToolTip(QStringLiteral("Price"));
+        // Two fields share a chip: the small padding of a field set among other controls.
+        chip.quantity->setProperty("density", QStringLiteral("compact"));
+        chip.price->setProperty("density", QStringLiteral("compact"));
         row->addWidget(chip.quantity);
         row->addWidget(chip.price);
         lines->addWidget(chip.fields);
