@@ -14,10 +14,15 @@
 #include "services/database_service.h"
 #include "support/await.h"
 #include "support/settle.h"
+#include "support/shown.h"
 #include "support/whole_window.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QImage>
+#include <QPointer>
+#include <QSet>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -38,6 +43,7 @@ class TestSheetsWalk : public QObject, public kelvora::testing::WholeWindow {
         QWidget* target = QApplication::focusWidget();
         if (!target)
             target = QApplication::activeWindow();
+        QVERIFY2(target, "no window takes the keys");
         QTest::keyClick(target, Qt::Key(key), modifiers);
     }
 
@@ -55,9 +61,70 @@ class TestSheetsWalk : public QObject, public kelvora::testing::WholeWindow {
         }
     }
 
+    // The shown widget with this name: inside the window, or a top level (a dialog, a menu) of its own.
+    QWidget* shownNamed(const QString& name) const
+    {
+        for (QWidget* w : shell()->window()->findChildren<QWidget*>(name))
+            if (w->isVisible())
+                return w;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == name && top->isVisible())
+                return top;
+            for (QWidget* w : top->findChildren<QWidget*>(name))
+                if (w->isVisible())
+                    return w;
+        }
+        return nullptr;
+    }
+
+    // A sheet of its own window closed: the window system gives the keys back to the main window, as a
+    // desktop does (the offscreen one activates nothing by itself, and the keys would go nowhere).
+    bool windowTakesKeysAgain() const
+    {
+        QWidget* main = shell()->window();
+        if (QApplication::activeWindow() != main && !kelvora::testing::showActive(*main))
+            return false;
+        return QTest::qWaitForWindowActive(main);
+    }
+
+    // A screen's button clicked by the mouse, what it opens closed by Esc.
+    void clickThenEsc(int altKey, const QString& button, const QString& opened)
+    {
+        press(altKey, Qt::AltModifier);
+        kelvora::testing::settleEvents();
+        QVERIFY(kelvora::testing::settleNetwork());
+        QAbstractButton* b = nullptr;
+        QTRY_VERIFY((b = shell()->findChild<QAbstractButton*>(button)) && b->isVisible());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QPointer<QWidget> shown;
+        QTRY_VERIFY((shown = shownNamed(opened)));
+        kelvora::testing::settleEvents();
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        QVERIFY(windowTakesKeysAgain());
+    }
+
     void openThenEsc(const QString& sheet)
     {
-        if (sheet == QLatin1String("adjustment")) {
+        if (sheet == QLatin1String("palette")) {
+            press(Qt::Key_D, Qt::AltModifier);
+            kelvora::testing::settleEvents();
+            press(Qt::Key_K, Qt::ControlModifier);
+            QLineEdit* search = nullptr;
+            QTRY_VERIFY((search = qobject_cast<QLineEdit*>(shownNamed(QStringLiteral("paletteSearch")))));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(search));
+            QTest::keyClicks(search, QStringLiteral("p&l"));
+            QPointer<QWidget> palette = search->window();
+            press(Qt::Key_Escape);
+            QTRY_VERIFY(!palette);
+            QVERIFY(windowTakesKeysAgain());
+        } else if (sheet == QLatin1String("inventory filters")) {
+            clickThenEsc(Qt::Key_V, QStringLiteral("inventoryFilters"), QStringLiteral("inventoryFiltersDialog"));
+        } else if (sheet == QLatin1String("inventory alerts")) {
+            clickThenEsc(Qt::Key_V, QStringLiteral("inventoryAlerts"), QStringLiteral("alertsPanel"));
+        } else if (sheet == QLatin1String("invoice menu")) {
+            clickThenEsc(Qt::Key_I, QStringLiteral("invoiceMoreButton"), QStringLiteral("invoiceMoreMenu"));
+        } else if (sheet == QLatin1String("adjustment")) {
             // The new adjustment sheet, a medicine picked from the hits under its field.
             press(Qt::Key_A, Qt::AltModifier);
             QPushButton* add = nullptr;
@@ -112,7 +179,8 @@ private Q_SLOTS:
     void aClosedSheetLeavesNothingBehind_data()
     {
         QTest::addColumn<QString>("sheet");
-        for (const char* sheet : {"adjustment", "medicine results", "customer results", "hints"})
+        for (const char* sheet : {"adjustment", "medicine results", "customer results", "hints", "palette",
+                                  "inventory filters", "inventory alerts", "invoice menu"})
             QTest::newRow(sheet) << QString::fromLatin1(sheet);
     }
     // A screen that goes by itself (a sheet's or a page's own close taking its screen with it) leaves its
@@ -141,11 +209,23 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&db] { return await(db.getInventoryCount()) > 0; }, 20000));
         QVERIFY(kelvora::testing::settleNetwork());
         kelvora::testing::settleEvents();
+        QSet<QWidget*> before;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                before.insert(top);
         openThenEsc(sheet);
         if (QTest::currentTestFailed())
             return;
         kelvora::testing::settleEvents();
         walkEveryScreen();
+        if (QTest::currentTestFailed())
+            return;
+        // Nothing of the sheet still shows on its own, and the window paints.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY2(!top->isVisible() || before.contains(top), qPrintable(top->metaObject()->className()
+                                                                           + QLatin1Char(' ') + top->objectName()));
+        const QImage painted = shell()->window()->grab().toImage();
+        QVERIFY(!painted.isNull() && painted.size() == shell()->window()->size() * painted.devicePixelRatio());
     }
 };
 
