@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace kelvora;
 using kelvora::testing::TestServer;
@@ -82,24 +83,41 @@ class TestSheetsWalk : public QObject, public kelvora::testing::WholeWindow {
     bool windowTakesKeysAgain() const
     {
         QWidget* main = shell()->window();
-        if (QApplication::activeWindow() != main && !kelvora::testing::showActive(*main))
-            return false;
-        return QTest::qWaitForWindowActive(main);
+        if (QApplication::activeWindow() == main)
+            return true;
+        return kelvora::testing::showActive(*main) && QTest::qWaitForWindowActive(main);
     }
 
-    // A screen's button clicked by the mouse, what it opens closed by Esc.
-    void clickThenEsc(int altKey, const QString& button, const QString& opened)
+    // A screen's button clicked by the mouse, what it opens closed by Esc (or by its own close button, where
+    // it has no key of its own). A menu runs its own loop inside the click: the Esc is sent from a timer
+    // that looks for it, and the click returns once it is closed.
+    void clickThenEsc(int altKey, const QString& button, const QString& opened, const QString& closeButton = {})
     {
         press(altKey, Qt::AltModifier);
         kelvora::testing::settleEvents();
         QVERIFY(kelvora::testing::settleNetwork());
         QAbstractButton* b = nullptr;
         QTRY_VERIFY((b = shell()->findChild<QAbstractButton*>(button)) && b->isVisible());
-        QTest::mouseClick(b, Qt::LeftButton);
         QPointer<QWidget> shown;
-        QTRY_VERIFY((shown = shownNamed(opened)));
-        kelvora::testing::settleEvents();
-        press(Qt::Key_Escape);
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (!(shown = shownNamed(opened)))
+                return;
+            closer.stop();
+            if (closeButton.isEmpty()) {
+                // A pop-up takes the keys while it shows, whatever has the focus under it.
+                QWidget* target = QApplication::activePopupWidget();
+                if (!target)
+                    target = QApplication::focusWidget() ? QApplication::focusWidget() : shown.data();
+                QTest::keyClick(target, Qt::Key_Escape);
+            } else if (auto* close = shown->window()->findChild<QAbstractButton*>(closeButton)) {
+                close->click();
+            }
+        });
+        closer.start();
+        QTest::mouseClick(b, Qt::LeftButton);
+        QTRY_VERIFY(!closer.isActive()); // found and closed
         QTRY_VERIFY(!shown || !shown->isVisible());
         QVERIFY(windowTakesKeysAgain());
     }
@@ -121,7 +139,8 @@ class TestSheetsWalk : public QObject, public kelvora::testing::WholeWindow {
         } else if (sheet == QLatin1String("inventory filters")) {
             clickThenEsc(Qt::Key_V, QStringLiteral("inventoryFilters"), QStringLiteral("inventoryFiltersDialog"));
         } else if (sheet == QLatin1String("inventory alerts")) {
-            clickThenEsc(Qt::Key_V, QStringLiteral("inventoryAlerts"), QStringLiteral("alertsPanel"));
+            clickThenEsc(Qt::Key_V, QStringLiteral("inventoryAlerts"), QStringLiteral("alertsPanel"),
+                         QStringLiteral("alertsClose"));
         } else if (sheet == QLatin1String("invoice menu")) {
             clickThenEsc(Qt::Key_I, QStringLiteral("invoiceMoreButton"), QStringLiteral("invoiceMoreMenu"));
         } else if (sheet == QLatin1String("adjustment")) {
