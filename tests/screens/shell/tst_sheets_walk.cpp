@@ -107,7 +107,10 @@ class TestSheetsWalk : public QObject, public kelvora::testing::WholeWindow {
             closer.stop();
             if (closeButton.isEmpty()) {
                 // A pop-up takes the keys while it shows, whatever has the focus under it.
+                // A dialog of its own takes them once shown, as a desktop gives it the keys.
                 QWidget* target = QApplication::activePopupWidget();
+                if (!target && shown->window() != shell()->window())
+                    target = shown->window()->focusWidget() ? shown->window()->focusWidget() : shown->window();
                 if (!target)
                     target = QApplication::focusWidget() ? QApplication::focusWidget() : shown.data();
                 QTest::keyClick(target, Qt::Key_Escape);
@@ -143,6 +146,10 @@ class TestSheetsWalk : public QObject, public kelvora::testing::WholeWindow {
                          QStringLiteral("alertsClose"));
         } else if (sheet == QLatin1String("invoice menu")) {
             clickThenEsc(Qt::Key_I, QStringLiteral("invoiceMoreButton"), QStringLiteral("invoiceMoreMenu"));
+        } else if (sheet == QLatin1String("customer form")) {
+            clickThenEsc(Qt::Key_C, QStringLiteral("customerAdd"), QStringLiteral("customerFormDialog"));
+        } else if (sheet == QLatin1String("supplier form")) {
+            clickThenEsc(Qt::Key_U, QStringLiteral("supplierAdd"), QStringLiteral("supplierFormDialog"));
         } else if (sheet == QLatin1String("adjustment")) {
             // The new adjustment sheet, a medicine picked from the hits under its field.
             press(Qt::Key_A, Qt::AltModifier);
@@ -199,7 +206,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sheet");
         for (const char* sheet : {"adjustment", "medicine results", "customer results", "hints", "palette",
-                                  "inventory filters", "inventory alerts", "invoice menu"})
+                                  "inventory filters", "inventory alerts", "invoice menu", "customer form", "supplier form"})
             QTest::newRow(sheet) << QString::fromLatin1(sheet);
     }
     // A screen that goes by itself (a sheet's or a page's own close taking its screen with it) leaves its
