@@ -44,7 +44,7 @@ class TestSheetsWalk : public QObject, public kelvora::testing::WholeWindow {
         QWidget* target = QApplication::focusWidget();
         if (!target)
             target = QApplication::activeWindow();
-        QVERIFY2(target, "no window takes the keys");
+        QVERIFY2(target, qPrintable(QStringLiteral("no window takes the key %1").arg(key, 0, 16)));
         QTest::keyClick(target, Qt::Key(key), modifiers);
     }
 
@@ -150,6 +150,29 @@ class TestSheetsWalk : public QObject, public kelvora::testing::WholeWindow {
             clickThenEsc(Qt::Key_C, QStringLiteral("customerAdd"), QStringLiteral("customerFormDialog"));
         } else if (sheet == QLatin1String("supplier form")) {
             clickThenEsc(Qt::Key_U, QStringLiteral("supplierAdd"), QStringLiteral("supplierFormDialog"));
+        } else if (sheet == QLatin1String("challan medicine hits")) {
+            // The new challan's form, its medicine hits open under the field; Esc closes them, a second
+            // the form.
+            press(Qt::Key_H, Qt::AltModifier);
+            QPushButton* add = nullptr;
+            QTRY_VERIFY((add = shell()->findChild<QPushButton*>(QStringLiteral("newChallan"))) && add->isVisible());
+            add->click();
+            QLineEdit* field = nullptr;
+            QTRY_VERIFY((field = qobject_cast<QLineEdit*>(shownNamed(QStringLiteral("medicineSearchField")))));
+            // The form is a window of its own, given the keys as a desktop gives them.
+            QVERIFY(kelvora::testing::showActive(*field->window()));
+            field->setFocus(Qt::MouseFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+            QTest::keyClicks(field, QStringLiteral("dolo"));
+            QPointer<QWidget> hits;
+            QTRY_VERIFY_WITH_TIMEOUT((hits = shownNamed(QStringLiteral("medicineHits"))), 10000);
+            kelvora::testing::settleEvents();
+            // The keys are the field's while its hits show.
+            QTest::keyClick(field, Qt::Key_Escape);
+            QTRY_VERIFY(!hits || !hits->isVisible());
+            QTest::keyClick(field, Qt::Key_Escape);
+            QTRY_VERIFY(!shownNamed(QStringLiteral("medicineSearchField")));
+            QVERIFY(windowTakesKeysAgain());
         } else if (sheet == QLatin1String("adjustment")) {
             // The new adjustment sheet, a medicine picked from the hits under its field.
             press(Qt::Key_A, Qt::AltModifier);
@@ -206,7 +229,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sheet");
         for (const char* sheet : {"adjustment", "medicine results", "customer results", "hints", "palette",
-                                  "inventory filters", "inventory alerts", "invoice menu", "customer form", "supplier form"})
+                                  "inventory filters", "inventory alerts", "invoice menu", "customer form", "supplier form",
+                                  "challan medicine hits"})
             QTest::newRow(sheet) << QString::fromLatin1(sheet);
     }
     // A screen that goes by itself (a sheet's or a page's own close taking its screen with it) leaves its
@@ -235,6 +259,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&db] { return await(db.getInventoryCount()) > 0; }, 20000));
         QVERIFY(kelvora::testing::settleNetwork());
         kelvora::testing::settleEvents();
+        QVERIFY(windowTakesKeysAgain());
         QSet<QWidget*> before;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible())
