@@ -125,6 +125,32 @@ class TestSheetsWalk : public QObject, public kelvora::testing::WholeWindow {
         QVERIFY(windowTakesKeysAgain());
     }
 
+    // A new document's form (a window of its own), its medicine hits open under the field; Esc closes
+    // them, a second Esc the form.
+    void formHitsThenEsc(int altKey, const QString& addButton)
+    {
+        press(altKey, Qt::AltModifier);
+        QAbstractButton* add = nullptr;
+        QTRY_VERIFY((add = shell()->findChild<QAbstractButton*>(addButton)) && add->isVisible());
+        add->click();
+        QLineEdit* field = nullptr;
+        QTRY_VERIFY((field = qobject_cast<QLineEdit*>(shownNamed(QStringLiteral("medicineSearchField")))));
+        // The form is a window of its own, given the keys as a desktop gives them.
+        QVERIFY(kelvora::testing::showActive(*field->window()));
+        field->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        QTest::keyClicks(field, QStringLiteral("dolo"));
+        QPointer<QWidget> hits;
+        QTRY_VERIFY_WITH_TIMEOUT((hits = shownNamed(QStringLiteral("medicineHits"))), 10000);
+        kelvora::testing::settleEvents();
+        // The keys are the field's while its hits show.
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!hits || !hits->isVisible());
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!shownNamed(QStringLiteral("medicineSearchField")));
+        QVERIFY(windowTakesKeysAgain());
+    }
+
     void openThenEsc(const QString& sheet)
     {
         if (sheet == QLatin1String("palette")) {
@@ -151,28 +177,9 @@ class TestSheetsWalk : public QObject, public kelvora::testing::WholeWindow {
         } else if (sheet == QLatin1String("supplier form")) {
             clickThenEsc(Qt::Key_U, QStringLiteral("supplierAdd"), QStringLiteral("supplierFormDialog"));
         } else if (sheet == QLatin1String("challan medicine hits")) {
-            // The new challan's form, its medicine hits open under the field; Esc closes them, a second
-            // the form.
-            press(Qt::Key_H, Qt::AltModifier);
-            QPushButton* add = nullptr;
-            QTRY_VERIFY((add = shell()->findChild<QPushButton*>(QStringLiteral("newChallan"))) && add->isVisible());
-            add->click();
-            QLineEdit* field = nullptr;
-            QTRY_VERIFY((field = qobject_cast<QLineEdit*>(shownNamed(QStringLiteral("medicineSearchField")))));
-            // The form is a window of its own, given the keys as a desktop gives them.
-            QVERIFY(kelvora::testing::showActive(*field->window()));
-            field->setFocus(Qt::MouseFocusReason);
-            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
-            QTest::keyClicks(field, QStringLiteral("dolo"));
-            QPointer<QWidget> hits;
-            QTRY_VERIFY_WITH_TIMEOUT((hits = shownNamed(QStringLiteral("medicineHits"))), 10000);
-            kelvora::testing::settleEvents();
-            // The keys are the field's while its hits show.
-            QTest::keyClick(field, Qt::Key_Escape);
-            QTRY_VERIFY(!hits || !hits->isVisible());
-            QTest::keyClick(field, Qt::Key_Escape);
-            QTRY_VERIFY(!shownNamed(QStringLiteral("medicineSearchField")));
-            QVERIFY(windowTakesKeysAgain());
+            formHitsThenEsc(Qt::Key_H, QStringLiteral("newChallan"));
+        } else if (sheet == QLatin1String("purchase medicine hits")) {
+            formHitsThenEsc(Qt::Key_P, QStringLiteral("addPurchase"));
         } else if (sheet == QLatin1String("adjustment")) {
             // The new adjustment sheet, a medicine picked from the hits under its field.
             press(Qt::Key_A, Qt::AltModifier);
@@ -230,7 +237,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sheet");
         for (const char* sheet : {"adjustment", "medicine results", "customer results", "hints", "palette",
                                   "inventory filters", "inventory alerts", "invoice menu", "customer form", "supplier form",
-                                  "challan medicine hits"})
+                                  "challan medicine hits", "purchase medicine hits"})
             QTest::newRow(sheet) << QString::fromLatin1(sheet);
     }
     // A screen that goes by itself (a sheet's or a page's own close taking its screen with it) leaves its
