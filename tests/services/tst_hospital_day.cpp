@@ -18,6 +18,7 @@
 #include "features/hms/providers/hms_bill.h"
 #include "features/hms/services/hms_service.h"
 #include "support/await.h"
+#include "support/failure_text.h"
 #include "support/signed_in_api.h"
 #include "support/json_fields.h"
 
@@ -96,16 +97,9 @@ class TestHospitalDay : public QObject {
     template <class T>
     T ok(Result<T> result, const char* what)
     {
-        if (result.isFailure())
-            throw std::runtime_error(std::string(what) + " failed: " + result.failure().message.toStdString());
-        T value = result.data();
-        return value;
+        return succeeded(std::move(result), what);
     }
-    void done(Result<void> result, const char* what)
-    {
-        if (result.isFailure())
-            throw std::runtime_error(std::string(what) + " failed: " + result.failure().message.toStdString());
-    }
+    void done(Result<void> result, const char* what) { succeeded(std::move(result), what); }
 
     QString isoDay() const { return day.toString(Qt::ISODate); }
 

@@ -31,6 +31,7 @@
 #include "features/suppliers/services/supplier_service.h"
 #include "services/purchase_service.h"
 #include "support/await.h"
+#include "support/failure_text.h"
 #include "support/fake_save_file_dialog.h"
 #include "support/signed_in_api.h"
 #include "support/counter_bill.h"
@@ -99,10 +100,7 @@ class TestPharmacyDay : public QObject {
     template <class T>
     T ok(Result<T> result, const char* what)
     {
-        if (result.isFailure())
-            throw std::runtime_error(std::string(what) + " failed: " + result.failure().message.toStdString());
-        T value = result.data();
-        return value;
+        return succeeded(std::move(result), what);
     }
 
     // Each account's posted balance on the trial balance, debit-positive, by code.

@@ -31,6 +31,7 @@
 #include "services/invoice_service.h"
 #include "services/purchase_service.h"
 #include "support/await.h"
+#include "support/failure_text.h"
 #include "support/signed_in_api.h"
 #include "support/counter_bill.h"
 #include "support/json_fields.h"
@@ -84,10 +85,7 @@ class TestPharmacyDayRoutes : public QObject {
     template <class T>
     T ok(Result<T> result, const char* what)
     {
-        if (result.isFailure())
-            throw std::runtime_error(std::string(what) + " failed: " + result.failure().message.toStdString());
-        T value = result.data();
-        return value;
+        return succeeded(std::move(result), what);
     }
 
     // The batches of a medicine by batch number, as the inventory lists them.
