@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -12,6 +13,8 @@
 #include <csignal>
 #include <sys/prctl.h>
 #endif
+
+#include <algorithm>
 
 namespace kelvora::testing {
 
@@ -21,6 +24,13 @@ using json = nlohmann::ordered_json;
 
 constexpr int kStartTimeoutMs = 30000;  // a sanitizer build starts slowly on a busy machine
 constexpr int kRequestTimeoutMs = 60000; // generating 12,000 medicines takes over 15 s on a busy machine
+
+// Whether a server of this computer could listen on `port` now.
+bool portIsFree(quint16 port)
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, port);
+}
 
 const char* modeText(FaultMode mode)
 {
@@ -78,14 +88,24 @@ bool TestServer::start()
         return true;
     if (!dir_.isValid())
         return false;
-    // On a restart the old port may be held for a moment (or, rarely, taken by another test); retry.
+    // On a restart the old port may be held for a moment (or, rarely, taken by another test): wait until
+    // it can be listened on again, and start once more. A start that failed while the port was free
+    // failed for another reason, and is tried once more only (the port may have come free meanwhile).
     QDeadlineTimer deadline(kStartTimeoutMs);
+    bool triedWithThePortFree = false;
     while (!deadline.hasExpired()) {
         if (startOnce())
             return true;
         if (port_ == 0)
             return false;
-        QTest::qWait(200);
+        if (portIsFree(port_)) {
+            if (triedWithThePortFree)
+                return false;
+            triedWithThePortFree = true;
+            continue;
+        }
+        triedWithThePortFree = false;
+        QTest::qWaitFor([this] { return portIsFree(port_); }, int(std::max<qint64>(1, deadline.remainingTime())));
     }
     return false;
 }

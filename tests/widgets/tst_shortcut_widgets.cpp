@@ -2,6 +2,7 @@
 #include "widgets/shortcut_badge.h"
 
 #include <QFile>
+#include <QMetaProperty>
 #include <QTest>
 
 using namespace kelvora;
@@ -40,7 +41,16 @@ private Q_SLOTS:
             sounds.playClick();
             sounds.playNavigate();
         }
-        QTest::qWait(50);
+        // What the plays started has run: each effect has read its sound, or failed to, and so has
+        // taken its play (with no device an effect goes on saying it plays, and nothing is heard).
+        const auto status = [](QObject* effect) {
+            const QMetaProperty property = effect->metaObject()->property(effect->metaObject()->indexOfProperty("status"));
+            return QString::fromLatin1(property.enumerator().valueToKey(property.read(effect).toInt()));
+        };
+        for (QObject* effect : sounds.findChildren<QObject*>(Qt::FindDirectChildrenOnly)) {
+            QTRY_VERIFY2(status(effect) == QLatin1String("Ready") || status(effect) == QLatin1String("Error"),
+                         qPrintable(status(effect)));
+        }
     }
 };
 

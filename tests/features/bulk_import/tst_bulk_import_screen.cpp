@@ -124,14 +124,14 @@ private slots:
         QVERIFY(settleNetwork());
         QVERIFY(rig.server.requestCount(QStringLiteral("/api/medicine"), QStringLiteral("GET")) >= 1);
 
-        QTest::qWait(50);
+        settleEvents();
         saveGrab(screen, QStringLiteral("bulk_import_1280"));
         screen->resize(449 + 48, 900);
         QVERIFY(screen->isTwoByTwo());
         screen->resize(450 + 48, 900);
         QVERIFY(!screen->isTwoByTwo());
         screen->resize(449, 1100);
-        QTest::qWait(50);
+        settleEvents();
         saveGrab(screen, QStringLiteral("bulk_import_449"));
         // Nothing of the page is wider than the window: its rows wrap.
         QVERIFY(screen->typeCard(QStringLiteral("customer"))->geometry().right() < 449);

@@ -9,6 +9,7 @@
 #include "services/api_client.h"
 #include "services/preferences.h"
 #include "services/secret_store.h"
+#include "support/settle.h"
 #include "support/test_server.h"
 
 #include <QApplication>
@@ -73,7 +74,7 @@ inline void grabTo(QWidget& w, const QString& name)
 {
     if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty()) {
         QDir().mkpath(dir);
-        QTest::qWait(50);
+        settleEvents(); // what the last change laid out or asked to draw has run
         w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 }

@@ -201,7 +201,7 @@ private Q_SLOTS:
         const QSize formSize = form->size();
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QVERIFY(form->findChild<QLabel*>(QStringLiteral("departmentNameError"))->isVisible());
-        QTest::qWait(20);
+        settleEvents(); // the form laid out again with the message shown
         QCOMPARE(name->height(), height);
         QCOMPARE(form->codeField()->height(), height);
         QCOMPARE(form->codeField()->mapTo(form, QPoint()), codeAt);

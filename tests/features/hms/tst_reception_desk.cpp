@@ -64,7 +64,7 @@ void grab(QWidget& w, const QString& name)
 {
     if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty()) {
         QDir().mkpath(dir);
-        QTest::qWait(50);
+        settleEvents(); // what the last change laid out or asked to draw has run
         w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 }

@@ -189,13 +189,13 @@ private slots:
         QTest::keyClicks(minAlert, QStringLiteral("5"));
         QCOMPARE(holder.state().items[6]->minStockLevel, 2.5);
         QCOMPARE(minAlert->text(), QStringLiteral("2.5"));
-        QTest::qWait(50);
+        settleEvents();
         saveGrab(screen, QStringLiteral("bulk_edit_1280"));
         screen->resize(599, 800);
         QVERIFY(screen->isCompact());
         QVERIFY(screen->cards()->isVisibleTo(screen));
         QCOMPARE(button(screen, "bulkEditSave")->text(), QStringLiteral("Save (2)"));
-        QTest::qWait(50);
+        settleEvents();
         saveGrab(screen, QStringLiteral("bulk_edit_599"));
         delete screen;
     }
@@ -231,7 +231,7 @@ private slots:
                  (QStringList{"Batch:\tCE-1", "Qty:\t10.0", "MRP:\t₹50.0"}));
         QCOMPARE(first.data(BulkCardsModel::SecondLineRole).toStringList(),
                  (QStringList{"Expiry:\t06/26", "GST:\t12.0%", "Status:\tPending"}));
-        QTest::qWait(50);
+        settleEvents();
         saveGrab(screen, QStringLiteral("bulk_edit_compact_cards"));
         QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->binRect(0).center());
         QCOMPARE(holder.state().items.size(), size_t(2));
@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(expiry->text(), QStringLiteral("0626"));
         QCOMPARE(row->expiryDate, std::optional(QDateTime(QDate(2026, 6, 28), QTime(0, 0))));
         QCOMPARE(holder.state().dirtyCount(), 1);
-        QTest::qWait(50);
+        settleEvents();
         saveGrab(screen, QStringLiteral("bulk_edit_compact_sheet"));
 
         // The page's save sends the row; the sheet goes on editing the row that replaced it.

@@ -456,7 +456,7 @@ private slots:
         form.notifyItemChanged();
         screen.resize(1280, 800);
         QVERIFY(showActive(screen));
-        QTest::qWait(50);
+        settleEvents(); // the grid's columns laid out at the window's width
         const QString shown = screen.grid()->model()->index(0, Total).data().toString();
         QCOMPARE(shown, QStringLiteral("Rs.99148.00"));
         QFont bold = screen.grid()->font();
@@ -533,7 +533,7 @@ private slots:
             screen.resize(width, 900);
             screen.show();
             QVERIFY(QTest::qWaitForWindowExposed(&screen));
-            QTest::qWait(50);
+            settleEvents();
             saveGrab(&screen, QStringLiteral("purchase_entry_30_lines_%1").arg(width));
             QVERIFY(!screen.findChild<QScrollArea*>()->horizontalScrollBar()->isVisible()); // nothing wider than the page
             QCOMPARE(screen.width(), width);

@@ -8,6 +8,7 @@
 #include "features/reports/screens/reports_screen.h"
 #include "features/reports/services/reports_service.h"
 #include "features/reports/widgets/report_cards.h"
+#include "features/reports/widgets/report_charts.h"
 #include "services/api_client.h"
 #include "support/fake_save_file_dialog.h"
 #include "support/settle.h"
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 using namespace kelvora;
 using namespace kelvora::reports;
@@ -243,7 +245,10 @@ private slots:
         }
         const QStringList clipped = clippedTexts(screen);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
-        QTest::qWait(450); // the trend's bars grown, for the picture only
+        // The picture shows the trend's bars grown: their animation has ended.
+        for (auto* grow : screen->findChildren<QVariantAnimation*>())
+            if (dynamic_cast<reports::TrendBars*>(grow->parent()))
+                QTRY_COMPARE(grow->state(), QAbstractAnimation::Stopped);
         saveGrab(&window, QStringLiteral("reports_1280x800"));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
         saveGrab(&window, QStringLiteral("reports_1280x800_middle"));

@@ -83,7 +83,7 @@ class TestReturnsScreen : public QObject {
         const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR");
         if (dir.isEmpty())
             return;
-        QTest::qWait(50);
+        settleEvents(); // what the last change laid out or asked to draw has run
         QVERIFY(w.grab().save(dir + QStringLiteral("/returns-%1.png").arg(name)));
     }
 

@@ -318,7 +318,11 @@ private Q_SLOTS:
         auto* hovered = shell->sidebar()->findChild<QWidget*>(QStringLiteral("sidebarItem_5"));
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(hovered, &enter);
-        QTest::qWait(600);  // the refused server's probe answer, and the banner's animation
+        // The refused server's probe has answered and the banner has grown to its whole height.
+        auto* strip = shell->findChild<OfflineBanner*>();
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->showsOffline());
+        QTRY_COMPARE(strip->height(), strip->sizeHint().height());
         QVERIFY(shell->grab().save(path));
     }
 };
