@@ -12,6 +12,9 @@
 //   the line's rate.
 // - The lines' returnedQuantity and returnedFreeQuantity rise, the goods go back into stock, and the
 //   invoice's returnedAmount and isFullyReturned follow. Credit notes are numbered CN-0001, ... per tenant.
+// - The refund first settles what is still owed on the sale: the note says how much
+//   (adjustedAgainstDues) and what is paid out (refundPaidOut); the two make refundAmount, and the
+//   books post the same two amounts.
 
 #include "core/server_clock.h"
 #include "core/document_store.h"
@@ -122,6 +125,10 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
         (*invoice)["isPaid"] = owed < 0.005;
         (*invoice)["paymentStatus"] = owed < 0.005 ? "Paid" : "Unpaid";
         const double againstDues = money(std::clamp(owedBefore - owed, 0.0, money(refund)));
+        // The note, its reply and the books split the refund alike, in whole paise: what settles the
+        // dues, and the rest, paid out.
+        const qint64 total = bookPaise(money(refund)), tax = bookPaise(money(gst));
+        const qint64 dues = std::min(total, bookPaise(againstDues));
         ctx.store.put(tenant, kInvoices, textField(*invoice, "id"), *invoice);
         std::map<QString, double> before;
         for (const json& moved : back)
@@ -139,15 +146,14 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
                   {"reason", body->value("reason", json(""))},
                   {"refundAmount", money(refund)},
                   {"gstRefund", money(gst)},
-                  {"adjustedAgainstDues", againstDues},
+                  {"adjustedAgainstDues", double(dues) / 100.0},
+                  {"refundPaidOut", double(total - dues) / 100.0},
                   {"isFullReturn", full},
                   {"items", std::move(noteLines)},
                   {"createdAt", toStd(now)}};
         json stored = ctx.store.insert(tenant, kCreditNotes, std::move(note));
         // The sale taken back in the books: sales and output GST down, against the customer's dues and
         // the money paid out (by the way the sale was paid).
-        const qint64 total = bookPaise(money(refund)), tax = bookPaise(money(gst));
-        const qint64 dues = std::min(total, bookPaise(againstDues));
         const auto [central, state] = gstHalves(tax);
         const QString mode = textField(*invoice, "paymentMode");
         const char* till = moneyBackAccount(mode);

@@ -24,9 +24,11 @@ std::vector<Sale> storedSales(ServerContext& ctx, const QString& tenant)
     for (json& doc : ctx.store.list(tenant, QStringLiteral("invoices")).items) {
         if (const auto estimate = doc.find("isEstimate"); estimate != doc.end() && estimate->is_boolean() && estimate->get<bool>())
             continue;
-        QDateTime when = parseStoredTime(textField(doc, "createdAt"));
+        // A sale belongs to the day it was billed, as in the books and the party accounts: a backdated
+        // bill, or one billed offline and synced after midnight, is not a sale of the day it reached us.
+        QDateTime when = parseStoredTime(textField(doc, "invoiceDate"));
         if (!when.isValid())
-            when = parseStoredTime(textField(doc, "invoiceDate"));
+            when = parseStoredTime(textField(doc, "createdAt"));
         if (!when.isValid())
             continue;
         sales.push_back({std::move(doc), when});

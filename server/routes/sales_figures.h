@@ -14,7 +14,7 @@ struct ServerContext;
 
 struct Sale {
     json doc;
-    QDateTime when; // the sale on the tenant's clock (its createdAt, else its invoiceDate)
+    QDateTime when; // the sale on the tenant's clock (its invoiceDate, else its createdAt)
 };
 
 // A stored date or date-time text on the tenant's clock (core/tenant_clock.h); invalid when it does not read.

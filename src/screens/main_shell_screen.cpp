@@ -178,15 +178,19 @@ QCoro::Task<void> refreshInventorySnapshot(ProviderContainer* container)
 }
 
 // The master drug list is downloaded once per tenant database; a failure is dropped, and the next
-// start tries again because the list is still empty.
+// start tries again because the list is still empty. A sign-out while it waits ends it: nothing more
+// is asked of the server, and nothing is written for the user who left.
 QCoro::Task<void> fillMasterDrugsWhenEmpty(ProviderContainer* container, Guarded<QObject> shell)
 {
+    const auto stillSignedIn = [container, &shell] {
+        return shell && container->read(apiConfigProvider).state().hasToken();
+    };
     try {
         const int count = co_await container->read(databaseServiceProvider).getDrugCount();
-        if (!shell || count != 0)
+        if (!stillSignedIn() || count != 0)
             co_return;
         const Result<json> result = co_await container->read(inventoryServiceProvider).exportAllMasterDrugs();
-        if (!shell || !result.isSuccess() || !result.data().is_array())
+        if (!stillSignedIn() || !result.isSuccess() || !result.data().is_array())
             co_return;
         std::vector<localdb::MasterDrug> drugs;
         for (const json& item : result.data())

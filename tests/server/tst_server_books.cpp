@@ -288,6 +288,41 @@ private Q_SLOTS:
     // A customer's dues brought from before its sales here (Kiran Rao owes 450 in the demo) are one figure
     // on the customer, on its ledger and in the receivables' aging; a ledger that starts today has only
     // the sales since, and a credit sale adds to all three alike.
+    // A return on a part-paid credit bill first clears what is still owed; only the rest is paid out. The
+    // reply names both parts, the list says the same, and the books post those two amounts.
+    void aReturnBeyondTheDuesPaysOutOnlyTheRest()
+    {
+        const json medicine = boxedMedicine();
+        QVERIFY2(!medicine.is_null(), "no demo medicine sold by the strip");
+        const json buyer = ok("POST", "/api/customer", json{{"name", "Part Paid Buyer"}, {"creditLimit", 1000.0}});
+        const json credit = sale("Credit", buyer["id"], json::array({json{{"medicineId", medicine["id"]}, {"medicineName", medicine["name"]},
+                                                                          {"quantity", 3}, {"unitPrice", 64.40},
+                                                                          {"gstPercent", 12.0}, {"saleUnit", "Strip"}}}));
+        QCOMPARE(number(credit, "totalAmount"), 216.38);
+        QVERIFY(!ok("PUT", "/api/invoice/" + qtext(credit, "id") + "/mark-paid", json{{"amount", 150.0}, {"paymentMode", "Cash"}}).is_null());
+        auto before = balances();
+        // Two of the three strips back: 144.25, of which 66.38 was still owed.
+        const json note = ok("POST", "/api/return", json{{"originalInvoiceId", credit["id"]}, {"reason", ""},
+                                                       {"items", json::array({json{{"medicineId", medicine["id"]},
+                                                                                   {"quantityToReturn", 2.0}}})}});
+        QVERIFY(!note.is_null());
+        QCOMPARE(number(note, "refundAmount"), 144.25);
+        QCOMPARE(number(note, "adjustedAgainstDues"), 66.38);
+        QCOMPARE(number(note, "refundPaidOut"), 77.87);
+        bool listed = false;
+        for (const json& row : ok("GET", "/api/return?page=1&pageSize=50"))
+            if (text(row, "id") == text(note, "id")) {
+                listed = true;
+                QCOMPARE(number(row, "adjustedAgainstDues"), 66.38);
+                QCOMPARE(number(row, "refundPaidOut"), 77.87);
+            }
+        QVERIFY(listed);
+        QCOMPARE(number(ok("GET", "/api/invoice/" + qtext(credit, "id")), "amountRemaining"), 0.0);
+        auto after = balances();
+        QCOMPARE(after["1001"] - before["1001"], -paise(77.87)); // paid out of the till
+        QCOMPARE(after["1100"] - before["1100"], -paise(66.38)); // the dues cleared
+    }
+
     void duesBroughtForwardAreOneFigureEverywhere()
     {
         const json found = ok("GET", "/api/customer?search=Kiran");

@@ -9,7 +9,8 @@
 // checked against the bills and against each other, to the paisa.
 //
 // The server's clock is held at noon of the day the test starts, so that the day cannot turn over in
-// the middle of it.
+// the middle of it. A sale billed late the night before and sent that day is checked to count on the
+// day of its bill.
 
 #include "core/calc_engine/paise.h"
 #include "features/accounting/services/accounting_service.h"
@@ -549,6 +550,63 @@ private Q_SLOTS:
         d.count(QStringLiteral("dashboard's UPI sales"), double(board.upiCount - dashboardBefore.upiCount), 1);
         d.money(QStringLiteral("dashboard's credit due"), paise(board.totalCreditDue) - paise(dashboardBefore.totalCreditDue),
                 buyerDues + traderDues);
+
+        QVERIFY2(d.found.isEmpty(), qPrintable(d.report()));
+    }
+
+    // A bill dated before midnight and sent today (backdated at the counter, or billed offline and
+    // synced in the morning) is yesterday's sale on every figure: the dashboard's day and its week, the
+    // reports' profit and the books' day book, which date it by the bill, not by its arrival.
+    void aSaleBilledYesterdayIsYesterdaysOnEveryFigure()
+    {
+        ApiClient& api = *client->api;
+        BillingService billing(api);
+        InventoryService inventory(api, [] { return nullptr; });
+        AccountingService books(api);
+        reports::ReportsService reportsService(api, [this]() -> SaveFileDialog& { return saveDialog; });
+        dashboard::DashboardService dashboardService([&api]() -> ApiClient& { return api; });
+        Disagreements d;
+        const QDate yesterday = day.addDays(-1);
+        const QDateTime lateLastNight(yesterday, QTime(23, 50));
+        auto dayStart = [](QDate on) { return QDateTime(on, QTime(0, 0)); };
+        auto dayEnd = [](QDate on) { return QDateTime(on, QTime(23, 59, 59)); };
+
+        const auto boardBefore = ok(await(dashboardService.getDashboardStats()), "dashboard");
+        const auto todayBefore = ok(await(reportsService.getProfitLoss(dayStart(day), dayEnd(day))), "today's profit");
+        const auto yesterdayBefore = ok(await(reportsService.getProfitLoss(dayStart(yesterday), dayEnd(yesterday))), "yesterday's profit");
+        const auto bookTodayBefore = ok(await(books.getDaybook(noon)), "today's day book");
+        const auto bookYesterdayBefore = ok(await(books.getDaybook(QDateTime(yesterday, QTime(12, 0)))), "yesterday's day book");
+        QVERIFY(boardBefore.salesTrend.size() == 7 && boardBefore.salesTrend.back().fullDate.contains(day.toString(QStringLiteral("dd MMM"))));
+
+        const json medicine = boxedMedicine(inventory);
+        QVERIFY2(!medicine.is_null(), "no demo medicine with stock");
+        const Bill late = checkOut(billing, counterBill({{medicine, 1, {}}}, QStringLiteral("Cash"), std::nullopt, false, 0, lateLastNight), d,
+                                   QStringLiteral("last night's sale"));
+
+        const auto board = ok(await(dashboardService.getDashboardStats()), "dashboard");
+        d.count(QStringLiteral("dashboard's invoices today"), double(board.todayInvoiceCount - boardBefore.todayInvoiceCount), 0);
+        d.money(QStringLiteral("dashboard's revenue today"), paise(board.todayRevenue) - paise(boardBefore.todayRevenue), 0);
+        d.count(QStringLiteral("dashboard's cash sales today"), double(board.cashCount - boardBefore.cashCount), 0);
+        const size_t last = board.salesTrend.size() - 1;
+        d.count(QStringLiteral("the week's bills of today"),
+                double(board.salesTrend[last].invoiceCount - boardBefore.salesTrend[last].invoiceCount), 0);
+        d.count(QStringLiteral("the week's bills of yesterday"),
+                double(board.salesTrend[last - 1].invoiceCount - boardBefore.salesTrend[last - 1].invoiceCount), 1);
+        d.money(QStringLiteral("the week's revenue of yesterday"),
+                paise(board.salesTrend[last - 1].revenue) - paise(boardBefore.salesTrend[last - 1].revenue), late.total);
+
+        const auto todayAfter = ok(await(reportsService.getProfitLoss(dayStart(day), dayEnd(day))), "today's profit");
+        const auto yesterdayAfter = ok(await(reportsService.getProfitLoss(dayStart(yesterday), dayEnd(yesterday))), "yesterday's profit");
+        d.money(QStringLiteral("reports' revenue today"), paise(todayAfter.totalRevenue) - paise(todayBefore.totalRevenue), 0);
+        d.money(QStringLiteral("reports' revenue yesterday"), paise(yesterdayAfter.totalRevenue) - paise(yesterdayBefore.totalRevenue),
+                late.taxable());
+        d.money(QStringLiteral("reports' GST yesterday"),
+                paise(yesterdayAfter.totalGstCollected) - paise(yesterdayBefore.totalGstCollected), late.gst);
+
+        const auto bookToday = ok(await(books.getDaybook(noon)), "today's day book");
+        const auto bookYesterday = ok(await(books.getDaybook(QDateTime(yesterday, QTime(12, 0)))), "yesterday's day book");
+        d.count(QStringLiteral("vouchers added to today's day book"), double(bookToday.size() - bookTodayBefore.size()), 0);
+        d.count(QStringLiteral("vouchers added to yesterday's day book"), double(bookYesterday.size() - bookYesterdayBefore.size()), 1);
 
         QVERIFY2(d.found.isEmpty(), qPrintable(d.report()));
     }

@@ -15,6 +15,7 @@
 #include "services/preferences.h"
 #include "services/secret_store.h"
 #include "support/await.h"
+#include "support/mnemonic_marks.h"
 #include "support/settle.h"
 #include "support/shown.h"
 #include "support/signed_in_api.h"
@@ -196,6 +197,9 @@ private slots:
         QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("₹90.00"));
         const TableCell priceCell = model->index(0, 1).data(TextTableModel::cellRole).value<TableCell>();
         QVERIFY(priceCell.detail.startsWith(QStringLiteral("MRP: ₹")));
+
+        // The add menu's entries ("Bulk: In Stock & Not Expired") read as written.
+        QCOMPARE(testing::mnemonicMarks(&screen), QStringList());
 
         // Bulk: the in-stock medicines only.
         screen.bulkAdd(QStringLiteral("InStock"));

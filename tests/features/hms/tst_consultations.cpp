@@ -8,6 +8,7 @@
 #include "features/hms/screens/doctor_desk_hub_screen.h"
 #include "features/hms/screens/doctor_desk_screen.h"
 #include "hms_rig.h"
+#include "support/mnemonic_marks.h"
 #include "support/settle.h"
 #include "support/shown.h"
 #include "widgets/load_state_stack.h"
@@ -186,6 +187,28 @@ private Q_SLOTS:
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/vitals"), QStringLiteral("POST")), 0);
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/clinical/encounters/"), QStringLiteral("PUT")), 0);
         QVERIFY(closed.unsavedTabs().isEmpty());
+    }
+
+    // With nobody in the cabin the banner calls the next patient; its button shows its "&" as written.
+    // (Last: it ends every consultation of the day.)
+    void theNextInQueueBannerShowsItsButtonAsWritten()
+    {
+        for (const json& a : rig.get(QStringLiteral("/api/hms/opd/appointments/today")))
+            if (readString(a, "status") == QLatin1String("InConsultation"))
+                rig.server.sendJson("PUT", QStringLiteral("/api/hms/opd/appointments/") + readString(a, "id") + QStringLiteral("/status"),
+                                    {{"status", "Completed"}}, rig.token);
+        rig.post(QStringLiteral("/api/hms/opd/appointments"),
+                 {{"patientId", "pat-4"}, {"doctorId", "doc-1"},
+                  {"scheduledTime", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}});
+        DoctorDeskHubScreen hub(rig.container->read(hmsProvider), service(), 30s);
+        hub.resize(1280, 800);
+        QVERIFY(showActive(hub));
+        QVERIFY(settleNetwork());
+        QVERIFY(DoctorDeskHubScreen::group(rig.container->read(hmsProvider).state().todayAppointments).consulting.empty());
+        auto* call = hub.findChild<QPushButton*>(QStringLiteral("hubBannerAction"));
+        QVERIFY(call);
+        QCOMPARE(testing::shownText(call->text()), QStringLiteral("Call Patient & Consult"));
+        QCOMPARE(testing::mnemonicMarks(&hub), QStringList());
     }
 };
 

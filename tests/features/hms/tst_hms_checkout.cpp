@@ -14,6 +14,7 @@
 #include "features/hms/screens/hms_billing_dialogs.h"
 #include "features/hms/screens/patient_invoice_list_screen.h"
 #include "services/pdf/pdf_text.h"
+#include "features/hms/services/hms_receipt_pdf.h"
 #include "support/await.h"
 #include "support/fake_print_facility.h"
 #include "support/settle.h"
@@ -170,7 +171,47 @@ private slots:
         // The grouping is the one the en_IN locale uses.
         const QLocale india(QLocale::English, QLocale::India);
         QCOMPARE(text.mid(1), india.toString(amount, 'f', std::fmod(amount, 1.0) == 0 ? 0 : 2));
-        QCOMPARE(wholePercent(12.5), QStringLiteral("13"));
+    }
+
+    // The receipt names the rate that was applied, on the screen and in its PDF: a whole rate without
+    // decimals, any other with its own (12.5 % is not "13%"); the amount is the one taken off.
+    void theReceiptNamesTheDiscountRateApplied_data()
+    {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("a half") << 12.5 << QStringLiteral("12.5") << QStringLiteral("- ₹125");
+        QTest::newRow("whole") << 12.0 << QStringLiteral("12") << QStringLiteral("- ₹120");
+        QTest::newRow("three decimals") << 33.333 << QStringLiteral("33.333") << QStringLiteral("- ₹333.33");
+        QTest::newRow("below a half") << 0.4 << QStringLiteral("0.4") << QStringLiteral("- ₹4");
+    }
+    void theReceiptNamesTheDiscountRateApplied()
+    {
+        QFETCH(double, percent);
+        QFETCH(QString, rate);
+        QFETCH(QString, amount);
+        HmsBill bill;
+        bill.lines.push_back({QStringLiteral("Consultation"), QStringLiteral("Consultation"), 1000, 1});
+        bill.setDiscountPercent(percent);
+        PatientInvoiceDto invoice;
+        invoice.invoiceNumber = QStringLiteral("HINV-000009");
+        HmsPaymentDto payment;
+        payment.amount = bill.patientPayable();
+        payment.paymentMode = QStringLiteral("Cash");
+        payment.receiptNumber = QStringLiteral("RCPT-9");
+        const QString line = QStringLiteral("Discount (%1%):").arg(rate);
+
+        HmsReceiptDialog dialog(QStringLiteral("CareWell Hospital"), nullptr, invoice, payment, bill, nullptr);
+        QStringList shown;
+        for (const QLabel* l : dialog.findChildren<QLabel*>())
+            shown << l->text();
+        QVERIFY2(shown.contains(line), qPrintable(shown.join(QLatin1Char('|'))));
+        QCOMPARE(label(&dialog, "receiptDiscount"), amount);
+
+        const QByteArray pdf = hmsReceiptPdf({QStringLiteral("CareWell Hospital"), std::nullopt, invoice, payment, bill,
+                                              QDateTime(QDate(2026, 3, 10), QTime(9, 30))});
+        const QString printed = testing::flat(testing::pdfPages(pdf).join(QLatin1Char(' ')));
+        QVERIFY2(printed.contains(line + QLatin1Char(' ') + amount), qPrintable(printed));
     }
 
     void aTariffWithoutConsultationBillsTheFallback()

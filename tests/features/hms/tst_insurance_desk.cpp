@@ -3,6 +3,7 @@
 // prefill approving the request itself), a request written "pending" shown as processed, a claim filed on an invoice with
 // its default amount, its export copied as shown, and the claim settled.
 
+#include "core/calc_engine/paise.h"
 #include "core/theme/app_colors.h"
 #include "features/hms/models/hms_desk_rules.h"
 #include "features/hms/screens/insurance_dialogs.h"
@@ -231,6 +232,66 @@ private Q_SLOTS:
         QVERIFY(lowered >= 0);
         QCOMPARE(claims->cell(lowered, 4).colour, AppColors::warning);
         QCOMPARE(claims->cell(lowered, 6).actions, (QStringList{QStringLiteral("Export"), QStringLiteral("Mark Settled")}));
+    }
+
+    // The claim is filed in whole rupees, and never for more than the invoice: the paise are dropped,
+    // not rounded up.
+    void aClaimIsNeverAboveItsInvoice_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("insured");
+        QTest::addColumn<QString>("prefill");
+        QTest::newRow("paise above a half") << 1526.66 << 0.0 << QStringLiteral("1526");
+        QTest::newRow("paise below a half") << 1526.25 << 0.0 << QStringLiteral("1526");
+        QTest::newRow("whole") << 1500.0 << 0.0 << QStringLiteral("1500");
+        QTest::newRow("a whole amount held a hair short") << 1527.0 - 1e-9 << 0.0 << QStringLiteral("1527");
+        QTest::newRow("the insured part, paise above a half") << 12000.0 << 9600.9 << QStringLiteral("9600");
+    }
+    void aClaimIsNeverAboveItsInvoice()
+    {
+        QFETCH(double, total);
+        QFETCH(double, insured);
+        QFETCH(QString, prefill);
+        PatientInvoiceDto first;
+        first.id = QStringLiteral("inv-0");
+        first.invoiceNumber = QStringLiteral("HINV-0");
+        first.totalAmount = 100;
+        PatientInvoiceDto invoice;
+        invoice.id = QStringLiteral("inv-1");
+        invoice.invoiceNumber = QStringLiteral("HINV-1");
+        invoice.totalAmount = total;
+        invoice.insuranceClaimAmount = insured;
+        InsuranceCompanyDto company;
+        company.id = QStringLiteral("co-1");
+        company.name = QStringLiteral("Niva Cover");
+        for (bool chosenLater : {false, true}) {
+            ClaimDialog dialog(chosenLater ? std::vector{first, invoice} : std::vector{invoice}, {company}, QDateTime::currentDateTime());
+            if (chosenLater)
+                dialog.findChild<QComboBox*>(QStringLiteral("claimInvoice"))->setCurrentIndex(1);
+            QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("claimAmount"))->text(), prefill);
+            const auto body = dialog.body();
+            QVERIFY(body);
+            const double claimed = body->at("claimAmount").get<double>();
+            QCOMPARE(claimed, prefill.toDouble());
+            QVERIFY(toPaise(claimed) <= toPaise(insured > 0 ? insured : total));
+        }
+    }
+
+    // The buttons' "&" is shown as written, on the dialogs' send buttons too (busy and back again).
+    void theClaimButtonShowsItsAmpersand()
+    {
+        PatientInvoiceDto invoice;
+        invoice.id = QStringLiteral("inv-1");
+        invoice.totalAmount = 1500;
+        InsuranceCompanyDto company;
+        company.id = QStringLiteral("co-1");
+        ClaimDialog dialog({invoice}, {company}, QDateTime::currentDateTime());
+        QCOMPARE(testing::shownText(dialog.confirmButton()->text()), QStringLiteral("Submit & Generate TPA Bundle"));
+        QCOMPARE(testing::mnemonicMarks(&dialog), QStringList());
+        dialog.setBusy(true);
+        dialog.setBusy(false);
+        QCOMPARE(testing::shownText(dialog.confirmButton()->text()), QStringLiteral("Submit & Generate TPA Bundle"));
+        QCOMPARE(testing::mnemonicMarks(&dialog), QStringList());
     }
 
     void aFailedLoadKeepsWhatCameBefore()

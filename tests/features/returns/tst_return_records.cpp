@@ -1,6 +1,7 @@
 // The records of sales returns and debit notes: what can still come back of a line and what a unit
 // refunds, the lenient and strict readings, and the request bodies as the server receives them.
 
+#include "core/calc_engine/paise.h"
 #include "core/calc_engine/helpers.h"
 #include "features/returns/models/debit_note.h"
 #include "features/returns/models/note_documents.h"
@@ -79,6 +80,30 @@ private slots:
         QCOMPARE(invoice.items[0].returnedFreeQuantity, 0.0);
         QVERIFY_THROWS_EXCEPTION(JsonKindError, InvoiceDetail::fromJson(json::parse(R"({"items":[{"quantity":"2"}]})")));
         QVERIFY_THROWS_EXCEPTION(JsonKindError, InvoiceDetail::fromJson(json::parse(R"({"items":{}})")));
+    }
+
+    // How a refund was settled: the two parts as the server sends them; from a server that names only
+    // the dues (or neither) the rest of the refund is what was paid out, to the paisa.
+    void aCreditNoteSaysWhatWasPaidOut_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<double>("againstDues");
+        QTest::addColumn<double>("paidOut");
+        QTest::newRow("both sent") << R"({"refundAmount":147.84,"adjustedAgainstDues":50.06,"refundPaidOut":97.78})" << 50.06 << 97.78;
+        QTest::newRow("dues only") << R"({"refundAmount":147.84,"adjustedAgainstDues":50.06})" << 50.06 << 97.78;
+        QTest::newRow("neither: all paid out") << R"({"refundAmount":147.84})" << 0.0 << 147.84;
+        QTest::newRow("sums that carry fractions") << R"({"refundAmount":300.8,"adjustedAgainstDues":100.1})" << 100.1 << 200.7;
+        QTest::newRow("all against dues") << R"({"refundAmount":72.13,"adjustedAgainstDues":72.13,"refundPaidOut":0})" << 72.13 << 0.0;
+    }
+    void aCreditNoteSaysWhatWasPaidOut()
+    {
+        QFETCH(QString, reply);
+        QFETCH(double, againstDues);
+        QFETCH(double, paidOut);
+        const CreditNoteResponse note = CreditNoteResponse::fromJson(json::parse(reply.toStdString()));
+        QCOMPARE(note.adjustedAgainstDues, againstDues);
+        QCOMPARE(note.refundPaidOut, paidOut);
+        QCOMPARE(toPaise(note.adjustedAgainstDues) + toPaise(note.refundPaidOut), toPaise(note.refundAmount));
     }
 
     void returnRequestBody()

@@ -187,6 +187,9 @@ private slots:
         QCOMPARE(done.step, ReturnFlowStep::success);
         QCOMPARE(done.processedReturn->reason, QStringLiteral(" Damaged box"));
         QCOMPARE(named<QLabel>(sales, "creditNoteType")->text(), QStringLiteral("Full Return"));
+        // A cash sale owes nothing: the whole refund is paid out, and no split is shown.
+        QVERIFY(!named<QLabel>(sales, "creditNoteAgainstDues")->isVisible());
+        QVERIFY(!named<QLabel>(sales, "creditNotePaidOut")->isVisible());
         const QString noteNumber = named<QLabel>(sales, "creditNoteNumber")->text();
         QVERIFY(noteNumber.startsWith(QLatin1String("CN-")));
 
@@ -214,6 +217,62 @@ private slots:
         openInvoice(screen, number);
         QVERIFY(named<QWidget>(sales, "returnFullyReturned")->isVisible());
         QVERIFY(!named<QWidget>(sales, "returnFooter")->isVisible());
+    }
+
+    // A return on a credit bill still part owed: the refund first clears the dues, and the success view
+    // and the credit note say what was set against them and what is paid out, as the books post it.
+    void aReturnOnAPartPaidCreditBillSaysWhatIsPaidOut()
+    {
+        const auto medicines = server.send("GET", QStringLiteral("/api/medicine?pageSize=1"), {}, token).json()["items"];
+        const auto buyer = server.sendJson("POST", QStringLiteral("/api/customer"),
+                                           {{"name", "Part Paid Buyer"}, {"creditLimit", 1000.0}}, token).json();
+        // 3 × 44.05 with 12 % GST: 148.01, of which 97.95 paid at the counter and 50.06 still owed.
+        const auto sold = server.sendJson("POST", QStringLiteral("/api/invoice"),
+                                          {{"paymentMode", "Credit"}, {"customerId", buyer["id"]}, {"amountReceived", 97.95},
+                                           {"items", nlohmann::ordered_json::array({{{"medicineId", medicines[0]["id"]},
+                                                                                     {"medicineName", "Credit Tablet"},
+                                                                                     {"quantity", 3}, {"unitPrice", 44.05},
+                                                                                     {"gstPercent", 12.0}, {"saleUnit", "Strip"}}})}},
+                                          token).json();
+        QCOMPARE(sold["totalAmount"].get<double>(), 148.01);
+        QCOMPARE(sold["amountRemaining"].get<double>(), 50.06);
+        ReturnsScreen screen(*tab);
+        screen.resize(1000, 720);
+        QVERIFY(showActive(screen));
+        openInvoice(screen, QString::fromStdString(sold["invoiceNumber"].get<std::string>()));
+        SalesReturnTab* sales = screen.salesTab();
+        const auto cards = shown<ReturnLineCard>(sales, "returnLineCard");
+        QCOMPARE(cards.size(), 1);
+        QTest::mouseClick(cards[0]->paid()->allButton(), Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(sales, "returnSubmit"), Qt::LeftButton);
+        settleEvents();
+        auto* confirm = shownTopLevel<ReturnConfirmDialog>(QStringLiteral("returnConfirmDialog"));
+        QVERIFY(confirm);
+        QTest::mouseClick(named<QPushButton>(confirm, "returnConfirmProcess"), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        QCOMPARE(tab->read(processReturnProvider).state().step, ReturnFlowStep::success);
+        QCOMPARE(named<QLabel>(sales, "creditNoteRefund")->text(), QStringLiteral("₹148.01"));
+        QVERIFY(named<QLabel>(sales, "creditNoteAgainstDues")->isVisible());
+        QCOMPARE(named<QLabel>(sales, "creditNoteAgainstDues")->text(), QStringLiteral("₹50.06"));
+        QVERIFY(named<QLabel>(sales, "creditNotePaidOut")->isVisible());
+        QCOMPARE(named<QLabel>(sales, "creditNotePaidOut")->text(), QStringLiteral("₹97.95"));
+        grab(screen, QStringLiteral("success-against-dues"));
+
+        // The credit note says the same two parts.
+        const QString noteNumber = named<QLabel>(sales, "creditNoteNumber")->text();
+        QTest::mouseClick(named<QPushButton>(sales, "returnViewHistory"), Qt::LeftButton);
+        QVERIFY(settleNetwork());
+        NoteListView* list = screen.creditTab()->listView();
+        QCOMPARE(list->noteModel()->note(0).number, noteNumber);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->pdfChipOf(0).center());
+        QVERIFY(settleNetwork());
+        QCOMPARE(jobs.size(), size_t(1));
+        const QString text = flat(pdfPages(jobs[0].pdf).join(QLatin1Char(' ')));
+        QVERIFY2(text.contains(QStringLiteral("Adjusted Against Dues: Rs. 50.06")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Paid: Rs. 97.95")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Paid: Rs. 148.01")), qPrintable(text));
+        screen.setCurrentTab(0);
+        QTest::mouseClick(named<QPushButton>(sales, "returnNew"), Qt::LeftButton);
     }
 
     // A part of a sale returned from the keyboard alone: each step it moves to takes the keyboard (the

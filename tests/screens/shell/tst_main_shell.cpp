@@ -17,6 +17,8 @@
 #include "screens/shell/title_bar.h"
 #include "screens/shell/workspace.h"
 #include "support/mock_clock.h"
+#include "support/test_server.h"
+#include "services/database_service.h"
 #include "widgets/app_sidebar.h"
 #include "widgets/offline_banner.h"
 
@@ -24,6 +26,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -260,6 +263,43 @@ private Q_SLOTS:
         shell->onDestinationSelected(NavigationIndex::dashboard);
         QVERIFY(holder.state().isLoading);
         QVERIFY(testing::settleNetwork());
+    }
+
+    // The shell fills an empty master drug list from the server once it has started; signed out in the
+    // meantime (here before the local count has answered), it asks the server nothing.
+    void theMasterListIsAskedForOnlyWhileSignedIn_data()
+    {
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("signed in") << false;
+        QTest::newRow("signed out while it counts") << true;
+    }
+    void theMasterListIsAskedForOnlyWhileSignedIn()
+    {
+        QFETCH(bool, signedOut);
+        testing::TestServer server;
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QTemporaryDir folder;
+        ApiConfig config;
+        config.baseUrl = server.baseUrlText();
+        config.token = server.accessToken(testing::TestServer::kAdminEmail);
+        ProviderContainer root(std::vector<Override>{
+            overrideProvider(apiConfigProvider, [config](Ref&) { return std::make_unique<ApiConfigNotifier>(config); }),
+            // A local database of this test's own, whose master list is empty.
+            overrideProvider(databaseServiceProvider, [&folder](Ref& ref) {
+                return std::make_unique<DatabaseService>(QStringLiteral("greenlife"), folder.path(), &ref.watch(httpClientProvider));
+            })});
+        MainShellScreen shell(root);
+        QSignalSpy started(&shell, &MainShellScreen::started);
+        if (signedOut)
+            connect(&shell, &MainShellScreen::started, &shell, [&root] { root.read(apiConfigProvider).clearAuth(); });
+        shell.resize(1280, 800);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QTRY_COMPARE(started.count(), 1);
+        QVERIFY(testing::settleNetwork());
+        testing::settleEvents();
+        QVERIFY(testing::settleNetwork());
+        QCOMPARE(server.requestCount(QStringLiteral("/api/master-drugs/export"), QStringLiteral("GET")), signedOut ? 0 : 1);
     }
 
     void windowButtons()

@@ -209,7 +209,7 @@ AdminCatalogScreen::AdminCatalogScreen(ProviderContainer& container, QWidget* pa
                                                         {"Bulk: In Stock & Not Expired", "InStockNotExpired"}};
     for (const auto& [label, value] : bulk) {
         const QString filter = QString::fromLatin1(value);
-        menu->addAction(QString::fromUtf8(label), this, [this, filter] { bulkAdd(filter); });
+        menu->addAction(literalText(QString::fromUtf8(label)), this, [this, filter] { bulkAdd(filter); });
     }
     add->setMenu(menu);
     actions->addWidget(add);

@@ -1,8 +1,10 @@
 #include "features/hms/models/hms_desk_rules.h"
 
+#include "core/calc_engine/paise.h"
 #include "core/json_readers.h"
 #include "core/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvora::hms {
@@ -83,6 +85,13 @@ QString patientIdLabel(const QString& patientId) { return QStringLiteral("Patien
 double defaultClaimAmount(const PatientInvoiceDto& invoice)
 {
     return invoice.insuranceClaimAmount > 0 ? invoice.insuranceClaimAmount : invoice.totalAmount;
+}
+
+QString wholeClaimAmount(const PatientInvoiceDto& invoice)
+{
+    // Whole paise first, so that an amount held as 1526.9999999 is the 1527 it stands for.
+    const long long paise = std::max(0LL, toPaise(defaultClaimAmount(invoice)));
+    return QString::number(paise / 100);
 }
 
 QString companyChoice(const InsuranceCompanyDto& c)

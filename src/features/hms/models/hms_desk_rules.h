@@ -66,6 +66,9 @@ double approvedAmount(const QString& typed, double requested);
 QString patientIdLabel(const QString& patientId);
 // An invoice's claim by default: its insurance claim amount when above 0, else its total.
 double defaultClaimAmount(const PatientInvoiceDto& invoice);
+// The claim dialog's prefill: the default claim in whole rupees with no decimals, rounded down so that
+// the claim is never above the invoice (1526.66 -> "1526"); a negative amount gives "0".
+QString wholeClaimAmount(const PatientInvoiceDto& invoice);
 // A company as the choices list it: name and, in brackets, its TPA (else its payer code).
 QString companyChoice(const InsuranceCompanyDto& company);
 // "AUTH-" or "CLM-" and the milliseconds since 1970 of now.

@@ -2,6 +2,8 @@
 
 #include "core/number_text.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,6 +57,10 @@ QString billMoney(double amount)
 
 namespace kelvora {
 
-QString wholePercent(double percent) { return QString::number(qint64(std::round(percent))); }
+QString appliedPercent(double percent)
+{
+    // The shortest decimal text that reads back as the same number: 12.5 stays 12.5, 12.0 is 12.
+    return QString::number(percent, 'f', QLocale::FloatingPointShortest);
+}
 
 } // namespace kelvora

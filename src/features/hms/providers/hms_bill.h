@@ -36,7 +36,8 @@ bool operator==(const HmsBillingLineItem& a, const HmsBillingLineItem& b);
 // The checkout's money text: Indian grouping, whole rupees unless the amount has paise, then two
 // decimals ("₹1,25,000", "₹999.50").
 QString billMoney(double amount);
-// A percent as a whole number, half away from zero ("13" for 12.5).
-QString wholePercent(double percent);
+// The discount percent as it was applied: without decimals when whole ("12" for 12), else with the
+// decimals it has ("12.5", "33.333"), never rounded to a rate that was not applied.
+QString appliedPercent(double percent);
 
 } // namespace kelvora

@@ -349,7 +349,7 @@ void DoctorDeskHubScreen::showBanner(const Groups& g)
     column->addWidget(hmsName(line, white, body, QStringLiteral("hubBannerLine"), 2));
     if (inCabin && a.reasonForVisit)
         column->addWidget(hmsName(QStringLiteral("Chief Complaint: ") + *a.reasonForVisit, white, body, QStringLiteral("hubBannerComplaint"), 2));
-    auto* button = new QPushButton(inCabin ? QStringLiteral("Open EMR Desk") : QStringLiteral("Call Patient & Consult"), body);
+    auto* button = new QPushButton(literalText(inCabin ? QStringLiteral("Open EMR Desk") : QStringLiteral("Call Patient & Consult")), body);
     button->setObjectName(QStringLiteral("hubBannerAction"));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border-radius: 8px; padding: 8px 16px; font-weight: 700; }"

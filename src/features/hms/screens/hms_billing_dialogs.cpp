@@ -286,7 +286,7 @@ HmsReceiptDialog::HmsReceiptDialog(const QString& hospitalName, const HmsPatient
     column->addWidget(rule(body));
     column->addLayout(pair(body, QStringLiteral("Subtotal:"), billMoney(bill.subtotal())));
     if (bill.discountAmount() > 0)
-        column->addLayout(pair(body, QStringLiteral("Discount (%1%):").arg(wholePercent(bill.discountPercent)),
+        column->addLayout(pair(body, QStringLiteral("Discount (%1%):").arg(appliedPercent(bill.discountPercent)),
                                QStringLiteral("- ") + billMoney(bill.discountAmount()),
                                QStringLiteral("color: %1;").arg(AppColors::error.name()), QStringLiteral("receiptDiscount")));
     column->addLayout(pair(body, QStringLiteral("Total Net Bill:"), billMoney(bill.netTotal()), QStringLiteral("font-weight: 700;")));

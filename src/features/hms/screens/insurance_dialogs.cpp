@@ -215,11 +215,11 @@ ClaimDialog::ClaimDialog(const std::vector<PatientInvoiceDto>& invoices, const s
     m_reference = addLine(QStringLiteral("Claim Tracking Reference # *"), QStringLiteral("claimReference"),
                           hms::referenceNumber(QStringLiteral("CLM-"), now));
     m_amount = addLine(QStringLiteral("Claim Amount (₹) *"), QStringLiteral("claimAmount"),
-                       m_invoices.empty() ? QString() : hms::wholeAmount(hms::defaultClaimAmount(m_invoices.front())));
+                       m_invoices.empty() ? QString() : hms::wholeClaimAmount(m_invoices.front()));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(m_invoice, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && size_t(index) < m_invoices.size())
-            m_amount->setText(hms::wholeAmount(hms::defaultClaimAmount(m_invoices[size_t(index)])));
+            m_amount->setText(hms::wholeClaimAmount(m_invoices[size_t(index)]));
     });
 }
 

@@ -45,7 +45,7 @@ void layReceipt(PdfPageWriter& writer, const HmsReceipt& r)
     doc.addBlock(std::make_shared<Rule>(0.5, Qt::gray));
     doc.addBlock(line(QStringLiteral("Subtotal:"), billMoney(r.bill.subtotal()), body));
     if (r.bill.discountAmount() > 0)
-        doc.addBlock(line(QStringLiteral("Discount (%1%):").arg(wholePercent(r.bill.discountPercent)),
+        doc.addBlock(line(QStringLiteral("Discount (%1%):").arg(appliedPercent(r.bill.discountPercent)),
                           QStringLiteral("- ") + billMoney(r.bill.discountAmount()), body));
     doc.addBlock(line(QStringLiteral("Total Net Bill:"), billMoney(r.bill.netTotal()), strong));
     doc.addGap(6);

@@ -67,7 +67,7 @@ QPushButton* hmsSecondaryButton(const QString& text, const QString& objectName, 
 }
 
 SendButton::SendButton(const QString& text, const QString& objectName, QWidget* parent, const QColor& colour)
-    : QPushButton(text, parent), m_label(text)
+    : QPushButton(literalText(text), parent), m_label(literalText(text))
 {
     setObjectName(objectName);
     setStyleSheet(primaryStyle(colour));

@@ -32,6 +32,7 @@ QPushButton* hmsPrimaryButton(const QString& text, const QString& objectName, QW
                               const QColor& colour = QColor());
 QPushButton* hmsSecondaryButton(const QString& text, const QString& objectName, QWidget* parent);
 
+// A dialog's sending button; its text shows as written, "&" included (never a shortcut's mark).
 class SendButton : public QPushButton {
     Q_OBJECT
 public:

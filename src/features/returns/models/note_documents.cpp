@@ -1,6 +1,9 @@
 #include "features/returns/models/note_documents.h"
 
 #include "core/calc_engine/helpers.h"
+#include "core/calc_engine/paise.h"
+#include "core/number_text.h"
+#include "features/returns/models/sales_return.h"
 #include "core/calc_engine/tax_engine.h"
 
 namespace kelvora {
@@ -90,8 +93,15 @@ NoteDocument creditNoteDocument(const json& reply, const QString& id)
     document["discountAmount"] = 0;
     putHalves(document, gst);
     document["totalAmount"] = refund;
-    document["amountPaid"] = refund;
+    // The refund as it was settled: on a sale still owed, first against its dues (then the note shows
+    // that part beside what was paid out), the rest paid out.
+    const CreditNoteResponse settled = CreditNoteResponse::fromJson(reply);
+    const bool againstDues = toPaise(settled.adjustedAgainstDues) > 0;
+    document["amountPaid"] = settled.refundPaidOut;
     document["amountRemaining"] = 0;
+    document["isPaid"] = !againstDues;
+    if (againstDues)
+        document["paymentStatus"] = ss(QStringLiteral("Adjusted Against Dues: Rs. ") + formatMoney2(settled.adjustedAgainstDues));
     note.document = std::move(document);
 
     for (const json& line : requiredList(reply, "items")) {

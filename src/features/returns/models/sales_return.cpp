@@ -1,5 +1,7 @@
 #include "features/returns/models/sales_return.h"
 
+#include "core/calc_engine/paise.h"
+
 #include "features/returns/models/return_lines.h"
 
 #include <algorithm>
@@ -53,6 +55,9 @@ CreditNoteResponse CreditNoteResponse::fromJson(const json& o)
     c.reason = readAnyText(o, "reason");
     c.refundAmount = readDouble(o, "refundAmount");
     c.gstRefund = readDouble(o, "gstRefund");
+    c.adjustedAgainstDues = std::max(0.0, readDoubleOr(o, "adjustedAgainstDues", 0.0));
+    const std::optional<double> paidOut = readOptDouble(o, "refundPaidOut");
+    c.refundPaidOut = paidOut ? *paidOut : double(toPaise(c.refundAmount) - toPaise(c.adjustedAgainstDues)) / 100.0;
     c.isFullReturn = readFlag(o, "isFullReturn");
     c.originalInvoiceNumber = readAnyText(o, "originalInvoiceNumber");
     c.createdAt = readDateTimeOrNow(o, "createdAt");

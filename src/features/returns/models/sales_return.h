@@ -61,6 +61,11 @@ struct CreditNoteResponse {
     QString reason;
     double refundAmount = 0;
     double gstRefund = 0;
+    // How the refund was settled: the part that cleared what was still owed on the sale (0 when the
+    // server does not say) and the part paid out to the customer (the refund less that part when the
+    // server does not say). The two make the refund.
+    double adjustedAgainstDues = 0;
+    double refundPaidOut = 0;
     bool isFullReturn = false; // only the boolean true
     QString originalInvoiceNumber;
     QDateTime createdAt;

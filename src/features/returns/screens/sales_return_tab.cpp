@@ -1,5 +1,7 @@
 #include "features/returns/screens/sales_return_tab.h"
 
+#include "core/calc_engine/paise.h"
+
 #include "core/container/holder_follower.h"
 #include "core/guarded.h"
 #include "core/number_text.h"
@@ -218,6 +220,12 @@ QWidget* SalesReturnTab::buildSuccessPage()
     rows->addWidget(divider(details));
     m_noteRefund = addDetailRow(rows, QStringLiteral("Refund Amount"), QString(), true, AppColors::error);
     m_noteRefund->setObjectName(QStringLiteral("creditNoteRefund"));
+    // A refund on a sale still owed first settles the dues: what is set against them and what is paid
+    // out, as the credit note and the books have them.
+    m_noteDues = addDetailRow(rows, QStringLiteral("Adjusted Against Dues"), QString());
+    m_noteDues->setObjectName(QStringLiteral("creditNoteAgainstDues"));
+    m_notePaidOut = addDetailRow(rows, QStringLiteral("Paid Out"), QString(), true, AppColors::error);
+    m_notePaidOut->setObjectName(QStringLiteral("creditNotePaidOut"));
     m_noteGst = addDetailRow(rows, QStringLiteral("GST Refund"), QString());
     inBox->addWidget(details);
 
@@ -411,6 +419,11 @@ void SalesReturnTab::renderSuccess(const ProcessReturnState& state)
     m_noteReason->setText(note.reason);
     m_noteReasonRow->setVisible(!note.reason.isEmpty());
     m_noteRefund->setText(formatRupees(note.refundAmount));
+    const bool againstDues = toPaise(note.adjustedAgainstDues) > 0;
+    m_noteDues->setText(formatRupees(note.adjustedAgainstDues));
+    m_notePaidOut->setText(formatRupees(note.refundPaidOut));
+    m_noteDues->parentWidget()->setVisible(againstDues);
+    m_notePaidOut->parentWidget()->setVisible(againstDues);
     m_noteGst->setText(formatRupees(note.gstRefund));
 }
 

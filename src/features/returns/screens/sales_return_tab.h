@@ -96,6 +96,8 @@ private:
     QLabel* m_noteReason = nullptr;
     QWidget* m_noteReasonRow = nullptr;
     QLabel* m_noteRefund = nullptr;
+    QLabel* m_noteDues = nullptr;
+    QLabel* m_notePaidOut = nullptr;
     QLabel* m_noteGst = nullptr;
 };
 
