@@ -312,6 +312,54 @@ private Q_SLOTS:
         QCOMPARE(rig.localStock(idOf(medicine)), 37.0);
     }
 
+    // A Schedule H sale made online names the prescriptions the server holds: one uploaded already by
+    // the server's id, one still waiting not at all; once uploaded, that one is linked to the invoice.
+    // The server never hears the counter's own ids.
+    void onlineSaleNamesOnlyPrescriptionsTheServerHolds()
+    {
+        BillingRig rig;
+        const auto attach = [&rig](const QString& name) {
+            const QString path = rig.dir.filePath(name);
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                throw std::runtime_error("no file");
+            f.write(QByteArray(2000, 'x'));
+            f.close();
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            await(rig.db->queuePrescription(id, path, QStringLiteral("c-17")));
+            return id;
+        };
+        const auto serverIdOf = [&rig](const QString& id) {
+            return (*await(rig.db->getPrescription(id))).value(QStringLiteral("serverId")).toString();
+        };
+        const QString uploaded = attach(QStringLiteral("first.jpg"));
+        await(rig.sync->syncData());
+        QVERIFY(!serverIdOf(uploaded).isEmpty());
+        const QString waiting = attach(QStringLiteral("second.jpg"));
+
+        rig.addMedicine(QStringLiteral("Alprax"), 40, QStringLiteral("H"));
+        rig.add(rig.searchRow(QStringLiteral("Alprax")));
+        Customer customer;
+        customer.id = QStringLiteral("c-17");
+        customer.name = QStringLiteral("Ravi Kumar");
+        rig.notifier->setCustomer(customer);
+        rig.notifier->setPrescriptionIds({uploaded, waiting});
+        const auto invoice = rig.checkout();
+        QVERIFY(invoice.has_value());
+        const auto named = [&rig] {
+            const json onServer = rig.serverInvoices()["items"][0];
+            QStringList ids;
+            for (const json& id : onServer["prescriptionIds"])
+                ids << QString::fromStdString(id.get<std::string>());
+            return ids;
+        };
+        QCOMPARE(named(), QStringList{serverIdOf(uploaded)});
+
+        await(rig.sync->syncData()); // uploads the second and links it
+        QVERIFY(!serverIdOf(waiting).isEmpty());
+        QCOMPARE(named(), (QStringList{serverIdOf(uploaded), serverIdOf(waiting)}));
+    }
+
     // A sale queued while the server is away is listed under its customer's name; what is sent later
     // is the request alone, which names the customer by id.
     void queuedSaleIsListedUnderItsCustomer()

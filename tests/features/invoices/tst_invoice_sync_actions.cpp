@@ -29,6 +29,7 @@ using namespace kelvora::test;
 using kelvora::testing::FaultMode;
 using kelvora::testing::ServerFault;
 using kelvora::testing::settleEvents;
+using kelvora::testing::settleNetwork;
 
 namespace {
 
@@ -312,6 +313,53 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(rig.list->state().pendingSyncCount, badge, kNetworkWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.list->state().isLoading, kNetworkWaitMs);
         QCOMPARE(int(rig.list->state().items.size()), waiting);
+    }
+
+    void aReloadAfterSyncKeepsTheSearch_data()
+    {
+        QTest::addColumn<bool>("download"); // the cloud download, else the manual sync
+        QTest::newRow("manual sync") << false;
+        QTest::newRow("cloud download") << true;
+    }
+    // With a term in the search field, the list read again after a sync or a download holds only what
+    // the term finds, on page 1 and on the pages after it.
+    void aReloadAfterSyncKeepsTheSearch()
+    {
+        QFETCH(bool, download);
+        ListRig rig;
+        const auto sell = [&rig](const QString& number) {
+            const auto reply = rig.server.sendJson(
+                "POST", QStringLiteral("/api/invoice"),
+                json{{"invoiceNumber", ss(number)},
+                     {"items", json::array({json{{"medicineName", "Cetirizine"}, {"quantity", 1}, {"unitPrice", 10}}})}},
+                rig.token);
+            return reply.status;
+        };
+        for (int i = 0; i < 60; ++i)
+            QCOMPARE(sell(QStringLiteral("RX-%1").arg(i)), 201);
+        for (int i = 0; i < 30; ++i) // newer: the first rows of an unsearched list
+            QCOMPARE(sell(QStringLiteral("OTC-%1").arg(i)), 201);
+        await(rig.list->onSearchChanged(QStringLiteral("RX-")));
+        QCOMPARE(int(rig.list->state().items.size()), 50);
+
+        if (download)
+            await(rig.actions->downloadAllCloudInvoices());
+        else
+            await(rig.actions->manualSync());
+        QVERIFY(settleNetwork());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.list->state().isLoading, kNetworkWaitMs);
+        const auto numbers = [&rig] {
+            QStringList shown;
+            for (const json& row : rig.list->state().items)
+                shown << readString(row, "invoiceNumber");
+            return shown;
+        };
+        QCOMPARE(numbers().size(), 50);
+        QCOMPARE(numbers().filter(QStringLiteral("RX-")).size(), 50);
+        await(rig.list->loadMore());
+        QCOMPARE(numbers().size(), 60);
+        QCOMPARE(numbers().filter(QStringLiteral("RX-")).size(), 60);
+        QVERIFY(!rig.list->state().hasMore);
     }
 
     void cloudDownloadShowsItsProgress()

@@ -4,6 +4,9 @@
 // the PDF test on the file's first bytes.
 
 #include "features/purchase/logic/scan_verification_rules.h"
+#include "core/calc_engine/paise.h"
+#include "features/purchase/logic/purchase_line_rules.h"
+#include "features/purchase/providers/purchase_form_state.h"
 
 #include <QtTest>
 
@@ -157,14 +160,11 @@ private slots:
                      {FieldType::discountPct, "5"}, {FieldType::schemeDiscPct, "2"}, {FieldType::freeQty, "1"},
                      {FieldType::expiryDate, "Dec-26"}, {FieldType::hsnCode, "3004"}, {FieldType::packSize, "10s"}}),
             rowWith({{FieldType::medicineName, "E"}, {FieldType::mrp, "0"}}),
-            // A cost worked out from the amount is in paise: 100 over 3 is 33.33.
-            rowWith({{FieldType::medicineName, "F"}, {FieldType::quantity, "3"}, {FieldType::netAmount, "100"}}),
             // No name: no line.
             rowWith({{FieldType::quantity, "5"}}),
         };
         const PurchaseLines lines = linesFromRows(rows, defaultColumns());
-        QCOMPARE(lines.size(), size_t(7));
-        QCOMPARE(lines[6]->unitCost, 33.33);
+        QCOMPARE(lines.size(), size_t(6));
         QCOMPARE(lines[0]->itemName, QStringLiteral("Dolo 650"));
         QCOMPARE(lines[0]->unitCost, 1250.5);
         QCOMPARE(lines[0]->quantity, 0.0);
@@ -186,7 +186,38 @@ private slots:
         QCOMPARE(*d.hsnCode, QStringLiteral("3004"));
         QCOMPARE(*d.packSize, QStringLiteral("10s"));
         QCOMPARE(lines[5]->sellingPrice, 0.0);
-        QCOMPARE(validRowCount(rows, defaultColumns()), 7);
+        QCOMPARE(validRowCount(rows, defaultColumns()), 6);
+    }
+
+    void aCostFromTheAmountKeepsTheBillsTotals_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<double>("lineTotal");
+        QTest::addColumn<QString>("rateShown"); // the grid's cell
+        QTest::newRow("3 for 100.00") << "3" << "100.00" << 100.0 << "33.33";
+        QTest::newRow("6 for 100.00") << "6" << "100.00" << 100.0 << "16.67";
+        QTest::newRow("7 for 50.00") << "7" << "50.00" << 50.0 << "7.14";
+        QTest::newRow("12 for 1,000.00") << "12" << "1,000.00" << 1000.0 << "83.33";
+        QTest::newRow("10 for 450") << "10" << "450" << 450.0 << "45";
+    }
+    // A line read without a rate costs its amount over its quantity, kept as it comes, so the line and
+    // the purchase total what the bill says; the grid shows the cost in paise.
+    void aCostFromTheAmountKeepsTheBillsTotals()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, amount);
+        QFETCH(double, lineTotal);
+        QFETCH(QString, rateShown);
+        const Rows rows{rowWith({{FieldType::medicineName, "Dolo 650"}, {FieldType::quantity, quantity}, {FieldType::netAmount, amount}}),
+                        rowWith({{FieldType::medicineName, "Crocin"}, {FieldType::quantity, "2"}, {FieldType::rate, "12.50"}})};
+        PurchaseFormState form = PurchaseFormState::initial();
+        form.items = linesFromRows(rows, defaultColumns());
+        QCOMPARE(form.items.size(), size_t(2));
+        const PurchaseFormItem& line = *form.items[0];
+        QCOMPARE(line.totalCost(), lineTotal);
+        QCOMPARE(purchase_lines::cellText(line.unitCost), rateShown);
+        QCOMPARE(toPaise(form.grandTotal()), toPaise(lineTotal + 25.0));
     }
 
     // Remapped columns: the count looks at the first medicine column; a line is kept when any medicine

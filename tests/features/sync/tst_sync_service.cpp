@@ -1,5 +1,6 @@
 #include "core/date_text.h"
 #include "features/premium_pos_search/providers/search_pipeline.h"
+#include "features/sync/services/sync_state.h"
 #include "services/local_db/sync_fixture.h"
 
 #include <QTest>
@@ -33,9 +34,10 @@ private Q_SLOTS:
             const json payload = payloadOf(row);
             QVERIFY(payload.contains("id")); // the server's invoice replaced the request
             QCOMPARE(QString::fromStdString(payload["offlineId"]), id);
-            // the line kept the tax and batch it was sold with
+            // the line kept the tax, batch and HSN code it was sold with
             QCOMPARE(payload["items"][0]["gstPercent"].get<double>(), 12.0);
             QCOMPARE(QString::fromStdString(payload["items"][0]["batchNumber"]), QStringLiteral("B77"));
+            QCOMPARE(QString::fromStdString(payload["items"][0]["hsnCode"]), QStringLiteral("3004"));
         }
         QCOMPARE(rig.serverInvoices()["total"].get<int>(), 3);
         QCOMPARE(await(rig.sync->getPendingInvoiceCount()), 0);
@@ -188,6 +190,50 @@ private Q_SLOTS:
             linked << QString::fromStdString(id);
         for (const QString& id : serverIds)
             QVERIFY2(linked.contains(id), qPrintable(id));
+    }
+
+    void uploadTimeOutFollowsTheFileSize_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("an empty file") << qint64(0) << 120;
+        QTest::newRow("a 400 KB compressed copy") << qint64(400 * 1024) << 120;
+        QTest::newRow("just two minutes' worth") << qint64(120 * 51200) << 120;
+        QTest::newRow("a second more") << qint64(121 * 51200) << 121;
+        QTest::newRow("a 12,800,000-byte PDF") << qint64(12800000) << 250;
+    }
+    void uploadTimeOutFollowsTheFileSize()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(int, seconds);
+        QCOMPARE(sync::prescriptionUploadTimeout(bytes).count(), qint64(seconds));
+    }
+
+    // The shared client gives up after a moment here; the server takes longer than that to answer the
+    // upload, yet well within the upload's own limit, so the prescription is uploaded at the first try.
+    void aSlowUploadAnswerIsWaitedFor()
+    {
+        SyncRig rig(QStringLiteral("greenlife"), [](ApiClient::Options& options) {
+            options.sendTimeout = options.receiveTimeout = std::chrono::milliseconds(300);
+        });
+        const QString path = rig.dir.filePath(QStringLiteral("bill.pdf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4000, 'p'));
+        f.close();
+        const QString rx = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        await(rig.db->queuePrescription(rx, path, QStringLiteral("guest")));
+        ServerFault slow;
+        slow.path = QStringLiteral("/api/prescription/upload");
+        slow.mode = FaultMode::Delay;
+        slow.delayMs = 1500;
+        QVERIFY(rig.server.addFault(slow));
+        await(rig.sync->syncData());
+        const Row row = *await(rig.db->getPrescription(rx));
+        QCOMPARE(row.value(QStringLiteral("lastError")).toString(), QString());
+        QCOMPARE(row.value(QStringLiteral("failCount")).toInt(), 0);
+        QCOMPARE(row.value(QStringLiteral("status")).toString(), QStringLiteral("synced"));
+        QVERIFY(!row.value(QStringLiteral("serverId")).toString().isEmpty());
     }
 
     void snapshotReadsEveryPage()

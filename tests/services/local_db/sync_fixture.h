@@ -30,7 +30,9 @@ struct SyncRig {
     std::unique_ptr<InvoiceService> invoices;
     std::unique_ptr<SyncService> sync;
 
-    explicit SyncRig(const QString& tenant = QStringLiteral("greenlife"))
+    // `tune` changes the shared client's options before it is made (shorter limits, say).
+    explicit SyncRig(const QString& tenant = QStringLiteral("greenlife"),
+                     const std::function<void(ApiClient::Options&)>& tune = {})
     {
         if (!server.start())
             throw std::runtime_error("the stand-in server did not start");
@@ -38,6 +40,8 @@ struct SyncRig {
         ApiClient::Options options;
         options.baseUrl = server.baseUrl();
         options.connectTimeout = std::chrono::milliseconds(3000);
+        if (tune)
+            tune(options);
         ApiClient::Session session;
         session.accessToken = [this] { return token; };
         api = std::make_unique<ApiClient>(options, session);

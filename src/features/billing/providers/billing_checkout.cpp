@@ -41,7 +41,8 @@ struct Sale {
     std::optional<QString> localNumber; // a new sale's number on this computer
     std::optional<QString> localId;     // a new sale's offline id
     std::vector<BillingItemDto> lines;
-    InvoiceRequestDto request;
+    InvoiceRequestDto request; // as queued: the prescriptions by their ids here
+    InvoiceRequestDto toServer; // as sent: the prescriptions by the server's ids
     QString queueKey;
     QString prescriptionLocalId;
     bool serverEdit = false;            // an edit of an invoice the server has
@@ -93,6 +94,23 @@ void prepareRequest(Sale& sale, const std::function<SessionService&()>& session,
     sale.terms = std::move(terms);
 }
 
+// The request sent names only the prescriptions the server holds: those uploaded already by the
+// server's id, none of those still waiting, which the synchroniser links to the invoice once uploaded.
+// A queue that cannot be read names none.
+QCoro::Task<void> nameServerPrescriptions(Sale& sale)
+{
+    sale.toServer = sale.request;
+    if (sale.request.prescriptionIds.isEmpty())
+        co_return;
+    QStringList known;
+    try {
+        known = co_await sync::serverPrescriptionIds(sale.db, sale.request.prescriptionIds);
+    } catch (...) {
+        qWarning().noquote() << "Prescriptions not read, sent by their links:" << exceptionText(std::current_exception());
+    }
+    sale.toServer.prescriptionIds = known;
+}
+
 // The server's answer; none when it could not be reached. An edit saved on the server then takes the
 // number asked for (unless the holder is gone by then); that second call failing changes nothing.
 QCoro::Task<std::optional<Result<json>>> send(const Sale& sale, BillingService& billing, Guarded<BillingNotifier> holder)
@@ -100,9 +118,9 @@ QCoro::Task<std::optional<Result<json>>> send(const Sale& sale, BillingService& 
     std::optional<Result<json>> answer;
     try {
         if (sale.serverEdit)
-            answer = co_await billing.updateInvoice(*sale.bill.editingInvoiceId, sale.request);
+            answer = co_await billing.updateInvoice(*sale.bill.editingInvoiceId, sale.toServer);
         else
-            answer = co_await billing.submitInvoice(sale.request);
+            answer = co_await billing.submitInvoice(sale.toServer);
     } catch (...) {
         answer.reset(); // counts as no answer
     }
@@ -131,6 +149,13 @@ QCoro::Task<json> keepServerCopy(const Sale& sale, const json& answer, std::opti
     json invoice = answer.is_object() ? answer : json::object();
     if (sale.serverEdit && sale.number)
         invoice["invoiceNumber"] = ss(*sale.number);
+    // Each prescription still to be uploaded finds the invoice by these, to be linked to it.
+    if (!sale.request.prescriptionIds.isEmpty()) {
+        json local = json::array();
+        for (const QString& id : sale.request.prescriptionIds)
+            local.push_back(ss(id));
+        invoice["localPrescriptionIds"] = local;
+    }
     try {
         const QString text = QString::fromStdString(invoice.dump());
         co_await sale.db->queueInvoice(sale.queueKey, text, sale.prescriptionLocalId);
@@ -205,6 +230,7 @@ QCoro::Task<std::optional<json>> BillingNotifier::checkout()
     if (!self)
         co_return std::nullopt;
     prepareRequest(sale, m_session, m_store.termsAndConditions ? m_store.termsAndConditions() : QString());
+    co_await nameServerPrescriptions(sale);
 
     const std::optional<Result<json>> answer = co_await send(sale, billing, self);
     if (const auto refusal = serverRefusal(answer)) {

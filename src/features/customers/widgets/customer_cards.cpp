@@ -1,5 +1,6 @@
 #include "features/customers/widgets/customer_cards.h"
 
+#include "core/date_text.h"
 #include "core/name_initials.h"
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
@@ -7,7 +8,6 @@
 #include "widgets/card_painting.h"
 #include "widgets/icons/party_icons.h"
 
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -49,8 +49,7 @@ void CustomerCardDelegate::paintContent(QPainter* p, const PartyCardGeometry& g,
                                                   : QStringLiteral("%1 invoices").arg(c.totalInvoices);
     p->drawText(QRect(right.left(), right.top() + 22, right.width(), 16), Qt::AlignRight | Qt::AlignVCenter, invoices);
     p->drawText(QRect(right.left(), right.top() + 40, right.width(), 16), Qt::AlignRight | Qt::AlignVCenter,
-                QStringLiteral("Since ") +
-                    QLocale::c().toString(c.createdAt.toLocalTime().date(), QStringLiteral("dd MMM yyyy")));
+                QStringLiteral("Since ") + localText(c.createdAt, QStringLiteral("dd MMM yyyy")));
 
     // The left column: who the customer is.
     const int left = g.avatar.right() + 14;

@@ -1,5 +1,6 @@
 #include "features/hms/screens/doctor_desk_screen.h"
 
+#include "core/date_text.h"
 #include "widgets/rebuild_later.h"
 
 #include "core/theme/app_colors.h"
@@ -168,7 +169,7 @@ void DoctorDeskScreen::showHistory()
         inner->setContentsMargins(10, 8, 10, 8);
         inner->setSpacing(4);
         auto* top = new QHBoxLayout;
-        auto* date = new QLabel(note.createdAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")), box);
+        auto* date = new QLabel(localText(note.createdAt, QStringLiteral("yyyy-MM-dd")), box);
         date->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::textGrey.name()));
         auto* doctor = new QLabel(note.doctor ? note.doctor->fullName : QStringLiteral("Doctor"), box);
         doctor->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::primaryDark.name()));

@@ -153,9 +153,8 @@ QCoro::Task<void> InvoiceSyncActions::manualSync()
     if (!self)
         co_return;
     setSyncing(false);
-    InvoiceListState& list = m_deps.list;
-    list.checkPendingSync();
-    list.loadInvoices();
+    // Page 1 again with the search the field shows, then the waiting count.
+    reloadWithCount();
 }
 
 QCoro::Task<void> InvoiceSyncActions::downloadAllCloudInvoices()
@@ -187,7 +186,7 @@ QCoro::Task<void> InvoiceSyncActions::downloadAllCloudInvoices()
     }
     AppNotification::snackBar(m_view, QStringLiteral("✅ Cloud invoices downloaded successfully!"),
                               {.background = SnackColors::green});
-    m_deps.list.loadInvoices();
+    reloadWithCount();
 }
 
 } // namespace kelvora

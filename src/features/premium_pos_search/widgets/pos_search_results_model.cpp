@@ -122,7 +122,10 @@ QVariant PosSearchResultsModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return QStringLiteral("Batch: ") + batch.batchNumber.value_or(QStringLiteral("N/A"));
     case SubRole:
-        return QStringLiteral("Exp: ") + batch.expiryDate.value_or(QStringLiteral("N/A"));
+        // The stored moment's day on India's calendar (a text that is no date as it is).
+        return QStringLiteral("Exp: ") + (batch.expiryDate && !batch.expiryDate->isEmpty()
+                                               ? expiryText(*batch.expiryDate, QStringLiteral("yyyy-MM-dd"))
+                                               : QStringLiteral("N/A"));
     case BadgeRole:
         return priceText(batch);
     case SubEndRole:

@@ -1,5 +1,6 @@
 #include "features/price_history/screens/price_history_dashboard_screen.h"
 
+#include "core/date_text.h"
 #include "core/theme/app_theme.h"
 
 #include "core/clock.h"
@@ -45,7 +46,7 @@ QString shortDate(const QDate& day)
 TableRow rowOf(const MedicinePriceHistoryDto& line)
 {
     // The purchase day on the local clock, as every date of the client is shown.
-    return {TableCell::coloured(shortDate(line.purchaseDate.toLocalTime().date()), AppColors::textGrey),
+    return {TableCell::coloured(localText(line.purchaseDate, QStringLiteral("MMM dd, yyyy")), AppColors::textGrey),
             TableCell::coloured(line.itemName.toUpper(), kTeal),
             TableCell::plain(line.supplierName),
             TableCell::strong(line.purchaseNumber),

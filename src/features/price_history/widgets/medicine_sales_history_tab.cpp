@@ -1,5 +1,6 @@
 #include "features/price_history/widgets/medicine_sales_history_tab.h"
 
+#include "core/date_text.h"
 #include "core/guarded.h"
 #include "core/number_text.h"
 #include "core/theme/app_colors.h"
@@ -13,7 +14,6 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace kelvora {
@@ -26,7 +26,7 @@ const QColor kTeal = AppColors::primary;
 QString soldAt(const json& invoice)
 {
     const auto at = readDateTime(invoice, "createdAt");
-    return at ? QLocale::c().toString(at->toLocalTime(), QStringLiteral("MMM dd, yyyy hh:mm AP")) : QString();
+    return at ? localText(*at, QStringLiteral("MMM dd, yyyy hh:mm AP")) : QString();
 }
 
 QString orDash(const std::optional<QString>& text)

@@ -1,6 +1,5 @@
 #include "features/purchase/logic/scan_verification_rules.h"
 
-#include "core/calc_engine/helpers.h"
 #include "core/number_text.h"
 #include "core/typed_number.h"
 
@@ -218,9 +217,11 @@ PurchaseLines linesFromRows(const Rows& rows, const ColumnTypes& columns)
                 line->saleDiscountPct = cellNumber(text);
                 break;
             case FieldType::netAmount:
-                // The amount gives a cost only without a rate, over a quantity read to its left.
+                // The amount gives a cost only without a rate, over a quantity read to its left. The
+                // cost is kept unrounded, so the line totals the amount the bill prints (3 for 100.00
+                // is 100.00, never 3 x 33.33); the grid shows it in paise.
                 if (line->unitCost <= 0 && line->quantity > 0)
-                    line->unitCost = roundTo2(cellNumber(text) / line->quantity); // in paise
+                    line->unitCost = cellNumber(text) / line->quantity;
                 break;
             case FieldType::skip:
                 break;

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <chrono>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +80,18 @@ QCoro::Task<InvoiceClaim> claimInvoiceWhenFree(QString tenant, QString id, int w
 
 // A queued row that still waits to be sent ("pending" or "failed").
 bool isUnsent(const Row& row);
+
+// How long the upload of a queued prescription may take to be sent, and again to be answered: its size
+// at 50 KiB a second (whole seconds), and never less than two minutes.
+std::chrono::seconds prescriptionUploadTimeout(qint64 fileBytes);
+
+// The prescription ids a sale names to the server, from those it carries (`attached`, in order): the
+// server's id of each one already uploaded, and an id the local queue does not hold as it is (it came
+// from the server, with an invoice opened for editing). One not uploaded yet is left out, and `leftOut`
+// hears of it: the synchroniser links it to the invoice once it is uploaded. Throws when the queue
+// cannot be read.
+QCoro::Task<QStringList> serverPrescriptionIds(std::shared_ptr<DatabaseService> db, QStringList attached,
+                                               std::function<void(const QString& localId)> leftOut = {});
 
 // The three steps of a pass. Each throws when it fails.
 QCoro::Task<void> syncPrescriptions(std::shared_ptr<SyncState> state);

@@ -127,6 +127,30 @@ QCoro::Task<InvoiceClaim> claimInvoiceWhenFree(QString tenant, QString id, int w
     co_return InvoiceClaim(tenant, id);
 }
 
+std::chrono::seconds prescriptionUploadTimeout(qint64 fileBytes)
+{
+    return std::chrono::seconds(std::max<qint64>(fileBytes / 51200, 120));
+}
+
+QCoro::Task<QStringList> serverPrescriptionIds(std::shared_ptr<DatabaseService> db, QStringList attached,
+                                               std::function<void(const QString& localId)> leftOut)
+{
+    QStringList known;
+    for (const QString& id : attached) {
+        const std::optional<Row> rx = co_await db->getPrescription(id);
+        if (!rx) {
+            known << id; // already the server's id
+            continue;
+        }
+        const QString serverId = text(rx->value(QStringLiteral("serverId")));
+        if (!serverId.isEmpty())
+            known << serverId;
+        else if (leftOut)
+            leftOut(id);
+    }
+    co_return known;
+}
+
 bool isUnsent(const Row& row)
 {
     const QString status = text(row.value(QStringLiteral("status")));
@@ -214,8 +238,13 @@ QCoro::Task<bool> uploadPrescription(std::shared_ptr<SyncState> state, Row row)
                                               MultipartPart::field(QStringLiteral("customerId"), customerId),
                                               MultipartPart::field(QStringLiteral("source"), QStringLiteral("POS"))};
         };
-        const ApiPath path("/api/prescription/upload");
-        const ApiResponse r = co_await state->api->upload("POST", path, parts);
+        ApiRequest request;
+        request.method = "POST";
+        request.path = ApiPath("/api/prescription/upload");
+        request.multipart = std::move(parts);
+        // A large file on a slow line takes longer than the client's usual limits.
+        request.sendTimeout = request.receiveTimeout = prescriptionUploadTimeout(bytes.size());
+        const ApiResponse r = co_await state->api->send(std::move(request));
         stopIfDisposed(*state);
         if (r.statusCode != 200 && r.statusCode != 201) {
             const QString reason = reasonPhrase(r.statusCode);
@@ -273,20 +302,15 @@ QCoro::Task<SubmitOutcome> submitQueuedInvoice(std::shared_ptr<SyncState> state,
     // linked when they are uploaded.
     const QStringList localPrescriptions = attachedPrescriptions(row, payload);
     if (!localPrescriptions.isEmpty()) {
-        json serverIds = json::array();
-        for (const QString& localId : localPrescriptions) {
-            const std::optional<Row> rx = co_await db.getPrescription(localId);
-            stopIfDisposed(*state);
-            if (!rx) {
-                serverIds.push_back(localId.toStdString()); // already a server id
-                continue;
-            }
-            const QString serverId = text(rx->value(QStringLiteral("serverId")));
-            if (!serverId.isEmpty())
-                serverIds.push_back(serverId.toStdString());
-            else if (announce)
+        const auto notYet = [id, announce](const QString& localId) {
+            if (announce)
                 log(QStringLiteral("Invoice %1: prescription %2 not synced yet, submitting without").arg(id, localId));
-        }
+        };
+        const QStringList known = co_await serverPrescriptionIds(state->db, localPrescriptions, notYet);
+        stopIfDisposed(*state);
+        json serverIds = json::array();
+        for (const QString& serverId : known)
+            serverIds.push_back(serverId.toStdString());
         if (serverIds.empty())
             payload.erase("prescriptionIds");
         else

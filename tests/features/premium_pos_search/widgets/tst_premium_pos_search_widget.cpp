@@ -143,8 +143,8 @@ private Q_SLOTS:
         QVERIFY(soon.data(PosSearchResultsModel::SelectedRole).toBool());
         QCOMPARE(soon.data(PosSearchResultsModel::BadgeRole).toString(), QStringLiteral("MRP: ₹120.0"));
         QCOMPARE(soon.data(PosSearchResultsModel::SubEndRole).toString(), QStringLiteral("Stock: 6.5"));
-        // The expiry as the store keeps its text.
-        QCOMPARE(soon.data(PosSearchResultsModel::SubRole).toString(), QStringLiteral("Exp: ") + inDays(30));
+        // The expiry's day.
+        QCOMPARE(soon.data(PosSearchResultsModel::SubRole).toString(), QStringLiteral("Exp: ") + inDays(30).left(10));
         c.key(Qt::Key_Down);
         QTRY_COMPARE(c.text("detailsBatch"), QStringLiteral("ZC-01"));
         QVERIFY(!c.search()->model()->index(2).data(PosSearchResultsModel::ExpiringRole).toBool());
