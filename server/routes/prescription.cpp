@@ -2,7 +2,7 @@
 // doctorName, notes), PATCH /api/prescription/{id}/link-invoice/{invoiceId}, GET /api/prescription
 // (?page&pageSize: a bare array, newest first, each with customerName, doctorName, imageUrl, notes,
 // invoiceNumber, uploadSource, uploadedAt), GET /api/prescription/{id}, GET /api/prescription/{id}/file
-// (the file's bytes, behind the token) and DELETE /api/prescription/{id} (204). The file's bytes are kept
+// (the file's bytes, behind the token) and DELETE /api/prescription/{id} (200). The file's bytes are kept
 // apart from the record (in prescriptionFiles, under the record's id), so lists read only the records.
 // A file is served as an attachment, with its type only when it is one of kServedTypes.
 
@@ -221,7 +221,7 @@ void registerPrescriptionRoutes(ServerContext& ctx)
         });
         if (!removed)
             return Response::error(404, QStringLiteral("Prescription not found"));
-        return Response::empty(204);
+        return Response::message(QStringLiteral("Prescription deleted"));
     });
 }
 

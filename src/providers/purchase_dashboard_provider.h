@@ -60,8 +60,8 @@ private:
 
 std::unique_ptr<PurchaseDashboardNotifier> createPurchaseDashboardNotifier(Ref& ref);
 
-// The signed-in user's list: sign-in, sign-out and the restart start it afresh.
+// The signed-in user's list: sign-in and sign-out start it afresh.
 inline const Provider<PurchaseDashboardNotifier> purchaseDashboardProvider{
-    QStringLiteral("purchaseDashboard"), createPurchaseDashboardNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("purchaseDashboard"), createPurchaseDashboardNotifier, Lifetime::signedIn};
 
 } // namespace kelvora

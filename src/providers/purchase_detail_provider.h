@@ -47,9 +47,9 @@ private:
 
 std::unique_ptr<PurchaseDetailNotifier> createPurchaseDetailNotifier(Ref& ref, const QString& id);
 
-// The signed-in user's purchases: sign-in, sign-out and the restart forget them.
+// The signed-in user's purchases: sign-in and sign-out forget them.
 inline const ProviderFamily<PurchaseDetailNotifier, QString> purchaseDetailProvider{
-    QStringLiteral("purchaseDetail"), createPurchaseDetailNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("purchaseDetail"), createPurchaseDetailNotifier, Lifetime::signedIn};
 
 // How a screen takes the detail of a purchase: the kept one, fetched again when the last fetch failed.
 PurchaseDetailNotifier& watchPurchaseDetail(ProviderContainer& container, const QString& id);

@@ -118,15 +118,8 @@ MainShellScreen::MainShellScreen(ProviderContainer& container, QWidget* parent)
 
     // The sidebar marks the screen on show, however it was chosen.
     m_sidebar->setSelectedIndex(navigation.state());
-    m_shownIndex = navigation.state();
     connect(&navigation, &StateNotifierBase::changed, this, [this, &navigation] {
         m_sidebar->setSelectedIndex(navigation.state());
-        // Customers opened (by the sidebar, a shortcut or the palette): the list is fetched anew.
-        if (navigation.state() == NavigationIndex::customers && m_shownIndex != NavigationIndex::customers)
-            reloadCustomers();
-        if (navigation.state() == NavigationIndex::dashboard && m_shownIndex != NavigationIndex::dashboard)
-            refreshDashboard();
-        m_shownIndex = navigation.state();
     });
 
     try {
@@ -228,12 +221,9 @@ void MainShellScreen::reloadCustomers()
 
 void MainShellScreen::refreshDashboard()
 {
-    // A holder not made yet loads when it is first read; one loading already is left to finish.
-    if (!m_container.exists(dashboard::dashboardProvider))
-        return;
-    auto& holder = m_container.read(dashboard::dashboardProvider);
-    if (!holder.state().isLoading)
-        holder.refresh();
+    // A holder not made yet loads when it is first read.
+    if (m_container.exists(dashboard::dashboardProvider))
+        m_container.read(dashboard::dashboardProvider).refresh();
 }
 
 accounting::CommandPalette* MainShellScreen::openAccountingPalette(bool commandKeyLabels)
@@ -288,9 +278,11 @@ void MainShellScreen::onDestinationSelected(int navIndex)
                 billing.resetToNewInvoice();
         }
     }
-    // Choosing the dashboard while it is on show fetches its figures again too.
-    if (navIndex == NavigationIndex::dashboard && m_container.read(navigationIndexProvider).state() == navIndex)
+    // Choosing the dashboard or the customers fetches them again, also while they are on show.
+    if (navIndex == NavigationIndex::dashboard)
         refreshDashboard();
+    if (navIndex == NavigationIndex::customers)
+        reloadCustomers();
     m_container.read(navigationIndexProvider).setState(navIndex);
 }
 

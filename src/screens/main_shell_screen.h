@@ -72,7 +72,6 @@ private:
     QPointer<PageWindow> m_notifications; // the notification centre while it is open
     bool m_started = false;
     bool m_wasOnline = true;
-    int m_shownIndex = -1; // the navigation index last shown
 };
 
 } // namespace kelvora

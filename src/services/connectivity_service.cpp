@@ -3,50 +3,28 @@
 
 #include "core/module_loader.h"
 #include "modules/network/network_module.h"
-#include "providers/api_config_provider.h"
 #include "services/api_client.h"
 
 #include <QDebug>
 
-#include <memory>
 
 namespace kelvora {
 
 namespace {
 
-// The probe's own client, one per server: HEAD /api/heartbeat with short send and receive time-outs,
-// every status an answer, no bearer token, no token renewal, no sign-out. Probing goes on while
-// signed out, and a probe must never end a session.
-class ProbeClients {
-public:
-    ApiClient& forServer(const QString& baseUrl)
-    {
-        if (!m_client || m_baseUrl != baseUrl) {
-            ApiClient::Options options;
-            options.baseUrl = QUrl(baseUrl);
-            options.connectTimeout = std::chrono::seconds(15);
-            options.sendTimeout = std::chrono::seconds(5);
-            options.receiveTimeout = std::chrono::seconds(5);
-            options.acceptStatus = [](int) { return true; };
-            // The client being replaced may still wait for a probe: it goes when that probe is over.
-            if (m_client)
-                m_client.release()->deleteLater();
-            m_client = std::make_unique<ApiClient>(options, ApiClient::Session{});
-            m_baseUrl = baseUrl;
-        }
-        return *m_client;
-    }
-
-private:
-    std::unique_ptr<ApiClient> m_client;
-    QString m_baseUrl;
-};
-
-QCoro::Task<bool> probeServer(std::shared_ptr<ProbeClients> clients, ProviderContainer* container)
+// HEAD /api/heartbeat through the shared client, with its bearer token and its renewal of an expired
+// one, short send and receive limits (the client's connect limit stays) and every status an answer.
+// The client is looked up at each probe: a new server address makes a new one.
+QCoro::Task<bool> probeServer(ProviderHandle<ApiClient> client)
 {
-    const QString baseUrl = container->read(apiConfigProvider).state().baseUrl;
+    ApiRequest request;
+    request.method = "HEAD";
+    request.path = ApiPath("/api/heartbeat");
+    request.sendTimeout = std::chrono::seconds(5);
+    request.receiveTimeout = std::chrono::seconds(5);
+    request.acceptStatus = [](int) { return true; };
     try {
-        co_await clients->forServer(baseUrl).head(ApiPath("/api/heartbeat"));
+        co_await client->send(std::move(request));
         co_return true;
     } catch (const ApiError& error) {
         co_return error.kind() == ApiError::Kind::BadResponse;  // an answer, whatever its status
@@ -62,13 +40,10 @@ const Provider<OnlineSyncHook> onlineSyncHookProvider{"onlineSyncHook", [](Ref&)
 
 const Provider<ConnectivityNotifier> connectivityProvider{"connectivity", [](Ref& ref) {
     ProviderContainer* container = &ref.container();
-    auto clients = std::make_shared<ProbeClients>();
+    ProviderHandle<ApiClient> client = ref.read(httpClientProvider);
     auto notifier = std::make_unique<ConnectivityNotifier>(
-        [clients, container] { return probeServer(clients, container); },
+        [client] { return probeServer(client); },
         [container] {
-            // Only a signed-in user's queue is synced.
-            if (!container->read(apiConfigProvider).state().hasToken())
-                return;
             const auto& hook = container->read(onlineSyncHookProvider);
             if (hook.syncNow)
                 hook.syncNow();

@@ -71,8 +71,8 @@ struct OnlineSyncHook {
 extern const Provider<OnlineSyncHook> onlineSyncHookProvider;
 
 // Made by its first reader (the main shell or the offline banner); it then probes for the rest of the
-// run, also after a sign-out. Probes go out without the bearer token through a client that never
-// renews a token or signs anybody out.
+// run, also after a sign-out. Probes go through the shared client: they carry the bearer token, and a
+// 401 renews the session as any call's does. Every return to online starts a sync run.
 extern const Provider<ConnectivityNotifier> connectivityProvider;
 
 // Whether the server was reachable at the last probe; made anew on every change of it.

@@ -113,7 +113,7 @@ QCoro::Task<Result<SystemPrint>> printWithDialog(QWidget* parent, PagedDocument 
         const Result<int> drawn = documentWork([&] { return printPages(*shared, *printer, first, last); });
         return drawn.isFailure() ? drawn.failure().message : QString();
     };
-    print(over, pages.data(), safeFileName(jobName), std::move(paint), [to](int outcome, const QString& error) {
+    print(over, pages.data(), jobName, safeFileName(jobName), std::move(paint), [to](int outcome, const QString& error) {
         if (to)
             QMetaObject::invokeMethod(to, [to, outcome, error] {
                 if (to)

@@ -45,8 +45,9 @@ QCoro::Task<Result<PdfPageImages>> renderPdfPages(QByteArray pdf, double pixelsP
 enum class SystemPrint { Printed, TurnedDown };
 // The system print dialog over parent for the document, awaited. The document is laid out off the UI
 // thread first (for its page count, and so that a fault is told before the dialog opens); when the user
-// prints, the pages chosen are drawn onto the printer. The printer's document is named by `jobName` made
-// a plain file name (the name "Print to file" proposes: "Invoice_INV/1" gives "Invoice_INV_1"). A Failure
+// prints, the pages chosen are drawn onto the printer. The printer's document is named `jobName` as it is;
+// the file "Print to file" proposes is that name made a plain file name ("Invoice_INV/1" gives
+// "Invoice_INV_1.pdf"). A Failure
 // when the document or the printer fails; the dialog gone with its parent (or the parent gone before it
 // opened) is TurnedDown. The caller may be gone when it resumes (take a Guarded).
 QCoro::Task<Result<SystemPrint>> printWithDialog(QWidget* parent, PagedDocument document, QString jobName);

@@ -120,9 +120,6 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
     m_notifications = new NotificationTile(this);
     m_notifications->onClick = [this] { Q_EMIT notificationsRequested(); };
     column->addWidget(m_notifications);
-    // The list scrolls under this line, never straight under the tile, so a row scrolled half out of
-    // sight reads as scrolled, not as a row of the tile.
-    column->addLayout(makeDivider(0));
 
     // The item list, scrolling when taller than the space left.
     auto* scroll = new QScrollArea(this);
@@ -140,7 +137,7 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     auto* list = new QWidget(scroll);
     auto* listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 2, 0, kListBottomMargin);
+    listColumn->setContentsMargins(0, 2, 0, 8);
     listColumn->setSpacing(1);
     for (const SidebarEntry& entry : entries()) {
         if (entry.navIndex < 0) {
@@ -216,47 +213,9 @@ void AppSidebar::keepSelectedInView()
 {
     // After the list's layout has run, so that the item's place is known.
     QTimer::singleShot(0, this, [this] {
-        if (!isVisible())
-            return;
-        // The list stops only where an item begins, so the row at its top edge is always whole: a row
-        // cut across under the notifications tile reads as a row of the tile. The tops of the rows on
-        // show, in the list's coordinates, are those stops; the list's own top is one too.
-        QVector<int> stops{0};
-        SidebarItem* selected = nullptr;
-        for (SidebarItem* item : m_items) {
-            if (!item->isVisibleTo(this))
-                continue;
-            stops.push_back(item->y());
-            if (item->entry().navIndex == m_selected)
-                selected = item;
-        }
-        // Room below the last row so that the list's end is a stop as well (the list scrolls that far
-        // further). Worked out from the height the list needs without it.
-        auto* column = m_scroll->widget()->layout();
-        const int visibleHeight = m_scroll->viewport()->height();
-        const int natural = column->minimumSize().height() - m_endRoom;
-        const int furthest = natural - visibleHeight;
-        int room = 0;
-        if (furthest > 0) {
-            const auto stop = std::lower_bound(stops.begin(), stops.end(), furthest);
-            if (stop != stops.end())
-                room = *stop - furthest;
-        }
-        if (room != m_endRoom) {
-            m_endRoom = room;
-            const QMargins margins = column->contentsMargins();
-            column->setContentsMargins(margins.left(), margins.top(), margins.right(), kListBottomMargin + room);
-            keepSelectedInView(); // once the list has its new height
-            return;
-        }
-        QScrollBar* bar = m_scroll->verticalScrollBar();
-        if (selected)
-            m_scroll->ensureWidgetVisible(selected, 0, 8);
-        // The first stop at or below where that left the list: the marked row stays whole, since its
-        // own top is a stop below it.
-        const auto stop = std::lower_bound(stops.begin(), stops.end(), bar->value());
-        if (stop != stops.end())
-            bar->setValue(std::min(*stop, bar->maximum()));
+        for (SidebarItem* item : m_items)
+            if (item->entry().navIndex == m_selected && isVisible())
+                m_scroll->ensureWidgetVisible(item, 0, 8);
     });
 }
 

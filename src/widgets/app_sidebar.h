@@ -57,10 +57,6 @@ private:
     // Scrolls the item list so that the marked item is in sight (once the list has its size).
     void keepSelectedInView();
 
-    // The space under the last row of the list, and the room added to it so that the list's end is the
-    // top of a row (see keepSelectedInView).
-    static constexpr int kListBottomMargin = 8;
-    int m_endRoom = 0;
     int m_selected = 0;
     QVector<SidebarItem*> m_items;
     QScrollArea* m_scroll = nullptr;

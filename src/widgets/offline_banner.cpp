@@ -28,8 +28,9 @@ OfflineBanner::OfflineBanner(ConnectivityNotifier& connectivity, QWidget* parent
     icon->setPixmap(shellIconPixmap(QStringLiteral("cloudOff"), amber, 18));
     auto* text = new QLabel(QStringLiteral("You are offline. Changes will sync automatically when connection is restored."), this);
     text->setObjectName(QStringLiteral("offlineBannerText"));
+    // 12.5 logical pixels: a pixel size takes whole pixels only, so the size is given in points.
     QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(13);
+    font.setPointSizeF(bannerTextPixels * 72.0 / text->logicalDpiY());
     font.setWeight(QFont::Medium);
     text->setFont(font);
     text->setStyleSheet(QStringLiteral("color: " CSS_NOTICE_TEXT "; background: transparent; border: none;"));

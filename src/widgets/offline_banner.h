@@ -16,6 +16,8 @@ class OfflineBanner : public QWidget {
     Q_OBJECT
 public:
     static constexpr int bannerHeight = 36;
+    // The message's size, in logical pixels.
+    static constexpr double bannerTextPixels = 12.5;
 
     explicit OfflineBanner(ConnectivityNotifier& connectivity, QWidget* parent = nullptr);
 

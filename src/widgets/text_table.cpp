@@ -47,8 +47,9 @@ public:
             font.setBold(cell.bold);
             // One pixel more than the text's rounded width: the cut below measures it unrounded.
             int text = QFontMetrics(font).horizontalAdvance(cell.text) + 1;
-            if (!cell.detail.isEmpty())
-                text = std::max(text, QFontMetrics(scaledFont(option.font, 0.85)).horizontalAdvance(cell.detail) + 1);
+            const QFontMetrics small(scaledFont(option.font, 0.85));
+            for (const QString& line : cell.detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                text = std::max(text, small.horizontalAdvance(line) + 1);
             size.setWidth(kTextLeft + text + kTextRight);
         } else if (!cell.actions.isEmpty()) {
             const std::vector<QRect> rects = TextTableView::actionRectsOf(QRect(0, 0, 0, kButtonHeight), option.font, cell);
@@ -129,16 +130,33 @@ public:
             painter->setPen(cell.colour.isValid() ? cell.colour : AppColors::text);
             const QRect text = r.adjusted(kTextLeft, 0, -kTextRight, 0);
             const Qt::Alignment side = cell.alignRight ? Qt::AlignRight : Qt::AlignLeft;
-            if (cell.detail.isEmpty()) {
+            const QStringList details = cell.detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QFont small = scaledFont(option.font, 0.85);
+            small.setStrikeOut(cell.detailStruck);
+            if (details.isEmpty()) {
                 painter->drawText(text, side | Qt::AlignVCenter, QFontMetrics(font).elidedText(cell.text, Qt::ElideRight, text.width()));
-            } else {
+            } else if (details.size() == 1) {
                 const QRect upper(text.left(), r.top() + 2, text.width(), r.height() / 2 - 1);
                 const QRect lower(text.left(), r.center().y() + 1, text.width(), r.height() / 2 - 3);
                 painter->drawText(upper, side | Qt::AlignBottom, QFontMetrics(font).elidedText(cell.text, Qt::ElideRight, text.width()));
-                const QFont small = scaledFont(option.font, 0.85);
                 painter->setFont(small);
                 painter->setPen(AppColors::textGrey);
-                painter->drawText(lower, side | Qt::AlignTop, QFontMetrics(small).elidedText(cell.detail, Qt::ElideRight, text.width()));
+                painter->drawText(lower, side | Qt::AlignTop, QFontMetrics(small).elidedText(details.first(), Qt::ElideRight, text.width()));
+            } else {
+                // The text and its grey lines one under the other, the block centred in the row.
+                const QFontMetrics big(font);
+                const QFontMetrics little(small);
+                int y = r.top() + (r.height() - big.height() - int(details.size()) * little.height()) / 2;
+                painter->drawText(QRect(text.left(), y, text.width(), big.height()), side | Qt::AlignVCenter,
+                                  big.elidedText(cell.text, Qt::ElideRight, text.width()));
+                y += big.height();
+                painter->setFont(small);
+                painter->setPen(AppColors::textGrey);
+                for (const QString& line : details) {
+                    painter->drawText(QRect(text.left(), y, text.width(), little.height()), side | Qt::AlignVCenter,
+                                      little.elidedText(line, Qt::ElideRight, text.width()));
+                    y += little.height();
+                }
             }
         }
         painter->restore();

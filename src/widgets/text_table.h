@@ -36,7 +36,8 @@ struct TableCell {
     QStringList actions; // buttons painted in the cell, in order: their labels, or the names of icon buttons
     std::vector<TableIconButton> icons; // when not empty, the actions drawn as these icons (one per action)
     QString toolTip;
-    QString detail;      // a second line in small grey under the text (plain cells)
+    QString detail;      // a second line in small grey under the text (plain cells); "\n" starts another
+    bool detailStruck = false; // the grey lines struck through (a price no longer asked)
     bool alignRight = false;
     QColor background;   // invalid: the table's white
     bool records = false; // the actions record something at once: Enter on the row does not choose them

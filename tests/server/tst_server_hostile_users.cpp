@@ -272,7 +272,7 @@ private Q_SLOTS:
             listed = listed || row.value("id", "") == id.toStdString();
         QVERIFY(listed);
         QCOMPARE(exchange(*admin, get(QStringLiteral("/api/prescription/%1/file").arg(id), admin.token())).body, big);
-        QCOMPARE(admin.send("DELETE", QStringLiteral("/api/prescription/%1").arg(id)).status, 204);
+        QCOMPARE(admin.send("DELETE", QStringLiteral("/api/prescription/%1").arg(id)).status, 200);
         QCOMPARE(admin.send("GET", QStringLiteral("/api/prescription/%1/file").arg(id)).status, 404);
     }
 

@@ -8,11 +8,13 @@
 #include "support/test_server.h"
 #include "widgets/offline_banner.h"
 #include "support/await.h"
+#include "support/settle.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,14 +26,18 @@ using kelvora::testing::MockClock;
 using kelvora::testing::ServerFault;
 using kelvora::testing::TestServer;
 using kelvora::testing::await;
+using kelvora::testing::settleNetwork;
 
 class TestReachabilityServer : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestServer> server;
     QString token;
+    QString refreshToken;
 
-    std::unique_ptr<ProviderContainer> makeRoot(bool signedIn, int* syncs)
+    // A root on the stand-in whose shared client sends the configuration's token and renews it with the
+    // sign-in's refresh token; `renewals` counts the renewed pairs it stored.
+    std::unique_ptr<ProviderContainer> makeRoot(bool signedIn, int* syncs, int* renewals = nullptr)
     {
         ApiConfig config;
         config.baseUrl = server->baseUrlText();
@@ -39,6 +45,25 @@ class TestReachabilityServer : public QObject {
             config.token = token;
         auto root = std::make_unique<ProviderContainer>(std::vector<Override>{
             overrideProvider(apiConfigProvider, [config](Ref&) { return std::make_unique<ApiConfigNotifier>(config); }),
+            overrideProvider(httpClientProvider, [this, renewals](Ref& ref) {
+                ProviderContainer* container = &ref.container();
+                ApiClient::Options options;
+                options.baseUrl = server->baseUrl();
+                ApiClient::Session session;
+                session.accessToken = [container] {
+                    return container->read(apiConfigProvider).state().token.value_or(QString());
+                };
+                session.refreshToken = [this] { return refreshToken; };
+                session.applyTokens = [this, container, renewals](QString access, QString refresh) -> QCoro::Task<void> {
+                    refreshToken = refresh;
+                    if (renewals)
+                        ++*renewals;
+                    ApiConfigNotifier& apiConfig = container->read(apiConfigProvider);
+                    apiConfig.setAuthenticated(apiConfig.state().baseUrl, access);
+                    co_return;
+                };
+                return std::make_unique<ApiClient>(options, session);
+            }),
             overrideProvider(onlineSyncHookProvider, [syncs](Ref&) {
                 auto hook = std::make_unique<OnlineSyncHook>();
                 hook->syncNow = [syncs] { ++*syncs; };
@@ -59,8 +84,10 @@ private Q_SLOTS:
     {
         server = std::make_unique<TestServer>();
         QVERIFY2(server->start(), qPrintable(server->log()));
-        token = server->accessToken(TestServer::kAdminEmail);
-        QVERIFY(!token.isEmpty());
+        const auto signedIn = server->signIn(TestServer::kAdminEmail);
+        token = QString::fromStdString(signedIn.value("accessToken", std::string()));
+        refreshToken = QString::fromStdString(signedIn.value("refreshToken", std::string()));
+        QVERIFY(!token.isEmpty() && !refreshToken.isEmpty());
     }
     void init()
     {
@@ -99,6 +126,10 @@ private Q_SLOTS:
         // A strip across the whole width, at its full height once grown.
         QTRY_COMPARE(banner.height(), banner.sizeHint().height());
         QCOMPARE(banner.width(), window.width());
+        // The message at 12.5 logical pixels.
+        auto* text = banner.findChild<QLabel*>(QStringLiteral("offlineBannerText"));
+        QVERIFY(text);
+        QCOMPARE(text->font().pointSizeF() * text->logicalDpiY() / 72.0, 12.5);
 
         QVERIFY(server->start());
         pressRecheck(banner);
@@ -113,51 +144,69 @@ private Q_SLOTS:
         QCOMPARE(syncs, 1);
     }
 
+    // Every answer counts, whatever its status; the probe goes through the shared client, so it carries
+    // the bearer token and a 401 renews the session (one refresh, then the probe once more).
     void anyAnswerCountsAsReachable_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("status");
+        QTest::addColumn<int>("faults");
         QTest::addColumn<bool>("online");
-        QTest::newRow("405") << int(FaultMode::Status) << 405 << true;
-        QTest::newRow("503") << int(FaultMode::Status) << 503 << true;
-        QTest::newRow("401") << int(FaultMode::Unauthorized) << 401 << true;
-        QTest::newRow("dropped connection") << int(FaultMode::Drop) << 0 << false;
+        QTest::addColumn<int>("refreshes");
+        QTest::newRow("405") << int(FaultMode::Status) << 405 << 5 << true << 0;
+        QTest::newRow("503") << int(FaultMode::Status) << 503 << 5 << true << 0;
+        QTest::newRow("401 once: renewed") << int(FaultMode::Unauthorized) << 401 << 1 << true << 1;
+        QTest::newRow("dropped connection") << int(FaultMode::Drop) << 0 << 5 << false << 0;
     }
     void anyAnswerCountsAsReachable()
     {
         QFETCH(int, mode);
         QFETCH(int, status);
+        QFETCH(int, faults);
         QFETCH(bool, online);
+        QFETCH(int, refreshes);
         int syncs = 0;
-        auto root = makeRoot(true, &syncs);
+        int renewals = 0;
+        auto root = makeRoot(true, &syncs, &renewals);
         ServerFault fault;
         fault.path = QStringLiteral("/api/heartbeat");
         fault.method = QStringLiteral("HEAD");
         fault.mode = FaultMode(mode);
         fault.status = status;
-        fault.count = 5;
+        fault.count = faults;
         QVERIFY(server->addFault(fault));
 
         auto& connectivity = root->read(connectivityProvider);
-        await(connectivity.recheckNow());  // the first probe met the same fault
+        await(connectivity.recheckNow());
+        QVERIFY(settleNetwork());  // the probe made at creation too
         QCOMPARE(connectivity.state().isOnline, online);
-        // A probe never renews a token or signs anybody out, whatever it met.
-        QCOMPARE(server->requestCount(QStringLiteral("/api/auth/refresh")), 0);
+        QCOMPARE(server->requestCount(QStringLiteral("/api/auth/refresh")), refreshes);
+        QCOMPARE(renewals, refreshes);
         QVERIFY(root->read(apiConfigProvider).state().hasToken());
     }
 
-    void noSyncWhileSignedOut()
+    // The return to online starts a sync run every time, signed in or not.
+    void everyReturnToOnlineStartsASync_data()
     {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("signed out") << false;
+    }
+    void everyReturnToOnlineStartsASync()
+    {
+        QFETCH(bool, signedIn);
         int syncs = 0;
-        auto root = makeRoot(false, &syncs);
+        auto root = makeRoot(signedIn, &syncs);
         auto& connectivity = root->read(connectivityProvider);
-        server->stop();
-        connectivity.recheckNow();
-        QTRY_VERIFY(!connectivity.state().isOnline);
-        QVERIFY(server->start());
-        connectivity.recheckNow();
-        QTRY_VERIFY(connectivity.state().isOnline);
-        QCOMPARE(syncs, 0);
+        for (int outage = 1; outage <= 2; ++outage) {
+            server->stop();
+            connectivity.recheckNow();
+            QTRY_VERIFY(!connectivity.state().isOnline);
+            QVERIFY(server->start());
+            connectivity.recheckNow();
+            QTRY_VERIFY(connectivity.state().isOnline);
+            QCOMPARE(syncs, outage);
+        }
     }
 
     void heartbeatReportsAnUpdateOnce()

@@ -3,6 +3,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/shortcut_badge.h"
 #include "widgets/sidebar_item.h"
+#include "support/settle.h"
 #include "support/widget_fit.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include <QTest>
 
 using namespace kelvora;
+using kelvora::testing::settleEvents;
 
 namespace {
 
@@ -81,8 +84,7 @@ private Q_SLOTS:
     }
 
     // At the heights the window gives it at 1280 x 800 and at its smallest the list scrolls; whichever
-    // item is marked, first or last, is in sight, and the row at the list's top edge is whole (a row cut
-    // across there reads as part of the notifications tile above it).
+    // item is marked, first or last, is in sight.
     void theMarkedItemStaysInSight_data()
     {
         QTest::addColumn<int>("height");
@@ -103,25 +105,52 @@ private Q_SLOTS:
             if (w->objectName().startsWith(QStringLiteral("sidebarItem_")) && w->isVisibleTo(&sidebar))
                 items << w;
         std::sort(items.begin(), items.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
-        auto shown = [scroll](QWidget* item) { return QRect(item->mapTo(scroll->viewport(), QPoint(0, 0)), item->size()); };
-        auto inSight = [&](QWidget* item) { return scroll->viewport()->rect().contains(shown(item)); };
-        // The names of the rows that start above the list's top edge and end below it.
-        auto cutAtTheTop = [&] {
-            QStringList cut;
-            for (QWidget* item : items)
-                if (shown(item).top() < 0 && shown(item).bottom() >= 0)
-                    cut << item->objectName();
-            return cut;
+        auto inSight = [scroll](QWidget* item) {
+            const QRect shown(item->mapTo(scroll->viewport(), QPoint(0, 0)), item->size());
+            return scroll->viewport()->rect().contains(shown);
         };
         for (QWidget* item : {items.last(), items.first(), items.at(items.size() / 2), items.at(items.size() - 3), items.last()}) {
             sidebar.setSelectedIndex(item->objectName().section(u'_', 1).toInt());
             QTRY_VERIFY2(inSight(item), qPrintable(item->objectName()));
-            QVERIFY2(cutAtTheTop().isEmpty(), qPrintable(item->objectName() + QStringLiteral(" marked: ") + cutAtTheTop().join(u' ')));
         }
-        // a smaller window keeps it in sight too, with no row cut at the top
+        // a smaller window keeps it in sight too
         sidebar.resize(AppSidebar::sidebarWidth, height - 150);
         QTRY_VERIFY(inSight(items.last()));
-        QTRY_VERIFY2(cutAtTheTop().isEmpty(), qPrintable(cutAtTheTop().join(u' ')));
+    }
+
+    // Above the list: the support strip, one line, the notifications tile, and the list straight under
+    // the tile. The list scrolls freely: it stops wherever the scroll bar or the wheel leaves it.
+    void oneLineAboveTheListAndItScrollsFreely()
+    {
+        AppSidebar sidebar;
+        sidebar.resize(AppSidebar::sidebarWidth, 600 - 32);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        auto* support = sidebar.findChild<QWidget*>(QStringLiteral("contactSupportStrip"));
+        auto* tile = sidebar.findChild<QWidget*>(QStringLiteral("notificationTile"));
+        auto* scroll = sidebar.findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+        QVERIFY(support && tile && scroll);
+        const auto top = [&](QWidget* w) { return w->mapTo(&sidebar, QPoint(0, 0)).y(); };
+        QStringList lines;
+        for (QFrame* frame : sidebar.findChildren<QFrame*>()) {
+            if (frame->height() != 1 || !frame->isVisibleTo(&sidebar) || scroll->isAncestorOf(frame))
+                continue;
+            const int y = top(frame);
+            if (y > top(support) && y < top(scroll))
+                lines << QString::number(y);
+        }
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().toInt() < top(tile));
+        QCOMPARE(top(scroll), top(tile) + tile->height());
+
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 5);
+        sidebar.setSelectedIndex(3);  // Purchases, in sight at the top of the list
+        settleEvents();
+        bar->setValue(5);  // the first row partly scrolled away
+        sidebar.setSelectedIndex(3);
+        settleEvents();
+        QCOMPARE(bar->value(), 5);
     }
 
     void itemsReportClicksAndFollowTheIndex()

@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMap>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -195,6 +196,38 @@ private Q_SLOTS:
         QVERIFY(testing::showActive(view));
         view.viewport()->grab();
         QCOMPARE(warnings.count(), 0);
+    }
+
+    // A cell's grey lines: each on a line of its own under the text, in order and whole; struck
+    // through when the cell says so.
+    void greyLinesOneUnderTheOtherAndStruck()
+    {
+        TextTableModel model({QStringLiteral("Medicine"), QStringLiteral("Price")});
+        TableCell name = TableCell::strong(QStringLiteral("Dolo 650"));
+        name.detail = QStringLiteral("Micro Labs\nStock: 12.0");
+        TableCell price = TableCell::plain(QStringLiteral("₹90.00"));
+        price.detail = QStringLiteral("MRP: ₹100.00");
+        model.setRows({{name, price}});
+        TextTableView view;
+        view.setFont(interFont(14, QFont::Normal));
+        view.setModel(&model);
+        view.verticalHeader()->setDefaultSectionSize(60);
+        view.resize(500, 200);
+        QVERIFY(testing::showActive(view));
+        QMap<QString, QPointF> at;
+        for (const testing::PaintedText& run : testing::paintedTexts(view.viewport()))
+            at.insert(run.text, run.start);
+        QVERIFY2(at.contains(QStringLiteral("Micro Labs")) && at.contains(QStringLiteral("Stock: 12.0")),
+                 qPrintable(QStringList(at.keys()).join(u'|')));
+        QVERIFY(at.value(QStringLiteral("Dolo 650")).y() < at.value(QStringLiteral("Micro Labs")).y());
+        QVERIFY(at.value(QStringLiteral("Micro Labs")).y() < at.value(QStringLiteral("Stock: 12.0")).y());
+        QCOMPARE(at.value(QStringLiteral("Micro Labs")).x(), at.value(QStringLiteral("Stock: 12.0")).x());
+
+        const QImage plain = view.viewport()->grab().toImage();
+        price.detailStruck = true;
+        model.setRows({{name, price}});
+        const QImage struck = view.viewport()->grab().toImage();
+        QVERIFY(plain != struck);
     }
 
     // A patient's row with "View Patient" and "Book Appointment" as icons: a click on each chooses it,

@@ -1,8 +1,10 @@
 #include "modules/pdf/pdf_module.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -85,7 +87,8 @@ extern "C" Q_DECL_EXPORT bool kelvoraRenderPdfPages(const QByteArray& pdf, doubl
 }
 
 extern "C" Q_DECL_EXPORT void kelvoraPrintPages(QWidget* parent, int pageCount, const QString& jobName,
-                                                kelvora::pdfmodule::PaintPages paint, kelvora::pdfmodule::PrintDone done)
+                                                const QString& fileName, kelvora::pdfmodule::PaintPages paint,
+                                                kelvora::pdfmodule::PrintDone done)
 {
     const int pages = std::max(1, pageCount);
     // The printer lives as long as the dialog's connections: until it is gone. The whole sheet is the
@@ -96,6 +99,21 @@ extern "C" Q_DECL_EXPORT void kelvoraPrintPages(QWidget* parent, int pageCount, 
     printer->setFromTo(1, pages);
     auto* dialog = new QPrintDialog(printer.get(), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The dialog's own "Print to file" proposes the document's name as the file's: a "/" in the name
+    // would make it a folder that does not exist. The same folder, under the plain file name.
+    // (The dialog's folder: the working folder when it lies inside the home folder, else the home folder.)
+    if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")); file && !fileName.isEmpty()) {
+        QString home = QDir::homePath();
+        if (!home.endsWith(QLatin1Char('/')))
+            home += QLatin1Char('/');
+        QString folder = QDir::currentPath();
+        if (!folder.startsWith(home))
+            folder = home;
+        else if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        if (file->text().startsWith(folder))
+            file->setText(folder + fileName + QStringLiteral(".pdf"));
+    }
     dialog->setMinMax(1, pages);
     auto answer = std::make_shared<kelvora::pdfmodule::PrintDone>(std::move(done));
     QObject::connect(dialog, &QDialog::finished, [answer, printer, paint = std::move(paint), pages](int result) {

@@ -42,6 +42,9 @@ using Render = bool (*)(const QByteArray& pdf, double pixelsPerPoint, const Rend
 inline constexpr char kPrint[] = "kelvoraPrintPages";
 using PaintPages = std::function<QString(QPagedPaintDevice* printer, int firstPage, int lastPage)>;
 using PrintDone = std::function<void(int outcome, const QString& error)>;
-using Print = void (*)(QWidget* parent, int pageCount, const QString& jobName, PaintPages paint, PrintDone done);
+// The document is named `jobName` on the printer; "Print to file" proposes `fileName` (a plain file name,
+// without the ".pdf" it adds) in the folder it would have proposed.
+using Print = void (*)(QWidget* parent, int pageCount, const QString& jobName, const QString& fileName, PaintPages paint,
+                       PrintDone done);
 
 } // namespace kelvora::pdfmodule

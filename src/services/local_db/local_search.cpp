@@ -207,15 +207,9 @@ QStringList ftsWords(const QString& query)
     for (const QChar c : {u'"', u'*', u'(', u')', u'-', u'+', u'^'})
         cleaned.remove(c);
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QStringList words = cleaned.split(blanks, Qt::SkipEmptyParts);
-    // The tokenizer keeps letters, digits and private-use characters; a word of none is no token.
-    words.removeIf([](const QString& word) {
-        const QList<uint> points = word.toUcs4();
-        return std::none_of(points.begin(), points.end(), [](uint c) {
-            return QChar::isLetterOrNumber(c) || QChar::category(c) == QChar::Other_PrivateUse;
-        });
-    });
-    return words;
+    // Every word counts, one of symbols alone too ("&", "%"): it is no token, so the full-text step finds
+    // nothing and the name search answers with the text as typed.
+    return cleaned.split(blanks, Qt::SkipEmptyParts);
 }
 
 QString ftsExpression(const QString& query)

@@ -14,8 +14,8 @@ namespace kelvora::localdb {
 // phrase. Quoting keeps words such as OR, NEAR or AND, and any punctuation, from being read as query
 // syntax. Empty when no word is left.
 QString ftsExpression(const QString& query);
-// The words of a typed query: control characters and the seven characters above gone, and words with
-// no letter or digit (nothing the tokenizer would keep) left out.
+// The words of a typed query: control characters and the seven characters above gone. A word of
+// symbols alone stays: it begins no token, so the full-text step finds nothing for the query.
 QStringList ftsWords(const QString& query);
 // The text without its control characters (NUL and the like; tabs and line breaks stay blanks): they
 // cannot be part of a stored name, and a NUL would end the full-text query in the middle of a string.

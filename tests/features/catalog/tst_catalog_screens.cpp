@@ -4,6 +4,7 @@
 // a token, a cart of 2 + 1, a blank name refused, the order placed and then confirmed and completed in
 // the inbox; a stopped server.
 
+#include "core/number_text.h"
 #include "config/api_config_notifier.h"
 #include "core/container/provider_container.h"
 #include "core/widgets/app_notification.h"
@@ -195,8 +196,16 @@ private slots:
         QCOMPARE(screen.lines().size(), size_t(1));
         auto* model = screen.linesView()->model();
         QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("₹90.00"));
+        // Under the special price the selling price, struck through; under the name the maker and the
+        // stock, each on its own line.
+        const CatalogItemDto& added = screen.lines().front();
         const TableCell priceCell = model->index(0, 1).data(TextTableModel::cellRole).value<TableCell>();
-        QVERIFY(priceCell.detail.startsWith(QStringLiteral("MRP: ₹")));
+        QCOMPARE(priceCell.detail, QStringLiteral("MRP: ₹") + formatMoney2(added.sellingPrice));
+        QVERIFY(priceCell.detailStruck);
+        const TableCell nameCell = model->index(0, 0).data(TextTableModel::cellRole).value<TableCell>();
+        QCOMPARE(nameCell.detail, (added.manufacturerName ? *added.manufacturerName + QLatin1Char('\n') : QString()) +
+                                      QStringLiteral("Stock: ") + formatReal(added.stockQuantity));
+        QVERIFY(added.manufacturerName && !added.manufacturerName->isEmpty());
 
         // The add menu's entries ("Bulk: In Stock & Not Expired") read as written.
         QCOMPARE(testing::mnemonicMarks(&screen), QStringList());

@@ -13,6 +13,8 @@
 #include "services/printing/raw_printer.h"
 
 #include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QtTest>
@@ -138,6 +140,53 @@ private Q_SLOTS:
         QVERIFY(snackBar(screen.get()));
         clock.advance(std::chrono::milliseconds(1));
         QVERIFY(!snackBar(screen.get()));
+    }
+
+    // One job name on both roads, "Invoice_" and the number as it is: the spooler's job and the system
+    // dialog's document alike.
+    void bothRoadsNameTheJobAlike()
+    {
+        PrintRig rig;
+        auto screen = rig.open(PrintRig::invoice("INV/2425/0007"));
+        QVERIFY(settleNetwork());
+        auto* print = screen->findChild<QPushButton*>(QStringLiteral("invoicePrint"));
+        print->click();
+        QVERIFY(settleNetwork());
+        QVERIFY(openPreview());
+        openPreview()->printButton()->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.spooler.jobs.size(), 1);
+        QCOMPARE(rig.spooler.jobs[0].name, QStringLiteral("Invoice_INV/2425/0007"));
+
+        rig.printerType = QStringLiteral("laser");
+        const int before = AppNotification::shownSnackBars().size();
+        print->click();
+        QPrintDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<QPrintDialog*>()) && dialog->isVisible());
+        QCOMPARE(dialog->printer()->docName(), QStringLiteral("Invoice_INV/2425/0007"));
+        dialog->reject();
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.spooler.jobs.size(), 1);
+        QCOMPARE(AppNotification::shownSnackBars().size(), before); // turned down: nothing said
+    }
+
+    // A document that cannot be printed through the system dialog says so, with the reason.
+    void aSystemPrintThatFailsSaysWhy()
+    {
+        PrintRig rig;
+        rig.printerType = QStringLiteral("laser");
+        json invoice = PrintRig::invoice("T1-INV-000043");
+        invoice["items"][0]["quantity"] = "lots";
+        auto screen = rig.open(invoice);
+        QVERIFY(settleNetwork());
+        const int before = AppNotification::shownSnackBars().size();
+        screen->findChild<QPushButton*>(QStringLiteral("invoicePrint"))->click();
+        QVERIFY(settleNetwork());
+        QVERIFY(!screen->findChild<QPrintDialog*>());
+        const QStringList shown = AppNotification::shownSnackBars().mid(before);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(QStringLiteral("Failed to print: ")), qPrintable(shown[0]));
+        QVERIFY(shown[0].size() > QStringLiteral("Failed to print: ").size());
     }
 
     void cancelSendsNothing()

@@ -253,7 +253,8 @@ private Q_SLOTS:
         QVERIFY(!progress || !rig.view.findChild<ProgressDialog*>() || !rig.view.findChild<ProgressDialog*>()->isVisible());
     }
 
-    // A failed or turned-down bulk export keeps the selection.
+    // A failed bulk export keeps the selection; a share that completed ends it, a save turned down
+    // included.
     void bulkExportThatEndsWithoutAFile()
     {
         ExportRig rig;
@@ -267,13 +268,14 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].startsWith(QStringLiteral("Failed to generate PDFs: ")), qPrintable(shown[0]));
         QVERIFY(rig.share.files.isEmpty());
-
-        rig.share.saved = false;
-        QVERIFY(!await(rig.exporter->exportMany({good})));
-        QCOMPARE(rig.share.files.size(), 1);
         QVERIFY(!await(rig.exporter->exportMany({})));
-        QCOMPARE(rig.share.files.size(), 1);
         QCOMPARE(exported.count(), 0);
+
+        rig.share.saved = false; // the save dialog turned down
+        QVERIFY(await(rig.exporter->exportMany({good})));
+        QCOMPARE(rig.share.files.size(), 1);
+        QCOMPARE(exported.count(), 1);
+        QCOMPARE(AppNotification::shownSnackBars().size(), before + 1); // nothing more said
     }
 
     // The desktop's save: the dialog opens in the documents folder on the file's name; the file is

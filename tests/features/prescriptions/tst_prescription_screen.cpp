@@ -238,6 +238,48 @@ private slots:
         QCOMPARE(refreshRequests(), 0);
     }
 
+    // Every card and the detail fetch their image for themselves, all at once: nothing is kept between
+    // views, and no fetch waits for another to end.
+    void everyViewFetchesItsOwnImage()
+    {
+        auto screen = showScreen(1280);
+        auto* model = screen->list()->prescriptions();
+        QTRY_COMPARE(model->thumb(0), PrescriptionListModel::Thumb::Shown);
+        const QString path = QUrl(resolvePrescriptionImageUrl(server.baseUrlText(), model->item(0).imageUrl)).path();
+        QCOMPARE(server.requestCount(path, QStringLiteral("GET")), 1);
+        screen->list()->setFocus();
+        screen->list()->setCurrentIndex(model->index(0));
+        QTest::keyClick(screen->list(), Qt::Key_Return);
+        auto* detail = shownTopLevel<PrescriptionDetailDialog>(QStringLiteral("prescriptionDetail"));
+        QVERIFY(detail);
+        QVERIFY(settleNetwork());
+        QTRY_COMPARE(detail->bodyState(), QStringLiteral("image"));
+        QCOMPARE(server.requestCount(path, QStringLiteral("GET")), 2); // the dialog's own fetch
+        detail->close();
+        settleEvents();
+
+        // Six cards whose images the server is slow to answer: all six are asked for before any answer.
+        ServerFault slow;
+        slow.path = QStringLiteral("/api/prescription/slow");
+        slow.mode = FaultMode::Delay;
+        slow.delayMs = 4000;
+        slow.count = -1;
+        QVERIFY(server.addFault(slow));
+        auto& list = container->read(prescriptionListProvider);
+        for (int i = 0; i < 6; ++i) {
+            PrescriptionResponse card;
+            card.id = QStringLiteral("slow%1").arg(i);
+            card.imageUrl = QStringLiteral("/api/prescription/slow%1/file").arg(i);
+            list.addLocally(card);
+        }
+        QTRY_COMPARE(server.requestCount(QStringLiteral("/api/prescription/slow"), QStringLiteral("GET")), 6);
+        for (int row = 0; row < 6; ++row)
+            QCOMPARE(model->thumb(row), PrescriptionListModel::Thumb::Loading);
+        QVERIFY(settleNetwork());
+        for (int row = 0; row < 6; ++row)
+            QTRY_COMPARE(model->thumb(row), PrescriptionListModel::Thumb::Failed); // no such prescriptions
+    }
+
     void detailZoomsAndStripsTheTag()
     {
         auto screen = showScreen(1280);

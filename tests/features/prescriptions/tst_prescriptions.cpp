@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(list.state().items.front().id, second->id); // newest first
         QCOMPARE(list.state().items.front().uploadSource, QStringLiteral("Direct"));
 
-        // The server answers 204: that is a deletion.
+        // The server answers a deletion with 200.
         QVERIFY(await(upload.remove(second->id)));
         QCOMPARE(upload.state().successMessage, std::optional<QString>(QStringLiteral("Prescription deleted")));
         QVERIFY(!await(upload.remove(second->id)));
@@ -276,6 +276,37 @@ private slots:
         await(list.loadFirstPage());
         QCOMPARE(list.state().items.size(), size_t(1));
         QVERIFY(await(upload.remove(created->id)));
+    }
+
+    // Only a 200 is a deletion: a 204 is the failure "Failed to delete prescription".
+    void deleteAnsweredBy_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("200") << 200 << QByteArray(R"({"message":"Prescription deleted"})") << true << "Prescription deleted";
+        QTest::newRow("200 without a body") << 200 << QByteArray() << true << "Prescription deleted";
+        QTest::newRow("204") << 204 << QByteArray() << false << "Failed to delete prescription";
+        QTest::newRow("202") << 202 << QByteArray(R"({"status":"queued"})") << false << "Failed to delete prescription";
+        QTest::newRow("404 with its message") << 404 << QByteArray(R"({"message":"Prescription not found"})") << false
+                                              << "Prescription not found";
+    }
+    void deleteAnsweredBy()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, deleted);
+        QFETCH(QString, message);
+        auto& upload = container->read(prescriptionUploadProvider);
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/prescription/rx-1"), status, body,
+                                                    QStringLiteral("DELETE"), body.isEmpty() ? QByteArray() : "application/json")));
+        QCOMPARE(await(upload.remove(QStringLiteral("rx-1"))), deleted);
+        if (deleted)
+            QCOMPARE(upload.state().successMessage, std::optional<QString>(message));
+        else
+            QCOMPARE(upload.state().errorMessage, std::optional<QString>(message));
+        QVERIFY(server.clearFaults());
     }
 
     void uploadFailures()

@@ -53,6 +53,13 @@ private Q_SLOTS:
         QVERIFY(old.isNull());
         QCOMPARE(root.read(databaseServiceProvider).tenantId(), QStringLiteral("carewell"));
 
+        // A token that names no tenant it can be read from: no tenant, no file (never a shared one).
+        for (const QString& token : {jwt(R"({"tenantId":42})"), jwt(R"({"sub":"u1"})"), QStringLiteral("two.parts")}) {
+            config.setAuthenticated(base, token);
+            QCOMPARE(root.read(databaseServiceProvider).tenantId(), QString());
+            QCOMPARE(root.read(databaseServiceProvider).filePath(), QString());
+        }
+
         // Signed out: no tenant, no file.
         config.clearAuth();
         QCOMPARE(root.read(databaseServiceProvider).tenantId(), QString());

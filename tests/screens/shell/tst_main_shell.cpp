@@ -2,6 +2,22 @@
 // view or a restart.
 
 #include "providers/dashboard_provider.h"
+#include "core/clock.h"
+#include "features/customers/providers/customer_provider.h"
+#include "features/billing/providers/billing_provider.h"
+#include "features/challans/providers/challan_form_provider.h"
+#include "features/challans/providers/challan_list_provider.h"
+#include "features/inventory/providers/inventory_provider.h"
+#include "features/inventory/providers/stock_adjustment_provider.h"
+#include "features/master_data/providers/master_list_provider.h"
+#include "features/notifications/providers/notification_provider.h"
+#include "features/price_history/providers/price_history_provider.h"
+#include "features/purchase/providers/purchase_form_provider.h"
+#include "features/returns/providers/note_list_provider.h"
+#include "features/settings/providers/settings_provider.h"
+#include "features/suppliers/providers/supplier_provider.h"
+#include "features/sync/services/sync_service.h"
+#include "providers/purchase_dashboard_provider.h"
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "providers/api_config_provider.h"
 #include "providers/navigation_provider.h"
@@ -34,6 +50,8 @@
 
 using namespace kelvora;
 
+Q_DECLARE_METATYPE(const kelvora::ProviderBase*)
+
 namespace {
 
 struct DraftForm {
@@ -48,14 +66,14 @@ const Provider<Holder> customerListStandIn{"customerList", [](Ref&) { return std
                                            Lifetime::restart};
 const Provider<Holder> keptStandIn{"gstRates", [](Ref&) { return std::make_unique<Holder>(); }};
 
-std::unique_ptr<ProviderContainer> makeRoot()
+std::unique_ptr<ProviderContainer> makeRoot(std::vector<Override> overrides = {})
 {
     // A server that refuses connections: the reachability probe gets its answer at once.
     ApiConfig config;
     config.baseUrl = QStringLiteral("http://127.0.0.1:9");
-    auto root = std::make_unique<ProviderContainer>(std::vector<Override>{
-        overrideProvider(apiConfigProvider, [config](Ref&) { return std::make_unique<ApiConfigNotifier>(config); })});
-    return root;
+    overrides.push_back(
+        overrideProvider(apiConfigProvider, [config](Ref&) { return std::make_unique<ApiConfigNotifier>(config); }));
+    return std::make_unique<ProviderContainer>(std::move(overrides));
 }
 
 std::unique_ptr<MainShellScreen> showShell(ProviderContainer& root)
@@ -217,6 +235,43 @@ private Q_SLOTS:
         QCOMPARE(formOf(*root, 1).text, QString());
     }
 
+    // The restart renews the inventory list, the dashboard, the customer list, the notifications, the
+    // application-wide bill, the store's settings and the synchroniser; every other application-wide
+    // holder stays as it is (the tabs' own forms go with their scopes).
+    void restartRenewsItsSevenHolders_data()
+    {
+        QTest::addColumn<const ProviderBase*>("provider");
+        QTest::addColumn<bool>("renewed");
+        const auto row = [](const ProviderBase& p, bool renewed) {
+            QTest::newRow(qPrintable(p.name())) << &p << renewed;
+        };
+        row(inventoryProvider, true);
+        row(dashboard::dashboardProvider, true);
+        row(customerListProvider, true);
+        row(notificationProvider, true);
+        row(billingProvider, true);
+        row(storeSettingsProvider, true);
+        row(syncServiceProvider, true);
+        row(customerFormProvider, false);
+        row(supplierListProvider, false);
+        row(purchaseDashboardProvider, false);
+        row(purchaseFormProvider, false);
+        row(challanListProvider, false);
+        row(challanFormProvider, false);
+        row(stockAdjustmentProvider, false);
+        row(manufacturerListProvider, false);
+        row(creditNoteListProvider, false);
+        row(priceHistoryProvider, false);
+    }
+    void restartRenewsItsSevenHolders()
+    {
+        QFETCH(const ProviderBase*, provider);
+        QFETCH(bool, renewed);
+        QCOMPARE(overlaps(provider->lifetime(), Lifetime::restart), renewed);
+        // Every one of them is the signed-in user's.
+        QVERIFY(overlaps(provider->lifetime(), Lifetime::signedIn));
+    }
+
     void inventoryModuleOpensOnInventory_data()
     {
         QTest::addColumn<QString>("module");
@@ -246,23 +301,67 @@ private Q_SLOTS:
             QCOMPARE(shownTitle(*shell), navigationTitle(screen));
     }
 
-    void choosingTheDashboardFetchesItsFiguresAgain()
+    // Choosing the dashboard or the customers in the sidebar fetches them again every time: when
+    // coming from another screen, while on show, and while a fetch is still on its way.
+    void choosingADestinationFetchesItAgain_data()
     {
-        auto root = makeRoot();
+        QTest::addColumn<int>("destination");
+        QTest::newRow("dashboard") << int(NavigationIndex::dashboard);
+        QTest::newRow("customers") << int(NavigationIndex::customers);
+    }
+    void choosingADestinationFetchesItAgain()
+    {
+        QFETCH(int, destination);
+        kelvora::testing::MockClock clock;
+        int dashboardFetches = 0;
+        int customerFetches = 0;
+        // Each fetch answers 50 ms later on the test's clock.
+        auto root = makeRoot({
+            overrideProvider(dashboard::dashboardProvider, [&dashboardFetches](Ref&) {
+                auto holder = std::make_unique<dashboard::DashboardNotifier>([&dashboardFetches]() -> QCoro::Task<Result<DashboardStats>> {
+                    ++dashboardFetches;
+                    co_await Clock::sleep(std::chrono::milliseconds(50));
+                    co_return Failure(QStringLiteral("unreachable"));
+                });
+                holder->load();
+                return holder;
+            }),
+            overrideProvider(customerListProvider, [&customerFetches](Ref&) {
+                return std::make_unique<CustomerListNotifier>([&customerFetches](int, QString) -> QCoro::Task<Result<CustomerListResponse>> {
+                    ++customerFetches;
+                    co_await Clock::sleep(std::chrono::milliseconds(50));
+                    co_return Success{CustomerListResponse{}};
+                });
+            }),
+        });
         auto shell = showShell(*root);
         QVERIFY(shell);
-        QVERIFY(testing::settleNetwork());
-        auto& holder = root->read(dashboard::dashboardProvider);
-        QVERIFY(!holder.state().isLoading);
+        root->read(dashboard::dashboardProvider);
+        root->read(customerListProvider);
+        clock.advance(std::chrono::milliseconds(100));
+        const int& fetches = destination == NavigationIndex::dashboard ? dashboardFetches : customerFetches;
+        const int before = fetches;
+
         shell->onDestinationSelected(NavigationIndex::billing);
-        QVERIFY(!holder.state().isLoading);
-        shell->onDestinationSelected(NavigationIndex::dashboard);
-        QVERIFY(holder.state().isLoading);
-        QVERIFY(testing::settleNetwork());
-        // Chosen again while on show: fetched again too.
-        shell->onDestinationSelected(NavigationIndex::dashboard);
-        QVERIFY(holder.state().isLoading);
-        QVERIFY(testing::settleNetwork());
+        QCOMPARE(fetches, before);
+        shell->onDestinationSelected(destination);
+        QCOMPARE(fetches, before + 1);
+        clock.advance(std::chrono::milliseconds(100));
+        // Chosen again while on show: fetched again.
+        shell->onDestinationSelected(destination);
+        QCOMPARE(fetches, before + 2);
+        if (destination == NavigationIndex::dashboard) {
+            // And again while that fetch is on its way.
+            QVERIFY(root->read(dashboard::dashboardProvider).state().isLoading);
+            shell->onDestinationSelected(destination);
+            QCOMPARE(fetches, before + 3);
+        }
+        clock.advance(std::chrono::milliseconds(100));
+        // Reached another way (a shortcut sets the index): the sidebar's choice alone fetches.
+        root->read(navigationIndexProvider).setState(NavigationIndex::billing);
+        root->read(navigationIndexProvider).setState(destination);
+        QCOMPARE(fetches, before + (destination == NavigationIndex::dashboard ? 3 : 2));
+        clock.advance(std::chrono::milliseconds(100));
     }
 
     // The shell fills an empty master drug list from the server once it has started; signed out in the

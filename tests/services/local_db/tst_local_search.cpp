@@ -65,6 +65,8 @@ private Q_SLOTS:
             item(QStringLiteral("b-older"), QStringLiteral("Zincovit"), isoDaysFromNow(-300)),
             item(QStringLiteral("or1"), QStringLiteral("Orabase Gel")),
             item(QStringLiteral("near1"), QStringLiteral("Nearwell Syrup")),
+            item(QStringLiteral("amp1"), QStringLiteral("Hydro & Glycerin")),
+            item(QStringLiteral("amp2"), QStringLiteral("Hydrocort Glycerin")),
         }));
         await(m_db->setAllowBilling(QStringLiteral("p500"), true));
         await(m_db->syncMasterDrugs({drug(QStringLiteral("d1"), QStringLiteral("Dolo 650"), QStringLiteral("Paracetamol"), QStringLiteral("Micro Labs")),
@@ -105,6 +107,12 @@ private Q_SLOTS:
         QTest::newRow("column filter") << "name:para" << QStringList{};
         QTest::newRow("apostrophe") << "para'" << QStringList{QStringLiteral("dash1"), QStringLiteral("dash2"), QStringLiteral("p500"), QStringLiteral("p650")};
         QTest::newRow("punctuation only") << ":" << QStringList{};
+        // A word of symbols alone is a word too: it begins no token, so the full-text step finds nothing
+        // and the name search looks for the text as typed.
+        QTest::newRow("words without the symbol") << "hydro gly" << QStringList{QStringLiteral("amp1"), QStringLiteral("amp2")};
+        QTest::newRow("a word of a symbol") << "hydro & gly" << QStringList{QStringLiteral("amp1")};
+        QTest::newRow("the symbol alone") << "&" << QStringList{QStringLiteral("amp1")};
+        QTest::newRow("percent as a word") << "hydro %" << QStringList{QStringLiteral("amp1")};
         // The name search reads % and _ as LIKE does.
         QTest::newRow("percent") << "para%tab" << QStringList{QStringLiteral("dash2")};
         QTest::newRow("underscore") << "par_-500" << QStringList{QStringLiteral("dash1"), QStringLiteral("dash2")};
@@ -185,7 +193,8 @@ private Q_SLOTS:
         QTest::newRow("word of punctuation") << "para - 500" << "\"para\"* AND \"500\"*";
         QTest::newRow("nothing but punctuation") << " \"*()-+^ " << "";
         QTest::newRow("letters outside ASCII") << "ağrı-k" << "\"ağrık\"*";
-        QTest::newRow("symbol alone") << "₹ 50" << "\"50\"*";
+        QTest::newRow("a word of a symbol") << "₹ 50" << "\"₹\"* AND \"50\"*";
+        QTest::newRow("a word of punctuation left") << "a & b" << "\"a\"* AND \"&\"* AND \"b\"*";
     }
     void ftsExpressionIsQuotedWords()
     {
@@ -227,6 +236,7 @@ private Q_SLOTS:
         QTest::newRow("inside a word through the fallback") << "urobi" << QStringList{QStringLiteral("Neurobion Forte")};
         QTest::newRow("OR is a word") << "dolo OR crocin" << QStringList{};
         QTest::newRow("unbalanced quote") << "\"crocin" << QStringList{QStringLiteral("Crocin Advance")};
+        QTest::newRow("a word of a symbol no name holds") << "dolo &" << QStringList{};
     }
     void drugQueries()
     {

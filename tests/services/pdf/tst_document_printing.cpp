@@ -9,7 +9,10 @@
 #include "pdf_text.h"
 #include "support/await.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -128,29 +131,34 @@ private Q_SLOTS:
         }
     }
 
-    // The document's name on the printer is the name "Print to file" proposes: a number's "/" or "\"
-    // would make it a path ("Invoice_INV/2627/1.pdf" is not writable).
+    // The document keeps its name on the printer, exactly as given; "Print to file" proposes that name
+    // made a plain file name: a number's "/" or "\\" would make it a path ("Invoice_INV/2627/1.pdf" is
+    // not writable).
     void printerDocumentName_data()
     {
         QTest::addColumn<QString>("job");
-        QTest::addColumn<QString>("docName");
-        QTest::newRow("slashes") << QStringLiteral("Invoice_INV/2627/1") << QStringLiteral("Invoice_INV_2627_1");
-        QTest::newRow("backslash") << QStringLiteral("Lab_Report_MRN\\7") << QStringLiteral("Lab_Report_MRN_7");
-        QTest::newRow("colon and dot at the end") << QStringLiteral("Receipt R:1.") << QStringLiteral("Receipt R_1_");
-        QTest::newRow("plain") << QStringLiteral("Challan_CH-12") << QStringLiteral("Challan_CH-12");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("slashes") << QStringLiteral("Invoice_INV/2627/1") << QStringLiteral("Invoice_INV_2627_1.pdf");
+        QTest::newRow("backslash") << QStringLiteral("Lab_Report_MRN\\7") << QStringLiteral("Lab_Report_MRN_7.pdf");
+        QTest::newRow("colon and dot at the end") << QStringLiteral("Receipt R:1.") << QStringLiteral("Receipt R_1_.pdf");
+        QTest::newRow("plain") << QStringLiteral("Challan_CH-12") << QStringLiteral("Challan_CH-12.pdf");
     }
     void printerDocumentName()
     {
         QFETCH(QString, job);
-        QFETCH(QString, docName);
+        QFETCH(QString, file);
         QWidget parent;
         parent.show();
         QCoro::Task<Result<SystemPrint>> printing = printWithDialog(&parent, invoicePages(sampleInvoice(), sampleItems(1)), job);
         QTRY_VERIFY(printDialogOver(&parent));
         auto* dialog = qobject_cast<QPrintDialog*>(printDialogOver(&parent));
         QVERIFY(dialog);
-        QCOMPARE(dialog->printer()->docName(), docName);
+        QCOMPARE(dialog->printer()->docName(), job);
         QCOMPARE(dialog->printer()->toPage(), 1);
+        auto* fileField = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        QVERIFY(fileField);
+        QCOMPARE(QFileInfo(fileField->text()).fileName(), file);
+        QVERIFY(QFileInfo(fileField->text()).dir().exists());
         dialog->reject();
         const Result<SystemPrint> printed = await(std::move(printing));
         QVERIFY(printed.isSuccess());

@@ -230,7 +230,7 @@ AdminCatalogScreen::AdminCatalogScreen(ProviderContainer& container, QWidget* pa
     m_linesView->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
     m_linesView->horizontalHeader()->resizeSection(1, 150);
     m_linesView->horizontalHeader()->resizeSection(2, 110);
-    m_linesView->verticalHeader()->setDefaultSectionSize(56);
+    m_linesView->verticalHeader()->setDefaultSectionSize(60);
     connect(m_linesView, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int) {
         if (index.row() >= 0 && index.row() < int(m_lines.size()))
             removeItem(m_lines.at(size_t(index.row())).id);
@@ -291,14 +291,17 @@ void AdminCatalogScreen::renderLines()
 {
     std::vector<TableRow> rows;
     for (const CatalogItemDto& line : m_lines) {
+        // Under the name: the maker (when there is one), then the stock, each on a line of its own.
         TableCell name = TableCell::strong(line.medicineName);
-        name.detail = (line.manufacturerName ? *line.manufacturerName + QStringLiteral("  ·  ") : QString()) +
+        name.detail = (line.manufacturerName ? *line.manufacturerName + QLatin1Char('\n') : QString()) +
                       QStringLiteral("Stock: ") + formatReal(line.stockQuantity);
         TableCell price = TableCell::coloured(formatRupees(line.linePrice()), AppColors::green600);
         price.bold = true;
         price.alignRight = true;
-        if (line.customPrice)
-            price.detail = QStringLiteral("MRP: ") + formatRupees(line.sellingPrice);
+        if (line.customPrice) {
+            price.detail = QStringLiteral("MRP: ₹") + formatMoney2(line.sellingPrice);
+            price.detailStruck = true;
+        }
         rows.push_back({name, price, TableCell::recordingIconButtons({{QStringLiteral("delete"), QStringLiteral("Remove from catalog"), AppColors::error}})});
     }
     m_linesModel->setRows(std::move(rows));

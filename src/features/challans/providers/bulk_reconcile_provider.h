@@ -100,6 +100,6 @@ private:
 std::unique_ptr<BulkReconcileNotifier> createBulkReconcileNotifier(Ref& ref);
 
 inline const Provider<BulkReconcileNotifier> bulkReconcileProvider{QStringLiteral("bulkReconcile"), createBulkReconcileNotifier,
-                                                                  Lifetime::signedIn | Lifetime::restart};
+                                                                  Lifetime::signedIn};
 
 } // namespace kelvora

@@ -93,6 +93,6 @@ private:
 std::unique_ptr<ChallanFormNotifier> createChallanFormNotifier(Ref& ref);
 
 inline const Provider<ChallanFormNotifier> challanFormProvider{
-    QStringLiteral("challanForm"), createChallanFormNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("challanForm"), createChallanFormNotifier, Lifetime::signedIn};
 
 } // namespace kelvora

@@ -148,10 +148,10 @@ std::unique_ptr<IncomingChallanNotifier> createIncomingChallanNotifier(Ref& ref)
 std::unique_ptr<ChallanDetailNotifier> createChallanDetailNotifier(Ref& ref, const QString& id);
 
 inline const Provider<ChallanListNotifier> challanListProvider{
-    QStringLiteral("challanList"), createChallanListNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("challanList"), createChallanListNotifier, Lifetime::signedIn};
 inline const Provider<IncomingChallanNotifier> incomingChallanProvider{
-    QStringLiteral("incomingChallans"), createIncomingChallanNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("incomingChallans"), createIncomingChallanNotifier, Lifetime::signedIn};
 inline const ProviderFamily<ChallanDetailNotifier, QString> challanDetailProvider{
-    QStringLiteral("challanDetail"), createChallanDetailNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("challanDetail"), createChallanDetailNotifier, Lifetime::signedIn};
 
 } // namespace kelvora

@@ -93,6 +93,6 @@ private:
 std::unique_ptr<ReconcileNotifier> createReconcileNotifier(Ref& ref);
 
 inline const Provider<ReconcileNotifier> reconcileProvider{QStringLiteral("reconcile"), createReconcileNotifier,
-                                                          Lifetime::signedIn | Lifetime::restart};
+                                                          Lifetime::signedIn};
 
 } // namespace kelvora

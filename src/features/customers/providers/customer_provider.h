@@ -96,7 +96,7 @@ inline const Provider<CustomerListNotifier> customerListProvider{
 // One per workspace tab, as every form.
 inline const Provider<CustomerFormNotifier> customerFormProvider{
     QStringLiteral("customerForm"), createCustomerFormNotifier,
-    Lifetime::signedIn | Lifetime::restart | Lifetime::perTab};
+    Lifetime::signedIn | Lifetime::perTab};
 
 // Kept for the whole run; each opening of the history dialog loads anew.
 inline const Provider<CustomerHistoryNotifier> customerHistoryProvider{QStringLiteral("customerHistory"),

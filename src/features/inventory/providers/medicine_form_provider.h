@@ -142,6 +142,6 @@ std::unique_ptr<MedicineFormNotifier> createMedicineFormNotifier(Ref& ref, const
 // One per medicine id ("" for a new one); the form screen discards its member when it closes, so a
 // reopened form reads the medicine and the lists afresh.
 inline const ProviderFamily<MedicineFormNotifier, QString> medicineFormProvider{
-    QStringLiteral("medicineForm"), createMedicineFormNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("medicineForm"), createMedicineFormNotifier, Lifetime::signedIn};
 
 } // namespace kelvora

@@ -61,6 +61,6 @@ private:
 std::unique_ptr<StockAdjustmentNotifier> createStockAdjustmentNotifier(Ref& ref);
 
 inline const Provider<StockAdjustmentNotifier> stockAdjustmentProvider{
-    QStringLiteral("stockAdjustments"), createStockAdjustmentNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("stockAdjustments"), createStockAdjustmentNotifier, Lifetime::signedIn};
 
 } // namespace kelvora

@@ -110,9 +110,9 @@ QCoro::Task<bool> InvoicePdfExport::exportMany(std::vector<json> rows)
             std::move(documents.data()), invoice_pdf::settingsStoreHeader(settings ? &*settings : nullptr)));
         if (self && progress)
             progress->finish();
-        const bool shared = co_await share.share(std::move(bytes), invoice_pdf::bulkFileName(Clock::msecsSinceEpoch()),
-                                                 self ? view : nullptr);
-        if (!shared || !self)
+        // The share has completed, the save turned down too: the selection ends either way.
+        co_await share.share(std::move(bytes), invoice_pdf::bulkFileName(Clock::msecsSinceEpoch()), self ? view : nullptr);
+        if (!self)
             co_return false;
         emit self->bulkExported();
         co_return true;

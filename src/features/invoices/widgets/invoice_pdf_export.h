@@ -40,13 +40,13 @@ public:
 
     // One invoice, behind a spinner; a failure is shown as a snack bar.
     QCoro::Task<void> exportOne(json row);
-    // The rows, in their order, in one file behind a progress dialog. True once the file has been handed
-    // on (the list then clears its selection); false when nothing was taken, on a failure (shown), or
-    // when the user turned the save down.
+    // The rows, in their order, in one file behind a progress dialog. True once the share has completed,
+    // the save dialog turned down included (the list then clears its selection); false when nothing was
+    // taken or on a failure (shown).
     QCoro::Task<bool> exportMany(std::vector<json> rows);
 
 Q_SIGNALS:
-    // The file of several invoices has been handed on.
+    // The share of the file of several invoices has completed (handed on, or its save turned down).
     void bulkExported();
 
 private:

@@ -166,8 +166,8 @@ std::unique_ptr<CategoryListNotifier> createCategoryListNotifier(Ref& ref);
 
 // The signed-in user's masters, kept for the whole session.
 inline const Provider<ManufacturerListNotifier> manufacturerListProvider{
-    QStringLiteral("manufacturerList"), createManufacturerListNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("manufacturerList"), createManufacturerListNotifier, Lifetime::signedIn};
 inline const Provider<CategoryListNotifier> categoryListProvider{
-    QStringLiteral("categoryList"), createCategoryListNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("categoryList"), createCategoryListNotifier, Lifetime::signedIn};
 
 } // namespace kelvora

@@ -200,7 +200,7 @@ void PremiumPosSearchWidget::tappedOutside(QWidget* target)
 void PremiumPosSearchWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if ((window()->width() < compactBelow) != m_compact || (width() < detailsBelow) != m_detailsHidden)
+    if ((window()->width() < compactBelow) != m_compact)
         showState();
 }
 
@@ -229,9 +229,7 @@ void PremiumPosSearchWidget::showState()
     m_panel->setVisible(hasResults || hasText);
     m_list->setVisible(hasResults);
     m_adHoc->setVisible(hasText);
-    // A search squeezed by the window's other columns gives its details up, so the page still fits.
-    m_detailsHidden = width() < detailsBelow;
-    const bool details = hasResults && !m_compact && !m_detailsHidden;
+    const bool details = hasResults && !m_compact;
     m_divider->setVisible(details);
     m_details->setVisible(details);
     if (details)
@@ -262,18 +260,14 @@ void PremiumPosSearchWidget::scrollToSelected()
         return;
     QScrollBar* bar = m_list->verticalScrollBar();
     const int current = m_scroll->state() == QAbstractAnimation::Running ? m_scroll->endValue().toInt() : bar->value();
-    // The selection's line and, when it is expanded, its batch lines; when that is taller than the list,
-    // the selected line alone.
+    // The selection is the product's line and, when it is expanded, its batch lines: its top above the
+    // list's top edge brings the top there, else its bottom below the bottom edge brings the bottom there.
     QRect span = m_list->visualRect(m_model->index(productRow));
     if (expanded) {
         const int lastBatch = productRow + int(s.groupedResults[s.selectedIndex].batches.size());
         span = span.united(m_list->visualRect(m_model->index(lastBatch)));
     }
     const int view = m_list->viewport()->height();
-    if (span.height() > view) {
-        const int selectedRow = expanded && s.selectedBatchIndex >= 0 ? productRow + 1 + s.selectedBatchIndex : productRow;
-        span = m_list->visualRect(m_model->index(selectedRow));
-    }
     const int top = span.top() + bar->value();
     const int bottom = span.bottom() + 1 + bar->value();
     int target = current;

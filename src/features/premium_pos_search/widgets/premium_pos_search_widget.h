@@ -34,7 +34,6 @@ public:
     static constexpr int compactMaxHeight = 350;
     static constexpr int emptyPanelHeight = 50;
     static constexpr int compactBelow = 800; // window width
-    static constexpr int detailsBelow = 560; // the search's own width: narrower, no details panel
 
     PremiumPosSearchWidget(PremiumPosSearchController& controller, Hooks hooks, QWidget* parent = nullptr);
 
@@ -60,7 +59,6 @@ private:
     PremiumPosSearchController& m_controller;
     Hooks m_hooks;
     bool m_compact = false;
-    bool m_detailsHidden = false;
     QLineEdit* m_field = nullptr;
     BusyMark* m_busy = nullptr;
     QPushButton* m_sync = nullptr;

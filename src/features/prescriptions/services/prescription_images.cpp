@@ -5,41 +5,15 @@
 #include "providers/api_config_provider.h"
 #include "services/own_client.h"
 
-#include <QCoro/QCoroSignal>
-
 namespace kelvora {
 
 const Provider<PrescriptionImages> prescriptionImagesProvider{
     QStringLiteral("prescriptionImages"),
     [](Ref& ref) { return std::make_unique<PrescriptionImages>(ref.container()); }, Lifetime::signedIn};
 
-// One waiting fetch: told once, queued, that it may go (or that the images are gone).
-class PrescriptionImages::Turn : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void go();
-};
-
 PrescriptionImages::PrescriptionImages(ProviderContainer& container) : m_container(container) {}
 
-PrescriptionImages::~PrescriptionImages()
-{
-    endGuards(this);
-    // The waiting fetches end, as failed, once this is gone.
-    for (Turn* turn : std::exchange(m_waiting, {}))
-        QMetaObject::invokeMethod(turn, [turn] { Q_EMIT turn->go(); }, Qt::QueuedConnection);
-}
-
-void PrescriptionImages::passTurn()
-{
-    --m_running;
-    if (m_waiting.empty())
-        return;
-    Turn* next = m_waiting.front();
-    m_waiting.pop_front();
-    ++m_running; // held for the waiting fetch until it runs
-    QMetaObject::invokeMethod(next, [next] { Q_EMIT next->go(); }, Qt::QueuedConnection);
-}
+PrescriptionImages::~PrescriptionImages() { endGuards(this); }
 
 ApiClient& PrescriptionImages::clientFor(const QUrl& origin, const QString& token)
 {
@@ -52,29 +26,12 @@ ApiClient& PrescriptionImages::clientFor(const QUrl& origin, const QString& toke
 
 QCoro::Task<std::optional<QByteArray>> PrescriptionImages::fetch(QString address)
 {
-    if (const QByteArray* kept = m_bytes.object(address))
-        co_return *kept;
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         co_return std::nullopt;
 
     const Guarded<PrescriptionImages> self(this);
-    if (m_running >= kMaxFetches) {
-        Turn turn;
-        m_waiting.push_back(&turn);
-        co_await qCoro(&turn, &Turn::go);
-        if (!self)
-            co_return std::nullopt;
-    } else {
-        ++m_running;
-    }
-    if (const QByteArray* kept = m_bytes.object(address)) {
-        const QByteArray bytes = *kept;
-        passTurn();
-        co_return bytes;
-    }
-
     // The token goes only where the base URL points.
     const ApiConfig config = m_container.read(apiConfigProvider).state();
     const bool ours = sameOrigin(url, QUrl(config.baseUrl));
@@ -95,9 +52,6 @@ QCoro::Task<std::optional<QByteArray>> PrescriptionImages::fetch(QString address
     }
     if (!self)
         co_return std::nullopt;
-    passTurn();
-    if (bytes)
-        m_bytes.insert(address, new QByteArray(*bytes), std::max<qsizetype>(1, bytes->size() / 1024));
     co_return bytes;
 }
 
@@ -127,4 +81,3 @@ QCoro::Task<std::optional<QImage>> PrescriptionImages::image(QString address, in
 
 } // namespace kelvora
 
-#include "prescription_images.moc"

@@ -3,19 +3,16 @@
 // The images of prescriptions, fetched by their address and decoded off the UI thread. The server keeps
 // them behind the signed-in user's token, so a fetch from the base URL's origin carries it; an address
 // on any other host, or the same host over another scheme or port, is fetched without it. Each fetch
-// takes 15 s at most for the reply, counts only a 200 with a body, and never renews the token. At most
-// four fetches run at once; the bytes of recent ones are kept, so a card and the detail of the same
-// prescription fetch once.
+// takes 15 s at most for the reply, counts only a 200 with a body, and never renews the token. Nothing
+// is kept: every card and the detail fetch for themselves, each when it asks.
 
 #include "core/container/provider_container.h"
 
-#include <QCache>
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QObject>
 #include <QString>
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,7 +24,6 @@ class ApiClient;
 class PrescriptionImages : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kMaxFetches = 4;
     static constexpr int kReceiveTimeoutMs = 15'000;
 
     explicit PrescriptionImages(ProviderContainer& container);
@@ -40,16 +36,10 @@ public:
     QCoro::Task<std::optional<QByteArray>> fetch(QString address);
 
 private:
-    class Turn;
-    void passTurn();
-
     ApiClient& clientFor(const QUrl& origin, const QString& token);
 
     ProviderContainer& m_container;
     std::map<QString, std::unique_ptr<ApiClient>> m_clients; // by origin and token
-    QCache<QString, QByteArray> m_bytes{16 * 1024};          // cost in KiB
-    int m_running = 0;
-    std::deque<Turn*> m_waiting; // fetches waiting for one of the four, first come first served
 };
 
 // Image bytes decoded on the background pool and scaled down to fit a square of `maxSide` (0: as they

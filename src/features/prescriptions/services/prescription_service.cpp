@@ -2,7 +2,6 @@
 
 #include "core/whole_file.h"
 #include "services/api_client.h"
-#include "services/own_client.h"
 
 namespace kelvora {
 
@@ -105,7 +104,8 @@ QCoro::Task<Result<void>> PrescriptionService::deletePrescription(QString id)
     ApiPath path = ApiPath("/api/prescription") / id;
     try {
         const ApiResponse r = co_await m_api.del(std::move(path));
-        if (isSuccessStatus(r.statusCode))
+        // The server answers a deletion with 200; any other status, 204 included, is none.
+        if (r.statusCode == 200)
             co_return Success{};
         const std::optional<QString> message =
             r.data.is_object() ? readOptAnyText(r.data, "message") : std::optional<QString>();

@@ -66,6 +66,6 @@ std::unique_ptr<PriceHistoryNotifier> createPriceHistoryNotifier(Ref& ref);
 
 // Discarded at sign-in and sign-out, so that the next user starts from page 1 without the last one's data.
 inline const Provider<PriceHistoryNotifier> priceHistoryProvider{
-    QStringLiteral("priceHistory"), createPriceHistoryNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("priceHistory"), createPriceHistoryNotifier, Lifetime::signedIn};
 
 } // namespace kelvora

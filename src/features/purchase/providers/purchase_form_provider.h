@@ -108,9 +108,9 @@ private:
 
 std::unique_ptr<PurchaseFormNotifier> createPurchaseFormNotifier(Ref& ref);
 
-// The application-wide purchase form, and one in every workspace tab; the signed-in user's, renewed by
-// the restart.
+// The application-wide purchase form, and one in every workspace tab; the signed-in user's (the tabs'
+// go with their scopes at the restart).
 inline const Provider<PurchaseFormNotifier> purchaseFormProvider{
-    QStringLiteral("purchaseForm"), createPurchaseFormNotifier, Lifetime::signedIn | Lifetime::restart | Lifetime::perTab};
+    QStringLiteral("purchaseForm"), createPurchaseFormNotifier, Lifetime::signedIn | Lifetime::perTab};
 
 } // namespace kelvora

@@ -106,8 +106,8 @@ std::unique_ptr<CreditNoteListNotifier> createCreditNoteListNotifier(Ref& ref);
 std::unique_ptr<DebitNoteListNotifier> createDebitNoteListNotifier(Ref& ref);
 
 inline const Provider<CreditNoteListNotifier> creditNoteListProvider{
-    QStringLiteral("creditNoteList"), createCreditNoteListNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("creditNoteList"), createCreditNoteListNotifier, Lifetime::signedIn};
 inline const Provider<DebitNoteListNotifier> debitNoteListProvider{
-    QStringLiteral("debitNoteList"), createDebitNoteListNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("debitNoteList"), createDebitNoteListNotifier, Lifetime::signedIn};
 
 } // namespace kelvora

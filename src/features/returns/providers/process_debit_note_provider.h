@@ -68,6 +68,6 @@ std::unique_ptr<ProcessDebitNoteNotifier> createProcessDebitNoteNotifier(Ref& re
 
 inline const Provider<ProcessDebitNoteNotifier> processDebitNoteProvider{
     QStringLiteral("processDebitNote"), createProcessDebitNoteNotifier,
-    Lifetime::signedIn | Lifetime::restart | Lifetime::perTab};
+    Lifetime::signedIn | Lifetime::perTab};
 
 } // namespace kelvora

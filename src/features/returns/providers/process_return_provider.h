@@ -69,6 +69,6 @@ std::unique_ptr<ProcessReturnNotifier> createProcessReturnNotifier(Ref& ref);
 // One per workspace tab, so two tabs keep two unfinished returns.
 inline const Provider<ProcessReturnNotifier> processReturnProvider{
     QStringLiteral("processReturn"), createProcessReturnNotifier,
-    Lifetime::signedIn | Lifetime::restart | Lifetime::perTab};
+    Lifetime::signedIn | Lifetime::perTab};
 
 } // namespace kelvora

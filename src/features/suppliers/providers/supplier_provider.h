@@ -64,11 +64,11 @@ std::unique_ptr<SupplierFormNotifier> createSupplierFormNotifier(Ref& ref);
 
 // The signed-in user's suppliers, one list for every tab.
 inline const Provider<SupplierListNotifier> supplierListProvider{
-    QStringLiteral("supplierList"), createSupplierListNotifier, Lifetime::signedIn | Lifetime::restart};
+    QStringLiteral("supplierList"), createSupplierListNotifier, Lifetime::signedIn};
 
 // One per workspace tab, as every form.
 inline const Provider<SupplierFormNotifier> supplierFormProvider{
     QStringLiteral("supplierForm"), createSupplierFormNotifier,
-    Lifetime::signedIn | Lifetime::restart | Lifetime::perTab};
+    Lifetime::signedIn | Lifetime::perTab};
 
 } // namespace kelvora

@@ -221,6 +221,77 @@ private Q_SLOTS:
         QVERIFY(selectionVisible());
     }
 
+    // In the wide layout the details panel shows however narrow the search itself is (the window's other
+    // columns may leave it less than 560 pixels).
+    void theDetailsShowInTheWideLayoutAtAnyWidth_data()
+    {
+        QTest::addColumn<int>("searchWidth");
+        QTest::newRow("620") << 620;
+        QTest::newRow("540") << 540;
+        QTest::newRow("420") << 420;
+    }
+    void theDetailsShowInTheWideLayoutAtAnyWidth()
+    {
+        QFETCH(int, searchWidth);
+        Counter c;
+        c.addBatch(QStringLiteral("Zumax 01"), QStringLiteral("Z1"), inDays(400), 10);
+        BillingNotifier* billing = c.rig.notifier.get();
+        PremiumPosSearchController controller(*c.rig.db, {[billing] { return billing->state(); }, {}, {}, {}, {}});
+        QWidget window;
+        auto* search = new PremiumPosSearchWidget(controller, {}, &window);
+        window.resize(1000, 600);
+        search->resize(searchWidth, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        search->field()->setFocus();
+        QTest::keyClicks(search->field(), QStringLiteral("zumax"));
+        QTRY_COMPARE(search->model()->rowCount(), 1);
+        QVERIFY(!search->isCompact());
+        QTRY_VERIFY(search->details()->isVisible());
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("detailsName"))->text(), QStringLiteral("Zumax 01"));
+    }
+
+    // Bringing the selection into view takes an expanded product with its batch lines as one: when they
+    // end below the list, the list scrolls until their end is at its bottom edge; when they begin above
+    // it, until their beginning is at its top edge.
+    void anExpandedProductComesIntoViewAsAWhole()
+    {
+        Counter c;
+        for (int i = 1; i <= 10; ++i)
+            c.addBatch(QStringLiteral("Zumax"), QStringLiteral("Z%1").arg(i, 2, 10, QLatin1Char('0')), inDays(300 + i), 10);
+        c.addBatch(QStringLiteral("Zumbo"), QStringLiteral("ZB"), inDays(400), 10);
+        BillingNotifier* billing = c.rig.notifier.get();
+        PremiumPosSearchController controller(*c.rig.db, {[billing] { return billing->state(); }, {}, {}, {}, {}});
+        QWidget window;
+        auto* search = new PremiumPosSearchWidget(controller, {}, &window);
+        search->resize(1000, 600);
+        window.resize(1000, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        search->field()->setFocus();
+        QTest::keyClicks(search->field(), QStringLiteral("zum"));
+        QTRY_COMPARE(search->model()->rowCount(), 2);
+        QTest::keyClick(search->field(), Qt::Key_Return); // expands Zumax, its first batch selected
+        QTRY_COMPARE(search->model()->rowCount(), 12);
+        // The panel at its full height first.
+        QTRY_COMPARE(search->panel()->height(), PremiumPosSearchWidget::wideMaxHeight);
+        QScrollBar* bar = search->results()->verticalScrollBar();
+        QCOMPARE(bar->value(), 0); // Enter does not scroll
+        const int view = search->results()->viewport()->height();
+        // The product's line and its batch area: 48 + 10 × 44 + 8 pixels, taller than the list.
+        const int whole = search->results()->visualRect(search->model()->index(10)).bottom() + 1 + bar->value();
+        QCOMPARE(whole, 48 + 10 * 44 + 8);
+        QVERIFY(whole > view);
+
+        QTest::keyClick(search->field(), Qt::Key_Down); // the second batch
+        QCOMPARE(controller.state().selectedBatchIndex, 1);
+        QTRY_COMPARE(bar->value(), whole - view);
+        QCOMPARE(search->results()->viewport()->height(), view);
+        QTest::keyClick(search->field(), Qt::Key_Up); // the first batch: the product's top is above the list
+        QCOMPARE(controller.state().selectedBatchIndex, 0);
+        QTRY_COMPARE(bar->value(), 0);
+    }
+
     // "zu", Down nine times (the list scrolls), then "m": the new query's results start at the top, with
     // the first of them, the one Enter adds, in view and selected.
     void aNewQueryShowsItsFirstResult()
