@@ -28,6 +28,8 @@ Success()->Success<void>;
 struct Failure {
     QString message;
     std::optional<int> statusCode;
+    // The reply's body written out as text, where the service keeps it (absent without a body).
+    std::optional<QString> replyBody;
 
     Failure(QString message, std::optional<int> statusCode = std::nullopt)
         : message(std::move(message)), statusCode(statusCode)

@@ -1,4 +1,4 @@
-// The account picker's matching and keys, and the account creation dialog's refusals.
+// The account picker's matching and keys, and the account creation dialog's refusals and keys.
 
 #include "core/container/provider_container.h"
 #include "core/widgets/app_notification.h"
@@ -151,6 +151,11 @@ private Q_SLOTS:
         QVERIFY(!dialog.isSaving());
         dialog.nameField()->setText("Partner");
         dialog.typeBox()->setCurrentText("Equity");
+        // Enter in a field is not Save.
+        QTest::keyClick(dialog.nameField(), Qt::Key_Return);
+        QCOMPARE(AppNotification::shownSnackBars().size(), before);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.isSaving());
         dialog.saveButton()->click();
         QCOMPARE(AppNotification::shownSnackBars().last(),
                  QStringLiteral("Error: Exception: Cannot find a group for Equity. Please seed accounts first."));

@@ -271,6 +271,7 @@ private Q_SLOTS:
         QVERIFY(settleNetwork());
         QCOMPARE(expense->categoryBox()->currentText(), QStringLiteral("Rent"));
         expense->categoryBox()->setCurrentText("Electricity");
+        expense->amountField()->setFocus();
         QTRY_COMPARE(focused(), expense->amountField());
         // Text that is no number is sent as 0, and the server's refusal shown; the form stays.
         QVERIFY(rig.f->server.clearRequestCounts());
@@ -334,6 +335,38 @@ private Q_SLOTS:
         QCOMPARE(expense->amountField()->text(), QStringLiteral("10"));
     }
 
+    // While the categories load only the spinner shows, no title; loaded, no field takes the focus. A
+    // first category without an id is none chosen: nothing is sent until a category with an id is.
+    void expenseCategoriesAsTheyLoad()
+    {
+        QVERIFY(rig.f->server.addFault(ServerFault::answer(
+            kCategories, 200, R"([{"name":"Sundry"},{"id":"c-rent","name":"Rent"}])", "GET", "application/json")));
+        rig.shell->navigateTo(AccountingShellScreen::expenseEntry);
+        auto* expense = rig.screen<ExpenseEntryScreen>();
+        QVERIFY(expense);
+        auto* title = expense->findChild<QLabel*>(QStringLiteral("screenTitle"));
+        QVERIFY(title && title->isHidden());
+        QVERIFY(settleNetwork());
+        QTRY_VERIFY(title->isVisible());
+        QVERIFY(!expense->isAncestorOf(focused()));
+        QCOMPARE(expense->categoryBox()->currentIndex(), -1);
+
+        QVERIFY(rig.f->server.clearRequestCounts());
+        expense->amountField()->setFocus();
+        QTRY_COMPARE(focused(), expense->amountField());
+        type("120");
+        press(Qt::Key_A, Qt::ControlModifier);
+        expense->categoryBox()->setCurrentText("Sundry"); // shown, but it stands for no id
+        press(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.f->server.requestCount(kExpenses, "POST"), 0);
+        expense->categoryBox()->setCurrentText("Rent");
+        press(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.f->server.requestCount(kExpenses, "POST"), 1);
+        QCOMPARE(jsonText(lastBody(rig.f->server, kExpenses)["categoryId"]), QStringLiteral("c-rent"));
+    }
+
     // Alt+A opens "New Category"; a refusal keeps it open; a saved category with its account is listed.
     void aNewCategory()
     {
@@ -345,6 +378,8 @@ private Q_SLOTS:
         QCOMPARE(screen->model()->rowCount(), 2);
         QCOMPARE(screen->model()->cell(0, 2).text, QStringLiteral("5100"));
         QCOMPARE(screen->model()->cell(0, 3).text, QStringLiteral("Active"));
+        QVERIFY(!screen->isAncestorOf(focused())); // no field takes the focus on its own
+        screen->table()->setFocus();
         QTRY_COMPARE(focused(), screen->table());
         press(Qt::Key_A, Qt::AltModifier);
         QPointer<NewExpenseCategoryDialog> dialog = rig.window->findChild<NewExpenseCategoryDialog*>();
@@ -367,11 +402,16 @@ private Q_SLOTS:
         QVERIFY(rig.f->server.addFault(ServerFault::answer(kCategories, 409, R"({"message":"Category exists"})")));
         dialog->save();
         QVERIFY(settleNetwork());
-        QCOMPARE(lastSnack(), QStringLiteral("Error: Category exists"));
+        QCOMPARE(lastSnack(), QStringLiteral("Category exists"));
         QVERIFY(dialog && dialog->isVisible());
+        // One save at a time: a second press while the first runs sends nothing.
+        QVERIFY(rig.f->server.clearRequestCounts());
+        dialog->save();
+        QVERIFY(!dialog->saveButton()->isEnabled());
         dialog->save();
         QVERIFY(settleNetwork());
         QTRY_VERIFY(!dialog);
+        QCOMPARE(rig.f->server.requestCount(kCategories, "POST"), 1);
         const json sent = lastBody(rig.f->server, kCategories);
         QCOMPARE(keysOf(sent), (QStringList{"name", "description", "accountId"}));
         QVERIFY(sent["accountId"].is_string());

@@ -5,6 +5,7 @@
 
 #include "core/date_text.h"
 #include "core/number_text.h"
+#include "core/widgets/busy_mark.h"
 #include "features/accounting/screens/chart_of_accounts_screen.h"
 #include "features/accounting/screens/daybook_screen.h"
 #include "features/accounting/screens/general_ledger_screen.h"
@@ -189,10 +190,35 @@ private Q_SLOTS:
         dialog->nameField()->setText("Shop Cleaning");
         dialog->typeBox()->setCurrentText("Expense");
         dialog->save();
+        // While it posts, a spinner stands in Save's place.
+        QVERIFY(dialog->saveBusyMark()->isVisible());
+        QVERIFY(dialog->saveButton()->text().isEmpty());
+        QVERIFY(!dialog->saveButton()->isEnabled());
         QVERIFY(settleNetwork());
         QTRY_VERIFY(!dialog);
         QTRY_COMPARE(chart->groupHeader("Expense")->text(), QStringLiteral("Expense (6)"));
         // (The offscreen platform does not hand activation back when a dialog closes.)
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+
+        // The code again: refused, the dialog stays with what was typed and shows the reply's body.
+        chart->newAccountButton()->setFocus();
+        press(Qt::Key_A, Qt::AltModifier);
+        dialog = rig.window->findChild<CreateAccountDialog*>();
+        QTRY_VERIFY(dialog && dialog->isVisible());
+        dialog->codeField()->setText("5400");
+        dialog->nameField()->setText("Shop Washing");
+        dialog->typeBox()->setCurrentText("Expense");
+        dialog->save();
+        QVERIFY(settleNetwork());
+        QCOMPARE(lastSnack(), QStringLiteral("API Error: {message: Account code 5400 already exists}"));
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->nameField()->text(), QStringLiteral("Shop Washing"));
+        QVERIFY(!dialog->saveBusyMark()->isVisible());
+        QCOMPARE(dialog->saveButton()->text(), QStringLiteral("Save"));
+        QVERIFY(dialog->saveButton()->isEnabled());
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
         rig.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
 
@@ -236,6 +262,7 @@ private Q_SLOTS:
         QCOMPARE(daybook->model()->cell(0, 1).text, QStringLiteral("Receipt"));
         QCOMPARE(daybook->model()->cell(0, 1).colour.name(), QStringLiteral("#10b981"));
         QCOMPARE(daybook->model()->cell(0, 3).text, QStringLiteral("₹1,234"));
+        QCOMPARE(daybook->model()->cell(0, 6).actions, QStringList{QStringLiteral("Reverse Voucher")});
 
         QPointer<VoucherDetailsDialog> details = daybook->showEntryDetails(0);
         QCOMPARE(details->windowTitle(), QStringLiteral("Receipt - ") + daybook->entries()[0].entry.voucherNumber);

@@ -246,6 +246,19 @@ private Q_SLOTS:
         QCOMPARE(aging->cards(0).size(), 5);
     }
 
+    // A first load of the register that fails: its headings alone and the snack bar that says why.
+    void aFailedAssetLoadIsASnackBar()
+    {
+        QVERIFY(rig.f->server.addFault(ServerFault::answer(kAdvanced + "/fixed-assets", 403,
+                                                       R"({"message":"Assets are off"})", "GET")));
+        auto* assets = open<FixedAssetScreen>(AccountingShellScreen::fixedAssets);
+        QVERIFY(assets);
+        QCOMPARE(assets->body()->page(), LoadStateStack::Page::Content);
+        QCOMPARE(assets->table()->rowCount(), 0);
+        QCOMPARE(lastSnack(), QStringLiteral("Error loading assets: Assets are off"));
+        QVERIFY(assets->addButton()->isVisible());
+    }
+
     // The receivable tab shows the server's buckets of the demo's unpaid sales; the payable tab the demo
     // bills: one 40 days past due, one not yet due (the paid one is not owed).
     void agingOfWhatIsOwed()
@@ -303,6 +316,8 @@ private Q_SLOTS:
         QCOMPARE(rig.f->server.requestCount(kAdvanced + "/fixed-assets", "POST"), 0);
         dialog->field(3)->setText("12000");
         dialog->saveButton()->click();
+        QVERIFY(!dialog->saveButton()->isEnabled());
+        dialog->save(); // a second save while the first is on its way sends nothing
         QVERIFY(settleNetwork());
         QVERIFY(!testing::shownTopLevel<QDialog>(QStringLiteral("fixedAssetDialog")));
         const auto sent = rig.f->server.requestBodies(kAdvanced + "/fixed-assets", "POST");

@@ -1,11 +1,13 @@
 // The spreadsheet import: reading the server's job, the upload's name, the following of a job once a
 // second with its endings (done at once, completed, failed with details, refused, passing server
 // trouble, followed too long), and the service against the stand-in: the template, a refused file, and
-// a 100-row file with five bad rows imported as a job.
+// a 100-row file with five bad rows imported as a job; the upload's own longer time limits.
 
 #include "core/container/provider_container.h"
 #include "features/bulk_import/providers/bulk_import_provider.h"
 #include "features/bulk_import/services/bulk_import_service.h"
+#include "services/api_client.h"
+#include "services/scripted_server.h"
 #include "support/await.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
@@ -71,6 +73,7 @@ private slots:
     void followsTheJob();
     void aJobFollowedTooLongEndsUnknown();
     void againstTheServer();
+    void theUploadWaitsLongerThanOtherCalls();
 };
 
 void TestBulkImport::readsTheJob()
@@ -233,6 +236,35 @@ void TestBulkImport::againstTheServer()
     QVERIFY(missing.failure().message.startsWith(QStringLiteral("Import failed: ")));
     const Result<BulkImportResult> noJob = await(service.checkStatus(QStringLiteral("no-such-job")));
     QCOMPARE(noJob.failure().statusCode, 404);
+}
+
+void TestBulkImport::theUploadWaitsLongerThanOtherCalls()
+{
+    // A client whose own limits are far below the upload's: a reply later than them still ends the
+    // upload well (a large sheet is sent and read for minutes), while a status request under the same
+    // limits runs out of time.
+    ScriptedServer server;
+    server.handler = [](const ScriptedRequest&) {
+        ScriptedReply reply = ScriptedReply::json(200, R"({"jobId":"j1","status":"Pending"})");
+        reply.delayMs = 400;
+        return reply;
+    };
+    ApiClient::Options options;
+    options.baseUrl = server.baseUrl();
+    options.sendTimeout = options.receiveTimeout = 100ms;
+    ApiClient api(options, ApiClient::Session{});
+    BulkImportService service(api);
+    QTemporaryDir dir;
+    QFile sheet(dir.filePath(QStringLiteral("stock.csv")));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    sheet.write("name\nParacetamol\n");
+    sheet.close();
+
+    const Result<BulkImportResult> uploaded = await(service.uploadFile(sheet.fileName(), QStringLiteral("medicine")));
+    QVERIFY2(uploaded.isSuccess(), qPrintable(uploaded.isFailure() ? uploaded.failure().message : QString()));
+    const Result<BulkImportResult> status = await(service.checkStatus(QStringLiteral("j1")));
+    QVERIFY(status.isFailure());
+    QCOMPARE(server.requests.size(), 2);
 }
 
 QTEST_MAIN(TestBulkImport)

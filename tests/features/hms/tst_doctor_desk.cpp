@@ -274,11 +274,10 @@ private Q_SLOTS:
             const char* message;
         };
         const Case cases[] = {
-            {"vitalsHeartRate", "seventy-two", "Heart rate must be a whole number of beats per minute, from 1 to 300, e.g. 72."},
-            {"vitalsHeartRate", "72.5", "Heart rate must be a whole number of beats per minute, from 1 to 300, e.g. 72."},
-            {"vitalsHeartRate", "500", "Heart rate must be a whole number of beats per minute, from 1 to 300, e.g. 72."},
-            {"vitalsBloodPressure", "abc", "Blood pressure must be systolic/diastolic in whole mmHg, systolic above diastolic, e.g. 120/80."},
-            {"vitalsTemperature", "-40", "Temperature must be in °F, between 80 and 115, e.g. 98.6."},
+            {"vitalsHeartRate", "seventy-two", "Heart rate must be a whole number of beats per minute, e.g. 72."},
+            {"vitalsHeartRate", "72.5", "Heart rate must be a whole number of beats per minute, e.g. 72."},
+            {"vitalsTemperature", "warm", "Temperature must be a number in °F, e.g. 98.6."},
+            {"vitalsWeight", "heavy", "Weight must be a number in kg, e.g. 70.5."},
         };
         const QStringList fields{"vitalsBloodPressure", "vitalsHeartRate", "vitalsTemperature", "vitalsWeight"};
         const QStringList good{"120/80", "72", "98.6", "70.5"};
@@ -296,14 +295,17 @@ private Q_SLOTS:
             QCOMPARE(field->text(), QString::fromUtf8(c.typed)); // kept for the correction
             QVERIFY(!desk.isSaving());
         }
-        // Corrected, every value is sent.
-        desk.findChild<QLineEdit*>(QStringLiteral("vitalsTemperature"))->setText(QStringLiteral("98.6"));
+        // Corrected, every value is sent; blood pressure as typed and numbers of any size.
+        desk.findChild<QLineEdit*>(QStringLiteral("vitalsWeight"))->setText(QStringLiteral("70.5"));
+        desk.findChild<QLineEdit*>(QStringLiteral("vitalsBloodPressure"))->setText(QStringLiteral("abc"));
+        desk.findChild<QLineEdit*>(QStringLiteral("vitalsHeartRate"))->setText(QStringLiteral("500"));
+        desk.findChild<QLineEdit*>(QStringLiteral("vitalsTemperature"))->setText(QStringLiteral("-40"));
         desk.findChild<QPushButton*>(QStringLiteral("deskSaveVitals"))->click();
         QVERIFY(settleNetwork());
         const auto bodies = rig.server.requestBodies(QStringLiteral("/api/hms/clinical/vitals"), QStringLiteral("POST"));
         QVERIFY(bodies && bodies->size() == 1);
         QCOMPARE(bodies->front(), QByteArray("{\"encounterId\":\"") + encounterId.toUtf8()
-                                      + "\",\"bloodPressure\":\"120/80\",\"heartRate\":72,\"temperature\":98.6,\"weightKg\":70.5}");
+                                      + "\",\"bloodPressure\":\"abc\",\"heartRate\":500,\"temperature\":-40.0,\"weightKg\":70.5}");
         QVERIFY(toasts().contains(QStringLiteral("Vitals Saved: Patient vital signs have been successfully updated.")));
     }
 

@@ -1,5 +1,6 @@
 // What the doctor desk sends: typed vital signs in the request (a word or a fraction in the heart rate
-// leaves it out), which typed vital signs are refused before anything is sent, a stored record back
+// leaves it out), which typed vital signs are refused before anything is sent (numbers that cannot be
+// read; no range, no form of blood pressure), a stored record back
 // into the fields, the ticked tests' order, and the prescription's body with its doctor.
 
 #include "features/hms/logic/doctor_desk_rules.h"
@@ -94,25 +95,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("field"); // -1: saved
         QTest::newRow("all empty") << VitalsTexts{} << -1;
         QTest::newRow("readable, blanks around") << VitalsTexts{" 120 / 80 ", " 72 ", "98.6", " 70.5"} << -1;
-        QTest::newRow("the bounds") << VitalsTexts{"300/20", "300", "115", "500"} << -1;
-        QTest::newRow("pressure in words") << VitalsTexts{"abc", "72", "", ""} << 0;
-        QTest::newRow("pressure one number") << VitalsTexts{"120", "", "", ""} << 0;
-        QTest::newRow("pressure upside down") << VitalsTexts{"80/120", "", "", ""} << 0;
+        // No form of blood pressure and no range is checked: what reads as a number is a reading.
+        QTest::newRow("pressure in words") << VitalsTexts{"abc", "72", "", ""} << -1;
+        QTest::newRow("pressure upside down") << VitalsTexts{"80/120", "", "", ""} << -1;
+        QTest::newRow("heart rate 500") << VitalsTexts{"", "500", "", ""} << -1;
+        QTest::newRow("temperature far below") << VitalsTexts{"", "", "-40", ""} << -1;
+        QTest::newRow("weight zero") << VitalsTexts{"", "", "", "0"} << -1;
         QTest::newRow("heart rate in words") << VitalsTexts{"", "seventy-two", "", ""} << 1;
         QTest::newRow("heart rate fraction") << VitalsTexts{"", "72.5", "", ""} << 1;
-        QTest::newRow("heart rate zero") << VitalsTexts{"", "0", "", ""} << 1;
-        QTest::newRow("heart rate 500") << VitalsTexts{"", "500", "", ""} << 1;
-        QTest::newRow("temperature far below") << VitalsTexts{"", "", "-40", ""} << 2;
-        QTest::newRow("temperature in celsius") << VitalsTexts{"", "", "37", ""} << 2;
         QTest::newRow("temperature not finite") << VitalsTexts{"", "", "inf", ""} << 2;
-        QTest::newRow("weight zero") << VitalsTexts{"", "", "", "0"} << 3;
-        QTest::newRow("weight above 500") << VitalsTexts{"", "", "", "501"} << 3;
+        QTest::newRow("temperature in words") << VitalsTexts{"", "", "warm", ""} << 2;
         QTest::newRow("weight in words") << VitalsTexts{"", "", "", "heavy"} << 3;
-        QTest::newRow("first bad field named") << VitalsTexts{"120/80", "fast", "-40", ""} << 1;
+        QTest::newRow("first bad field named") << VitalsTexts{"120/80", "fast", "x", ""} << 1;
     }
 
-    // Each refusal names the whole rule of its field, the range included: a heart rate of 500 is told
-    // it must lie from 1 to 300, not only that it must be whole.
+    // Each refusal names what its field takes.
     void unreadableVitalsAreRefused()
     {
         QFETCH(VitalsTexts, typed);
@@ -121,12 +118,19 @@ private Q_SLOTS:
         QCOMPARE(problem ? problem->field : -1, field);
         if (!problem)
             return;
-        const QStringList rules[4] = {{"systolic/diastolic", "whole mmHg", "systolic above diastolic"},
-                                      {"whole number", "from 1 to 300"},
-                                      {"°F", "between 80 and 115"},
-                                      {"kg", "above 0 and up to 500"}};
+        const QStringList rules[4] = {{}, {"whole number"}, {"number", "°F"}, {"number", "kg"}};
         for (const QString& part : rules[problem->field])
             QVERIFY2(problem->message.contains(part), qPrintable(problem->message + QStringLiteral(" lacks ") + part));
+    }
+
+    // What passes is sent: blood pressure as typed, the numbers as read, whatever their size.
+    void readableVitalsAreSentAsRead()
+    {
+        const CreateVitalsRequest sent = vitalsRequest(QStringLiteral("e1"), VitalsTexts{"abc", " 500 ", "-40", "0"});
+        QCOMPARE(sent.bloodPressure, std::optional<QString>(QStringLiteral("abc")));
+        QCOMPARE(sent.heartRate, std::optional<qint64>(500));
+        QCOMPARE(sent.temperature, std::optional<double>(-40));
+        QCOMPARE(sent.weightKg, std::optional<double>(0));
     }
 };
 

@@ -1,7 +1,7 @@
 // The laboratory against the stand-in server, by keyboard where a technician would use it: an order
 // picked from the queue, its specimen collected (the collector offered is the signed-in user), two
-// values typed and saved with Enter, then verified with the verifier "System"; a word refused where the
-// test takes a number, a text result kept where it takes text; a failure on the second of
+// values typed and saved with Enter, then verified with the verifier "System"; a word sent as typed
+// and the server's refusal shown, a text result kept where the test takes text; a failure on the second of
 // three results; the walk-in order starting with the first patient; and the report, printed as a
 // PDF under the hospital's own name with "PRELIMINARY" until every result is verified. With
 // KELVORA_GRAB_DIR set, pictures of the dashboard, the walk-in dialog, the report and its PDF page are
@@ -159,8 +159,9 @@ private Q_SLOTS:
         QVERIFY(!screen.selectedOrder());
     }
 
-    // A test with a numeric range takes numbers only; one without a range keeps a text result.
-    void aNumericTestRefusesWords()
+    // The client sends a typed result whatever its form; the server decides. The stand-in refuses a word
+    // for a test of a numeric range, and the refusal is shown with the fields kept.
+    void aResultIsSentAsTypedAndTheServerDecides()
     {
         const QString orderId = newOrder("pat-1", {"BIO-01", "PAT-01"});
         LabDashboardScreen screen(*rig.container);
@@ -173,18 +174,17 @@ private Q_SLOTS:
         auto* urine = screen.findChild<QLineEdit*>(QStringLiteral("labResult_") + results[1].id);
         rig.server.clearRequestCounts();
         QTest::keyClicks(urine, QStringLiteral("Pale yellow, clear"));
-        for (const char* word : {"abc", "9 2", "high"}) {
-            closeDialogsAndToasts();
-            sugar->setText(QString::fromLatin1(word));
-            screen.findChild<QPushButton*>(QStringLiteral("labSaveResults"))->click();
-            QVERIFY(settleNetwork());
-            QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/lab/results/")), 0);
-            QCOMPARE(toasts(), QStringList{QStringLiteral("Results Not Saved: Blood Sugar (Fasting) takes a number (reference 70-100 mg/dL), not \"%1\".")
-                                               .arg(QString::fromLatin1(word))});
-            QVERIFY(sugar->hasFocus());
-            QCOMPARE(urine->text(), QStringLiteral("Pale yellow, clear"));
-        }
-        // A number (and one beyond the analyser's reach) goes, with the text result beside it.
+        closeDialogsAndToasts();
+        sugar->setText(QStringLiteral("abc"));
+        screen.findChild<QPushButton*>(QStringLiteral("labSaveResults"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/lab/results/")), 1);
+        QVERIFY(!toasts().join(QLatin1Char('\n')).contains(QStringLiteral("Results Not Saved")));
+        QVERIFY2(toasts().join(QLatin1Char('\n')).startsWith(QStringLiteral("Failed to Submit Results: ")),
+                 qPrintable(toasts().join(QLatin1Char('\n'))));
+        QCOMPARE(sugar->text(), QStringLiteral("abc"));
+        QCOMPARE(urine->text(), QStringLiteral("Pale yellow, clear"));
+        // A number goes, with the text result beside it.
         sugar->setText(QStringLiteral("< 40"));
         screen.findChild<QPushButton*>(QStringLiteral("labSaveResults"))->click();
         QVERIFY(settleNetwork());

@@ -109,41 +109,6 @@ private Q_SLOTS:
         QVERIFY(!canAuthorizeAll(o));
     }
 
-    void numericTestsTakeNumbers_data()
-    {
-        QTest::addColumn<QString>("range");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("number in range form") << "70-100" << " 92 " << false;
-        QTest::newRow("spaced decimals") << "13.5 - 17.5" << "10.2" << false;
-        QTest::newRow("below detection") << "0.4 - 4.0" << "< 0.1" << false;
-        QTest::newRow("upper bound only") << "< 140" << "abc" << true;
-        QTest::newRow("word") << "70-100" << "abc" << true;
-        QTest::newRow("two numbers") << "70-100" << "9 2" << true;
-        QTest::newRow("not finite") << "70-100" << "inf" << true;
-        QTest::newRow("no range takes text") << "" << "Pale yellow" << false;
-        QTest::newRow("titre takes text") << "< 1:80" << "1:160" << false;
-    }
-
-    void numericTestsTakeNumbers()
-    {
-        QFETCH(QString, range);
-        QFETCH(QString, value);
-        QFETCH(bool, refused);
-        LabOrderDto order;
-        LabResultDto result;
-        result.id = QStringLiteral("r1");
-        LabTestMasterDto test;
-        test.testName = QStringLiteral("Test");
-        test.normalRange = range;
-        result.labTestMaster = test;
-        order.results = {result};
-        const std::optional<ResultProblem> problem = resultProblem(order, {{QStringLiteral("r1"), value}});
-        QCOMPARE(problem.has_value(), refused);
-        if (problem)
-            QCOMPARE(problem->resultId, QStringLiteral("r1"));
-    }
-
     void collectionBody_data()
     {
         QTest::addColumn<QString>("collector");

@@ -1,11 +1,12 @@
 // The theatre board against the stand-in server, in India's time zone: a surgery picked for 09:30 is
 // sent as 04:00 UTC and shown at 09:30 again; a refused scheduling keeps the dialog with what was typed;
-// a missing time sends nothing; a cancelled surgery leaves the board; the theatre field and the quick
-// switch. With KELVORA_GRAB_DIR set, pictures of the board at 1366 and 1024 px are saved there.
+// a missing time sends nothing; a cancelled surgery leaves the board; a failed load of another theatre
+// empties the board; the theatre field and the quick switch. With KELVORA_GRAB_DIR set, pictures of the board at 1366 and 1024 px are saved there.
 
 #include "features/hms/screens/ot_schedule_screen.h"
 #include "features/hms/widgets/hms_screen_parts.h"
 #include "features/hms/logic/hms_texts.h"
+#include "widgets/load_state_stack.h"
 #include "hms_rig.h"
 #include "support/settle.h"
 #include "support/shown.h"
@@ -220,6 +221,38 @@ private Q_SLOTS:
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/ot/surgeries/"), QStringLiteral("PUT")), 0);
         QCOMPARE(rig.server.sendJson("PUT", QStringLiteral("/api/hms/ot/surgeries/") + surgery.id + QStringLiteral("/status"),
                                      {{"status", "Scheduled"}}, rig.token).status, 409);
+    }
+
+    // A failed load of the theatre shown keeps its surgeries on the board; a failed load of another
+    // theatre empties it, so no theatre's surgeries stand under another's name.
+    void aFailedLoadOfAnotherTheatreEmptiesTheBoard()
+    {
+        OTScheduleScreen screen(service());
+        screen.resize(1024, 768);
+        QVERIFY(showActive(screen));
+        QVERIFY(settleNetwork());
+        QCOMPARE(screen.selectedTheatre(), QStringLiteral("OT-1"));
+        const size_t shown = screen.surgeries().size();
+        QVERIFY(shown > 0); // the demo day of OT-1
+        auto* board = screen.findChild<LoadStateStack*>();
+        QVERIFY(board);
+        const ServerFault away = ServerFault::answer(QStringLiteral("/api/hms/ot/theatres/"), 503,
+                                                     R"({"message":"Theatres are away"})", QStringLiteral("GET"));
+
+        QVERIFY(rig.server.addFault(away));
+        screen.findChild<QPushButton*>(QStringLiteral("otLoad"))->click();
+        QVERIFY(settleNetwork());
+        QCOMPARE(screen.surgeries().size(), shown);
+        QCOMPARE(board->page(), LoadStateStack::Page::Content);
+        QCOMPARE(heading(screen, 1), QStringLiteral("In-Progress (1)"));
+
+        QVERIFY(rig.server.addFault(away));
+        screen.chooseTheatre(QStringLiteral("OT-3"));
+        QVERIFY(settleNetwork());
+        QCOMPARE(screen.selectedTheatre(), QStringLiteral("OT-3"));
+        QVERIFY(screen.surgeries().empty());
+        QCOMPARE(board->page(), LoadStateStack::Page::Error);
+        QVERIFY2(board->errorLabel()->text().startsWith(QStringLiteral("Error: ")), qPrintable(board->errorLabel()->text()));
     }
 
     void theatreFieldAndQuickSwitch()

@@ -1,6 +1,6 @@
 // The reception desk against the stand-in server as the hospital's administrator, worked from the
-// keyboard: a registration and a booking end in their toasts and in the list, a phone with letters or
-// a birth date to come refused with the field's message, the status sheet offers the statuses for
+// keyboard: a registration and a booking end in their toasts and in the list, a phone with letters and
+// a birth date to come sent as typed, the status sheet offers the statuses for
 // every patient (one without an appointment today by the patient's id, shown as "No Appointment" until
 // then), and what each row shows. With
 // KELVORA_GRAB_DIR set, pictures of the reception at a wide and a narrow width are saved there.
@@ -233,49 +233,27 @@ private slots:
         QVERIFY(listed);
     }
 
-    void registrationRefusesLettersInThePhoneAndABirthToCome()
+    // The phone is only required and the date of birth only has to read as a date: a phone with
+    // letters and a birth day still to come are sent as typed.
+    void registrationTakesThePhoneAndTheBirthDayAsTyped()
     {
         ReceptionDashboardScreen screen(*hms, *service);
         screen.show();
         QVERIFY(settleNetwork());
         auto* dialog = openRegistration(screen);
         QVERIFY(dialog);
-        auto* phone = dialog->findChild<QLineEdit*>(QStringLiteral("registrationPhone"));
-        auto* birth = dialog->findChild<QLineEdit*>(QStringLiteral("registrationDateOfBirth"));
+        const QDate toCome = QDate::currentDate().addYears(5);
         typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationFirstName")), QStringLiteral("Ira"));
         typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationLastName")), QStringLiteral("Sen"));
         typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationEmergencyContact")), QStringLiteral("Mita"));
-        typeInto(birth, QDate::currentDate().addYears(5).toString(QStringLiteral("yyyy-MM-dd")));
-        auto* phoneMessage = dialog->findChild<QLabel*>(QStringLiteral("registrationPhoneMessage"));
-        for (const char* bad : {"98AB", "nine eight", "+", "--"}) {
-            phone->clear();
-            typeInto(phone, QString::fromLatin1(bad));
-            QTest::keyClick(dialog, Qt::Key_Return);
-            QVERIFY2(phoneMessage->text() == QStringLiteral("Enter a valid phone number"), bad);
-        }
-        // Numbers as desks write them pass the phone check; the birth date still to come is refused by
-        // the date's own message.
-        for (const char* good : {"+91 98765 43210", "98450 12345", "12345", "(080) 2345-6789", "98450 12345 6789 01"}) {
-            phone->clear();
-            typeInto(phone, QString::fromLatin1(good));
-            QTest::keyClick(dialog, Qt::Key_Return);
-            QVERIFY2(phoneMessage->text().isEmpty(), good);
-        }
-        phone->clear();
-        typeInto(phone, QStringLiteral("+91 98450-12345"));
-        QTest::keyClick(dialog, Qt::Key_Return);
-        QCOMPARE(phoneMessage->text(), QString());
-        QVERIFY(toasts().contains(QStringLiteral("Invalid Date: Date of Birth cannot be in the future")));
-        QVERIFY(settleNetwork());
-        QCOMPARE(server.requestCount(QStringLiteral("/api/hms/opd/patients"), QStringLiteral("POST")), 0);
-        QVERIFY(dialog->isVisible());
-
-        // Born today is a newborn's record, and is sent.
-        birth->clear();
-        typeInto(birth, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationDateOfBirth")),
+                 toCome.toString(QStringLiteral("yyyy-MM-dd")));
+        typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationPhone")), QStringLiteral(" 98AB "));
         const std::optional<json> registered = registerWithEnter(dialog);
         QVERIFY(registered);
-        QCOMPARE(qs((*registered)["phoneNumber"].get<std::string>()), QStringLiteral("+91 98450-12345"));
+        QCOMPARE(qs((*registered)["phoneNumber"].get<std::string>()), QStringLiteral("98AB"));
+        QCOMPARE(qs((*registered)["dateOfBirth"].get<std::string>()),
+                 toCome.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00.000Z"));
     }
 
     void bookingByKeyboardAnnouncesTheToken()

@@ -176,6 +176,7 @@ private Q_SLOTS:
     void aRowBeingSentTakesNoEdit();
     void searchCard();
     void staleSearchIsDropped();
+    void aChoiceOrAShortTextEndsTheSearch();
 };
 
 void TestBulkAdd::expiryTyping_data()
@@ -773,6 +774,44 @@ void TestBulkAdd::staleSearchIsDropped()
     clock.advance(2s);
     settleEvents();
     QCOMPARE(search.hits()[0].name, QStringLiteral("quick 0")); // the older search's hits came late
+    QVERIFY(!search.isSearching());
+}
+
+// A hit chosen while a pause is running searches nothing after it (the list stays empty); a text cut
+// below two letters while a search runs drops that search's hits.
+void TestBulkAdd::aChoiceOrAShortTextEndsTheSearch()
+{
+    using namespace std::chrono_literals;
+    MockClock clock;
+    FakeStore store;
+    store.stock = 2;
+    std::vector<MasterDrugSearchResult> chosen;
+    BulkMasterSearch search(store.sources(), [&](const MasterDrugSearchResult& hit) {
+        chosen.push_back(hit);
+        return QString();
+    });
+    search.setText(QStringLiteral("pa"));
+    clock.advance(150ms);
+    settleEvents();
+    QCOMPARE(search.hits().size(), size_t(2));
+    const MasterDrugSearchResult hit = search.hits()[0];
+    const qsizetype asked = store.searched.size();
+    search.setText(QStringLiteral("pan"));
+    await(search.choose(hit));
+    clock.advance(150ms);
+    settleEvents();
+    QCOMPARE(chosen.size(), size_t(1));
+    QCOMPARE(store.searched.size(), asked);
+    QVERIFY(search.hits().empty());
+
+    search.setText(QStringLiteral("slow"));
+    clock.advance(150ms); // waits a second on the store
+    QVERIFY(search.isSearching());
+    search.setText(QStringLiteral("s"));
+    QVERIFY(!search.isSearching());
+    clock.advance(2s);
+    settleEvents();
+    QVERIFY(search.hits().empty());
     QVERIFY(!search.isSearching());
 }
 

@@ -361,6 +361,19 @@ private slots:
             QCOMPARE(int(AppNotification::shownSnackBars().size()), notices);
             QVERIFY(!shownTopLevel(QStringLiteral("progressDialog")));
         }
+
+        // A reply that carries the sold invoice is printed whatever its status.
+        const NoteRow first = list->noteModel()->note(0);
+        const auto detail = server.send("GET", QStringLiteral("/api/return/") + first.id, {}, token);
+        QCOMPARE(detail.status, 200);
+        QVERIFY(detail.json().contains("originalInvoice"));
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/return/"), 404, detail.body,
+                                                    QStringLiteral("GET"), "application/json")));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->pdfChipOf(0).center());
+        QVERIFY(settleNetwork());
+        QCOMPARE(jobs.size(), printed + 1);
+        QCOMPARE(jobs.back().name, QStringLiteral("CreditNote_") + first.number);
+        QCOMPARE(int(AppNotification::shownSnackBars().size()), notices);
     }
 
     void purchaseReturnedWholeAndItsDebitNote()
@@ -416,6 +429,16 @@ private slots:
         QCOMPARE(jobs[0].name, QStringLiteral("DebitNote_") + noteNumber);
         const QString text = flat(pdfPages(jobs[0].pdf).join(QLatin1Char(' ')));
         QVERIFY2(text.contains(QStringLiteral("Debit Note No:")) && text.contains(QStringLiteral("Pan 40 Tablet")), qPrintable(text));
+
+        // A 200 without a body prints nothing and says nothing.
+        const int notices = int(AppNotification::shownSnackBars().size());
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/debitnote/"), 200, {}, QStringLiteral("GET"))));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->pdfChipOf(0).center());
+        QVERIFY(settleNetwork());
+        settleEvents();
+        QCOMPARE(jobs.size(), size_t(1));
+        QCOMPARE(int(AppNotification::shownSnackBars().size()), notices);
+        QVERIFY(!shownTopLevel(QStringLiteral("progressDialog")));
 
         // A note the server no longer has prints nothing and says why.
         QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/debitnote/"), 404,

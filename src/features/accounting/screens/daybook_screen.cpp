@@ -107,8 +107,6 @@ DaybookScreen::DaybookScreen(ProviderContainer& container, QWidget* parent)
     connect(m_table, &TextTableView::actionChosen, this, [this](const QModelIndex& index, int action) {
         if (action == reverseAction)
             reverseVoucher(index.row());
-        else
-            showEntryDetails(index.row());
     });
     connect(m_table, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != m_model->columnCount() - 1)
@@ -149,8 +147,9 @@ void DaybookScreen::showEntries()
                         TableCell::plain(formatRupeesWhole(e.debitTotal)),
                         TableCell::plain(formatRupeesWhole(e.creditTotal)),
                         TableCell::plain(e.entry.createdByName),
-                        TableCell::iconButtons({{QStringLiteral("eye"), QStringLiteral("View Details")},
-                                                {QStringLiteral("undo"), QStringLiteral("Reverse Voucher"), AppColors::error}})});
+                        // A reversal posts a voucher: chosen by a click, not by Enter on the row.
+                        TableCell::recordingIconButtons(
+                            {{QStringLiteral("undo"), QStringLiteral("Reverse Voucher"), AppColors::error}})});
     m_model->setRows(std::move(rows));
 }
 

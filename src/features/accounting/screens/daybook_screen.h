@@ -1,8 +1,8 @@
 #pragma once
 
-// "Daybook": every voucher of one day as the server lists it, with its type badge and totals. A row's
-// "Details" (or Enter, or a click on the row) shows the voucher's lines; "Reverse" asks "Confirm
-// Reversal" and, confirmed, has the server reverse the voucher, then lists the day again. A refused
+// "Daybook": every voucher of one day as the server lists it, with its type badge and totals. A click on
+// a row shows the voucher's lines; its one button, "Reverse Voucher" (a click only, never Enter), asks
+// "Confirm Reversal" and, confirmed, has the server reverse the voucher, then lists the day again. A refused
 // reversal shows "Error: <message>" and leaves the list. Of two loads only the newest is shown.
 
 #include "features/accounting/models/accounting_records.h"
@@ -43,8 +43,7 @@ class DaybookScreen : public QWidget {
 public:
     explicit DaybookScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
-    static constexpr int detailsAction = 0;
-    static constexpr int reverseAction = 1;
+    static constexpr int reverseAction = 0;
 
     LoadStateStack* body() const { return m_body; }
     TextTableView* table() const { return m_table; }

@@ -3,6 +3,7 @@
 #include "core/container/holder_follower.h"
 #include "core/guarded.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/app_notification.h"
 #include "core/widgets/busy_mark.h"
 #include "features/accounting/providers/accounting_provider.h"
 #include "features/accounting/services/accounting_service.h"
@@ -85,7 +86,8 @@ void NewExpenseCategoryDialog::save()
         dialog->m_saving = false;
         dialog->m_save->setEnabled(true);
         if (result.isFailure()) {
-            reportOutcome(dialog, false, result.failure().message);
+            // The failure's own text, without a title.
+            AppNotification::snackBar(dialog, result.failure().message, {.background = SnackColors::red});
             co_return;
         }
         dialog->accept();
@@ -131,7 +133,6 @@ ExpenseCategoriesScreen::ExpenseCategoriesScreen(ProviderContainer& container, Q
     // The dialog's account picker offers the chart.
     QTimer::singleShot(0, this, [this] {
         m_container.read(accountingProvider).fetchChartOfAccounts(); // not awaited
-        m_table->setFocus(Qt::OtherFocusReason); // Alt+A works from the start
     });
     loadData();
 }

@@ -27,7 +27,8 @@ class TextTableView;
 
 // "New Category": a name ("Required" when empty), a description and the mapped account. Save sends
 // name, description and accountId (null when no account was picked) and closes once the server took
-// it; a refusal shows "Error: <message>" and keeps the dialog with what was typed.
+// it; a refusal shows the server's message alone and keeps the dialog with what was typed. One save at
+// a time: Save is off while it runs.
 class NewExpenseCategoryDialog : public QDialog {
     Q_OBJECT
 public:

@@ -128,6 +128,8 @@ ExpenseEntryScreen::ExpenseEntryScreen(ProviderContainer& container, QWidget* pa
 
 void ExpenseEntryScreen::loadCategories()
 {
+    // While the categories load, only the spinner: no title.
+    titleLabel()->hide();
     m_body->showLoading();
     [](ExpenseEntryScreen* screen) -> QCoro::Task<void> {
         const Guarded<ExpenseEntryScreen> self(screen);
@@ -135,12 +137,15 @@ void ExpenseEntryScreen::loadCategories()
             co_await screen->m_container.read(accountingServiceProvider).getExpenseCategories();
         if (!self)
             co_return;
-        // A failed load leaves no category to choose, so nothing can be saved.
+        // A failed load leaves no category to choose, so nothing can be saved. The first category is
+        // chosen only when it has an id.
         if (result.isSuccess())
             for (const json& category : result.data())
                 screen->m_category->addItem(readAnyText(category, "name"), readAnyText(category, "id"));
+        if (screen->m_category->count() > 0 && screen->m_category->itemData(0).toString().isEmpty())
+            screen->m_category->setCurrentIndex(-1);
+        screen->titleLabel()->show();
         screen->m_body->showContent();
-        screen->m_amount->setFocus(Qt::OtherFocusReason);
     }(this);
 }
 
@@ -181,8 +186,9 @@ void ExpenseEntryScreen::save()
     if (isPosting() || m_body->page() != LoadStateStack::Page::Content)
         return;
     showProblem(m_amountProblem, m_amount->text().isEmpty() ? QStringLiteral("Required") : QString());
-    const QString categoryId = m_category->currentData().toString();
-    if (m_amount->text().isEmpty() || m_category->currentIndex() < 0)
+    // A category without an id is no category chosen: nothing is sent.
+    const QString categoryId = m_category->currentIndex() < 0 ? QString() : m_category->currentData().toString();
+    if (m_amount->text().isEmpty() || categoryId.isEmpty())
         return;
     const json body = expenseBody({categoryId, typedAmount(m_amount->text()), m_description->text(), m_expenseDate,
                                    m_mode->currentText(), m_chequeNo->text(), m_chequeDate->text(), m_reference->text()});

@@ -4,7 +4,7 @@
 // it was paid), sent to the books' service; the server records it as a voucher and answers with its
 // number. Ctrl+A anywhere saves, Alt+D opens the date picker; Enter moves from the amount to the
 // description and on to the date, a picked date moves on to the payment mode. Nothing is sent while the
-// amount is empty ("Required"), without a category, or while a post runs; the amount goes as
+// amount is empty ("Required"), without a category (one without an id is none), or while a post runs; the amount goes as
 // typedAmount reads it (0 for text that is no number), and the server decides. A saved expense shows
 // "Expense recorded: <number>" ("EXP-XX" when the reply names none) and empties the form but for the
 // category; a refusal shows "Error: <message>".

@@ -134,7 +134,6 @@ FixedAssetScreen::FixedAssetScreen(ProviderContainer& container, QWidget* parent
     m_view->horizontalHeader()->setMinimumSectionSize(80);
     cardColumn->addWidget(m_view);
     m_body->setContent(card);
-    m_body->setRetry([this] { load(); });
     column->addWidget(m_body, 1);
     m_add = new FloatingButton(QStringLiteral("add"), QStringLiteral("Add Asset"), this);
     m_add->setObjectName(QStringLiteral("addAsset"));
@@ -156,11 +155,9 @@ QCoro::Task<void> FixedAssetScreen::load()
     if (!self || generation != m_generation)
         co_return;
     if (reply.isFailure()) {
-        // The register stays as it was; a first load that fails offers "Retry".
-        if (m_body->page() == LoadStateStack::Page::Loading)
-            m_body->showError(QStringLiteral("Error loading assets: ") + reply.failure().message);
-        else
-            fail(this, QStringLiteral("Error loading assets: ") + reply.failure().message);
+        // The register stays as it was (its headings alone at first), and the message says why.
+        m_body->showContent();
+        fail(this, QStringLiteral("Error loading assets: ") + reply.failure().message);
         co_return;
     }
     m_assets = reply.data();

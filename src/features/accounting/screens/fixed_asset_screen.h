@@ -3,7 +3,8 @@
 // The register of fixed assets: code, name, category, purchase date, cost, depreciation so far, book
 // value and status, with "Depreciate" on active assets and "Add Asset". The server works out every
 // depreciation and book value; the screen asks for one period at a time and shows the register again.
-// A "Depreciate" whose request is on its way takes no second click for that asset.
+// A "Depreciate" whose request is on its way takes no second click for that asset. A load that fails
+// leaves the register as it was and says "Error loading assets: " and why.
 
 #include "features/accounting/models/advanced_records.h"
 #include "widgets/floating_button.h"
@@ -26,8 +27,9 @@ class ProviderContainer;
 class TextTableModel;
 class TextTableView;
 
-// "Add Fixed Asset": six fields; Save sends the asset and closes once the server has it. A number that
-// does not read, or a refusal, keeps the dialog open with what was typed and says why.
+// "Add Fixed Asset": six fields; Save sends the asset and closes once the server has it; while it is sent
+// Save is off and a second save sends nothing. A number that does not read, or a refusal, keeps the
+// dialog open with what was typed and says why.
 class FixedAssetDialog : public QDialog {
     Q_OBJECT
 public:

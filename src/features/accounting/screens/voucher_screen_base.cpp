@@ -22,7 +22,8 @@ VoucherScreen::VoucherScreen(ProviderContainer& container, const QString& object
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(24, 16, 24, 16);
     m_column->setSpacing(12);
-    m_column->addWidget(screenTitle(title, this));
+    m_title = screenTitle(title, this);
+    m_column->addWidget(m_title);
 }
 
 VoucherScreen::FormCard VoucherScreen::centredFormCard(QWidget* page, const QString& cardName, int maxWidth)

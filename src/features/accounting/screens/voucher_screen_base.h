@@ -21,6 +21,7 @@
 
 class QBoxLayout;
 class QFrame;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -40,6 +41,7 @@ protected:
 
     // The screen's column, its title on top.
     QVBoxLayout* column() const { return m_column; }
+    QLabel* titleLabel() const { return m_title; }
     // The form of a voucher on `page`: a white card named `cardName`, at most `maxWidth` wide and centred
     // at the top of the page (as wide as the page allows up to that), and the column of the form in it.
     struct FormCard {
@@ -91,6 +93,7 @@ private:
     void setPosting(bool posting);
 
     QVBoxLayout* m_column = nullptr;
+    QLabel* m_title = nullptr;
     std::function<QWidget*()> m_firstShown;
     bool m_posting = false;
     bool m_opened = false;

@@ -5,6 +5,8 @@
 #include "core/exception_text.h"
 #include "services/api_client.h"
 
+#include <QStringList>
+
 namespace kelvora {
 namespace {
 
@@ -43,6 +45,36 @@ Result<T> readObject(const Result<json>& body)
     return readBody<T>(body, [](const json& j) { return T::fromJson(j); });
 }
 
+// A value written out as text: an object as {key: value, ...}, a list as [a, b], a text bare.
+QString writtenValue(const json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_object()) {
+        QStringList pairs;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            pairs << QString::fromStdString(it.key()) + QStringLiteral(": ") + writtenValue(it.value());
+        return QLatin1Char('{') + pairs.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    if (value.is_array()) {
+        QStringList elements;
+        for (const json& element : value)
+            elements << writtenValue(element);
+        return QLatin1Char('[') + elements.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    return QString::fromStdString(value.dump());
+}
+
+// A reply's body as text: a JSON body written out, any other as it came; absent when there is none.
+std::optional<QString> writtenBody(const ApiResponse& r)
+{
+    if (r.isJson && !r.data.is_null())
+        return writtenValue(r.data);
+    if (r.body.trimmed().isEmpty())
+        return std::nullopt;
+    return r.text();
+}
+
 // The failure a reply outside 2xx stands for: the server's `message`, else "Request failed (<status>)".
 std::optional<Failure> refusalOf(const ApiResponse& r)
 {
@@ -50,12 +82,17 @@ std::optional<Failure> refusalOf(const ApiResponse& r)
         return std::nullopt;
     const QString fallback = QStringLiteral("Request failed (%1)").arg(r.statusCode);
     const std::optional<QString> message = readOptString(r.data, "message");
-    return Failure(message && !message->trimmed().isEmpty() ? *message : fallback, r.statusCode);
+    Failure refused(message && !message->trimmed().isEmpty() ? *message : fallback, r.statusCode);
+    refused.replyBody = writtenBody(r);
+    return refused;
 }
 
 Failure transportFailure(const ApiError& e)
 {
-    return Failure(e.message(), e.statusCode() ? std::optional(e.statusCode()) : std::nullopt);
+    Failure failed(e.message(), e.statusCode() ? std::optional(e.statusCode()) : std::nullopt);
+    if (e.response())
+        failed.replyBody = writtenBody(*e.response());
+    return failed;
 }
 
 // A ledger read straight from its reply's text: the same record, and the same failures, as the reply

@@ -3,6 +3,7 @@
 #include "core/guarded.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_notification.h"
+#include "core/widgets/busy_mark.h"
 #include "features/accounting/providers/accounting_provider.h"
 
 #include <QComboBox>
@@ -36,7 +37,9 @@ QCoro::Task<void> runSave(CreateAccountDialog* dialog, ProviderContainer& contai
         co_return;
     if (result.isFailure()) {
         const Failure& failure = result.failure();
-        fail((failure.statusCode ? QStringLiteral("API Error: ") : QStringLiteral("Error: ")) + failure.message);
+        // A reply's refusal is told by its body as written, else by the failure's own text.
+        fail(failure.statusCode ? QStringLiteral("API Error: ") + failure.replyBody.value_or(failure.message)
+                                : QStringLiteral("Error: ") + failure.message);
         co_return;
     }
     container.read(accountingProvider).fetchChartOfAccounts(); // not awaited
@@ -68,9 +71,15 @@ CreateAccountDialog::CreateAccountDialog(ProviderContainer& container, QWidget* 
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("createAccountCancel"));
+    cancel->setAutoDefault(false);
+    // Enter in a field saves nothing: Save is pressed, never taken as the dialog's default.
     m_save = new QPushButton(QStringLiteral("Save"), this);
     m_save->setObjectName(QStringLiteral("createAccountSave"));
-    m_save->setDefault(true);
+    m_save->setAutoDefault(false);
+    m_save->setMinimumWidth(90);
+    m_busy = new BusyMark(m_save, 16, AppColors::textGrey, BusyMark::Shape::Arc);
+    m_busy->setObjectName(QStringLiteral("createAccountSaveBusy"));
+    m_busy->hide();
     buttons->addWidget(cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
@@ -82,7 +91,9 @@ void CreateAccountDialog::setSaving(bool saving)
 {
     m_saving = saving;
     m_save->setEnabled(!saving);
-    m_save->setText(saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
+    m_save->setText(saving ? QString() : QStringLiteral("Save"));
+    m_busy->move((m_save->width() - m_busy->width()) / 2, (m_save->height() - m_busy->height()) / 2);
+    m_busy->setVisible(saving);
 }
 
 void CreateAccountDialog::save()

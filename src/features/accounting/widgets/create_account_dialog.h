@@ -2,7 +2,8 @@
 
 // "Create Account": code, name and type. Save takes the account group from the first account of that
 // type in the chart held by the books' holder, asks the server for the account, starts a reload of the
-// chart and closes with the new account. A refusal keeps the dialog open with its fields and says why.
+// chart and closes with the new account. A spinner stands in Save's place while it posts; a refusal keeps
+// the dialog open with its fields and shows "API Error: " and the reply's body. Enter saves nothing.
 
 #include "features/accounting/models/accounting_records.h"
 
@@ -14,6 +15,7 @@ class QPushButton;
 
 namespace kelvora {
 
+class BusyMark;
 class ProviderContainer;
 
 class CreateAccountDialog : public QDialog {
@@ -25,6 +27,7 @@ public:
     QLineEdit* nameField() const { return m_name; }
     QComboBox* typeBox() const { return m_type; }
     QPushButton* saveButton() const { return m_save; }
+    BusyMark* saveBusyMark() const { return m_busy; }
     bool isSaving() const { return m_saving; }
 
     void save();
@@ -40,6 +43,7 @@ private:
     QLineEdit* m_name = nullptr;
     QComboBox* m_type = nullptr;
     QPushButton* m_save = nullptr;
+    BusyMark* m_busy = nullptr;
     bool m_saving = false;
 };
 

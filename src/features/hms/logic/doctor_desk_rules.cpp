@@ -2,8 +2,6 @@
 
 #include "core/number_text.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
 
@@ -20,30 +18,25 @@ std::optional<double> finiteNumber(const QString& text)
     return value;
 }
 
-bool inRange(const QString& text, double low, double high, bool whole)
+std::optional<qint64> wholeNumber(const QString& text)
 {
     bool ok = false;
-    const QString t = text.trimmed();
-    const double value = whole ? double(t.toLongLong(&ok)) : t.toDouble(&ok);
-    return ok && std::isfinite(value) && value >= low && value <= high;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
 
 std::optional<VitalsProblem> vitalsProblem(const VitalsTexts& typed)
 {
-    static const QRegularExpression pressure(QStringLiteral("^\\s*(\\d{2,3})\\s*/\\s*(\\d{2,3})\\s*$"));
-    if (!typed.bloodPressure.trimmed().isEmpty()) {
-        const QRegularExpressionMatch m = pressure.match(typed.bloodPressure);
-        if (!m.hasMatch() || m.captured(1).toInt() <= m.captured(2).toInt())
-            return VitalsProblem{0, QStringLiteral("Blood pressure must be systolic/diastolic in whole mmHg, systolic above diastolic, e.g. 120/80.")};
-    }
-    if (!typed.heartRate.trimmed().isEmpty() && !inRange(typed.heartRate, 1, 300, true))
-        return VitalsProblem{1, QStringLiteral("Heart rate must be a whole number of beats per minute, from 1 to 300, e.g. 72.")};
-    if (!typed.temperature.trimmed().isEmpty() && !inRange(typed.temperature, 80, 115, false))
-        return VitalsProblem{2, QStringLiteral("Temperature must be in °F, between 80 and 115, e.g. 98.6.")};
-    if (!typed.weight.trimmed().isEmpty() && (!inRange(typed.weight, 0, 500, false) || typed.weight.trimmed().toDouble() <= 0))
-        return VitalsProblem{3, QStringLiteral("Weight must be in kg, above 0 and up to 500, e.g. 70.5.")};
+    if (!typed.heartRate.trimmed().isEmpty() && !wholeNumber(typed.heartRate))
+        return VitalsProblem{1, QStringLiteral("Heart rate must be a whole number of beats per minute, e.g. 72.")};
+    if (!typed.temperature.trimmed().isEmpty() && !finiteNumber(typed.temperature))
+        return VitalsProblem{2, QStringLiteral("Temperature must be a number in °F, e.g. 98.6.")};
+    if (!typed.weight.trimmed().isEmpty() && !finiteNumber(typed.weight))
+        return VitalsProblem{3, QStringLiteral("Weight must be a number in kg, e.g. 70.5.")};
     return std::nullopt;
 }
 
@@ -53,9 +46,8 @@ CreateVitalsRequest vitalsRequest(const QString& encounterId, const VitalsTexts&
     request.encounterId = encounterId;
     if (!typed.bloodPressure.isEmpty())
         request.bloodPressure = typed.bloodPressure;
-    bool ok = false;
-    if (const qint64 rate = typed.heartRate.trimmed().toLongLong(&ok); ok)
-        request.heartRate = rate;
+    if (const std::optional<qint64> rate = wholeNumber(typed.heartRate))
+        request.heartRate = *rate;
     request.temperature = finiteNumber(typed.temperature);
     request.weightKg = finiteNumber(typed.weight);
     return request;

@@ -36,10 +36,9 @@ struct NoteTexts {
 // `vitalsProblem` passes, so nothing typed is dropped on the way.
 CreateVitalsRequest vitalsRequest(const QString& encounterId, const VitalsTexts& typed);
 
-// The first field whose text cannot be saved (0 blood pressure, 1 heart rate, 2 temperature, 3 weight) and
-// the message that says what it takes; none when every field is empty or readable. Blood pressure is
-// systolic/diastolic in whole mmHg (120/80); the heart rate a whole number of beats, 1 to 300; the
-// temperature in °F, 80 to 115; the weight in kg, above 0 and up to 500.
+// The first field whose text cannot be read (1 heart rate, 2 temperature, 3 weight) and the message that
+// says what it takes; none when every field is empty or readable. Blood pressure goes as typed; the heart
+// rate is a whole number, temperature (°F) and weight (kg) finite numbers; no range is checked.
 struct VitalsProblem {
     int field = 0;
     QString message;

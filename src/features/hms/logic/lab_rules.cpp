@@ -1,7 +1,6 @@
 #include "features/hms/logic/lab_rules.h"
 
 #include "core/date_text.h"
-#include "core/lab_values.h"
 #include "core/theme/app_colors.h"
 #include "features/hms/logic/hms_texts.h"
 
@@ -100,25 +99,6 @@ std::vector<ResultUpdate> changedResults(const LabOrderDto& order, const std::ma
         out.push_back({r.id, value});
     }
     return out;
-}
-
-bool takesNumber(const LabTestMasterDto& test) { return test.normalRange && kelvora::isNumericRange(*test.normalRange); }
-
-bool isNumericResult(const QString& value) { return kelvora::isNumericResult(value); }
-
-std::optional<ResultProblem> resultProblem(const LabOrderDto& order, const std::vector<ResultUpdate>& updates)
-{
-    for (const ResultUpdate& u : updates) {
-        const auto r = std::find_if(order.results.begin(), order.results.end(), [&](const LabResultDto& x) { return x.id == u.resultId; });
-        if (r == order.results.end() || !r->labTestMaster || !takesNumber(*r->labTestMaster) || isNumericResult(u.value))
-            continue;
-        const LabTestMasterDto& test = *r->labTestMaster;
-        QString range = test.normalRange->trimmed();
-        if (test.unit && !test.unit->trimmed().isEmpty())
-            range += QLatin1Char(' ') + test.unit->trimmed();
-        return ResultProblem{u.resultId, QStringLiteral("%1 takes a number (reference %2), not \"%3\".").arg(test.testName, range, u.value)};
-    }
-    return std::nullopt;
 }
 
 json collectionBody(const QDateTime& localNow, const QString& collector, const QString& sampleType)

@@ -62,17 +62,6 @@ struct ResultUpdate {
 };
 std::vector<ResultUpdate> changedResults(const LabOrderDto& order, const std::map<QString, QString>& typed);
 
-// A test takes a number when its reference range is numeric ("70-100", "13.5 - 17.5", "< 140"); one
-// without such a range (a culture, a urine routine, a titre "< 1:80") takes text.
-bool takesNumber(const LabTestMasterDto& test);
-// A number, perhaps after "<" or ">" (a value beyond what the analyser reads: "< 0.1").
-bool isNumericResult(const QString& value);
-// The first update whose test takes a number and whose value is none, and why; none when all can go.
-struct ResultProblem {
-    QString resultId;
-    QString message;
-};
-std::optional<ResultProblem> resultProblem(const LabOrderDto& order, const std::vector<ResultUpdate>& updates);
 
 inline const QStringList kSpecimenTypes{QStringLiteral("Blood (EDTA / Serum)"), QStringLiteral("Urine Specimen (Midstream)"),
                                         QStringLiteral("Swab / Culture Sample"), QStringLiteral("Stool Specimen"),

@@ -138,15 +138,6 @@ QCoro::Task<void> LabDashboardScreen::submitResults()
     for (const auto& [id, input] : m_inputs)
         typed[id] = input->text();
     const std::vector<hms::ResultUpdate> updates = hms::changedResults(order, typed);
-    // A value its test cannot take stops the save before anything is sent.
-    if (const std::optional<hms::ResultProblem> problem = hms::resultProblem(order, updates)) {
-        toast(this, AppNotificationType::Error, QStringLiteral("Results Not Saved"), problem->message);
-        if (const auto input = m_inputs.find(problem->resultId); input != m_inputs.end() && input->second) {
-            input->second->setFocus();
-            input->second->selectAll();
-        }
-        co_return;
-    }
     const quint64 pick = m_picks.current();
     const hms::StillShown<LabDashboardScreen> self(this);
     m_saving = true;

@@ -39,6 +39,8 @@ const QColor kTeal = AppColors::primary;
 const QColor kAmber = AppColors::amber600;
 const QColor kCyan = AppColors::secondary;
 const QColor kGreen = AppColors::green600;
+// The narrowest a column of names or ranges gets, wrapping within it: "Routine", "70-100" whole.
+constexpr int kTextColumn = 56;
 
 QString orNa(const std::optional<QString>& text) { return text && !text->isEmpty() ? *text : QStringLiteral("N/A"); }
 
@@ -201,9 +203,9 @@ void LabDashboardScreen::build()
                                  QStringLiteral("labQueueEmpty"), queueCard);
     queueColumn->addWidget(m_queueView, 1);
     queueColumn->addWidget(m_queueEmpty, 1);
-    // A third of the width for the queue: the inspector beside it holds the five columns of findings.
-    row->addWidget(queueCard, 1);
-    row->addWidget(buildInspector(panels), 2);
+    // The queue takes five parts of the width and the inspector seven; long texts wrap within them.
+    row->addWidget(queueCard, 5);
+    row->addWidget(buildInspector(panels), 7);
     m_bodyStack->addWidget(panels);
     column->addWidget(m_bodyStack, 1);
 }
@@ -370,39 +372,44 @@ void LabDashboardScreen::showInspector()
     auto* grid = new QGridLayout(tableWidget);
     // Edge to edge, with narrow gaps: the five columns fit the inspector beside the queue at 1280 wide.
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
+    grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(8);
     const char* headings[5] = {"Test Name / Code", "Category", "Normal Reference", "Recorded Result", "Authorization"};
-    // Headings, names and ranges wrap where the inspector is narrow, so that the last column (the
-    // verification) stays in sight beside them.
+    // Headings, names and ranges wrap anywhere (and are cut, the whole text in the tooltip) where the
+    // inspector is narrow, so that the 140 px result field and the verification stay in sight beside them.
     for (int c = 0; c < 5; ++c) {
-        QLabel* heading = hmsText(QString::fromLatin1(headings[c]),
+        QLabel* heading = hmsName(QString::fromLatin1(headings[c]),
                                   QStringLiteral("font-weight: 700; color: %1; background: %2; padding: 6px 4px;")
                                       .arg(AppColors::textSecondary.name(), AppColors::greyBar.name()),
-                                  tableWidget);
-        heading->setWordWrap(true);
+                                  tableWidget, {}, 3);
         grid->addWidget(heading, 0, c);
     }
     int row = 1;
     QLineEdit* previous = nullptr;
     for (const LabResultDto& r : o.results) {
         const auto& test = r.labTestMaster;
-        auto* name = hmsText((test ? test->testName : QStringLiteral("Diagnostic Test")) + QLatin1Char('\n')
-                                    + (test ? test->testCode : QStringLiteral("N/A")),
-                                QString(), tableWidget);
-        name->setWordWrap(true);
+        auto* name = new QWidget(tableWidget);
+        auto* nameLines = new QVBoxLayout(name);
+        nameLines->setContentsMargins(0, 0, 0, 0);
+        nameLines->setSpacing(0);
+        nameLines->addWidget(hmsName(test ? test->testName : QStringLiteral("Diagnostic Test"), QString(), name, {}, 3));
+        nameLines->addWidget(hmsName(test ? test->testCode : QStringLiteral("N/A"), QString(), name, {}, 2));
+        name->setMinimumWidth(kTextColumn);
         grid->addWidget(name, row, 0);
-        grid->addWidget(new StatusPill(test ? test->category : QStringLiteral("General"), kTeal, tableWidget), row, 1, Qt::AlignLeft);
+        // A long category gives way (its end in "…") before the names and ranges do.
+        auto* category = new StatusPill(test ? test->category : QStringLiteral("General"), kTeal, tableWidget);
+        category->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        category->setMinimumWidth(std::min(category->sizeHint().width(), kTextColumn));
+        grid->addWidget(category, row, 1, Qt::AlignLeft);
         const QString range = test && test->normalRange && !test->normalRange->isEmpty() ? *test->normalRange : QStringLiteral("N/A");
-        QLabel* rangeText = hmsText(range + QLatin1Char(' ') + (test ? test->unit.value_or(QString()) : QString()), QString(), tableWidget);
-        rangeText->setWordWrap(true);
+        QLabel* rangeText = hmsName(range + QLatin1Char(' ') + (test ? test->unit.value_or(QString()) : QString()), QString(),
+                                    tableWidget, {}, 3);
+        rangeText->setMinimumWidth(kTextColumn);
         grid->addWidget(rangeText, row, 2);
         auto* input = new QLineEdit(r.resultValue, tableWidget);
         input->setObjectName(QStringLiteral("labResult_") + r.id);
         input->setPlaceholderText(QStringLiteral("Value..."));
-        // Narrower where the inspector is short of room, so that the five columns share its width.
-        input->setMinimumWidth(72);
-        input->setMaximumWidth(110);
+        input->setFixedWidth(140);
         input->setEnabled(!r.verifiedBy);
         input->setStyleSheet(hmsFieldStyle() + QStringLiteral("QLineEdit:disabled { background: %1; }").arg(AppColors::greyBar.name()));
         // Enter in a result saves the results, as the save button does.

@@ -30,19 +30,6 @@ QLineEdit* lineEdit(const QString& name, QWidget* parent)
     return edit;
 }
 
-// Whatever a desk writes a number with passes ("+91 98765 43210", hyphens, brackets); a text with a
-// letter in it, or without a digit, is no phone number.
-bool isPhoneNumber(const QString& text)
-{
-    bool digit = false;
-    for (const QChar c : text) {
-        if (c.isLetter())
-            return false;
-        digit = digit || c.isDigit();
-    }
-    return digit;
-}
-
 } // namespace
 
 PatientRegistrationDialog::PatientRegistrationDialog(HmsNotifier& hms, QWidget* parent) : QDialog(parent), m_hms(hms)
@@ -168,23 +155,13 @@ QCoro::Task<void> PatientRegistrationDialog::registerPatient()
     bool ok = checkRequired(m_firstField, m_first);
     ok = checkRequired(m_lastField, m_last) && ok;
     ok = checkRequired(m_birthField, m_birth) && ok;
-    bool phoneOk = checkRequired(m_phoneField, m_phone);
-    if (phoneOk && !isPhoneNumber(m_phone->text())) {
-        m_phoneField->setMessage(QStringLiteral("Enter a valid phone number"));
-        phoneOk = false;
-    }
-    ok = phoneOk && ok;
+    ok = checkRequired(m_phoneField, m_phone) && ok;
     ok = checkRequired(m_contactField, m_contact) && ok;
     if (!ok)
         co_return;
     const std::optional<QDateTime> birth = hms::parseDate(m_birth->text().trimmed());
     if (!birth) {
         AppNotification::show(this, QStringLiteral("Please enter a valid Date of Birth (YYYY-MM-DD)"), AppNotificationType::Warning,
-                              {.title = QStringLiteral("Invalid Date")});
-        co_return;
-    }
-    if (birth->date() > Clock::today()) {
-        AppNotification::show(this, QStringLiteral("Date of Birth cannot be in the future"), AppNotificationType::Warning,
                               {.title = QStringLiteral("Invalid Date")});
         co_return;
     }

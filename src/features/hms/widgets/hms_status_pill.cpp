@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace kelvora {
 
 StatusPill::StatusPill(const QString& text, const QColor& colour, QWidget* parent)
@@ -32,7 +34,16 @@ void StatusPill::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintCardBadge(&p, 0, rect(), m_text, m_colour);
+    // Given less than its width (a layout that lets it shrink), the text ends in "…".
+    const QString shown = width() >= sizeHint().width()
+                              ? m_text
+                              : QFontMetrics(interFont(10, QFont::Bold)).elidedText(m_text, Qt::ElideRight, std::max(0, width() - 14));
+    paintCardBadge(&p, 0, rect(), shown, m_colour);
+}
+
+void StatusPill::resizeEvent(QResizeEvent*)
+{
+    setToolTip(width() < sizeHint().width() ? m_text : QString());
 }
 
 } // namespace kelvora

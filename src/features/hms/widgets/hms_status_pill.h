@@ -2,7 +2,8 @@
 
 // A status as a small rounded tag: the text in its colour on a faint tint of it. The same tag that the
 // painted cards draw (paintCardBadge), as a widget for screens made of widgets; a delegate paints it
-// with paintCardBadge itself.
+// with paintCardBadge itself. It keeps its width unless its size policy is changed; made narrower, its
+// text ends in "…" and the whole text is its tooltip.
 //
 //   auto* pill = new StatusPill(QStringLiteral("Sample Pending"), kAmber, this);
 
@@ -24,6 +25,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString m_text;

@@ -57,16 +57,18 @@ QCoro::Task<void> printNote(ProviderContainer& scope, NoteKind kind, QString id,
     }
     if (!self)
         co_return;
-    // A credit note's reply without the sold invoice (nothing, or a message object) prints nothing and
-    // says nothing.
-    if (credit && (reply.data.is_null() || (reply.data.is_object() && (!reply.data.contains("originalInvoice")
-                                                                       || reply.data["originalInvoice"].is_null())))) {
+    // A credit note's reply without the sold invoice (nothing, or a message object), and a debit note's
+    // 200 without a body, print nothing and say nothing.
+    const bool soldInvoice = reply.data.is_object() && reply.data.contains("originalInvoice")
+                             && !reply.data["originalInvoice"].is_null();
+    if ((credit && !soldInvoice) || (!credit && reply.statusCode == 200 && reply.data.is_null())) {
         if (busy)
             busy->finish();
         co_return;
     }
-    // A refusal's body is no note: printing it would give a note of nothing.
-    if (reply.statusCode != 200) {
+    // A debit note's refusal is no note: printing its body would give a note of nothing. A credit note
+    // that carries its sold invoice is printed whatever the status.
+    if (!credit && reply.statusCode != 200) {
         fail(returns_replies::bodyMessage(reply.data).value_or(QStringLiteral("status %1").arg(reply.statusCode)));
         co_return;
     }

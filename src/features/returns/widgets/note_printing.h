@@ -16,8 +16,9 @@ class ProviderContainer;
 
 enum class NoteKind { credit, debit };
 
-// Only a 200 reply is printed, and only with the store's settings loaded (they are loaded first when
-// they are not yet).
+// A credit note is printed when its reply carries the sold invoice, a debit note only from a 200 reply
+// with a body; either only with the store's settings loaded (they are loaded first when they are not
+// yet).
 QCoro::Task<void> printNote(ProviderContainer& scope, NoteKind kind, QString id, QWidget* view);
 
 } // namespace kelvora
