@@ -15,16 +15,17 @@ using json = nlohmann::ordered_json;
 // An object's members in their order: ordered_json keeps them in a vector.
 using Members = json::object_t::Container;
 
-// Objects with at most this many members are searched member by member while read; a larger one gets
-// an index (a hash table of the members' places), so that a hostile object of many thousands of
-// distinct names costs one look a member instead of a scan of all before it.
-constexpr std::size_t kIndexFrom = 16;
+// An object of fewer members than this (any record: they have a few dozen) is searched member by member
+// while read, as cheap as it gets; a larger one gets an index (a hash table of the members' places), so
+// that a hostile object of many thousands of distinct names costs one look a member instead of a scan
+// of all before it.
+constexpr std::size_t kIndexFrom = 64;
 
 // The places of an object's members by name: open addressing, never more than half full. The names are
 // hashed with the process's random seed (Qt's keyed hash), so no sender can choose names that collide.
 class MemberIndex {
 public:
-    explicit MemberIndex(const Members& members) : m_members(members) { m_slots.resize(64); }
+    explicit MemberIndex(const Members& members) : m_members(members) { m_slots.resize(4 * kIndexFrom); }
 
     // The member at `place` indexed, unless one of the same name is: the place of the one kept.
     std::size_t add(std::size_t place)

@@ -136,8 +136,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("members");
         QTest::newRow("a record") << 5;
-        QTest::newRow("just below the index") << 15;
-        QTest::newRow("at the index") << 16;
+        QTest::newRow("just below the index") << 63;
+        QTest::newRow("at the index") << 64;
+        QTest::newRow("just past it") << 65;
         QTest::newRow("many") << 5000;
     }
 
