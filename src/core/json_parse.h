@@ -9,9 +9,9 @@
 // from a hostile sender would overflow the stack. No record here needs more than a handful of levels.
 //
 // A document is read in time linear in its length, whatever its shape: members keep the order they come
-// in (callers print them back in that order, and tell 3 from 3.0), but while an object is read its
-// members are found through an ordered index once it has more than a few, not by a scan of the
-// members so far. A repeated member keeps its first place and takes its last value.
+// in (callers print them back in that order, and tell 3 from 3.0), but while an object of more members
+// than a record has is read, its members are found through an index (a hash table), not by a scan of
+// the members so far. A repeated member keeps its first place and takes its last value.
 //
 // A reader of text from peers it does not trust (the stand-in server reading requests) can also bound
 // the members of any one object and the values of the whole document (JsonLimits): past either, the
