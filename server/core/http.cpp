@@ -27,10 +27,23 @@ QString Request::queryValue(const QString& key) const
     return query.queryItemValue(key, QUrl::FullyDecoded);
 }
 
+const json& Request::jsonBody() const
+{
+    // A request the dispatcher did not see (one built by a test) is read here, the same way.
+    if (!m_jsonBody)
+        m_jsonBody = std::make_shared<const json>(parseJson(body, kRequestJsonLimits).value);
+    return *m_jsonBody;
+}
+
+void Request::setJsonBody(json document)
+{
+    m_jsonBody = std::make_shared<const json>(std::move(document));
+}
+
 std::optional<json> Request::jsonObject() const
 {
-    json value = parseJson(body).value;
-    if (value.is_discarded() || !value.is_object())
+    const json& value = jsonBody();
+    if (!value.is_object())
         return std::nullopt;
     return value;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json_parse.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -17,6 +19,11 @@
 namespace kelvora::server {
 
 using json = nlohmann::ordered_json;
+
+// What a request body read as JSON may hold: a record has a few dozen members and a list of records a
+// few thousand, so an object of more members or a document of more values is a hostile one, refused
+// (400) before it is built. With them, no body costs more than a few times its own size to read.
+inline constexpr JsonLimits kRequestJsonLimits{.maxMembers = 10'000, .maxValues = 1'000'000};
 
 // Who sent a request with a valid bearer token.
 struct AuthUser {
@@ -45,11 +52,19 @@ struct Request {
     QString param(const QString& name) const { return params.value(name); }
     QString queryValue(const QString& key) const;
 
+    // The body read as JSON, once: the dispatcher reads it (within kRequestJsonLimits) before the handler
+    // runs, and every later look is at that document. A discarded value when the body is not JSON.
+    const json& jsonBody() const;
+    void setJsonBody(json document);
     // The body as a JSON object; empty when the body is not one.
     std::optional<json> jsonObject() const;
 
     // The signed-in user's tenant; only on routes that need a token (throws elsewhere).
     const QString& tenantId() const;
+
+private:
+    // Shared by the copies of a request (a delayed reply keeps one).
+    mutable std::shared_ptr<const json> m_jsonBody;
 };
 
 // A body made as it is sent, for an answer too large to hold (a test's file of hundreds of megabytes):

@@ -143,10 +143,23 @@ Response HttpServer::dispatch(Request& request)
 
     if (auto refused = authenticate(request, match.access))
         return *refused;
-    // Refused before any handler sees it: a document nested thousands deep overflows the stack when copied.
-    if (!request.body.isEmpty() && !request.header("Content-Type").toLower().startsWith("multipart/")
-        && parseJson(request.body).tooDeep())
-        return Response::error(400, QStringLiteral("Request body is nested too deeply"));
+    // The body is read here, once, and the handler is given that document. A hostile one is refused
+    // before any handler sees it: a document nested thousands deep overflows the stack when copied, and
+    // one of too many members or values holds the server (and every tenant) far longer than its size.
+    if (!request.body.isEmpty() && !request.header("Content-Type").toLower().startsWith("multipart/")) {
+        JsonParseResult read = parseJson(request.body, kRequestJsonLimits);
+        switch (read.error) {
+        case JsonParseResult::Error::TooDeep:
+            return Response::error(400, QStringLiteral("Request body is nested too deeply"));
+        case JsonParseResult::Error::TooManyMembers:
+        case JsonParseResult::Error::TooManyValues:
+            return Response::error(400, QStringLiteral("Request body holds %1").arg(QString::fromStdString(read.message)));
+        case JsonParseResult::Error::None:
+        case JsonParseResult::Error::Malformed:
+            break;
+        }
+        request.setJsonBody(std::move(read.value));
+    }
     request.params = match.params;
     struct Acting {
         ServerContext& ctx;

@@ -1,6 +1,7 @@
 // Spreadsheet import: GET /api/import/template?type=supplier|customer|category|medicine (an .xlsx of the
 // kind's headings), POST /api/import/bulk?type= (multipart part `file`, a .csv, .xlsx or .xls) and
-// GET /api/import/bulk/status/{jobId}. Each row is checked by its kind's rules; good rows are stored, rows
+// GET /api/import/bulk/status/{jobId}. A cell longer than its field's form takes (routes/text_limits.h)
+// refuses the file with 400 naming its row, column and limit. Each row is checked by its kind's rules; good rows are stored, rows
 // equal to a stored record are counted as skipped, and every refused row is listed as {rowNumber, field,
 // message}. Up to 50 rows are imported at once (200, no jobId); a longer file starts a job (202) that
 // moves on by a share of its rows at each status request: "Pending", "Processing", then "Completed". An
@@ -15,6 +16,7 @@
 #include "core/router.h"
 #include "core/server_context.h"
 #include "core/workbook.h"
+#include "routes/text_limits.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -97,6 +99,45 @@ std::optional<QString> dateCell(const QString& text)
     if (!date.isValid())
         return std::nullopt;
     return QDateTime(date, QTime(0, 0), Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
+// The longest cell a column takes: what the kind's form lets a user type in that field.
+qsizetype limitOf(const QString& type, const Column& column)
+{
+    return type == QLatin1String("medicine") ? medicineTextLimit(column.key) : kTypedTextLimit;
+}
+
+// Which cell of a row holds each of the kind's columns (-1: none), by the headings in the first row.
+std::vector<int> cellsOfColumns(const std::vector<Column>& columns, const SheetRows& rows)
+{
+    std::vector<int> at(columns.size(), -1);
+    for (size_t c = 0; c < columns.size(); ++c)
+        for (int h = 0; h < int(rows[0].size()); ++h)
+            if (rows[0][h].trimmed().compare(QLatin1String(columns[c].heading), Qt::CaseInsensitive) == 0)
+                at[c] = h;
+    return at;
+}
+
+// "Row 2: name must be at most 32,767 characters" for the first cell of a known column past its limit
+// (rows numbered as the file numbers them); none when every cell is within.
+std::optional<QString> cellPastItsLimit(const QString& type, const SheetRows& rows)
+{
+    const std::vector<Column>& columns = columnsOf(type);
+    if (rows.empty())
+        return std::nullopt;
+    const std::vector<int> at = cellsOfColumns(columns, rows);
+    for (size_t r = 1; r < rows.size(); ++r)
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (at[c] < 0 || at[c] >= rows[r].size())
+                continue;
+            const QString& cell = rows[r][at[c]];
+            const qsizetype limit = limitOf(type, columns[c]);
+            if (cell.size() > limit && cell.trimmed().size() > limit)
+                return QStringLiteral("Row %1: %2 must be at most %3 characters")
+                    .arg(r + 1)
+                    .arg(QLatin1String(columns[c].heading), characters(limit));
+        }
+    return std::nullopt;
 }
 
 // Every value of `row` stands in `stored` as it is (numbers by value).
@@ -218,6 +259,8 @@ void registerImportRoutes(ServerContext& ctx)
         const SheetRows rows = std::move(*read);
         if (rows.empty())
             return Response::error(400, QStringLiteral("The file is empty"));
+        if (const auto why = cellPastItsLimit(type, rows))
+            return Response::error(400, *why);
         Job job;
         job.tenant = request.tenantId();
         job.type = type;
@@ -264,12 +307,7 @@ std::vector<ImportRow> checkImportRows(DocumentStore& store, const QString& tena
     const std::vector<Column>& columns = columnsOf(type);
     if (rows.empty() || columns.empty())
         return out;
-    // Which cell of a row holds each column.
-    std::vector<int> at(columns.size(), -1);
-    for (size_t c = 0; c < columns.size(); ++c)
-        for (int h = 0; h < int(rows[0].size()); ++h)
-            if (rows[0][h].trimmed().compare(QLatin1String(columns[c].heading), Qt::CaseInsensitive) == 0)
-                at[c] = h;
+    const std::vector<int> at = cellsOfColumns(columns, rows);
     // The stored records by key.
     std::map<QString, json> stored;
     for (json& doc : store.list(tenant, collectionOf(type)).items)

@@ -2,17 +2,18 @@
 // filters, GET/PUT/PATCH/DELETE /api/medicine/{id}, POST /api/medicine (answers 201 with the stored
 // document; a repeated name and batch gets 400 with the batch's error), POST /api/medicine/bulk-delete;
 // the inventory's counters of GET /api/dashboard (routes/dashboard.cpp); and the master drug
-// list GET /api/master-drugs/export (generated, the same for every tenant).
+// list GET /api/master-drugs/export (generated, the same for every tenant). A text of a new or edited
+// medicine longer than its form takes (kMedicineTextLimits) is refused with 400 naming it.
 // With the test controls on, POST /__test/medicine/generate?tenant=&count= fills a tenant quickly.
 
 #include "core/server_clock.h"
 #include "core/document_store.h"
-#include "core/json_parse.h"
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
 #include "routes/medicine_counts.h"
 #include "routes/returns_shared.h"
+#include "routes/text_limits.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -158,8 +159,11 @@ json medicineCounters(ServerContext& ctx, const Request& request)
 
 namespace {
 
-std::optional<Response> checkMedicine(const json& doc)
+// `doc` is what will be stored; `sent` the body that changes it (its texts are held to the form's limits).
+std::optional<Response> checkMedicine(const json& doc, const json& sent)
 {
+    if (const auto why = textPastItsLimit(sent, kMedicineTextLimits))
+        return Response::error(400, *why);
     if (textField(doc, "name").trimmed().isEmpty())
         return Response::error(400, QStringLiteral("Name is required"));
     for (const char* key : {"mrpPrice", "purchasePrice", "stockQuantity"})
@@ -309,7 +313,7 @@ void registerMedicineRoutes(ServerContext& ctx)
         auto body = request.jsonObject();
         if (!body)
             return Response::error(400, QStringLiteral("A JSON object is required"));
-        if (auto refusal = checkMedicine(*body))
+        if (auto refusal = checkMedicine(*body, *body))
             return *refusal;
         if (hasBatchOfName(ctx, request.tenantId(), *body))
             return Response::ofJson({{"errors", {{"batchNumber", json::array({"Batch already exists"})}}}}, 400);
@@ -330,7 +334,7 @@ void registerMedicineRoutes(ServerContext& ctx)
         for (auto it = body->begin(); it != body->end(); ++it)
             if (it.key() != "id" && it.key() != "createdAt")
                 merged[it.key()] = it.value();
-        if (auto refusal = checkMedicine(merged))
+        if (auto refusal = checkMedicine(merged, *body))
             return *refusal;
         return ctx.store.transaction([&] {
             json stored = ctx.store.put(request.tenantId(), kMedicines, id, completeMedicine(merged));
@@ -351,7 +355,7 @@ void registerMedicineRoutes(ServerContext& ctx)
     });
 
     ctx.router.post(QStringLiteral("/api/medicine/bulk-delete"), Access::Tenant, [&ctx](Request& request) {
-        const json ids = parseJson(request.body).value;
+        const json& ids = request.jsonBody();
         if (!ids.is_array())
             return Response::error(400, QStringLiteral("A list of ids is required"));
         int removed = 0;

@@ -10,6 +10,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "routes/text_limits.h"
 
 #include <optional>
 #include <string>
@@ -22,7 +23,8 @@ namespace {
 const QString kCollection = QStringLiteral("settings");
 const QString kStoreId = QStringLiteral("store");
 
-// The members a client may set; anything else in a PUT body is ignored.
+// The members a client may set; anything else in a PUT body is ignored (and, as in every request, the
+// body is refused before it is built when it holds more values than any record: kRequestJsonLimits).
 const char* const kTextMembers[] = {"name", "email", "phone", "address", "gstNumber", "licenseNumber",
                                     "foodLicenceNumber", "termsAndConditions", "state", "stateCode"};
 const char* const kOptionalTextMembers[] = {"storeLogo", "storeSignature", "storeSignatureType",
@@ -31,41 +33,13 @@ const char* const kOptionalTextMembers[] = {"storeLogo", "storeSignature", "stor
 // The most characters of each text member. The logo and the signature are pictures as base64: 4 MiB of
 // text is a picture of 3 MB, far more than a logo printed on a bill needs.
 constexpr qsizetype kPictureLimit = qsizetype(4) << 20;
-const std::pair<const char*, qsizetype> kMemberLimits[] = {
+const TextLimit kMemberLimits[] = {
     {"name", 200},          {"email", 254},           {"phone", 50},
     {"address", 1000},      {"gstNumber", 20},         {"licenseNumber", 100},
     {"foodLicenceNumber", 100}, {"termsAndConditions", 4000}, {"state", 100},
     {"stateCode", 10},      {"storeLogo", kPictureLimit}, {"storeSignature", kPictureLimit},
     {"storeSignatureType", 20}, {"storeSignatureText", 200}, {"invoicePrefix", 20},
 };
-
-// Whether a UTF-8 text is longer than `limit` characters as the client counts them (UTF-16 units),
-// without making a copy of a text that may be megabytes.
-bool longerThan(const std::string& text, qsizetype limit)
-{
-    if (qsizetype(text.size()) <= limit)
-        return false;  // a character takes at least as many bytes as units
-    qsizetype units = 0;
-    for (const char byte : text) {
-        const auto b = static_cast<unsigned char>(byte);
-        if ((b & 0xC0) != 0x80)
-            units += b >= 0xF0 ? 2 : 1;  // four bytes: a pair of surrogates
-        if (units > limit)
-            return true;
-    }
-    return false;
-}
-
-// The first text member past its limit, as the refusal's message; none when all are within.
-std::optional<QString> memberPastItsLimit(const json& body)
-{
-    for (const auto& [key, limit] : kMemberLimits) {
-        const auto it = body.find(key);
-        if (it != body.end() && it->is_string() && longerThan(it->get_ref<const std::string&>(), limit))
-            return QStringLiteral("%1 must be at most %L2 characters").arg(QString::fromLatin1(key)).arg(limit);
-    }
-    return std::nullopt;
-}
 
 json defaultSettings(ServerContext& ctx, const QString& tenantId)
 {
@@ -99,12 +73,14 @@ Response getSettings(ServerContext& ctx, Request& request)
 
 Response putSettings(ServerContext& ctx, Request& request)
 {
-    const auto body = request.jsonObject();
-    if (!body)
+    // The document the dispatcher read, not a copy of it: the body may carry megabytes of a logo.
+    const json& read = request.jsonBody();
+    if (!read.is_object())
         return Response::error(400, QStringLiteral("Invalid request body"));
+    const json* body = &read;
     if (textField(*body, "name").trimmed().isEmpty())
         return Response::error(400, QStringLiteral("Pharmacy name is required"));
-    if (const auto why = memberPastItsLimit(*body))
+    if (const auto why = textPastItsLimit(*body, kMemberLimits))
         return Response::error(400, *why);
 
     json doc = json::object();

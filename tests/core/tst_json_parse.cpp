@@ -1,4 +1,8 @@
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <algorithm>
+#include <limits>
 
 #include "core/json_parse.h"
 
@@ -17,6 +21,28 @@ std::string nested(int depth, bool objects = false)
     for (int i = depth - 1; i >= 0; --i)
         text += (objects && i % 2) ? "}" : "]";
     return text;
+}
+
+// An object of `count` distinct members ("0":0, "1":0, ...), and an array of the same names and values.
+std::string manyKeys(int count, bool asArray)
+{
+    std::string text = asArray ? "[" : "{";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            text += ',';
+        text += '"' + std::to_string(i) + (asArray ? "\",0" : "\":0");
+    }
+    return text + (asArray ? "]" : "}");
+}
+
+// How long reading `text` takes, in microseconds; -1 when it does not read.
+qint64 readingTime(const std::string& text)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const JsonParseResult result = parseJson(text);
+    const qint64 elapsed = timer.nsecsElapsed() / 1000;
+    return result.ok() ? elapsed : -1;
 }
 
 } // namespace
@@ -81,6 +107,111 @@ private Q_SLOTS:
             deep = json::array({deep});
         QCOMPARE(jsonDepth(deep), kMaxJsonDepth + 1);
         QVERIFY(parseJson(deep.dump()).tooDeep());
+    }
+
+    // A megabyte of distinct names reads about as fast as the same names in an array: each member is found
+    // through the object's index, not by a scan of those before it (that took seconds, every doubling
+    // four times as long). Timed against the array in the same run, so the machine's speed cancels out.
+    void manyMembersReadInLinearTime()
+    {
+        const int count = 100'000;  // a little over 1 MiB of text
+        const std::string object = manyKeys(count, false), array = manyKeys(count, true);
+        QCOMPARE(object.size(), array.size());
+        // The shortest of a few readings of each, taken in turns: a busy machine only ever adds time, and
+        // neither is the one that first grows the heap.
+        qint64 objectTime = std::numeric_limits<qint64>::max(), arrayTime = objectTime;
+        for (int round = 0; round < 4; ++round) {
+            const qint64 a = readingTime(array), o = readingTime(object);
+            QVERIFY(a >= 0 && o >= 0);
+            arrayTime = std::min(arrayTime, a);
+            objectTime = std::min(objectTime, o);
+        }
+        qInfo("1 MiB of distinct members: %lld us; the same names in an array: %lld us", objectTime, arrayTime);
+        QVERIFY2(objectTime < 5 * arrayTime + 2000, qPrintable(QStringLiteral("%1 us against %2 us").arg(objectTime).arg(arrayTime)));
+    }
+
+    // Small objects are searched member by member, large ones through the index: both keep the members in
+    // the order they came, and a repeated member keeps its first place and takes its last value.
+    void membersKeepTheirOrder_data()
+    {
+        QTest::addColumn<int>("members");
+        QTest::newRow("a record") << 5;
+        QTest::newRow("just below the index") << 63;
+        QTest::newRow("at the index") << 64;
+        QTest::newRow("just past it") << 65;
+        QTest::newRow("many") << 5000;
+    }
+
+    void membersKeepTheirOrder()
+    {
+        QFETCH(int, members);
+        std::string text = "{";
+        for (int i = 0; i < members; ++i)
+            text += "\"m" + std::to_string(members - i) + "\":" + std::to_string(i) + ",";
+        // Repeats of the first, a middle and the last member, the last one twice, and 3.0 kept a real.
+        text += "\"m" + std::to_string(members) + "\":\"first again\",\"m" + std::to_string(members / 2 + 1)
+              + "\":{\"x\":[1]},\"m1\":1,\"m1\":3.0}";
+        const JsonParseResult result = parseJson(text);
+        QVERIFY2(result.ok(), result.message.c_str());
+        const json& value = result.value;
+        QCOMPARE(value.size(), size_t(members));
+        int place = 0;
+        for (auto it = value.begin(); it != value.end(); ++it, ++place)
+            QCOMPARE(it.key(), "m" + std::to_string(members - place));
+        QCOMPARE(value["m" + std::to_string(members)].dump(), R"("first again")");
+        QCOMPARE(value["m" + std::to_string(members / 2 + 1)].dump(), R"({"x":[1]})");
+        QVERIFY(value["m1"].is_number_float());
+        QCOMPARE(value["m1"].dump(), "3.0");
+        if (members > 2)
+            QCOMPARE(value["m2"].dump(), std::to_string(members - 2));
+        // Printed back in the order read.
+        QCOMPARE(parseJson(value.dump()).value.dump(), value.dump());
+    }
+
+    // A reader of untrusted text bounds an object's members and a document's values; past either the text
+    // is refused with the bound named, as the depth is.
+    void limitsAreHeld_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("maxMembers");
+        QTest::addColumn<int>("maxValues");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("message");
+        const int none = int(JsonParseResult::Error::None);
+        const int members = int(JsonParseResult::Error::TooManyMembers);
+        const int values = int(JsonParseResult::Error::TooManyValues);
+        QTest::newRow("members at the bound") << QByteArray(R"({"a":1,"b":2,"c":3})") << 3 << 0 << none << "";
+        QTest::newRow("a member past it") << QByteArray(R"({"a":1,"b":2,"c":3,"d":4})") << 3 << 0 << members
+                                          << "an object of more than 3 members";
+        QTest::newRow("repeats count once") << QByteArray(R"({"a":1,"b":2,"a":3,"b":4,"c":5})") << 3 << 0 << none << "";
+        QTest::newRow("an inner object past it") << QByteArray(R"([{"a":1},{"a":1,"b":2,"c":3,"d":4}])") << 3 << 0
+                                                 << members << "an object of more than 3 members";
+        QTest::newRow("values at the bound") << QByteArray(R"([1,"two",{"three":null}])") << 0 << 5 << none << "";
+        QTest::newRow("a value past it") << QByteArray(R"([1,"two",{"three":null},true])") << 0 << 5 << values
+                                         << "more than 5 values";
+        QTest::newRow("empty lists count") << QByteArray("[[],{},[],{}]") << 0 << 4 << values << "more than 4 values";
+        QTest::newRow("written with thousands")
+            << QByteArray::fromStdString(manyKeys(10'001, false)) << 10'000 << 0 << members
+            << "an object of more than 10,000 members";
+        QTest::newRow("refused before the text is complete")
+            << QByteArray::fromStdString(manyKeys(10'001, true)).chopped(1) << 0 << 1'000 << values
+            << "more than 1,000 values";
+        QTest::newRow("no bounds") << QByteArray::fromStdString(manyKeys(20'000, false)) << 0 << 0 << none << "";
+    }
+
+    void limitsAreHeld()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, maxMembers);
+        QFETCH(int, maxValues);
+        QFETCH(int, error);
+        QFETCH(QString, message);
+        const JsonParseResult result = parseJson(text, JsonLimits{size_t(maxMembers), size_t(maxValues)});
+        QCOMPARE(int(result.error), error);
+        QCOMPARE(QString::fromStdString(result.message), message);
+        QCOMPARE(result.value.is_discarded(), !result.ok());
+        // The depth is held as ever beside them.
+        QVERIFY(parseJson(nested(kMaxJsonDepth + 1), JsonLimits{size_t(maxMembers), 0}).tooDeep());
     }
 
     void parserErrorTellsWhere()

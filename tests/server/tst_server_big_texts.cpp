@@ -1,5 +1,6 @@
 // Megabytes where a store keeps a line: the store's settings refuse a text member past its length with
-// 400 naming it, the audit log keeps every record it writes bounded and reads only the page asked for,
+// 400 naming it and drop what they do not know without holding much more than the body, a medicine's
+// texts are held to what its form takes, the audit log keeps every record it writes bounded and reads only the page asked for,
 // and the stand-in stays small and answers another tenant throughout. The stand-in's peak memory for
 // the whole case is printed.
 
@@ -162,6 +163,76 @@ private Q_SLOTS:
             QCOMPARE(messageOf(answer), std::string("address must be at most 1,000 characters"));
         }
         QVERIFY(server.send("GET", "/api/store-settings").json().value("address", "").size() <= 3000); // 1,000 क at most
+        QVERIFY(otherTenantAnswered());
+    }
+
+    // What the settings do not know is dropped, and a body near the route's 26 MiB costs the stand-in a
+    // few times its size at most while it is read: a 25 MB text, or as many small values as a body may
+    // hold. (26 MiB of [{},{},...] once took close to a gigabyte and was answered 200.)
+    void unknownMembersAreDroppedCheaply_data()
+    {
+        QTest::addColumn<QByteArray>("junk");
+        QTest::newRow("a 25 MB text") << "\"" + QByteArray(25'000'000, 'j') + "\"";
+        QTest::newRow("999,900 empty objects") << "[" + QByteArray("{},").repeated(999'900).chopped(1) + "]";
+    }
+
+    void unknownMembersAreDroppedCheaply()
+    {
+        QFETCH(QByteArray, junk);
+        json settings = server.send("GET", "/api/store-settings").json();
+        settings.erase("subdomain");
+        settings.erase("storeLogo");  // an earlier case's 4 MiB: the body is to stay within the route's limit
+        QByteArray body = QByteArray::fromStdString(settings.dump());
+        body.chop(1);
+        body += ",\"junk\":" + junk + "}";
+        const auto saved = server.send("PUT", "/api/store-settings", body);
+        QVERIFY2(saved.status == 200, saved.body.left(200).constData());
+        QVERIFY(!server.send("GET", "/api/store-settings").json().contains("junk"));
+        QVERIFY(otherTenantAnswered());
+        const qint64 peak = peakMiB(server->processId());
+        if (!kSanitized)
+            QVERIFY2(peak < 200, qPrintable(QStringLiteral("%1 MiB").arg(peak)));
+    }
+
+    // Each text of a new or edited medicine is held to what its form lets a user type (32,767
+    // characters), with 400 naming it; what is within is stored, and a refused edit changes nothing.
+    void medicineTextsHaveTheirFormsLengths_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("member");
+        QTest::newRow("a new medicine's name") << QByteArray("POST") << "name";
+        QTest::newRow("a new medicine's batch") << QByteArray("POST") << "batchNumber";
+        QTest::newRow("a new medicine's units of sale") << QByteArray("POST") << "unitOptions";
+        QTest::newRow("an edit's generic name") << QByteArray("PUT") << "genericName";
+        QTest::newRow("a quick edit's rack") << QByteArray("PATCH") << "rackNumber";
+    }
+
+    void medicineTextsHaveTheirFormsLengths()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, member);
+        const std::string key = member.toStdString();
+        const auto made = server.sendJson("POST", "/api/medicine",
+                                          json{{"name", "Length of " + key}, {"batchNumber", "L-" + key}, {"mrpPrice", 10.0}});
+        QCOMPARE(made.status, 201);
+        const std::string id = made.json().value("id", "");
+        const QString path = method == "POST" ? QStringLiteral("/api/medicine") : QStringLiteral("/api/medicine/") + QString::fromStdString(id);
+        json body = method == "POST" ? json{{"name", "Another " + key}, {"mrpPrice", 10.0}} : json::object();
+        for (const qsizetype length : {qsizetype(32767), qsizetype(32768)}) {
+            body[key] = std::string(size_t(length), 'x');
+            const auto answer = server.sendJson(method, path, body);
+            if (length == 32767) {
+                QVERIFY2(answer.status == 200 || answer.status == 201, answer.body.left(200).constData());
+                QCOMPARE(answer.json().value(key, "").size(), size_t(length));
+                body[key] = std::string(size_t(length), 'y');  // not a repeat of the stored name and batch
+            } else {
+                QCOMPARE(answer.status, 400);
+                QCOMPARE(QString::fromStdString(answer.json().value("message", "")),
+                         member + QStringLiteral(" must be at most 32,767 characters"));
+            }
+        }
+        if (method != "POST")
+            QCOMPARE(server.send("GET", path).json().value(key, "").size(), size_t(32767));
         QVERIFY(otherTenantAnswered());
     }
 

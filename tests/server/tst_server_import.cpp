@@ -153,6 +153,54 @@ private Q_SLOTS:
         QVERIFY(broken.failure().message.startsWith(QStringLiteral("The workbook could not be read")));
     }
 
+    // A cell longer than its field's form takes refuses the whole file, the row, the column and the
+    // limit named, and nothing of it is stored (a 25 MB name was once stored and sent with every list);
+    // a cell at the limit, or a long one in a column the kind does not know, is no reason to refuse it.
+    void longCellsRefuseTheFile_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QString>("refusal");
+        const QByteArray past(32768, 'x'), at(32767, 'x');
+        QTest::newRow("a medicine's name") << "medicine" << "name,batchNumber,mrpPrice\n" + past + ",LC-1,10\n"
+                                           << "Row 2: name must be at most 32,767 characters";
+        QTest::newRow("a later row's batch") << "medicine" << "name,batchNumber,mrpPrice\nLong cells A,LC-2,10\nLong cells B," + past + ",10\n"
+                                             << "Row 3: batchNumber must be at most 32,767 characters";
+        QTest::newRow("a number's cell") << "medicine" << "name,mrpPrice\nLong cells C," + QByteArray(32768, '1') + "\n"
+                                         << "Row 2: mrpPrice must be at most 32,767 characters";
+        QTest::newRow("a supplier's address") << "supplier" << "name,address\nLong cells D," + past + "\n"
+                                              << "Row 2: address must be at most 32,767 characters";
+        QTest::newRow("at the limit") << "medicine" << "name,batchNumber,mrpPrice\nLong cells E," + at + ",10\n" << "";
+        QTest::newRow("blanks around a short cell") << "category" << "name,description\n" + QByteArray(40000, ' ') + "Long cells F\n" << "";
+        QTest::newRow("a column not imported") << "category" << "name,remarks\nLong cells G," + past + "\n" << "";
+    }
+
+    void longCellsRefuseTheFile()
+    {
+        QFETCH(QString, type);
+        QFETCH(QByteArray, csv);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        SignedInApi api(*server);
+        BulkImportService service(*api.api);
+        const auto storedNow = [&] {
+            return server.send("GET", QStringLiteral("/api/medicine?search=Long%20cells&pageSize=50")).body
+                 + server.send("GET", QStringLiteral("/api/supplier")).body;
+        };
+        const QByteArray before = storedNow();
+        const Result<BulkImportResult> answer = await(service.uploadFile(fileWith(dir, QStringLiteral("long.csv"), csv), type));
+        if (refusal.isEmpty()) {
+            QVERIFY2(answer.isSuccess(), qPrintable(answer.isFailure() ? answer.failure().message : QString()));
+            QCOMPARE(answer.data().errorCount, 0);
+            QCOMPARE(answer.data().successCount, 1);
+            return;
+        }
+        QVERIFY(answer.isFailure());
+        QCOMPARE(answer.failure().statusCode, 400);
+        QCOMPARE(answer.failure().message, refusal);
+        QCOMPARE(storedNow(), before);
+    }
+
     void oldWorkbookImported()
     {
         const QByteArray bytes = corpusFile(QStringLiteral("good.xls"));

@@ -1,5 +1,5 @@
-// What the stand-in server does with hostile or careless requests: bodies too large or nested too deeply,
-// requests that never finish, idle connections and connections the client wants closed. Spoken to over
+// What the stand-in server does with hostile or careless requests: bodies too large, nested too deeply or
+// holding too many members or values, requests that never finish, idle connections and connections the client wants closed. Spoken to over
 // raw sockets, so that exactly the bytes a test means are sent.
 
 #include "core/document_store.h"
@@ -82,6 +82,15 @@ QByteArray head(const QByteArray& requestLine, qint64 contentLength, const QStri
     return out + "Content-Length: " + QByteArray::number(contentLength) + "\r\n\r\n";
 }
 
+// An object of `count` distinct members ("0":0,"1":0,...).
+QByteArray manyMembers(int count)
+{
+    QByteArray text = "{";
+    for (int i = 0; i < count; ++i)
+        text += (i ? ",\"" : "\"") + QByteArray::number(i) + "\":0";
+    return text + "}";
+}
+
 QByteArray nestedBody(int depth)
 {
     return R"({"name":"Deep","notes":)" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
@@ -137,6 +146,47 @@ private Q_SLOTS:
         const auto after = server.send("GET", "/api/customer");
         QCOMPARE(after.status, 200);
         QCOMPARE(after.body, before.body);
+        QCOMPARE(server->send("HEAD", "/api/heartbeat").status, 200);
+    }
+
+    // Shapes that cost far more to read than their size are refused while the body is read, the bound
+    // named, before any handler sees them (a megabyte of distinct names to the sign-in once held every
+    // tenant for seconds, and each doubling four times as long).
+    void manyMembersAreRefusedAndNothingBreaks_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("message");
+        const QString members = QStringLiteral("Request body holds an object of more than 10,000 members");
+        QTest::newRow("1 MiB of names to the sign-in, no token")
+            << QByteArray("POST") << "/api/auth/login" << manyMembers(100'000) << false << members;
+        QTest::newRow("one past the bound inside a record")
+            << QByteArray("POST") << "/api/customer" << "{\"name\":\"Many\",\"notes\":" + manyMembers(10'001) + "}"
+            << true << members;
+        QTest::newRow("24 MiB of names to the settings")
+            << QByteArray("PUT") << "/api/store-settings" << manyMembers(2'200'000) << true << members;
+        QTest::newRow("26 MiB of values to the settings")
+            << QByteArray("PUT") << "/api/store-settings"
+            << "{\"name\":\"Many\",\"junk\":[" + QByteArray("{},").repeated(9'000'000).chopped(1) + "]}" << true
+            << QStringLiteral("Request body holds more than 1,000,000 values");
+    }
+
+    void manyMembersAreRefusedAndNothingBreaks()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, message);
+        const auto before = server.send("GET", "/api/customer");
+        const auto settings = server.send("GET", "/api/store-settings");
+        const auto refused = signedIn ? server.send(method, path, body) : server->send(method, path, body);
+        QCOMPARE(refused.status, 400);
+        QCOMPARE(QString::fromStdString(refused.json().value("message", "")), message);
+        QCOMPARE(server.send("GET", "/api/customer").body, before.body);
+        QCOMPARE(server.send("GET", "/api/store-settings").body, settings.body);
         QCOMPARE(server->send("HEAD", "/api/heartbeat").status, 200);
     }
 

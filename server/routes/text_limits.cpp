@@ -1,0 +1,49 @@
+#include "routes/text_limits.h"
+
+#include <QLocale>
+
+#include <cstring>
+
+namespace kelvora::server {
+
+QString characters(qsizetype count)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(count);
+}
+
+qsizetype medicineTextLimit(const char* member)
+{
+    for (const TextLimit& limit : kMedicineTextLimits)
+        if (std::strcmp(limit.member, member) == 0)
+            return limit.limit;
+    return kTypedTextLimit;
+}
+
+bool longerThan(const std::string& text, qsizetype limit)
+{
+    if (qsizetype(text.size()) <= limit)
+        return false;  // a character takes at least as many bytes as units
+    qsizetype units = 0;
+    for (const char byte : text) {
+        const auto b = static_cast<unsigned char>(byte);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;  // four bytes: a pair of surrogates
+        if (units > limit)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> textPastItsLimit(const json& record, std::span<const TextLimit> limits)
+{
+    if (!record.is_object())
+        return std::nullopt;
+    for (const TextLimit& limit : limits) {
+        const auto it = record.find(limit.member);
+        if (it != record.end() && it->is_string() && longerThan(it->get_ref<const std::string&>(), limit.limit))
+            return QStringLiteral("%1 must be at most %2 characters").arg(QString::fromLatin1(limit.member), characters(limit.limit));
+    }
+    return std::nullopt;
+}
+
+}  // namespace kelvora::server
