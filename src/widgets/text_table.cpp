@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "widgets/drawn_once.h"
 #include "widgets/icons/shell_icons.h"
 
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelvora {
 
@@ -62,14 +64,62 @@ public:
     }
 
     // Every cell is painted here, without the style's item drawing (a style sheet's is slow on long lists).
+    // A cell on an opaque ground is painted once for its contents and size and then copied: a table's
+    // rows repeat their buttons, tags and many of their texts, and a keystroke of a search that repaints
+    // a screen of rows would otherwise lay out and shape every text of it again.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const TableCell cell = cellOf(index);
-        painter->save();
         const QRect r = option.rect;
-        const QColor ground = (option.state & QStyle::State_Selected) ? AppColors::highlight
-                              : cell.background.isValid()             ? cell.background
-                                                                      : AppColors::white;
+        const QColor ground = groundOf(option, cell);
+        const QTransform& at = painter->transform();
+        if (ground.alpha() != 255 || r.isEmpty() || at.type() > QTransform::TxTranslate || at.dx() != std::floor(at.dx())
+            || at.dy() != std::floor(at.dy())) {
+            paintCell(painter, option, cell, ground);
+            return;
+        }
+        QStyleOptionViewItem local = option;
+        local.rect = QRect(QPoint(0, 0), r.size());
+        const QPixmap drawn = drawnOnce(painter, cellKey(cell, ground, option.font), r.size(),
+                                        [&](QPainter& p) { paintCell(&p, local, cell, ground); }, true);
+        painter->drawPixmap(r.topLeft(), drawn);
+    }
+
+private:
+    static QColor groundOf(const QStyleOptionViewItem& option, const TableCell& cell)
+    {
+        return (option.state & QStyle::State_Selected) ? AppColors::highlight
+               : cell.background.isValid()             ? cell.background
+                                                       : AppColors::white;
+    }
+
+    // What the painting of a cell depends on, but for its size.
+    QString cellKey(const TableCell& cell, const QColor& ground, const QFont& font) const
+    {
+        if (font != m_keyedFont) {
+            m_keyedFont = font;
+            m_fontKey = font.key();
+        }
+        QString key = QStringLiteral("tableCell/");
+        key.reserve(96 + cell.text.size() + cell.detail.size());
+        const QChar sep(0x1F);
+        key += m_fontKey + sep + QString::number(ground.rgba(), 16) + sep + QString::number(cell.colour.rgba(), 16) + sep
+               + QLatin1Char(cell.bold ? 'b' : '-') + QLatin1Char(cell.chip ? 'c' : '-')
+               + QLatin1Char(cell.alignRight ? 'r' : '-') + QLatin1Char(cell.colour.isValid() ? 'v' : '-') + sep
+               + cell.text + sep + cell.detail;
+        for (const QString& action : cell.actions)
+            key += sep + action;
+        for (const TableIconButton& icon : cell.icons)
+            key += sep + icon.icon + QLatin1Char(':') + QString::number(icon.colour.rgba(), 16)
+                   + QLatin1Char(icon.colour.isValid() ? 'v' : '-');
+        return key;
+    }
+
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const TableCell& cell, const QColor& ground) const
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        const QRect r = option.rect;
         painter->fillRect(r, ground);
         painter->setPen(AppColors::border);
         painter->drawLine(r.bottomLeft(), r.bottomRight());
@@ -143,6 +193,9 @@ public:
         }
         painter->restore();
     }
+
+    mutable QFont m_keyedFont;
+    mutable QString m_fontKey = QFont().key();
 };
 
 constexpr int kHeaderPadding = 8; // the header sheet's padding, either side of its label
