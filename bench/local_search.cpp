@@ -219,7 +219,8 @@ void inside_word_search(benchmark::State& state)
 // - cold_open_and_search_ms: the first search of a file not opened before in this process (three
 //   rounds, after the ten);
 // - bare_ms: the bare reference: a connection of its own opened and one FTS5 query each of the stock
-//   and the master list, 20 rows, no order.
+//   and the master list, 20 rows, no order; cold_to_bare_p50 and _p99 compare the first search of a
+//   file not opened before with it.
 double bareFirstQuery(const QString& path)
 {
     QElapsedTimer t;
@@ -299,6 +300,7 @@ void first_keystroke_after_open(benchmark::State& state)
     bench::reportTimes(state, openMs, "open_and_search_");
     bench::reportTimes(state, afterThree, "after_three_");
     bench::reportTimes(state, bare, "bare_");
+    bench::reportRatios(state, cold, bare, "cold_to_bare_");
 }
 
 // Where the first search of a file just opened spends its time, piece by piece on a connection of

@@ -9,7 +9,9 @@ QPixmap drawnOnce(QPainter* p, const QString& key, const QSize& size, const std:
                   bool opaque)
 {
     const qreal ratio = p->device()->devicePixelRatioF();
-    const QString fullKey = key + QStringLiteral("/%1x%2@%3").arg(size.width()).arg(size.height()).arg(ratio);
+    // The size and the ratio (in hundredths) as characters of their own: the key is only compared.
+    const QString fullKey = key + QChar(0x1F) + QChar(char16_t(size.width())) + QChar(char16_t(size.height()))
+                            + QChar(char16_t(qRound(ratio * 100)));
     QPixmap drawn;
     if (QPixmapCache::find(fullKey, &drawn))
         return drawn;

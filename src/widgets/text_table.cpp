@@ -93,25 +93,43 @@ private:
                                                        : AppColors::white;
     }
 
-    // What the painting of a cell depends on, but for its size.
+    // What the painting of a cell depends on, but for its size: the font, the colours (as two characters
+    // each), the marks, the texts and the buttons, a separator between the texts.
     QString cellKey(const TableCell& cell, const QColor& ground, const QFont& font) const
     {
-        if (font != m_keyedFont) {
+        if (!font.isCopyOf(m_keyedFont)) {
+            if (font != m_keyedFont)
+                m_fontKey = font.key();
             m_keyedFont = font;
-            m_fontKey = font.key();
         }
-        QString key = QStringLiteral("tableCell/");
-        key.reserve(96 + cell.text.size() + cell.detail.size());
         const QChar sep(0x1F);
-        key += m_fontKey + sep + QString::number(ground.rgba(), 16) + sep + QString::number(cell.colour.rgba(), 16) + sep
-               + QLatin1Char(cell.bold ? 'b' : '-') + QLatin1Char(cell.chip ? 'c' : '-')
-               + QLatin1Char(cell.alignRight ? 'r' : '-') + QLatin1Char(cell.colour.isValid() ? 'v' : '-') + sep
-               + cell.text + sep + cell.detail;
-        for (const QString& action : cell.actions)
-            key += sep + action;
-        for (const TableIconButton& icon : cell.icons)
-            key += sep + icon.icon + QLatin1Char(':') + QString::number(icon.colour.rgba(), 16)
-                   + QLatin1Char(icon.colour.isValid() ? 'v' : '-');
+        const auto colour = [](QString& key, const QColor& c) {
+            const QRgb rgba = c.isValid() ? c.rgba() : 0;
+            key += QChar(char16_t(rgba >> 16));
+            key += QChar(char16_t(rgba & 0xFFFF));
+            key += QChar(c.isValid() ? u'v' : u'-');
+        };
+        QString key;
+        key.reserve(32 + m_fontKey.size() + cell.text.size() + cell.detail.size());
+        key += QStringLiteral("tableCell/");
+        key += m_fontKey;
+        key += sep;
+        colour(key, ground);
+        colour(key, cell.colour);
+        key += QChar(char16_t((cell.bold ? 1 : 0) | (cell.chip ? 2 : 0) | (cell.alignRight ? 4 : 0) | 0x40));
+        key += sep;
+        key += cell.text;
+        key += sep;
+        key += cell.detail;
+        for (const QString& action : cell.actions) {
+            key += sep;
+            key += action;
+        }
+        for (const TableIconButton& icon : cell.icons) {
+            key += sep;
+            key += icon.icon;
+            colour(key, icon.colour);
+        }
         return key;
     }
 
