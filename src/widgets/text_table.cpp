@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScopedValueRollback>
@@ -72,9 +73,12 @@ public:
         const TableCell cell = cellOf(index);
         const QRect r = option.rect;
         const QColor ground = groundOf(option, cell);
+        // Copied only onto pixels (the window, an image), whole ones: a printout or a recording of the
+        // texts painted gets the cell itself.
         const QTransform& at = painter->transform();
-        if (ground.alpha() != 255 || r.isEmpty() || at.type() > QTransform::TxTranslate || at.dx() != std::floor(at.dx())
-            || at.dy() != std::floor(at.dy())) {
+        const QPaintEngine* engine = painter->paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster || ground.alpha() != 255 || r.isEmpty()
+            || at.type() > QTransform::TxTranslate || at.dx() != std::floor(at.dx()) || at.dy() != std::floor(at.dy())) {
             paintCell(painter, option, cell, ground);
             return;
         }
