@@ -2,7 +2,9 @@
 //
 // - patient_search_keystroke_10000: the search over 10,000 patients as the screen has it (the table's
 //   model behind the patient filter, the table shown at 1280 x 800): one keystroke's query set on the
-//   filter and one painted frame. Goal: under 16 ms per keystroke.
+//   filter and one painted frame. Goal: under 16 ms per keystroke. Each keystroke is followed by the
+//   bare match of the same query (below) in the same run: bare_p50_ms, bare_p99_ms, and to_bare_p50,
+//   to_bare_p99 the keystroke's percentile over the bare match's.
 // - bare_match_10000: the reference: the same queries tested against the same lower-cased keys in a
 //   plain loop, nothing shown.
 // - payment_totals_50000: the three totals of 50,000 payments. Goal: under 16 ms.
@@ -73,7 +75,10 @@ void patient_search_keystroke_10000(benchmark::State& state)
     view.show();
     QApplication::processEvents();
     QPixmap frame(view.size());
-    std::vector<double> ms;
+    std::vector<hms::PatientSearchKey> keys;
+    for (const HmsPatientDto& p : list)
+        keys.push_back(hms::PatientSearchKey::of(p));
+    std::vector<double> ms, bare;
     int key = 0;
     int shown = 0;
     for (auto _ : state) {
@@ -84,9 +89,18 @@ void patient_search_keystroke_10000(benchmark::State& state)
         view.render(&frame);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         shown = filter.rowCount();
+        t.restart();
+        const QString lowered = typed.toLower();
+        int kept = 0;
+        for (const hms::PatientSearchKey& k : keys)
+            kept += hms::matchesQuery(k, lowered) ? 1 : 0;
+        benchmark::DoNotOptimize(kept);
+        bare.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     state.counters["last_rows"] = shown;
     reportTimes(state, ms);
+    reportTimes(state, bare, "bare_");
+    bench::reportRatios(state, ms, bare, "to_bare_");
 }
 
 void bare_match_10000(benchmark::State& state)

@@ -216,10 +216,11 @@ void inside_word_search(benchmark::State& state)
 //   again, a restart of the shell), whose making of indexes aside must not hold the fourth;
 // - after_session_ms: the first search of the file opened again after a session in which the master
 //   list's indexes were made (kept from one opening to the next);
-// - cold_open_and_search_ms: the first search of a file not opened before in this process (three
+// - cold_open_and_search_ms: the first search of a file not opened before in this process (five
 //   rounds, after the ten);
 // - bare_ms: the bare reference: a connection of its own opened and one FTS5 query each of the stock
-//   and the master list, 20 rows, no order.
+//   and the master list, 20 rows, no order; cold_to_bare_p50 and _p99 compare the first search of a
+//   file not opened before with it.
 double bareFirstQuery(const QString& path)
 {
     QElapsedTimer t;
@@ -277,15 +278,19 @@ void first_keystroke_after_open(benchmark::State& state)
     }
     // A file this process has not opened before (the shell just started): nothing kept from an earlier
     // opening, the master list answered by FTS5's rank until its indexes are made. A copy of the store
-    // under another tenant's name, opened and searched at once, three times.
+    // under another tenant's name, opened and searched at once, five times.
     std::vector<double> cold;
     {
         const QString copy = s.dir.filePath(localdb::databaseFileName(QStringLiteral("benchcold")));
         if (!QFile::exists(copy)) {
             localdb::Connection from(s.db->filePath());
             from.exec(QStringLiteral("VACUUM INTO '%1'").arg(copy));
+            // The copy is made in SQLite's rollback journal; a tenant's file is in WAL from its making, so
+            // the copy is put in it too, or the first round would time its change of journal.
+            localdb::Connection to(copy);
+            to.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         }
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             auto fresh = std::make_unique<DatabaseService>(QStringLiteral("benchcold"), s.dir.path());
             cold.push_back(firstSearch(*fresh));
             fresh.reset();
@@ -299,6 +304,7 @@ void first_keystroke_after_open(benchmark::State& state)
     bench::reportTimes(state, openMs, "open_and_search_");
     bench::reportTimes(state, afterThree, "after_three_");
     bench::reportTimes(state, bare, "bare_");
+    bench::reportRatios(state, cold, bare, "cold_to_bare_");
 }
 
 // Where the first search of a file just opened spends its time, piece by piece on a connection of

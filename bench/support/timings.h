@@ -26,4 +26,13 @@ inline void reportTimes(benchmark::State& state, const std::vector<double>& ms, 
     state.counters[prefix + "max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
 }
 
+// A figure against its bare reference taken in the same run: <prefix>p50 and <prefix>p99, each the
+// figure's percentile over the reference's.
+inline void reportRatios(benchmark::State& state, const std::vector<double>& ms, const std::vector<double>& bare,
+                         const std::string& prefix)
+{
+    for (const auto& [name, p] : {std::pair<const char*, double>{"p50", 0.50}, {"p99", 0.99}})
+        state.counters[prefix + name] = percentile(ms, p) / std::max(percentile(bare, p), 1e-9);
+}
+
 } // namespace kelvora::bench

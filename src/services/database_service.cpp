@@ -5,6 +5,7 @@
 #include "providers/api_config_provider.h"
 #include "services/api_client.h"
 #include "services/local_db/db_worker.h"
+#include "services/local_db/drug_lengths.h"
 #include "services/local_db/drug_index_warm_up.h"
 #include "services/local_db/search_index.h"
 #include "services/local_db/schema.h"
@@ -42,14 +43,6 @@ std::optional<KeptDrugIndexes>& keptDrugIndexes()
     return kept;
 }
 
-// FTS5's structure record of the master list (changed by every write to its index: the list's
-// columns are all indexed but for id and mrp, which the indexes do not hold) and its last rowid.
-QByteArray drugListLook(Connection& db)
-{
-    return db.scalar(QStringLiteral("SELECT block FROM master_drugs_fts_data WHERE id = 10")).toByteArray() + '|'
-           + db.scalar(QStringLiteral("SELECT max(rowid) FROM master_drugs_fts")).toByteArray();
-}
-
 } // namespace
 
 // At closing, on the worker: the master list's indexes are kept for the next opening of this file.
@@ -58,7 +51,7 @@ void DatabaseService::Shared::keepDrugIndexes()
     try {
         if (!connection || !indexes.drugWords.isCurrent(*connection) || !indexes.drugs.isCurrent(*connection))
             return;
-        KeptDrugIndexes kept{path, drugListLook(*connection), std::move(indexes.drugWords), std::move(indexes.drugs)};
+        KeptDrugIndexes kept{path, localdb::drugListLook(*connection), std::move(indexes.drugWords), std::move(indexes.drugs)};
         keptDrugIndexes() = std::move(kept);
     } catch (const std::exception&) {
     }
@@ -70,7 +63,7 @@ bool DatabaseService::Shared::takeKeptDrugIndexes()
 {
     std::optional<KeptDrugIndexes> kept = std::exchange(keptDrugIndexes(), std::nullopt);
     try {
-        if (!kept || kept->path != path || kept->look != drugListLook(*connection))
+        if (!kept || kept->path != path || kept->look != localdb::drugListLook(*connection))
             return false;
         indexes.drugWords = std::move(kept->words);
         indexes.drugs = std::move(kept->names);

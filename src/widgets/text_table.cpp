@@ -2,11 +2,13 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "widgets/drawn_once.h"
 #include "widgets/icons/shell_icons.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScopedValueRollback>
@@ -15,6 +17,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelvora {
 
@@ -63,14 +66,83 @@ public:
     }
 
     // Every cell is painted here, without the style's item drawing (a style sheet's is slow on long lists).
+    // A cell on an opaque ground is painted once for its contents and size and then copied: a table's
+    // rows repeat their buttons, tags and many of their texts, and a keystroke of a search that repaints
+    // a screen of rows would otherwise lay out and shape every text of it again.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const TableCell cell = cellOf(index);
-        painter->save();
         const QRect r = option.rect;
-        const QColor ground = (option.state & QStyle::State_Selected) ? AppColors::highlight
-                              : cell.background.isValid()             ? cell.background
-                                                                      : AppColors::white;
+        const QColor ground = groundOf(option, cell);
+        // Copied only onto pixels (the window, an image), whole ones: a printout or a recording of the
+        // texts painted gets the cell itself.
+        const QTransform& at = painter->transform();
+        const QPaintEngine* engine = painter->paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster || ground.alpha() != 255 || r.isEmpty()
+            || at.type() > QTransform::TxTranslate || at.dx() != std::floor(at.dx()) || at.dy() != std::floor(at.dy())) {
+            paintCell(painter, option, cell, ground);
+            return;
+        }
+        QStyleOptionViewItem local = option;
+        local.rect = QRect(QPoint(0, 0), r.size());
+        const QPixmap drawn = drawnOnce(painter, cellKey(cell, ground, option.font), r.size(),
+                                        [&](QPainter& p) { paintCell(&p, local, cell, ground); }, true);
+        painter->drawPixmap(r.topLeft(), drawn);
+    }
+
+private:
+    static QColor groundOf(const QStyleOptionViewItem& option, const TableCell& cell)
+    {
+        return (option.state & QStyle::State_Selected) ? AppColors::highlight
+               : cell.background.isValid()             ? cell.background
+                                                       : AppColors::white;
+    }
+
+    // What the painting of a cell depends on, but for its size: the font, the colours (as two characters
+    // each), the marks, the texts and the buttons, a separator between the texts.
+    QString cellKey(const TableCell& cell, const QColor& ground, const QFont& font) const
+    {
+        if (!font.isCopyOf(m_keyedFont)) {
+            if (font != m_keyedFont)
+                m_fontKey = font.key();
+            m_keyedFont = font;
+        }
+        const QChar sep(0x1F);
+        const auto colour = [](QString& key, const QColor& c) {
+            const QRgb rgba = c.isValid() ? c.rgba() : 0;
+            key += QChar(char16_t(rgba >> 16));
+            key += QChar(char16_t(rgba & 0xFFFF));
+            key += QChar(c.isValid() ? u'v' : u'-');
+        };
+        QString key;
+        key.reserve(32 + m_fontKey.size() + cell.text.size() + cell.detail.size());
+        key += QStringLiteral("tableCell/");
+        key += m_fontKey;
+        key += sep;
+        colour(key, ground);
+        colour(key, cell.colour);
+        key += QChar(char16_t((cell.bold ? 1 : 0) | (cell.chip ? 2 : 0) | (cell.alignRight ? 4 : 0) | 0x40));
+        key += sep;
+        key += cell.text;
+        key += sep;
+        key += cell.detail;
+        for (const QString& action : cell.actions) {
+            key += sep;
+            key += action;
+        }
+        for (const TableIconButton& icon : cell.icons) {
+            key += sep;
+            key += icon.icon;
+            colour(key, icon.colour);
+        }
+        return key;
+    }
+
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const TableCell& cell, const QColor& ground) const
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        const QRect r = option.rect;
         painter->fillRect(r, ground);
         painter->setPen(AppColors::border);
         painter->drawLine(r.bottomLeft(), r.bottomRight());
@@ -161,6 +233,9 @@ public:
         }
         painter->restore();
     }
+
+    mutable QFont m_keyedFont;
+    mutable QString m_fontKey = QFont().key();
 };
 
 constexpr int kHeaderPadding = 8; // the header sheet's padding, either side of its label

@@ -5,7 +5,8 @@
 // second lines are drawn in fonts derived from the view's, which is sized in pixels as every style is.
 // Fitted columns show codes, dates, amounts and buttons whole at any width, the name giving way. Icon
 // buttons are chosen by a click and by Enter as labelled ones are, are named by their tooltips and to a
-// screen reader, and take a column no wider than their icons.
+// screen reader, and take a column no wider than their icons. A cell is painted once for its looks and
+// then copied: every change of a cell's looks at the same size paints it anew.
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMap>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -180,6 +182,59 @@ private Q_SLOTS:
         view.selectRow(0);
         QCOMPARE(painted(0), AppColors::highlight);
         QCOMPARE(painted(2), kShade);
+    }
+
+    // A row changed in one of its looks, its cells keeping their sizes: the view shows the new look,
+    // as painted afresh with nothing kept, and not the copy of the old one.
+    void changedCellsArePaintedAnew_data()
+    {
+        QTest::addColumn<int>("change");
+        const char* names[] = {"text", "colour", "bold", "tag", "tag colour", "background", "second line",
+                               "right aligned", "button label", "icon colour", "selection"};
+        for (int i = 0; i < int(std::size(names)); ++i)
+            QTest::newRow(names[i]) << i;
+    }
+    void changedCellsArePaintedAnew()
+    {
+        QFETCH(int, change);
+        const auto row = [](int changed) {
+            TableCell text = TableCell::plain(QStringLiteral("Paracetamol"));
+            TableCell tag = TableCell::tag(QStringLiteral("Active"), AppColors::success);
+            TableCell buttons = TableCell::buttons({QStringLiteral("View"), QStringLiteral("Edit")});
+            TableCell icons = TableCell::iconButtons({{QStringLiteral("eye"), QStringLiteral("View"), {}}});
+            switch (changed) {
+            case 0: text.text = QStringLiteral("Paracetamal"); break;
+            case 1: text.colour = AppColors::error; break;
+            case 2: text.bold = true; break;
+            case 3: tag.chip = false; break;
+            case 4: tag.colour = AppColors::warning; break;
+            case 5: text.background = kShade; break;
+            case 6: text.detail = QStringLiteral("500 mg"); break;
+            case 7: text.alignRight = true; break;
+            case 8: buttons.actions = {QStringLiteral("Vuew"), QStringLiteral("Edit")}; break;
+            case 9: icons.icons.front().colour = AppColors::error; break;
+            default: break;
+            }
+            return TableRow{text, tag, buttons, icons};
+        };
+        TextTableModel model({QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Actions"), QStringLiteral("Open")});
+        model.setRows({row(-1), row(-1)});
+        TextTableView view;
+        view.setModel(&model);
+        view.resize(640, 200);
+        for (int c = 0; c < 4; ++c)
+            view.horizontalHeader()->resizeSection(c, 150);
+        QVERIFY(testing::showActive(view));
+        const QImage before = view.viewport()->grab().toImage();
+        QCOMPARE(view.viewport()->grab().toImage(), before); // the copies, as first painted
+        if (change == 10)
+            view.selectRow(0);
+        else
+            model.setRows({row(change), row(-1)});
+        const QImage after = view.viewport()->grab().toImage();
+        QVERIFY(after != before);
+        QPixmapCache::clear();
+        QCOMPARE(after, view.viewport()->grab().toImage());
     }
 
     void tagsAndSecondLinesInAPixelFont()

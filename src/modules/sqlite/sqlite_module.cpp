@@ -14,6 +14,7 @@ sqlite3_api_routines makeApi()
     api.bind_int = sqlite3_bind_int;
     api.bind_int64 = sqlite3_bind_int64;
     api.bind_null = sqlite3_bind_null;
+    api.bind_pointer = sqlite3_bind_pointer;
     api.bind_text = sqlite3_bind_text;
     api.busy_timeout = sqlite3_busy_timeout;
     api.changes = sqlite3_changes;
@@ -38,9 +39,13 @@ sqlite3_api_routines makeApi()
     api.prepare_v3 = sqlite3_prepare_v3;
     api.progress_handler = sqlite3_progress_handler;
     api.reset = sqlite3_reset;
+    api.result_double = sqlite3_result_double;
+    api.result_error = sqlite3_result_error;
+    api.result_error_code = sqlite3_result_error_code;
     api.sql = sqlite3_sql;
     api.step = sqlite3_step;
     api.total_changes64 = sqlite3_total_changes64;
+    api.value_pointer = sqlite3_value_pointer;
     return api;
 }
 

@@ -1,5 +1,7 @@
 #include "services/local_db/inventory_store.h"
 
+#include "services/local_db/drug_lengths.h"
+
 #include <QDebug>
 
 namespace kelvora::localdb {
@@ -229,6 +231,7 @@ void replaceMasterDrugs(Connection& db, const std::vector<MasterDrug>& drugs)
         st.step();
     }
     tx.commit();
+    storeDrugLengths(db);
 }
 
 int drugCount(Connection& db)

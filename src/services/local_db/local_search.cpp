@@ -167,9 +167,20 @@ std::optional<Rows> drugsFromWordIndex(Connection& db, SearchIndexes& indexes, c
     return rowsByRowid(db, kDrugColumnsByRowid, *best);
 }
 
-// The same from FTS5 (while the word index is being made, or for words outside ASCII).
-Rows drugsFromFts(Connection& db, const QString& expression)
+// The same from FTS5 (while the word index is being made, or for words outside ASCII): ranked with the
+// row lengths saved in the file when they fit the list, else by FTS5's rank alone.
+Rows drugsFromFts(Connection& db, SearchIndexes& indexes, const QString& expression)
 {
+    if (indexes.drugLengths.refresh(db)) {
+        std::optional<std::vector<qint64>> best;
+        try {
+            best = indexes.drugLengths.bestByRank(db, expression, kDrugRows);
+        } catch (const SqliteError&) {
+            // FTS5 answers (or refuses the expression) alone
+        }
+        if (best)
+            return rowsByRowid(db, kDrugColumnsByRowid, *best);
+    }
     return db.query(QStringLiteral("SELECT id, name, genericName, manufacturer, mrp FROM master_drugs_fts "
                                    "WHERE master_drugs_fts MATCH ?1 ORDER BY rank LIMIT %1")
                         .arg(kDrugRows),
@@ -262,7 +273,7 @@ Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query)
         if (!expression.isEmpty()) {
             try {
                 std::optional<Rows> indexed = drugsFromWordIndex(db, indexes, ftsWords(trimmed));
-                const Rows hits = indexed ? std::move(*indexed) : drugsFromFts(db, expression);
+                const Rows hits = indexed ? std::move(*indexed) : drugsFromFts(db, indexes, expression);
                 if (!hits.isEmpty())
                     return hits;
             } catch (const SqliteError&) {

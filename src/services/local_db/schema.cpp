@@ -1,5 +1,6 @@
 #include "services/local_db/schema.h"
 
+#include "services/local_db/drug_lengths.h"
 #include "services/local_db/sqlite_connection.h"
 
 namespace kelvora::localdb {
@@ -44,6 +45,19 @@ const QString kLocalSettings = QStringLiteral(
 const QString kInvoicesByTime = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS offline_invoices_by_time ON offline_invoices("
     "(CASE WHEN json_valid(payload) THEN json_extract(payload, '$.createdAt') END) DESC, id DESC)");
+
+// The length in words of each row of the master list, saved with it (drug_lengths.h): one row.
+const QString kDrugLengths = QStringLiteral(
+    "CREATE TABLE master_drug_lengths (look BLOB NOT NULL, firstRowid INTEGER NOT NULL, lengths BLOB NOT NULL)");
+
+// A file made before the lengths were saved gets them now, for the list it holds.
+void addDrugLengths(Connection& db)
+{
+    if (db.tableExists(QStringLiteral("master_drug_lengths")))
+        return;
+    if (db.tryExec(kDrugLengths))
+        storeDrugLengths(db);
+}
 
 void createIfMissing(Connection& db, const QString& table, const QString& sql)
 {
@@ -117,11 +131,13 @@ void prepareSchema(Connection& db)
         db.setUserVersion(kSchemaVersion);
         db.exec(kInvoicesByTime);
         tx.commit();
+        addDrugLengths(db);
         return;
     }
     // A file of this version made before the list's index existed gets it now, filled for its rows.
     if (!db.tableExists(QStringLiteral("offline_invoices_by_time")))
         db.exec(kInvoicesByTime);
+    addDrugLengths(db);
 }
 
 } // namespace kelvora::localdb

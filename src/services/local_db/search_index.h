@@ -6,6 +6,7 @@
 // names a millisecond or two. The results are the same rows in the same order as the SQL statements they
 // stand for, LIKE's wildcards % and _ in the typed text included.
 
+#include "services/local_db/drug_lengths.h"
 #include "services/local_db/sqlite_connection.h"
 #include "services/local_db/token_index.h"
 
@@ -86,6 +87,8 @@ struct SearchIndexes {
     NameIndex drugs;
     TokenIndex inventoryWords;
     TokenIndex drugWords;
+    // The master list's row lengths saved in the file: FTS5's order of relevance while drugWords is not made.
+    DrugLengths drugLengths;
     // The master list's indexes are being made aside (see DrugIndexWarmUp); FTS5 answers meanwhile.
     bool drugsWarming = false;
     // The same for the stock's indexes; its full-text step asks SQL meanwhile, in the same order.
@@ -101,6 +104,7 @@ struct SearchIndexes {
     {
         drugs.invalidate();
         drugWords.invalidate();
+        drugLengths.invalidate();
     }
 };
 

@@ -1,6 +1,6 @@
 #include "services/local_db/token_index.h"
 
-#include "services/local_db/sqlite_api.h"
+#include "services/local_db/raw_statement.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,35 +10,6 @@
 namespace kelvora::localdb {
 
 namespace {
-
-// A statement of our own, read with the C interface: the build reads millions of rows.
-class RawStatement {
-public:
-    RawStatement(sqlite3* db, const std::string& sql) : m_db(db)
-    {
-        const int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr);
-        if (rc != SQLITE_OK)
-            throw SqliteError(std::string(sqlite3_errmsg(db)) + " (" + sql + ")", rc);
-    }
-    ~RawStatement() { sqlite3_finalize(m_stmt); }
-    RawStatement(const RawStatement&) = delete;
-    RawStatement& operator=(const RawStatement&) = delete;
-
-    bool step()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw SqliteError(sqlite3_errmsg(m_db), rc);
-    }
-    sqlite3_stmt* get() const { return m_stmt; }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-};
 
 qint64 dataVersion(Connection& db) { return db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(); }
 

@@ -1,5 +1,6 @@
 #include "store_fixture.h"
 
+#include "services/local_db/drug_lengths.h"
 #include "services/local_db/tenant_file.h"
 
 #include <QTest>
@@ -152,6 +153,9 @@ private Q_SLOTS:
             QVERIFY(rows.first().value(QStringLiteral("createdAt")).isNull());
             QCOMPARE(rows.first().value(QStringLiteral("serverId")).toString(), QStringLiteral("srv-9"));
         }
+        // The master list's row lengths saved for the list the file holds.
+        localdb::DrugLengths lengths;
+        QCOMPARE(lengths.refresh(c), drugRows > 0);
         if (fixture == QLatin1String("schema_v9.sql")) {
             QCOMPARE(c.scalar(QStringLiteral("SELECT allowBilling FROM inventory_local_settings WHERE id = 'm1'")).toInt(), 1);
             QCOMPARE(c.scalar(QStringLiteral("SELECT failCount FROM offline_prescriptions WHERE id = 'rx1'")).toInt(), 2);

@@ -4,6 +4,7 @@
 // of generated names with the awkward ones a counter meets (diacritics, apostrophes, decimals, slashes,
 // hyphens, capitals).
 
+#include "services/local_db/drug_lengths.h"
 #include "services/local_db/inventory_store.h"
 #include "services/local_db/local_search.h"
 #include "services/local_db/schema.h"
@@ -113,6 +114,7 @@ private Q_SLOTS:
         replaceMasterDrugs(*m_db, drugs);
         // Gaps in the rowids, as deletes leave them.
         m_db->execute(QStringLiteral("DELETE FROM master_drugs_fts WHERE rowid % 7 = 3"));
+        storeDrugLengths(*m_db);
     }
 
     void wordIndexMatchesFts5_data()
@@ -142,21 +144,26 @@ private Q_SLOTS:
 
     // The master list's type-ahead rows: FTS5's ORDER BY rank, row for row (equal ranks included).
     void rankedRowsMatchFts5_data() { wordIndexMatchesFts5_data(); }
+    // The same ranked with the row lengths saved in the file (every query FTS5 takes, outside ASCII too).
     void rankedRowsMatchFts5()
     {
         QFETCH(QString, query);
-        TokenIndex index;
-        QVERIFY(index.refresh(*m_db, "master_drugs_fts", true));
-        const QStringList words = ftsWords(query);
-        const std::optional<std::vector<qint64>> got = index.bestByRank(words, 20);
-        if (!got)
-            return; // left to FTS5 (words outside ASCII)
+        const QString expression = ftsExpression(query);
+        if (expression.isEmpty())
+            return;
         std::vector<qint64> expected;
         for (const Row& r : m_db->query(QStringLiteral("SELECT rowid FROM master_drugs_fts WHERE master_drugs_fts MATCH ?1 "
                                                        "ORDER BY rank LIMIT 20"),
-                                        {ftsExpression(query)}))
+                                        {expression}))
             expected.push_back(r.value(QStringLiteral("rowid")).toLongLong());
-        QCOMPARE(*got, expected);
+        DrugLengths lengths;
+        QVERIFY(lengths.refresh(*m_db));
+        QCOMPARE(lengths.bestByRank(*m_db, expression, 20), expected);
+        TokenIndex index;
+        QVERIFY(index.refresh(*m_db, "master_drugs_fts", true));
+        const std::optional<std::vector<qint64>> got = index.bestByRank(ftsWords(query), 20);
+        if (got) // else left to FTS5 (words outside ASCII)
+            QCOMPARE(*got, expected);
     }
 
     void nameIndexMatchesLike_data()
@@ -243,6 +250,44 @@ private Q_SLOTS:
         QCOMPARE(found.size(), size_t(1));
         QCOMPARE(index.nameOf(found.front()), QStringLiteral("Quixotic 5"));
         m_db->execute(QStringLiteral("DELETE FROM master_drugs_fts WHERE id = 'q1'"));
+    }
+
+    // Saved lengths stand only for the list they were saved with: a write to the list through another
+    // connection (an older copy of the program, which does not save them) or through this one leaves
+    // them unused until they are saved again.
+    void savedLengthsOnlyForTheirList()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("indexes.db"));
+        storeDrugLengths(*m_db);
+        DrugLengths lengths;
+        QVERIFY(lengths.refresh(*m_db));
+        const auto ranked = [&] { return lengths.bestByRank(*m_db, QStringLiteral("\"quix\"*"), 20); };
+        {
+            Connection other(path);
+            other.execute(QStringLiteral("INSERT INTO master_drugs_fts (id, name, genericName, manufacturer, mrp) "
+                                         "VALUES ('q2', 'Quixotic 5', '', '', 1.0)"));
+        }
+        QVERIFY(!lengths.refresh(*m_db));
+        storeDrugLengths(*m_db);
+        lengths.invalidate();
+        QVERIFY(lengths.refresh(*m_db));
+        QCOMPARE(ranked().size(), size_t(1));
+        m_db->execute(QStringLiteral("UPDATE master_drugs_fts SET name = 'Quixotic Quixotic Forte' WHERE id = 'q2'"));
+        lengths.invalidate(); // as a write through this connection does
+        QVERIFY(!lengths.refresh(*m_db));
+        // Another table written elsewhere: the lengths still stand.
+        storeDrugLengths(*m_db);
+        lengths.invalidate();
+        QVERIFY(lengths.refresh(*m_db));
+        {
+            Connection other(path);
+            other.execute(QStringLiteral("INSERT INTO offline_invoices (id, payload) VALUES ('inv-q', '{}')"));
+        }
+        QVERIFY(lengths.refresh(*m_db));
+        QCOMPARE(ranked().size(), size_t(1));
+        m_db->execute(QStringLiteral("DELETE FROM master_drugs_fts WHERE id = 'q2'"));
+        m_db->execute(QStringLiteral("DELETE FROM offline_invoices WHERE id = 'inv-q'"));
+        storeDrugLengths(*m_db);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "features/hms/widgets/hms_kpi_card.h"
 #include "features/hms/widgets/hms_screen_parts.h"
 #include "widgets/card_painting.h"
+#include "widgets/drawn_once.h"
 #include "widgets/icons/shell_icons.h"
 #include "widgets/load_state_stack.h"
 #include "widgets/text_table.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -156,34 +156,11 @@ QRect MasterCardGrid::cardRect(int entry) const
     return QRect(column * (cardWidth + kGap), top, cardWidth, cardHeight);
 }
 
-namespace {
-
-// A part drawn once and then copied: every card of a grid is the same size and the status pills are two,
-// and filling a large antialiased rounded card costs more than the rest of a card's painting.
-QPixmap drawnOnce(QPainter* p, const QString& key, const QSize& size, const std::function<void(QPainter&)>& draw)
-{
-    const qreal ratio = p->device()->devicePixelRatioF();
-    const QString fullKey = key + QStringLiteral("/%1x%2@%3").arg(size.width()).arg(size.height()).arg(ratio);
-    QPixmap drawn;
-    if (QPixmapCache::find(fullKey, &drawn))
-        return drawn;
-    drawn = QPixmap(size * ratio);
-    drawn.setDevicePixelRatio(ratio);
-    drawn.fill(Qt::transparent);
-    QPainter painter(&drawn);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter);
-    painter.end();
-    QPixmapCache::insert(fullKey, drawn);
-    return drawn;
-}
-
-} // namespace
-
 QRect MasterCardGrid::paintCard(QPainter* p, const QRect& card, bool active)
 {
     p->setRenderHint(QPainter::Antialiasing);
     const QPixmap frame = drawnOnce(p, QStringLiteral("masterCard/%1").arg(int(active)), card.size(), [&card, active](QPainter& fp) {
+        fp.setRenderHint(QPainter::Antialiasing);
         QColor border = AppColors::border;
         if (!active)
             border.setAlpha(110);
@@ -202,6 +179,7 @@ int MasterCardGrid::paintStatus(QPainter* p, int right, const QRect& line, bool 
     const int width = QFontMetrics(font).horizontalAdvance(status) + 12;
     const int left = right - width;
     const QPixmap pill = drawnOnce(p, QStringLiteral("masterStatus/%1").arg(int(active)), QSize(width + 1, 18), [&status](QPainter& pp) {
+        pp.setRenderHint(QPainter::Antialiasing);
         paintCardBadge(&pp, 0, QRect(0, 0, 1, 20), status, status == QLatin1String("Active") ? AppColors::success : AppColors::textGrey);
     });
     p->drawPixmap(left, line.center().y() - 9, pill);

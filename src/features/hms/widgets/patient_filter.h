@@ -4,7 +4,9 @@
 // record number and phone (lower-cased, not trimmed) and a registration filter ("All", "Today",
 // "This Week"), the list's order kept. Each patient's search fields are lower-cased once per list, and
 // a change of filter is one reset of the rows kept (a view lays out once instead of once per run of
-// rows that comes or goes).
+// rows that comes or goes). The fields of the whole list are also kept one after the other in one
+// text, each closed by a character no typed query holds, so that a keystroke is one scan of it rather
+// than four searches in strings of their own for each patient.
 
 #include "features/hms/models/hms_desk_rules.h"
 
@@ -40,6 +42,8 @@ private:
 
     QAbstractItemModel* m_source = nullptr;
     std::vector<hms::PatientSearchKey> m_keys;
+    QString m_fields;                  // every patient's fields, each closed by kFieldEnd
+    std::vector<qsizetype> m_rowStart; // where each patient's fields begin in m_fields, and its end
     std::vector<int> m_kept;
     QString m_query;
     QString m_registered = hms::filterAll;
