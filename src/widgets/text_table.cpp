@@ -121,7 +121,7 @@ private:
         key += sep;
         colour(key, ground);
         colour(key, cell.colour);
-        key += QChar(char16_t((cell.bold ? 1 : 0) | (cell.chip ? 2 : 0) | (cell.alignRight ? 4 : 0) | 0x40));
+        key += QChar(char16_t((cell.bold ? 1 : 0) | (cell.chip ? 2 : 0) | (cell.alignRight ? 4 : 0) | (cell.detailStruck ? 8 : 0) | 0x40));
         key += sep;
         key += cell.text;
         key += sep;

@@ -190,15 +190,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("change");
         const char* names[] = {"text", "colour", "bold", "tag", "tag colour", "background", "second line",
-                               "right aligned", "button label", "icon colour", "selection"};
+                               "right aligned", "button label", "icon colour", "selection", "second line struck"};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i;
     }
     void changedCellsArePaintedAnew()
     {
         QFETCH(int, change);
-        const auto row = [](int changed) {
+        const auto row = [change](int changed) {
             TableCell text = TableCell::plain(QStringLiteral("Paracetamol"));
+            if (change == 11)
+                text.detail = QStringLiteral("MRP: ₹12.50"); // the same lines, only struck through or not
             TableCell tag = TableCell::tag(QStringLiteral("Active"), AppColors::success);
             TableCell buttons = TableCell::buttons({QStringLiteral("View"), QStringLiteral("Edit")});
             TableCell icons = TableCell::iconButtons({{QStringLiteral("eye"), QStringLiteral("View"), {}}});
@@ -213,6 +215,7 @@ private Q_SLOTS:
             case 7: text.alignRight = true; break;
             case 8: buttons.actions = {QStringLiteral("Vuew"), QStringLiteral("Edit")}; break;
             case 9: icons.icons.front().colour = AppColors::error; break;
+            case 11: text.detailStruck = true; break;
             default: break;
             }
             return TableRow{text, tag, buttons, icons};
