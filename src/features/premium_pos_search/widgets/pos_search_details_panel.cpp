@@ -246,6 +246,12 @@ void PosSearchDetailsPanel::showDetails(const std::optional<MedicineRow>& detail
 
 void PosSearchDetailsPanel::showBatch(const MedicineRow& batch)
 {
+    // Another batch shows from its top, its name first.
+    const QString shownBatch = batch.id + QLatin1Char('\n') + batch.batchNumber.value_or(QString());
+    if (shownBatch != m_shownBatch) {
+        m_shownBatch = shownBatch;
+        m_batchScroll->verticalScrollBar()->setValue(0);
+    }
     m_name->setText(shown(batch.name, QStringLiteral("Unknown")));
     m_batch->setText(shown(batch.batchNumber.value_or(QString()), QStringLiteral("N/A")));
     const auto& expiry = batch.expiryDate;

@@ -43,6 +43,7 @@ private:
     QWidget* m_batchChip = nullptr;
     QWidget* m_expiryChip = nullptr;
     bool m_chipsStacked = false;
+    QString m_shownBatch; // the batch on show (its id and number)
     QLabel* m_expiry = nullptr;
     QGridLayout* m_prices = nullptr;
     std::vector<QWidget*> m_priceColumns;

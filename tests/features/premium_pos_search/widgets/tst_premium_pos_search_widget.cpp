@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -184,6 +185,7 @@ private Q_SLOTS:
         Counter c;
         c.addBatch(QStringLiteral("Quinzorel 100mg"), QStringLiteral("QZ-10011"), inDays(60), 22, 359.13, 288.58, 215.48,
                    QStringLiteral("12"));
+        c.addBatch(QStringLiteral("Quinzorel 200mg"), QStringLiteral("QZ-20022"), inDays(90), 8, 420.5, 399.99, 250.25);
         c.open(size);
         c.type(QStringLiteral("quinz"));
         QTRY_VERIFY(c.search()->details()->isVisible());
@@ -206,6 +208,15 @@ private Q_SLOTS:
                                     .arg(inDetails.width())));
         }
         grab(c.screen.get(), QStringLiteral("pos_details_%1x%2").arg(size.width()).arg(size.height()));
+
+        // Scrolled down, the details of the next product show from their top, its name first.
+        auto* page = details->findChild<QScrollArea*>(QStringLiteral("posDetailsBatchScroll"));
+        QVERIFY(page);
+        QScrollBar* bar = page->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        c.key(Qt::Key_Down);
+        QTRY_COMPARE(c.text("detailsName"), QStringLiteral("Quinzorel 200mg"));
+        QCOMPARE(bar->value(), 0);
     }
 
     void theSelectionStaysInViewPastTheVisibleRows_data()
