@@ -96,7 +96,8 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
         (*line)["returnedFreeQuantity"] = num(*line, "returnedFreeQuantity") + free;
         json noteLine{{"medicineId", toStd(medicineId)}, {"medicineName", toStd(name)},
                       {"quantityReturned", qty}, {"freeQuantityReturned", free},
-                      {"unitPrice", num(*line, "unitPrice")}, {"refundAmount", lineRefund},
+                      // the refund of one paid unit, GST included, as the note's reader takes it
+                      {"unitPrice", sold > 0 ? unitRefund : num(*line, "unitPrice")}, {"refundAmount", lineRefund},
                       {"gstPercent", rate}, {"mrpPrice", num(*line, "mrpPrice")}};
         for (const char* key : {"hsnCode", "batchNumber", "expiryDate", "saleUnit"})
             if (line->contains(key) && (*line)[key].is_string())

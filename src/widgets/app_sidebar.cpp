@@ -9,6 +9,7 @@
 #include "widgets/icons/shell_icons.h"
 #include "core/theme/css_colors.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -159,6 +160,14 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
         for (SidebarItem* item : m_items)
             item->followPointer();
     });
+    // A row that came under the pointer that way was never entered, so it gets no leave event: the
+    // pointer entering a row, moving over the list between rows, or leaving the list settles every
+    // row's hover again.
+    list->setMouseTracking(true);
+    list->installEventFilter(this);
+    scroll->viewport()->installEventFilter(this);
+    for (SidebarItem* item : m_items)
+        item->installEventFilter(this);
 
     // The user block.
     auto* user = new QWidget(this);
@@ -207,6 +216,15 @@ void AppSidebar::setSelectedIndex(int index)
     for (SidebarItem* item : m_items)
         item->setSelected(item->entry().navIndex == index);
     keepSelectedInView();
+}
+
+bool AppSidebar::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave)
+        for (SidebarItem* item : m_items)
+            item->followPointer();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppSidebar::keepSelectedInView()

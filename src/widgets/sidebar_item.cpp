@@ -95,6 +95,8 @@ void SidebarItem::followPointer()
 
 void SidebarItem::setHovered(bool hovered)
 {
+    if (hovered == m_hovered)
+        return;
     m_hovered = hovered;
     refresh();
 }

@@ -291,6 +291,22 @@ private Q_SLOTS:
         testing::saveGrab(&sidebar, QStringLiteral("sidebar-scrolled"));
         if (under->badge())
             QVERIFY(under->badge()->isVisible());
+
+        // The row the list brought under the pointer lets go of its hover once the pointer moves on:
+        // to another row, then out of the sidebar.
+        SidebarItem* next = nullptr;
+        for (SidebarItem* item : sidebarItems(sidebar))
+            if (item != under && item->isVisible() && !item->visibleRegion().isEmpty() &&
+                item->visibleRegion().boundingRect().height() == item->height() && item->y() > under->y())
+                next = item;
+        QVERIFY(next);
+        QCursor::setPos(next->mapToGlobal(next->rect().center()));
+        QTRY_VERIFY(next->isHovered());
+        QTRY_VERIFY(!under->isHovered());
+        QCursor::setPos(sidebar.mapToGlobal(QPoint(sidebar.width() + 40, sidebar.height() / 2)));
+        QTRY_VERIFY(!next->isHovered());
+        for (SidebarItem* item : sidebarItems(sidebar))
+            QVERIFY2(!item->isHovered(), qPrintable(item->objectName()));
     }
 
     // A row's label is centred on its icon's height, as the notifications tile's is.

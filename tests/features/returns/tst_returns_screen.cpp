@@ -271,6 +271,9 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Adjusted Against Dues: Rs. 50.06")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Paid: Rs. 97.95")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("Paid: Rs. 148.01")), qPrintable(text));
+        // Its lines and totals are the refund's: the rate before GST as sold, the sum in words the refund's.
+        QVERIFY2(text.contains(QStringLiteral("44.05")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("One Hundred and Forty Eight")), qPrintable(text));
         screen.setCurrentTab(0);
         QTest::mouseClick(named<QPushButton>(sales, "returnNew"), Qt::LeftButton);
     }

@@ -10,7 +10,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvora {
 
@@ -104,16 +108,17 @@ QWidget* PosSearchDetailsPanel::buildBatch()
         row->addWidget(value);
         return box;
     };
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
-    QWidget* batchChip = chip(QStringLiteral("Batch"), m_batch, QStringLiteral("detailsBatch"));
-    batchChip->setStyleSheet(QStringLiteral("QWidget#detailsBatchChip { background: " CSS_GREY_BAR "; border-radius: 6px; }"));
+    m_chips = new QGridLayout;
+    m_chips->setHorizontalSpacing(8);
+    m_chips->setVerticalSpacing(6);
+    m_batchChip = chip(QStringLiteral("Batch"), m_batch, QStringLiteral("detailsBatch"));
+    m_batchChip->setStyleSheet(QStringLiteral("QWidget#detailsBatchChip { background: " CSS_GREY_BAR "; border-radius: 6px; }"));
     m_batch->setStyleSheet(QStringLiteral("color: " CSS_TEXT "; font-size: 12px; font-weight: 600;"));
     m_expiryChip = chip(QStringLiteral("Expiry"), m_expiry, QStringLiteral("detailsExpiry"));
-    chips->addWidget(batchChip);
-    chips->addWidget(m_expiryChip);
-    chips->addStretch(1);
-    column->addLayout(chips);
+    m_chips->addWidget(m_batchChip, 0, 0, Qt::AlignLeft);
+    m_chips->addWidget(m_expiryChip, 0, 1, Qt::AlignLeft);
+    m_chips->setColumnStretch(2, 1);
+    column->addLayout(m_chips);
 
     // The price strip: MRP, SP (the selling price, larger), PTR, GST and the margin.
     auto* strip = new QWidget(page);
@@ -177,7 +182,23 @@ QWidget* PosSearchDetailsPanel::buildBatch()
     m_manufacturer->setMaxLines(1);
     m_manufacturer->setStyleSheet(QStringLiteral("color: " CSS_TEXT_GREY "; font-size: 12px;"));
     column->addWidget(m_manufacturer);
-    return page;
+
+    // A page taller than the panel scrolls rather than squeezing its figures.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("posDetailsBatchScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: " CSS_BORDER "; border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    scroll->setWidget(page);
+    m_batchPage = page;
+    m_batchScroll = scroll;
+    return scroll;
 }
 
 QWidget* PosSearchDetailsPanel::buildMaster()
@@ -225,6 +246,12 @@ void PosSearchDetailsPanel::showDetails(const std::optional<MedicineRow>& detail
 
 void PosSearchDetailsPanel::showBatch(const MedicineRow& batch)
 {
+    // Another batch shows from its top, its name first.
+    const QString shownBatch = batch.id + QLatin1Char('\n') + batch.batchNumber.value_or(QString());
+    if (shownBatch != m_shownBatch) {
+        m_shownBatch = shownBatch;
+        m_batchScroll->verticalScrollBar()->setValue(0);
+    }
     m_name->setText(shown(batch.name, QStringLiteral("Unknown")));
     m_batch->setText(shown(batch.batchNumber.value_or(QString()), QStringLiteral("N/A")));
     const auto& expiry = batch.expiryDate;
@@ -256,6 +283,7 @@ void PosSearchDetailsPanel::showBatch(const MedicineRow& batch)
         rack += QStringLiteral(" (R") + row + QStringLiteral(")");
     m_rack->setText(rack);
     m_manufacturer->setText(shown(batch.manufacturer.value_or(QString()), QStringLiteral("Unknown Manufacturer")));
+    layPrices(true);
 }
 
 void PosSearchDetailsPanel::showMaster(const MedicineRow& item)
@@ -272,10 +300,28 @@ void PosSearchDetailsPanel::resizeEvent(QResizeEvent* event)
     layPrices();
 }
 
-void PosSearchDetailsPanel::layPrices()
+void PosSearchDetailsPanel::layPrices(bool textsChanged)
 {
-    // Five columns side by side when there is room, else three and two.
-    const int perRow = width() >= 330 ? 5 : 3;
+    if (!m_batchPage)
+        return;
+    // The room inside the page's margins and the price strip's.
+    const QMargins margins = m_batchPage->layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - m_batchScroll->verticalScrollBar()->sizeHint().width();
+    // The two chips side by side when both fit, else one under the other.
+    const bool stackChips = m_batchChip->sizeHint().width() + m_chips->horizontalSpacing() + m_expiryChip->sizeHint().width() > room;
+    if (textsChanged || stackChips != m_chipsStacked) {
+        m_chipsStacked = stackChips;
+        m_chips->removeWidget(m_expiryChip);
+        m_chips->addWidget(m_expiryChip, stackChips ? 1 : 0, stackChips ? 0 : 1, Qt::AlignLeft);
+    }
+    // Five columns side by side when there is room, else three and two, else two a row: never a figure cut.
+    int widest = 0;
+    for (QWidget* cell : m_priceColumns)
+        widest = std::max(widest, cell->sizeHint().width());
+    const QMargins strip = m_prices->contentsMargins();
+    const int stripRoom = room - strip.left() - strip.right() - 2;
+    auto fits = [&](int columns) { return columns * widest + (columns - 1) * m_prices->horizontalSpacing() <= stripRoom; };
+    const int perRow = width() >= 330 && fits(5) ? 5 : fits(3) ? 3 : 2;
     if (perRow == m_priceColumnsPerRow)
         return;
     m_priceColumnsPerRow = perRow;

@@ -9,6 +9,7 @@
 
 class QGridLayout;
 class QLabel;
+class QScrollArea;
 
 namespace kelvora {
 
@@ -31,11 +32,18 @@ private:
     QWidget* buildMaster();
     void showBatch(const MedicineRow& batch);
     void showMaster(const MedicineRow& item);
-    void layPrices();
+    // Lays the chips and the price columns out to the width (again when the texts changed).
+    void layPrices(bool textsChanged = false);
 
     QLabel* m_name = nullptr;
     QLabel* m_batch = nullptr;
+    QWidget* m_batchPage = nullptr;
+    QScrollArea* m_batchScroll = nullptr;
+    QGridLayout* m_chips = nullptr;
+    QWidget* m_batchChip = nullptr;
     QWidget* m_expiryChip = nullptr;
+    bool m_chipsStacked = false;
+    QString m_shownBatch; // the batch on show (its id and number)
     QLabel* m_expiry = nullptr;
     QGridLayout* m_prices = nullptr;
     std::vector<QWidget*> m_priceColumns;

@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -165,6 +166,57 @@ private Q_SLOTS:
         QTRY_COMPARE(c.rig.notifier->state().cart.size(), std::size_t(1));
         QCOMPARE(c.rig.notifier->state().cart.front().batchNumber, QStringLiteral("ZC-01"));
         QVERIFY(!c.search()->panel()->isVisible());
+    }
+
+    // However narrow the wide layout's details get, each figure shows whole (a price cut to "₹288." reads
+    // as another price): none is wider or shorter than its label, and each lies within the details' width
+    // (a page taller than the details scrolls).
+    void theDetailsShowEachFigureWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("beside the sidebar of a 1024x700 window") << QSize(824, 640);
+        QTest::newRow("just wide") << QSize(800, 600);
+    }
+
+    void theDetailsShowEachFigureWhole()
+    {
+        QFETCH(QSize, size);
+        Counter c;
+        c.addBatch(QStringLiteral("Quinzorel 100mg"), QStringLiteral("QZ-10011"), inDays(60), 22, 359.13, 288.58, 215.48,
+                   QStringLiteral("12"));
+        c.addBatch(QStringLiteral("Quinzorel 200mg"), QStringLiteral("QZ-20022"), inDays(90), 8, 420.5, 399.99, 250.25);
+        c.open(size);
+        c.type(QStringLiteral("quinz"));
+        QTRY_VERIFY(c.search()->details()->isVisible());
+        QTRY_COMPARE(c.text("detailsSp"), QStringLiteral("₹288.58"));
+        QWidget* details = c.search()->details();
+        kelvora::testing::settleEvents();
+        for (const char* name : {"detailsBatch", "detailsExpiry", "detailsMrp", "detailsSp", "detailsPtr", "detailsGst",
+                                 "detailsMargin", "detailsStock", "detailsPack", "detailsRack"}) {
+            auto* label = details->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY2(label && label->isVisible(), name);
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(needed <= label->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1 \"%2\" needs %3, has %4").arg(QLatin1String(name), label->text()).arg(needed)
+                                    .arg(label->contentsRect().width())));
+            QVERIFY2(label->height() >= label->fontMetrics().height(),
+                     qPrintable(QStringLiteral("%1 is %2 high").arg(QLatin1String(name)).arg(label->height())));
+            const QRect inDetails(label->mapTo(details, QPoint(0, 0)), label->size());
+            QVERIFY2(inDetails.left() >= 0 && inDetails.right() <= details->rect().right(),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4 wide").arg(QLatin1String(name)).arg(inDetails.x()).arg(inDetails.y())
+                                    .arg(inDetails.width())));
+        }
+        grab(c.screen.get(), QStringLiteral("pos_details_%1x%2").arg(size.width()).arg(size.height()));
+
+        // Scrolled down, the details of the next product show from their top, its name first.
+        auto* page = details->findChild<QScrollArea*>(QStringLiteral("posDetailsBatchScroll"));
+        QVERIFY(page);
+        QScrollBar* bar = page->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        c.key(Qt::Key_Down);
+        QTRY_COMPARE(c.text("detailsName"), QStringLiteral("Quinzorel 200mg"));
+        QCOMPARE(bar->value(), 0);
     }
 
     void theSelectionStaysInViewPastTheVisibleRows_data()
