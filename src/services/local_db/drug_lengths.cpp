@@ -1,5 +1,6 @@
 #include "services/local_db/drug_lengths.h"
 
+#include "services/local_db/bm25.h"
 #include "services/local_db/raw_statement.h"
 
 #include <QDebug>
@@ -55,14 +56,6 @@ int countRow(const Fts5ExtensionApi*, Fts5Context*, void* count)
     return SQLITE_OK;
 }
 
-double idfOf(sqlite3_int64 nRow, qint64 nHit)
-{
-    double idf = std::log((double(nRow) - double(nHit) + 0.5) / (double(nHit) + 0.5));
-    if (idf <= 0.0)
-        idf = 1e-6;
-    return idf;
-}
-
 // Gathers, for each matching row, what bm25() takes of it: its length read from the lengths handed
 // over, and each phrase's count of instances. A query of one phrase matches the phrase's own rows,
 // whose count (its weight) is known once they have all come; another has each phrase's rows counted
@@ -87,7 +80,7 @@ void gatherRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
         for (size_t i = 0; rc == SQLITE_OK && ranking->phrases > 1 && i < ranking->phrases; ++i) {
             qint64 nHit = 0;
             rc = api->xQueryPhrase(fts, int(i), &nHit, countRow);
-            ranking->idf.push_back(idfOf(ranking->nRow, nHit));
+            ranking->idf.push_back(bm25::idf(ranking->nRow, nHit));
         }
     }
     const size_t at = ranking->freq.size();
@@ -248,36 +241,13 @@ std::vector<qint64> DrugLengths::bestByRank(Connection& db, const QString& expre
     while (st->step()) {
     }
     if (ranking.phrases == 1)
-        ranking.idf.push_back(idfOf(ranking.nRow, qint64(ranking.rowids.size())));
-    // bm25() as FTS5 computes it for the table's rank (k1 1.2, b 0.75, every column weighing 1), the
-    // same figures combined in the same order; the `count` best (lowest rank, then lowest rowid) kept
-    // in a bounded heap with the worst on top.
-    const double k1 = 1.2, b = 0.75;
-    using Ranked = std::pair<double, qint64>;
-    std::vector<Ranked> chosen;
-    chosen.reserve(count + 1);
-    for (size_t row = 0; row < ranking.rowids.size(); ++row) {
-        const double D = double(ranking.rowLengths[row]);
-        const double* freq = ranking.freq.data() + row * ranking.phrases;
-        double score = 0.0;
-        for (size_t i = 0; i < ranking.phrases; ++i)
-            score += ranking.idf[i] * ((freq[i] * (k1 + 1.0)) / (freq[i] + k1 * (1 - b + b * D / ranking.avgdl)));
-        const Ranked r{-1.0 * score, ranking.rowids[row]};
-        if (chosen.size() < count) {
-            chosen.push_back(r);
-            std::push_heap(chosen.begin(), chosen.end());
-        } else if (count && r < chosen.front()) {
-            std::pop_heap(chosen.begin(), chosen.end());
-            chosen.back() = r;
-            std::push_heap(chosen.begin(), chosen.end());
-        }
-    }
-    std::sort_heap(chosen.begin(), chosen.end());
-    std::vector<qint64> rows;
-    rows.reserve(chosen.size());
-    for (const Ranked& r : chosen)
-        rows.push_back(r.second);
-    return rows;
+        ranking.idf.push_back(bm25::idf(ranking.nRow, qint64(ranking.rowids.size())));
+    bm25::Best<qint64> best(count);
+    for (size_t row = 0; row < ranking.rowids.size(); ++row)
+        best.offer(bm25::score(ranking.idf.data(), ranking.freq.data() + row * ranking.phrases, ranking.phrases,
+                               double(ranking.rowLengths[row]), ranking.avgdl),
+                   ranking.rowids[row]);
+    return best.take();
 }
 
 } // namespace kelvora::localdb

@@ -1,5 +1,6 @@
 #include "services/local_db/token_index.h"
 
+#include "services/local_db/bm25.h"
 #include "services/local_db/raw_statement.h"
 
 #include <algorithm>
@@ -352,15 +353,11 @@ std::optional<std::vector<qint64>> TokenIndex::bestByRank(const QStringList& wor
         qint64 nHit = 0;
         for (quint64 block : *own)
             nHit += std::popcount(block);
-        double value = std::log((nRow - nHit + 0.5) / (nHit + 0.5));
-        if (value <= 0.0)
-            value = 1e-6;
-        idf.push_back(value);
+        idf.push_back(bm25::idf(nRow, nHit));
         phrases.push_back(std::move(phrase));
     }
     if (nRow == 0)
         return std::vector<qint64>();
-    const double k1 = 1.2, b = 0.75;
     const double avgdl = double(qint64(m_places.size())) / double(nRow);
 
     // How often a phrase stands in a row: each place where its parts follow each other in one column.
@@ -388,36 +385,21 @@ std::optional<std::vector<qint64>> TokenIndex::bestByRank(const QStringList& wor
         return n;
     };
 
-    // The `count` best (lowest rank, then lowest rowid): a bounded heap with the worst on top.
-    using Ranked = std::pair<double, quint32>;
-    std::vector<Ranked> chosen;
-    chosen.reserve(count + 1);
+    // The `count` best; rows of equal rank in the order of their dense index, which is the rowids' order.
+    bm25::Best<quint32> best(count);
     std::vector<double> freq(phrases.size());
     for (size_t blk = 0; blk < found->size(); ++blk) {
         for (quint64 bits = (*found)[blk]; bits; bits &= bits - 1) {
             const auto dense = quint32(blk * 64 + size_t(std::countr_zero(bits)));
             for (size_t i = 0; i < phrases.size(); ++i)
                 freq[i] = double(instances(dense, phrases[i]));
-            const double D = double(qint64(m_placeStart[dense + 1] - m_placeStart[dense]));
-            double score = 0.0;
-            for (size_t i = 0; i < phrases.size(); ++i)
-                score += idf[i] * ((freq[i] * (k1 + 1.0)) / (freq[i] + k1 * (1 - b + b * D / avgdl)));
-            const Ranked r{-1.0 * score, dense};
-            if (chosen.size() < count) {
-                chosen.push_back(r);
-                std::push_heap(chosen.begin(), chosen.end());
-            } else if (count && r < chosen.front()) {
-                std::pop_heap(chosen.begin(), chosen.end());
-                chosen.back() = r;
-                std::push_heap(chosen.begin(), chosen.end());
-            }
+            const double length = double(qint64(m_placeStart[dense + 1] - m_placeStart[dense]));
+            best.offer(bm25::score(idf.data(), freq.data(), phrases.size(), length, avgdl), dense);
         }
     }
-    std::sort_heap(chosen.begin(), chosen.end());
     std::vector<qint64> rows;
-    rows.reserve(chosen.size());
-    for (const Ranked& r : chosen)
-        rows.push_back(m_rowids[r.second]);
+    for (const quint32 dense : best.take())
+        rows.push_back(m_rowids[dense]);
     return rows;
 }
 
