@@ -93,18 +93,21 @@ Connection& DatabaseService::Shared::db()
     connection = std::move(c);
     open = true;
     ++openings;
-    indexInventory();
+    // What is made aside begins once this job has answered: the first search does not wait on it.
+    localdb::AsideStart start;
+    indexInventory(start);
     if (!takeKeptDrugIndexes())
-        indexDrugsAside();
+        indexDrugsAside(start);
+    start.letGoAfterCurrentJob();
     return *connection;
 }
 
-void DatabaseService::Shared::indexInventory()
+void DatabaseService::Shared::indexInventory(const localdb::AsideStart& start)
 {
     try {
         if (connection->scalar(QStringLiteral("SELECT rowid FROM inventory_fts ORDER BY rowid DESC LIMIT 1")).toLongLong()
             >= localdb::kStockIndexedAside) {
-            indexInventoryAside();
+            indexInventoryAside(start);
             return;
         }
         indexes.inventory.build(*connection, "inventory_fts", true);
@@ -114,7 +117,7 @@ void DatabaseService::Shared::indexInventory()
     }
 }
 
-void DatabaseService::Shared::indexInventoryAside()
+void DatabaseService::Shared::indexInventoryAside(const localdb::AsideStart& start)
 {
     // What the file holds as the making begins: taken only when nothing has been written since, by this
     // connection (any row of any table) or by another.
@@ -122,7 +125,7 @@ void DatabaseService::Shared::indexInventoryAside()
     const sqlite3_int64 changes = sqlite3_total_changes64(connection->handle());
     indexes.inventoryWarming = true;
     const auto stopped = [self = shared_from_this(), closed = closings.load()] { return self->closings.load() != closed; };
-    localdb::makeStockIndexesAside(path, stopped, [self = shared_from_this(), opening = openings, version,
+    localdb::makeStockIndexesAside(path, start, stopped, [self = shared_from_this(), opening = openings, version,
                                                    changes](std::shared_ptr<localdb::DrugIndexes> made) {
         if (self->openings != opening || !self->connection)
             return;
@@ -143,7 +146,7 @@ void DatabaseService::Shared::indexInventoryAside()
     });
 }
 
-void DatabaseService::Shared::indexDrugsAside()
+void DatabaseService::Shared::indexDrugsAside(const localdb::AsideStart& start)
 {
     qint64 version = 0;
     try {
@@ -157,7 +160,7 @@ void DatabaseService::Shared::indexDrugsAside()
     }
     indexes.drugsWarming = true;
     const auto stopped = [self = shared_from_this(), closed = closings.load()] { return self->closings.load() != closed; };
-    localdb::makeDrugIndexesAside(path, stopped, [self = shared_from_this(), opening = openings, writes = drugWrites,
+    localdb::makeDrugIndexesAside(path, start, stopped, [self = shared_from_this(), opening = openings, writes = drugWrites,
                                                   version](std::shared_ptr<localdb::DrugIndexes> made) {
         if (self->openings != opening || !self->connection)
             return;

@@ -6,6 +6,7 @@
 
 #include "services/database_service.h"
 #include "services/local_db/db_worker.h"
+#include "services/local_db/drug_index_warm_up.h"
 #include "services/local_db/search_index.h"
 
 #include <QCoro/QCoroTask>
@@ -36,13 +37,13 @@ struct DatabaseService::Shared : std::enable_shared_from_this<DatabaseService::S
     // The stock's own indexes: made here, as the file opens, so that the first keystroke finds them
     // ready; a large stock is indexed aside instead (as the master list below), searched in SQL
     // meanwhile. A failure leaves them to the first search.
-    void indexInventory();
-    void indexInventoryAside();
+    void indexInventory(const localdb::AsideStart& start);
+    void indexInventoryAside(const localdb::AsideStart& start);
 
     // A large master list is indexed aside as the file opens; the indexes are taken only when the
     // file is still the one opened then and nothing has changed the list since (through this
     // connection or another).
-    void indexDrugsAside();
+    void indexDrugsAside(const localdb::AsideStart& start);
 
     // The master list's indexes outlive the closing of the file, for its next opening in this process
     // (they are taken only when the list has not been written since). Worker thread only.

@@ -4,6 +4,7 @@
 #include "core/theme/app_typography.h"
 #include "widgets/drawn_once.h"
 #include "widgets/icons/shell_icons.h"
+#include "widgets/strip_painted_scroll_bar.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -436,6 +437,7 @@ TextTableView::TextTableView(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBar(new StripPaintedScrollBar(Qt::Vertical, this));
     QPalette pal = palette();
     pal.setColor(QPalette::Base, AppColors::white);
     setPalette(pal);

@@ -6,12 +6,14 @@
 // Fitted columns show codes, dates, amounts and buttons whole at any width, the name giving way. Icon
 // buttons are chosen by a click and by Enter as labelled ones are, are named by their tooltips and to a
 // screen reader, and take a column no wider than their icons. A cell is painted once for its looks and
-// then copied: every change of a cell's looks at the same size paints it anew.
+// then copied: every change of a cell's looks at the same size paints it anew. Its scroll bar, painted in
+// strips, looks as Qt's own bar in every position, on the window and in a picture of it.
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "support/shown.h"
 #include "support/widget_fit.h"
+#include "widgets/strip_painted_scroll_bar.h"
 #include "widgets/text_table.h"
 
 #include <QAccessible>
@@ -19,6 +21,7 @@
 #include <QHeaderView>
 #include <QMap>
 #include <QPixmapCache>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -238,6 +241,71 @@ private Q_SLOTS:
         QVERIFY(after != before);
         QPixmapCache::clear();
         QCOMPARE(after, view.viewport()->grab().toImage());
+    }
+
+    // The same bar as Qt paints it, pixel for pixel: tall enough for many strips or for one, a region of
+    // it repainted, handle at either end or between, disabled, sideways.
+    void scrollBarLooksAsQtPaintsIt_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QRect>("repainted");
+        const QRect all;
+        QTest::newRow("tall, at the top") << QSize(16, 765) << 400000 << 0 << true << all;
+        QTest::newRow("tall, in the middle") << QSize(16, 765) << 400000 << 200000 << true << all;
+        QTest::newRow("tall, at the end") << QSize(16, 765) << 400000 << 400000 << true << all;
+        QTest::newRow("a long handle") << QSize(16, 765) << 40 << 17 << true << all;
+        QTest::newRow("strips and a part strip") << QSize(14, 3 * StripPaintedScrollBar::kStripHeight + 5) << 900 << 450
+                                                 << true << all;
+        QTest::newRow("one strip") << QSize(16, StripPaintedScrollBar::kStripHeight) << 900 << 450 << true << all;
+        QTest::newRow("disabled") << QSize(16, 500) << 900 << 300 << false << all;
+        QTest::newRow("a region repainted") << QSize(16, 765) << 400000 << 123456 << true << QRect(0, 101, 16, 300);
+        QTest::newRow("sideways") << QSize(900, 16) << 5000 << 1200 << true << all;
+    }
+    void scrollBarLooksAsQtPaintsIt()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QFETCH(bool, enabled);
+        QFETCH(QRect, repainted);
+        const Qt::Orientation way = size.width() > size.height() ? Qt::Horizontal : Qt::Vertical;
+        // Both bars away from the window's corner, where the pointer rests (a hovered button looks lit).
+        QWidget window;
+        const int margin = 20;
+        window.resize(way == Qt::Vertical ? 2 * size.width() + 3 * margin : size.width() + 2 * margin,
+                      way == Qt::Vertical ? size.height() + 2 * margin : 2 * size.height() + 3 * margin);
+        QScrollBar plain(way, &window);
+        StripPaintedScrollBar strips(way, &window);
+        for (QScrollBar* bar : {&plain, static_cast<QScrollBar*>(&strips)}) {
+            bar->setRange(0, maximum);
+            bar->setPageStep(std::max(1, maximum / 50));
+            bar->setValue(value);
+            bar->setEnabled(enabled);
+            bar->resize(size);
+        }
+        plain.move(margin, margin);
+        strips.move(way == Qt::Vertical ? QPoint(size.width() + 2 * margin, margin) : QPoint(margin, size.height() + 2 * margin));
+        // In a picture of the bar.
+        const QRect part = repainted.isNull() ? QRect(QPoint(), size) : repainted;
+        const auto picture = [&part](QWidget& bar) {
+            return bar.grab(part).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        QCOMPARE(picture(strips), picture(plain));
+        // On the window, through its backing store.
+        QVERIFY(testing::showActive(window));
+        if (!repainted.isNull()) {
+            plain.repaint(repainted);
+            strips.repaint(repainted);
+        }
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        const qreal ratio = shown.devicePixelRatio();
+        const auto on = [&](const QWidget& bar) {
+            return shown.copy(QRect((bar.pos() * ratio), size * ratio));
+        };
+        QCOMPARE(on(strips), on(plain));
     }
 
     void tagsAndSecondLinesInAPixelFont()

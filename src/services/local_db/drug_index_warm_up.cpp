@@ -8,12 +8,38 @@
 
 namespace kelvora::localdb {
 
+AsideStart::AsideStart() : m_state(std::make_shared<State>()) {}
+
+void AsideStart::letGoAfterCurrentJob()
+{
+    // Lets go as the job is destroyed: after it has run, or unrun when the worker ends.
+    struct LetGo {
+        std::shared_ptr<State> state;
+        ~LetGo()
+        {
+            {
+                std::lock_guard lock(state->mutex);
+                state->open = true;
+            }
+            state->letGo.notify_all();
+        }
+    };
+    DbWorker::instance().post([letGo = std::make_shared<LetGo>(LetGo{m_state})] {});
+}
+
+void AsideStart::wait() const
+{
+    std::unique_lock lock(m_state->mutex);
+    m_state->letGo.wait(lock, [this] { return m_state->open; });
+}
+
 namespace {
 
-void makeAside(const QString& path, const char* table, bool drugList, std::function<bool()> stopped,
-               std::function<void(std::shared_ptr<DrugIndexes>)> deliver)
+void makeAside(const QString& path, const AsideStart& start, const char* table, bool drugList,
+               std::function<bool()> stopped, std::function<void(std::shared_ptr<DrugIndexes>)> deliver)
 {
-    backgroundPool().start([path, table, drugList, stopped = std::move(stopped), deliver = std::move(deliver)]() mutable {
+    backgroundPool().start([path, start, table, drugList, stopped = std::move(stopped), deliver = std::move(deliver)]() mutable {
+        start.wait();
         if (stopped())
             return;
         std::shared_ptr<DrugIndexes> made = std::make_shared<DrugIndexes>();
@@ -41,16 +67,16 @@ void makeAside(const QString& path, const char* table, bool drugList, std::funct
 
 } // namespace
 
-void makeDrugIndexesAside(const QString& path, std::function<bool()> stopped,
+void makeDrugIndexesAside(const QString& path, const AsideStart& start, std::function<bool()> stopped,
                           std::function<void(std::shared_ptr<DrugIndexes>)> deliver)
 {
-    makeAside(path, "master_drugs_fts", true, std::move(stopped), std::move(deliver));
+    makeAside(path, start, "master_drugs_fts", true, std::move(stopped), std::move(deliver));
 }
 
-void makeStockIndexesAside(const QString& path, std::function<bool()> stopped,
+void makeStockIndexesAside(const QString& path, const AsideStart& start, std::function<bool()> stopped,
                            std::function<void(std::shared_ptr<DrugIndexes>)> deliver)
 {
-    makeAside(path, "inventory_fts", false, std::move(stopped), std::move(deliver));
+    makeAside(path, start, "inventory_fts", false, std::move(stopped), std::move(deliver));
 }
 
 } // namespace kelvora::localdb
