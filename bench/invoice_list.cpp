@@ -6,12 +6,14 @@
 //   (50 waiting local sales, the server's page of 50), every state change of the load shown through
 //   the list model (the chip filter, then a model reset) as the screen does; the 10,000 rows are loaded
 //   again, untimed, before each keystroke. Goal: under 16 ms per keystroke. after_shown_*: what the UI
-//   thread does next (the 10,050 rows let go, freed by a posted event); total_* the two together.
+//   thread does next (its posted events); total_* the two together. The 10,050 rows let go are freed on
+//   a pool thread: pool_free_* is how long it takes after the keystroke (the UI thread waits for it,
+//   untimed, before the next reload, as a user's next keystroke comes after it).
 // - keystroke_server_rows/N: the worst case: the server's page itself holds N rows (100, 1,000 and
 //   10,000), so the merge of the 50 waiting sales, the filter and the reset each go over N + 50 rows.
 //   Each keystroke is followed by the bare reference of the same run (bare_*: copying the N + 50 rows
-//   once and walking them) and ratio_p50 compares the two; the growth from one size to the next should
-//   be linear (x10).
+//   once and walking them, after the rows let go have been freed on their pool thread) and ratio_p50
+//   compares the two; the growth from one size to the next should be linear (x10).
 // - keystroke_parts_10000: the pieces of that worst case one by one (merge, filter, reset).
 // - bare_copy_10000: the bare reference: copying the 10,050 rows once and walking them.
 // - view_layout_10000: the card list laying out 10,000 rows after a reset (what the view adds when
@@ -25,6 +27,7 @@
 //
 // Counters are in milliseconds.
 
+#include "core/background_jobs.h"
 #include "features/invoices/providers/invoice_list_state.h"
 #include "features/invoices/widgets/invoice_list_model.h"
 #include "features/invoices/widgets/invoice_list_view.h"
@@ -121,13 +124,21 @@ void report(benchmark::State& state, const std::vector<double>& ms, const char* 
     state.counters[prefix + "max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
 }
 
-// What the UI thread still does for a keystroke once the list is shown (the rows let go are freed by a
-// posted event): the posted events run, timed.
+// What the UI thread still does for a keystroke once the list is shown: the posted events run, timed.
 double afterShown()
 {
     QElapsedTimer t;
     t.start();
     QCoreApplication::sendPostedEvents(nullptr, 0);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The rows let go are freed on a pool thread: waits until they are, and says how long that took.
+double poolFreed()
+{
+    QElapsedTimer t;
+    t.start();
+    backgroundPool().waitForDone();
     return double(t.nsecsElapsed()) / 1e6;
 }
 
@@ -161,10 +172,11 @@ const QStringList kTyped{QStringLiteral("Ra"), QStringLiteral("Rav"), QStringLit
 void keystroke_10000(benchmark::State& state)
 {
     List list;
-    std::vector<double> ms, after, total;
+    std::vector<double> ms, after, total, freed;
     int i = 0;
     std::size_t before = 0;
     for (auto _ : state) {
+        poolFreed();
         list.server = list.big;
         bench::runNow(list.holder.loadInvoices());
         before = list.holder.state().items.size();
@@ -175,6 +187,7 @@ void keystroke_10000(benchmark::State& state)
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         after.push_back(afterShown());
         total.push_back(ms.back() + after.back());
+        freed.push_back(poolFreed());
     }
     if (before != std::size_t(kRows + 50) || list.holder.state().items.size() != 100)
         state.SkipWithError("the loads did not place every row");
@@ -182,6 +195,7 @@ void keystroke_10000(benchmark::State& state)
     report(state, ms);
     report(state, after, "after_shown_");
     report(state, total, "total_");
+    report(state, freed, "pool_free_");
 }
 
 // The bare reference: the rows copied once and walked.
@@ -210,7 +224,8 @@ void keystroke_server_rows(benchmark::State& state)
         t.start();
         bench::runNow(list.holder.onSearchChanged(kTyped[i++ % kTyped.size()]));
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        ms.back() += afterShown(); // the rows let go, freed once shown: counted with the keystroke
+        ms.back() += afterShown(); // what the UI thread does next: counted with the keystroke
+        poolFreed();
         bare.push_back(bareCopy(list));
     }
     if (list.holder.state().items.size() != std::size_t(count + 50))

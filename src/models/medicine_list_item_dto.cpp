@@ -38,7 +38,11 @@ MedicineListItemDto MedicineListItemDto::fromJson(const json& o)
     m.unitOptions = strictOptText(o, "unitOptions");
     m.packSize = strictOptText(o, "packSize");
     if (auto expiry = strictOptText(o, "expiryDate")) {
-        const QDateTime parsed = QDateTime::fromString(*expiry, Qt::ISODateWithMs);
+        // The server's own form ("2027-03-01T00:00:00") by the short path, the same value Qt gives (its
+        // ISO reader took a fifth of the reading); any other by Qt's ISO reader, as before.
+        const std::optional<QDateTime> quick =
+            expiry->trimmed().size() == expiry->size() ? parseIsoDateTime(*expiry) : std::nullopt;
+        const QDateTime parsed = quick ? *quick : QDateTime::fromString(*expiry, Qt::ISODateWithMs);
         if (!parsed.isValid())
             throw std::runtime_error("expiryDate is not an ISO 8601 date");
         m.expiryDate = parsed;

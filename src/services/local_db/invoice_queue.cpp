@@ -3,6 +3,8 @@
 #include "core/calc_engine/paise.h"
 #include "core/json_parse.h"
 
+#include <QByteArrayView>
+
 #include "services/local_db/prescription_queue.h"
 
 namespace kelvora::localdb {
@@ -12,20 +14,181 @@ namespace {
 json parseObject(const QString& text)
 {
     json value = parseJson(text).value;
-    return value.is_object() ? value : json();
+    if (!value.is_object())
+        return json();
+    return value; // moved out, not copied
 }
 
+// The columns of offline_invoices the list reads, in this order.
+const QString kListedColumns = QStringLiteral("id, payload, status, lastError, failCount");
+enum ListedColumn { IdColumn, PayloadColumn, StatusColumn, ErrorColumn, FailCountColumn };
+
+// A listed row's payload as UTF-8: as SQLite holds it when it is valid text (the same bytes a QString of
+// it gives back, without the two conversions), else through a QString as any read of the column.
+class PayloadText {
+public:
+    explicit PayloadText(const Statement& row)
+    {
+        if (const auto text = row.columnUtf8(PayloadColumn);
+            text && QByteArrayView(text->data(), qsizetype(text->size())).isValidUtf8()) {
+            m_text = *text;
+        } else {
+            m_converted = row.column(PayloadColumn).toString().toUtf8();
+            m_text = std::string_view(m_converted.constData(), std::size_t(m_converted.size()));
+        }
+    }
+    std::string_view view() const { return m_text; }
+
+private:
+    QByteArray m_converted;
+    std::string_view m_text;
+};
+
+// The two members of a payload the search looks at (customerName, invoiceNumber), found by a walk over
+// the text's top level, without the document being built. It reads only what it is sure of in a valid
+// document: a wanted member whose value is text without escapes, or null; anything else (an escape in
+// either, another kind of value, text that is not an object) leaves `known` false, and the row is read
+// whole. Text that is no valid document is left out of the page by the whole read anyway, so what the
+// walk makes of it changes nothing.
+class SearchedMembers {
+public:
+    json found = json::object();
+    bool known = false;
+
+    explicit SearchedMembers(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size())
+    {
+        known = walk();
+    }
+
+private:
+    bool walk()
+    {
+        skipSpace();
+        if (!take('{'))
+            return false;
+        skipSpace();
+        if (take('}'))
+            return true;
+        for (;;) {
+            std::string_view name;
+            if (!plainString(name))
+                return false;
+            skipSpace();
+            if (!take(':'))
+                return false;
+            skipSpace();
+            if (name == "customerName" || name == "invoiceNumber") {
+                std::string_view value;
+                if (m_at + 4 <= m_end && std::string_view(m_at, 4) == "null") {
+                    m_at += 4;
+                    found[std::string(name)] = nullptr; // a repeated member takes its last value
+                } else if (plainString(value)) {
+                    found[std::string(name)] = std::string(value);
+                } else {
+                    return false;
+                }
+            } else if (!skipValue()) {
+                return false;
+            }
+            skipSpace();
+            if (take('}'))
+                return true;
+            if (!take(','))
+                return false;
+            skipSpace();
+        }
+    }
+
+    // A string without escapes: its text between the quotes.
+    bool plainString(std::string_view& out)
+    {
+        if (!take('"'))
+            return false;
+        const char* start = m_at;
+        while (m_at < m_end && *m_at != '"') {
+            if (*m_at == '\\')
+                return false;
+            ++m_at;
+        }
+        if (m_at == m_end)
+            return false;
+        out = std::string_view(start, std::size_t(m_at - start));
+        ++m_at;
+        return true;
+    }
+
+    // Steps over any one value of a valid document: a string (escapes and all), a list or object to
+    // its matching close, or a number, flag or null up to what follows it.
+    bool skipValue()
+    {
+        int depth = 0;
+        do {
+            if (m_at == m_end)
+                return false;
+            const char c = *m_at;
+            if (c == '"') {
+                ++m_at;
+                while (m_at < m_end && *m_at != '"') {
+                    if (*m_at == '\\' && ++m_at == m_end)
+                        return false;
+                    ++m_at;
+                }
+                if (m_at == m_end)
+                    return false;
+                ++m_at;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+                ++m_at;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0)
+                    return false;
+                --depth;
+                ++m_at;
+            } else if (depth == 0 && c == ',') {
+                return false; // no value before the comma
+            } else {
+                ++m_at;
+                if (depth == 0) {
+                    while (m_at < m_end && *m_at != ',' && *m_at != '}' && *m_at != ' ' && *m_at != '\n'
+                           && *m_at != '\r' && *m_at != '\t')
+                        ++m_at;
+                }
+            }
+        } while (depth > 0);
+        return true;
+    }
+
+    void skipSpace()
+    {
+        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+            ++m_at;
+    }
+
+    bool take(char c)
+    {
+        if (m_at == m_end || *m_at != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    const char* m_at;
+    const char* m_end;
+};
+
 // Fills in what the invoice list needs of a stored row; throws on values of the wrong kind.
-json listedInvoice(const Row& row)
+json listedInvoice(const Statement& row, std::string_view payload)
 {
-    json inv = parseObject(row.value(QStringLiteral("payload")).toString());
+    json inv = parseJson(payload).value;
     if (!inv.is_object())
         throw std::runtime_error("payload is not an object");
-    inv["localId"] = row.value(QStringLiteral("id")).toString().toStdString();
-    inv["syncStatus"] = row.value(QStringLiteral("status")).toString().toStdString();
-    const QVariant error = row.value(QStringLiteral("lastError"));
+    if (!inv.is_object())
+        throw std::runtime_error("payload is not an object");
+    inv["localId"] = row.column(IdColumn).toString().toStdString();
+    inv["syncStatus"] = row.column(StatusColumn).toString().toStdString();
+    const QVariant error = row.column(ErrorColumn);
     inv["syncError"] = error.isNull() ? json() : json(error.toString().toStdString());
-    inv["failCount"] = row.value(QStringLiteral("failCount")).toLongLong();
+    inv["failCount"] = row.column(FailCountColumn).toLongLong();
 
     if (!inv.contains("totalAmount"))
         inv["totalAmount"] = listedTotal(inv);
@@ -110,28 +273,45 @@ json allInvoices(Connection& db, const QString& search, int offset)
     // reads the page from it.
     static const QString order = QStringLiteral(
         "ORDER BY (CASE WHEN json_valid(payload) THEN json_extract(payload, '$.createdAt') END) DESC, id DESC");
-    const Rows rows = search.isEmpty()
-                          ? db.query(QStringLiteral("SELECT * FROM offline_invoices %1 LIMIT 50 OFFSET ?").arg(order),
-                                     {offset})
-                          : db.query(QStringLiteral("SELECT * FROM offline_invoices WHERE payload LIKE ? "
-                                                    "%1 LIMIT 50 OFFSET ?").arg(order),
-                                     {QLatin1Char('%') + search + QLatin1Char('%'), offset});
+    // Each row is read as it is stepped to (its payload's text straight from SQLite), not kept first.
+    Statement row = search.isEmpty()
+                        ? db.prepare(QStringLiteral("SELECT %1 FROM offline_invoices %2 LIMIT 50 OFFSET ?")
+                                         .arg(kListedColumns, order))
+                        : db.prepare(QStringLiteral("SELECT %1 FROM offline_invoices WHERE payload LIKE ? "
+                                                    "%2 LIMIT 50 OFFSET ?")
+                                         .arg(kListedColumns, order));
+    if (search.isEmpty())
+        row.bindAll({offset});
+    else
+        row.bindAll({QLatin1Char('%') + search + QLatin1Char('%'), offset});
     const QString needle = search.toLower();
+    // The row is one of the search's when the customer (a sale without one is the walk-in customer's), the
+    // invoice number or the row's id holds the text.
+    const auto isHit = [&](const json& inv, const QString& id) {
+        const json* customer = jsonField(inv, "customerName");
+        const QString customerName = !customer || customer->is_null() ? QStringLiteral("Walk-in Customer")
+                                                                      : readString(inv, "customerName");
+        return customerName.toLower().contains(needle) || readString(inv, "invoiceNumber").toLower().contains(needle)
+               || id.toLower().contains(needle);
+    };
     json result = json::array();
-    for (const Row& row : rows) {
+    while (row.step()) {
+        const PayloadText payload(row);
+        // Most rows the text matches somewhere else in the payload (a medicine, a date) are told apart by
+        // the two members alone, without the document being built.
+        if (!search.isEmpty()) {
+            const SearchedMembers members(payload.view());
+            if (members.known && !isHit(members.found, row.column(IdColumn).toString()))
+                continue;
+        }
         json inv;
         try {
-            inv = listedInvoice(row);
+            inv = listedInvoice(row, payload.view());
         } catch (const std::exception&) {
             continue; // a row that cannot be read is left out of the page
         }
-        if (!search.isEmpty()) {
-            const bool hit = readString(inv, "customerName").toLower().contains(needle)
-                             || readString(inv, "invoiceNumber").toLower().contains(needle)
-                             || readString(inv, "localId").toLower().contains(needle);
-            if (!hit)
-                continue;
-        }
+        if (!search.isEmpty() && !isHit(inv, readString(inv, "localId")))
+            continue;
         result.push_back(std::move(inv));
     }
     return result;

@@ -96,6 +96,14 @@ bool Statement::step()
 
 int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
 
+std::optional<std::string_view> Statement::columnUtf8(int i) const
+{
+    if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    return std::string_view(text ? text : "", std::size_t(sqlite3_column_bytes(m_stmt, i)));
+}
+
 QVariant Statement::column(int i) const
 {
     switch (sqlite3_column_type(m_stmt, i)) {

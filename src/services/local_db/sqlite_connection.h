@@ -10,8 +10,10 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 struct sqlite3;
@@ -44,6 +46,8 @@ public:
     bool step();
     Row row() const;
     QVariant column(int index) const;
+    // A text column's UTF-8 as SQLite holds it, valid until the next step; nothing for any other kind.
+    std::optional<std::string_view> columnUtf8(int index) const;
     int columnCount() const;
 
 private:

@@ -185,6 +185,43 @@ private Q_SLOTS:
         QCOMPARE(await(m_db->getAllInvoices({}, 2)).size(), size_t(1)); // offset
     }
 
+    // A search reads the customer and the invoice number of the payload's top level as the whole row does:
+    // escapes, repeated members, members of the same name deeper down, brackets inside texts.
+    void searchReadsTheTopLevelMembers_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("listed");
+        const QString at = QStringLiteral("\"createdAt\":\"2026-01-02T10:00:00.000\"");
+        const auto row = [&](const char* name, const char* members, const char* search, bool listed) {
+            QTest::newRow(name) << QStringLiteral("{%1,%2}").arg(at, QLatin1String(members)) << QString::fromLatin1(search)
+                                << listed;
+        };
+        row("plain", "\"customerName\":\"Ravi Kumar\"", "ravi", true);
+        row("escaped name", "\"customerName\":\"R\\u0061vi\",\"note\":\"ravi\"", "ravi", true);
+        row("name only deeper down", "\"customer\":{\"customerName\":\"Ravi\"},\"note\":\"ravi\"", "ravi", false);
+        row("repeated, last not it", "\"customerName\":\"Ravi\",\"customerName\":\"Asha\"", "ravi", false);
+        row("repeated, last it", "\"customerName\":\"Asha\",\"customerName\":\"Ravi\"", "ravi", true);
+        row("null name is the walk-in customer", "\"customerName\":null,\"note\":\"walk\"", "walk", true);
+        row("no name is the walk-in customer", "\"invoiceNumber\":\"A-1\",\"note\":\"walk\"", "walk", true);
+        row("number as invoice number", "\"invoiceNumber\":12345,\"note\":\"x\"", "234", true);
+        row("brackets and quotes in other texts", "\"note\":\"} \\\"ravi\\\" {\",\"items\":[{\"n\":\"]}\"}],\"customerName\":\"Asha\"",
+            "ravi", false);
+        row("name after brackets in texts", "\"items\":[{\"n\":\"]}\\\\\"},{}],\"customerName\":\"Ravi\"", "ravi", true);
+        row("spaces around", " \"customerName\" : \"Ravi\" , \"n\" : 1 ", "ravi", true);
+        row("escaped member name", "\"customer\\u004eame\":\"Ravi\"", "ravi", true);
+        QTest::newRow("not whole") << QStringLiteral("{%1,\"customerName\":\"Ravi\"").arg(at) << QStringLiteral("ravi")
+                                   << false;
+    }
+    void searchReadsTheTopLevelMembers()
+    {
+        QFETCH(QString, payload);
+        QFETCH(QString, search);
+        QFETCH(bool, listed);
+        await(m_db->queueInvoice(QStringLiteral("local_inv_1"), payload, {}));
+        QCOMPARE(await(m_db->getAllInvoices(search, 0)).size(), size_t(listed ? 1 : 0));
+    }
+
     void statusChangesAndDeletes()
     {
         await(m_db->queueInvoice(QStringLiteral("local_inv_1"), QStringLiteral(R"({"invoiceNumber":"A-1"})"), {}));

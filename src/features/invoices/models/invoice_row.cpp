@@ -3,6 +3,10 @@
 #include "core/number_text.h"
 #include "features/invoices/providers/invoice_list_state.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace kelvora {
 
 namespace invoice_rows {
@@ -12,7 +16,35 @@ QString paymentStatus(const json& row)
     return jsonIsMissing(row, "paymentStatus") ? QStringLiteral("paid") : readAnyText(row, "paymentStatus").toLower();
 }
 
-bool passesFilter(const json& row, const QString& filter)
+namespace {
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether paymentStatus(row) is `lower` (ASCII, lower case). A status of ASCII text is compared as it is
+// stored, without a text made for each row of a list of thousands; any other is read as paymentStatus
+// reads it.
+bool paymentStatusIs(const json& row, std::string_view lower)
+{
+    const json* status = jsonField(row, "paymentStatus");
+    if (!status || status->is_null())
+        return lower == "paid";
+    if (status->is_string()) {
+        const std::string& text = status->get_ref<const std::string&>();
+        if (isAscii(text))
+            return text.size() == lower.size()
+                   && std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
+                          return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+                      });
+    }
+    return paymentStatus(row) == QLatin1String(lower.data(), qsizetype(lower.size()));
+}
+
+// passesFilter with the chip's text read once for a whole list: `lower` is filter.toLower() as bytes
+// when that is ASCII, else empty.
+bool passes(const json& row, const QString& filter, const std::string& lower)
 {
     if (filter == QLatin1String("All"))
         return true;
@@ -23,16 +55,33 @@ bool passesFilter(const json& row, const QString& filter)
     if (filter == QLatin1String("Estimate"))
         return readBool(row, "isEstimate");
     if (filter == QLatin1String("Unpaid"))
-        return paymentStatus(row) != QLatin1String("paid");
+        return !paymentStatusIs(row, "paid");
+    if (!lower.empty() || filter.isEmpty())
+        return paymentStatusIs(row, lower);
     return paymentStatus(row) == filter.toLower();
+}
+
+std::string asciiLower(const QString& filter)
+{
+    const QString lower = filter.toLower();
+    const std::string bytes = lower.toStdString();
+    return isAscii(bytes) ? bytes : std::string();
+}
+
+} // namespace
+
+bool passesFilter(const json& row, const QString& filter)
+{
+    return passes(row, filter, asciiLower(filter));
 }
 
 std::vector<int> visibleRows(const std::vector<json>& rows, const QString& filter)
 {
+    const std::string lower = asciiLower(filter);
     std::vector<int> out;
     out.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (passesFilter(rows[i], filter))
+        if (passes(rows[i], filter, lower))
             out.push_back(int(i));
     return out;
 }

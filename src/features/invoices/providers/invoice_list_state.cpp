@@ -1,5 +1,6 @@
 #include "features/invoices/providers/invoice_list_state.h"
 
+#include "core/background_jobs.h"
 #include "core/date_text.h"
 #include "core/guarded.h"
 #include "services/invoice_service.h"
@@ -27,14 +28,24 @@ void InvoiceRows::append(std::vector<json> more)
 
 InvoiceRows::InvoiceRows(std::vector<json> rows)
     : m_rows(new std::vector<json>(std::move(rows)), [](const std::vector<json>* gone) {
-          // Thousands of rows take longer to free than a frame: they are freed on the UI thread once the
-          // change that dropped them is shown (a posted event), not on another thread, whose frees would
-          // hold the UI thread's allocations behind the allocator's lock meanwhile.
+          // Thousands of rows take longer to free than a frame (10,000 rows some 20 ms): they are freed
+          // on a pool thread, nothing else holding them once the last copy of the state let them go. The
+          // free starts once the UI thread is done with the change that let them go (a posted event):
+          // freed while the UI thread still allocates, each would wait on the other for the allocator.
+          // Once the application has ended (its pool waited for), where they go they are freed.
           QCoreApplication* app = QCoreApplication::instance();
-          if (gone->size() < 1000 || !app)
+          if (gone->size() < 1000 || !app) {
               delete gone;
-          else
-              QMetaObject::invokeMethod(app, [gone] { delete gone; }, Qt::QueuedConnection);
+              return;
+          }
+          // Held on the way, so that rows whose posted event never runs (the application ends first)
+          // are still freed.
+          auto held = std::shared_ptr<const std::vector<json>>(gone);
+          QMetaObject::invokeMethod(
+              app, [held = std::move(held)]() mutable {
+                  backgroundPool().start([rows = std::move(held)]() mutable { rows.reset(); });
+              },
+              Qt::QueuedConnection);
       })
 {
 }

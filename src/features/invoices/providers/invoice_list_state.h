@@ -25,9 +25,7 @@ class InvoiceService;
 class SyncService;
 
 // The rows of a list state, shared by the copies every state change makes and replaced whole: a change
-// of a flag never copies ten thousand rows. Thousands of rows let go are freed on the UI thread after
-// the change is shown (freed on another thread, they held the UI thread's allocations behind the
-// allocator's lock).
+// of a flag never copies ten thousand rows. Thousands of rows let go are freed on a pool thread.
 class InvoiceRows {
 public:
     InvoiceRows() : m_rows(std::make_shared<const std::vector<json>>()) {}
