@@ -182,8 +182,6 @@ json listedInvoice(const Statement& row, std::string_view payload)
     json inv = parseJson(payload).value;
     if (!inv.is_object())
         throw std::runtime_error("payload is not an object");
-    if (!inv.is_object())
-        throw std::runtime_error("payload is not an object");
     inv["localId"] = row.column(IdColumn).toString().toStdString();
     inv["syncStatus"] = row.column(StatusColumn).toString().toStdString();
     const QVariant error = row.column(ErrorColumn);
