@@ -81,6 +81,33 @@ class PremiumPosSearchWidgetTest : public QObject {
         SnackBar* snackBar() const { return screen->findChild<SnackBar*>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly); }
     };
 
+    // The search on its own over the counter's local stock, in a window of its own (the search
+    // `searchWidth` wide, the window `windowWidth`), 600 pixels high; shown() shows it with the focus in
+    // its field.
+    struct LoneSearch {
+        BillingNotifier* billing;
+        PremiumPosSearchController controller;
+        QWidget window;
+        PremiumPosSearchWidget* search;
+
+        LoneSearch(Counter& c, int searchWidth, int windowWidth)
+            : billing(c.rig.notifier.get()),
+              controller(*c.rig.db, {[b = billing] { return b->state(); }, {}, {}, {}, {}}),
+              search(new PremiumPosSearchWidget(controller, {}, &window))
+        {
+            window.resize(windowWidth, 600);
+            search->resize(searchWidth, 600);
+        }
+        bool shown()
+        {
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window))
+                return false;
+            search->field()->setFocus();
+            return true;
+        }
+    };
+
     static void grab(QWidget* widget, const QString& name)
     {
         if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty())
@@ -234,15 +261,9 @@ private Q_SLOTS:
         Counter c;
         for (int i = 1; i <= 14; ++i)
             c.addBatch(QStringLiteral("Zumax %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Z%1").arg(i), inDays(400), 10);
-        BillingNotifier* billing = c.rig.notifier.get();
-        PremiumPosSearchController controller(*c.rig.db, {[billing] { return billing->state(); }, {}, {}, {}, {}});
-        QWidget window;
-        auto* search = new PremiumPosSearchWidget(controller, {}, &window);
-        search->resize(width, 600);
-        window.resize(width, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        search->field()->setFocus();
+        LoneSearch lone(c, width, width);
+        QVERIFY(lone.shown());
+        PremiumPosSearchWidget* search = lone.search;
         QTest::keyClicks(search->field(), QStringLiteral("zumax"));
         QTRY_COMPARE(search->model()->rowCount(), 14);
         QCOMPARE(search->isCompact(), width < PremiumPosSearchWidget::compactBelow);
@@ -287,15 +308,10 @@ private Q_SLOTS:
         QFETCH(int, searchWidth);
         Counter c;
         c.addBatch(QStringLiteral("Zumax 01"), QStringLiteral("Z1"), inDays(400), 10);
-        BillingNotifier* billing = c.rig.notifier.get();
-        PremiumPosSearchController controller(*c.rig.db, {[billing] { return billing->state(); }, {}, {}, {}, {}});
-        QWidget window;
-        auto* search = new PremiumPosSearchWidget(controller, {}, &window);
-        window.resize(1000, 600);
-        search->resize(searchWidth, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        search->field()->setFocus();
+        LoneSearch lone(c, searchWidth, 1000);
+        QVERIFY(lone.shown());
+        QWidget& window = lone.window;
+        PremiumPosSearchWidget* search = lone.search;
         QTest::keyClicks(search->field(), QStringLiteral("zumax"));
         QTRY_COMPARE(search->model()->rowCount(), 1);
         QVERIFY(!search->isCompact());
@@ -312,15 +328,10 @@ private Q_SLOTS:
         for (int i = 1; i <= 10; ++i)
             c.addBatch(QStringLiteral("Zumax"), QStringLiteral("Z%1").arg(i, 2, 10, QLatin1Char('0')), inDays(300 + i), 10);
         c.addBatch(QStringLiteral("Zumbo"), QStringLiteral("ZB"), inDays(400), 10);
-        BillingNotifier* billing = c.rig.notifier.get();
-        PremiumPosSearchController controller(*c.rig.db, {[billing] { return billing->state(); }, {}, {}, {}, {}});
-        QWidget window;
-        auto* search = new PremiumPosSearchWidget(controller, {}, &window);
-        search->resize(1000, 600);
-        window.resize(1000, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        search->field()->setFocus();
+        LoneSearch lone(c, 1000, 1000);
+        QVERIFY(lone.shown());
+        PremiumPosSearchController& controller = lone.controller;
+        PremiumPosSearchWidget* search = lone.search;
         QTest::keyClicks(search->field(), QStringLiteral("zum"));
         QTRY_COMPARE(search->model()->rowCount(), 2);
         QTest::keyClick(search->field(), Qt::Key_Return); // expands Zumax, its first batch selected
@@ -351,15 +362,10 @@ private Q_SLOTS:
         Counter c;
         for (int i = 1; i <= 14; ++i)
             c.addBatch(QStringLiteral("Zumax %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Z%1").arg(i), inDays(400), 10);
-        BillingNotifier* billing = c.rig.notifier.get();
-        PremiumPosSearchController controller(*c.rig.db, {[billing] { return billing->state(); }, {}, {}, {}, {}});
-        QWidget window;
-        auto* search = new PremiumPosSearchWidget(controller, {}, &window);
-        search->resize(1000, 600);
-        window.resize(1000, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        search->field()->setFocus();
+        LoneSearch lone(c, 1000, 1000);
+        QVERIFY(lone.shown());
+        PremiumPosSearchController& controller = lone.controller;
+        PremiumPosSearchWidget* search = lone.search;
         QTest::keyClicks(search->field(), QStringLiteral("zu"));
         QTRY_COMPARE(search->model()->rowCount(), 14);
         for (int i = 0; i < 9; ++i)
