@@ -20,6 +20,7 @@
 #include "support/await.h"
 #include "support/failure_text.h"
 #include "support/signed_in_api.h"
+#include "support/day_figures.h"
 #include "support/json_fields.h"
 
 #include <QTest>
@@ -37,28 +38,6 @@ const json& member(const json& doc, const char* key)
     const auto it = doc.find(key);
     return it != doc.end() && it->is_object() ? *it : none;
 }
-
-// Every figure that disagrees is written down, so that one run names them all.
-struct Disagreements {
-    QStringList found;
-
-    void money(const QString& what, qint64 shown, qint64 expected)
-    {
-        if (shown != expected)
-            found << QStringLiteral("%1: %2, expected %3")
-                         .arg(what, QString::number(double(shown) / 100.0, 'f', 2), QString::number(double(expected) / 100.0, 'f', 2));
-    }
-    void count(const QString& what, double shown, double expected)
-    {
-        if (shown != expected)
-            found << QStringLiteral("%1: %2, expected %3").arg(what).arg(shown).arg(expected);
-    }
-    void check(const QString& what, bool holds)
-    {
-        if (!holds)
-            found << what;
-    }
-};
 
 struct BedCounts {
     qint64 beds = 0, occupied = 0;

@@ -36,6 +36,7 @@
 #include "support/fake_save_file_dialog.h"
 #include "support/signed_in_api.h"
 #include "support/counter_bill.h"
+#include "support/day_figures.h"
 #include "support/json_fields.h"
 
 #include <QTest>
@@ -48,33 +49,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-QString rupees(qint64 amount)
-{
-    return QString::number(double(amount) / 100.0, 'f', 2);
-}
-
-// Every figure that disagrees is written down, so that one run names them all.
-struct Disagreements {
-    QStringList found;
-
-    void money(const QString& what, qint64 shown, qint64 expected)
-    {
-        if (shown != expected)
-            found << QStringLiteral("%1: %2, expected %3").arg(what, rupees(shown), rupees(expected));
-    }
-    void count(const QString& what, double shown, double expected)
-    {
-        if (shown != expected)
-            found << QStringLiteral("%1: %2, expected %3").arg(what).arg(shown).arg(expected);
-    }
-    void check(const QString& what, bool holds)
-    {
-        if (!holds)
-            found << what;
-    }
-    QString report() const { return found.join(QLatin1Char('\n')); }
-};
 
 // One sale's bill as the counter made it and as the server kept it.
 struct Bill {
@@ -120,17 +94,6 @@ class TestPharmacyDay : public QObject {
         return out;
     }
 
-    // The demo medicine sold by the strip and by the box of ten, with a batch of its own.
-    json boxedMedicine(InventoryService& inventory)
-    {
-        const auto page = ok(await(inventory.getMedicines(1, 500)), "medicines");
-        for (const json& m : page.items)
-            if (!text(m, "batchNumber").empty() && text(m, "unitOptions").find("\"Box\"") != std::string::npos &&
-                number(m, "stockQuantity") >= 30)
-                return m;
-        return {};
-    }
-
     // Another demo medicine with a batch, for the challan: none the day has touched so far.
     json otherMedicine(InventoryService& inventory, const QStringList& notNamed)
     {
@@ -139,19 +102,6 @@ class TestPharmacyDay : public QObject {
             if (!text(m, "batchNumber").empty() && !notNamed.contains(qtext(m, "name")) && number(m, "stockQuantity") >= 5)
                 return m;
         return {};
-    }
-
-    // The batches of a medicine by batch number, as the inventory lists them.
-    std::map<QString, json> batches(InventoryService& inventory, const QString& name)
-    {
-        MedicineFilters filters;
-        filters.search = name;
-        const auto page = ok(await(inventory.getMedicines(1, 200, filters)), "medicine search");
-        std::map<QString, json> out;
-        for (const json& m : page.items)
-            if (qtext(m, "name") == name)
-                out[qtext(m, "batchNumber")] = m;
-        return out;
     }
 
     std::optional<Customer> customerNamed(CustomerService& customers, const QString& name)
@@ -287,11 +237,11 @@ private Q_SLOTS:
         d.money(QStringLiteral("purchase total"), paise(purchase.totalAmount), purchaseTotal);
         QCOMPARE(purchaseTotal, paise(2688));
 
-        auto stock = batches(inventory, name);
+        auto stock = batchesOf(inventory, name);
         QVERIFY2(stock.count(QStringLiteral("DAY-N1")), "the new batch was merged into an old one");
         const json newBatch = stock[QStringLiteral("DAY-N1")];
         d.check(QStringLiteral("the new batch keeps its expiry"), text(newBatch, "expiryDate").substr(0, 10) == "2028-06-30");
-        const auto syrupBatches = batches(inventory, QStringLiteral("Day Syrup"));
+        const auto syrupBatches = batchesOf(inventory, QStringLiteral("Day Syrup"));
         QVERIFY2(syrupBatches.count(QStringLiteral("DS1")), "the syrup typed by hand is not in the inventory");
         const json syrup = syrupBatches.at(QStringLiteral("DS1"));
 
@@ -304,7 +254,7 @@ private Q_SLOTS:
                                   QStringLiteral("UPI sale"));
         const Bill credit = checkOut(billing, counter({{newBatch, 3, {}}}, QStringLiteral("Credit"), buyer, false), d,
                                      QStringLiteral("credit sale"));
-        const json oldMedicineNow = batches(inventory, name).at(oldBatch);
+        const json oldMedicineNow = batchesOf(inventory, name).at(oldBatch);
         const Bill wholesale = checkOut(billing, counter({{oldMedicineNow, 1, QStringLiteral("Box")}}, QStringLiteral("Credit"),
                                                          trader, true, 300),
                                         d, QStringLiteral("wholesale sale"));
@@ -409,11 +359,11 @@ private Q_SLOTS:
         QVERIFY(await(adjustments.addAdjustment(damage)));
 
         // Stock per batch.
-        stock = batches(inventory, name);
+        stock = batchesOf(inventory, name);
         d.count(QStringLiteral("stock of the old batch"), number(stock[oldBatch], "stockQuantity"), oldStockBefore + 10 - 2 - 10);
         d.count(QStringLiteral("stock of the new batch"), number(stock[QStringLiteral("DAY-N1")], "stockQuantity"), 22 - 1 - 3 + 1);
         d.count(QStringLiteral("stock of the syrup"),
-                number(batches(inventory, QStringLiteral("Day Syrup"))[QStringLiteral("DS1")], "stockQuantity"), 12 - 2 - 1);
+                number(batchesOf(inventory, QStringLiteral("Day Syrup"))[QStringLiteral("DS1")], "stockQuantity"), 12 - 2 - 1);
         d.count(QStringLiteral("stock of the challan's medicine"),
                 number(ok(await(inventory.getMedicineRecord(qtext(challanMedicine, "id"))), "challan medicine"), "stockQuantity"),
                 challanStockBefore + 8);

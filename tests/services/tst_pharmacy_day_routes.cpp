@@ -34,6 +34,7 @@
 #include "support/failure_text.h"
 #include "support/signed_in_api.h"
 #include "support/counter_bill.h"
+#include "support/day_figures.h"
 #include "support/json_fields.h"
 
 #include <QSet>
@@ -47,23 +48,6 @@ using namespace kelvora;
 using namespace kelvora::testing;
 
 namespace {
-
-// Every figure that disagrees is written down, so that one run names them all.
-struct Disagreements {
-    QStringList found;
-
-    void money(const QString& what, qint64 shown, qint64 expected)
-    {
-        if (shown != expected)
-            found << QStringLiteral("%1: %2, expected %3").arg(what, QString::number(double(shown) / 100, 'f', 2),
-                                                               QString::number(double(expected) / 100, 'f', 2));
-    }
-    void count(const QString& what, double shown, double expected)
-    {
-        if (std::abs(shown - expected) > 1e-6)
-            found << QStringLiteral("%1: %2, expected %3").arg(what).arg(shown).arg(expected);
-    }
-};
 
 // One customer's sales of the day, as the counter made them: what they came to and what they still owe.
 struct Owed {
@@ -86,29 +70,6 @@ class TestPharmacyDayRoutes : public QObject {
     T ok(Result<T> result, const char* what)
     {
         return succeeded(std::move(result), what);
-    }
-
-    // The batches of a medicine by batch number, as the inventory lists them.
-    std::map<QString, json> batches(InventoryService& inventory, const QString& name)
-    {
-        MedicineFilters filters;
-        filters.search = name;
-        const auto page = ok(await(inventory.getMedicines(1, 200, filters)), "medicine search");
-        std::map<QString, json> out;
-        for (const json& m : page.items)
-            if (qtext(m, "name") == name)
-                out[qtext(m, "batchNumber")] = m;
-        return out;
-    }
-
-    json boxedMedicine(InventoryService& inventory)
-    {
-        const auto page = ok(await(inventory.getMedicines(1, 500)), "medicines");
-        for (const json& m : page.items)
-            if (!text(m, "batchNumber").empty() && text(m, "unitOptions").find("\"Box\"") != std::string::npos &&
-                number(m, "stockQuantity") >= 30)
-                return m;
-        return {};
     }
 
     // Every customer on the customer list, page after page.
@@ -237,7 +198,7 @@ private Q_SLOTS:
         bill.items = {tablets, more};
         const PurchaseResponse purchase = ok(await(purchases.create(bill)), "purchase");
 
-        auto tabletBatch = batches(inventory, tablets->itemName);
+        auto tabletBatch = batchesOf(inventory, tablets->itemName);
         QVERIFY2(tabletBatch.count(QStringLiteral("SDT1")), "the typed tablets are not in the inventory");
         json strips = tabletBatch.at(QStringLiteral("SDT1"));
         QVERIFY2(text(strips, "unitOptions").find("Tablet") != std::string::npos, "the batch is not sold by the tablet");
@@ -245,17 +206,17 @@ private Q_SLOTS:
 
         // The counter. Walk-ins: 2 strips for cash, 5 tablets by UPI, 1 strip of the boxed medicine by card.
         const json cash = checkOut(billing, counter({{strips, 2, {}}}, QStringLiteral("Cash"), std::nullopt, false), "cash sale");
-        strips = batches(inventory, tablets->itemName).at(QStringLiteral("SDT1"));
+        strips = batchesOf(inventory, tablets->itemName).at(QStringLiteral("SDT1"));
         const json upi = checkOut(billing, counter({{strips, 5, QStringLiteral("Tablet")}}, QStringLiteral("UPI"), std::nullopt, false),
                                   "tablets by UPI");
-        const json boxedNow = batches(inventory, boxedName).at(boxedBatch);
+        const json boxedNow = batchesOf(inventory, boxedName).at(boxedBatch);
         const json card = checkOut(billing, counter({{boxedNow, 1, {}}}, QStringLiteral("Card"), std::nullopt, false), "card sale");
         // The buyer: 3 strips on credit, 100 received later. The clinic (GSTIN): 4 strips on credit, 100
         // received at the counter, a strip of it back. The trader: a box wholesale on credit, 300 received.
-        strips = batches(inventory, tablets->itemName).at(QStringLiteral("SDT1"));
+        strips = batchesOf(inventory, tablets->itemName).at(QStringLiteral("SDT1"));
         const json credit = checkOut(billing, counter({{strips, 3, {}}}, QStringLiteral("Credit"), buyer, false), "credit sale");
         const json b2b = checkOut(billing, counter({{strips, 4, {}}}, QStringLiteral("Credit"), clinic, false, 100), "B2B bill");
-        const json boxedAgain = batches(inventory, boxedName).at(boxedBatch);
+        const json boxedAgain = batchesOf(inventory, boxedName).at(boxedBatch);
         const json wholesale = checkOut(billing, counter({{boxedAgain, 1, QStringLiteral("Box")}}, QStringLiteral("Credit"), trader, true, 300),
                                         "wholesale sale");
         d.count(QStringLiteral("the B2B bill carries the buyer's GSTIN"), text(b2b, "customerGstin") == "29ABCDE1234F1Z5", 1);
