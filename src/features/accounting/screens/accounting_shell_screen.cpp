@@ -1,5 +1,6 @@
 #include "features/accounting/screens/accounting_shell_screen.h"
 
+#include "core/theme/app_typography.h"
 #include "core/guarded.h"
 #include "core/theme/app_colors.h"
 #include "features/accounting/screens/accounting_dashboard_screen.h"
@@ -85,10 +86,7 @@ AccountingShellScreen::AccountingShellScreen(ProviderContainer& container, QWidg
     row->addWidget(divider);
     m_contentArea = new QWidget(this);
     m_contentArea->setObjectName(QStringLiteral("accountingContent"));
-    m_contentArea->setAutoFillBackground(true);
-    QPalette pal = m_contentArea->palette();
-    pal.setColor(QPalette::Window, AppColors::pageBackground);
-    m_contentArea->setPalette(pal);
+    setBackgroundColour(m_contentArea, AppColors::pageBackground);
     auto* contentLayout = new QVBoxLayout(m_contentArea);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_contentArea, 1);

@@ -85,19 +85,7 @@ AppointmentQueueScreen::~AppointmentQueueScreen() { endGuards(this); }
 
 void AppointmentQueueScreen::build()
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, AppColors::pageBackground);
-    setPalette(pal);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->setSizeConstraint(QLayout::SetNoConstraint);
-    auto* title = new QLabel(QStringLiteral("Appointment Queue"), this);
-    title->setStyleSheet(QStringLiteral("background: white; color: %1; font-size: 18px; font-weight: 700; padding: 14px 20px;"
-                                        " border-bottom: 1px solid %2;")
-                             .arg(AppColors::text.name(), AppColors::border.name()));
-    column->addWidget(title);
+    auto* column = hmsBandedPage(this, QStringLiteral("Appointment Queue"));
 
     m_body = new LoadStateStack(QStringLiteral("queue"), this);
     column->addWidget(m_body, 1);

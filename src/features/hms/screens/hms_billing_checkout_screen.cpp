@@ -1,5 +1,6 @@
 #include "features/hms/screens/hms_billing_checkout_screen.h"
 
+#include "core/theme/app_typography.h"
 #include "core/theme/app_theme.h"
 
 #include "core/calc_engine/helpers.h"
@@ -87,10 +88,7 @@ HmsBillingCheckoutScreen::~HmsBillingCheckoutScreen() { endGuards(this); }
 
 void HmsBillingCheckoutScreen::build()
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, AppColors::pageBackground);
-    setPalette(pal);
+    setBackgroundColour(this, AppColors::pageBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

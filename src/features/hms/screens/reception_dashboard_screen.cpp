@@ -92,22 +92,9 @@ ReceptionDashboardScreen::~ReceptionDashboardScreen() { endGuards(this); }
 
 void ReceptionDashboardScreen::build()
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, AppColors::pageBackground);
-    setPalette(pal);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    // The header's buttons move under the heading on a narrow screen rather than widening it.
-    column->setSizeConstraint(QLayout::SetNoConstraint);
-
-    auto* title = new QLabel(QStringLiteral("Outpatient Waiting Room"), this);
+    QLabel* title = nullptr;
+    auto* column = hmsBandedPage(this, QStringLiteral("Outpatient Waiting Room"), &title);
     title->setObjectName(QStringLiteral("receptionTitle"));
-    title->setStyleSheet(QStringLiteral("background: white; color: %1; font-size: 18px; font-weight: 700; padding: 14px 20px;"
-                                        " border-bottom: 1px solid %2;")
-                             .arg(AppColors::text.name(), AppColors::border.name()));
-    column->addWidget(title);
 
     auto* content = new QVBoxLayout;
     content->setContentsMargins(20, 16, 20, 16);
