@@ -17,6 +17,7 @@
 #include "features/accounting/widgets/accounting_command_palette.h"
 #include "providers/auth_provider.h"
 #include "services/client_fixture.h"
+#include "support/table_texts.h"
 #include "support/await.h"
 #include "support/settle.h"
 #include "support/shown.h"
@@ -46,14 +47,6 @@ using kelvora::testing::lastSnack;
 namespace {
 
 const QString kAdvanced = QStringLiteral("/api/v1/accounting/advanced");
-
-QStringList column(const TextTableModel& model, int c)
-{
-    QStringList out;
-    for (int r = 0; r < model.rowCount(); ++r)
-        out << model.cell(r, c).text;
-    return out;
-}
 
 } // namespace
 
@@ -120,9 +113,9 @@ private Q_SLOTS:
         QCOMPARE(budgets->figure(0)->text(), QStringLiteral("₹7,32,000"));
         QCOMPARE(budgets->figure(1)->text(), QStringLiteral("₹18,000"));
         QCOMPARE(budgets->figure(2)->text(), QStringLiteral("₹7,14,000"));
-        QCOMPARE(column(*budgets->lines(), 0), (QStringList{"Rent", "Salaries", "Electricity"}));
-        QCOMPARE(column(*budgets->lines(), 2), (QStringList{"₹18,000", "₹0", "₹0"}));
-        QCOMPARE(column(*budgets->lines(), 4), (QStringList{"8.3%", "0.0%", "0.0%"}));
+        QCOMPARE(testing::columnTexts(*budgets->lines(), 0), (QStringList{"Rent", "Salaries", "Electricity"}));
+        QCOMPARE(testing::columnTexts(*budgets->lines(), 2), (QStringList{"₹18,000", "₹0", "₹0"}));
+        QCOMPARE(testing::columnTexts(*budgets->lines(), 4), (QStringList{"8.3%", "0.0%", "0.0%"}));
         QVERIFY(budgets->sampleMark()->isHidden());
         QVERIFY(budgets->newBudgetButton()->isHidden());
         saveGrab(rig.window.get(), "budget-details");
@@ -180,9 +173,9 @@ private Q_SLOTS:
         QCOMPARE(budgets->figure(0)->text(), QStringLiteral("₹1,50,000"));
         QCOMPARE(budgets->figure(1)->text(), QStringLiteral("₹1,42,000"));
         QCOMPARE(budgets->figure(2)->text(), QStringLiteral("₹8,000"));
-        QCOMPARE(column(*budgets->lines(), 0), (QStringList{"Salaries", "Marketing", "Office Supplies", "Travel"}));
-        QCOMPARE(column(*budgets->lines(), 3), (QStringList{"₹0", "₹5,000", "-₹2,000", "₹5,000"}));
-        QCOMPARE(column(*budgets->lines(), 4), (QStringList{"100.0%", "90.0%", "120.0%", "50.0%"}));
+        QCOMPARE(testing::columnTexts(*budgets->lines(), 0), (QStringList{"Salaries", "Marketing", "Office Supplies", "Travel"}));
+        QCOMPARE(testing::columnTexts(*budgets->lines(), 3), (QStringList{"₹0", "₹5,000", "-₹2,000", "₹5,000"}));
+        QCOMPARE(testing::columnTexts(*budgets->lines(), 4), (QStringList{"100.0%", "90.0%", "120.0%", "50.0%"}));
         QCOMPARE(budgets->utilisations()[2].filled, 1.0);
         QVERIFY(budgets->utilisations()[2].over);
         budgets->backButton()->click();
@@ -207,7 +200,7 @@ private Q_SLOTS:
         QTest::mouseClick(budgets->cards().first(), Qt::LeftButton);
         QVERIFY(settleNetwork());
         QVERIFY(budgets->sampleMark()->isHidden());
-        QCOMPARE(column(*budgets->lines(), 4), QStringList{"0.0%"});
+        QCOMPARE(testing::columnTexts(*budgets->lines(), 4), QStringList{"0.0%"});
         QVERIFY(budgets->utilisations()[0].over);
         QCOMPARE(budgets->utilisations()[0].filled, 0.0);
     }
@@ -302,8 +295,8 @@ private Q_SLOTS:
     {
         auto* assets = open<FixedAssetScreen>(AccountingShellScreen::fixedAssets);
         QCOMPARE(assets->body()->page(), LoadStateStack::Page::Content);
-        QCOMPARE(column(*assets->table(), 1), (QStringList{"Medicine Refrigerator", "Billing Counter"}));
-        QCOMPARE(column(*assets->table(), 4), (QStringList{"₹85000.00", "₹42000.00"}));
+        QCOMPARE(testing::columnTexts(*assets->table(), 1), (QStringList{"Medicine Refrigerator", "Billing Counter"}));
+        QCOMPARE(testing::columnTexts(*assets->table(), 4), (QStringList{"₹85000.00", "₹42000.00"}));
         saveGrab(rig.window.get(), "fixed-assets");
 
         FixedAssetDialog* dialog = assets->showAddDialog();
@@ -327,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(body["usefulLifeYears"].dump(), std::string("5"));
         QCOMPARE(body["category"].dump(), std::string(R"("Equipment")"));
         QCOMPARE(body["depreciationMethod"].dump(), std::string(R"("StraightLine")"));
-        QCOMPARE(column(*assets->table(), 6).last(), QStringLiteral("₹12000.00"));
+        QCOMPARE(testing::columnTexts(*assets->table(), 6).last(), QStringLiteral("₹12000.00"));
 
         const int row = assets->table()->rowCount() - 1;
         const QModelIndex action = assets->table()->index(row, FixedAssetScreen::actionsColumn);

@@ -6,6 +6,7 @@
 #include "features/hms/screens/patient_invoice_list_screen.h"
 #include "features/hms/screens/payment_history_screen.h"
 #include "hms_rig.h"
+#include "support/table_texts.h"
 #include "support/settle.h"
 #include "support/shown.h"
 #include "widgets/load_state_stack.h"
@@ -31,10 +32,7 @@ QString text(QWidget* root, const char* name)
 
 QStringList column(const TextTableModel* model, int c)
 {
-    QStringList out;
-    for (int r = 0; r < model->rowCount(); ++r)
-        out << model->cell(r, c).text;
-    return out;
+    return testing::columnTexts(*model, c);
 }
 
 } // namespace

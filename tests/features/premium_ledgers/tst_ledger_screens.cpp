@@ -7,6 +7,7 @@
 #include "features/premium_ledgers/screens/ledger_screens.h"
 #include "providers/auth_provider.h"
 #include "services/client_fixture.h"
+#include "support/table_texts.h"
 #include "support/await.h"
 #include "support/fake_save_file_dialog.h"
 #include "support/settle.h"
@@ -33,14 +34,6 @@ using kelvora::testing::TestServer;
 namespace {
 
 const QString kLedgers = QStringLiteral("/api/v1/ledgers");
-
-QStringList column(const TextTableModel& model, int c)
-{
-    QStringList out;
-    for (int r = 0; r < model.rowCount(); ++r)
-        out << model.cell(r, c).text;
-    return out;
-}
 
 } // namespace
 
@@ -120,7 +113,7 @@ private Q_SLOTS:
             for (int c = 0; c < rowsHeader->count() - 1; ++c)
                 QCOMPARE(totalsHeader->sectionViewportPosition(c), rowsHeader->sectionViewportPosition(c));
         }
-        const QString reply = column(*page->table(), 2).join(',');
+        const QString reply = testing::columnTexts(*page->table(), 2).join(',');
         QCOMPARE(page->sortColumn(), 0);
         QVERIFY(!page->sortAscending());
 
@@ -131,16 +124,16 @@ private Q_SLOTS:
                               QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
         };
         clickHeader(2);
-        QCOMPARE(column(*page->table(), 2), (QStringList{"Azithral 500 Tablet", "Pan 40 Tablet"}));
+        QCOMPARE(testing::columnTexts(*page->table(), 2), (QStringList{"Azithral 500 Tablet", "Pan 40 Tablet"}));
         QVERIFY(page->sortAscending());
         clickHeader(2);
-        QCOMPARE(column(*page->table(), 2), (QStringList{"Pan 40 Tablet", "Azithral 500 Tablet"}));
+        QCOMPARE(testing::columnTexts(*page->table(), 2), (QStringList{"Pan 40 Tablet", "Azithral 500 Tablet"}));
         QCOMPARE(page->totals()->rowCount(), 1);
         QCOMPARE(page->totals()->cell(0, 0).text, QStringLiteral("TOTAL"));
         // A reload comes in the reply's order, the arrow where it was.
         page->reload();
         QVERIFY(settleNetwork());
-        QCOMPARE(column(*page->table(), 2).join(','), reply);
+        QCOMPARE(testing::columnTexts(*page->table(), 2).join(','), reply);
         QCOMPARE(page->sortColumn(), 2);
 
         // The stock entered by hand has no period: none is sent and the period controls go.

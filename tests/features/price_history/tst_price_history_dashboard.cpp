@@ -9,6 +9,7 @@
 #include "features/price_history/providers/price_history_provider.h"
 #include "features/price_history/screens/price_history_dashboard_screen.h"
 #include "features/price_history/widgets/medicine_sales_history_tab.h"
+#include "support/table_texts.h"
 #include "support/settle.h"
 #include "widgets/page_window.h"
 #include "widgets/text_table.h"
@@ -28,11 +29,7 @@ namespace {
 
 QStringList column(TextTableView* table, int index)
 {
-    QStringList texts;
-    auto* model = static_cast<TextTableModel*>(table->model());
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->cell(row, index).text;
-    return texts;
+    return testing::columnTexts(*static_cast<TextTableModel*>(table->model()), index);
 }
 
 // The pages over the window opened so far, by title.
