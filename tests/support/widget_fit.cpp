@@ -1,5 +1,7 @@
 #include "support/widget_fit.h"
 
+#include "support/settle.h"
+
 #include "core/theme/app_theme.h"
 #include "widgets/elided_label.h"
 #include "widgets/text_table.h"
@@ -333,6 +335,7 @@ QString saveGrab(QWidget* widget, const QString& name)
     if (dir.isEmpty())
         return {};
     QDir().mkpath(dir);
+    settleEvents();
     const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
     return widget->grab().save(path) ? path : QString();
 }

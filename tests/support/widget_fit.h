@@ -34,7 +34,12 @@ struct PaintedText {
 // event draws, which no label holds.
 std::vector<PaintedText> paintedTexts(QWidget* widget);
 
-// With KELVORA_GRAB_DIR set, saves what widget shows as <dir>/<name>.png; gives the path, or "".
+// With KELVORA_GRAB_DIR set, saves what widget shows as <dir>/<name>.png, once what the last change laid
+// out or asked to draw has run; gives the path, or "".
 QString saveGrab(QWidget* widget, const QString& name);
+inline QString saveGrab(QWidget& widget, const QString& name)
+{
+    return saveGrab(&widget, name);
+}
 
 } // namespace kelvora::testing

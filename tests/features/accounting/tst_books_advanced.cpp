@@ -43,6 +43,7 @@ using kelvora::testing::ServerFault;
 using kelvora::testing::settleNetwork;
 using kelvora::testing::TestServer;
 using kelvora::testing::lastSnack;
+using kelvora::testing::saveGrab;
 
 namespace {
 

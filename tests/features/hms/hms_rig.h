@@ -9,6 +9,7 @@
 #include "services/api_client.h"
 #include "services/preferences.h"
 #include "services/secret_store.h"
+#include "support/widget_fit.h"
 #include "support/settle.h"
 #include "support/test_server.h"
 
@@ -67,16 +68,6 @@ inline void closeDialogsAndToasts()
     for (AppNotificationCard* card : AppNotification::active())
         card->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// With KELVORA_GRAB_DIR set, a picture of the widget saved there under `name`.
-inline void grabTo(QWidget& w, const QString& name)
-{
-    if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty()) {
-        QDir().mkpath(dir);
-        settleEvents(); // what the last change laid out or asked to draw has run
-        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 }
 
 } // namespace kelvora::testing

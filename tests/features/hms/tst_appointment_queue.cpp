@@ -5,6 +5,7 @@
 
 #include "core/widgets/app_notification.h"
 #include "features/hms/screens/appointment_queue_screen.h"
+#include "support/widget_fit.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 #include "support/toasts.h"
@@ -42,15 +43,6 @@ void closeDesks()
         if (auto* page = qobject_cast<PageWindow*>(w))
             page->close();
     settleEvents();
-}
-
-void grab(QWidget& w, const QString& name)
-{
-    if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty()) {
-        QDir().mkpath(dir);
-        settleEvents(); // what the last change laid out or asked to draw has run
-        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 }
 
 } // namespace
@@ -117,7 +109,7 @@ private slots:
         QVERIFY(settleNetwork());
         auto* start = screen.findChild<QPushButton*>(QStringLiteral("queueStart_") + id);
         QVERIFY(start);
-        grab(screen, QStringLiteral("queue-1280"));
+        saveGrab(screen, QStringLiteral("queue-1280"));
         server.clearRequestCounts();
 
         start->setFocus();
@@ -175,7 +167,7 @@ private slots:
         screen.show();
         QVERIFY(settleNetwork());
         QVERIFY(!screen.boardIsWide());
-        grab(screen, QStringLiteral("queue-799"));
+        saveGrab(screen, QStringLiteral("queue-799"));
 
         server.addFault(ServerFault::answer(QStringLiteral("/api/hms/clinical/encounters"), 200, R"({"id":42})", "POST", "application/json"));
         screen.findChild<QPushButton*>(QStringLiteral("queueStart_") + id)->click();

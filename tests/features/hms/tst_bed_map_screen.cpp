@@ -91,18 +91,18 @@ private slots:
         QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("bedMapSearch")), QStringLiteral("zz-none"));
         auto* pages = screen->findChild<QStackedWidget*>(QStringLiteral("bedMapPages"));
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("bedMapNoResults"))->isVisible());
-        grabTo(*screen, QStringLiteral("bed_map_no_results"));
+        saveGrab(*screen, QStringLiteral("bed_map_no_results"));
         screen->findChild<QPushButton*>(QStringLiteral("bedMapReset"))->click();
         QVERIFY(!screen->grouped());
         QCOMPARE(screen->findChild<QLineEdit*>(QStringLiteral("bedMapSearch"))->text(), QString());
         QCOMPARE(pages->currentWidget(), static_cast<QWidget*>(screen->cards()));
-        grabTo(*screen, QStringLiteral("bed_map_flat_1366"));
+        saveGrab(*screen, QStringLiteral("bed_map_flat_1366"));
         screen->resize(900, 700);
-        grabTo(*screen, QStringLiteral("bed_map_flat_900"));
+        saveGrab(*screen, QStringLiteral("bed_map_flat_900"));
         screen->findChild<QToolButton*>(QStringLiteral("bedMapGrouped"))->click();
-        grabTo(*screen, QStringLiteral("bed_map_grouped_900"));
+        saveGrab(*screen, QStringLiteral("bed_map_grouped_900"));
         screen->resize(1366, 768);
-        grabTo(*screen, QStringLiteral("bed_map_grouped_1366"));
+        saveGrab(*screen, QStringLiteral("bed_map_grouped_1366"));
         QVERIFY(screen->grouped());
     }
 
@@ -126,7 +126,7 @@ private slots:
         QVERIFY(!admit->isLoadingChoices());
         QCOMPARE(admit->patientList()->currentIndex(), -1); // no patient chosen for the user
         QCOMPARE(admit->doctorList()->currentIndex(), 0);   // the first doctor is
-        grabTo(*admit, QStringLiteral("bed_admit_dialog"));
+        saveGrab(*admit, QStringLiteral("bed_admit_dialog"));
         admit->confirmButton()->click();
         QVERIFY(toasts().contains(QStringLiteral("Please select a patient to admit.")));
         admit->patientList()->setFocus();
@@ -147,7 +147,7 @@ private slots:
         const QStringList candidates = transfer->candidateIds();
         QVERIFY(!candidates.contains(bedId));
         QVERIFY(!candidates.contains(QStringLiteral("bed-i1")));
-        grabTo(*transfer, QStringLiteral("bed_transfer_dialog"));
+        saveGrab(*transfer, QStringLiteral("bed_transfer_dialog"));
         transfer->bedList()->setCurrentIndex(0);
         const QString target = candidates.first();
         transfer->confirmButton()->click();
@@ -159,7 +159,7 @@ private slots:
         screen->act(cards->bedModel()->item(cards->bedModel()->rowOf(target)).bed, BedAction::Discharge);
         auto* discharge = shownTopLevel<DischargePatientDialog>(QStringLiteral("dischargeDialog"));
         QVERIFY(discharge);
-        grabTo(*discharge, QStringLiteral("bed_discharge_dialog"));
+        saveGrab(*discharge, QStringLiteral("bed_discharge_dialog"));
         discharge->confirmButton()->click();
         QVERIFY(settleNetwork());
         QCOMPARE(statusOf(target), QStringLiteral("Cleaning"));
@@ -241,7 +241,7 @@ private slots:
         QVERIFY(admit->confirmButton()->isEnabled());
         QVERIFY(toasts().contains(QStringLiteral("Admission Failed: Ward closed")));
         QCOMPARE(statusOf(QStringLiteral("bed-v1")), QStringLiteral("Available"));
-        grabTo(*admit, QStringLiteral("bed_admit_failed"));
+        saveGrab(*admit, QStringLiteral("bed_admit_failed"));
     }
 
     // Each doctor is written "Dr. " + full name + " (" + specialty + ")", an empty specialty included.
@@ -295,9 +295,9 @@ private slots:
         QVERIFY(config);
         config->resize(WardConfigDialog::maxWidth, 620);
         config->setExpanded(screen->view().wards()[0].id, true);
-        grabTo(*config, QStringLiteral("ward_config_760"));
+        saveGrab(*config, QStringLiteral("ward_config_760"));
         config->resize(WardConfigDialog::minWidth, 560);
-        grabTo(*config, QStringLiteral("ward_config_480"));
+        saveGrab(*config, QStringLiteral("ward_config_480"));
 
         // Enter twice makes one ward.
         config->wardName()->setFocus();
@@ -372,7 +372,7 @@ private slots:
         QVERIFY(settleNetwork());
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("bedMapNoWards"))->isVisible());
         QCOMPARE(screen->findChild<KpiCard*>(QStringLiteral("bedKpiOccupied"))->subCaption(), QStringLiteral("0% Occupancy"));
-        grabTo(*screen, QStringLiteral("bed_map_no_wards"));
+        saveGrab(*screen, QStringLiteral("bed_map_no_wards"));
     }
 };
 

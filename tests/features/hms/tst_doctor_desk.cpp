@@ -124,9 +124,9 @@ private Q_SLOTS:
         hub.resize(1366, 768);
         QVERIFY(showActive(hub));
         QVERIFY(settleNetwork());
-        grabTo(hub, QStringLiteral("hub-1366"));
+        saveGrab(hub, QStringLiteral("hub-1366"));
         hub.resize(1024, 768);
-        grabTo(hub, QStringLiteral("hub-1024"));
+        saveGrab(hub, QStringLiteral("hub-1024"));
 
         auto* waiting = hub.findChild<TextTableView*>(QStringLiteral("hubWaitingList"));
         auto* model = static_cast<TextTableModel*>(waiting->model());
@@ -229,7 +229,7 @@ private Q_SLOTS:
         desk.resize(1366, 768);
         QVERIFY(showActive(desk));
         QVERIFY(settleNetwork());
-        grabTo(desk, QStringLiteral("desk-vitals-1366"));
+        saveGrab(desk, QStringLiteral("desk-vitals-1366"));
         auto* weight = desk.findChild<QLineEdit*>(QStringLiteral("vitalsWeight"));
         QCOMPARE(weight->text(), QStringLiteral("70.0"));
         QCOMPARE(desk.findChild<QLineEdit*>(QStringLiteral("vitalsHeartRate"))->text(), QStringLiteral("70"));
@@ -421,7 +421,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("medDosage")), QStringLiteral("500mg"));
         dialog->findChild<QPushButton*>(QStringLiteral("medOk"))->click();
         settleEvents();
-        grabTo(desk, QStringLiteral("desk-prescription-1024"));
+        saveGrab(desk, QStringLiteral("desk-prescription-1024"));
         rig.server.clearRequestCounts();
         // "Save Draft" on the Lab Orders tab saves the prescription and orders nothing.
         tabs->setCurrentIndex(DoctorDeskScreen::labTab);
@@ -483,7 +483,7 @@ private Q_SLOTS:
         QVERIFY(desk.selectedTests().empty());
         tabs->setCurrentIndex(DoctorDeskScreen::labTab);
         desk.tick(desk.labCatalogue()[1], true);
-        grabTo(desk, QStringLiteral("desk-lab-1024"));
+        saveGrab(desk, QStringLiteral("desk-lab-1024"));
     }
 
     void failedLoadShowsRetry()

@@ -51,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(portal);
         QVERIFY(settleNetwork());
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/")), 0);
-        grabTo(shell, QStringLiteral("hms_admin_portal"));
+        saveGrab(shell, QStringLiteral("hms_admin_portal"));
 
         const int count = int(HmsAdminSettingsScreen::tiles().size());
         QCOMPARE(count, 6);

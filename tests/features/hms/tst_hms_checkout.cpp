@@ -43,15 +43,6 @@ namespace {
 
 QString label(QWidget* root, const char* name) { return root->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
 
-void grab(QWidget& w, const QString& name)
-{
-    if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty()) {
-        QDir().mkpath(dir);
-        settleEvents(); // what the last change laid out or asked to draw has run
-        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-}
-
 HmsBill bill(std::vector<HmsBillingLineItem> lines, double discount, double coverage)
 {
     HmsBill b;
@@ -272,7 +263,7 @@ private slots:
         }
         if (!oneLine) // the longer names did need a second line here
             QVERIFY(shown[2].size() >= 2);
-        grab(*screen, QStringLiteral("checkout-lines-") + QString::fromLatin1(QTest::currentDataTag()));
+        saveGrab(*screen, QStringLiteral("checkout-lines-") + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     // A line's buttons act on their own line even when clicked again before the table is drawn anew: a
@@ -423,7 +414,7 @@ private slots:
         QCOMPARE(buttons, QStringList{QStringLiteral("Close")});
         for (QLabel* l : summary->findChildren<QLabel*>())
             QVERIFY2(!l->text().contains(QStringLiteral("Dressing")) && !l->text().contains(QStringLiteral("Subtotal")), qPrintable(l->text()));
-        grab(*summary, QStringLiteral("invoice-summary"));
+        saveGrab(*summary, QStringLiteral("invoice-summary"));
         summary->close();
         settleEvents();
     }
@@ -495,7 +486,7 @@ private slots:
         const HmsBill b = screen->bill();
         QCOMPARE(b.discountPercent, 10.0);
         QCOMPARE(label(screen.get(), "checkoutNet"), billMoney(b.netTotal()));
-        grab(*screen, QStringLiteral("checkout"));
+        saveGrab(*screen, QStringLiteral("checkout"));
 
         screen->findChild<QPushButton*>(QStringLiteral("checkoutPay"))->click();
         auto* pay = qobject_cast<HmsPaymentDialog*>(QApplication::activeModalWidget());
@@ -534,7 +525,7 @@ private slots:
         QCOMPARE(label(receipt, "receiptHospital"), QStringLiteral("CAREWELL HOSPITAL"));
         QVERIFY(label(receipt, "receiptNumber").startsWith(QStringLiteral("RCPT-")));
         QCOMPARE(label(receipt, "receiptPaid"), billMoney(b.patientPayable()));
-        grab(*receipt, QStringLiteral("receipt"));
+        saveGrab(*receipt, QStringLiteral("receipt"));
 
         receipt->findChild<QPushButton*>(QStringLiteral("receiptPrint"))->click();
         settleEvents();

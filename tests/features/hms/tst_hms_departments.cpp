@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(figure(screen, 2), QStringLiteral("4"));
         QCOMPARE(figure(screen, 3), QStringLiteral("1"));
         QCOMPARE(screen.findChild<KpiCard*>(QStringLiteral("departmentFigure2"))->subCaption(), QStringLiteral("2 unassigned"));
-        grabTo(screen, QStringLiteral("hms_departments_grid"));
+        saveGrab(screen, QStringLiteral("hms_departments_grid"));
 
         screen.statusChips()->chip(QStringLiteral("HOD Unassigned"))->click();
         QCOMPARE(int(screen.shown().size()), 2); // Orthopedics, Radiology
@@ -119,11 +119,11 @@ private Q_SLOTS:
         QCOMPARE(table->cell(orthopedics, 2).text, QStringLiteral("Unassigned"));
         QCOMPARE(table->cell(orthopedics, 3).text, QStringLiteral("—"));
         QCOMPARE(table->cell(rowOf(screen, QStringLiteral("dep-card")), 2).text, QStringLiteral("Rajesh Iyer"));
-        grabTo(screen, QStringLiteral("hms_departments_table"));
+        saveGrab(screen, QStringLiteral("hms_departments_table"));
         screen.frame()->cardViewButton()->click();
         screen.resize(720, 800);
         QCOMPARE(screen.findChild<KpiCard*>(QStringLiteral("departmentFigure3"))->caption(), QStringLiteral("Inactive"));
-        grabTo(screen, QStringLiteral("hms_departments_720"));
+        saveGrab(screen, QStringLiteral("hms_departments_720"));
     }
 
     // The code follows the name's first three letters while the field is empty; only active doctors
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(head->itemText(vikram), QStringLiteral("Vikram Singh (Orthopedics & Joint Replacement)"));
         choose(head, vikram);
         QVERIFY(form->headClear()->isVisible());
-        grabTo(*form, QStringLiteral("hms_department_dialog"));
+        saveGrab(*form, QStringLiteral("hms_department_dialog"));
 
         // A code taken by another department: refused, the form stays with everything typed.
         form->codeField()->setText(QStringLiteral("car-01"));

@@ -75,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(text(&screen, "paymentsTotal1"), hms::listRupees(totals.cash));
         QCOMPARE(text(&screen, "paymentsTotal2"), hms::listRupees(totals.other));
         QVERIFY(totals.other >= 250.5);
-        grabTo(screen, QStringLiteral("hms_payments"));
+        saveGrab(screen, QStringLiteral("hms_payments"));
 
         rig.server.addFault(ServerFault::answer(QStringLiteral("/api/hms/payments"), 500, R"({"message":"Ledger offline"})"));
         auto* refresh = screen.findChild<QToolButton*>(QStringLiteral("paymentsRefresh"));
@@ -130,7 +130,7 @@ private Q_SLOTS:
         screen.findChild<QComboBox*>(QStringLiteral("hmsInvoiceStatus"))->setCurrentText(QStringLiteral("All"));
         QVERIFY(settleNetwork());
         QCOMPARE(model->rowCount(), all);
-        grabTo(screen, QStringLiteral("hms_invoices"));
+        saveGrab(screen, QStringLiteral("hms_invoices"));
     }
 
     void summaryShowsOnlyWhatIsAboveZero()
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(text(dialog, "hmsSummaryTotal"), QStringLiteral("₹1200.00"));
         QCOMPARE(text(dialog, "hmsSummaryClaim"), QStringLiteral("₹1200.00"));
         QVERIFY(!dialog->findChild<QLabel*>(QStringLiteral("hmsSummaryCoPay")));
-        grabTo(*dialog, QStringLiteral("hms_invoice_summary"));
+        saveGrab(*dialog, QStringLiteral("hms_invoice_summary"));
         dialog->findChild<QPushButton*>(QStringLiteral("hmsSummaryClose"))->click();
 
         // Without a patient: "Walk-in".

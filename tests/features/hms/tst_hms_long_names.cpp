@@ -151,7 +151,7 @@ private Q_SLOTS:
             for (auto* label : longCard->findChildren<ElidedLabel*>())
                 cutShown = cutShown || (label->text().contains(kLongFirst) && label->isCut(label->contentsRect().width()));
             QVERIFY(cutShown);
-            grabTo(queue, QStringLiteral("hms_long_name_queue_%1").arg(size.width()));
+            saveGrab(queue, QStringLiteral("hms_long_name_queue_%1").arg(size.width()));
         }
     }
 
@@ -173,7 +173,7 @@ private Q_SLOTS:
         settleEvents();
         QVERIFY2(admit->width() <= 1280, qPrintable(QString::number(admit->width())));
         checkNamesBox(admit->patientList(), admit);
-        grabTo(*admit, QStringLiteral("hms_long_name_admit"));
+        saveGrab(*admit, QStringLiteral("hms_long_name_admit"));
         QVERIFY2(admit->width() <= 1280, qPrintable(QString::number(admit->width())));
         admit->reject();
         settleEvents();
@@ -191,7 +191,7 @@ private Q_SLOTS:
         auto* box = screen.findChild<QComboBox*>(QStringLiteral("checkoutPatient"));
         QVERIFY(box);
         checkNamesBox(box, &screen);
-        grabTo(screen, QStringLiteral("hms_long_name_checkout"));
+        saveGrab(screen, QStringLiteral("hms_long_name_checkout"));
         QVERIFY2(screen.minimumSizeHint().width() <= 1024, qPrintable(QString::number(screen.minimumSizeHint().width())));
     }
 };

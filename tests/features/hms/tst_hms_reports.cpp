@@ -154,10 +154,10 @@ private Q_SLOTS:
         QCOMPARE(inpatients->value(), QString::number(census["totalInpatients"].get<qint64>()));
         QVERIFY(hub.findChild<KpiCard*>(QStringLiteral("pulseOccupancy"))->value().endsWith(QLatin1Char('%')));
         QVERIFY(labelText(&hub, QStringLiteral("reportsToday")).endsWith(QLocale::c().toString(QDate::currentDate(), QStringLiteral("dddd, MMMM d, yyyy"))));
-        grabTo(hub, QStringLiteral("hms_reports_hub_1100"));
+        saveGrab(hub, QStringLiteral("hms_reports_hub_1100"));
 
         hub.setGridView(false);
-        grabTo(hub, QStringLiteral("hms_reports_hub_list"));
+        saveGrab(hub, QStringLiteral("hms_reports_hub_list"));
         rig.server.clearRequestCounts();
         auto* row = hub.findChild<QPushButton*>(QStringLiteral("reportRow0"));
         row->setFocus();
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<CensusReportScreen*>(hub.report()));
         QCOMPARE(labelText(&hub, QStringLiteral("reportTitle")), QStringLiteral("Patient Census & Inpatient Tracker"));
         QVERIFY(settleNetwork());
-        grabTo(hub, QStringLiteral("hms_report_census"));
+        saveGrab(hub, QStringLiteral("hms_report_census"));
         jobs.clear();
         QTest::mouseClick(hub.findChild<QPushButton*>(QStringLiteral("reportsPrint")), Qt::LeftButton);
         QVERIFY(settleNetwork());
@@ -271,7 +271,7 @@ private Q_SLOTS:
         auto* pulse = hub.findChild<FigureRow*>(QStringLiteral("reportsPulse"));
         pulse->resize(839, pulse->height());
         QVERIFY(!pulse->isWide());
-        grabTo(hub, QStringLiteral("hms_reports_hub_839"));
+        saveGrab(hub, QStringLiteral("hms_reports_hub_839"));
         pulse->resize(840, pulse->height());
         QVERIFY(pulse->isWide());
     }
@@ -308,7 +308,7 @@ private Q_SLOTS:
         QCOMPARE(screen.body()->page(), LoadStateStack::Page::Content);
         QCOMPARE(labelText(&screen, QStringLiteral("revenueTotal")), rupees(todays));
         QVERIFY(tableOf(&screen, QStringLiteral("revenueDaily"))->rowCount() == 1);
-        grabTo(screen, QStringLiteral("hms_report_revenue"));
+        saveGrab(screen, QStringLiteral("hms_report_revenue"));
     }
 
     // Two periods chosen in turn: only the later one's reply is shown, whichever comes back last.
@@ -348,7 +348,7 @@ private Q_SLOTS:
         QVERIFY(settleNetwork());
         auto* model = tableOf(&screen, QStringLiteral("doctorPerformanceTable"));
         QVERIFY(model && model->rowCount() == 12);
-        grabTo(screen, QStringLiteral("hms_report_performance"));
+        saveGrab(screen, QStringLiteral("hms_report_performance"));
     }
 
     // Rows of a hand-made reply: fallbacks and the days cut toward zero.
@@ -406,10 +406,10 @@ private Q_SLOTS:
         QVERIFY(sides);
         sides->resize(breakpoint - 1, sides->height());
         QVERIFY(!sides->isWide());
-        grabTo(hub, QStringLiteral("hms_report_%1_%2").arg(panels).arg(breakpoint - 1));
+        saveGrab(hub, QStringLiteral("hms_report_%1_%2").arg(panels).arg(breakpoint - 1));
         sides->resize(breakpoint, sides->height());
         QVERIFY(sides->isWide());
-        grabTo(hub, QStringLiteral("hms_report_%1_%2").arg(panels).arg(breakpoint));
+        saveGrab(hub, QStringLiteral("hms_report_%1_%2").arg(panels).arg(breakpoint));
     }
 
     void dailyMisShowsTheDayAndAChosenDayAsksFromMidnight()

@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(table->cell(harish, 1).text, QStringLiteral("General")); // no department
         QCOMPARE(table->cell(fatima, 3).text, QStringLiteral("—"));     // no licence
         QCOMPARE(table->cell(karthik, 4).text, QStringLiteral("₹500")); // 499.5, whole rupees
-        grabTo(screen, QStringLiteral("hms_roster_table"));
+        saveGrab(screen, QStringLiteral("hms_roster_table"));
         screen.frame()->cardViewButton()->click();
 
         for (const int width : {749 + 40, 750 + 40, 699 + 40, 700 + 40, 1100 + 40}) {
@@ -141,7 +141,7 @@ private Q_SLOTS:
             // Narrow, the view and register buttons take a line of their own under the search.
             const bool below = screen.registerButton()->mapTo(&screen, QPoint()).y() > screen.searchField()->mapTo(&screen, QPoint()).y();
             QCOMPARE(below, width < 1000);
-            grabTo(screen, QStringLiteral("hms_roster_%1").arg(width - 40));
+            saveGrab(screen, QStringLiteral("hms_roster_%1").arg(width - 40));
         }
         // Turned back to one row of figures, the toolbar comes up under them (it kept the two rows'
         // height).
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), form->feeField());
         form->feeField()->selectAll();
         QTest::keyClicks(form->feeField(), QStringLiteral("3OO"));
-        grabTo(*form, QStringLiteral("hms_roster_dialog"));
+        saveGrab(*form, QStringLiteral("hms_roster_dialog"));
         QTest::keyClick(form->feeField(), Qt::Key_Return);
         QCOMPARE(errorUnder(form, "doctorFeeError"), QStringLiteral("Invalid number"));
         QVERIFY(settleNetwork());

@@ -45,13 +45,13 @@ private Q_SLOTS:
         QVERIFY(shell->rail()->isExtended());
         QCOMPARE(shell->rail()->width(), NavigationRail::extendedWidth);
         QCOMPARE(shell->rail()->list()->item(10)->text(), QStringLiteral("Invoices"));
-        grabTo(*shell, QStringLiteral("hms_shell_1280"));
+        saveGrab(*shell, QStringLiteral("hms_shell_1280"));
         shell->resize(1200, 800);
         QVERIFY(!shell->rail()->isExtended());
         QCOMPARE(shell->rail()->list()->item(10)->text(), QString());
         QCOMPARE(shell->rail()->list()->item(10)->toolTip(), QStringLiteral("Invoices"));
         QCOMPARE(shell->rail()->menuButton()->toolTip(), QStringLiteral("Expand Menu"));
-        grabTo(*shell, QStringLiteral("hms_shell_1200"));
+        saveGrab(*shell, QStringLiteral("hms_shell_1200"));
 
         // Collapsed by the user on a wide window, it stays so as the window widens.
         shell->resize(1400, 800);

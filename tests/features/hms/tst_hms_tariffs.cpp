@@ -184,7 +184,7 @@ private Q_SLOTS:
         QVERIFY(screen.tariffs().size() >= 25);
         QCOMPARE(screen.findChild<KpiCard*>(QStringLiteral("tariffFigure0"))->value(), QString::number(screen.tariffs().size()));
         QCOMPARE(screen.frame()->grid()->columns(), 3);
-        grabTo(screen, QStringLiteral("hms_tariffs_grid"));
+        saveGrab(screen, QStringLiteral("hms_tariffs_grid"));
 
         QTest::keyClicks(screen.searchField(), QStringLiteral("SEN"));
         QCOMPARE(int(screen.shown().size()), 1);
@@ -198,13 +198,13 @@ private Q_SLOTS:
         screen.frame()->tableViewButton()->click();
         QVERIFY(!screen.frame()->isCardView());
         QCOMPARE(screen.frame()->tableModel()->rowCount(), int(screen.tariffs().size()));
-        grabTo(screen, QStringLiteral("hms_tariffs_table"));
+        saveGrab(screen, QStringLiteral("hms_tariffs_table"));
         screen.frame()->cardViewButton()->click();
 
         screen.resize(720, 800);
         QVERIFY(!screen.frame()->figures()->isWide());
         QCOMPARE(screen.findChild<KpiCard*>(QStringLiteral("tariffFigure3"))->caption(), QStringLiteral("Avg. Tariff"));
-        grabTo(screen, QStringLiteral("hms_tariffs_720"));
+        saveGrab(screen, QStringLiteral("hms_tariffs_720"));
     }
 
     // Editing without touching anything sends the price and the category as stored.
@@ -222,7 +222,7 @@ private Q_SLOTS:
             QVERIFY(form);
             if (code == QLatin1String("CON-04")) {
                 QCOMPARE(form->categoryBox()->currentText(), QStringLiteral("consultation"));
-                grabTo(*form, QStringLiteral("hms_tariff_dialog"));
+                saveGrab(*form, QStringLiteral("hms_tariff_dialog"));
             } else {
                 QCOMPARE(form->priceField()->text(), QStringLiteral("499.5"));
             }

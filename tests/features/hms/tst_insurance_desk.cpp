@@ -89,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(companies->cell(direct, 2).text, QStringLiteral("Direct"));
         QCOMPARE(companies->cell(direct, 3).text, QStringLiteral("-"));
         QCOMPARE(companies->cell(direct, 4).text, QStringLiteral("Active"));
-        grabTo(screen, QStringLiteral("hms_insurance_companies"));
+        saveGrab(screen, QStringLiteral("hms_insurance_companies"));
 
         // Register: a payer code of blanks sends nothing; then a real one.
         screen.findChild<QPushButton*>(QStringLiteral("companiesRegister"))->click();
@@ -133,7 +133,7 @@ private Q_SLOTS:
         TextTableModel* preAuths = modelOf(&screen, "preAuthTable");
         const int pending = preAuths->rowCount() - 1;
         QCOMPARE(preAuths->cell(pending, 5).text, QStringLiteral("Pending"));
-        grabTo(screen, QStringLiteral("hms_insurance_preauths"));
+        saveGrab(screen, QStringLiteral("hms_insurance_preauths"));
 
         // Decide: the prefill is the whole-rupee request and the clock's AUTH- number; left untouched it
         // approves the request itself.
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(decision->findChild<QLineEdit*>(QStringLiteral("decisionAmount"))->text(), QStringLiteral("15001"));
         QCOMPARE(decision->findChild<QLineEdit*>(QStringLiteral("decisionReference"))->text(),
                  QStringLiteral("AUTH-%1").arg(now.toMSecsSinceEpoch()));
-        grabTo(*decision, QStringLiteral("hms_insurance_decision"));
+        saveGrab(*decision, QStringLiteral("hms_insurance_decision"));
         decision->confirmButton()->click();
         QVERIFY(settleNetwork());
         QVERIFY(toasts().contains(QStringLiteral("Pre-Auth Approved: TPA Pre-Authorization has been approved.")));
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::clipboard()->text(), document);
         QVERIFY(toasts().contains(QStringLiteral("TPA Payload Copied: TPA Payload copied to clipboard. Ready to paste into ClaimBook/Portal.")));
         QCOMPARE(rig.prefs->getString(QString::fromLatin1(InsuranceMasterScreen::kHospitalIdKey)), QStringLiteral("CW-TPA-001"));
-        grabTo(*exported, QStringLiteral("hms_insurance_export"));
+        saveGrab(*exported, QStringLiteral("hms_insurance_export"));
         exported->findChild<QPushButton*>(QStringLiteral("tpaExportClose"))->click();
 
         // Settled: a green chip and only the export left.
@@ -208,7 +208,7 @@ private Q_SLOTS:
         const int mine = rowWith(claims, 0, QStringLiteral("CLM-%1").arg(now.toMSecsSinceEpoch()));
         QVERIFY(mine >= 0);
         QCOMPARE(claims->cell(mine, 6).actions, (QStringList{QStringLiteral("Export"), QStringLiteral("Mark Settled")}));
-        grabTo(screen, QStringLiteral("hms_insurance_claims"));
+        saveGrab(screen, QStringLiteral("hms_insurance_claims"));
         choose(screen.findChild<TextTableView*>(QStringLiteral("claimsTable")), mine, 6, 1);
         QVERIFY(settleNetwork());
         QVERIFY(toasts().contains(QStringLiteral("Claim Settled: Claim marked as Settled by TPA.")));

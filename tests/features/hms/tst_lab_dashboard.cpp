@@ -117,7 +117,7 @@ private Q_SLOTS:
         screen.resize(1366, 768);
         QVERIFY(showActive(screen));
         QVERIFY(settleNetwork());
-        grabTo(screen, QStringLiteral("lab-1366"));
+        saveGrab(screen, QStringLiteral("lab-1366"));
         pick(screen, orderId);
         QVERIFY(screen.selectedOrder() && screen.selectedOrder()->id == orderId);
         QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("labPatientName"))->text(), QStringLiteral("Kavya Reddy"));
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(screen.selectedOrder()->status, QStringLiteral("Verified"));
         settleEvents();
         closeDialogsAndToasts();
-        grabTo(window, QStringLiteral("lab-1280-verified"));
+        saveGrab(window, QStringLiteral("lab-1280-verified"));
         auto* inspector = screen.findChild<QWidget*>(QStringLiteral("labInspector"));
         QVERIFY(inspector);
         for (QScrollArea* findings : inspector->findChildren<QScrollArea*>())
@@ -311,7 +311,7 @@ private Q_SLOTS:
         screen.resize(1024, 768);
         QVERIFY(showActive(screen));
         QVERIFY(settleNetwork());
-        grabTo(screen, QStringLiteral("lab-1024"));
+        saveGrab(screen, QStringLiteral("lab-1024"));
         screen.findChild<QPushButton*>(QStringLiteral("labNewWalkIn"))->click();
         QVERIFY(settleNetwork());
         auto* dialog = shownTopLevel<WalkInOrderDialog>(QStringLiteral("walkInDialog"));
@@ -325,7 +325,7 @@ private Q_SLOTS:
         patient->setCurrentIndex(1);
         QVERIFY(create->isEnabled());
         QCOMPARE(create->text(), QStringLiteral("Create Order (₹120)"));
-        grabTo(*dialog, QStringLiteral("lab-walk-in"));
+        saveGrab(*dialog, QStringLiteral("lab-walk-in"));
         const int before = int(rig.container->read(hmsProvider).state().pendingLabOrders.size());
         create->click();
         QVERIFY(settleNetwork());
@@ -354,7 +354,7 @@ private Q_SLOTS:
         const QString orderedDay = localText(*parseIsoDateTime(readString(order, "orderedAt")), QStringLiteral("yyyy-MM-dd"));
         QVERIFY(std::ranges::any_of(screen.findChildren<QLabel*>(),
                                     [&](QLabel* l) { return l->text() == QStringLiteral("Ordered At: ") + orderedDay; }));
-        grabTo(screen, QStringLiteral("lab-report"));
+        saveGrab(screen, QStringLiteral("lab-report"));
 
         jobs.clear();
         screen.findChild<QToolButton*>(QStringLiteral("labReportPrint"))->click();

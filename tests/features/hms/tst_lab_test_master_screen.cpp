@@ -84,10 +84,10 @@ private slots:
         QCOMPARE(screen->findChild<KpiCard*>(QStringLiteral("labKpiTests"))->value(), QStringLiteral("30"));
         QCOMPARE(screen->findChild<KpiCard*>(QStringLiteral("labKpiCategories"))->value(), QStringLiteral("8"));
         QCOMPARE(screen->findChild<KpiCard*>(QStringLiteral("labKpiPrice"))->value().left(1), QStringLiteral("₹"));
-        grabTo(*screen, QStringLiteral("lab_master_table"));
+        saveGrab(*screen, QStringLiteral("lab_master_table"));
         screen->findChild<QToolButton*>(QStringLiteral("labMasterGridView"))->click();
         QVERIFY(screen->gridView());
-        grabTo(*screen, QStringLiteral("lab_master_cards"));
+        saveGrab(*screen, QStringLiteral("lab_master_cards"));
         screen->findChild<QToolButton*>(QStringLiteral("labMasterTableView"))->click();
 
         // The add button and the view buttons follow the tab.
@@ -101,7 +101,7 @@ private slots:
         for (QLabel* badge : screen->findChildren<QLabel*>(QStringLiteral("labPanelSaving")))
             savings += badge->isVisibleTo(screen.get());
         QCOMPARE(savings, 2);
-        grabTo(*screen, QStringLiteral("lab_master_panels"));
+        saveGrab(*screen, QStringLiteral("lab_master_panels"));
         screen->setTab(0);
         QCOMPARE(add->text(), QStringLiteral("Add Diagnostic Test"));
     }
@@ -189,7 +189,7 @@ private slots:
         QTest::keyClicks(form->price(), QStringLiteral("-5"));
         form->saveButton()->click();
         QCOMPARE(messages(form), QStringList{QStringLiteral("Valid number")});
-        grabTo(*form, QStringLiteral("lab_test_dialog_messages"));
+        saveGrab(*form, QStringLiteral("lab_test_dialog_messages"));
         QCOMPARE(rig.server.requestCount(QStringLiteral("/api/hms/lab/tests"), "POST"), 0);
         form->price()->setText(QStringLiteral("480.5"));
         form->category()->setCurrentIndex(form->category()->findText(QStringLiteral("Immunology")));
@@ -207,7 +207,7 @@ private slots:
         screen->showTestDialog(sgot);
         form = shownTopLevel<LabTestDialog>(QStringLiteral("labTestDialog"));
         QCOMPARE(form->price()->text(), QStringLiteral("249.6"));
-        grabTo(*form, QStringLiteral("lab_test_dialog_edit"));
+        saveGrab(*form, QStringLiteral("lab_test_dialog_edit"));
         form->saveButton()->click();
         QVERIFY(settleNetwork());
         const auto put = rig.server.requestBodies(QStringLiteral("/api/hms/lab/tests/") + sgot.id, "PUT");
@@ -247,7 +247,7 @@ private slots:
         QTest::keyClicks(form->search(), QStringLiteral("end-02"));
         QCOMPARE(form->candidates()->count(), 1);
         QCOMPARE(form->candidates()->item(0)->checkState(), Qt::Checked);
-        grabTo(*form, QStringLiteral("lab_panel_dialog"));
+        saveGrab(*form, QStringLiteral("lab_panel_dialog"));
         form->setChecked(tsh, false);
         form->setChecked(urea, false);
         QVERIFY(!form->saveButton()->isEnabled());

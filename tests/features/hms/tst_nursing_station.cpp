@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(screen.table()->rowCount(), rows);
         QCOMPARE(screen.findChild<KpiCard*>(QStringLiteral("nursingKpiPatients"))->value(), QString::number(rows));
         QCOMPARE(screen.table()->cell(0, 4).text.endsWith(QStringLiteral("days ago")), true); // the demo's nine-day stay
-        grabTo(screen, QStringLiteral("nursing_station"));
+        saveGrab(screen, QStringLiteral("nursing_station"));
 
         screen.showVitalsDialog(QStringLiteral("G-101"), QStringLiteral("Sunita Devi"));
         auto* vitals = shownTopLevel<VitalsDialog>(QStringLiteral("vitalsDialog"));
@@ -112,7 +112,7 @@ private slots:
         QVERIFY(toasts().contains(QStringLiteral("Not Saved: Nursing entries are not stored yet.")));
         QVERIFY(vitals->isVisible());
         QCOMPARE(vitals->field(1)->text(), QStringLiteral("88"));
-        grabTo(*vitals, QStringLiteral("nursing_vitals"));
+        saveGrab(*vitals, QStringLiteral("nursing_vitals"));
         vitals->close();
 
         screen.showNotesDialog(QStringLiteral("G-101"), QStringLiteral("Sunita Devi"));

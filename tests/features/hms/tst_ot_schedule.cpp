@@ -70,7 +70,7 @@ private Q_SLOTS:
         screen.resize(1366, 768);
         QVERIFY(showActive(screen));
         QVERIFY(settleNetwork());
-        grabTo(screen, QStringLiteral("ot-1366"));
+        saveGrab(screen, QStringLiteral("ot-1366"));
         screen.chooseTheatre(QStringLiteral("OT-3"));
         QVERIFY(settleNetwork());
 
@@ -261,7 +261,7 @@ private Q_SLOTS:
         screen.resize(1024, 768);
         QVERIFY(showActive(screen));
         QVERIFY(settleNetwork());
-        grabTo(screen, QStringLiteral("ot-1024"));
+        saveGrab(screen, QStringLiteral("ot-1024"));
         QCOMPARE(heading(screen, 1), QStringLiteral("In-Progress (1)")); // the demo day of OT-1
         auto* field = screen.findChild<QLineEdit*>(QStringLiteral("otTheatreField"));
         auto* chips = screen.findChild<FilterChips*>(QStringLiteral("otChip"));

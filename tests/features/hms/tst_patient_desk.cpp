@@ -111,7 +111,7 @@ private Q_SLOTS:
         QTest::keyClicks(search, QStringLiteral("RAV"));
         QCOMPARE(text(&screen, QStringLiteral("patientCount")), QStringLiteral("Total Results: 1"));
         QCOMPARE(screen.patientAt(0)->fullName, QStringLiteral("Aarav Patel"));
-        grabTo(screen, QStringLiteral("hms_patient_search"));
+        saveGrab(screen, QStringLiteral("hms_patient_search"));
 
         // "This Week" keeps the demo patients registered today.
         screen.findChild<FilterChips*>()->chip(QStringLiteral("This Week"))->click();
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(chipTexts(profile), QStringList{QStringLiteral("Penicillin (Severe)")});
         QCOMPARE(profile->findChild<QWidget*>(QStringLiteral("allergyChip0"))->property("colour").value<QColor>(),
                  PatientProfileScreen::severityColour(QStringLiteral("Severe")));
-        grabTo(*profile, QStringLiteral("hms_patient_profile"));
+        saveGrab(*profile, QStringLiteral("hms_patient_profile"));
 
         // Cancelled: nothing sent. Refused with 404: the toast, and the chip stays.
         ConfirmDialog::setNextAnswer(false);
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(QStringLiteral(R"(^OPD - \d\d [A-Z][a-z]{2} \d{4}, \d\d:\d\d [AP]M\n)")).match(encounter).hasMatch(),
                  qPrintable(encounter));
         profile.findChild<QTabWidget*>()->setCurrentIndex(3);
-        grabTo(profile, QStringLiteral("hms_patient_profile_invoices"));
+        saveGrab(profile, QStringLiteral("hms_patient_profile_invoices"));
     }
 
     void searchShowsAFailedLoadWithRetry()

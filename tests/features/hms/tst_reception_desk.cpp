@@ -10,6 +10,7 @@
 #include "features/hms/screens/patient_registration_dialog.h"
 #include "features/hms/screens/reception_dashboard_screen.h"
 #include "features/hms/widgets/reception_list.h"
+#include "support/widget_fit.h"
 #include "support/mnemonic_marks.h"
 #include "support/settle.h"
 #include "support/toasts.h"
@@ -58,15 +59,6 @@ HmsPatientDto patient(const char* mrn, const char* phone)
     if (*phone)
         p.phoneNumber = QString::fromLatin1(phone);
     return p;
-}
-
-void grab(QWidget& w, const QString& name)
-{
-    if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty()) {
-        QDir().mkpath(dir);
-        settleEvents(); // what the last change laid out or asked to draw has run
-        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 }
 
 } // namespace
@@ -168,11 +160,11 @@ private slots:
         screen.show();
         QVERIFY(settleNetwork());
         QVERIFY(screen.headerIsWide());
-        grab(screen, QStringLiteral("reception-1280"));
+        saveGrab(screen, QStringLiteral("reception-1280"));
         screen.resize(749, 720);
         settleEvents();
         QVERIFY(!screen.headerIsWide());
-        grab(screen, QStringLiteral("reception-749"));
+        saveGrab(screen, QStringLiteral("reception-749"));
         screen.resize(750, 720);
         settleEvents();
         QVERIFY(screen.headerIsWide());
@@ -186,7 +178,7 @@ private slots:
         QVERIFY(settleNetwork());
         auto* dialog = openRegistration(screen);
         QVERIFY(dialog);
-        grab(*dialog, QStringLiteral("registration"));
+        saveGrab(*dialog, QStringLiteral("registration"));
 
         typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("registrationFirstName")), QStringLiteral("   "));
         QTest::keyClick(dialog, Qt::Key_Return);
@@ -338,7 +330,7 @@ private slots:
         screen.openStatusSheet(without);
         QWidget* sheet = QApplication::activeModalWidget();
         QVERIFY(!sheet->findChild<QLabel*>(QStringLiteral("receptionStatusNone")));
-        grab(*sheet, QStringLiteral("reception-status-sheet"));
+        saveGrab(*sheet, QStringLiteral("reception-status-sheet"));
         // The options read as the pills do, not as the server's identifiers.
         QCOMPARE(sheet->findChild<QPushButton*>(QStringLiteral("receptionStatusCheckedIn"))->text(), QStringLiteral("CheckedIn"));
         QCOMPARE(sheet->findChild<QPushButton*>(QStringLiteral("receptionStatusInConsultation"))->text(), QStringLiteral("InConsultation"));

@@ -3,6 +3,7 @@
 // from the server, a blank cancellation reason sending nothing, one request for a double press.
 
 #include "services/local_db/sync_fixture.h"
+#include "support/widget_fit.h"
 #include "support/settle.h"
 
 #include "core/widgets/app_notification.h"
@@ -22,6 +23,7 @@ using namespace kelvora;
 using namespace kelvora::test;
 using kelvora::testing::ServerFault;
 using kelvora::testing::settleNetwork;
+using kelvora::testing::saveGrab;
 
 namespace {
 
@@ -217,8 +219,8 @@ private Q_SLOTS:
         auto screen = rig.open(invoice);
         QVERIFY(settleNetwork());
         QCOMPARE(screen->einvoiceBar()->isVisible(), shown);
-        if (shown && !qEnvironmentVariableIsEmpty("KELVORA_GRAB_DIR"))
-            screen->grab().save(qEnvironmentVariable("KELVORA_GRAB_DIR") + "/invoice-einvoice-not-generated.png");
+        if (shown)
+            saveGrab(screen.get(), QStringLiteral("invoice-einvoice-not-generated"));
     }
 
     void generateReadsTheServerBack()
@@ -241,8 +243,7 @@ private Q_SLOTS:
         const json stored = rig.server.send("GET", "/api/invoice/" + id, {}, rig.token).json();
         QCOMPARE(screen->einvoiceBar()->chip()->text(), EInvoiceBar::irnChipText(readAnyText(stored, "irn")));
         QCOMPARE(rebuilt.count(), 1);
-        if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty())
-            screen->grab().save(dir + "/invoice-einvoice-irn.png");
+        saveGrab(screen.get(), QStringLiteral("invoice-einvoice-irn"));
 
         // The e-way bill: its dialog's answer is sent, and its number replaces the button.
         EInvoiceRig::button(*screen, "einvoiceEwaybill")->click();
@@ -255,8 +256,7 @@ private Q_SLOTS:
         QCOMPARE(lastSnack(), QStringLiteral("E-Way Bill generated!"));
         QVERIFY(screen->einvoiceBar()->findChild<QLabel*>(QStringLiteral("einvoiceEwbChip")));
         QVERIFY(!EInvoiceRig::button(*screen, "einvoiceEwaybill"));
-        if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty())
-            screen->grab().save(dir + "/invoice-einvoice-ewb.png");
+        saveGrab(screen.get(), QStringLiteral("invoice-einvoice-ewb"));
 
         // The PDF link from the server is opened.
         EInvoiceRig::button(*screen, "einvoicePdf")->click();

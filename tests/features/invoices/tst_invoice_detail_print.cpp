@@ -3,6 +3,7 @@
 // With KELVORA_GRAB_DIR set, a picture of the raw preview is saved there.
 
 #include "services/local_db/sync_fixture.h"
+#include "support/widget_fit.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 
@@ -23,6 +24,7 @@ using namespace kelvora;
 using namespace kelvora::test;
 using kelvora::testing::MockClock;
 using kelvora::testing::settleNetwork;
+using kelvora::testing::saveGrab;
 
 namespace {
 
@@ -122,8 +124,8 @@ private Q_SLOTS:
         QCOMPARE(preview->sheet()->lineWrapMode(), QTextEdit::NoWrap);
         // Nothing reaches the spooler before the answer.
         QVERIFY(rig.spooler.jobs.isEmpty());
-        if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty() && refusal.isEmpty())
-            preview->grab().save(dir + QStringLiteral("/invoice-raw-preview.png"));
+        if (refusal.isEmpty())
+            saveGrab(preview, QStringLiteral("invoice-raw-preview"));
         preview->printButton()->click();
         QVERIFY(settleNetwork());
         QCOMPARE(rig.spooler.jobs.size(), 1);

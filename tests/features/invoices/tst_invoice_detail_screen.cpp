@@ -4,6 +4,7 @@
 // set, pictures of the detail at two widths are saved there.
 
 #include "services/local_db/sync_fixture.h"
+#include "support/widget_fit.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 
@@ -23,6 +24,7 @@ using namespace kelvora::test;
 using kelvora::testing::MockClock;
 using kelvora::testing::ServerFault;
 using kelvora::testing::settleNetwork;
+using kelvora::testing::saveGrab;
 
 namespace {
 
@@ -57,15 +59,6 @@ struct DetailRig : SyncRig {
         return created;
     }
 };
-
-void saveGrab(QWidget& widget, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    widget.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 QStringList headerFields(const StoreHeader& h) { return {h.name, h.address, h.gstNumber, h.foodLicenceNumber}; }
 

@@ -8,6 +8,7 @@
 #include "features/billing/widgets/billing_summary_widget.h"
 #include "features/billing/widgets/pos_fields.h"
 #include "features/inventory/widgets/quick_inventory_update_dialog.h"
+#include "support/widget_fit.h"
 #include "support/settle.h"
 #include "widgets/confirm_dialog.h"
 
@@ -30,6 +31,7 @@
 
 using namespace kelvora;
 using namespace kelvora::test;
+using kelvora::testing::saveGrab;
 
 // The desktop counter driven by the keyboard alone, against the stand-in server.
 class BillingScreenTest : public QObject {
@@ -51,13 +53,6 @@ class BillingScreenTest : public QObject {
     }
 
     static QLineEdit* focusedLine() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
-
-    // With KELVORA_GRAB_DIR set, what the user sees is saved there as name.png.
-    static void grab(QWidget* widget, const QString& name)
-    {
-        if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty())
-            QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
 
     // Width a line field leaves for its text once its frame, padding and margins are taken off: what a
     // figure has to fit into to be read whole.
@@ -110,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(kelvora::testing::settleNetwork());
         QVERIFY(opened && opened->isVisible());
         QCOMPARE(opened->windowTitle(), QStringLiteral("Quick Update: Amoxyclav 625"));
-        grab(opened, QStringLiteral("quick_update_from_cart"));
+        saveGrab(opened, QStringLiteral("quick_update_from_cart"));
 
         QVERIFY(rig.server.addFault(kelvora::testing::ServerFault::answer(QStringLiteral("/api/medicine/") + id, 204, {}, QStringLiteral("PATCH"))));
         auto* stock = opened->findChild<QLineEdit*>(QStringLiteral("quickUpdateStock"));
@@ -206,7 +201,7 @@ private Q_SLOTS:
         JSON_COMPARE(sold["items"][0]["items"][0]["unitPrice"], json(95.0));
         QCOMPARE(rig.localStock(idOf(amoxy)), 75.0);
         QCOMPARE(rig.serverStock(idOf(amoxy)), 75.0);
-        grab(dialog, QStringLiteral("billing_success"));
+        saveGrab(dialog, QStringLiteral("billing_success"));
         dialog->findChild<QPushButton*>(QStringLiteral("startNewSaleButton"))->click();
         QTRY_VERIFY(successDialog() == nullptr);
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("emptyCart"))->isVisible());
@@ -499,7 +494,7 @@ private Q_SLOTS:
         QPushButton* checkout = panel->checkoutButton();
         QVERIFY(checkout->isEnabled());
         QVERIFY(screen->rect().contains(QRect(checkout->mapTo(screen.get(), QPoint(0, 0)), checkout->size())));
-        grab(screen.get(), QStringLiteral("billing_five_lines_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+        saveGrab(screen.get(), QStringLiteral("billing_five_lines_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
     }
 };
 

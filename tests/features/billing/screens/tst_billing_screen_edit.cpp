@@ -7,6 +7,7 @@
 #include "features/billing/widgets/billing_customer_area.h"
 #include "features/billing/widgets/billing_cart_item_widget.h"
 #include "features/billing/widgets/billing_summary_widget.h"
+#include "support/widget_fit.h"
 #include "support/settle.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 
 using namespace kelvora;
 using namespace kelvora::test;
+using kelvora::testing::saveGrab;
 
 // The desktop counter around the sale itself: editing a past invoice, the bill's date, and the customer
 // area's popups, against the stand-in server.
@@ -58,16 +60,6 @@ class BillingScreenEditTest : public QObject {
     }
 
     static QPushButton* button(QWidget* in, const char* name) { return in->findChild<QPushButton*>(QLatin1String(name)); }
-
-    // With KELVORA_GRAB_DIR set, saves what the user sees.
-    static void grab(QWidget* widget, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR");
-        if (dir.isEmpty())
-            return;
-        QCoreApplication::processEvents();
-        QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
 
     // The message of the newest toast on screen with this type, or empty.
     static QString lastToast(AppNotificationType type, std::optional<QString> title = std::nullopt)
@@ -137,7 +129,7 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->findChild<QLineEdit*>(QStringLiteral("invoiceNumberField"))->text(),
                      readString(invoice, "invoiceNumber"));
         QTRY_COMPARE(screen->findChildren<BillingCartItemWidget*>().size(), 1);
-        grab(screen.get(), QStringLiteral("billing_edit"));
+        saveGrab(screen.get(), QStringLiteral("billing_edit"));
 
         // back with lines: asked; Cancel keeps everything
         QSignalSpy closed(screen.get(), &BillingScreen::pageClosed);

@@ -4,6 +4,7 @@
 #include "features/billing/widgets/billing_cart_item_widget.h"
 #include "features/billing/widgets/billing_summary_widget.h"
 #include "widgets/floating_results_list.h"
+#include "support/widget_fit.h"
 #include "support/settle.h"
 
 #include <QApplication>
@@ -19,18 +20,9 @@
 
 using namespace kelvora;
 using namespace kelvora::test;
+using kelvora::testing::saveGrab;
 
 namespace {
-
-// With KELVORA_GRAB_DIR set, saves what the user sees.
-void grab(QWidget* widget, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 template <typename T> T* child(QWidget* parent, const QString& name)
 {
@@ -241,7 +233,7 @@ private Q_SLOTS:
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("Az"));
         QTRY_VERIFY(c.medicines()->rowText(0).contains(QStringLiteral("Stock: 27.0 ")));
-        grab(screen, QStringLiteral("mobile_billing_search"));
+        saveGrab(screen, QStringLiteral("mobile_billing_search"));
         QVERIFY(c.stockDialogs.empty());
     }
 
@@ -475,16 +467,16 @@ private Q_SLOTS:
         QTRY_COMPARE(c.rig.notifier->state().cart.size(), std::size_t(3));
         // the line area of a 700-wide screen is wider than 600: the wide layout
         QTRY_VERIFY(!screen->findChildren<BillingCartItemWidget*>().first()->isCompact());
-        grab(screen, QStringLiteral("mobile_billing_700"));
+        saveGrab(screen, QStringLiteral("mobile_billing_700"));
         screen->resize(420, 900);
         QTRY_VERIFY(screen->findChildren<BillingCartItemWidget*>().first()->isCompact());
-        grab(screen, QStringLiteral("mobile_billing_420"));
+        saveGrab(screen, QStringLiteral("mobile_billing_420"));
 
         const QString first = c.rig.notifier->state().cart.front().id;
         QVERIFY(c.rig.notifier->updateItemQuantity(first, 2));
         screen->checkoutButton()->click();
         QTRY_VERIFY(screen->checkoutSheet() && screen->checkoutSheet()->isVisible());
-        grab(screen->checkoutSheet(), QStringLiteral("mobile_billing_sheet"));
+        saveGrab(screen->checkoutSheet(), QStringLiteral("mobile_billing_sheet"));
         BillingSummaryWidget* summary = screen->checkoutSheet()->findChild<BillingSummaryWidget*>();
         QVERIFY(summary);
         summary->checkoutButton()->click();

@@ -8,6 +8,7 @@
 #include "features/premium_pos_search/widgets/pos_search_results_model.h"
 #include "features/premium_pos_search/widgets/premium_pos_search_widget.h"
 #include "services/local_db/inventory_store.h"
+#include "support/widget_fit.h"
 #include "support/settle.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ using namespace kelvora;
 using namespace kelvora::test;
 using kelvora::testing::FaultMode;
 using kelvora::testing::ServerFault;
+using kelvora::testing::saveGrab;
 
 // The desktop counter's medicine search, driven by keys and the pointer against the stand-in server.
 class PremiumPosSearchWidgetTest : public QObject {
@@ -108,12 +110,6 @@ class PremiumPosSearchWidgetTest : public QObject {
         }
     };
 
-    static void grab(QWidget* widget, const QString& name)
-    {
-        if (const QString dir = qEnvironmentVariable("KELVORA_GRAB_DIR"); !dir.isEmpty())
-            QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
-
     static QDialog* adHocPopup() { return shownTopLevel<QDialog>(QStringLiteral("adHocItemPopup")); }
 
     static QString inDays(int days) { return QDate::currentDate().addDays(days).toString(Qt::ISODate) + QStringLiteral("T00:00:00"); }
@@ -186,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(c.text("detailsPack"), QStringLiteral("10 x 10"));
         QCOMPARE(c.text("detailsRack"), QStringLiteral("A3 (R2)"));
         QCOMPARE(c.text("detailsManufacturer"), QStringLiteral("Acme Labs"));
-        grab(c.screen.get(), QStringLiteral("pos_search_%1x%2").arg(size.width()).arg(size.height()));
+        saveGrab(c.screen.get(), QStringLiteral("pos_search_%1x%2").arg(size.width()).arg(size.height()));
 
         // Enter sells the selected batch and closes the panel
         c.key(Qt::Key_Return);
@@ -234,7 +230,7 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1 at %2,%3 %4 wide").arg(QLatin1String(name)).arg(inDetails.x()).arg(inDetails.y())
                                     .arg(inDetails.width())));
         }
-        grab(c.screen.get(), QStringLiteral("pos_details_%1x%2").arg(size.width()).arg(size.height()));
+        saveGrab(c.screen.get(), QStringLiteral("pos_details_%1x%2").arg(size.width()).arg(size.height()));
 
         // Scrolled down, the details of the next product show from their top, its name first.
         auto* page = details->findChild<QScrollArea*>(QStringLiteral("posDetailsBatchScroll"));
