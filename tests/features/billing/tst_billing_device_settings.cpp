@@ -9,6 +9,7 @@
 #include "services/preferences.h"
 #include "services/secret_store.h"
 #include "services/session_service.h"
+#include "support/claims_token.h"
 #include "support/await.h"
 
 #include <QCoro/QCoroTask>
@@ -21,18 +22,6 @@
 
 using namespace kelvora;
 using kelvora::testing::await;
-
-namespace {
-
-QString jwt(const QByteArray& claims)
-{
-    const auto enc = [](const QByteArray& b) {
-        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    };
-    return enc(R"({"alg":"HS256"})") + QLatin1Char('.') + enc(claims) + QStringLiteral(".sig");
-}
-
-} // namespace
 
 // A billing tab that is open while this machine's settings change in Devices: the session service is
 // made anew under the tab's state holder, and the tab's next sale must use the new one.
@@ -56,7 +45,7 @@ private Q_SLOTS:
         Preferences prefs(dir.filePath(QStringLiteral("prefs.json")), std::make_shared<MemorySecretStore>());
         ApiConfig config;
         config.baseUrl = QStringLiteral("http://127.0.0.1:9"); // refuses at once: the sale is kept offline
-        config.token = jwt(R"({"tenantId":"greenlife"})");
+        config.token = testing::claimsToken(R"({"tenantId":"greenlife"})");
         VelopackUpdateService::Options updates;
         updates.appDir = dir.path(); // not an installation: nothing is checked or downloaded
         updates.defaultServer = QUrl(config.baseUrl);

@@ -5,6 +5,8 @@
 #include "services/preferences.h"
 #include "services/secret_store.h"
 
+#include "support/claims_token.h"
+
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -13,14 +15,6 @@
 using namespace kelvora;
 
 namespace {
-
-QString jwt(const QByteArray& claims)
-{
-    const auto enc = [](const QByteArray& b) {
-        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    };
-    return enc(R"({"alg":"HS256"})") + QLatin1Char('.') + enc(claims) + QStringLiteral(".sig");
-}
 
 // The store's settings as a test sets them (nothing is loaded from a server).
 class StoreSettingsStub : public StoreSettingsNotifier {
@@ -56,7 +50,7 @@ private Q_SLOTS:
         const QString base = QStringLiteral("http://127.0.0.1:9");
         ApiConfig start;
         start.baseUrl = base;
-        start.token = jwt(R"({"tenantId":"greenlife"})");
+        start.token = testing::claimsToken(R"({"tenantId":"greenlife"})");
         StoreSettingsStub* settings = nullptr;
         ProviderContainer root({overrideProvider(apiConfigProvider,
                                                  [start](Ref&) { return std::make_unique<ApiConfigNotifier>(start); }),
@@ -83,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(second.state().discountPercent, 5.0);
 
         QPointer<BillingNotifier> old(&first);
-        root.read(apiConfigProvider).setAuthenticated(base, jwt(R"({"tenantId":"carewell"})"));
+        root.read(apiConfigProvider).setAuthenticated(base, testing::claimsToken(R"({"tenantId":"carewell"})"));
         QVERIFY(old.isNull()); // another tenant's database: a fresh holder
         QCOMPARE(tab1.read(billingProvider).state().discountPercent, 8.0);
         QVERIFY(tab1.read(billingProvider).state().cart.empty());

@@ -13,6 +13,7 @@
 #include "features/gst_compliance/screens/gstr1_tab.h"
 #include "features/gst_compliance/screens/usage_tab.h"
 #include "services/api_client.h"
+#include "support/signed_in_api.h"
 #include "support/fake_save_file_dialog.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
@@ -46,13 +47,7 @@ class TestGstComplianceScreen : public QObject {
     void makeContainer()
     {
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            overrideProvider(httpClientProvider, [this](Ref&) {
-                ApiClient::Options options;
-                options.baseUrl = server.baseUrl();
-                ApiClient::Session session;
-                session.accessToken = [this] { return token; };
-                return std::make_unique<ApiClient>(options, session);
-            }),
+            testing::httpClientOn(server, token),
             overrideProvider(saveFileDialogProvider, [this](Ref&) -> std::unique_ptr<SaveFileDialog> {
                 auto fake = std::make_unique<FakeSaveFileDialog>();
                 saver = fake.get();

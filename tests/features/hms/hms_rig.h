@@ -9,6 +9,7 @@
 #include "services/api_client.h"
 #include "services/preferences.h"
 #include "services/secret_store.h"
+#include "support/signed_in_api.h"
 #include "support/widget_fit.h"
 #include "support/settle.h"
 #include "support/test_server.h"
@@ -38,13 +39,7 @@ struct HospitalRig {
             return false;
         token = server.accessToken(TestServer::kHospitalAdminEmail);
         prefs = std::make_unique<Preferences>(folder.filePath(QStringLiteral("prefs.ini")), std::make_shared<MemorySecretStore>());
-        std::vector<Override> overrides{overrideSharedPreferences(*prefs), overrideProvider(httpClientProvider, [this](Ref&) {
-                                             ApiClient::Options options;
-                                             options.baseUrl = server.baseUrl();
-                                             ApiClient::Session session;
-                                             session.accessToken = [this] { return token; };
-                                             return std::make_unique<ApiClient>(options, session);
-                                         })};
+        std::vector<Override> overrides{overrideSharedPreferences(*prefs), testing::httpClientOn(server, token)};
         for (Override& o : extra)
             overrides.push_back(std::move(o));
         container = std::make_unique<ProviderContainer>(std::move(overrides));

@@ -10,6 +10,7 @@
 #include "services/database_service.h"
 #include "services/preferences.h"
 #include "services/secret_store.h"
+#include "support/signed_in_api.h"
 #include "support/test_server.h"
 
 #include <QTemporaryDir>
@@ -46,13 +47,7 @@ struct InventoryRig {
         const QString folder = dir.filePath(QStringLiteral("db%1").arg(run));
         std::vector<Override> overrides{
             overrideSharedPreferences(*prefs),
-            overrideProvider(httpClientProvider, [this](Ref&) {
-                ApiClient::Options options;
-                options.baseUrl = server.baseUrl();
-                ApiClient::Session session;
-                session.accessToken = [this] { return token; };
-                return std::make_unique<ApiClient>(options, session);
-            }),
+            testing::httpClientOn(server, token),
             overrideProvider(databaseServiceProvider, [folder](Ref& ref) {
                 return std::make_unique<DatabaseService>(QStringLiteral("greenlife"), folder,
                                                          &ref.watch(httpClientProvider));

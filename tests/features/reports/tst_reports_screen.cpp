@@ -10,6 +10,7 @@
 #include "features/reports/widgets/report_cards.h"
 #include "features/reports/widgets/report_charts.h"
 #include "services/api_client.h"
+#include "support/signed_in_api.h"
 #include "support/fake_save_file_dialog.h"
 #include "support/settle.h"
 #include "support/shown.h"
@@ -67,13 +68,7 @@ private slots:
         token = server.accessToken(TestServer::kAdminEmail);
         QCOMPARE(server.send("POST", QStringLiteral("/__test/invoice/demo?tenant=greenlife")).status, 200);
         root = std::make_unique<ProviderContainer>(std::vector<Override>{
-            overrideProvider(httpClientProvider, [this](Ref&) {
-                ApiClient::Options options;
-                options.baseUrl = server.baseUrl();
-                ApiClient::Session session;
-                session.accessToken = [this] { return token; };
-                return std::make_unique<ApiClient>(options, session);
-            }),
+            testing::httpClientOn(server, token),
             overrideProvider(saveFileDialogProvider, [this](Ref&) -> std::unique_ptr<SaveFileDialog> {
                 auto fake = std::make_unique<FakeSaveFileDialog>();
                 dialog = fake.get();

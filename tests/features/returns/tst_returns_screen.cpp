@@ -19,6 +19,7 @@
 #include "features/returns/widgets/return_confirm_dialog.h"
 #include "features/returns/widgets/return_line_card.h"
 #include "services/api_client.h"
+#include "support/signed_in_api.h"
 #include "support/fake_print_facility.h"
 #include "support/settle.h"
 #include "support/shown.h"
@@ -109,14 +110,7 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.log()));
         token = server.accessToken(TestServer::kAdminEmail);
         root = std::make_unique<ProviderContainer>(std::vector<Override>{
-            overrideProvider(httpClientProvider,
-                             [this](Ref&) {
-                                 ApiClient::Options options;
-                                 options.baseUrl = server.baseUrl();
-                                 ApiClient::Session session;
-                                 session.accessToken = [this] { return token; };
-                                 return std::make_unique<ApiClient>(options, session);
-                             }),
+            testing::httpClientOn(server, token),
             overrideProvider(pdfPrintFacilityProvider,
                              [this](Ref&) -> std::unique_ptr<PdfPrintFacility> { return std::make_unique<FakePrintFacility>(&jobs); })});
         tab = std::make_unique<ProviderContainer>(std::vector<Override>{}, root.get(), Lifetime::perTab);
@@ -456,14 +450,7 @@ private slots:
     {
         // A fresh session whose store settings cannot be had: the note is not printed under a made-up name.
         ProviderContainer session(std::vector<Override>{
-            overrideProvider(httpClientProvider,
-                             [this](Ref&) {
-                                 ApiClient::Options options;
-                                 options.baseUrl = server.baseUrl();
-                                 ApiClient::Session s;
-                                 s.accessToken = [this] { return token; };
-                                 return std::make_unique<ApiClient>(options, s);
-                             }),
+            testing::httpClientOn(server, token),
             overrideProvider(pdfPrintFacilityProvider,
                              [this](Ref&) -> std::unique_ptr<PdfPrintFacility> { return std::make_unique<FakePrintFacility>(&jobs); })});
         ServerFault down = ServerFault::answer(QStringLiteral("/api/store-settings"), 503, R"({"message":"Settings are away"})");

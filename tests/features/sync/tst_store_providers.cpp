@@ -2,22 +2,12 @@
 #include "services/database_service.h"
 #include "features/sync/services/sync_service.h"
 
+#include "support/claims_token.h"
+
 #include <QStandardPaths>
 #include <QTest>
 
 using namespace kelvora;
-
-namespace {
-
-QString jwt(const QByteArray& claims)
-{
-    const auto enc = [](const QByteArray& b) {
-        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    };
-    return enc(R"({"alg":"HS256"})") + QLatin1Char('.') + enc(claims) + QStringLiteral(".sig");
-}
-
-} // namespace
 
 // The tenant database and its synchroniser follow the tenant of the sign-in, not its token: a silent
 // token refresh must not drop an open database or a pass in progress.
@@ -31,7 +21,7 @@ private Q_SLOTS:
         const QString base = QStringLiteral("http://127.0.0.1:9");
         ApiConfig start;
         start.baseUrl = base;
-        start.token = jwt(R"({"tenantId":"greenlife","jti":"1"})");
+        start.token = testing::claimsToken(R"({"tenantId":"greenlife","jti":"1"})");
         ProviderContainer root({overrideProvider(apiConfigProvider, [start](Ref&) {
             return std::make_unique<ApiConfigNotifier>(start);
         })});
@@ -42,19 +32,19 @@ private Q_SLOTS:
         QCOMPARE(db->tenantId(), QStringLiteral("greenlife"));
 
         // A renewed token of the same tenant: the same database, the same synchroniser.
-        config.setAuthenticated(base, jwt(R"({"tenantId":"greenlife","jti":"2"})"));
+        config.setAuthenticated(base, testing::claimsToken(R"({"tenantId":"greenlife","jti":"2"})"));
         QCOMPARE(&root.read(databaseServiceProvider), db);
         QCOMPARE(&root.read(syncServiceProvider), sync);
         QVERIFY(!sync->isDisposed());
 
         // Another tenant: both made anew.
         QPointer<SyncService> old(sync);
-        config.setAuthenticated(base, jwt(R"({"TenantId":"carewell"})"));
+        config.setAuthenticated(base, testing::claimsToken(R"({"TenantId":"carewell"})"));
         QVERIFY(old.isNull());
         QCOMPARE(root.read(databaseServiceProvider).tenantId(), QStringLiteral("carewell"));
 
         // A token that names no tenant it can be read from: no tenant, no file (never a shared one).
-        for (const QString& token : {jwt(R"({"tenantId":42})"), jwt(R"({"sub":"u1"})"), QStringLiteral("two.parts")}) {
+        for (const QString& token : {testing::claimsToken(R"({"tenantId":42})"), testing::claimsToken(R"({"sub":"u1"})"), QStringLiteral("two.parts")}) {
             config.setAuthenticated(base, token);
             QCOMPARE(root.read(databaseServiceProvider).tenantId(), QString());
             QCOMPARE(root.read(databaseServiceProvider).filePath(), QString());

@@ -3,20 +3,14 @@
 #include "services/local_db/drug_lengths.h"
 #include "services/local_db/tenant_file.h"
 
+#include "support/claims_token.h"
+
 #include <QTest>
 
 using namespace kelvora;
 using namespace kelvora::test;
 
 namespace {
-
-QString jwt(const QByteArray& claims)
-{
-    const auto enc = [](const QByteArray& b) {
-        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    };
-    return enc(R"({"alg":"HS256"})") + QLatin1Char('.') + enc(claims) + QStringLiteral(".sig");
-}
 
 const QStringList kTables{QStringLiteral("master_drugs_fts"), QStringLiteral("inventory_fts"),
                           QStringLiteral("inventory_details"), QStringLiteral("offline_prescriptions"),
@@ -31,12 +25,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("tenant");
-        QTest::newRow("tenantId") << jwt(R"({"tenantId":"abc"})") << "abc";
-        QTest::newRow("TenantId") << jwt(R"({"TenantId":"abc"})") << "abc";
-        QTest::newRow("tenantId null falls to TenantId") << jwt(R"({"tenantId":null,"TenantId":"x1"})") << "x1";
+        QTest::newRow("tenantId") << testing::claimsToken(R"({"tenantId":"abc"})") << "abc";
+        QTest::newRow("TenantId") << testing::claimsToken(R"({"TenantId":"abc"})") << "abc";
+        QTest::newRow("tenantId null falls to TenantId") << testing::claimsToken(R"({"tenantId":null,"TenantId":"x1"})") << "x1";
         QTest::newRow("two parts") << QStringLiteral("aaa.bbb") << QString();
         QTest::newRow("not json") << QStringLiteral("a.bm90IGpzb24.c") << QString();
-        QTest::newRow("number claim") << jwt(R"({"tenantId":42})") << QString();
+        QTest::newRow("number claim") << testing::claimsToken(R"({"tenantId":42})") << QString();
         QTest::newRow("no token") << QString() << QString();
     }
     void tenantFromToken()
