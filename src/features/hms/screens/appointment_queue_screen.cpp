@@ -12,6 +12,7 @@
 #include "features/hms/logic/today_queue.h"
 #include "features/hms/widgets/hms_async.h"
 #include "features/hms/widgets/hms_form_parts.h"
+#include "features/hms/widgets/hms_screen_parts.h"
 #include "features/hms/logic/hms_texts.h"
 #include "features/hms/widgets/today_refresh.h"
 #include "widgets/floating_button.h"
@@ -85,7 +86,9 @@ AppointmentQueueScreen::~AppointmentQueueScreen() { endGuards(this); }
 
 void AppointmentQueueScreen::build()
 {
-    auto* column = hmsBandedPage(this, QStringLiteral("Appointment Queue"));
+    auto* column = hmsTitledPage(this, QStringLiteral("Appointment Queue"));
+    // The header's buttons move under the heading on a narrow screen rather than widening it.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
 
     m_body = new LoadStateStack(QStringLiteral("queue"), this);
     column->addWidget(m_body, 1);

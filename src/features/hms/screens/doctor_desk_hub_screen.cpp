@@ -103,13 +103,8 @@ DoctorDeskHubScreen::~DoctorDeskHubScreen() { endGuards(this); }
 
 void DoctorDeskHubScreen::build()
 {
-    setAutoFillBackground(true);
-    setBackgroundColour(this, AppColors::pageBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     QHBoxLayout* bar = nullptr;
-    column->addWidget(hmsTitleBar(QStringLiteral("Doctor Consultation Desk"), this, &bar));
+    auto* column = hmsTitledPage(this, QStringLiteral("Doctor Consultation Desk"), &bar);
     auto* refresh = new QToolButton(this);
     refresh->setObjectName(QStringLiteral("hubRefresh"));
     refresh->setIcon(shellIcon(QStringLiteral("refresh"), AppColors::primary, 20));

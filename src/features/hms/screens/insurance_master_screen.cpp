@@ -36,11 +36,7 @@ InsuranceMasterScreen::InsuranceMasterScreen(HmsService& service, Setup setup, Q
     : QWidget(parent), m_service(service), m_setup(std::move(setup))
 {
     setObjectName(QStringLiteral("insuranceMasterScreen"));
-    setBackgroundColour(this, AppColors::pageBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(hmsTitleBar(QStringLiteral("TPA & Insurance Management"), this));
+    auto* column = hmsTitledPage(this, QStringLiteral("TPA & Insurance Management"));
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("insuranceTabs"));
     m_tabs->setDocumentMode(true);

@@ -118,13 +118,8 @@ NursingDashboardScreen::NursingDashboardScreen(ProviderContainer& scope, QWidget
 NursingDashboardScreen::NursingDashboardScreen(HmsNotifier& hms, QWidget* parent) : QWidget(parent), m_hms(hms)
 {
     setObjectName(QStringLiteral("nursingDashboardScreen"));
-    setAutoFillBackground(true);
-    setBackgroundColour(this, AppColors::pageBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     QHBoxLayout* titleRow = nullptr;
-    column->addWidget(hmsTitleBar(QStringLiteral("Nursing Station Dashboard"), this, &titleRow));
+    auto* column = hmsTitledPage(this, QStringLiteral("Nursing Station Dashboard"), &titleRow);
     auto* refresh = new QPushButton(this);
     refresh->setObjectName(QStringLiteral("nursingRefresh"));
     refresh->setToolTip(QStringLiteral("Refresh"));

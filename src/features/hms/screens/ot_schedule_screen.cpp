@@ -277,13 +277,8 @@ void OTScheduleScreen::showEvent(QShowEvent* event)
 
 void OTScheduleScreen::build()
 {
-    setAutoFillBackground(true);
-    setBackgroundColour(this, AppColors::pageBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     QHBoxLayout* bar = nullptr;
-    column->addWidget(hmsTitleBar(QStringLiteral("Operation Theatre Schedule"), this, &bar));
+    auto* column = hmsTitledPage(this, QStringLiteral("Operation Theatre Schedule"), &bar);
     m_busy = new BusyMark(this);
     m_busy->setFixedSize(20, 20);
     m_busy->hide();

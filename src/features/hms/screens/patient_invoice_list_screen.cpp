@@ -50,11 +50,7 @@ InvoiceListScreen::InvoiceListScreen(ProviderContainer& scope, QWidget* parent)
 InvoiceListScreen::InvoiceListScreen(HmsService& service, QWidget* parent) : QWidget(parent), m_service(service)
 {
     setObjectName(QStringLiteral("hmsInvoiceListScreen"));
-    setBackgroundColour(this, AppColors::pageBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(hmsTitleBar(QStringLiteral("Invoices"), this));
+    auto* column = hmsTitledPage(this, QStringLiteral("Invoices"));
 
     auto* filters = new QHBoxLayout;
     filters->setContentsMargins(20, 16, 20, 8);

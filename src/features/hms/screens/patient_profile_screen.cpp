@@ -117,11 +117,7 @@ PatientProfileScreen::PatientProfileScreen(HmsService& service, QString patientI
     : QWidget(parent), m_service(service), m_patientId(std::move(patientId))
 {
     setObjectName(QStringLiteral("patientProfileScreen"));
-    setBackgroundColour(this, AppColors::pageBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(hmsTitleBar(QStringLiteral("Patient Profile"), this));
+    auto* column = hmsTitledPage(this, QStringLiteral("Patient Profile"));
     m_body = new LoadStateStack(QStringLiteral("profile"), this);
     m_body->setRetry([this] { load(); });
     column->addWidget(m_body, 1);

@@ -44,11 +44,7 @@ PatientSearchScreen::PatientSearchScreen(HmsNotifier& hms, HmsService& service, 
     : QWidget(parent), m_hms(hms), m_service(service)
 {
     setObjectName(QStringLiteral("patientSearchScreen"));
-    setBackgroundColour(this, AppColors::pageBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(hmsTitleBar(QStringLiteral("Patient Search & Lookup"), this));
+    auto* column = hmsTitledPage(this, QStringLiteral("Patient Search & Lookup"));
 
     auto* inner = new QVBoxLayout;
     inner->setContentsMargins(20, 16, 20, 16);

@@ -28,12 +28,8 @@ PaymentHistoryScreen::PaymentHistoryScreen(ProviderContainer& scope, QWidget* pa
 PaymentHistoryScreen::PaymentHistoryScreen(HmsService& service, QWidget* parent) : QWidget(parent), m_service(service)
 {
     setObjectName(QStringLiteral("paymentHistoryScreen"));
-    setBackgroundColour(this, AppColors::pageBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     QHBoxLayout* bar = nullptr;
-    column->addWidget(hmsTitleBar(QStringLiteral("Payment History"), this, &bar));
+    auto* column = hmsTitledPage(this, QStringLiteral("Payment History"), &bar);
     auto* refresh = new QToolButton(this);
     refresh->setObjectName(QStringLiteral("paymentsRefresh"));
     refresh->setIcon(shellIcon(QStringLiteral("refresh"), AppColors::textSecondary, 20));

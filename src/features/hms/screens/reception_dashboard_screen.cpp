@@ -8,6 +8,7 @@
 #include "features/hms/screens/hms_pages.h"
 #include "features/hms/screens/patient_registration_dialog.h"
 #include "features/hms/widgets/hms_form_parts.h"
+#include "features/hms/widgets/hms_screen_parts.h"
 #include "features/hms/logic/hms_texts.h"
 #include "features/hms/widgets/reception_list.h"
 #include "widgets/icons/shell_icons.h"
@@ -92,9 +93,9 @@ ReceptionDashboardScreen::~ReceptionDashboardScreen() { endGuards(this); }
 
 void ReceptionDashboardScreen::build()
 {
-    QLabel* title = nullptr;
-    auto* column = hmsBandedPage(this, QStringLiteral("Outpatient Waiting Room"), &title);
-    title->setObjectName(QStringLiteral("receptionTitle"));
+    auto* column = hmsTitledPage(this, QStringLiteral("Outpatient Waiting Room"));
+    // The header's buttons move under the heading on a narrow screen rather than widening it.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
 
     auto* content = new QVBoxLayout;
     content->setContentsMargins(20, 16, 20, 16);

@@ -51,24 +51,6 @@ HmsPageFrame hmsPageFrame(QWidget* page)
     return {column, header};
 }
 
-QVBoxLayout* hmsBandedPage(QWidget* page, const QString& title, QLabel** band)
-{
-    setBackgroundColour(page, AppColors::pageBackground);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    // A header's buttons move under the heading on a narrow screen rather than widening the page.
-    column->setSizeConstraint(QLayout::SetNoConstraint);
-    auto* label = new QLabel(title, page);
-    label->setStyleSheet(QStringLiteral("background: white; color: %1; font-size: 18px; font-weight: 700; padding: 14px 20px;"
-                                        " border-bottom: 1px solid %2;")
-                             .arg(AppColors::text.name(), AppColors::border.name()));
-    column->addWidget(label);
-    if (band)
-        *band = label;
-    return column;
-}
-
 QPushButton* hmsSecondaryButton(const QString& text, const QString& objectName, QWidget* parent)
 {
     auto* b = new QPushButton(literalText(text), parent);

@@ -27,9 +27,6 @@ struct HmsPageFrame {
     QHBoxLayout* header;
 };
 HmsPageFrame hmsPageFrame(QWidget* page);
-// A hospital page under a white title band across its top: the page's background and its column without
-// margins (the title band first in it), for the page to fill below the band.
-QVBoxLayout* hmsBandedPage(QWidget* page, const QString& title, QLabel** band = nullptr);
 
 QPushButton* hmsPrimaryButton(const QString& text, const QString& objectName, QWidget* parent,
                               const QColor& colour = QColor());

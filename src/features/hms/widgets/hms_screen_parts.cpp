@@ -3,6 +3,7 @@
 #include "widgets/elided_label.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
 #include "core/widgets/plain_text_labels.h"
 #include "widgets/flow_layout.h"
 #include "widgets/icons/shell_icons.h"
@@ -14,6 +15,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QScrollArea>
 
 namespace kelvora {
@@ -34,6 +36,16 @@ QFrame* hmsTitleBar(const QString& title, QWidget* parent, QHBoxLayout** row)
     if (row)
         *row = line;
     return bar;
+}
+
+QVBoxLayout* hmsTitledPage(QWidget* page, const QString& title, QHBoxLayout** row)
+{
+    setBackgroundColour(page, AppColors::pageBackground);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(hmsTitleBar(title, page, row));
+    return column;
 }
 
 QToolButton* viewSwitchButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent)

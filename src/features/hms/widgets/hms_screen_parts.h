@@ -12,13 +12,16 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class QScrollArea;
 
 namespace kelvora {
 
-
 // The bar with the screen's title; what is added to `row` sits at its right.
 QFrame* hmsTitleBar(const QString& title, QWidget* parent, QHBoxLayout** row = nullptr);
+// A screen under its title bar: the page's background, its column without margins or spacing and the
+// title bar first in it; the screen fills the column below the bar.
+QVBoxLayout* hmsTitledPage(QWidget* page, const QString& title, QHBoxLayout** row = nullptr);
 
 // A checkable icon button of a view switch (table or cards, grouped or flat), the tip as its tooltip.
 QToolButton* viewSwitchButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent);
