@@ -7,10 +7,14 @@
 //   cached whole list, or a page cut before), published as a state change and walked row by row as a
 //   list model does when it resets. The background fetch of the next page that a step starts is
 //   answered on a later turn of the event loop and is not part of the step. Goal: under 16 ms a step.
-// - reply_500_with_overlay: a reply of 500 medicines: this machine's settings read on the database
-//   worker (10,000 rows of inventory_local_settings, half of them allowing; the UI thread waits in its
-//   event loop; only the allowing rows are read, as the service reads them), laid over
-//   the items and every item read into its record on the UI thread. Goal: the UI thread's part under 16 ms.
+// - reply_500_with_overlay: the list loading a page of 500 medicines from a decoded reply, as the app
+//   does: this machine's settings read on the database worker (10,000 rows of inventory_local_settings,
+//   half of them allowing; only the allowing rows are read, as the service reads them), laid over the
+//   items and every item read into its record on the background pool, the page shown. ui_: the time the
+//   UI thread ran for it (its CPU time, the waits left out); load_: from the change to the page shown;
+//   off_thread_read_: the overlay and the reading timed on their own (what the UI thread did itself
+//   before); bare_read_: the same members of the 500 read with nlohmann alone, the bare reference in the
+//   same run (CPU time), and ui_over_bare_ the ratio. Goal: the UI thread's part under 16 ms.
 // - all_load_20000: the whole list loaded with an empty cache: 200 slices of 100, six in flight, each
 //   answered on its own turn of the event loop (as network replies are), read and joined in page order.
 //   A 1 ms timer on the UI thread records the longest gap between its ticks. Goals: the whole load under
@@ -26,6 +30,7 @@
 #include "services/database_service.h"
 #include "support/bench_main.h"
 #include "support/bench_store.h"
+#include "support/timings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +40,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 
 using namespace kelvora;
 using namespace std::chrono_literals;
@@ -174,6 +180,47 @@ void query_change_from_all_20000(benchmark::State& state)
     report(state, ms);
 }
 
+// The time the calling thread has run, in milliseconds: what the UI thread pays for a load, the waits
+// on the database worker and the background pool left out.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The members MedicineListItemDto reads, read with nlohmann alone (no texts made, no dates read).
+size_t bareRead(const json& items)
+{
+    static const char* const texts[] = {"id", "name", "genericName", "manufacturer", "batchNumber", "barcode", "hsnCode",
+                                        "schedule", "unit", "unitOptions", "packSize", "expiryDate", "categoryId",
+                                        "categoryName", "manufacturerId", "manufacturerName", "supplierName",
+                                        "rackNumber", "rackRow", "rackColumn", "imageUrl", "supplierId"};
+    static const char* const others[] = {"mrpPrice", "purchasePrice", "sellingPrice", "gstPercent", "stockQuantity",
+                                         "minStockLevel", "expiryAlertDays", "isLowStock", "isExpiringSoon",
+                                         "isExpired", "allowBilling", "isActive"};
+    size_t n = 0;
+    for (const json& item : items) {
+        for (const char* key : texts)
+            if (const auto it = item.find(key); it != item.end() && it->is_string())
+                n += it->get_ref<const std::string&>().size();
+        for (const char* key : others)
+            if (const auto it = item.find(key); it != item.end())
+                n += it->is_number() ? size_t(it->get<double>()) : size_t(it->is_boolean() && it->get<bool>());
+    }
+    return n;
+}
+
+// A reply's body around `items`, built without copying them: a brace list copies what it holds, and an
+// object copies its members as it grows (they are pairs with a constant key), so the items go in last.
+json pageBody(json items)
+{
+    json body = json::object();
+    body["total"] = items.size();
+    body["items"] = std::move(items);
+    return body;
+}
+
 void reply_500_with_overlay(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -184,29 +231,67 @@ void reply_500_with_overlay(benchmark::State& state)
     json reply = json::array();
     for (int i = 0; i < 500; ++i)
         reply.push_back(batches()[size_t(i * 40)]);
-    std::vector<double> ui, worker, overlay;
-    size_t allowed = 0;
+
+    // The list over a server whose reply of 500 has just been decoded: the service's own reading of it
+    // (the settings on the database worker, laid over on the pool), then the list's (records on the pool).
+    json decoded;
+    InventoryNotifier::Sources sources = server();
+    sources.medicines = [&decoded, &db](int, int, MedicineFilters) -> QCoro::Task<Result<PaginatedMedicinesDto>> {
+        json body = pageBody(std::move(decoded));
+        DatabaseService* tenant = &db;
+        PaginatedMedicinesDto page = co_await InventoryService::medicinePage(std::move(body), tenant);
+        co_return Success{std::move(page)};
+    };
+    InventoryNotifier list(std::move(sources));
+    decoded = reply;
+    list.setPageSize(500);
+    settle(list);
+
+    std::vector<double> ui, load, reading, bare;
+    size_t sink = 0;
+    int round = 0;
     for (auto _ : state) {
-        json items = reply;
+        // The load: a new search (nothing cached) answered with the 500.
+        decoded = reply;
+        QEventLoop shown;
+        const auto connection = QObject::connect(&list, &StateNotifierBase::changed, &shown, [&] {
+            if (!list.state().isLoading)
+                shown.quit();
+        });
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
+        list.setSearchText(QStringLiteral("q%1").arg(++round));
+        if (list.state().isLoading)
+            shown.exec();
+        ui.push_back(threadCpuMs() - cpu);
+        load.push_back(double(t.nsecsElapsed()) / 1e6);
+        QObject::disconnect(connection);
+        if (list.state().medicineList().size() != 500)
+            state.SkipWithError("the page did not arrive");
+        sink += size_t(std::count_if(list.state().medicineList().begin(), list.state().medicineList().end(),
+                                     [](const auto& m) { return m.allowBilling; }));
+
+        // The reading the pool now does, timed on its own (what the UI thread did itself before).
+        json items = reply;
         const Rows settings = bench::runNow(db.rawQuery(QStringLiteral("SELECT id, allowBilling FROM inventory_local_settings WHERE allowBilling = 1")));
-        worker.push_back(double(t.nsecsElapsed()) / 1e6);
         t.restart();
         InventoryService::applyAllowBilling(items, settings);
-        overlay.push_back(double(t.nsecsElapsed()) / 1e6);
-        PaginatedMedicinesDto page = PaginatedMedicinesDto::fromJson(json{{"items", std::move(items)}, {"total", 500}});
-        std::vector<MedicineListItemDto> rows;
-        rows.reserve(page.items.size());
-        for (const json& item : page.items)
-            rows.push_back(MedicineListItemDto::fromJson(item));
-        ui.push_back(double(t.nsecsElapsed()) / 1e6);
-        allowed += size_t(std::count_if(rows.begin(), rows.end(), [](const auto& m) { return m.allowBilling; }));
+        const MedicinesRead read = readMedicines(PaginatedMedicinesDto::fromJson(pageBody(std::move(items))).items);
+        reading.push_back(double(t.nsecsElapsed()) / 1e6);
+        sink += read.medicines->size();
+
+        // The bare reference: the same members of the 500 read with nlohmann alone.
+        const double bareCpu = threadCpuMs();
+        sink += bareRead(reply);
+        bare.push_back(threadCpuMs() - bareCpu);
     }
-    benchmark::DoNotOptimize(allowed);
+    benchmark::DoNotOptimize(sink);
     report(state, ui, "ui_");
-    report(state, worker, "settings_read_");
-    report(state, overlay, "ui_overlay_");
+    report(state, load, "load_");
+    report(state, reading, "off_thread_read_");
+    report(state, bare, "bare_read_");
+    bench::reportRatios(state, ui, bare, "ui_over_bare_");
 }
 
 void all_load_20000(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "services/inventory_service.h"
 
+#include "core/background_jobs.h"
 #include "services/database_service.h"
 #include "services/master_data_service.h"
 
@@ -157,18 +158,32 @@ void InventoryService::applyAllowBilling(json& items, const Rows& settings)
             item["allowBilling"] = allowed.contains(jsonText(item.value("id", json())));
 }
 
-QCoro::Task<void> InventoryService::overlayAllowBilling(json& items)
+QCoro::Task<PaginatedMedicinesDto> InventoryService::medicinePage(json body, DatabaseService* db)
 {
     // This machine's billing permission wins over the server's value; a missing row is "not allowed".
-    try {
-        DatabaseService* db = m_database ? m_database() : nullptr;
-        if (!db)
-            co_return;
-        const Rows rows = co_await db->rawQuery(QStringLiteral("SELECT id, allowBilling FROM inventory_local_settings WHERE allowBilling = 1"));
-        applyAllowBilling(items, rows);
-    } catch (...) {
-        // the server's values stay
+    // The settings are read on the database worker; laying them over the items runs on the background
+    // pool, where the settings are also freed (thousands of rows on a large store, whatever the page's
+    // length): the window's part is the hand-over.
+    if (db && body.is_object() && body.contains("items")) {
+        auto items = std::make_shared<json>(std::move(body["items"]));
+        try {
+            Rows rows = co_await db->rawQuery(QStringLiteral("SELECT id, allowBilling FROM inventory_local_settings WHERE allowBilling = 1"));
+            auto overlay = [items, rows = std::move(rows)]() mutable {
+                try {
+                    applyAllowBilling(*items, rows);
+                } catch (...) {
+                    // the server's values stay
+                }
+                rows = Rows();
+            };
+            co_await inBackground(std::move(overlay));
+        } catch (...) {
+            // the server's values stay
+        }
+        body["items"] = std::move(*items);
     }
+    PaginatedMedicinesDto page = PaginatedMedicinesDto::fromJson(std::move(body));
+    co_return page;
 }
 
 namespace {
@@ -208,10 +223,7 @@ QCoro::Task<Result<PaginatedMedicinesDto>> InventoryService::getMedicines(int pa
     }
     if (r.statusCode != 200 || r.data.is_null())
         co_return Failure(QStringLiteral("Failed to load medicines"), r.statusCode);
-    json body = std::move(r.data);
-    if (body.is_object() && body.contains("items"))
-        co_await overlayAllowBilling(body["items"]);
-    PaginatedMedicinesDto result = PaginatedMedicinesDto::fromJson(std::move(body));
+    PaginatedMedicinesDto result = co_await medicinePage(std::move(r.data), m_database ? m_database() : nullptr);
     co_return Success{std::move(result)};
 }
 

@@ -80,9 +80,12 @@ public:
     // Sets each item's allowBilling from this machine's settings rows (id, allowBilling); an item
     // without a row is not allowed.
     static void applyAllowBilling(json& items, const localdb::Rows& settings);
+    // A reply of the medicine list as its page: this machine's settings read from `db` (none when null)
+    // and laid over the items off the UI thread (applyAllowBilling), then PaginatedMedicinesDto::fromJson
+    // (which throws on a reply that is no page).
+    static QCoro::Task<PaginatedMedicinesDto> medicinePage(json body, DatabaseService* db);
 
 private:
-    QCoro::Task<void> overlayAllowBilling(json& items);
     QCoro::Task<Result<json>> writeMedicine(QByteArray method, ApiPath path, json body, QList<int> accepted,
                                             QString fallback, QString networkText);
     QCoro::Task<Result<json>> addNamed(ApiPath path, QString name, QString fallback, QString networkText);

@@ -1,14 +1,16 @@
 // The inventory list holder over a fake server that counts its requests: the page cache (keys, age,
-// eviction), the background fetch of the next page, "All" in slices with a retry, and replies that
-// arrive after the user has moved on.
+// eviction), the background fetch of the next page, "All" in slices with a retry, long pages read on the
+// background pool, and replies that arrive (or are read) after the user has moved on.
 
 #include "providers/dashboard_provider.h"
+#include "core/background_jobs.h"
 #include "features/inventory/providers/inventory_provider.h"
 #include "services/preferences.h"
 #include "support/await.h"
 #include "support/mock_clock.h"
 #include "support/settle.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -99,6 +101,14 @@ QStringList idsOf(const InventoryState& s)
     for (const auto& m : s.medicineList())
         ids << m.id;
     return ids;
+}
+
+// A page of 20 is read where it arrives; a long one on the background pool.
+void pageSizes()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("read where it arrives") << 20;
+    QTest::newRow("read on the pool") << int(kMedicinesReadInBackground);
 }
 
 } // namespace
@@ -338,9 +348,15 @@ private slots:
         QCOMPARE(list.state().medicineList().front().name, QStringLiteral("slow 0"));
     }
 
+    void oneUnreadableMedicineIsLeftOutOfItsPage_data() { pageSizes(); }
     void oneUnreadableMedicineIsLeftOutOfItsPage()
     {
+        QFETCH(int, pageSize);
         FakeServer server;
+        server.total = 500;
+        InventoryNotifier list(server.sources());
+        list.setPageSize(pageSize);
+        QVERIFY(settleNetwork());
         server.shape = [](qint64 i, json& item) {
             if (i == 2)
                 item["expiryAlertDays"] = 30.0; // a whole number written as a real: read as 30
@@ -349,31 +365,80 @@ private slots:
             if (i == 7)
                 item["expiryAlertDays"] = 30.5;
         };
-        InventoryNotifier list(server.sources());
+        QTest::ignoreMessage(QtWarningMsg, "[Inventory] Medicine m5 left out of the page: stockQuantity is not a number");
+        QTest::ignoreMessage(QtWarningMsg, "[Inventory] Medicine m7 left out of the page: expiryAlertDays is not a whole number");
+        list.setSearchText(QStringLiteral("shaped"));
+        QVERIFY(settleNetwork());
+        QVERIFY(!list.state().isLoading);
         QVERIFY(!list.state().errorMessage);
         const auto& shown = list.state().medicineList();
-        QCOMPARE(shown.size(), size_t(18));
+        QCOMPARE(shown.size(), size_t(pageSize - 2));
         QStringList ids;
         for (const MedicineListItemDto& m : shown)
             ids << m.id;
         QVERIFY(ids.contains(QStringLiteral("m2")));
         QVERIFY(!ids.contains(QStringLiteral("m5")));
         QVERIFY(!ids.contains(QStringLiteral("m7")));
+        QCOMPARE(ids.last(), QStringLiteral("m%1").arg(pageSize - 1)); // in the server's order
         QCOMPARE(shown[2].expiryAlertDays, 30);
     }
 
+    void anUnreadableReplyIsAFailedLoad_data() { pageSizes(); }
     void anUnreadableReplyIsAFailedLoad()
     {
+        QFETCH(int, pageSize);
         FakeServer server;
-        server.unreadable = true;
+        server.total = 500;
         InventoryNotifier list(server.sources());
+        list.setPageSize(pageSize);
+        QVERIFY(settleNetwork());
+        const QStringList shown = idsOf(list.state());
+        server.unreadable = true;
+        list.setSearchText(QStringLiteral("unreadable"));
+        QVERIFY(settleNetwork());
         QCOMPARE(list.state().errorMessage, std::optional<QString>(QStringLiteral("Failed to load medicines")));
         QVERIFY(!list.state().isLoading);
+        QCOMPARE(idsOf(list.state()), shown); // the list shown stays
         server.unreadable = false;
         list.refresh();
+        QVERIFY(settleNetwork());
         QVERIFY(!list.state().errorMessage);
         QVERIFY(!list.state().isRefreshing);
-        QCOMPARE(list.state().medicineList().size(), size_t(20));
+        QCOMPARE(list.state().medicineList().size(), size_t(pageSize));
+    }
+
+    void aLongPageOvertakenWhileItIsReadIsNotShown()
+    {
+        FakeServer server;
+        server.total = 500;
+        InventoryNotifier list(server.sources());
+        list.setPageSize(int(kMedicinesReadInBackground));
+        QVERIFY(settleNetwork());
+        // Every thread of the pool held: each page, answered at once, waits there to be read when the
+        // next search comes.
+        QSemaphore held;
+        const int threads = backgroundPool().maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            backgroundPool().start([&held] { held.acquire(); });
+        list.setSearchText(QStringLiteral("old"));
+        QVERIFY(list.state().isLoading);
+        list.setSearchText(QStringLiteral("new"));
+        QVERIFY(list.state().isLoading);
+        held.release(threads);
+        QVERIFY(settleNetwork());
+        QVERIFY(!list.state().isLoading);
+        QCOMPARE(list.state().searchText, QStringLiteral("new"));
+        QCOMPARE(list.state().medicineList().front().name, QStringLiteral("new 0"));
+        // The overtaken page is kept for its own query.
+        const auto firstPagesOfOld = [&server] {
+            return std::count_if(server.requests.begin(), server.requests.end(), [](const Request& r) {
+                return r.page == 1 && r.filters.search == QLatin1String("old");
+            });
+        };
+        QCOMPARE(firstPagesOfOld(), 1);
+        list.setSearchText(QStringLiteral("old"));
+        QCOMPARE(list.state().medicineList().front().name, QStringLiteral("old 0"));
+        QCOMPARE(firstPagesOfOld(), 1);
     }
 
     void selectionKeepsItsOrder()

@@ -3,10 +3,12 @@
 // categories as a bare list), and a failure instead of an escaping error when a reply cannot be read.
 
 #include "services/inventory_service.h"
+#include "services/database_service.h"
 #include "support/signed_in_api.h"
 #include "support/await.h"
 
 #include <QCoro/QCoroTask>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kelvora;
@@ -108,6 +110,30 @@ private slots:
         QVERIFY(items[2]["allowBilling"] == json(true));
         QVERIFY(items[3]["allowBilling"] == json(false));
         QVERIFY(items[4] == json("not an object"));
+    }
+
+    void aPageTakesThisMachinesSettings()
+    {
+        QTemporaryDir dir;
+        DatabaseService db(QStringLiteral("tenant"), dir.path());
+        await(db.init());
+        await(db.setAllowBilling(QStringLiteral("b"), true));
+        await(db.setAllowBilling(QStringLiteral("c"), false));
+        const json body{{"items", json::array({{{"id", "a"}, {"allowBilling", true}, {"name", "A"}},
+                                               {{"id", "b"}, {"allowBilling", false}, {"name", "B"}},
+                                               {{"id", "c"}, {"allowBilling", true}, {"name", "C"}}})},
+                        {"total", 3}};
+        const PaginatedMedicinesDto page = await(InventoryService::medicinePage(body, &db));
+        QCOMPARE(page.total, 3);
+        QCOMPARE(page.items.size(), size_t(3));
+        QVERIFY(page.items[0]["allowBilling"] == json(false));
+        QVERIFY(page.items[1]["allowBilling"] == json(true));
+        QVERIFY(page.items[2]["allowBilling"] == json(false));
+        QVERIFY(page.items[1]["name"] == json("B"));
+
+        // Without a database the server's values stay.
+        const PaginatedMedicinesDto served = await(InventoryService::medicinePage(body, nullptr));
+        QVERIFY(served.items == body["items"]);
     }
 
     void unreadableRepliesAreFailures_data()

@@ -1,6 +1,7 @@
 #include "features/inventory/providers/inventory_provider.h"
 #include "providers/dashboard_provider.h"
 
+#include "core/background_jobs.h"
 #include "core/guarded.h"
 #include "providers/shared_preferences_provider.h"
 #include "services/preferences.h"
@@ -121,6 +122,24 @@ InventoryNotifier::InventoryNotifier(Sources sources) : m_sources(std::move(sour
 
 // ---- loads ------------------------------------------------------------------------------------------
 
+MedicinesRead readMedicines(const json& items)
+{
+    MedicinesRead read;
+    auto rows = std::make_shared<std::vector<MedicineListItemDto>>();
+    rows->reserve(items.size());
+    for (const json& item : items) {
+        try {
+            rows->push_back(MedicineListItemDto::fromJson(item));
+        } catch (const std::exception& e) {
+            read.leftOut << QStringLiteral("[Inventory] Medicine %1 left out of the page: %2")
+                                .arg(jsonText(item.is_object() ? item.value("id", json()) : json()),
+                                     QString::fromUtf8(e.what()));
+        }
+    }
+    read.medicines = std::move(rows);
+    return read;
+}
+
 QCoro::Task<Result<InventoryNotifier::Page>> InventoryNotifier::fetchPage(PageSource source, InventoryQuery query)
 {
     // A reply that cannot be read (an items member that is no list, a medicine without its required
@@ -129,22 +148,27 @@ QCoro::Task<Result<InventoryNotifier::Page>> InventoryNotifier::fetchPage(PageSo
         Result<PaginatedMedicinesDto> reply = co_await source(query.page, query.pageSize, query.filters());
         if (reply.isFailure())
             co_return reply.failure();
-        auto rows = std::make_shared<std::vector<MedicineListItemDto>>();
-        rows->reserve(reply.data().items.size());
+        const qint64 total = reply.data().total;
+        const size_t sent = reply.data().items.size();
+        MedicinesRead read;
+        if (sent >= kMedicinesReadInBackground) {
+            // The records come back shared (the future's result is a copy); the items are freed there.
+            auto reading = [items = std::move(reply.data().items)]() mutable {
+                MedicinesRead r = readMedicines(items);
+                items = json();
+                return r;
+            };
+            read = co_await inBackground(std::move(reading));
+        } else {
+            read = readMedicines(reply.data().items);
+        }
         // One medicine that cannot be read is left out and named in the log; the rest of the page shows.
         // A page of which none can be read is a failed load.
-        for (const json& item : reply.data().items) {
-            try {
-                rows->push_back(MedicineListItemDto::fromJson(item));
-            } catch (const std::exception& e) {
-                qWarning().noquote() << QStringLiteral("[Inventory] Medicine %1 left out of the page: %2")
-                                            .arg(jsonText(item.is_object() ? item.value("id", json()) : json()),
-                                                 QString::fromUtf8(e.what()));
-            }
-        }
-        if (rows->empty() && !reply.data().items.empty())
+        for (const QString& line : std::as_const(read.leftOut))
+            qWarning().noquote() << line;
+        if (read.medicines->empty() && sent > 0)
             co_return Failure(kLoadFailed);
-        co_return Success{Page{std::move(rows), reply.data().total}};
+        co_return Success{Page{std::move(read.medicines), total}};
     } catch (const std::exception&) {
         co_return Failure(kLoadFailed);
     }

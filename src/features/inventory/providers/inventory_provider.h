@@ -69,6 +69,20 @@ struct InventoryQuery {
 // Pages of a query: 1 when everything is on one page, 0 for a total below 1.
 qint64 inventoryPageCount(qint64 total, int pageSize);
 
+// A page's medicines read into records (MedicineListItemDto::fromJson). One that cannot be read is left
+// out; `leftOut` holds the log line naming it, for the caller to write.
+struct MedicinesRead {
+    MedicineRows medicines = noMedicines();
+    QStringList leftOut;
+};
+MedicinesRead readMedicines(const json& items);
+
+// A page of this many medicines or more (a page of 500) is read into records on the background pool,
+// and its decoded JSON freed there: the window's part is the hand-over. A shorter one is read where it
+// arrives. So are the slices of "All" (100 each): read on the pool, the whole load of 20,000 took half
+// as long again and its longest pause between slices grew.
+inline constexpr size_t kMedicinesReadInBackground = 200;
+
 class InventoryNotifier : public StateNotifier<InventoryState> {
     Q_OBJECT
 public:
