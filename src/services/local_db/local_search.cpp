@@ -97,9 +97,9 @@ Rows inventoryFullTextBySql(Connection& db, const QString& expression, int limit
     std::vector<Hit> hits;
     const QDate today = todayUtc();
     Statement st = db.prepare(storedColumnsAsMade(db)
-                                  ? QStringLiteral("SELECT c.id, c.c4 FROM inventory_fts_content c WHERE c.id IN "
-                                                   "(SELECT rowid FROM inventory_fts WHERE inventory_fts MATCH ?1) "
-                                                   "ORDER BY c.c1, c.id")
+                                  ? QStringLiteral("SELECT c.id, c.c4 FROM inventory_fts f "
+                                                   "JOIN inventory_fts_content c ON c.id = f.rowid "
+                                                   "WHERE inventory_fts MATCH ?1 ORDER BY c.c1, c.id")
                                   : QStringLiteral("SELECT rowid, expiryDate FROM inventory_fts WHERE inventory_fts "
                                                    "MATCH ?1 ORDER BY name, rowid"));
     st.bindAll({expression});
