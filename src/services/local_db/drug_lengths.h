@@ -22,8 +22,8 @@ namespace kelvora::localdb {
 QByteArray drugListLook(Connection& db);
 
 // The first search of a file is most often one to three characters, which begin the most rows
-// (20,000 of 300,000 drugs for "par", 100,000 for "p"): FTS5 takes milliseconds to go through them
-// all, every time the file opens. So the answers of the words of up to kFirstHitsLongest letters or
+// (20,000 of the bench's 300,000 drugs for "par"): ranking them all takes FTS5 milliseconds, at
+// every opening of the file. So the answers of the words of up to kFirstHitsLongest letters or
 // digits that begin at least kFirstHitsFrom rows are worked out once, as the list's lengths are
 // saved, and kept beside them for the same list: the first kFirstHitsRows rows of each, in FTS5's
 // order of relevance.

@@ -72,7 +72,7 @@ QDate todayUtc() { return Clock::nowUtc().date(); }
 
 // The stock's name and expiry are read from the rows FTS5 stores (its content table, whose columns c0, c1...
 // follow the table's own: name c1, expiryDate c4) in one join rather than through FTS5, which reads each
-// match's whole row by a statement of its own: a third to half the time. Only while the table has the
+// match's whole row by a statement of its own. Only while the table has the
 // columns this program makes (a file a newer program wrote is used as it is).
 bool storedColumnsAsMade(Connection& db)
 {
