@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace kelvora::localdb {
@@ -150,7 +151,95 @@ std::optional<QByteArray> packed(const std::vector<std::pair<qint64, quint64>>& 
     return lengths;
 }
 
+// A word whose answer can be kept: one to kFirstHitsLongest letters or digits of ASCII, which FTS5's
+// tokenizer keeps as they are (but for the case) and matches as the one phrase "word"*.
+bool keptWord(const QString& word)
+{
+    if (word.isEmpty() || word.size() > kFirstHitsLongest)
+        return false;
+    for (const QChar c : word)
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return false;
+    return true;
+}
+
+QByteArray packedRowids(const std::vector<qint64>& rowids)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(rowids.size()) * 8);
+    for (qint64 rowid : rowids)
+        for (int shift = 0; shift < 64; shift += 8)
+            bytes.append(char((quint64(rowid) >> shift) & 0xFF));
+    return bytes;
+}
+
+// The words of one to kFirstHitsLongest characters that begin the list's terms, each with the rows of the
+// terms it begins (counted term by term: a row holding two such terms counts twice).
+std::map<QString, qint64> termBeginnings(Connection& db)
+{
+    std::map<QString, qint64> counts;
+    db.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.master_drugs_terms "
+                           "USING fts5vocab(main, 'master_drugs_fts', 'row')"));
+    {
+        RawStatement terms(db.handle(), "SELECT term, doc FROM temp.master_drugs_terms");
+        while (terms.step()) {
+            const auto* term = reinterpret_cast<const char*>(sqlite3_column_text(terms.get(), 0));
+            const int bytes = sqlite3_column_bytes(terms.get(), 0);
+            const qint64 rows = sqlite3_column_int64(terms.get(), 1);
+            for (int n = 1; n <= kFirstHitsLongest && n <= bytes; ++n) {
+                const QString word = QString::fromLatin1(term, n);
+                if (!keptWord(word))
+                    break;
+                counts[word] += rows;
+            }
+        }
+    }
+    db.exec(QStringLiteral("DROP TABLE temp.master_drugs_terms"));
+    return counts;
+}
+
+// The answers of the words that begin the most rows, worked out as the first search would work them
+// out (bestByRank on the lengths just saved), in the transaction that saved the lengths.
+void storeFirstHits(Connection& db, qint64 fromRows)
+{
+    DrugLengths lengths;
+    if (!lengths.refresh(db))
+        return;
+    for (const auto& [word, rows] : termBeginnings(db)) {
+        if (rows < fromRows)
+            continue;
+        const std::vector<qint64> best =
+            lengths.bestByRank(db, QLatin1Char('"') + word + QStringLiteral("\"*"), kFirstHitsRows);
+        db.execute(QStringLiteral("INSERT INTO master_drug_first_hits (word, rowids) VALUES (?, ?)"),
+                   {word, packedRowids(best)});
+    }
+}
+
 } // namespace
+
+std::optional<std::vector<qint64>> firstHits(Connection& db, const QString& word)
+{
+    if (!keptWord(word))
+        return std::nullopt;
+    try {
+        Statement st = db.prepare(QStringLiteral("SELECT h.rowids FROM master_drug_first_hits h, master_drug_lengths l "
+                                                 "WHERE h.word = ?1 AND l.look = ?2"));
+        st.bindAll({word.toLower(), drugListLook(db)});
+        if (!st.step())
+            return std::nullopt;
+        const QByteArray bytes = st.column(0).toByteArray();
+        std::vector<qint64> rowids;
+        for (qsizetype at = 0; at + 8 <= bytes.size(); at += 8) {
+            quint64 rowid = 0;
+            for (int i = 7; i >= 0; --i)
+                rowid = (rowid << 8) | quint8(bytes[at + i]);
+            rowids.push_back(qint64(rowid));
+        }
+        return rowids;
+    } catch (const SqliteError&) {
+        return std::nullopt; // a file without them
+    }
+}
 
 QByteArray drugListLook(Connection& db)
 {
@@ -158,11 +247,12 @@ QByteArray drugListLook(Connection& db)
            + db.scalar(QStringLiteral("SELECT max(rowid) FROM master_drugs_fts")).toByteArray();
 }
 
-void storeDrugLengths(Connection& db)
+void storeDrugLengths(Connection& db, qint64 firstHitsFrom)
 {
     try {
         Transaction tx(db);
         db.execute(QStringLiteral("DELETE FROM master_drug_lengths"));
+        db.execute(QStringLiteral("DELETE FROM master_drug_first_hits"));
         std::vector<std::pair<qint64, quint64>> sizes;
         {
             RawStatement rows(db.handle(), "SELECT id, sz FROM master_drugs_fts_docsize ORDER BY id");
@@ -181,6 +271,7 @@ void storeDrugLengths(Connection& db)
         if (std::optional<QByteArray> lengths = packed(sizes))
             db.execute(QStringLiteral("INSERT INTO master_drug_lengths (look, firstRowid, lengths) VALUES (?, ?, ?)"),
                        {drugListLook(db), sizes.front().first, *lengths});
+        storeFirstHits(db, firstHitsFrom);
         tx.commit();
     } catch (const std::exception& e) {
         qInfo().noquote() << QStringLiteral("Master list lengths not saved: ") + QString::fromUtf8(e.what());

@@ -21,10 +21,25 @@ namespace kelvora::localdb {
 // columns are all indexed but for id and mrp) and its last rowid.
 QByteArray drugListLook(Connection& db);
 
+// The first search of a file is most often one to three characters, which begin the most rows
+// (20,000 of the bench's 300,000 drugs for "par"): ranking them all takes FTS5 milliseconds, at
+// every opening of the file. So the answers of the words of up to kFirstHitsLongest letters or
+// digits that begin at least kFirstHitsFrom rows are worked out once, as the list's lengths are
+// saved, and kept beside them for the same list: the first kFirstHitsRows rows of each, in FTS5's
+// order of relevance.
+inline constexpr int kFirstHitsLongest = 3;
+inline constexpr qint64 kFirstHitsFrom = 1000;
+inline constexpr size_t kFirstHitsRows = 20;
+
 // Saves the lengths of the master list's rows as it is now (in a transaction of its own, after the
-// list's own transaction has been committed: FTS5 writes its structure at the commit). A list whose
-// lengths cannot be saved (rowids too scattered, a row of more than 65,535 words) saves none.
-void storeDrugLengths(Connection& db);
+// list's own transaction has been committed: FTS5 writes its structure at the commit), and the kept
+// answers of the words that begin at least `firstHitsFrom` rows. A list whose lengths cannot be saved
+// (rowids too scattered, a row of more than 65,535 words) saves neither.
+void storeDrugLengths(Connection& db, qint64 firstHitsFrom = kFirstHitsFrom);
+
+// The kept answer of a word typed alone (its rows' rowids, best first), when one was kept for the
+// list as it is now; nothing otherwise (another word, another list, a file that keeps none).
+std::optional<std::vector<qint64>> firstHits(Connection& db, const QString& word);
 
 class DrugLengths {
 public:

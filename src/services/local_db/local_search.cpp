@@ -70,6 +70,20 @@ std::vector<qint64> matchingRowids(Connection& db, const QString& sql, const QVa
 
 QDate todayUtc() { return Clock::nowUtc().date(); }
 
+// The stock's name and expiry are read from the rows FTS5 stores (its content table, whose columns c0, c1...
+// follow the table's own: name c1, expiryDate c4) in one join rather than through FTS5, which reads each
+// match's whole row by a statement of its own. Only while the table has the
+// columns this program makes (a file a newer program wrote is used as it is).
+bool storedColumnsAsMade(Connection& db)
+{
+    Statement st = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info('inventory_fts') WHERE cid IN (1, 4) "
+                                             "ORDER BY cid"));
+    QStringList names;
+    while (st.step())
+        names << st.column(0).toString();
+    return names == QStringList{QStringLiteral("name"), QStringLiteral("expiryDate")};
+}
+
 // The full-text step of the stock search: every matching row, ordered by expiry, the first `limit`.
 // The rows come from the in-memory word index when it can answer the words, else from FTS5.
 // The same while the stock's indexes are being made aside, from FTS5 alone: the matching rows in the
@@ -82,8 +96,12 @@ Rows inventoryFullTextBySql(Connection& db, const QString& expression, int limit
     };
     std::vector<Hit> hits;
     const QDate today = todayUtc();
-    Statement st = db.prepare(QStringLiteral("SELECT rowid, expiryDate FROM inventory_fts WHERE inventory_fts MATCH ?1 "
-                                             "ORDER BY name, rowid"));
+    Statement st = db.prepare(storedColumnsAsMade(db)
+                                  ? QStringLiteral("SELECT c.id, c.c4 FROM inventory_fts f "
+                                                   "JOIN inventory_fts_content c ON c.id = f.rowid "
+                                                   "WHERE inventory_fts MATCH ?1 ORDER BY c.c1, c.id")
+                                  : QStringLiteral("SELECT rowid, expiryDate FROM inventory_fts WHERE inventory_fts "
+                                                   "MATCH ?1 ORDER BY name, rowid"));
     st.bindAll({expression});
     while (st.step())
         hits.push_back({NameIndex::expiryKeyOf(st.column(1), today), st.column(0).toLongLong()});
@@ -169,8 +187,11 @@ std::optional<Rows> drugsFromWordIndex(Connection& db, SearchIndexes& indexes, c
 
 // The same from FTS5 (while the word index is being made, or for words outside ASCII): ranked with the
 // row lengths saved in the file when they fit the list, else by FTS5's rank alone.
-Rows drugsFromFts(Connection& db, SearchIndexes& indexes, const QString& expression)
+Rows drugsFromFts(Connection& db, SearchIndexes& indexes, const QStringList& words, const QString& expression)
 {
+    if (words.size() == 1)
+        if (std::optional<std::vector<qint64>> kept = firstHits(db, words.front()))
+            return rowsByRowid(db, kDrugColumnsByRowid, *kept);
     if (indexes.drugLengths.refresh(db)) {
         std::optional<std::vector<qint64>> best;
         try {
@@ -272,8 +293,9 @@ Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query)
         const QString expression = ftsExpression(trimmed);
         if (!expression.isEmpty()) {
             try {
-                std::optional<Rows> indexed = drugsFromWordIndex(db, indexes, ftsWords(trimmed));
-                const Rows hits = indexed ? std::move(*indexed) : drugsFromFts(db, indexes, expression);
+                const QStringList words = ftsWords(trimmed);
+                std::optional<Rows> indexed = drugsFromWordIndex(db, indexes, words);
+                const Rows hits = indexed ? std::move(*indexed) : drugsFromFts(db, indexes, words, expression);
                 if (!hits.isEmpty())
                     return hits;
             } catch (const SqliteError&) {

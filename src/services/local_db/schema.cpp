@@ -50,12 +50,17 @@ const QString kInvoicesByTime = QStringLiteral(
 const QString kDrugLengths = QStringLiteral(
     "CREATE TABLE master_drug_lengths (look BLOB NOT NULL, firstRowid INTEGER NOT NULL, lengths BLOB NOT NULL)");
 
-// A file made before the lengths were saved gets them now, for the list it holds.
+// The answers of the first searches, kept with the lengths (drug_lengths.h).
+const QString kDrugFirstHits = QStringLiteral(
+    "CREATE TABLE master_drug_first_hits (word TEXT PRIMARY KEY, rowids BLOB NOT NULL) WITHOUT ROWID");
+
+// A file made before the lengths (or the answers kept with them) were saved gets them now, for the list
+// it holds.
 void addDrugLengths(Connection& db)
 {
-    if (db.tableExists(QStringLiteral("master_drug_lengths")))
+    if (db.tableExists(QStringLiteral("master_drug_first_hits")))
         return;
-    if (db.tryExec(kDrugLengths))
+    if ((db.tableExists(QStringLiteral("master_drug_lengths")) || db.tryExec(kDrugLengths)) && db.tryExec(kDrugFirstHits))
         storeDrugLengths(db);
 }
 

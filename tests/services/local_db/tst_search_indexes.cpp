@@ -96,6 +96,31 @@ class SearchIndexesTest : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<Connection> m_db;
 
+    // FTS5's own first rows of the master list for an expression.
+    std::vector<qint64> rankedRowids(const QString& expression)
+    {
+        std::vector<qint64> out;
+        for (const Row& r : m_db->query(QStringLiteral("SELECT rowid FROM master_drugs_fts WHERE master_drugs_fts MATCH ?1 "
+                                                       "ORDER BY rank LIMIT 20"),
+                                        {expression}))
+            out.push_back(r.value(QStringLiteral("rowid")).toLongLong());
+        return out;
+    }
+    QStringList idsOf(const std::vector<qint64>& rowids)
+    {
+        QStringList ids;
+        for (qint64 rowid : rowids)
+            ids << m_db->scalar(QStringLiteral("SELECT id FROM master_drugs_fts WHERE rowid = ?"), {rowid}).toString();
+        return ids;
+    }
+    static QStringList idsOf(const Rows& rows)
+    {
+        QStringList ids;
+        for (const Row& r : rows)
+            ids << r.value(QStringLiteral("id")).toString();
+        return ids;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -250,6 +275,70 @@ private Q_SLOTS:
         QCOMPARE(found.size(), size_t(1));
         QCOMPARE(index.nameOf(found.front()), QStringLiteral("Quixotic 5"));
         m_db->execute(QStringLiteral("DELETE FROM master_drugs_fts WHERE id = 'q1'"));
+    }
+
+    // The kept answers of the first searches are the rows FTS5 ranks first, row for row: every word of
+    // one to three letters or digits that begins a term (kept here down to one row), as typed in either
+    // case, alone and through the search while the word index is being made.
+    void keptFirstHitsMatchFts5()
+    {
+        storeDrugLengths(*m_db, 1);
+        QStringList kept;
+        for (const Row& r : m_db->query(QStringLiteral("SELECT word FROM master_drug_first_hits")))
+            kept << r.value(QStringLiteral("word")).toString();
+        QVERIFY(kept.size() > 100);
+        for (const QString& word : {QStringLiteral("p"), QStringLiteral("par"), QStringLiteral("0"), QStringLiteral("5mg")})
+            QVERIFY2(kept.contains(word) == (word.size() <= kFirstHitsLongest), qPrintable(word));
+        for (const QString& word : kept) {
+            const std::vector<qint64> expected = rankedRowids(QLatin1Char('"') + word + QStringLiteral("\"*"));
+            QVERIFY(!expected.empty());
+            for (const QString& typed : {word, word.toUpper()}) {
+                QCOMPARE(firstHits(*m_db, typed), std::optional(expected));
+                SearchIndexes warming;
+                warming.drugsWarming = true;
+                QCOMPARE(idsOf(searchDrugs(*m_db, warming, typed)), idsOf(expected));
+            }
+        }
+        // Nothing kept for what is no such word.
+        for (const QString& typed : {QStringLiteral("para"), QStringLiteral("é"), QStringLiteral("0."), QStringLiteral("")})
+            QVERIFY2(!firstHits(*m_db, typed), qPrintable(typed));
+        storeDrugLengths(*m_db);
+    }
+
+    // Kept answers stand only for the list they were worked out from; a file that has none (saved
+    // before they were kept) is answered by FTS5 and gets them at its next opening.
+    void keptFirstHitsOnlyForTheirList()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("indexes.db"));
+        storeDrugLengths(*m_db, 1);
+        const auto warmingIds = [&] {
+            SearchIndexes warming;
+            warming.drugsWarming = true;
+            return idsOf(searchDrugs(*m_db, warming, QStringLiteral("par")));
+        };
+        QVERIFY(firstHits(*m_db, QStringLiteral("par")));
+        {
+            Connection other(path); // an older copy of the program, which keeps none
+            other.execute(QStringLiteral("INSERT INTO master_drugs_fts (id, name, genericName, manufacturer, mrp) "
+                                         "VALUES ('q3', 'Par Par', 'Par', '', 1.0)"));
+        }
+        QVERIFY(!firstHits(*m_db, QStringLiteral("par")));
+        const QStringList ranked = idsOf(rankedRowids(QStringLiteral("\"par\"*")));
+        QCOMPARE(ranked.first(), QStringLiteral("q3"));
+        QCOMPARE(warmingIds(), ranked);
+
+        storeDrugLengths(*m_db, 1);
+        QCOMPARE(idsOf(*firstHits(*m_db, QStringLiteral("par"))), ranked);
+        m_db->execute(QStringLiteral("DELETE FROM master_drugs_fts WHERE id = 'q3'"));
+        QVERIFY(!firstHits(*m_db, QStringLiteral("par")));
+        QCOMPARE(warmingIds(), idsOf(rankedRowids(QStringLiteral("\"par\"*"))));
+
+        m_db->execute(QStringLiteral("DROP TABLE master_drug_first_hits"));
+        QVERIFY(!firstHits(*m_db, QStringLiteral("par")));
+        QCOMPARE(warmingIds(), idsOf(rankedRowids(QStringLiteral("\"par\"*"))));
+        prepareSchema(*m_db);
+        QCOMPARE(firstHits(*m_db, QStringLiteral("par")), std::optional(rankedRowids(QStringLiteral("\"par\"*"))));
+        storeDrugLengths(*m_db);
     }
 
     // Saved lengths stand only for the list they were saved with: a write to the list through another
