@@ -235,7 +235,12 @@ private:
 // the same kind of each number (3 an unsigned, -3 a signed, 3.0 a real; reals rounded as strtod does).
 class PlainReader {
 public:
-    explicit PlainReader(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {}
+    explicit PlainReader(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size())
+    {
+        // Enough for a record and its lines without growing.
+        m_members.reserve(64);
+        m_items.reserve(16);
+    }
 
     bool read(json& into)
     {

@@ -176,12 +176,28 @@ private:
     const char* m_end;
 };
 
+// The members the list adds to a stored payload (below) at most.
+constexpr std::size_t kListedMembers = 11;
+
+// The payload's members, in their order, in an object with room for the list's own: an object's members
+// are kept in one vector, and growing it copies every member's value whole (its lines and all).
+json withRoomForListedMembers(json&& payload)
+{
+    auto& members = payload.get_ref<json::object_t&>();
+    json::object_t roomy;
+    roomy.reserve(members.size() + kListedMembers);
+    for (auto& [name, value] : members)
+        roomy.emplace_back(name, std::move(value));
+    return json(std::move(roomy));
+}
+
 // Fills in what the invoice list needs of a stored row; throws on values of the wrong kind.
 json listedInvoice(const Statement& row, std::string_view payload)
 {
-    json inv = parseJson(payload).value;
-    if (!inv.is_object())
+    json parsed = parseJson(payload).value;
+    if (!parsed.is_object())
         throw std::runtime_error("payload is not an object");
+    json inv = withRoomForListedMembers(std::move(parsed));
     inv["localId"] = row.column(IdColumn).toString().toStdString();
     inv["syncStatus"] = row.column(StatusColumn).toString().toStdString();
     const QVariant error = row.column(ErrorColumn);
