@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <QByteArrayView>
 #include <QHashFunctions>
@@ -374,6 +375,19 @@ private:
     // The rest of a text after its opening quote, to and past its closing one.
     bool string(json::string_t& out)
     {
+        // Most texts are plain to their closing quote: found at once, and checked in one pass.
+        if (const auto* quote = static_cast<const char*>(std::memchr(m_at, '"', std::size_t(m_end - m_at)))) {
+            bool plain = true;
+            for (const char* at = m_at; at < quote; ++at) {
+                const auto c = static_cast<unsigned char>(*at);
+                plain &= (c != '\\') & (c >= 0x20) & (c < 0x80);
+            }
+            if (plain) {
+                out.assign(m_at, quote);
+                m_at = quote + 1;
+                return true;
+            }
+        }
         for (;;) {
             const char* start = m_at;
             while (m_at < m_end) {

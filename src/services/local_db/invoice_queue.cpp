@@ -5,6 +5,8 @@
 
 #include <QByteArrayView>
 
+#include <cstring>
+
 #include "services/local_db/prescription_queue.h"
 
 namespace kelvora::localdb {
@@ -104,16 +106,11 @@ private:
     {
         if (!take('"'))
             return false;
-        const char* start = m_at;
-        while (m_at < m_end && *m_at != '"') {
-            if (*m_at == '\\')
-                return false;
-            ++m_at;
-        }
-        if (m_at == m_end)
+        const auto* quote = static_cast<const char*>(std::memchr(m_at, '"', std::size_t(m_end - m_at)));
+        if (!quote || std::memchr(m_at, '\\', std::size_t(quote - m_at)))
             return false;
-        out = std::string_view(start, std::size_t(m_at - start));
-        ++m_at;
+        out = std::string_view(m_at, std::size_t(quote - m_at));
+        m_at = quote + 1;
         return true;
     }
 
@@ -127,14 +124,19 @@ private:
                 return false;
             const char c = *m_at;
             if (c == '"') {
-                ++m_at;
-                while (m_at < m_end && *m_at != '"') {
-                    if (*m_at == '\\' && ++m_at == m_end)
-                        return false;
+                // To the first quote after it that no backslash escapes (an even run of them before it).
+                for (;;) {
                     ++m_at;
+                    const auto* quote = static_cast<const char*>(std::memchr(m_at, '"', std::size_t(m_end - m_at)));
+                    if (!quote)
+                        return false;
+                    const char* before = quote;
+                    while (before > m_at && before[-1] == '\\')
+                        --before;
+                    m_at = quote;
+                    if ((quote - before) % 2 == 0)
+                        break;
                 }
-                if (m_at == m_end)
-                    return false;
                 ++m_at;
             } else if (c == '{' || c == '[') {
                 ++depth;
