@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 #include <QByteArrayView>
 #include <QHashFunctions>
 
@@ -321,11 +322,8 @@ private:
                         return false;
                     m_members.emplace_back(std::move(name), json());
                 }
-                json read;
-                if (!value(read, depth + 1))
+                if (!nested(m_members, place, depth))
                     return false;
-                // By its place: reading the value may have moved the list of members.
-                m_members[place].second = std::move(read);
                 skipSpace();
                 if (take('}'))
                     break;
@@ -344,6 +342,28 @@ private:
         return true;
     }
 
+    // Reads the value of the member or item at `place` of `list` (m_members or m_items). A list or
+    // object is read aside and moved there, as reading it may move `list`; any other value is read
+    // in place.
+    template <class List>
+    bool nested(List& list, std::size_t place, int depth)
+    {
+        const auto at = [&]() -> json& {
+            if constexpr (std::is_same_v<typename List::value_type, json>)
+                return list[place];
+            else
+                return list[place].second;
+        };
+        if (m_at < m_end && (*m_at == '{' || *m_at == '[')) {
+            json read;
+            if (!value(read, depth + 1))
+                return false;
+            at() = std::move(read);
+            return true;
+        }
+        return value(at(), depth + 1);
+    }
+
     bool array(json& into, int depth)
     {
         if (depth >= kPlainDepth)
@@ -353,10 +373,9 @@ private:
         skipSpace();
         if (!take(']')) {
             for (;;) {
-                json read;
-                if (!value(read, depth + 1))
+                m_items.emplace_back();
+                if (!nested(m_items, m_items.size() - 1, depth))
                     return false;
-                m_items.push_back(std::move(read));
                 skipSpace();
                 if (take(']'))
                     break;
