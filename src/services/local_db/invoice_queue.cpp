@@ -315,10 +315,16 @@ json allInvoices(Connection& db, const QString& search, int offset)
         const PayloadText payload(row);
         // Most rows the text matches somewhere else in the payload (a medicine, a date) are told apart by
         // the two members alone, without the document being built.
+        // A row the walk was sure of is a hit as the whole read tells it: the same two members, the
+        // walk-in customer put in for a missing or null name, and the row's id as localId.
+        bool knownHit = false;
         if (!search.isEmpty()) {
             const SearchedMembers members(payload.view());
-            if (members.known && !isHit(members.found, row.column(IdColumn).toString()))
-                continue;
+            if (members.known) {
+                if (!isHit(members.found, row.column(IdColumn).toString()))
+                    continue;
+                knownHit = true;
+            }
         }
         json inv;
         try {
@@ -326,7 +332,7 @@ json allInvoices(Connection& db, const QString& search, int offset)
         } catch (const std::exception&) {
             continue; // a row that cannot be read is left out of the page
         }
-        if (!search.isEmpty() && !isHit(inv, readString(inv, "localId")))
+        if (!search.isEmpty() && !knownHit && !isHit(inv, readString(inv, "localId")))
             continue;
         result.push_back(std::move(inv));
     }
