@@ -54,7 +54,8 @@ private:
 // walk makes of it changes nothing.
 class SearchedMembers {
 public:
-    json found = json::object();
+    // Each one's text; none when it is missing or null.
+    std::optional<std::string_view> customerName, invoiceNumber;
     bool known = false;
 
     explicit SearchedMembers(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size())
@@ -80,12 +81,14 @@ private:
                 return false;
             skipSpace();
             if (name == "customerName" || name == "invoiceNumber") {
+                // A repeated member takes its last value.
+                auto& member = name == "customerName" ? customerName : invoiceNumber;
                 std::string_view value;
                 if (m_at + 4 <= m_end && std::string_view(m_at, 4) == "null") {
                     m_at += 4;
-                    found[std::string(name)] = nullptr; // a repeated member takes its last value
+                    member.reset();
                 } else if (plainString(value)) {
-                    found[std::string(name)] = std::string(value);
+                    member = value;
                 } else {
                     return false;
                 }
@@ -310,6 +313,16 @@ json allInvoices(Connection& db, const QString& search, int offset)
         return customerName.toLower().contains(needle) || readString(inv, "invoiceNumber").toLower().contains(needle)
                || id.toLower().contains(needle);
     };
+    // The same on the two members the walk read (their text as the whole read gives it: plain text
+    // between quotes), without a document.
+    const auto holdsNeedle = [&](const std::optional<std::string_view>& text, const QString& otherwise) {
+        const QString value = text ? QString::fromUtf8(text->data(), qsizetype(text->size())) : otherwise;
+        return value.toLower().contains(needle);
+    };
+    const auto isWalkedHit = [&](const SearchedMembers& members, const QString& id) {
+        return holdsNeedle(members.customerName, QStringLiteral("Walk-in Customer"))
+               || holdsNeedle(members.invoiceNumber, QString()) || id.toLower().contains(needle);
+    };
     json result = json::array();
     while (row.step()) {
         const PayloadText payload(row);
@@ -321,7 +334,7 @@ json allInvoices(Connection& db, const QString& search, int offset)
         if (!search.isEmpty()) {
             const SearchedMembers members(payload.view());
             if (members.known) {
-                if (!isHit(members.found, row.column(IdColumn).toString()))
+                if (!isWalkedHit(members, row.column(IdColumn).toString()))
                     continue;
                 knownHit = true;
             }
