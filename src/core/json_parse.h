@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,14 @@ inline JsonParseResult parseJson(const char* text, const JsonLimits& limits = {}
 {
     return parseJson(std::string_view(text), limits);
 }
+
+namespace detail {
+// The two ways parseJson reads a document without bounds, for the tests that hold them equal: the
+// direct reader of plain documents (nullopt where it gives up, on anything it is not sure of), and the
+// parser's events, which read everything.
+std::optional<nlohmann::ordered_json> readPlainJson(std::string_view text);
+JsonParseResult parseJsonByEvents(std::string_view text, const JsonLimits& limits = {});
+} // namespace detail
 
 // How deeply arrays and objects nest in a document (0 for a scalar, 1 for [1]), counted without recursion;
 // the count stops once it passes `stopAbove`.

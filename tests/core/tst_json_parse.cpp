@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <random>
 
 #include "core/json_parse.h"
 
@@ -43,6 +44,50 @@ qint64 readingTime(const std::string& text)
     const JsonParseResult result = parseJson(text);
     const qint64 elapsed = timer.nsecsElapsed() / 1000;
     return result.ok() ? elapsed : -1;
+}
+
+// A document written out with the kind of every value, so that two documents compare equal only when
+// each value is of the same kind (3 an unsigned, -3 a signed, 3.0 a real) and the members are in the
+// same order.
+std::string typed(const json& value)
+{
+    switch (value.type()) {
+    case json::value_t::object: {
+        std::string text = "{";
+        for (auto it = value.begin(); it != value.end(); ++it)
+            text += json(it.key()).dump() + ":" + typed(it.value()) + ",";
+        return text + "}";
+    }
+    case json::value_t::array: {
+        std::string text = "[";
+        for (const json& item : value)
+            text += typed(item) + ",";
+        return text + "]";
+    }
+    default:
+        return std::to_string(int(value.type())) + "#" + value.dump();
+    }
+}
+
+// A stored sale as this program writes one, `n` telling its values apart.
+json storedSale(int n)
+{
+    const char* names[] = {"Asha Verma", "रवि कुमार", "Meena \"Chemist\"", "Walk-in Customer", "Ünal 😀"};
+    json items = json::array();
+    for (int l = 0; l <= n % 3; ++l)
+        items.push_back({{"medicineName", "Paracetamol 500mg\tTablet"}, {"quantity", 1 + l}, {"unitPrice", 12.5},
+                         {"gstPercent", 12.0}, {"discount", -0.25 * l}, {"totalPrice", 14.0 * (1 + l) / 3.0},
+                         {"batch", nullptr}, {"free", l == 1}});
+    return {{"invoiceNumber", "T1/INV/" + std::to_string(100000 + n)},
+            {"customerName", names[n % 5]},
+            {"createdAt", "2025-03-05T14:07:00.000+05:30"},
+            {"totalAmount", 100.0 + n},
+            {"roundOff", -n},
+            {"points", std::uint64_t(n) * 1'000'000'007ull},
+            {"notes", "line one\nline two \\ \"quoted\" / done\r\b\f"},
+            {"items", items},
+            {"meta", json::object()},
+            {"tags", json::array()}};
 }
 
 } // namespace
@@ -214,12 +259,133 @@ private Q_SLOTS:
         QVERIFY(parseJson(nested(kMaxJsonDepth + 1), JsonLimits{size_t(maxMembers), 0}).tooDeep());
     }
 
+    // parseJson reads most documents directly, and the rest through the parser's events; both ways give
+    // the same document, or the same refusal, for any text.
+    void directReaderAgreesWithTheEvents_data();
+    void directReaderAgreesWithTheEvents();
+    // Stored sales with bytes changed, put in or taken out at random: wherever the direct reader gives a
+    // document, the events give the same one; and it reads every sale as written.
+    void directReaderAgreesOnChangedText();
+
     void parserErrorTellsWhere()
     {
         const JsonParseResult result = parseJson(R"({"a": tru})");
         QVERIFY(QByteArray::fromStdString(result.message).contains("syntax error"));
     }
 };
+
+void JsonParse::directReaderAgreesWithTheEvents_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("direct"); // read without the events
+    const auto row = [](const char* name, const QByteArray& text, bool direct) {
+        QTest::newRow(name) << text << direct;
+    };
+    row("record", "{\"name\":\"Dolo\",\"gst\":12.0,\"units\":[{\"Unit\":\"Strip\"}]}", true);
+    row("kinds of number", "[3,3.0,-3,-0,-0.0,0,1e5,1E-3,2.5e+2,0.1,4.9e-324,1.7976931348623157e308]", true);
+    row("largest unsigned", "18446744073709551615", true);
+    row("past the unsigned", "18446744073709551616", false);
+    row("smallest signed", "-9223372036854775808", true);
+    row("past the signed", "-9223372036854775809", false);
+    row("real overflow", "[1e400]", false);
+    row("real underflow", "[1e-400]", false);
+    row("escapes", "[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"]", true);
+    row("unicode escape", "[\"caf\\u00e9 \\ud83d\\ude00\"]", false);
+    row("lone surrogate", "[\"\\ud83d\"]", false);
+    row("unknown escape", "[\"\\x\"]", false);
+    row("utf-8", "[\"रवि 😀 Ü\"]", true);
+    row("overlong utf-8", "[\"\xC0\x80\"]", false);
+    row("surrogate in utf-8", "[\"\xED\xA0\x80\"]", false);
+    row("past U+10FFFF", "[\"\xF4\x90\x80\x80\"]", false);
+    row("cut utf-8", "[\"\xE0\xA4\"]", false);
+    row("stray continuation", "[\"\x80\"]", false);
+    row("control character", "[\"a\tb\"]", false);
+    row("nul in a text", QByteArray("[\"a\0b\"]", 7), false);
+    row("repeated members", "{\"a\":1,\"b\":{\"x\":1},\"a\":2.0,\"b\":[3],\"a\":\"last\"}", true);
+    row("space around", " \n\t{ \"a\" : [ 1 , { } , [ ] ] , \"b\" :null }\r\n ", true);
+    row("flags and null", "[true,false,null]", true);
+    row("empty", "", false);
+    row("only space", "  ", false);
+    row("byte order mark", "\xEF\xBB\xBF{}", false);
+    row("trailing text", "{} {}", false);
+    row("trailing comma", "{\"a\":1,}", false);
+    row("list's trailing comma", "[1,]", false);
+    row("leading zero", "[01]", false);
+    row("bare point", "[1.]", false);
+    row("point first", "[.5]", false);
+    row("plus sign", "[+1]", false);
+    row("lone minus", "[-]", false);
+    row("bare exponent", "[1e]", false);
+    row("cut literal", "[tru]", false);
+    row("capital literal", "[True]", false);
+    row("unquoted name", "{a:1}", false);
+    row("single quotes", "['a']", false);
+    row("missing colon", "{\"a\" 1}", false);
+    row("unclosed", "{\"a\":[1,2", false);
+    row("unclosed text", "[\"abc", false);
+    row("at the direct depth", QByteArray::fromStdString(nested(32, true)), true);
+    row("past the direct depth", QByteArray::fromStdString(nested(33, true)), false);
+    row("past the limit", QByteArray::fromStdString(nested(kMaxJsonDepth + 1)), false);
+    row("63 members", QByteArray::fromStdString(manyKeys(63, false)), true);
+    row("64 members", QByteArray::fromStdString(manyKeys(64, false)), true);
+    row("65 members", QByteArray::fromStdString(manyKeys(65, false)), false);
+    row("long list", QByteArray::fromStdString(manyKeys(5000, true)), true);
+    row("stored sale", QByteArray::fromStdString(storedSale(7).dump()), true);
+    row("stored sale, indented", QByteArray::fromStdString(storedSale(8).dump(2)), true);
+}
+
+void JsonParse::directReaderAgreesWithTheEvents()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, direct);
+    const std::string_view view(text.constData(), std::size_t(text.size()));
+    const auto plain = detail::readPlainJson(view);
+    const JsonParseResult events = detail::parseJsonByEvents(view);
+    const JsonParseResult result = parseJson(view);
+    QCOMPARE(plain.has_value(), direct);
+    QCOMPARE(int(result.error), int(events.error));
+    QCOMPARE(result.message, events.message);
+    if (plain) {
+        QVERIFY2(events.ok(), events.message.c_str());
+        QCOMPARE(typed(*plain), typed(events.value));
+    }
+    if (events.ok())
+        QCOMPARE(typed(result.value), typed(events.value));
+}
+
+void JsonParse::directReaderAgreesOnChangedText()
+{
+    std::mt19937 rng(83);
+    const std::string alphabet = "{}[]:,\"\\/ \t\nu0123456789-+.eEtrufalsn\x80\xBF\xC3\xE0\xED\xF0\xF4\x01";
+    int direct = 0, refused = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const std::string written = storedSale(n).dump(n % 4 == 0 ? 1 : -1);
+        const auto whole = detail::readPlainJson(written);
+        QVERIFY2(whole.has_value(), written.c_str());
+        QCOMPARE(typed(*whole), typed(detail::parseJsonByEvents(written).value));
+        std::string text = written;
+        for (int change = 0, changes = 1 + int(rng() % 3); change < changes; ++change) {
+            const std::size_t at = rng() % text.size();
+            const char c = alphabet[rng() % alphabet.size()];
+            switch (rng() % 3) {
+            case 0: text[at] = c; break;
+            case 1: text.insert(at, 1, c); break;
+            default: text.erase(at, 1); break;
+            }
+        }
+        const auto plain = detail::readPlainJson(text);
+        const JsonParseResult events = detail::parseJsonByEvents(text);
+        if (plain) {
+            ++direct;
+            QVERIFY2(events.ok(), text.c_str());
+            QCOMPARE(typed(*plain), typed(events.value));
+        }
+        refused += events.ok() ? 0 : 1;
+    }
+    // Both kinds of text came up.
+    QVERIFY(direct > 100);
+    QVERIFY(refused > 100);
+}
 
 QTEST_APPLESS_MAIN(JsonParse)
 #include "tst_json_parse.moc"

@@ -57,6 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const JsonParseResult parsed = parseJson(std::string_view(text));
+    // The direct reader gives a document only where the parser's events give the same one (printed
+    // alike: the same members in the same order, 3 and 3.0 told apart), and parseJson the events' answer.
+    const JsonParseResult events = detail::parseJsonByEvents(text);
+    FUZZ_CHECK(parsed.error == events.error && parsed.message == events.message);
+    if (const auto plain = detail::readPlainJson(text))
+        FUZZ_CHECK(events.ok() && plain->dump() == events.value.dump());
     if (!parsed.ok()) {
         FUZZ_CHECK(parsed.value.is_discarded() && !parsed.message.empty());
         return 0;

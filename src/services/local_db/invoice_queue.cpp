@@ -5,6 +5,8 @@
 
 #include <QByteArrayView>
 
+#include <cstring>
+
 #include "services/local_db/prescription_queue.h"
 
 namespace kelvora::localdb {
@@ -52,7 +54,8 @@ private:
 // walk makes of it changes nothing.
 class SearchedMembers {
 public:
-    json found = json::object();
+    // Each one's text; none when it is missing or null.
+    std::optional<std::string_view> customerName, invoiceNumber;
     bool known = false;
 
     explicit SearchedMembers(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size())
@@ -78,12 +81,14 @@ private:
                 return false;
             skipSpace();
             if (name == "customerName" || name == "invoiceNumber") {
+                // A repeated member takes its last value.
+                auto& member = name == "customerName" ? customerName : invoiceNumber;
                 std::string_view value;
                 if (m_at + 4 <= m_end && std::string_view(m_at, 4) == "null") {
                     m_at += 4;
-                    found[std::string(name)] = nullptr; // a repeated member takes its last value
+                    member.reset();
                 } else if (plainString(value)) {
-                    found[std::string(name)] = std::string(value);
+                    member = value;
                 } else {
                     return false;
                 }
@@ -104,16 +109,11 @@ private:
     {
         if (!take('"'))
             return false;
-        const char* start = m_at;
-        while (m_at < m_end && *m_at != '"') {
-            if (*m_at == '\\')
-                return false;
-            ++m_at;
-        }
-        if (m_at == m_end)
+        const auto* quote = static_cast<const char*>(std::memchr(m_at, '"', std::size_t(m_end - m_at)));
+        if (!quote || std::memchr(m_at, '\\', std::size_t(quote - m_at)))
             return false;
-        out = std::string_view(start, std::size_t(m_at - start));
-        ++m_at;
+        out = std::string_view(m_at, std::size_t(quote - m_at));
+        m_at = quote + 1;
         return true;
     }
 
@@ -127,14 +127,19 @@ private:
                 return false;
             const char c = *m_at;
             if (c == '"') {
-                ++m_at;
-                while (m_at < m_end && *m_at != '"') {
-                    if (*m_at == '\\' && ++m_at == m_end)
-                        return false;
+                // To the first quote after it that no backslash escapes (an even run of them before it).
+                for (;;) {
                     ++m_at;
+                    const auto* quote = static_cast<const char*>(std::memchr(m_at, '"', std::size_t(m_end - m_at)));
+                    if (!quote)
+                        return false;
+                    const char* before = quote;
+                    while (before > m_at && before[-1] == '\\')
+                        --before;
+                    m_at = quote;
+                    if ((quote - before) % 2 == 0)
+                        break;
                 }
-                if (m_at == m_end)
-                    return false;
                 ++m_at;
             } else if (c == '{' || c == '[') {
                 ++depth;
@@ -176,12 +181,28 @@ private:
     const char* m_end;
 };
 
+// The members the list adds to a stored payload (below) at most.
+constexpr std::size_t kListedMembers = 11;
+
+// The payload's members, in their order, in an object with room for the list's own: an object's members
+// are kept in one vector, and growing it copies every member's value whole (its lines and all).
+json withRoomForListedMembers(json&& payload)
+{
+    auto& members = payload.get_ref<json::object_t&>();
+    json::object_t roomy;
+    roomy.reserve(members.size() + kListedMembers);
+    for (auto& [name, value] : members)
+        roomy.emplace_back(name, std::move(value));
+    return json(std::move(roomy));
+}
+
 // Fills in what the invoice list needs of a stored row; throws on values of the wrong kind.
 json listedInvoice(const Statement& row, std::string_view payload)
 {
-    json inv = parseJson(payload).value;
-    if (!inv.is_object())
+    json parsed = parseJson(payload).value;
+    if (!parsed.is_object())
         throw std::runtime_error("payload is not an object");
+    json inv = withRoomForListedMembers(std::move(parsed));
     inv["localId"] = row.column(IdColumn).toString().toStdString();
     inv["syncStatus"] = row.column(StatusColumn).toString().toStdString();
     const QVariant error = row.column(ErrorColumn);
@@ -292,15 +313,31 @@ json allInvoices(Connection& db, const QString& search, int offset)
         return customerName.toLower().contains(needle) || readString(inv, "invoiceNumber").toLower().contains(needle)
                || id.toLower().contains(needle);
     };
+    // The same on the two members the walk read (their text as the whole read gives it: plain text
+    // between quotes), without a document.
+    const auto holdsNeedle = [&](const std::optional<std::string_view>& text, const QString& otherwise) {
+        const QString value = text ? QString::fromUtf8(text->data(), qsizetype(text->size())) : otherwise;
+        return value.toLower().contains(needle);
+    };
+    const auto isWalkedHit = [&](const SearchedMembers& members, const QString& id) {
+        return holdsNeedle(members.customerName, QStringLiteral("Walk-in Customer"))
+               || holdsNeedle(members.invoiceNumber, QString()) || id.toLower().contains(needle);
+    };
     json result = json::array();
     while (row.step()) {
         const PayloadText payload(row);
         // Most rows the text matches somewhere else in the payload (a medicine, a date) are told apart by
         // the two members alone, without the document being built.
+        // A row the walk was sure of is a hit as the whole read tells it: the same two members, the
+        // walk-in customer put in for a missing or null name, and the row's id as localId.
+        bool knownHit = false;
         if (!search.isEmpty()) {
             const SearchedMembers members(payload.view());
-            if (members.known && !isHit(members.found, row.column(IdColumn).toString()))
-                continue;
+            if (members.known) {
+                if (!isWalkedHit(members, row.column(IdColumn).toString()))
+                    continue;
+                knownHit = true;
+            }
         }
         json inv;
         try {
@@ -308,7 +345,7 @@ json allInvoices(Connection& db, const QString& search, int offset)
         } catch (const std::exception&) {
             continue; // a row that cannot be read is left out of the page
         }
-        if (!search.isEmpty() && !isHit(inv, readString(inv, "localId")))
+        if (!search.isEmpty() && !knownHit && !isHit(inv, readString(inv, "localId")))
             continue;
         result.push_back(std::move(inv));
     }
