@@ -213,10 +213,13 @@ private slots:
         QTest::newRow("767") << 767 << false;
         QTest::newRow("768") << 768 << true;
     }
+    // In the application's look; its fixed texts show whole, the challan's date too (its white field had
+    // the theme's white text).
     void layoutTurnsAt768Pixels()
     {
         QFETCH(int, width);
         QFETCH(bool, wide);
+        const ApplicationLook look;
         auto form = openForm(incoming(QStringLiteral("Pending")), width);
         QVERIFY(form);
         QCOMPARE(form->isWide(), wide);
@@ -224,6 +227,8 @@ private slots:
         const int batchTop = card->field(QStringLiteral("batch"))->mapTo(card, QPoint()).y();
         const int packTop = card->field(QStringLiteral("packSize"))->mapTo(card, QPoint()).y();
         QCOMPARE(batchTop == packTop, wide);
+        const QStringList clipped = clippedTexts(form.get());
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
         saveGrab(form.get(), QStringLiteral("incoming_challan_form_%1").arg(width));
     }
 };

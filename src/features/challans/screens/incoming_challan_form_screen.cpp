@@ -202,7 +202,9 @@ QWidget* IncomingChallanFormScreen::buildContent()
     m_supplierField = captioned(QStringLiteral("Supplier Name *"), m_supplier, info);
     m_date = new QPushButton(shellIcon(QStringLiteral("calendar"), AppColors::primary, 16), QString(), info);
     m_date->setObjectName(QStringLiteral("incomingDate"));
-    m_date->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 5px 10px; border: 1px solid " CSS_GREY_300 "; border-radius: 6px; background: white; }"));
+    // A text colour of its own: the theme's buttons write white, which on this white field hid the date.
+    m_date->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 5px 10px; border: 1px solid " CSS_GREY_300 "; border-radius: 6px; background: white;"
+                                          " color: " CSS_TEXT "; }"));
     connect(m_date, &QPushButton::clicked, this, &IncomingChallanFormScreen::pickDate);
     m_dateField = captioned(QStringLiteral("Challan Date"), m_date, info);
     auto* infoRows = new QVBoxLayout;
