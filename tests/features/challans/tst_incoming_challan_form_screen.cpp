@@ -214,7 +214,7 @@ private slots:
         QTest::newRow("768") << 768 << true;
     }
     // In the application's look; its fixed texts show whole, the challan's date too (its white field had
-    // the theme's white text).
+    // the theme's white text), and "Save Changes" is not squeezed.
     void layoutTurnsAt768Pixels()
     {
         QFETCH(int, width);
@@ -229,6 +229,8 @@ private slots:
         QCOMPARE(batchTop == packTop, wide);
         const QStringList clipped = clippedTexts(form.get());
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
+        // "Save Changes" keeps its height (the theme's button height had made it a 20-pixel strip).
+        QVERIFY(form->findChild<QPushButton*>(QStringLiteral("incomingSave"))->height() >= 36);
         saveGrab(form.get(), QStringLiteral("incoming_challan_form_%1").arg(width));
     }
 };

@@ -301,8 +301,11 @@ QWidget* IncomingChallanFormScreen::buildBottomBar()
     row->addWidget(m_cancel);
     m_save = new QPushButton(QStringLiteral("Save Changes"), bar);
     m_save->setObjectName(QStringLiteral("incomingSave"));
-    m_save->setMinimumSize(130, 36);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; font-weight: 600; padding: 0 14px; }")
+    // Its height in its style sheet: the theme's min-height of buttons replaces a minimum set here when the
+    // button is polished (it was 20 pixels high beside "Cancel").
+    m_save->setMinimumWidth(130);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; font-weight: 600;"
+                                         " padding: 0 14px; min-height: 36px; }")
                           + AppTheme::disabledButtonRules());
     m_saveBusy = new BusyMark(m_save, 18, AppColors::textGrey, BusyMark::Shape::Arc);
     m_saveBusy->hide();
