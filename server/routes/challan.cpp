@@ -697,6 +697,7 @@ void seedChallanDemo(ServerContext& ctx)
                                         {"freeQuantity", num(line, "freeQuantity")},
                                         {"unitCost", num(line, "unitPrice")},
                                         {"gstPercent", num(line, "gstPercent")},
+                                        {"mrpPrice", num(line, "mrpPrice")},
                                         {"batchNumber", line.value("batchNumber", json(nullptr))}});
                 reconcile(ctx, tenant, stored,
                           json{{"billNumber", "B-7741"},

@@ -200,6 +200,10 @@ private Q_SLOTS:
         for (const json& p : purchases) {
             if (text(p, "documentType") == QLatin1String("Delivery Challan"))
                 continue;
+            // Every line bought carries its MRP (the price history and the purchase show it).
+            for (const json& line : p.value("items", json::array()))
+                r.check(text(p, "purchaseNumber") + " " + text(line, "itemName") + " has no MRP",
+                        number(line, "mrpPrice") > 0);
             bySupplier[text(p, "supplierId")].first += paise(number(p, "totalAmount") - number(p, "debitNoteAmount"));
             bySupplier[text(p, "supplierId")].second += paise(number(p, "amountRemaining"));
             payable += paise(number(p, "amountRemaining"));

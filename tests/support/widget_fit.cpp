@@ -9,12 +9,14 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPaintEngine>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -262,6 +264,23 @@ QStringList tableFaults(QTableView* table)
     return out;
 }
 
+// Whether a button's text can be told from its background: a style sheet that paints a button white but
+// leaves the theme's white text shows an empty button. The style sheet's colours are the button's
+// palette once polished; a background that is not one solid colour is not judged, nor a disabled
+// button (faint on purpose).
+bool textShows(const QPushButton* button)
+{
+    if (!button->isEnabled())
+        return true;
+    const QBrush behind = button->palette().brush(QPalette::Button);
+    const QColor text = button->palette().color(QPalette::ButtonText);
+    if (behind.style() != Qt::SolidPattern || behind.color().alpha() < 255)
+        return true;
+    const QColor back = behind.color();
+    return std::max({std::abs(text.red() - back.red()), std::abs(text.green() - back.green()),
+                     std::abs(text.blue() - back.blue())}) >= 64;
+}
+
 } // namespace
 
 std::vector<PaintedText> paintedTexts(QWidget* widget)
@@ -302,6 +321,10 @@ QStringList clippedTexts(QWidget* root)
                 continue;
             const QSize needed = button->minimumSizeHint();
             fits = button->width() >= needed.width() && button->height() >= needed.height();
+            if (auto* push = qobject_cast<QPushButton*>(button); push && !textShows(push)) {
+                out << describe(w, text) + QStringLiteral(" (drawn in the colour of what is behind it)");
+                continue;
+            }
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             const QStringList faults = comboFaults(combo);
             out << faults;
@@ -327,6 +350,20 @@ QStringList clippedTexts(QWidget* root)
             out << describe(w, text) + QStringLiteral(" (cut by what holds it)");
     }
     return out;
+}
+
+ApplicationLook::ApplicationLook()
+    : m_palette(QApplication::palette()), m_font(QApplication::font()), m_styleSheet(qApp->styleSheet())
+{
+    AppTheme::registerFonts();
+    AppTheme::apply(*qApp);
+}
+
+ApplicationLook::~ApplicationLook()
+{
+    qApp->setStyleSheet(m_styleSheet);
+    QApplication::setPalette(m_palette);
+    QApplication::setFont(m_font);
 }
 
 QString saveGrab(QWidget* widget, const QString& name)

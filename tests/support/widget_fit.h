@@ -1,8 +1,11 @@
 #pragma once
 
 // Checks for a window laid out at a given size, as a person would look at it: every fixed text whole
-// (not narrower than it needs, not cut by the edge of what holds it), user data cut only with "…".
+// (not narrower than it needs, not cut by the edge of what holds it, a button's not in the colour of its
+// own background), user data cut only with "…".
 
+#include <QFont>
+#include <QPalette>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -14,9 +17,10 @@ class QWidget;
 namespace kelvora::testing {
 
 // One line per text under root that is not shown whole: a label, button, check box or tab narrower or
-// lower than its text needs, or cut off by the edge of a widget that holds it (the inside of a scroll
-// area scrolls, and is not counted). Labels that cut their own text with "…" (user data) pass. A
-// drop-down (not editable) shows each of its entries whole in its box once chosen, and in its open list
+// lower than its text needs, a push button whose text is in the colour of its background (a style sheet
+// that paints it white without a text colour of its own), or cut off by the edge of a widget that holds
+// it (the inside of a scroll area scrolls, and is not counted). Labels that cut their own text with "…"
+// (user data) pass. A drop-down (not editable) shows each of its entries whole in its box once chosen, and in its open list
 // (opened and closed again here, to be laid out as the user sees it); one of names from data, which
 // the theme draws cut with "…" (kElidesChosenText), only in its list. A table shows each header and each
 // cell it paints whole (not cut with "…", not running past its cell), but for the cells of a column set
@@ -41,5 +45,20 @@ inline QString saveGrab(QWidget& widget, const QString& name)
 {
     return saveGrab(&widget, name);
 }
+
+// The application's own look (its palette, font and style sheet: they decide what fits and what shows)
+// while it lives; the look before comes back after.
+class ApplicationLook {
+public:
+    ApplicationLook();
+    ~ApplicationLook();
+    ApplicationLook(const ApplicationLook&) = delete;
+    ApplicationLook& operator=(const ApplicationLook&) = delete;
+
+private:
+    QPalette m_palette;
+    QFont m_font;
+    QString m_styleSheet;
+};
 
 } // namespace kelvora::testing

@@ -2,10 +2,13 @@
 // same <svg> text: every drawing of every icon set in the source tree (the sets keep their tables in
 // their own files, so the tree is read for them), in both variants where a drawing has a filled one, at
 // several sizes, two pixel ratios and an opaque and a see-through colour; shapes the sets do not use yet
-// (quadratic curves, rotated and large arcs, corner radii) beside them. Then the path data grammar case
-// by case, and what the reader refuses.
+// (quadratic curves, rotated and large arcs, corner radii) beside them. A filled variant is not the plain
+// drawing with its parts filled: its inner lines are cut out of the fill (comp-op="dst-out"), so the
+// reference for it is Qt Svg's drawing of that same cut. Then the sidebar's filled icons keep their inner
+// lines, the path data grammar case by case, and what the reader refuses.
 
 #include "widgets/icons/line_icon.h"
+#include "widgets/icons/shell_icons.h"
 #include "widgets/icons/svg_path_data.h"
 
 #include <QDirIterator>
@@ -79,7 +82,8 @@ QStringList fragmentsInTheTree()
     return found;
 }
 
-// A drawing with its filled parts marked (the shell icons' "S"), as the set draws it, else as it is.
+// A drawing with its filled parts marked (the shell icons' "S", and "K" for the inner lines cut out of
+// that fill), in both variants as the set draws them, else as it is.
 QStringList variants(const QString& fragment, const QColor& color)
 {
     if (!fragment.contains(QStringLiteral(" S ")))
@@ -87,7 +91,9 @@ QStringList variants(const QString& fragment, const QColor& color)
     QString plain = fragment;
     QString filled = fragment;
     plain.replace(QStringLiteral("S "), QString());
+    plain.replace(QStringLiteral("K "), QString());
     filled.replace(QStringLiteral("S "), QStringLiteral("fill=\"%1\" ").arg(color.name(QColor::HexRgb)));
+    filled.replace(QStringLiteral("K "), QStringLiteral("comp-op=\"dst-out\" "));
     return {plain, filled};
 }
 
@@ -100,6 +106,9 @@ const QStringList kMoreShapes{
     QStringLiteral(R"(<rect x="2" y="3" width="20" height="8" rx="7"/><rect x="3" y="13" width="18" height="8" ry="3"/>)"),
     QStringLiteral(R"(<rect x="4" y="4" width="16" height="16" rx="5" ry="2" fill="#ff8800"/><circle cx="12" cy="12" r="0"/>)"),
     QStringLiteral(R"(<path d="M5 5h.01M9 5h0M5 9l.001.001"/><path d="M14 4l6 0 0 6z" fill="#00aa00"/>)"),
+    // A cut: out of a fill, over a line's end, through an outline, and over nothing.
+    QStringLiteral(R"(<circle fill="#0d9488" cx="12" cy="12" r="8"/><path d="M2 2l8 8"/><path comp-op="dst-out" d="M7 12h14M4 4l3 3"/>)"
+                   R"(<rect comp-op="dst-out" fill="#ffffff" x="10" y="15" width="3" height="2"/><circle comp-op="dst-out" cx="21" cy="3" r="1"/>)"),
 };
 
 void addPathRow(const char* name, const QString& d, const QPainterPath& expected, bool error = false)
@@ -162,6 +171,44 @@ private Q_SLOTS:
               differingPixels, worst.largest, worst.pixels, qPrintable(worstCase));
         // The same calls into the same paint engine: the same pixels, not merely close ones.
         QVERIFY2(differingPixels == 0, qPrintable(worstCase));
+    }
+
+    // A selected destination's icon is the filled variant: its inner lines show as gaps in the fill, where
+    // drawn over it in the fill's colour they were lost (Returns and Reception / HMS were plain squares).
+    void aFilledSidebarIconKeepsItsInnerLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPointF>("onALine"); // in the drawing's 24 x 24 units
+        QTest::addColumn<QPointF>("inTheFill");
+        QTest::newRow("billing") << QStringLiteral("billing") << QPointF(12, 17) << QPointF(5, 15);
+        QTest::newRow("invoices") << QStringLiteral("invoices") << QPointF(12, 12) << QPointF(8, 19);
+        QTest::newRow("purchases") << QStringLiteral("receipt") << QPointF(12, 11) << QPointF(7, 18);
+        QTest::newRow("inventory") << QStringLiteral("medication") << QPointF(12, 14.5) << QPointF(8, 19);
+        QTest::newRow("suppliers") << QStringLiteral("business") << QPointF(8, 12) << QPointF(4.5, 19);
+        QTest::newRow("returns") << QStringLiteral("returns") << QPointF(12, 13) << QPointF(12, 6);
+        QTest::newRow("reports") << QStringLiteral("analytics") << QPointF(12, 12) << QPointF(6, 6);
+        QTest::newRow("prescriptions") << QStringLiteral("medical") << QPointF(12, 14) << QPointF(6, 18);
+        QTest::newRow("settings") << QStringLiteral("settings") << QPointF(12, 9) << QPointF(12, 6);
+        QTest::newRow("orders") << QStringLiteral("basket") << QPointF(9, 15) << QPointF(12, 15);
+        QTest::newRow("audit logs") << QStringLiteral("history") << QPointF(12, 9) << QPointF(7, 16);
+        QTest::newRow("reception / hms") << QStringLiteral("hospital") << QPointF(12, 12) << QPointF(6, 6);
+    }
+
+    void aFilledSidebarIconKeepsItsInnerLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(QPointF, onALine);
+        QFETCH(QPointF, inTheFill);
+        const QColor teal(0x0d, 0x94, 0x88);
+        const QImage plain = shellIconPixmap(name, teal, 48).toImage();
+        const QImage filled = shellIconPixmap(name, teal, 48, true).toImage();
+        const auto alphaAt = [](const QImage& image, QPointF point) {
+            const qreal scale = image.width() / 24.0;
+            return qAlpha(image.pixel(int(point.x() * scale), int(point.y() * scale)));
+        };
+        QCOMPARE(alphaAt(plain, onALine), 255); // the point is on the line
+        QCOMPARE(alphaAt(filled, inTheFill), 255);
+        QCOMPARE(alphaAt(filled, onALine), 0); // the line is a gap in the fill
     }
 
     void pathData_data()
@@ -285,6 +332,7 @@ private Q_SLOTS:
         QTest::newRow("length with a unit") << QStringLiteral(R"(<rect x="2" y="2" width="10px" height="10"/>)")
                                             << QStringLiteral("10px");
         QTest::newRow("fill") << QStringLiteral(R"x(<path fill="url(#g)" d="M2 2h10v10z"/>)x") << QStringLiteral("url");
+        QTest::newRow("compositing") << QStringLiteral(R"(<path comp-op="multiply" d="M2 2h10v10z"/>)") << QStringLiteral("multiply");
     }
 
     void unknownPartsAreRefused()

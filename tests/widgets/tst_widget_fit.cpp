@@ -1,6 +1,7 @@
 // The fit check the screen tests use (tests/support/widget_fit.h), under the application's theme: a
 // drop-down's entry cut in the box, chosen or once chosen, or cut in the open list, is named, and so is a
-// table's number, date or header cut in its column; what is shown whole is not.
+// table's number, date or header cut in its column, and a button's text in its background's colour; what
+// is shown whole is not.
 
 #include "core/theme/app_theme.h"
 #include "support/widget_fit.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -82,6 +84,39 @@ private Q_SLOTS:
         const QStringList found = testing::clippedTexts(&window);
         QVERIFY2(found.size() == 1 && found.first().contains(QStringLiteral("cut by what holds it")),
                  qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // A push button painted white by its own style sheet keeps the theme's white text unless it names a
+    // colour: its text is named as not shown; one in a colour of its own, or disabled (faint on purpose), is
+    // not.
+    void aButtonInItsBackgroundsColourIsNamed_data()
+    {
+        QTest::addColumn<QString>("styleSheet");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("white, no colour") << QStringLiteral("QPushButton { background: white; border: 1px solid #D1D5DB; }")
+                                          << true << true;
+        QTest::newRow("white, dark text") << QStringLiteral("QPushButton { background: white; color: #111827; }") << true
+                                          << false;
+        QTest::newRow("the theme's own") << QString() << true << false;
+        QTest::newRow("disabled") << QStringLiteral("QPushButton { background: white; }") << false << false;
+    }
+
+    void aButtonInItsBackgroundsColourIsNamed()
+    {
+        QFETCH(QString, styleSheet);
+        QFETCH(bool, enabled);
+        QFETCH(bool, named);
+        QWidget window;
+        auto* button = new QPushButton(QStringLiteral("25 Dec 2026"), &window);
+        button->setStyleSheet(styleSheet);
+        button->setEnabled(enabled);
+        button->setGeometry(10, 10, 240, 48);
+        window.resize(400, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList found = testing::clippedTexts(&window);
+        QCOMPARE(!found.isEmpty() && found.first().contains(QStringLiteral("colour of what is behind it")), named);
     }
 
     // A table of invoices squeezed into a narrow window, its columns sized as a screen sizes them: an

@@ -26,6 +26,7 @@ struct Shape {
     int rx = 0;        // a rectangle's corners, in percent of half its width and height
     int ry = 0;
     std::optional<QRgb> fill; // drawn under the line when set
+    bool cut = false;         // comp-op="dst-out": taken out of what is drawn before it instead of drawn
 };
 using Drawing = std::vector<Shape>;
 
@@ -56,7 +57,7 @@ std::optional<qreal> length(QStringView text)
 // The attributes each element may have.
 bool knownAttribute(QStringView element, QStringView name)
 {
-    if (name == u"fill")
+    if (name == u"fill" || name == u"comp-op")
         return true;
     if (element == u"path")
         return name == u"d";
@@ -82,6 +83,15 @@ bool readShape(QStringView element, const QXmlStreamAttributes& attributes, Shap
         }
         if (name == u"d") {
             pathData = attribute.value();
+            continue;
+        }
+        if (name == u"comp-op") {
+            // The one compositing the sets use: a filled drawing's inner lines cut out of its fill.
+            if (attribute.value() != u"dst-out") {
+                warnOnce(QStringLiteral("the comp-op \"%1\"").arg(attribute.value()));
+                return false;
+            }
+            shape.cut = true;
             continue;
         }
         if (name == u"fill") {
@@ -214,6 +224,9 @@ QImage lineIconImage(const QString& shapes, const QColor& color, int size, qreal
     painter.scale(size / 24.0, size / 24.0);
     const QPen line(QColor::fromRgb(color.rgb()), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     for (const Shape& shape : *drawing) {
+        // A cut takes its fill and line out of what is there, as Qt Svg composes "dst-out".
+        painter.setCompositionMode(shape.cut ? QPainter::CompositionMode_DestinationOut
+                                             : QPainter::CompositionMode_SourceOver);
         // The fill first, then the line over it, each blended on its own.
         if (shape.fill) {
             painter.setPen(Qt::NoPen);

@@ -5,8 +5,10 @@
 // ratio. Each icon set keeps its own table of shapes and draws them here.
 //
 // The shapes are read here, without Qt Svg: <path d>, <circle cx cy r> and <rect x y width height rx ry>,
-// each with an optional fill="none" or fill="#rrggbb" (drawn under the line). Any other element, attribute
-// or value is not drawn, with a warning the first time it is met.
+// each with an optional fill="none" or fill="#rrggbb" (drawn under the line) and an optional
+// comp-op="dst-out" (Qt Svg's compositing: the shape is cut out of what is drawn before it, so a filled
+// drawing keeps its inner lines as gaps in the fill). Any other element, attribute or value is not drawn,
+// with a warning the first time it is met.
 
 #include <QColor>
 #include <QHash>

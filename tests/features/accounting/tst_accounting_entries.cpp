@@ -431,9 +431,11 @@ private Q_SLOTS:
         QVERIFY(lastBody(rig.f->server, kCategories)["accountId"] == json(nullptr));
     }
 
-    // With KELVORA_GRAB_DIR set: each form at 1366 px. Every fixed text shows whole.
+    // With KELVORA_GRAB_DIR set: each form at 1366 px, in the application's own look. Every fixed text
+    // shows whole, the voucher and expense dates too (their white fields took the theme's white text).
     void pictures()
     {
+        const ApplicationLook look;
         for (int index : {AccountingShellScreen::paymentVoucher, AccountingShellScreen::contraVoucher,
                           AccountingShellScreen::expenseEntry, AccountingShellScreen::expenseCategories}) {
             rig.shell->navigateTo(index);

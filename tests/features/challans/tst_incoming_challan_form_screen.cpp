@@ -213,10 +213,13 @@ private slots:
         QTest::newRow("767") << 767 << false;
         QTest::newRow("768") << 768 << true;
     }
+    // In the application's look; its fixed texts show whole, the challan's date too (its white field had
+    // the theme's white text), and "Save Changes" is not squeezed.
     void layoutTurnsAt768Pixels()
     {
         QFETCH(int, width);
         QFETCH(bool, wide);
+        const ApplicationLook look;
         auto form = openForm(incoming(QStringLiteral("Pending")), width);
         QVERIFY(form);
         QCOMPARE(form->isWide(), wide);
@@ -224,6 +227,10 @@ private slots:
         const int batchTop = card->field(QStringLiteral("batch"))->mapTo(card, QPoint()).y();
         const int packTop = card->field(QStringLiteral("packSize"))->mapTo(card, QPoint()).y();
         QCOMPARE(batchTop == packTop, wide);
+        const QStringList clipped = clippedTexts(form.get());
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
+        // "Save Changes" keeps its height (the theme's button height had made it a 20-pixel strip).
+        QVERIFY(form->findChild<QPushButton*>(QStringLiteral("incomingSave"))->height() >= 36);
         saveGrab(form.get(), QStringLiteral("incoming_challan_form_%1").arg(width));
     }
 };

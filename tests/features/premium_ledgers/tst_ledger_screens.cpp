@@ -209,6 +209,20 @@ private Q_SLOTS:
         QCOMPARE(page->table()->rowCount(), 2);
     }
 
+    // In the application's look both views name themselves, the one not chosen too (it had the theme's
+    // white text on its white face), and every fixed text shows whole.
+    void bothViewsShowTheirNames()
+    {
+        const testing::ApplicationLook look;
+        SupplierLedgerScreen* page = openSupplier();
+        for (auto view : {SupplierLedgerScreen::View::ManualInventory, SupplierLedgerScreen::View::Purchases}) {
+            page->viewButton(view)->click();
+            QVERIFY(settleNetwork());
+            const QStringList clipped = testing::clippedTexts(page);
+            QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
+        }
+    }
+
     void cardsInARowFrom800()
     {
         for (int width : {1280, 800, 799}) {

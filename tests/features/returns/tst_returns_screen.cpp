@@ -24,6 +24,7 @@
 #include "support/settle.h"
 #include "support/shown.h"
 #include "support/test_server.h"
+#include "support/widget_fit.h"
 #include "widgets/pdf_print_facility.h"
 #include "../../services/pdf/pdf_text.h"
 
@@ -504,6 +505,20 @@ private slots:
         QVERIFY(settleNetwork());
         QCOMPARE(screen.isCompact(), width < 800);
         grab(screen, QStringLiteral("tab%1-%2").arg(tabIndex).arg(width));
+    }
+
+    // In the application's look the invoice search's button is as tall as its field (the theme's button
+    // height had replaced the one set in code: a 20-pixel strip beside a 40-pixel field).
+    void theSearchButtonIsAsTallAsItsField()
+    {
+        const ApplicationLook look;
+        ProviderContainer fresh(std::vector<Override>{}, root.get(), Lifetime::perTab); // no invoice found yet
+        ReturnsScreen screen(fresh);
+        screen.resize(1024, 700);
+        QVERIFY(showActive(screen));
+        auto* button = screen.findChild<QPushButton*>(QStringLiteral("invoiceSearchButton"));
+        QVERIFY(button);
+        QCOMPARE(button->height(), screen.salesTab()->searchField()->height());
     }
 
     void lineCardsStackBelow600()

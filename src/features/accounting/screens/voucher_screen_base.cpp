@@ -61,9 +61,11 @@ QPushButton* VoucherScreen::dateButton(const QString& name, QWidget* parent)
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
     button->setIcon(shellIcon(QStringLiteral("calendar"), AppColors::textGrey));
+    // Its own text colour: the application's buttons write white, which on this white field hid the date.
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: 1px solid %1;"
-                                         " border-radius: 4px; background: white; } QPushButton:focus { border: 2px solid %2; }")
-                              .arg(AppColors::border.name(), AppColors::primary.name()));
+                                         " border-radius: 4px; background: white; color: %3; }"
+                                         " QPushButton:focus { border: 2px solid %2; }")
+                              .arg(AppColors::border.name(), AppColors::primary.name(), AppColors::text.name()));
     return button;
 }
 

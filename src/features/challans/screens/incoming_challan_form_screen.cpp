@@ -202,7 +202,9 @@ QWidget* IncomingChallanFormScreen::buildContent()
     m_supplierField = captioned(QStringLiteral("Supplier Name *"), m_supplier, info);
     m_date = new QPushButton(shellIcon(QStringLiteral("calendar"), AppColors::primary, 16), QString(), info);
     m_date->setObjectName(QStringLiteral("incomingDate"));
-    m_date->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 5px 10px; border: 1px solid " CSS_GREY_300 "; border-radius: 6px; background: white; }"));
+    // A text colour of its own: the theme's buttons write white, which on this white field hid the date.
+    m_date->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 5px 10px; border: 1px solid " CSS_GREY_300 "; border-radius: 6px; background: white;"
+                                          " color: " CSS_TEXT "; }"));
     connect(m_date, &QPushButton::clicked, this, &IncomingChallanFormScreen::pickDate);
     m_dateField = captioned(QStringLiteral("Challan Date"), m_date, info);
     auto* infoRows = new QVBoxLayout;
@@ -299,8 +301,11 @@ QWidget* IncomingChallanFormScreen::buildBottomBar()
     row->addWidget(m_cancel);
     m_save = new QPushButton(QStringLiteral("Save Changes"), bar);
     m_save->setObjectName(QStringLiteral("incomingSave"));
-    m_save->setMinimumSize(130, 36);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; font-weight: 600; padding: 0 14px; }")
+    // Its height in its style sheet: the theme's min-height of buttons replaces a minimum set here when the
+    // button is polished (it was 20 pixels high beside "Cancel").
+    m_save->setMinimumWidth(130);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: " CSS_PRIMARY "; color: white; border-radius: 8px; font-weight: 600;"
+                                         " padding: 0 14px; min-height: 36px; }")
                           + AppTheme::disabledButtonRules());
     m_saveBusy = new BusyMark(m_save, 18, AppColors::textGrey, BusyMark::Shape::Arc);
     m_saveBusy->hide();

@@ -31,7 +31,9 @@ QPushButton* dateButton(const QString& name, QWidget* parent)
     button->setObjectName(name);
     button->setIcon(shellIcon(QStringLiteral("calendar"), kGrey, 16));
     button->setLayoutDirection(Qt::RightToLeft);
-    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; background: white; border: 1px solid " CSS_GREY_300 "; border-radius: 6px; }"));
+    // A text colour of its own: the theme's buttons write white, which on this white field hid the date.
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; background: white; border: 1px solid " CSS_GREY_300 "; border-radius: 6px;"
+                                         " color: " CSS_TEXT "; }"));
     button->setMinimumWidth(140);
     return button;
 }

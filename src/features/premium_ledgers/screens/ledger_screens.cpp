@@ -126,9 +126,11 @@ SupplierLedgerScreen::SupplierLedgerScreen(ProviderContainer& container, QString
       m_id(std::move(supplierId))
 {
     auto* group = new QButtonGroup(this);
-    const QString style = QStringLiteral("QPushButton { padding: 6px 12px; border: 1px solid %1; background: white; }"
+    // The one not chosen in the grey of its icon: the application's buttons write white, which hid its name.
+    const QString style = QStringLiteral("QPushButton { padding: 6px 12px; border: 1px solid %1; background: white; color: %4; }"
                                          " QPushButton:checked { background: %2; color: %3; border-color: %3; }")
-                              .arg(AppColors::border.name(), AppColors::primaryTint.name(), AppColors::primary.name());
+                              .arg(AppColors::border.name(), AppColors::primaryTint.name(), AppColors::primary.name(),
+                                   AppColors::textSecondary.name());
     m_purchases = new QPushButton(shellIcon(QStringLiteral("receipt"), AppColors::textSecondary), QStringLiteral("Purchases Ledger"), this);
     m_manual = new QPushButton(shellIcon(QStringLiteral("inventory"), AppColors::textSecondary), QStringLiteral("Manual Inventory"), this);
     for (QPushButton* b : {m_purchases, m_manual}) {

@@ -71,7 +71,9 @@ QWidget* SalesReturnTab::buildSearchPage()
     connect(m_search, &QLineEdit::returnPressed, this, &SalesReturnTab::doSearch);
     m_searchButton = filledButton(QStringLiteral("Search"), AppColors::primary, box, QStringLiteral("search"));
     m_searchButton->setObjectName(QStringLiteral("invoiceSearchButton"));
-    m_searchButton->setMinimumHeight(40);
+    // As tall as the field, in its style sheet: the theme's min-height of buttons replaces a minimum set
+    // here when the button is polished (it was 20 pixels high beside the 40-pixel field).
+    m_searchButton->setStyleSheet(m_searchButton->styleSheet() + QStringLiteral("QPushButton { min-height: 40px; }"));
     connect(m_searchButton, &QPushButton::clicked, this, &SalesReturnTab::doSearch);
     m_searchBusy = new BusyMark(box, 18);
     m_searchBusy->setObjectName(QStringLiteral("invoiceSearchBusy"));
