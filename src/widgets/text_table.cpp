@@ -81,6 +81,11 @@ public:
         const QPaintEngine* engine = painter->paintEngine();
         if (!engine || engine->type() != QPaintEngine::Raster || ground.alpha() != 255 || r.isEmpty()
             || at.type() > QTransform::TxTranslate || at.dx() != std::floor(at.dx()) || at.dy() != std::floor(at.dy())) {
+            // Every pixel of the cell is painted here (the view leaves its ground to the cells): a
+            // see-through ground goes on the table's own.
+            const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+            if (ground.alpha() != 255 && view)
+                painter->fillRect(r, view->viewport()->palette().brush(view->viewport()->backgroundRole()));
             paintCell(painter, option, cell, ground);
             return;
         }
@@ -438,6 +443,7 @@ TextTableView::TextTableView(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBar(new StripPaintedScrollBar(Qt::Vertical, this));
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, groundLeftToCells());
     QPalette pal = palette();
     pal.setColor(QPalette::Base, AppColors::white);
     setPalette(pal);
@@ -658,8 +664,56 @@ void TextTableView::mouseMoveEvent(QMouseEvent* event)
     viewport()->setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+bool TextTableView::groundLeftToCells() const
+{
+    const QWidget* port = viewport();
+    const QBrush& ground = port->palette().brush(port->backgroundRole());
+    return port->autoFillBackground() && ground.style() == Qt::SolidPattern && ground.isOpaque() && !showGrid()
+           && !port->testAttribute(Qt::WA_StyledBackground) && dynamic_cast<CellDelegate*>(itemDelegate());
+}
+
+void TextTableView::paintGroundOutsideCells(const QRegion& region)
+{
+    // Where the rows and columns are, the cells paint every pixel; a column or row of another delegate
+    // gets the ground under all of it.
+    QRect cells;
+    const QHeaderView* columns = horizontalHeader();
+    const QHeaderView* rows = verticalHeader();
+    bool ours = model() != nullptr;
+    for (int c = 0; ours && c < columns->count(); ++c)
+        if (!columns->isSectionHidden(c)) {
+            ours = !itemDelegateForColumn(c);
+            cells |= QRect(columns->sectionViewportPosition(c), 0, columns->sectionSize(c), 1);
+        }
+    const int top = std::max(0, rowAt(0));
+    const int bottom = rowAt(viewport()->height() - 1) < 0 ? rows->count() - 1 : rowAt(viewport()->height() - 1);
+    for (int r = top; ours && r <= bottom; ++r)
+        ours = !itemDelegateForRow(r);
+    cells.setTop(-rows->offset());
+    cells.setHeight(rows->length());
+    const QRegion open = ours ? region - cells : region;
+    if (open.isEmpty())
+        return;
+    QPainter painter(viewport());
+    const QBrush ground = viewport()->palette().brush(viewport()->backgroundRole());
+    for (const QRect& r : open)
+        painter.fillRect(r, ground);
+}
+
 bool TextTableView::viewportEvent(QEvent* event)
 {
+    if (event->type() == QEvent::Paint) {
+        // The viewport's ground is painted here, around the cells only, rather than by Qt under all of
+        // it (each keystroke of a search would fill a screen of rows that the cells then cover). When
+        // its ground is not one solid colour (or it has none), Qt paints it again, from the next paint.
+        const bool leftToCells = groundLeftToCells();
+        if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent) != leftToCells) {
+            viewport()->setAttribute(Qt::WA_OpaquePaintEvent, leftToCells);
+            viewport()->update();
+        }
+        if (leftToCells)
+            paintGroundOutsideCells(static_cast<QPaintEvent*>(event)->region());
+    }
     // Over an icon button, the tooltip is that button's name (elsewhere, the cell's own tooltip).
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);

@@ -193,6 +193,9 @@ private:
     // when the rows have changed.
     void refit();
     void contentsChanged();
+    // Whether the viewport's ground is left to the cells and painted here around them only.
+    bool groundLeftToCells() const;
+    void paintGroundOutsideCells(const QRegion& region);
 
     int m_endSpace = 0;
     std::vector<int> m_givingWay;

@@ -7,7 +7,8 @@
 // buttons are chosen by a click and by Enter as labelled ones are, are named by their tooltips and to a
 // screen reader, and take a column no wider than their icons. A cell is painted once for its looks and
 // then copied: every change of a cell's looks at the same size paints it anew. Its scroll bar, painted in
-// strips, looks as Qt's own bar in every position, on the window and in a picture of it.
+// strips, looks as Qt's own bar in every position, on the window and in a picture of it. The table paints
+// its ground around the cells itself, as Qt would have painted it under them.
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolTip>
 
@@ -241,6 +243,79 @@ private Q_SLOTS:
         QVERIFY(after != before);
         QPixmapCache::clear();
         QCOMPARE(after, view.viewport()->grab().toImage());
+    }
+
+    // The table paints its own ground, around the cells only: the same pixels as where Qt fills the
+    // whole viewport first (a reference table whose ground is a pattern, which Qt paints itself), on
+    // a picture of nothing but magenta, so that a pixel left unpainted shows.
+    void groundAroundTheCellsAsQtPaintsIt_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("scrolledTo");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("otherDelegate");
+        QTest::addColumn<QRect>("part");
+        QTest::newRow("a few rows, room below and beside") << 3 << 0 << false << false << QRect();
+        QTest::newRow("no rows") << 0 << 0 << false << false << QRect();
+        QTest::newRow("scrolled into the room after the last row") << 40 << 38 << false << false << QRect();
+        QTest::newRow("scrolled to between two rows") << 40 << 7 << false << false << QRect();
+        QTest::newRow("right to left") << 3 << 0 << true << false << QRect();
+        QTest::newRow("a column of another delegate") << 3 << 0 << false << true << QRect();
+        QTest::newRow("a part repainted") << 3 << 0 << false << false << QRect(150, 20, 280, 200);
+    }
+    void groundAroundTheCellsAsQtPaintsIt()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, scrolledTo);
+        QFETCH(bool, rightToLeft);
+        QFETCH(bool, otherDelegate);
+        QFETCH(QRect, part);
+        std::vector<TableRow> given;
+        for (int r = 0; r < rows; ++r) {
+            TableRow row{TableCell::plain(QStringLiteral("Row %1").arg(r)), TableCell::strong(QStringLiteral("12.50")),
+                         TableCell::buttons({QStringLiteral("View")})};
+            if (r == 1) // a see-through shade, over the table's ground
+                row = shadeRow(std::move(row), QColor(255, 0, 0, 60));
+            given.push_back(std::move(row));
+        }
+        TextTableModel model({QStringLiteral("Name"), QStringLiteral("Amount"), QStringLiteral("Actions")});
+        model.setRows(std::move(given));
+        const auto picture = [&](bool patternedGround) {
+            TextTableView view;
+            view.setModel(&model);
+            view.setEndSpace(90);
+            view.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            if (otherDelegate)
+                view.setItemDelegateForColumn(1, new QStyledItemDelegate(&view));
+            if (patternedGround) {
+                QPixmap white(8, 8);
+                white.fill(AppColors::white);
+                QPalette palette = view.viewport()->palette();
+                palette.setBrush(QPalette::Base, QBrush(white));
+                view.viewport()->setPalette(palette);
+            }
+            view.resize(520, 300);
+            for (int c = 0; c < 3; ++c)
+                view.horizontalHeader()->resizeSection(c, 120);
+            if (!testing::showActive(view))
+                return QImage();
+            if (rows > 1)
+                view.selectRow(2);
+            view.verticalScrollBar()->setValue(scrolledTo * 40 + (scrolledTo == 7 ? 17 : 0));
+            QImage shown;
+            for (int round = 0; round < 2; ++round) { // the second as the ground is painted from then on
+                QPixmap into(view.viewport()->size());
+                into.fill(Qt::magenta);
+                view.viewport()->render(&into, QPoint(), part.isNull() ? QRegion() : QRegion(part), QWidget::DrawChildren);
+                shown = into.toImage();
+            }
+            // Painted around the cells here, or by Qt under all of the viewport for the pattern.
+            return view.viewport()->testAttribute(Qt::WA_OpaquePaintEvent) != patternedGround ? shown : QImage();
+        };
+        const QImage shown = picture(false);
+        const QImage reference = picture(true);
+        QVERIFY(!shown.isNull() && !reference.isNull());
+        QCOMPARE(shown, reference);
     }
 
     // The same bar as Qt paints it, pixel for pixel: tall enough for many strips or for one, a region of
