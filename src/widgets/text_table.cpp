@@ -325,6 +325,7 @@ void TextTableModel::setRows(std::vector<TableRow> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_measured.clear();
     m_order.clear();
     m_make = nullptr;
     m_madeCount = 0;
@@ -336,6 +337,7 @@ void TextTableModel::setRowMaker(int count, RowMaker make)
 {
     beginResetModel();
     m_rows.clear();
+    m_measured.clear();
     m_order.clear();
     m_make = std::move(make);
     m_madeCount = m_make ? std::max(count, 0) : 0;
@@ -360,6 +362,7 @@ const TableRow& TextTableModel::storedRow(int stored) const
     Made& slot = m_made[size_t(stored) % m_made.size()];
     if (slot.row != stored) {
         slot.row = -1; // unmade until the maker has returned
+        slot.measured = {};
         slot.cells = m_make(stored);
         slot.row = stored;
     }
@@ -386,6 +389,18 @@ int TextTableModel::columnCount(const QModelIndex& parent) const { return parent
 
 QVariant TextTableModel::data(const QModelIndex& index, int role) const
 {
+    if (role == measuredRole) {
+        if (index.row() < 0 || index.row() >= rowCount())
+            return {};
+        const int stored = m_order.empty() ? index.row() : m_order[size_t(index.row())];
+        if (m_make) {
+            storedRow(stored);
+            return QVariant::fromValue(&m_made[size_t(stored) % m_made.size()].measured);
+        }
+        if (m_measured.size() != m_rows.size())
+            m_measured.resize(m_rows.size());
+        return QVariant::fromValue(&m_measured[size_t(stored)]);
+    }
     const TableCell& c = cell(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
@@ -634,6 +649,94 @@ void TextTableView::updateGeometries()
     // Rows scroll by the pixel: the room is more of the same scroll, painted as the empty table.
     if (m_endSpace > 0)
         verticalScrollBar()->setMaximum(std::max(0, verticalHeader()->length() + m_endSpace - viewport()->height()));
+}
+
+int TextTableView::sizeHintForColumn(int column) const
+{
+    QAbstractItemModel* rows = model();
+    const QHeaderView* header = verticalHeader();
+    if (!rows || !dynamic_cast<CellDelegate*>(itemDelegate()) || itemDelegateForColumn(column) || column < 0
+        || column >= rows->columnCount(rootIndex()))
+        return QTableView::sizeHintForColumn(column);
+    ensurePolished();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // What a width depends on besides the cell: the font, the style, the icons' size, the wrapping, the direction.
+    const QString key = option.font.key() + QChar(0x1F) + QString::number(quintptr(style()), 16) + QChar(0x1F)
+                        + QString::number(option.decorationSize.width()) + QLatin1Char('x')
+                        + QString::number(option.decorationSize.height()) + QChar(0x1F)
+                        + QChar(u'0' + int(wordWrap()) + 2 * int(option.direction));
+    const int columns = rows->columnCount(rootIndex());
+    QAbstractItemDelegate* delegate = itemDelegate();
+    int hint = 0;
+    const auto measure = [&](int logicalRow) {
+        const QModelIndex index = rows->index(logicalRow, column, rootIndex());
+        if (QAbstractItemDelegate* own = itemDelegateForRow(logicalRow)) {
+            hint = std::max(hint, own->sizeHint(option, index).width());
+            return;
+        }
+        auto* measured = index.data(TextTableModel::measuredRole).value<TextTableModel::Measured*>();
+        if (!measured) {
+            hint = std::max(hint, delegate->sizeHint(option, index).width());
+            return;
+        }
+        if (measured->key != key || int(measured->widths.size()) != columns) {
+            measured->key = key;
+            measured->widths.assign(size_t(columns), -1);
+        }
+        int& width = measured->widths[size_t(column)];
+        if (width < 0)
+            width = delegate->sizeHint(option, index).width();
+        hint = std::max(hint, width);
+    };
+    // The rows QTableView measures, in its order: those shown, then one below and one above in turn.
+    const int most = horizontalHeader()->resizeContentsPrecision(); // as Qt takes it, from the columns' header
+    const int top = std::max(0, header->visualIndexAt(0));
+    int bottom = header->visualIndexAt(viewport()->height());
+    if (!isVisible() || bottom == -1)
+        bottom = rows->rowCount(rootIndex()) - 1;
+    int processed = 0;
+    int row = top;
+    for (; row <= bottom; ++row) {
+        const int logical = header->logicalIndex(row);
+        if (header->isSectionHidden(logical))
+            continue;
+        measure(logical);
+        if (++processed == most)
+            break;
+    }
+    const int last = rows->rowCount(rootIndex()) - 1;
+    int above = top;
+    int below = row - 1;
+    if (most == 0 || last == -1)
+        processed = 0;
+    while (processed != most && (above > 0 || below < last)) {
+        int logical = -1;
+        if ((processed % 2 && above > 0) || below == last) {
+            while (above > 0) {
+                --above;
+                const int at = header->logicalIndex(above);
+                if (header->isSectionHidden(at))
+                    continue;
+                logical = at;
+                break;
+            }
+        } else {
+            while (below < last) {
+                ++below;
+                const int at = header->logicalIndex(below);
+                if (header->isSectionHidden(at))
+                    continue;
+                logical = at;
+                break;
+            }
+        }
+        if (logical < 0)
+            continue;
+        measure(logical);
+        ++processed;
+    }
+    return showGrid() ? hint + 1 : hint;
 }
 
 void TextTableView::mouseReleaseEvent(QMouseEvent* event)

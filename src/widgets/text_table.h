@@ -102,6 +102,15 @@ class TextTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int cellRole = Qt::UserRole + 1;
+    // What a view has measured of a row's cells, kept with the row while it is not replaced: each column's
+    // width as the view's delegate sizes it (-1 not yet), for the view's measure `key`. Its address, as
+    // the data of measuredRole (on any cell of the row), holds until the next call. A model between the
+    // table and a view that changes the cells must not pass this role on.
+    struct Measured {
+        QString key;
+        std::vector<int> widths;
+    };
+    static constexpr int measuredRole = Qt::UserRole + 2;
 
     explicit TextTableModel(QStringList headers, QObject* parent = nullptr);
 
@@ -137,6 +146,7 @@ private:
     QStringList m_headers;
     QStringList m_headerToolTips;
     std::vector<TableRow> m_rows;
+    mutable std::vector<Measured> m_measured; // of m_rows, made when first asked for
     std::vector<int> m_order; // empty: the rows' own order
     RowMaker m_make;
     int m_madeCount = 0;
@@ -145,6 +155,7 @@ private:
     struct Made {
         int row = -1;
         TableRow cells;
+        Measured measured;
     };
     mutable std::vector<Made> m_made;
 };
@@ -183,6 +194,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void updateGeometries() override;
+    // As QTableView measures a column (the rows shown, then up to the header's precision of rows about
+    // them), each row's width kept with the row: a search that changes the rows shown at every
+    // keystroke measures only the rows it has not shown before.
+    int sizeHintForColumn(int column) const override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -209,3 +224,4 @@ private:
 } // namespace kelvora
 
 Q_DECLARE_METATYPE(kelvora::TableCell)
+Q_DECLARE_METATYPE(kelvora::TextTableModel::Measured*)
