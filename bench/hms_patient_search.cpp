@@ -1,8 +1,9 @@
 // The patient search and the payment totals of a big hospital.
 //
 // - patient_search_keystroke_10000: the search over 10,000 patients as the screen has it (the table's
-//   model behind the patient filter, the table shown at 1280 x 800): one keystroke's query set on the
-//   filter and one painted frame. Goal: under 16 ms per keystroke, and within 3x of the bare match.
+//   model behind the patient filter, the table shown at 1280 x 800, its columns fitted to what they
+//   show with the name giving way): one keystroke's query set on the filter (the columns measured again
+//   for the rows it keeps) and one painted frame. Goal: under 16 ms per keystroke, and within 3x of the bare match.
 //   filter_p50_ms: the query set on the filter alone (part of the keystroke). Each keystroke is followed
 //   by the bare match of the same query (below) in the same run, twice: once right after the frame
 //   (bare_cold_*: its keys have been pushed out of the caches by the frame's pixels, so it is slower
@@ -75,6 +76,8 @@ void patient_search_keystroke_10000(benchmark::State& state)
     model.setRows(std::move(rows));
     TextTableView view;
     view.setModel(&filter);
+    // As the screen has it: the columns sized to what they show, the name giving way.
+    view.fitColumns({1});
     view.resize(1280, 800);
     view.show();
     QApplication::processEvents();

@@ -319,126 +319,6 @@ private:
 
 } // namespace
 
-TextTableModel::TextTableModel(QStringList headers, QObject* parent) : QAbstractTableModel(parent), m_headers(std::move(headers)) {}
-
-void TextTableModel::setRows(std::vector<TableRow> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_measured.clear();
-    m_order.clear();
-    m_make = nullptr;
-    m_madeCount = 0;
-    m_made.clear();
-    endResetModel();
-}
-
-void TextTableModel::setRowMaker(int count, RowMaker make)
-{
-    beginResetModel();
-    m_rows.clear();
-    m_measured.clear();
-    m_order.clear();
-    m_make = std::move(make);
-    m_madeCount = m_make ? std::max(count, 0) : 0;
-    // A few screens of rows, in both directions of a scroll.
-    m_made.assign(256, Made{});
-    endResetModel();
-}
-
-void TextTableModel::setOrder(std::vector<int> order)
-{
-    if (order.size() != size_t(rowCount()))
-        return;
-    Q_EMIT layoutAboutToBeChanged();
-    m_order = std::move(order);
-    Q_EMIT layoutChanged();
-}
-
-const TableRow& TextTableModel::storedRow(int stored) const
-{
-    if (!m_make)
-        return m_rows[size_t(stored)];
-    Made& slot = m_made[size_t(stored) % m_made.size()];
-    if (slot.row != stored) {
-        slot.row = -1; // unmade until the maker has returned
-        slot.measured = {};
-        slot.cells = m_make(stored);
-        slot.row = stored;
-    }
-    return slot.cells;
-}
-
-const TableCell& TextTableModel::cell(int row, int column) const
-{
-    static const TableCell none;
-    if (row < 0 || row >= rowCount())
-        return none;
-    const TableRow& cells = storedRow(m_order.empty() ? row : m_order[size_t(row)]);
-    if (column < 0 || column >= int(cells.size()))
-        return none;
-    return cells[size_t(column)];
-}
-
-int TextTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_make ? m_madeCount : int(m_rows.size());
-}
-
-int TextTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_headers.size()); }
-
-QVariant TextTableModel::data(const QModelIndex& index, int role) const
-{
-    if (role == measuredRole) {
-        if (index.row() < 0 || index.row() >= rowCount())
-            return {};
-        const int stored = m_order.empty() ? index.row() : m_order[size_t(index.row())];
-        if (m_make) {
-            storedRow(stored);
-            return QVariant::fromValue(&m_made[size_t(stored) % m_made.size()].measured);
-        }
-        if (m_measured.size() != m_rows.size())
-            m_measured.resize(m_rows.size());
-        return QVariant::fromValue(&m_measured[size_t(stored)]);
-    }
-    const TableCell& c = cell(index.row(), index.column());
-    switch (role) {
-    case Qt::DisplayRole:
-        // Icon buttons show no text.
-        if (c.chip || !c.actions.isEmpty())
-            return c.actions.isEmpty() || !c.icons.empty() ? QVariant() : QVariant(c.actions.join(QStringLiteral(" | ")));
-        return c.text;
-    case Qt::AccessibleTextRole:
-        return c.actions.isEmpty() ? c.text : c.actions.join(QStringLiteral(", "));
-    case Qt::ToolTipRole:
-        return c.toolTip.isEmpty() ? QVariant() : QVariant(c.toolTip);
-    case Qt::ForegroundRole:
-        return c.colour.isValid() && !c.chip ? QVariant(c.colour) : QVariant();
-    case Qt::BackgroundRole:
-        return c.background.isValid() ? QVariant(c.background) : QVariant();
-    case Qt::FontRole:
-        if (c.bold) {
-            QFont font;
-            font.setBold(true);
-            return font;
-        }
-        return {};
-    case cellRole:
-        return QVariant::fromValue(c);
-    default:
-        return {};
-    }
-}
-
-QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
-        return m_headers[section];
-    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section >= 0 && section < m_headerToolTips.size())
-        return m_headerToolTips[section];
-    return {};
-}
-
 TextTableView::TextTableView(QWidget* parent) : QTableView(parent)
 {
     setItemDelegate(new CellDelegate(this));
@@ -564,10 +444,19 @@ void TextTableView::refit()
     if (!m_contentsKnown || int(m_wanted.size()) != count) {
         m_wanted.assign(size_t(count), 0);
         m_least.assign(size_t(count), 0);
+        std::vector<int> shown;
+        for (int c = 0; c < count; ++c)
+            if (!isColumnHidden(c))
+                shown.push_back(c);
+        // The columns measured together, when they can be (one walk over the rows).
+        std::vector<int> cells(size_t(count), -1);
+        const std::vector<int> together = measureColumns(shown);
+        for (size_t n = 0; n < together.size(); ++n)
+            cells[size_t(shown[n])] = together[n];
         for (int c = 0; c < count; ++c) {
             if (isColumnHidden(c))
                 continue;
-            m_wanted[size_t(c)] = std::max(header->sectionSizeHint(c), sizeHintForColumn(c));
+            m_wanted[size_t(c)] = std::max(header->sectionSizeHint(c), cells[size_t(c)] >= 0 ? cells[size_t(c)] : sizeHintForColumn(c));
             m_least[size_t(c)] = m_wanted[size_t(c)];
         }
         // A column that gives way may be as narrow as its header's longest word, the label on more lines.
@@ -653,11 +542,20 @@ void TextTableView::updateGeometries()
 
 int TextTableView::sizeHintForColumn(int column) const
 {
+    const std::vector<int> hints = measureColumns({column});
+    return hints.empty() ? QTableView::sizeHintForColumn(column) : hints.front();
+}
+
+std::vector<int> TextTableView::measureColumns(const std::vector<int>& wanted) const
+{
     QAbstractItemModel* rows = model();
     const QHeaderView* header = verticalHeader();
-    if (!rows || !dynamic_cast<CellDelegate*>(itemDelegate()) || itemDelegateForColumn(column) || column < 0
-        || column >= rows->columnCount(rootIndex()))
-        return QTableView::sizeHintForColumn(column);
+    if (!rows || !dynamic_cast<CellDelegate*>(itemDelegate()))
+        return {};
+    const int columns = rows->columnCount(rootIndex());
+    for (const int column : wanted)
+        if (column < 0 || column >= columns || itemDelegateForColumn(column))
+            return {};
     ensurePolished();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
@@ -666,31 +564,31 @@ int TextTableView::sizeHintForColumn(int column) const
                         + QString::number(option.decorationSize.width()) + QLatin1Char('x')
                         + QString::number(option.decorationSize.height()) + QChar(0x1F)
                         + QChar(u'0' + int(wordWrap()) + 2 * int(option.direction));
-    const int columns = rows->columnCount(rootIndex());
     QAbstractItemDelegate* delegate = itemDelegate();
-    int hint = 0;
+    std::vector<int> hints(wanted.size(), 0);
+    // Each row is asked once for what was measured of it, for all the columns wanted.
     const auto measure = [&](int logicalRow) {
-        const QModelIndex index = rows->index(logicalRow, column, rootIndex());
-        if (QAbstractItemDelegate* own = itemDelegateForRow(logicalRow)) {
-            hint = std::max(hint, own->sizeHint(option, index).width());
-            return;
-        }
-        auto* measured = index.data(TextTableModel::measuredRole).value<TextTableModel::Measured*>();
-        if (!measured) {
-            hint = std::max(hint, delegate->sizeHint(option, index).width());
-            return;
-        }
-        if (measured->key != key || int(measured->widths.size()) != columns) {
+        const QModelIndex first = rows->index(logicalRow, 0, rootIndex());
+        QAbstractItemDelegate* own = itemDelegateForRow(logicalRow);
+        auto* measured = own ? nullptr : first.data(TextTableModel::measuredRole).value<TextTableModel::Measured*>();
+        if (measured && (measured->key != key || int(measured->widths.size()) != columns)) {
             measured->key = key;
             measured->widths.assign(size_t(columns), -1);
         }
-        int& width = measured->widths[size_t(column)];
-        if (width < 0)
-            width = delegate->sizeHint(option, index).width();
-        hint = std::max(hint, width);
+        for (size_t n = 0; n < wanted.size(); ++n) {
+            const int column = wanted[n];
+            int width = measured ? measured->widths[size_t(column)] : -1;
+            if (width < 0) {
+                width = (own ? own : delegate)->sizeHint(option, rows->index(logicalRow, column, rootIndex())).width();
+                if (measured)
+                    measured->widths[size_t(column)] = width;
+            }
+            hints[n] = std::max(hints[n], width);
+        }
     };
-    // The rows QTableView measures, in its order: those shown, then one below and one above in turn.
-    const int most = horizontalHeader()->resizeContentsPrecision(); // as Qt takes it, from the columns' header
+    // The rows QTableView measures, in its order: those shown, then one below and one above in turn, as
+    // many as the columns' header's precision.
+    const int most = horizontalHeader()->resizeContentsPrecision();
     const int top = std::max(0, header->visualIndexAt(0));
     int bottom = header->visualIndexAt(viewport()->height());
     if (!isVisible() || bottom == -1)
@@ -736,7 +634,10 @@ int TextTableView::sizeHintForColumn(int column) const
         measure(logical);
         ++processed;
     }
-    return showGrid() ? hint + 1 : hint;
+    if (showGrid())
+        for (int& hint : hints)
+            ++hint;
+    return hints;
 }
 
 void TextTableView::mouseReleaseEvent(QMouseEvent* event)

@@ -210,6 +210,9 @@ private:
     void contentsChanged();
     // Whether the viewport's ground is left to the cells and painted here around them only.
     bool groundLeftToCells() const;
+    // sizeHintForColumn of each column `wanted`, in one walk over the rows; empty where QTableView must
+    // measure (another delegate, no model, a column outside).
+    std::vector<int> measureColumns(const std::vector<int>& wanted) const;
     void paintGroundOutsideCells(const QRegion& region);
 
     int m_endSpace = 0;
