@@ -47,14 +47,7 @@ public:
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         const TableCell cell = cellOf(index);
         if (cell.actions.isEmpty() && !cell.chip) {
-            QFont font = option.font;
-            font.setBold(cell.bold);
-            // One pixel more than the text's rounded width: the cut below measures it unrounded.
-            int text = QFontMetrics(font).horizontalAdvance(cell.text) + 1;
-            const QFontMetrics small(scaledFont(option.font, 0.85));
-            for (const QString& line : cell.detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                text = std::max(text, small.horizontalAdvance(line) + 1);
-            size.setWidth(kTextLeft + text + kTextRight);
+            size.setWidth(textWidth(option, cell));
         } else if (!cell.actions.isEmpty()) {
             const std::vector<QRect> rects = TextTableView::actionRectsOf(QRect(0, 0, 0, kButtonHeight), option.font, cell);
             size.setWidth(std::max(size.width(), rects.back().right() + 1 + 6));
@@ -64,6 +57,12 @@ public:
             size.setWidth(std::max(size.width(), 8 + QFontMetrics(bold).horizontalAdvance(cell.text) + 20 + 8));
         }
         return size;
+    }
+    // sizeHint(option, index).width(), the style asked only where it matters: a text's width is its own.
+    int widthHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        const TableCell cell = cellOf(index);
+        return cell.actions.isEmpty() && !cell.chip ? textWidth(option, cell) : sizeHint(option, index).width();
     }
 
     // Every cell is painted here, without the style's item drawing (a style sheet's is slow on long lists).
@@ -97,6 +96,19 @@ public:
     }
 
 private:
+    // A text cell's width: its text (or its second line) with the room painted beside it.
+    static int textWidth(const QStyleOptionViewItem& option, const TableCell& cell)
+    {
+        QFont font = option.font;
+        font.setBold(cell.bold);
+        // One pixel more than the text's rounded width: the cut below measures it unrounded.
+        int text = QFontMetrics(font).horizontalAdvance(cell.text) + 1;
+        const QFontMetrics small(scaledFont(option.font, 0.85));
+        for (const QString& line : cell.detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            text = std::max(text, small.horizontalAdvance(line) + 1);
+        return kTextLeft + text + kTextRight;
+    }
+
     static QColor groundOf(const QStyleOptionViewItem& option, const TableCell& cell)
     {
         return (option.state & QStyle::State_Selected) ? AppColors::highlight
@@ -564,7 +576,7 @@ std::vector<int> TextTableView::measureColumns(const std::vector<int>& wanted) c
                         + QString::number(option.decorationSize.width()) + QLatin1Char('x')
                         + QString::number(option.decorationSize.height()) + QChar(0x1F)
                         + QChar(u'0' + int(wordWrap()) + 2 * int(option.direction));
-    QAbstractItemDelegate* delegate = itemDelegate();
+    const auto* delegate = static_cast<const CellDelegate*>(itemDelegate());
     std::vector<int> hints(wanted.size(), 0);
     // Each row is asked once for what was measured of it, for all the columns wanted.
     const auto measure = [&](int logicalRow) {
@@ -579,7 +591,8 @@ std::vector<int> TextTableView::measureColumns(const std::vector<int>& wanted) c
             const int column = wanted[n];
             int width = measured ? measured->widths[size_t(column)] : -1;
             if (width < 0) {
-                width = (own ? own : delegate)->sizeHint(option, rows->index(logicalRow, column, rootIndex())).width();
+                const QModelIndex index = rows->index(logicalRow, column, rootIndex());
+                width = own ? own->sizeHint(option, index).width() : delegate->widthHint(option, index);
                 if (measured)
                     measured->widths[size_t(column)] = width;
             }
