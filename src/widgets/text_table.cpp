@@ -71,7 +71,10 @@ public:
     // a screen of rows would otherwise lay out and shape every text of it again.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const TableCell cell = cellOf(index);
+        // The model's own cell where it gives its address (nothing else asks the model meanwhile).
+        const TableCell* given = index.data(TextTableModel::cellAddressRole).value<const TableCell*>();
+        const TableCell copy = given ? TableCell() : cellOf(index);
+        const TableCell& cell = given ? *given : copy;
         const QRect r = option.rect;
         const QColor ground = groundOf(option, cell);
         // Copied only onto pixels (the window, an image), whole ones: a printout or a recording of the

@@ -111,6 +111,9 @@ public:
         std::vector<int> widths;
     };
     static constexpr int measuredRole = Qt::UserRole + 2;
+    // The address of the cell itself (a `const TableCell*`), held until the next call: what a paint reads
+    // without a copy.
+    static constexpr int cellAddressRole = Qt::UserRole + 3;
 
     explicit TextTableModel(QStringList headers, QObject* parent = nullptr);
 
@@ -228,3 +231,4 @@ private:
 
 Q_DECLARE_METATYPE(kelvora::TableCell)
 Q_DECLARE_METATYPE(kelvora::TextTableModel::Measured*)
+Q_DECLARE_METATYPE(const kelvora::TableCell*)

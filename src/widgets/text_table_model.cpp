@@ -90,6 +90,8 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const
     }
     const TableCell& c = cell(index.row(), index.column());
     switch (role) {
+    case cellAddressRole:
+        return QVariant::fromValue(&c);
     case Qt::DisplayRole:
         // Icon buttons show no text.
         if (c.chip || !c.actions.isEmpty())
