@@ -1,12 +1,17 @@
 // The patient search and the payment totals of a big hospital.
 //
 // - patient_search_keystroke_10000: the search over 10,000 patients as the screen has it (the table's
-//   model behind the patient filter, the table shown at 1280 x 800): one keystroke's query set on the
-//   filter and one painted frame. Goal: under 16 ms per keystroke. Each keystroke is followed by the
-//   bare match of the same query (below) in the same run: bare_p50_ms, bare_p99_ms, and to_bare_p50,
-//   to_bare_p99 the keystroke's percentile over the bare match's.
-// - bare_match_10000: the reference: the same queries tested against the same lower-cased keys in a
-//   plain loop, nothing shown.
+//   model behind the patient filter, the table shown at 1280 x 800, its columns fitted to what they
+//   show with the name giving way): one keystroke's query set on the filter (the columns measured again
+//   for the rows it keeps) and one painted frame. Goal: under 16 ms per keystroke, and within 3x of the bare match.
+//   filter_p50_ms: the query set on the filter alone (part of the keystroke). Each keystroke is followed
+//   by the bare match of the same query (below) in the same run, twice: once right after the frame
+//   (bare_cold_*: its keys have been pushed out of the caches by the frame's pixels, so it is slower
+//   than the bare match is), and at once again (bare_*: its keys just read, as bare_match_10000 has
+//   them). to_bare_p50, to_bare_p99: the keystroke's percentile over the second's, the ratio the goal
+//   is about; to_cold_bare_p50, to_cold_bare_p99 the same over the first's.
+// - bare_match_10000: the reference on its own: the same queries tested against the same lower-cased
+//   keys in a plain loop, nothing shown.
 // - payment_totals_50000: the three totals of 50,000 payments. Goal: under 16 ms.
 // - bare_sum_50000: the reference: the 50,000 amounts summed in a plain loop.
 //
@@ -71,6 +76,8 @@ void patient_search_keystroke_10000(benchmark::State& state)
     model.setRows(std::move(rows));
     TextTableView view;
     view.setModel(&filter);
+    // As the screen has it: the columns sized to what they show, the name giving way.
+    view.fitColumns({1});
     view.resize(1280, 800);
     view.show();
     QApplication::processEvents();
@@ -78,7 +85,7 @@ void patient_search_keystroke_10000(benchmark::State& state)
     std::vector<hms::PatientSearchKey> keys;
     for (const HmsPatientDto& p : list)
         keys.push_back(hms::PatientSearchKey::of(p));
-    std::vector<double> ms, bare;
+    std::vector<double> ms, filtered, bare, bareCold;
     int key = 0;
     int shown = 0;
     for (auto _ : state) {
@@ -86,21 +93,27 @@ void patient_search_keystroke_10000(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         filter.setQuery(typed);
+        filtered.push_back(double(t.nsecsElapsed()) / 1e6);
         view.render(&frame);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         shown = filter.rowCount();
-        t.restart();
         const QString lowered = typed.toLower();
-        int kept = 0;
-        for (const hms::PatientSearchKey& k : keys)
-            kept += hms::matchesQuery(k, lowered) ? 1 : 0;
-        benchmark::DoNotOptimize(kept);
-        bare.push_back(double(t.nsecsElapsed()) / 1e6);
+        for (std::vector<double>* times : {&bareCold, &bare}) {
+            t.restart();
+            int kept = 0;
+            for (const hms::PatientSearchKey& k : keys)
+                kept += hms::matchesQuery(k, lowered) ? 1 : 0;
+            benchmark::DoNotOptimize(kept);
+            times->push_back(double(t.nsecsElapsed()) / 1e6);
+        }
     }
     state.counters["last_rows"] = shown;
     reportTimes(state, ms);
+    state.counters["filter_p50_ms"] = bench::percentile(filtered, 0.50);
     reportTimes(state, bare, "bare_");
+    reportTimes(state, bareCold, "bare_cold_");
     bench::reportRatios(state, ms, bare, "to_bare_");
+    bench::reportRatios(state, ms, bareCold, "to_cold_bare_");
 }
 
 void bare_match_10000(benchmark::State& state)

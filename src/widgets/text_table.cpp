@@ -47,14 +47,7 @@ public:
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         const TableCell cell = cellOf(index);
         if (cell.actions.isEmpty() && !cell.chip) {
-            QFont font = option.font;
-            font.setBold(cell.bold);
-            // One pixel more than the text's rounded width: the cut below measures it unrounded.
-            int text = QFontMetrics(font).horizontalAdvance(cell.text) + 1;
-            const QFontMetrics small(scaledFont(option.font, 0.85));
-            for (const QString& line : cell.detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                text = std::max(text, small.horizontalAdvance(line) + 1);
-            size.setWidth(kTextLeft + text + kTextRight);
+            size.setWidth(textWidth(option, cell));
         } else if (!cell.actions.isEmpty()) {
             const std::vector<QRect> rects = TextTableView::actionRectsOf(QRect(0, 0, 0, kButtonHeight), option.font, cell);
             size.setWidth(std::max(size.width(), rects.back().right() + 1 + 6));
@@ -65,6 +58,12 @@ public:
         }
         return size;
     }
+    // sizeHint(option, index).width(), the style asked only where it matters: a text's width is its own.
+    int widthHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        const TableCell cell = cellOf(index);
+        return cell.actions.isEmpty() && !cell.chip ? textWidth(option, cell) : sizeHint(option, index).width();
+    }
 
     // Every cell is painted here, without the style's item drawing (a style sheet's is slow on long lists).
     // A cell on an opaque ground is painted once for its contents and size and then copied: a table's
@@ -72,7 +71,10 @@ public:
     // a screen of rows would otherwise lay out and shape every text of it again.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const TableCell cell = cellOf(index);
+        // The model's own cell where it gives its address (nothing else asks the model meanwhile).
+        const TableCell* given = index.data(TextTableModel::cellAddressRole).value<const TableCell*>();
+        const TableCell copy = given ? TableCell() : cellOf(index);
+        const TableCell& cell = given ? *given : copy;
         const QRect r = option.rect;
         const QColor ground = groundOf(option, cell);
         // Copied only onto pixels (the window, an image), whole ones: a printout or a recording of the
@@ -81,6 +83,11 @@ public:
         const QPaintEngine* engine = painter->paintEngine();
         if (!engine || engine->type() != QPaintEngine::Raster || ground.alpha() != 255 || r.isEmpty()
             || at.type() > QTransform::TxTranslate || at.dx() != std::floor(at.dx()) || at.dy() != std::floor(at.dy())) {
+            // Every pixel of the cell is painted here (the view leaves its ground to the cells): a
+            // see-through ground goes on the table's own.
+            const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+            if (ground.alpha() != 255 && view)
+                painter->fillRect(r, view->viewport()->palette().brush(view->viewport()->backgroundRole()));
             paintCell(painter, option, cell, ground);
             return;
         }
@@ -92,6 +99,19 @@ public:
     }
 
 private:
+    // A text cell's width: its text (or its second line) with the room painted beside it.
+    static int textWidth(const QStyleOptionViewItem& option, const TableCell& cell)
+    {
+        QFont font = option.font;
+        font.setBold(cell.bold);
+        // One pixel more than the text's rounded width: the cut below measures it unrounded.
+        int text = QFontMetrics(font).horizontalAdvance(cell.text) + 1;
+        const QFontMetrics small(scaledFont(option.font, 0.85));
+        for (const QString& line : cell.detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            text = std::max(text, small.horizontalAdvance(line) + 1);
+        return kTextLeft + text + kTextRight;
+    }
+
     static QColor groundOf(const QStyleOptionViewItem& option, const TableCell& cell)
     {
         return (option.state & QStyle::State_Selected) ? AppColors::highlight
@@ -314,111 +334,6 @@ private:
 
 } // namespace
 
-TextTableModel::TextTableModel(QStringList headers, QObject* parent) : QAbstractTableModel(parent), m_headers(std::move(headers)) {}
-
-void TextTableModel::setRows(std::vector<TableRow> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_order.clear();
-    m_make = nullptr;
-    m_madeCount = 0;
-    m_made.clear();
-    endResetModel();
-}
-
-void TextTableModel::setRowMaker(int count, RowMaker make)
-{
-    beginResetModel();
-    m_rows.clear();
-    m_order.clear();
-    m_make = std::move(make);
-    m_madeCount = m_make ? std::max(count, 0) : 0;
-    // A few screens of rows, in both directions of a scroll.
-    m_made.assign(256, Made{});
-    endResetModel();
-}
-
-void TextTableModel::setOrder(std::vector<int> order)
-{
-    if (order.size() != size_t(rowCount()))
-        return;
-    Q_EMIT layoutAboutToBeChanged();
-    m_order = std::move(order);
-    Q_EMIT layoutChanged();
-}
-
-const TableRow& TextTableModel::storedRow(int stored) const
-{
-    if (!m_make)
-        return m_rows[size_t(stored)];
-    Made& slot = m_made[size_t(stored) % m_made.size()];
-    if (slot.row != stored) {
-        slot.row = -1; // unmade until the maker has returned
-        slot.cells = m_make(stored);
-        slot.row = stored;
-    }
-    return slot.cells;
-}
-
-const TableCell& TextTableModel::cell(int row, int column) const
-{
-    static const TableCell none;
-    if (row < 0 || row >= rowCount())
-        return none;
-    const TableRow& cells = storedRow(m_order.empty() ? row : m_order[size_t(row)]);
-    if (column < 0 || column >= int(cells.size()))
-        return none;
-    return cells[size_t(column)];
-}
-
-int TextTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_make ? m_madeCount : int(m_rows.size());
-}
-
-int TextTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_headers.size()); }
-
-QVariant TextTableModel::data(const QModelIndex& index, int role) const
-{
-    const TableCell& c = cell(index.row(), index.column());
-    switch (role) {
-    case Qt::DisplayRole:
-        // Icon buttons show no text.
-        if (c.chip || !c.actions.isEmpty())
-            return c.actions.isEmpty() || !c.icons.empty() ? QVariant() : QVariant(c.actions.join(QStringLiteral(" | ")));
-        return c.text;
-    case Qt::AccessibleTextRole:
-        return c.actions.isEmpty() ? c.text : c.actions.join(QStringLiteral(", "));
-    case Qt::ToolTipRole:
-        return c.toolTip.isEmpty() ? QVariant() : QVariant(c.toolTip);
-    case Qt::ForegroundRole:
-        return c.colour.isValid() && !c.chip ? QVariant(c.colour) : QVariant();
-    case Qt::BackgroundRole:
-        return c.background.isValid() ? QVariant(c.background) : QVariant();
-    case Qt::FontRole:
-        if (c.bold) {
-            QFont font;
-            font.setBold(true);
-            return font;
-        }
-        return {};
-    case cellRole:
-        return QVariant::fromValue(c);
-    default:
-        return {};
-    }
-}
-
-QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
-        return m_headers[section];
-    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section >= 0 && section < m_headerToolTips.size())
-        return m_headerToolTips[section];
-    return {};
-}
-
 TextTableView::TextTableView(QWidget* parent) : QTableView(parent)
 {
     setItemDelegate(new CellDelegate(this));
@@ -438,6 +353,7 @@ TextTableView::TextTableView(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBar(new StripPaintedScrollBar(Qt::Vertical, this));
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, groundLeftToCells());
     QPalette pal = palette();
     pal.setColor(QPalette::Base, AppColors::white);
     setPalette(pal);
@@ -543,10 +459,19 @@ void TextTableView::refit()
     if (!m_contentsKnown || int(m_wanted.size()) != count) {
         m_wanted.assign(size_t(count), 0);
         m_least.assign(size_t(count), 0);
+        std::vector<int> shown;
+        for (int c = 0; c < count; ++c)
+            if (!isColumnHidden(c))
+                shown.push_back(c);
+        // The columns measured together, when they can be (one walk over the rows).
+        std::vector<int> cells(size_t(count), -1);
+        const std::vector<int> together = measureColumns(shown);
+        for (size_t n = 0; n < together.size(); ++n)
+            cells[size_t(shown[n])] = together[n];
         for (int c = 0; c < count; ++c) {
             if (isColumnHidden(c))
                 continue;
-            m_wanted[size_t(c)] = std::max(header->sectionSizeHint(c), sizeHintForColumn(c));
+            m_wanted[size_t(c)] = std::max(header->sectionSizeHint(c), cells[size_t(c)] >= 0 ? cells[size_t(c)] : sizeHintForColumn(c));
             m_least[size_t(c)] = m_wanted[size_t(c)];
         }
         // A column that gives way may be as narrow as its header's longest word, the label on more lines.
@@ -630,6 +555,107 @@ void TextTableView::updateGeometries()
         verticalScrollBar()->setMaximum(std::max(0, verticalHeader()->length() + m_endSpace - viewport()->height()));
 }
 
+int TextTableView::sizeHintForColumn(int column) const
+{
+    const std::vector<int> hints = measureColumns({column});
+    return hints.empty() ? QTableView::sizeHintForColumn(column) : hints.front();
+}
+
+std::vector<int> TextTableView::measureColumns(const std::vector<int>& wanted) const
+{
+    QAbstractItemModel* rows = model();
+    const QHeaderView* header = verticalHeader();
+    if (!rows || !dynamic_cast<CellDelegate*>(itemDelegate()))
+        return {};
+    const int columns = rows->columnCount(rootIndex());
+    for (const int column : wanted)
+        if (column < 0 || column >= columns || itemDelegateForColumn(column))
+            return {};
+    ensurePolished();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // What a width depends on besides the cell: the font, the style, the icons' size, the wrapping, the direction.
+    const QString key = option.font.key() + QChar(0x1F) + QString::number(quintptr(style()), 16) + QChar(0x1F)
+                        + QString::number(option.decorationSize.width()) + QLatin1Char('x')
+                        + QString::number(option.decorationSize.height()) + QChar(0x1F)
+                        + QChar(u'0' + int(wordWrap()) + 2 * int(option.direction));
+    const auto* delegate = static_cast<const CellDelegate*>(itemDelegate());
+    std::vector<int> hints(wanted.size(), 0);
+    // Each row is asked once for what was measured of it, for all the columns wanted.
+    const auto measure = [&](int logicalRow) {
+        const QModelIndex first = rows->index(logicalRow, 0, rootIndex());
+        QAbstractItemDelegate* own = itemDelegateForRow(logicalRow);
+        auto* measured = own ? nullptr : first.data(TextTableModel::measuredRole).value<TextTableModel::Measured*>();
+        if (measured && (measured->key != key || int(measured->widths.size()) != columns)) {
+            measured->key = key;
+            measured->widths.assign(size_t(columns), -1);
+        }
+        for (size_t n = 0; n < wanted.size(); ++n) {
+            const int column = wanted[n];
+            int width = measured ? measured->widths[size_t(column)] : -1;
+            if (width < 0) {
+                const QModelIndex index = rows->index(logicalRow, column, rootIndex());
+                width = own ? own->sizeHint(option, index).width() : delegate->widthHint(option, index);
+                if (measured)
+                    measured->widths[size_t(column)] = width;
+            }
+            hints[n] = std::max(hints[n], width);
+        }
+    };
+    // The rows QTableView measures, in its order: those shown, then one below and one above in turn, as
+    // many as the columns' header's precision.
+    const int most = horizontalHeader()->resizeContentsPrecision();
+    const int top = std::max(0, header->visualIndexAt(0));
+    int bottom = header->visualIndexAt(viewport()->height());
+    if (!isVisible() || bottom == -1)
+        bottom = rows->rowCount(rootIndex()) - 1;
+    int processed = 0;
+    int row = top;
+    for (; row <= bottom; ++row) {
+        const int logical = header->logicalIndex(row);
+        if (header->isSectionHidden(logical))
+            continue;
+        measure(logical);
+        if (++processed == most)
+            break;
+    }
+    const int last = rows->rowCount(rootIndex()) - 1;
+    int above = top;
+    int below = row - 1;
+    if (most == 0 || last == -1)
+        processed = 0;
+    while (processed != most && (above > 0 || below < last)) {
+        int logical = -1;
+        if ((processed % 2 && above > 0) || below == last) {
+            while (above > 0) {
+                --above;
+                const int at = header->logicalIndex(above);
+                if (header->isSectionHidden(at))
+                    continue;
+                logical = at;
+                break;
+            }
+        } else {
+            while (below < last) {
+                ++below;
+                const int at = header->logicalIndex(below);
+                if (header->isSectionHidden(at))
+                    continue;
+                logical = at;
+                break;
+            }
+        }
+        if (logical < 0)
+            continue;
+        measure(logical);
+        ++processed;
+    }
+    if (showGrid())
+        for (int& hint : hints)
+            ++hint;
+    return hints;
+}
+
 void TextTableView::mouseReleaseEvent(QMouseEvent* event)
 {
     QTableView::mouseReleaseEvent(event);
@@ -658,8 +684,56 @@ void TextTableView::mouseMoveEvent(QMouseEvent* event)
     viewport()->setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+bool TextTableView::groundLeftToCells() const
+{
+    const QWidget* port = viewport();
+    const QBrush& ground = port->palette().brush(port->backgroundRole());
+    return port->autoFillBackground() && ground.style() == Qt::SolidPattern && ground.isOpaque() && !showGrid()
+           && !port->testAttribute(Qt::WA_StyledBackground) && dynamic_cast<CellDelegate*>(itemDelegate());
+}
+
+void TextTableView::paintGroundOutsideCells(const QRegion& region)
+{
+    // Where the rows and columns are, the cells paint every pixel; a column or row of another delegate
+    // gets the ground under all of it.
+    QRect cells;
+    const QHeaderView* columns = horizontalHeader();
+    const QHeaderView* rows = verticalHeader();
+    bool ours = model() != nullptr;
+    for (int c = 0; ours && c < columns->count(); ++c)
+        if (!columns->isSectionHidden(c)) {
+            ours = !itemDelegateForColumn(c);
+            cells |= QRect(columns->sectionViewportPosition(c), 0, columns->sectionSize(c), 1);
+        }
+    const int top = std::max(0, rowAt(0));
+    const int bottom = rowAt(viewport()->height() - 1) < 0 ? rows->count() - 1 : rowAt(viewport()->height() - 1);
+    for (int r = top; ours && r <= bottom; ++r)
+        ours = !itemDelegateForRow(r);
+    cells.setTop(-rows->offset());
+    cells.setHeight(rows->length());
+    const QRegion open = ours ? region - cells : region;
+    if (open.isEmpty())
+        return;
+    QPainter painter(viewport());
+    const QBrush ground = viewport()->palette().brush(viewport()->backgroundRole());
+    for (const QRect& r : open)
+        painter.fillRect(r, ground);
+}
+
 bool TextTableView::viewportEvent(QEvent* event)
 {
+    if (event->type() == QEvent::Paint) {
+        // The viewport's ground is painted here, around the cells only, rather than by Qt under all of
+        // it (each keystroke of a search would fill a screen of rows that the cells then cover). When
+        // its ground is not one solid colour (or it has none), Qt paints it again, from the next paint.
+        const bool leftToCells = groundLeftToCells();
+        if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent) != leftToCells) {
+            viewport()->setAttribute(Qt::WA_OpaquePaintEvent, leftToCells);
+            viewport()->update();
+        }
+        if (leftToCells)
+            paintGroundOutsideCells(static_cast<QPaintEvent*>(event)->region());
+    }
     // Over an icon button, the tooltip is that button's name (elsewhere, the cell's own tooltip).
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);

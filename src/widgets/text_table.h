@@ -102,6 +102,18 @@ class TextTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int cellRole = Qt::UserRole + 1;
+    // What a view has measured of a row's cells, kept with the row while it is not replaced: each column's
+    // width as the view's delegate sizes it (-1 not yet), for the view's measure `key`. Its address, as
+    // the data of measuredRole (on any cell of the row), holds until the next call. A model between the
+    // table and a view that changes the cells must not pass this role on.
+    struct Measured {
+        QString key;
+        std::vector<int> widths;
+    };
+    static constexpr int measuredRole = Qt::UserRole + 2;
+    // The address of the cell itself (a `const TableCell*`), held until the next call: what a paint reads
+    // without a copy.
+    static constexpr int cellAddressRole = Qt::UserRole + 3;
 
     explicit TextTableModel(QStringList headers, QObject* parent = nullptr);
 
@@ -137,6 +149,7 @@ private:
     QStringList m_headers;
     QStringList m_headerToolTips;
     std::vector<TableRow> m_rows;
+    mutable std::vector<Measured> m_measured; // of m_rows, made when first asked for
     std::vector<int> m_order; // empty: the rows' own order
     RowMaker m_make;
     int m_madeCount = 0;
@@ -145,6 +158,7 @@ private:
     struct Made {
         int row = -1;
         TableRow cells;
+        Measured measured;
     };
     mutable std::vector<Made> m_made;
 };
@@ -183,6 +197,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void updateGeometries() override;
+    // As QTableView measures a column (the rows shown, then up to the header's precision of rows about
+    // them), each row's width kept with the row: a search that changes the rows shown at every
+    // keystroke measures only the rows it has not shown before.
+    int sizeHintForColumn(int column) const override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -193,6 +211,12 @@ private:
     // when the rows have changed.
     void refit();
     void contentsChanged();
+    // Whether the viewport's ground is left to the cells and painted here around them only.
+    bool groundLeftToCells() const;
+    // sizeHintForColumn of each column `wanted`, in one walk over the rows; empty where QTableView must
+    // measure (another delegate, no model, a column outside).
+    std::vector<int> measureColumns(const std::vector<int>& wanted) const;
+    void paintGroundOutsideCells(const QRegion& region);
 
     int m_endSpace = 0;
     std::vector<int> m_givingWay;
@@ -206,3 +230,5 @@ private:
 } // namespace kelvora
 
 Q_DECLARE_METATYPE(kelvora::TableCell)
+Q_DECLARE_METATYPE(kelvora::TextTableModel::Measured*)
+Q_DECLARE_METATYPE(const kelvora::TableCell*)

@@ -7,7 +7,9 @@
 // buttons are chosen by a click and by Enter as labelled ones are, are named by their tooltips and to a
 // screen reader, and take a column no wider than their icons. A cell is painted once for its looks and
 // then copied: every change of a cell's looks at the same size paints it anew. Its scroll bar, painted in
-// strips, looks as Qt's own bar in every position, on the window and in a picture of it.
+// strips, looks as Qt's own bar in every position, on the window and in a picture of it. The table paints
+// its ground around the cells itself, as Qt would have painted it under them, and measures its columns as
+// Qt does, keeping each row's widths with the row.
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -24,6 +26,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolTip>
 
@@ -243,6 +247,79 @@ private Q_SLOTS:
         QCOMPARE(after, view.viewport()->grab().toImage());
     }
 
+    // The table paints its own ground, around the cells only: the same pixels as where Qt fills the
+    // whole viewport first (a reference table whose ground is a pattern, which Qt paints itself), on
+    // a picture of nothing but magenta, so that a pixel left unpainted shows.
+    void groundAroundTheCellsAsQtPaintsIt_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("scrolledTo");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("otherDelegate");
+        QTest::addColumn<QRect>("part");
+        QTest::newRow("a few rows, room below and beside") << 3 << 0 << false << false << QRect();
+        QTest::newRow("no rows") << 0 << 0 << false << false << QRect();
+        QTest::newRow("scrolled into the room after the last row") << 40 << 38 << false << false << QRect();
+        QTest::newRow("scrolled to between two rows") << 40 << 7 << false << false << QRect();
+        QTest::newRow("right to left") << 3 << 0 << true << false << QRect();
+        QTest::newRow("a column of another delegate") << 3 << 0 << false << true << QRect();
+        QTest::newRow("a part repainted") << 3 << 0 << false << false << QRect(150, 20, 280, 200);
+    }
+    void groundAroundTheCellsAsQtPaintsIt()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, scrolledTo);
+        QFETCH(bool, rightToLeft);
+        QFETCH(bool, otherDelegate);
+        QFETCH(QRect, part);
+        std::vector<TableRow> given;
+        for (int r = 0; r < rows; ++r) {
+            TableRow row{TableCell::plain(QStringLiteral("Row %1").arg(r)), TableCell::strong(QStringLiteral("12.50")),
+                         TableCell::buttons({QStringLiteral("View")})};
+            if (r == 1) // a see-through shade, over the table's ground
+                row = shadeRow(std::move(row), QColor(255, 0, 0, 60));
+            given.push_back(std::move(row));
+        }
+        TextTableModel model({QStringLiteral("Name"), QStringLiteral("Amount"), QStringLiteral("Actions")});
+        model.setRows(std::move(given));
+        const auto picture = [&](bool patternedGround) {
+            TextTableView view;
+            view.setModel(&model);
+            view.setEndSpace(90);
+            view.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            if (otherDelegate)
+                view.setItemDelegateForColumn(1, new QStyledItemDelegate(&view));
+            if (patternedGround) {
+                QPixmap white(8, 8);
+                white.fill(AppColors::white);
+                QPalette palette = view.viewport()->palette();
+                palette.setBrush(QPalette::Base, QBrush(white));
+                view.viewport()->setPalette(palette);
+            }
+            view.resize(520, 300);
+            for (int c = 0; c < 3; ++c)
+                view.horizontalHeader()->resizeSection(c, 120);
+            if (!testing::showActive(view))
+                return QImage();
+            if (rows > 1)
+                view.selectRow(2);
+            view.verticalScrollBar()->setValue(scrolledTo * 40 + (scrolledTo == 7 ? 17 : 0));
+            QImage shown;
+            for (int round = 0; round < 2; ++round) { // the second as the ground is painted from then on
+                QPixmap into(view.viewport()->size());
+                into.fill(Qt::magenta);
+                view.viewport()->render(&into, QPoint(), part.isNull() ? QRegion() : QRegion(part), QWidget::DrawChildren);
+                shown = into.toImage();
+            }
+            // Painted around the cells here, or by Qt under all of the viewport for the pattern.
+            return view.viewport()->testAttribute(Qt::WA_OpaquePaintEvent) != patternedGround ? shown : QImage();
+        };
+        const QImage shown = picture(false);
+        const QImage reference = picture(true);
+        QVERIFY(!shown.isNull() && !reference.isNull());
+        QCOMPARE(shown, reference);
+    }
+
     // The same bar as Qt paints it, pixel for pixel: tall enough for many strips or for one, a region of
     // it repainted, handle at either end or between, disabled, sideways.
     void scrollBarLooksAsQtPaintsIt_data()
@@ -433,6 +510,117 @@ private Q_SLOTS:
         QAccessibleInterface* read = table->tableInterface()->cellAt(0, 1);
         QVERIFY(read);
         QCOMPARE(read->text(QAccessible::Name), QStringLiteral("View Patient, Book Appointment"));
+    }
+
+    // A column is measured as QTableView measures it, the widths kept with the rows: the same figure for
+    // the rows shown at the top, in the middle, at the end, through a model between that narrows the
+    // rows (measured before, and not), after the rows, their order, the font or the hidden rows change.
+    void columnsMeasuredAsQtMeasuresThem_data()
+    {
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("rows given, shown") << false << true;
+        QTest::newRow("rows made when asked for, shown") << true << true;
+        QTest::newRow("rows given, not shown") << false << false;
+    }
+    void columnsMeasuredAsQtMeasuresThem()
+    {
+        QFETCH(bool, made);
+        QFETCH(bool, shown);
+        class View : public TextTableView {
+        public:
+            int asQt(int column) const { return QTableView::sizeHintForColumn(column); }
+            int asHere(int column) const { return sizeHintForColumn(column); }
+        };
+        const auto rowsOf = [](int count, int salt) {
+            std::vector<TableRow> out;
+            for (int r = 0; r < count; ++r) {
+                TableCell name = r % 7 ? TableCell::plain(QString(QLatin1Char('n')).repeated(1 + (r * salt) % 23))
+                                       : TableCell::strong(QStringLiteral("Name %1").arg(r));
+                if (r % 11 == 0)
+                    name.detail = QStringLiteral("a second line, longer %1").arg(r * salt % 97);
+                TableCell status = TableCell::tag(r % 3 ? QStringLiteral("Active") : QStringLiteral("Discharged"), AppColors::success);
+                TableCell actions = r % 5 ? TableCell::buttons({QStringLiteral("View")})
+                                          : TableCell::buttons({QStringLiteral("View Patient"), QStringLiteral("Book Appointment")});
+                TableCell icons = TableCell::iconButtons({{QStringLiteral("eye"), QStringLiteral("View"), {}}});
+                out.push_back({TableCell::plain(QString::number(r * salt)), name, status, actions, icons});
+            }
+            return out;
+        };
+        TextTableModel model({QStringLiteral("No."), QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Actions"), QStringLiteral("Open")});
+        const std::vector<TableRow> many = rowsOf(2600, 3);
+        const auto give = [&](const std::vector<TableRow>& rows) {
+            if (made)
+                model.setRowMaker(int(rows.size()), [rows](int r) { return rows[size_t(r)]; });
+            else
+                model.setRows(rows);
+        };
+        give(many);
+        QSortFilterProxyModel narrowed;
+        narrowed.setSourceModel(&model);
+        View view;
+        view.setModel(&narrowed);
+        view.resize(700, 400);
+        if (shown)
+            QVERIFY(testing::showActive(view));
+        const auto same = [&](const char* when) {
+            for (int c = 0; c < model.columnCount(); ++c) {
+                const int qt = view.asQt(c);
+                if (view.asHere(c) != qt || view.asHere(c) != qt) // measured, then from what was kept
+                    return QStringLiteral("%1: column %2, %3 here, %4 as Qt").arg(QLatin1String(when)).arg(c).arg(view.asHere(c)).arg(qt);
+            }
+            return QString();
+        };
+        QCOMPARE(same("at the top"), QString());
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+        QCOMPARE(same("in the middle"), QString());
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        QCOMPARE(same("at the end"), QString());
+        narrowed.setFilterRegularExpression(QStringLiteral("^1"));
+        QCOMPARE(same("narrowed"), QString());
+        narrowed.setFilterRegularExpression(QStringLiteral("7$"));
+        QCOMPARE(same("narrowed otherwise"), QString());
+        narrowed.setFilterRegularExpression(QString());
+        view.verticalScrollBar()->setValue(0);
+        QCOMPARE(same("all again"), QString());
+        for (int r = 0; r < 40; r += 3)
+            view.setRowHidden(r, true);
+        QCOMPARE(same("rows hidden"), QString());
+        QFont larger = view.font();
+        larger.setPixelSize(larger.pixelSize() > 0 ? larger.pixelSize() + 3 : 19);
+        view.setFont(larger);
+        QCOMPARE(same("in a larger font"), QString());
+        give(rowsOf(1500, 5));
+        QCOMPARE(same("other rows"), QString());
+        if (!made) {
+            std::vector<int> order(1500);
+            for (int r = 0; r < 1500; ++r)
+                order[size_t(r)] = 1499 - r;
+            model.setOrder(std::move(order));
+            QCOMPARE(same("in another order"), QString());
+        }
+        view.setItemDelegateForRow(2, new QStyledItemDelegate(&view));
+        QCOMPARE(same("a row of another delegate"), QString());
+        view.setItemDelegateForRow(2, nullptr);
+        // Which rows about the ones shown are measured: one wide name at each row near the ends of the
+        // rows measured, a few of them only, the table scrolled to between.
+        view.horizontalHeader()->setResizeContentsPrecision(20);
+        for (int r = 0; r < 40; ++r)
+            view.setRowHidden(r, false);
+        std::vector<TableRow> plain = rowsOf(200, 1);
+        for (TableRow& row : plain)
+            row[1] = TableCell::plain(QStringLiteral("n"));
+        for (const int height : {400, 440}) { // an even count of rows shown, and an odd one
+            view.resize(700, height);
+            for (int wide = 60; wide < 120; ++wide) {
+                std::vector<TableRow> rows = plain;
+                rows[size_t(wide)][1] = TableCell::plain(QStringLiteral("a name wider than every other"));
+                give(rows);
+                view.verticalScrollBar()->setValue(88 * 40 + 13);
+                const QString differs = same("one wide name");
+                QVERIFY2(differs.isEmpty(), qPrintable(differs + QStringLiteral(" at row %1, %2 high").arg(wide).arg(height)));
+            }
+        }
     }
 
     void enterLeavesRecordingButtonsToAClick()

@@ -6,7 +6,8 @@
 // a change of filter is one reset of the rows kept (a view lays out once instead of once per run of
 // rows that comes or goes). The fields of the whole list are also kept one after the other in one
 // text, each closed by a character no typed query holds, so that a keystroke is one scan of it rather
-// than four searches in strings of their own for each patient.
+// than four searches in strings of their own for each patient (a text all in Latin-1 is kept in one
+// byte a character, and read so).
 
 #include "features/hms/models/hms_desk_rules.h"
 
@@ -42,8 +43,9 @@ private:
 
     QAbstractItemModel* m_source = nullptr;
     std::vector<hms::PatientSearchKey> m_keys;
-    QString m_fields;                  // every patient's fields, each closed by kFieldEnd
-    std::vector<qsizetype> m_rowStart; // where each patient's fields begin in m_fields, and its end
+    QString m_fields;                  // every patient's fields, each closed by kFieldEnd; empty when in m_latin1
+    QByteArray m_latin1;               // the same text in Latin-1, when all of it is
+    std::vector<qsizetype> m_rowStart; // where each patient's fields begin in the text, and its end
     std::vector<int> m_kept;
     QString m_query;
     QString m_registered = hms::filterAll;
