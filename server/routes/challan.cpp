@@ -8,8 +8,9 @@
 //
 // Rules the client relies on:
 // - An outgoing challan is numbered DC-0001, ... per tenant; the server computes every line's discount,
-//   taxable value, CGST, SGST and total and the challan's subTotal, gstAmount and totalValue; a new
-//   challan is "Active", a cancelled one "Cancelled". recipientName and at least one line with a name
+//   taxable value, CGST, SGST and total, each to the paisa as the client works a bill's line (CGST + SGST
+//   is the line's GST), and the challan's subTotal, gstAmount and totalValue as the sums of its lines
+//   (incoming challans' lines likewise); a new challan is "Active", a cancelled one "Cancelled". recipientName and at least one line with a name
 //   and a quantity above 0 are required (400 {"message"}).
 // - A purchase saved as a "Delivery Challan" is an incoming challan too (made the first time the incoming
 //   challans are read), linked to that purchase, which holds the stock it added.
@@ -22,6 +23,8 @@
 //   lines the bill leaves out, lines only the bill has), and sets "Matched" when the bill total is within 1 rupee of the challan's, else
 //   "Discrepancy". Undoing it removes that purchase (the stock stays) and sets "Pending" again.
 
+#include "core/calc_engine/paise.h"
+#include "core/calc_engine/tax_engine.h"
 #include "core/server_clock.h"
 #include "core/tenant_clock.h"
 #include "core/document_store.h"
@@ -73,30 +76,32 @@ int nextInSeries(ServerContext& ctx, const QString& key)
     return next;
 }
 
-// A stored line with its money worked out: trade discount, then GST split into halves.
+// A stored line with its money worked out as the client works a bill's line: the value after the trade
+// discount to the paisa, its GST to the paisa on that value, split into CGST and SGST that add up to it
+// (the odd paisa where the client puts it), and the total their sum.
 json pricedLine(json line)
 {
     const double gross = num(line, "unitPrice") * num(line, "quantity");
     const double taxable = gross - gross * num(line, "tradeDiscountPct") / 100.0;
-    const double gst = taxable * num(line, "gstPercent") / 100.0;
-    line["cgstAmount"] = money(gst / 2);
-    line["sgstAmount"] = money(gst / 2);
-    line["totalPrice"] = money(taxable + gst);
-    line["taxableValue"] = money(taxable);
+    const kelvora::TaxResult tax = kelvora::TaxEngine::computeGst(kelvora::TaxSpec{num(line, "gstPercent")}, taxable);
+    line["cgstAmount"] = tax.cgst;
+    line["sgstAmount"] = tax.sgst;
+    line["totalPrice"] = tax.total;
+    line["taxableValue"] = tax.taxable;
     return line;
 }
 
-// Sets the challan's totals from its lines.
+// Sets the challan's totals from its lines, added in paise.
 void total(json& challan)
 {
-    double sub = 0, gst = 0;
+    long long sub = 0, gst = 0;
     for (const json& line : challan["items"]) {
-        sub += num(line, "taxableValue");
-        gst += num(line, "cgstAmount") + num(line, "sgstAmount");
+        sub += kelvora::toPaise(num(line, "taxableValue"));
+        gst += kelvora::toPaise(num(line, "cgstAmount")) + kelvora::toPaise(num(line, "sgstAmount"));
     }
-    challan["subTotal"] = money(sub);
-    challan["gstAmount"] = money(gst);
-    challan["totalValue"] = money(sub + gst);
+    challan["subTotal"] = double(sub) / 100.0;
+    challan["gstAmount"] = double(gst) / 100.0;
+    challan["totalValue"] = double(sub + gst) / 100.0;
 }
 
 std::optional<Response> checkLines(const json& items)

@@ -1,14 +1,18 @@
 // The challan client against the stand-in server: an outgoing challan made, listed, edited, cancelled
 // and deleted with the server's numbers and totals; incoming challans corrected, reconciled, set back
-// and deleted with the stock following; the statuses each call accepts and the texts of the others.
+// and deleted with the stock following; every line's figures to the paisa, with GST halves that add up
+// to its GST; the statuses each call accepts and the texts of the others.
 
 #include "features/challans/services/challan_service.h"
 #include "support/await.h"
 #include "support/failure_text.h"
 #include "support/signed_in_api.h"
+#include "support/json_fields.h"
 #include "support/signed_in_server.h"
 
 #include <QTest>
+
+#include <cstdlib>
 
 using namespace kelvora;
 using namespace kelvora::testing;
@@ -30,6 +34,58 @@ json outgoingBody(const QString& recipient)
                                        json{{"medicineId", nullptr}, {"medicineName", "Azee 500"}, {"quantity", 1.0},
                                             {"freeQuantity", 0.0}, {"unit", "Strip"}, {"unitPrice", 100.0},
                                             {"gstPercent", 5.0}, {"mrpPrice", 120.0}, {"tradeDiscountPct", 0.0}}})}};
+}
+
+// Lines of [quantity, rate, trade discount %, GST %] as an incoming update sends them.
+json incomingLines(const json& lines)
+{
+    json items = json::array();
+    for (const json& l : lines)
+        items.push_back(json{{"medicineId", nullptr}, {"medicineName", "Loose Strips"}, {"hsnCode", nullptr},
+                             {"batchNo", nullptr}, {"expiryDate", nullptr}, {"quantity", l[0]}, {"freeQty", 0.0},
+                             {"rate", l[1]}, {"mrp", 0.0}, {"discountPct", l[2]}, {"gstPct", l[3]}, {"unit", "Strip"},
+                             {"packSize", nullptr}});
+    return items;
+}
+
+// The same lines as an outgoing challan sends them.
+json outgoingLines(const json& lines)
+{
+    json items = json::array();
+    for (const json& l : lines)
+        items.push_back(json{{"medicineId", nullptr}, {"medicineName", "Loose Strips"}, {"quantity", l[0]},
+                             {"freeQuantity", 0.0}, {"unit", "Strip"}, {"unitPrice", l[1]}, {"gstPercent", l[3]},
+                             {"mrpPrice", 0.0}, {"tradeDiscountPct", l[2]}});
+    return items;
+}
+
+// What is wrong with a challan's figures: each line's value, CGST and SGST in paise adding up to its
+// total, the halves a paisa apart at most, and the challan's totals the sums of its lines.
+QStringList figureFaults(const ChallanDetail& c)
+{
+    QStringList faults;
+    qint64 taxable = 0, gst = 0;
+    for (const ChallanItem& line : c.items) {
+        const qint64 value = paise(line.unitPrice * line.quantity * (1 - line.tradeDiscountPct / 100));
+        const qint64 lineGst = paise(line.totalPrice) - value;
+        if (paise(line.cgstAmount) + paise(line.sgstAmount) != lineGst || std::abs(paise(line.cgstAmount) - paise(line.sgstAmount)) > 1)
+            faults << QStringLiteral("%1: CGST %2 + SGST %3 against a GST of %4")
+                          .arg(c.challanNumber)
+                          .arg(line.cgstAmount)
+                          .arg(line.sgstAmount)
+                          .arg(double(lineGst) / 100);
+        taxable += value;
+        gst += lineGst;
+    }
+    if (paise(c.subTotal) != taxable || paise(c.gstAmount) != gst || paise(c.totalValue) != taxable + gst)
+        faults << QStringLiteral("%1: %2 + %3 = %4 against the lines' %5 + %6")
+                      .arg(c.challanNumber)
+                      .arg(c.subTotal)
+                      .arg(c.gstAmount)
+                      .arg(c.totalValue)
+                      .arg(double(taxable) / 100)
+                      .arg(double(gst) / 100);
+    return faults;
 }
 
 } // namespace
@@ -208,6 +264,57 @@ private slots:
         reply.data = json{{"message", "Down for upkeep"}};
         const ApiError withReply(ApiError::Kind::BadResponse, QStringLiteral("Server error (503)"), reply);
         QCOMPARE(challanNetworkError(withReply, QStringLiteral("x")), QStringLiteral("Down for upkeep"));
+    }
+
+    // The same lines on an outgoing challan made and on an incoming one corrected: the line's value to
+    // the paisa, its GST to the paisa on that value, split so that CGST + SGST is the GST, the odd paisa
+    // as the counter places it; the challan's totals the sums of its lines, in the detail and the list.
+    void linesAddUpToThePaisa_data()
+    {
+        QTest::addColumn<QByteArray>("lines"); // [[quantity, rate, trade discount %, GST %], ...]
+        QTest::addColumn<double>("subTotal");
+        QTest::addColumn<double>("gstAmount");
+        QTest::addColumn<double>("totalValue");
+        QTest::newRow("an odd paisa") << QByteArray("[[1, 1.0, 0, 5]]") << 1.0 << 0.05 << 1.05;
+        QTest::newRow("halves that round down") << QByteArray("[[5, 127.01, 0, 12]]") << 635.05 << 76.21 << 711.26;
+        QTest::newRow("half a paisa on each line")
+            << QByteArray("[[1, 2.5, 0, 5], [1, 2.5, 0, 5]]") << 5.0 << 0.26 << 5.26;
+        QTest::newRow("trade discount") << QByteArray("[[3, 33.33, 10, 12]]") << 89.99 << 10.8 << 100.79;
+    }
+    void linesAddUpToThePaisa()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(double, subTotal);
+        QFETCH(double, gstAmount);
+        QFETCH(double, totalValue);
+        const json given = json::parse(lines.toStdString());
+
+        json outgoing = outgoingBody(QStringLiteral("City Clinic"));
+        outgoing["items"] = outgoingLines(given);
+        const auto made = await(repo->createChallan(outgoing));
+        QVERIFY2(made.isSuccess(), qPrintable(failureText(made)));
+
+        const IncomingChallanListItem first = await(repo->getIncomingChallans(QStringLiteral("Pending"))).data().at(0);
+        const json update{{"supplierName", ss(first.supplierName)}, {"supplierId", nullptr},
+                          {"challanDate", "2027-02-01T00:00:00.000Z"}, {"notes", ""}, {"transportMode", "Road"},
+                          {"vehicleNumber", ""}, {"billNumber", nullptr}, {"billTotal", nullptr},
+                          {"items", incomingLines(given)}};
+        const auto corrected = await(repo->updateIncomingChallan(first.id, update));
+        QVERIFY2(corrected.isSuccess(), qPrintable(failureText(corrected)));
+        double listed = -1;
+        const auto rows = await(repo->getIncomingChallans(QStringLiteral("All")));
+        for (const IncomingChallanListItem& row : rows.data())
+            if (row.id == first.id)
+                listed = row.totalValue;
+
+        for (const ChallanDetail& c : {made.data(), corrected.data()}) {
+            const QStringList faults = figureFaults(c);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+            QCOMPARE(c.subTotal, subTotal);
+            QCOMPARE(c.gstAmount, gstAmount);
+            QCOMPARE(c.totalValue, totalValue);
+        }
+        QCOMPARE(listed, totalValue);
     }
 
     void incomingChallanLifetime()

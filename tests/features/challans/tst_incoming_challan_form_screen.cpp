@@ -1,5 +1,5 @@
 // The incoming challan form against the stand-in server: an edit saved without touching the expiries
-// keeps them as stored, the checks before a save, a reconciled challan's bill, difference, unreconcile
+// keeps them as stored, its totals those the incoming list shows, the checks before a save, a reconciled challan's bill, difference, unreconcile
 // and delete with their exact questions, and the two layouts either side of 768 px. With
 // KELVORA_GRAB_DIR set, pictures of both layouts.
 
@@ -7,6 +7,8 @@
 #include "features/challans/screens/incoming_challan_form_screen.h"
 #include "features/challans/widgets/incoming_line_card.h"
 #include "services/api_client.h"
+#include "core/calc_engine/paise.h"
+#include "core/number_text.h"
 #include "support/settle.h"
 #include "support/signed_in_api.h"
 #include "support/shown.h"
@@ -114,6 +116,47 @@ private slots:
         QCOMPARE(after["items"][0]["quantity"].get<double>(), 12.0);
         for (size_t i = 0; i < before["items"].size(); ++i)
             QCOMPARE(qs(after["items"][i].value("expiryDate", json(nullptr)).dump()), qs(before["items"][i].value("expiryDate", json(nullptr)).dump()));
+    }
+
+    // Every challan's footer shows what the incoming list shows for it, and is the sum of its lines as
+    // their cards show them: each line's value and GST to the paisa. The demo's challans (IC/.../D1 had
+    // ₹3,714.74 in the list and ₹3714.75 here), and one of two lines of 1 x 2.50 at 5 %, whose GST of
+    // 0.125 each is 0.13 on its card.
+    void totalsAreTheListsTotals()
+    {
+        const QString corrected = incoming(QStringLiteral("Pending"));
+        json line{{"medicineId", nullptr}, {"medicineName", "Loose Strips"}, {"quantity", 1.0}, {"freeQty", 0.0},
+                  {"rate", 2.5}, {"mrp", 0.0}, {"discountPct", 0.0}, {"gstPct", 5.0}, {"unit", "Strip"}};
+        const json body{{"supplierName", "Metro Medical Traders"}, {"items", json::array({line, line})}};
+        QCOMPARE(server.sendJson("PUT", QStringLiteral("/api/challan/incoming/") + corrected, body, token).status, 200);
+
+        QStringList faults;
+        const json list = server.send("GET", QStringLiteral("/api/challan/incoming"), {}, token).json();
+        QVERIFY(list.size() > 2);
+        for (const json& row : list) {
+            const QString id = qs(row["id"].get<std::string>());
+            const QString number = qs(row["challanNumber"].get<std::string>());
+            const json doc = stored(id);
+            auto form = openForm(id);
+            QVERIFY(form);
+            const auto shown = [&](const char* name) { return named<QLabel>(form.get(), name)->text(); };
+            const auto expect = [&](const QString& what, const QString& text, const QString& expected) {
+                if (text != expected)
+                    faults << QStringLiteral("%1 %2: \"%3\" shown, \"%4\" expected").arg(number, what, text, expected);
+            };
+            expect(QStringLiteral("total as listed"), shown("incomingTotal"), QStringLiteral("Total: ₹") + formatMoney2(row["totalValue"].get<double>()));
+            expect(QStringLiteral("GST"), shown("incomingGst"), QStringLiteral("GST: ₹") + formatMoney2(doc["gstAmount"].get<double>()));
+            expect(QStringLiteral("value"), shown("incomingTaxable"), QStringLiteral("Taxable: ₹") + formatMoney2(doc["subTotal"].get<double>()));
+            qint64 taxable = 0, gst = 0;
+            for (IncomingLineCard* card : form->cards()) {
+                taxable += toPaise(card->line().taxableValue());
+                gst += toPaise(card->line().gstAmount());
+                if (toPaise(card->line().taxableValue()) + toPaise(card->line().gstAmount()) != toPaise(card->line().totalPrice()))
+                    faults << number + QStringLiteral(" line: ") + card->amountsText();
+            }
+            expect(QStringLiteral("total as its lines show"), shown("incomingTotal"), QStringLiteral("Total: ₹") + formatMoney2(double(taxable + gst) / 100));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     void checksComeBeforeAnythingIsSent()

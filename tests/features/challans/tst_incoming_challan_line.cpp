@@ -99,6 +99,38 @@ private slots:
         QVERIFY(out["hsnCode"].is_null() && out["batchNo"].is_null() && out["packSize"].is_null());
     }
 
+    // The value after the discount to the paisa, its GST to the paisa on that value, the total their sum:
+    // the figures the server stores for the line.
+    void figuresToThePaisa_data()
+    {
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("gst");
+        QTest::addColumn<double>("taxable");
+        QTest::addColumn<double>("gstAmount");
+        QTest::addColumn<double>("total");
+        QTest::newRow("half a paisa of GST") << "1" << "2.50" << "0" << "5" << 2.5 << 0.13 << 2.63;
+        QTest::newRow("a value with a fraction of a paisa") << "3" << "33.333" << "0" << "12" << 100.0 << 12.0 << 112.0;
+        QTest::newRow("discount, then GST") << "10" << "12.5" << "10" << "12" << 112.5 << 13.5 << 126.0;
+        QTest::newRow("no GST") << "2" << "10.005" << "0" << "0" << 20.01 << 0.0 << 20.01;
+    }
+    void figuresToThePaisa()
+    {
+        QFETCH(QString, qty);
+        QFETCH(QString, rate);
+        QFETCH(QString, discount);
+        QFETCH(QString, gst);
+        IncomingChallanLine line;
+        line.qty = qty;
+        line.rateText = rate;
+        line.discount = discount;
+        line.gst = gst;
+        QTEST(line.taxableValue(), "taxable");
+        QTEST(line.gstAmount(), "gstAmount");
+        QTEST(line.totalPrice(), "total");
+    }
+
     void unreadableAmountsCountAsZero()
     {
         IncomingChallanLine line;

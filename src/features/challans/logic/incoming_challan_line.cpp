@@ -100,15 +100,10 @@ double IncomingChallanLine::rate() const { return amount(rateText); }
 double IncomingChallanLine::discountPct() const { return amount(discount); }
 double IncomingChallanLine::gstPct() const { return amount(gst); }
 
-double IncomingChallanLine::taxableValue() const
+TaxResult IncomingChallanLine::figures() const
 {
     const double gross = quantity() * rate();
-    return gross - discountPct() * gross / 100;
-}
-
-double IncomingChallanLine::gstAmount() const
-{
-    return taxableValue() * gstPct() / 100;
+    return TaxEngine::computeGst(TaxSpec{gstPct()}, gross - discountPct() * gross / 100);
 }
 
 bool IncomingChallanLine::isEmpty() const

@@ -5,6 +5,7 @@
 // line object of the update request. An expiry left as it was loaded is sent back as the server sent it;
 // only a typed one is read (MM/YY, M/YY or MM/YYYY, else an ISO date).
 
+#include "core/calc_engine/tax_engine.h"
 #include "core/json_readers.h"
 
 #include <QDateTime>
@@ -44,9 +45,11 @@ public:
     double rate() const;
     double discountPct() const;
     double gstPct() const;
-    double taxableValue() const;
-    double gstAmount() const;
-    double totalPrice() const { return taxableValue() + gstAmount(); }
+    // The line's figures as the counter works a bill's line, and as the server stores them: the value
+    // after the discount to the paisa, its GST to the paisa on that value, the total their sum.
+    double taxableValue() const { return figures().taxable; }
+    double gstAmount() const { return figures().gst; }
+    double totalPrice() const { return figures().total; }
 
     // Name and batch blank, quantity at most 1 and no rate: a line a picked medicine may fill.
     bool isEmpty() const;
@@ -66,6 +69,8 @@ public:
     static QString numberText(double value);
 
 private:
+    TaxResult figures() const;
+
     quint64 m_rowKey;
     std::optional<QString> m_loadedExpiry; // as the server sent it
     QString m_shownExpiry;                  // what the field showed for it

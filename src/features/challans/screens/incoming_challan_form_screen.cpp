@@ -1,6 +1,7 @@
 #include "features/challans/screens/incoming_challan_form_screen.h"
 #include "core/date_text.h"
 
+#include "core/calc_engine/paise.h"
 #include "core/clock.h"
 #include "core/guarded.h"
 #include "core/number_text.h"
@@ -428,20 +429,25 @@ void IncomingChallanFormScreen::numberCards()
 
 void IncomingChallanFormScreen::showTotals()
 {
-    double taxable = 0;
-    double gst = 0;
+    // The lines' figures as their cards show them, added in paise: the challan's totals as the server
+    // stores them and the incoming list shows them.
+    long long taxablePaise = 0;
+    long long gstPaise = 0;
     for (IncomingLineCard* card : m_cards) {
-        taxable += card->line().taxableValue();
-        gst += card->line().gstAmount();
+        taxablePaise += toPaise(card->line().taxableValue());
+        gstPaise += toPaise(card->line().gstAmount());
     }
+    const double taxable = double(taxablePaise) / 100;
+    const double gst = double(gstPaise) / 100;
+    const double total = double(taxablePaise + gstPaise) / 100;
     m_taxable->setText(QStringLiteral("Taxable: ") + rupees(taxable));
     m_gst->setText(QStringLiteral("GST: ") + rupees(gst));
-    m_total->setText(QStringLiteral("Total: ") + rupees(taxable + gst));
+    m_total->setText(QStringLiteral("Total: ") + rupees(total));
     const std::optional<double> bill = realFromText(m_billTotal->text().trimmed().toStdString());
     const bool showDiff = m_challan && m_challan->isReconciled() && bill;
     m_diff->setVisible(showDiff);
     if (showDiff) {
-        const double diff = *bill - (taxable + gst);
+        const double diff = *bill - total;
         m_diff->setText(QStringLiteral("Diff: ") + rupees(diff));
         setTextColour(m_diff, std::abs(diff) > 1.0 + 1e-9 ? AppColors::error : kGreen);
     }
