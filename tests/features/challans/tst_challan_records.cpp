@@ -1,6 +1,8 @@
 // The challan records: the defaults of a sparse reply, ids and dates in and out again, the written key
 // order the printed challan and the server rely on, and the money of a form line.
 
+#include "features/challans/providers/challan_form_provider.h"
+#include "core/calc_engine/paise.h"
 #include "features/challans/models/challan_models.h"
 #include "support/mock_clock.h"
 
@@ -158,6 +160,9 @@ private slots:
         QTest::newRow("no quantity") << "Dolo" << 0.0 << 50.0 << 0.0 << 5.0 << QList<double>{0, 0, 0, 0} << false;
         QTest::newRow("no name") << "" << 1.0 << 50.0 << 0.0 << 5.0 << QList<double>{0, 50, 1.25, 52.5} << false;
         QTest::newRow("a blank name counts") << " " << 1.0 << 50.0 << 0.0 << 0.0 << QList<double>{0, 50, 0, 50} << true;
+        // A GST of 0.125 is 0.13 on the line, as the server stores it; its halves add up to it.
+        QTest::newRow("GST to the paisa") << "Dolo" << 1.0 << 2.5 << 0.0 << 5.0 << QList<double>{0, 2.5, 0.07, 2.63} << true;
+        QTest::newRow("value to the paisa") << "Dolo" << 3.0 << 3.333 << 0.0 << 12.0 << QList<double>{0, 10.0, 0.6, 11.2} << true;
     }
     void formLineMoney()
     {
@@ -180,7 +185,24 @@ private slots:
         QVERIFY(qFuzzyCompare(1 + line.taxableValue(), 1 + money[1]));
         QVERIFY(qFuzzyCompare(1 + line.cgst(), 1 + money[2]));
         QVERIFY(qFuzzyCompare(1 + line.totalPrice(), 1 + money[3]));
+        QCOMPARE(toPaise(line.cgst()) + toPaise(line.sgst()), toPaise(line.gstAmount()));
         QCOMPARE(line.isValid(), valid);
+    }
+
+    // The form's totals are its lines' figures added up, as the server adds them: two lines of a GST of
+    // 0.125 each are 0.13 on each card and 0.26 in the totals, not 0.25.
+    void formTotalsAreTheLinesAddedUp()
+    {
+        ChallanFormState form;
+        ChallanFormItem line;
+        line.medicineName = QStringLiteral("Dolo");
+        line.quantity = 1;
+        line.unitPrice = 2.5;
+        line.gstPercent = 5;
+        form.items = {line, line};
+        QCOMPARE(toPaise(form.subTotal()), 500);
+        QCOMPARE(toPaise(form.totalGst()), 26);
+        QCOMPARE(toPaise(form.grandTotal()), 526);
     }
 };
 

@@ -287,6 +287,12 @@ ReconcileResponse ReconcileResponse::fromJson(const json& o)
     return ReconcileResponse{readOptString(o, "purchaseNumber")};
 }
 
+TaxResult ChallanFormItem::figures() const
+{
+    const double gross = unitPrice * quantity;
+    return TaxEngine::computeGst(TaxSpec{gstPercent}, gross - gross * tradeDiscountPct / 100);
+}
+
 json ChallanFormItem::toJson() const
 {
     return lineJson(*this, {"medicineId", "medicineName", "hsnCode", "batchNumber", "expiryDate", "quantity", "freeQuantity",

@@ -8,6 +8,7 @@
 // text form whatever their JSON kind (42 reads "42"); numbers are reals; a date that does not read is
 // "now" for challanDate and createdAt and absent for the others.
 
+#include "core/calc_engine/tax_engine.h"
 #include "core/json_readers.h"
 
 #include <QColor>
@@ -154,10 +155,15 @@ struct ChallanFormItem {
     double tradeDiscountPct = 0;
 
     double discountAmount() const { return unitPrice * quantity * tradeDiscountPct / 100; }
-    double taxableValue() const { return unitPrice * quantity - discountAmount(); }
-    // The CGST half; the SGST half is the same amount.
-    double cgst() const { return taxableValue() * gstPercent / 100 / 2; }
-    double totalPrice() const { return taxableValue() + taxableValue() * gstPercent / 100; }
+    // The line's figures as the counter works a bill's line, and as the server stores them: the value
+    // after the discount to the paisa, its GST to the paisa on that value (CGST and SGST adding up to
+    // it), the total their sum.
+    TaxResult figures() const;
+    double taxableValue() const { return figures().taxable; }
+    double gstAmount() const { return figures().gst; }
+    double cgst() const { return figures().cgst; }
+    double sgst() const { return figures().sgst; }
+    double totalPrice() const { return figures().total; }
     bool isValid() const { return !medicineName.isEmpty() && quantity > 0 && unitPrice > 0; }
 
     // The request form of the line: twelve keys, no totals (the server computes them).

@@ -1,5 +1,7 @@
 #include "features/challans/providers/challan_form_provider.h"
 
+#include "core/calc_engine/paise.h"
+
 #include "core/clock.h"
 #include "core/date_text.h"
 #include "core/exception_text.h"
@@ -65,20 +67,26 @@ bool savedWithoutReply(const Failure& failure)
 
 } // namespace
 
+// The lines' figures are whole paise: they are added in paise, as the server adds them.
 double ChallanFormState::subTotal() const
 {
-    double sum = 0;
+    long long sum = 0;
     for (const ChallanFormItem& item : items)
-        sum += item.taxableValue();
-    return sum;
+        sum += toPaise(item.taxableValue());
+    return double(sum) / 100.0;
 }
 
 double ChallanFormState::totalGst() const
 {
-    double sum = 0;
+    long long sum = 0;
     for (const ChallanFormItem& item : items)
-        sum += item.taxableValue() * item.gstPercent / 100;
-    return sum;
+        sum += toPaise(item.gstAmount());
+    return double(sum) / 100.0;
+}
+
+double ChallanFormState::grandTotal() const
+{
+    return double(toPaise(subTotal()) + toPaise(totalGst())) / 100.0;
 }
 
 std::unique_ptr<ChallanFormNotifier> createChallanFormNotifier(Ref& ref)

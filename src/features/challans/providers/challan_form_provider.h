@@ -44,7 +44,7 @@ struct ChallanFormState {
     // Over every line, valid or not.
     double subTotal() const;
     double totalGst() const;
-    double grandTotal() const { return subTotal() + totalGst(); }
+    double grandTotal() const;
 };
 
 class ChallanFormNotifier : public StateNotifier<ChallanFormState> {

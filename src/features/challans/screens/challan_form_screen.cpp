@@ -204,12 +204,11 @@ QString ChallanLineCard::amountsText() const
 
 void ChallanLineCard::showAmounts()
 {
-    const double taxable = m_line.taxableValue();
-    const double half = m_line.cgst();
-    m_amountLabels[0]->setText(QStringLiteral("Taxable: ") + money(taxable));
-    m_amountLabels[1]->setText(QStringLiteral("CGST: ") + money(half));
-    m_amountLabels[2]->setText(QStringLiteral("SGST: ") + money(half));
-    m_amountLabels[3]->setText(QStringLiteral("Total: ") + money(m_line.totalPrice()));
+    const TaxResult figures = m_line.figures();
+    m_amountLabels[0]->setText(QStringLiteral("Taxable: ") + money(figures.taxable));
+    m_amountLabels[1]->setText(QStringLiteral("CGST: ") + money(figures.cgst));
+    m_amountLabels[2]->setText(QStringLiteral("SGST: ") + money(figures.sgst));
+    m_amountLabels[3]->setText(QStringLiteral("Total: ") + money(figures.total));
 }
 
 // --- the page
