@@ -283,21 +283,27 @@ bool textShows(const QPushButton* button)
                      std::abs(text.blue() - back.blue())}) >= 64;
 }
 
-// The property where CodeSizeRecorder keeps the minimum size a button had before its first polish (the
-// one its code gave it); the style sheet's min-height replaces it then.
+// The properties where CodeSizeRecorder keeps the minimum size a button had before the style sheet first
+// gave it one (the one its code gave it: the sheet's min-height replaces it then), and marks that moment.
 constexpr char kCodeMinimum[] = "fitCodeMinimumSize";
+constexpr char kSheetTouched[] = "fitSheetGaveMinimum";
 
-// Under ApplicationLook: notes each button's minimum size as its code left it, just before the style
-// polishes the button (an application's event filter sees the Polish event before the widget does).
+// Under ApplicationLook: notes each button's minimum size as its code left it, up to the moment the style
+// sheet first gives the button a minimum of its own (Qt marks the widget then). That may happen without a
+// Polish event (a style sheet set on an ancestor polishes its children at once), so the size is noted
+// at every event the button gets before (its own style sheet, cursor, parent, Polish...).
 class CodeSizeRecorder : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Polish)
-            if (auto* button = qobject_cast<QAbstractButton*>(watched);
-                button && !button->property("_q_stylesheet_minh").toBool() && !button->property(kCodeMinimum).isValid())
-                button->setProperty(kCodeMinimum, button->minimumSize());
+        if (!watched->isWidgetType() || event->type() == QEvent::DynamicPropertyChange)
+            return false;
+        if (auto* button = qobject_cast<QAbstractButton*>(watched);
+            button && !button->property("_q_stylesheet_minh").toBool() && !button->property(kSheetTouched).toBool())
+            button->setProperty(kCodeMinimum, button->minimumSize());
+        else if (button && !button->property(kSheetTouched).toBool())
+            button->setProperty(kSheetTouched, true);
         return false;
     }
 };
