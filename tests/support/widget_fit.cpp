@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPaintEngine>
@@ -281,6 +283,45 @@ bool textShows(const QPushButton* button)
                      std::abs(text.blue() - back.blue())}) >= 64;
 }
 
+// The properties where CodeSizeRecorder keeps the minimum size a button had before the style sheet first
+// gave it one (the one its code gave it: the sheet's min-height replaces it then), and marks that moment.
+constexpr char kCodeMinimum[] = "fitCodeMinimumSize";
+constexpr char kSheetTouched[] = "fitSheetGaveMinimum";
+
+// Under ApplicationLook: notes each button's minimum size as its code left it, up to the moment the style
+// sheet first gives the button a minimum of its own (Qt marks the widget then). That may happen without a
+// Polish event (a style sheet set on an ancestor polishes its children at once), so the size is noted
+// at every event the button gets before (its own style sheet, cursor, parent, Polish...).
+class CodeSizeRecorder : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType() || event->type() == QEvent::DynamicPropertyChange)
+            return false;
+        if (auto* button = qobject_cast<QAbstractButton*>(watched);
+            button && !button->property("_q_stylesheet_minh").toBool() && !button->property(kSheetTouched).toBool())
+            button->setProperty(kCodeMinimum, button->minimumSize());
+        else if (button && !button->property(kSheetTouched).toBool())
+            button->setProperty(kSheetTouched, true);
+        return false;
+    }
+};
+
+// " (N px high, its code asks M)" for a button shown lower or narrower than the minimum its code gave it,
+// else "".
+QString lowerThanItsCode(const QAbstractButton* button)
+{
+    const QSize asked = button->property(kCodeMinimum).toSize();
+    if (button->height() >= asked.height() && button->width() >= asked.width())
+        return {};
+    return QStringLiteral(" (%1 x %2 px, its code asks at least %3 x %4)")
+        .arg(button->width())
+        .arg(button->height())
+        .arg(asked.width())
+        .arg(asked.height());
+}
+
 } // namespace
 
 std::vector<PaintedText> paintedTexts(QWidget* widget)
@@ -317,6 +358,9 @@ QStringList clippedTexts(QWidget* root)
             }
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             text = button->text();
+            // Icons alone too: a square of a size given in code shown as a strip is as wrong.
+            if (const QString lower = lowerThanItsCode(button); !lower.isEmpty())
+                out << describe(w, text.isEmpty() ? button->toolTip() : text) + lower;
             if (text.isEmpty())
                 continue;
             const QSize needed = button->minimumSizeHint();
@@ -357,10 +401,13 @@ ApplicationLook::ApplicationLook()
 {
     AppTheme::registerFonts();
     AppTheme::apply(*qApp);
+    m_codeSizes = new CodeSizeRecorder(qApp);
+    qApp->installEventFilter(m_codeSizes);
 }
 
 ApplicationLook::~ApplicationLook()
 {
+    delete m_codeSizes;
     qApp->setStyleSheet(m_styleSheet);
     QApplication::setPalette(m_palette);
     QApplication::setFont(m_font);

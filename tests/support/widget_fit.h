@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace kelvora::testing {
@@ -22,7 +23,9 @@ namespace kelvora::testing {
 // it (the inside of a scroll area scrolls, and is not counted). Labels that cut their own text with "…"
 // (user data) pass. A drop-down (not editable) shows each of its entries whole in its box once chosen, and in its open list
 // (opened and closed again here, to be laid out as the user sees it); one of names from data, which
-// the theme draws cut with "…" (kElidesChosenText), only in its list. A table shows each header and each
+// the theme draws cut with "…" (kElidesChosenText), only in its list. A button (with a text or not) made
+// while an ApplicationLook lives is not shown smaller than the minimum size its code gave it before it
+// was polished (the style sheet's min-height replaces that minimum then). A table shows each header and each
 // cell it paints whole (not cut with "…", not running past its cell), but for the cells of a column set
 // to stretch, the one that gives way to the others (unless every column stretches).
 QStringList clippedTexts(QWidget* root);
@@ -59,6 +62,7 @@ private:
     QPalette m_palette;
     QFont m_font;
     QString m_styleSheet;
+    QObject* m_codeSizes = nullptr; // notes each button's minimum size as its code gave it
 };
 
 } // namespace kelvora::testing

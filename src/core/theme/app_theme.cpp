@@ -5,6 +5,7 @@
 #include "core/module_loader.h"
 #include "core/theme/font_config_warm_up.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -15,7 +16,10 @@
 #include <QPainterPath>
 #include <QStyleOptionComboBox>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QResource>
+#include <QChildEvent>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -207,14 +211,79 @@ private:
     QComboBox* m_combo;
 };
 
+// The minimum size a button's code gave it, kept across polishing. The style sheet's min-height (every
+// push button has one: 20 px of content, or 0 for the bare variants) replaces a widget's minimum height
+// whenever the style sheet polishes it, so a setMinimumHeight or setFixedHeight done before that was
+// lost: a 20-pixel strip beside a 40-pixel field, a fixed square drawn as a bar. The style under the
+// style sheet is polished first (CodeSizeStyle), and notes the minimum the code left; once the widget is
+// polished (its parent's ChildPolished, its own StyleChange after a style sheet change, a move to
+// another parent) the minimum is given back. A larger minimum from the button's own style sheet stays.
+constexpr char kCodeMinimumSize[] = "codeMinimumSize";
+constexpr char kSettledMinimumSize[] = "settledMinimumSize";
+
+void noteCodeMinimum(QAbstractButton* button)
+{
+    const QVariant settled = button->property(kSettledMinimumSize);
+    // Once settled here, a minimum that differs is one the code set since; before, one the style sheet
+    // set (it marks the widget) is not the code's.
+    const bool fromCode = settled.isValid() ? button->minimumSize() != settled.toSize()
+                                            : !button->property("_q_stylesheet_minh").toBool();
+    if (!fromCode)
+        return;
+    const QSize minimum = button->minimumSize();
+    if (minimum.height() > 0 || minimum.width() > 0 || button->property(kCodeMinimumSize).isValid())
+        button->setProperty(kCodeMinimumSize, minimum);
+}
+
+void giveBackCodeMinimum(QObject* object)
+{
+    auto* button = qobject_cast<QAbstractButton*>(object);
+    if (!button)
+        return;
+    const QVariant code = button->property(kCodeMinimumSize);
+    if (!code.isValid())
+        return;
+    const QSize asked = code.toSize();
+    if (asked.height() > button->minimumHeight())
+        button->setMinimumHeight(asked.height());
+    if (asked.width() > button->minimumWidth())
+        button->setMinimumWidth(asked.width());
+    button->setProperty(kSettledMinimumSize, button->minimumSize());
+}
+
+class CodeSizeStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    using QProxyStyle::polish;
+    void polish(QWidget* widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            noteCodeMinimum(button);
+    }
+};
+
 class WheelGuard : public QObject {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Wheel && event->type() != QEvent::Polish)
+        switch (event->type()) {
+        case QEvent::Polish:
+            break;
+        case QEvent::ChildPolished:
+            giveBackCodeMinimum(static_cast<QChildEvent*>(event)->child());
             return false;
+        case QEvent::StyleChange:
+        case QEvent::ParentChange:
+            giveBackCodeMinimum(watched);
+            return false;
+        case QEvent::Wheel:
+            break;
+        default:
+            return false;
+        }
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || !(qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)))
             return false;
@@ -357,6 +426,14 @@ void AppTheme::apply(QApplication& app)
     const AppTheme& theme = lightTheme();
     app.setPalette(theme.palette);
     app.setFont(theme.font);
+    // A button keeps the minimum size its code gave it (setMinimumHeight, setFixedHeight, setFixedSize...)
+    // though the style sheet's min-height replaces it whenever the button is polished.
+    static QPointer<QStyle> codeSizes;
+    if (!codeSizes) {
+        QStyle* base = QStyleFactory::create(QApplication::style()->name());
+        codeSizes = new CodeSizeStyle(base ? base : QStyleFactory::create(QStringLiteral("Fusion")));
+        app.setStyle(codeSizes);
+    }
     app.setStyleSheet(theme.styleSheet);
     // The style sheet is parsed once, by the first widget polished; a widget made here has it parsed while
     // fontconfig's set-up is still running beside (font_config_warm_up.h), instead of on the way to the

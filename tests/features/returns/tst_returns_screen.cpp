@@ -507,8 +507,9 @@ private slots:
         grab(screen, QStringLiteral("tab%1-%2").arg(tabIndex).arg(width));
     }
 
-    // In the application's look the invoice search's button is as tall as its field (the theme's button
-    // height had replaced the one set in code: a 20-pixel strip beside a 40-pixel field).
+    // In the application's look the invoice search's button is as tall as its field, and every button as
+    // tall as its code asks (the theme's button height had replaced the one set in code: a 20-pixel strip
+    // beside a 40-pixel field).
     void theSearchButtonIsAsTallAsItsField()
     {
         const ApplicationLook look;
@@ -518,6 +519,9 @@ private slots:
         QVERIFY(showActive(screen));
         auto* button = screen.findChild<QPushButton*>(QStringLiteral("invoiceSearchButton"));
         QVERIFY(button);
+        // No button is shown lower than its code asks.
+        const QStringList clipped = clippedTexts(&screen);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
         QCOMPARE(button->height(), screen.salesTab()->searchField()->height());
     }
 
