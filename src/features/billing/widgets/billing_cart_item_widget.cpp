@@ -119,7 +119,7 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
         b->setProperty("variant", QStringLiteral("stepper"));
         b->setStyleSheet(QStringLiteral("QPushButton { color: " CSS_PRIMARY_DARK "; font-size: 16px; font-weight: bold; }"
                                         "QPushButton:disabled { color: " CSS_GREY_300 "; }"));
-        keepFixedSize(b, QSize(kControlHeight, kControlHeight));
+        b->setFixedSize(QSize(kControlHeight, kControlHeight));
         b->setFocusPolicy(Qt::NoFocus);
     }
     m_qty = posNumberField(QStringLiteral("lineQuantity"), this);
@@ -153,7 +153,7 @@ BillingCartItemWidget::BillingCartItemWidget(BillingNotifier& billing, const Bil
     m_remove->setIcon(posIcon(PosIcon::Close, AppColors::error, 18));
     m_remove->setIconSize(QSize(18, 18));
     m_remove->setProperty("variant", QStringLiteral("icon"));
-    keepFixedSize(m_remove, QSize(28, 28));
+    m_remove->setFixedSize(QSize(28, 28));
     m_remove->setFocusPolicy(Qt::NoFocus);
 
     m_divider = new QFrame(this);

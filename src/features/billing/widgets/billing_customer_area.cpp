@@ -72,7 +72,7 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     add->setToolTip(QStringLiteral("Add New Customer"));
     add->setFocusPolicy(Qt::NoFocus);
     add->setProperty("variant", QStringLiteral("stepper"));
-    keepFixedSize(add, QSize(40, 40));
+    add->setFixedSize(QSize(40, 40));
     fieldRow->addWidget(m_field, 1);
     fieldRow->addWidget(m_searching);
     fieldRow->addWidget(add);
@@ -116,7 +116,7 @@ BillingCustomerArea::BillingCustomerArea(BillingNotifier& billing, BillingServic
     remove->setToolTip(QStringLiteral("Remove Customer"));
     remove->setProperty("variant", QStringLiteral("icon"));
     remove->setFocusPolicy(Qt::NoFocus);
-    keepFixedSize(remove, QSize(32, 32));
+    remove->setFixedSize(QSize(32, 32));
     card->addWidget(person);
     card->addLayout(texts, 1);
     card->addWidget(m_prescription);

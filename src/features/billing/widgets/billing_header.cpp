@@ -75,7 +75,7 @@ void BillingHeader::buildWide(bool edit)
     auto* back = iconButton(PosIcon::Back, AppColors::textSecondary, 20, "backToInvoiceButton",
                             QStringLiteral("Back to Invoice"), bar);
     back->setProperty("variant", QStringLiteral("icon"));
-    keepFixedSize(back, QSize(32, 32));
+    back->setFixedSize(QSize(32, 32));
     back->setVisible(edit);
     m_back = back;
     auto* mark = new QLabel(bar);
@@ -88,7 +88,7 @@ void BillingHeader::buildWide(bool edit)
     auto* backdate = iconButton(PosIcon::Calendar, AppColors::primary, 20, "backdateButton",
                                 QStringLiteral("Backdate Invoice"), bar);
     backdate->setProperty("variant", QStringLiteral("icon"));
-    keepFixedSize(backdate, QSize(32, 32));
+    backdate->setFixedSize(QSize(32, 32));
     m_backdate = backdate;
     m_date = dateLabel(bar);
     first->addWidget(back);
@@ -120,7 +120,7 @@ void BillingHeader::buildCompact()
     auto* back = iconButton(PosIcon::Back, AppColors::text, 20, "backButton", QStringLiteral("Back to Invoice"),
                             this);
     back->setProperty("variant", QStringLiteral("icon"));
-    keepFixedSize(back, QSize(36, 36));
+    back->setFixedSize(QSize(36, 36));
     m_back = back;
     auto* mark = new QLabel(this);
     mark->setPixmap(posIcon(PosIcon::Edit, AppColors::orange600, 20).pixmap(20, 20));

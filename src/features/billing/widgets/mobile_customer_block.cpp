@@ -81,7 +81,7 @@ MobileCustomerBlock::MobileCustomerBlock(Deps deps, QWidget* page)
     remove->setProperty("variant", QStringLiteral("icon"));
     remove->setObjectName(QStringLiteral("clearCustomerButton"));
     remove->setToolTip(QStringLiteral("Remove Customer"));
-    keepFixedSize(remove, QSize(36, 36));
+    remove->setFixedSize(QSize(36, 36));
     remove->setFocusPolicy(Qt::NoFocus);
     card->addWidget(remove);
     column->addWidget(m_card);

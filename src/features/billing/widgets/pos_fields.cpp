@@ -67,28 +67,6 @@ private:
     bool m_fitting = false;
 };
 
-class FixedSizeKeeper : public QObject {
-    Q_OBJECT
-public:
-    FixedSizeKeeper(QWidget* widget, QSize size) : QObject(widget), m_size(size)
-    {
-        widget->installEventFilter(this);
-        widget->setFixedSize(size);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
-            if (auto* widget = qobject_cast<QWidget*>(watched);
-                widget && (widget->minimumSize() != m_size || widget->maximumSize() != m_size))
-                widget->setFixedSize(m_size);
-        return false;
-    }
-
-private:
-    QSize m_size;
-};
-
 } // namespace
 
 QLineEdit* posNumberField(const QString& objectName, QWidget* parent)
@@ -128,11 +106,6 @@ void fitWidthToText(QLineEdit* field, int minimumWidth)
         fitter->setMinimum(minimumWidth);
     else
         new TextWidthFitter(field, minimumWidth);
-}
-
-void keepFixedSize(QWidget* widget, QSize size)
-{
-    new FixedSizeKeeper(widget, size);
 }
 
 void refitWidthToText(QLineEdit* field)

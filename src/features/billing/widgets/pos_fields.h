@@ -25,9 +25,6 @@ void fitWidthToText(QLineEdit* field, int minimumWidth);
 void refitWidthToText(QLineEdit* field);
 // Width left for the text inside a line field of the given width, after its frame, padding and margins.
 int lineFieldTextRoom(const QLineEdit* field, int width);
-// Holds a small button at this size: the application's style sheet sets its own minimum sizes on
-// buttons each time it polishes them, which would shrink an icon button to its glyph.
-void keepFixedSize(QWidget* widget, QSize size);
 // The bill's number field with its label "Invoice # (Auto)" above it, whole (a placeholder would vanish
 // once a number is loaded): the label and the field in a column, to place in the header.
 QLayout* invoiceNumberBlock(QLineEdit*& field, QWidget* parent);
