@@ -1,5 +1,7 @@
 #include "core/json_parse.h"
 
+#include "core/json_text_cursor.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -235,9 +237,9 @@ private:
 // and gives that reader's document or its error. So where it gives a document it is the one the events
 // give: the same members in the same order (a repeated member in its first place, with its last value),
 // the same kind of each number (3 an unsigned, -3 a signed, 3.0 a real; reals rounded as strtod does).
-class PlainReader {
+class PlainReader : private JsonTextCursor {
 public:
-    explicit PlainReader(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size())
+    explicit PlainReader(std::string_view text) : JsonTextCursor(text)
     {
         // Enough for a record and its lines without growing.
         m_members.reserve(64);
@@ -538,22 +540,6 @@ private:
             ++m_at;
     }
 
-    void skipSpace()
-    {
-        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
-            ++m_at;
-    }
-
-    bool take(char c)
-    {
-        if (m_at == m_end || *m_at != c)
-            return false;
-        ++m_at;
-        return true;
-    }
-
-    const char* m_at;
-    const char* m_end;
     // The members and items read so far of the objects and lists still open, innermost last.
     std::vector<std::pair<json::string_t, json>> m_members;
     std::vector<json> m_items;

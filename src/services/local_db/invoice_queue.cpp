@@ -2,6 +2,7 @@
 
 #include "core/calc_engine/paise.h"
 #include "core/json_parse.h"
+#include "core/json_text_cursor.h"
 
 #include <QByteArrayView>
 
@@ -52,13 +53,13 @@ private:
 // either, another kind of value, text that is not an object) leaves `known` false, and the row is read
 // whole. Text that is no valid document is left out of the page by the whole read anyway, so what the
 // walk makes of it changes nothing.
-class SearchedMembers {
+class SearchedMembers : private JsonTextCursor {
 public:
     // Each one's text; none when it is missing or null.
     std::optional<std::string_view> customerName, invoiceNumber;
     bool known = false;
 
-    explicit SearchedMembers(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size())
+    explicit SearchedMembers(std::string_view text) : JsonTextCursor(text)
     {
         known = walk();
     }
@@ -163,22 +164,6 @@ private:
         return true;
     }
 
-    void skipSpace()
-    {
-        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
-            ++m_at;
-    }
-
-    bool take(char c)
-    {
-        if (m_at == m_end || *m_at != c)
-            return false;
-        ++m_at;
-        return true;
-    }
-
-    const char* m_at;
-    const char* m_end;
 };
 
 // The members the list adds to a stored payload (below) at most.
