@@ -105,7 +105,8 @@ bool TestServer::start()
             continue;
         }
         triedWithThePortFree = false;
-        QTest::qWaitFor([this] { return portIsFree(port_); }, int(std::max<qint64>(1, deadline.remainingTime())));
+        // Whether it came free is asked again at the top of the loop.
+        (void)QTest::qWaitFor([this] { return portIsFree(port_); }, int(std::max<qint64>(1, deadline.remainingTime())));
     }
     return false;
 }
@@ -142,7 +143,8 @@ bool TestServer::startOnce()
     // The server writes the port it listens on once it does.
     QDeadlineTimer deadline(kStartTimeoutMs);
     quint16 chosen = 0;
-    QTest::qWaitFor([&] {
+    // What the wait ended on is read below.
+    (void)QTest::qWaitFor([&] {
         if (process_->state() != QProcess::Running)
             return true;
         QFile file(portFile);
@@ -159,7 +161,7 @@ bool TestServer::startOnce()
 bool TestServer::waitUntilAnswering(int timeoutMs)
 {
     bool answered = false;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         answered = isRunning() && send("HEAD", QStringLiteral("/api/heartbeat")).status > 0;
         return answered || !isRunning();
     }, timeoutMs);

@@ -32,7 +32,7 @@ QStringList codes(AccountMatchesModel& model)
 {
     QStringList out;
     for (int i = 0; i < model.matchCount(); ++i)
-        out << model.match(i).code;
+        out << model.matchAt(i).code;
     return out;
 }
 

@@ -35,7 +35,7 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const auto* model = static_cast<const AccountMatchesModel*>(index.model());
-        const AccountDto& account = model->match(index.row());
+        const AccountDto& account = model->matchAt(index.row());
         const QRect r = option.rect;
         if (index.row() == *m_highlight)
             p->fillRect(r, AppColors::highlight);
@@ -129,7 +129,7 @@ QVariant AccountMatchesModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};
-    return match(index.row()).displayText();
+    return matchAt(index.row()).displayText();
 }
 
 AccountAutocomplete::AccountAutocomplete(ProviderContainer& container, std::vector<AccountDto> accounts,
@@ -210,7 +210,7 @@ void AccountAutocomplete::openPanel()
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
-            choose(m_model.match(index.row()));
+            choose(m_model.matchAt(index.row()));
     });
     column->addWidget(m_list);
     m_noMatch = new QLabel(QStringLiteral("No matching account. Press Alt+A to create one."), m_panel);
@@ -316,7 +316,7 @@ bool AccountAutocomplete::handleKey(QKeyEvent* key)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (m_panel && m_highlight >= 0 && m_highlight < count)
-            choose(m_model.match(m_highlight));
+            choose(m_model.matchAt(m_highlight));
         return true;
     case Qt::Key_Escape:
         closePanel();

@@ -43,7 +43,7 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    const AccountDto& match(int row) const { return m_accounts[m_matches[row]]; }
+    const AccountDto& matchAt(int row) const { return m_accounts[m_matches[row]]; }
     int matchCount() const { return int(m_matches.size()); }
     // The one account whose "code name", code or name is `text` (blanks around it and case aside).
     std::optional<AccountDto> named(const QString& text) const;

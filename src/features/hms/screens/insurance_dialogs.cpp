@@ -31,8 +31,6 @@ json trimmedOrNull(const QLineEdit* edit)
     return t.isEmpty() ? json() : json(t.toStdString());
 }
 
-LabelledField* labelledOf(QWidget* field) { return qobject_cast<LabelledField*>(field->parentWidget()); }
-
 } // namespace
 
 DeskDialog::DeskDialog(const QString& name, const QString& title, const QString& confirm, QWidget* parent, const QString& second)

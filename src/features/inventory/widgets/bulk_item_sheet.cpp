@@ -152,7 +152,7 @@ BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget*
     scroll->setWidget(m_body);
     column->addWidget(scroll, 1);
 
-    const auto pair = [this, form](QWidget* a, QWidget* b) {
+    const auto pair = [form](QWidget* a, QWidget* b) {
         auto* line = new QHBoxLayout;
         line->setSpacing(10);
         line->addWidget(a, 1);
@@ -160,7 +160,7 @@ BulkItemSheet::BulkItemSheet(BulkRowFields row, Look look, Hooks hooks, QWidget*
             line->addWidget(b, 1);
         form->addLayout(line);
     };
-    const auto holder = [this](QWidget* inner) { return inner->parentWidget(); };
+    const auto holder = [](QWidget* inner) { return inner->parentWidget(); };
 
     form->addWidget(section(QStringLiteral("Medicine"), m_body));
     if (m_look.search) {
