@@ -81,9 +81,8 @@ int nextInSeries(ServerContext& ctx, const QString& key)
 // (the odd paisa where the client puts it), and the total their sum.
 json pricedLine(json line)
 {
-    const double gross = num(line, "unitPrice") * num(line, "quantity");
-    const double taxable = gross - gross * num(line, "tradeDiscountPct") / 100.0;
-    const kelvora::TaxResult tax = kelvora::TaxEngine::computeGst(kelvora::TaxSpec{num(line, "gstPercent")}, taxable);
+    const kelvora::TaxResult tax = kelvora::TaxEngine::computeLine(kelvora::TaxSpec{num(line, "gstPercent")}, num(line, "quantity"),
+                                                                   num(line, "unitPrice"), num(line, "tradeDiscountPct"));
     line["cgstAmount"] = tax.cgst;
     line["sgstAmount"] = tax.sgst;
     line["totalPrice"] = tax.total;

@@ -54,4 +54,10 @@ TaxResult TaxEngine::computeGst(const TaxSpec& spec, double taxable)
     return r;
 }
 
+TaxResult TaxEngine::computeLine(const TaxSpec& spec, double quantity, double rate, double discountPct)
+{
+    const double gross = quantity * rate;
+    return computeGst(spec, gross - gross * discountPct / 100.0);
+}
+
 } // namespace kelvora

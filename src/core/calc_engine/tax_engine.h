@@ -39,6 +39,9 @@ struct TaxResult {
 class TaxEngine {
 public:
     static TaxResult computeGst(const TaxSpec& spec, double taxable);
+    // A line of `quantity` at `rate` less `discountPct` percent of it, taxed as computeGst taxes it (a
+    // challan's line, on the form and as the server stores it).
+    static TaxResult computeLine(const TaxSpec& spec, double quantity, double rate, double discountPct);
 };
 
 } // namespace kelvora

@@ -102,8 +102,7 @@ double IncomingChallanLine::gstPct() const { return amount(gst); }
 
 TaxResult IncomingChallanLine::figures() const
 {
-    const double gross = quantity() * rate();
-    return TaxEngine::computeGst(TaxSpec{gstPct()}, gross - discountPct() * gross / 100);
+    return TaxEngine::computeLine(TaxSpec{gstPct()}, quantity(), rate(), discountPct());
 }
 
 bool IncomingChallanLine::isEmpty() const

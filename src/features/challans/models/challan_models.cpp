@@ -289,8 +289,7 @@ ReconcileResponse ReconcileResponse::fromJson(const json& o)
 
 TaxResult ChallanFormItem::figures() const
 {
-    const double gross = unitPrice * quantity;
-    return TaxEngine::computeGst(TaxSpec{gstPercent}, gross - gross * tradeDiscountPct / 100);
+    return TaxEngine::computeLine(TaxSpec{gstPercent}, quantity, unitPrice, tradeDiscountPct);
 }
 
 json ChallanFormItem::toJson() const
