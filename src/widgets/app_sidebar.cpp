@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -124,7 +123,6 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent)
 
     // The item list, scrolling when taller than the space left.
     auto* scroll = new QScrollArea(this);
-    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("sidebarScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -215,7 +213,6 @@ void AppSidebar::setSelectedIndex(int index)
     m_selected = index;
     for (SidebarItem* item : m_items)
         item->setSelected(item->entry().navIndex == index);
-    keepSelectedInView();
 }
 
 bool AppSidebar::eventFilter(QObject* watched, QEvent* event)
@@ -225,28 +222,6 @@ bool AppSidebar::eventFilter(QObject* watched, QEvent* event)
         for (SidebarItem* item : m_items)
             item->followPointer();
     return QWidget::eventFilter(watched, event);
-}
-
-void AppSidebar::keepSelectedInView()
-{
-    // After the list's layout has run, so that the item's place is known.
-    QTimer::singleShot(0, this, [this] {
-        for (SidebarItem* item : m_items)
-            if (item->entry().navIndex == m_selected && isVisible())
-                m_scroll->ensureWidgetVisible(item, 0, 8);
-    });
-}
-
-void AppSidebar::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    keepSelectedInView();
-}
-
-void AppSidebar::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    keepSelectedInView();
 }
 
 void AppSidebar::setUnreadCount(int count)

@@ -11,7 +11,6 @@
 #include <QWidget>
 
 class QLabel;
-class QScrollArea;
 class QDialog;
 
 namespace kelvora {
@@ -49,18 +48,13 @@ Q_SIGNALS:
     void signOutRequested();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateAvatar();
-    // Scrolls the item list so that the marked item is in sight (once the list has its size).
-    void keepSelectedInView();
 
     int m_selected = 0;
     QVector<SidebarItem*> m_items;
-    QScrollArea* m_scroll = nullptr;
     NotificationTile* m_notifications = nullptr;
     QLabel* m_avatar = nullptr;
     QLabel* m_name = nullptr;

@@ -83,15 +83,16 @@ private Q_SLOTS:
             QCOMPARE(badge->text(), text);
     }
 
-    // At the heights the window gives it at 1280 x 800 and at its smallest the list scrolls; whichever
-    // item is marked, first or last, is in sight.
-    void theMarkedItemStaysInSight_data()
+    // At the heights the window gives it at 1280 x 800 and at its smallest the list scrolls, and it stays
+    // where the user scrolled it: marking another item (one out of sight included), a resize and being
+    // shown again move it nowhere.
+    void aScrolledListStaysWhereItWasLeft_data()
     {
         QTest::addColumn<int>("height");
         QTest::newRow("1280x800") << 800 - 32;
         QTest::newRow("960x600") << 600 - 32;
     }
-    void theMarkedItemStaysInSight()
+    void aScrolledListStaysWhereItWasLeft()
     {
         QFETCH(int, height);
         AppSidebar sidebar;
@@ -99,23 +100,36 @@ private Q_SLOTS:
         sidebar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
         auto* scroll = sidebar.findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
-        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
         QList<QWidget*> items;
         for (QWidget* w : sidebar.findChildren<QWidget*>())
             if (w->objectName().startsWith(QStringLiteral("sidebarItem_")) && w->isVisibleTo(&sidebar))
                 items << w;
         std::sort(items.begin(), items.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
-        auto inSight = [scroll](QWidget* item) {
-            const QRect shown(item->mapTo(scroll->viewport(), QPoint(0, 0)), item->size());
-            return scroll->viewport()->rect().contains(shown);
-        };
-        for (QWidget* item : {items.last(), items.first(), items.at(items.size() / 2), items.at(items.size() - 3), items.last()}) {
-            sidebar.setSelectedIndex(item->objectName().section(u'_', 1).toInt());
-            QTRY_VERIFY2(inSight(item), qPrintable(item->objectName()));
-        }
-        // a smaller window keeps it in sight too
-        sidebar.resize(AppSidebar::sidebarWidth, height - 150);
-        QTRY_VERIFY(inSight(items.last()));
+        const auto indexOf = [](QWidget* item) { return item->objectName().section(u'_', 1).toInt(); };
+
+        bar->setValue(0);
+        sidebar.setSelectedIndex(indexOf(items.last()));  // below the fold
+        settleEvents();
+        QCOMPARE(bar->value(), 0);
+
+        bar->setValue(bar->maximum());
+        sidebar.setSelectedIndex(indexOf(items.first()));  // above it
+        settleEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+
+        const int left = bar->maximum() / 2;
+        bar->setValue(left);
+        sidebar.resize(AppSidebar::sidebarWidth, height - 40);
+        settleEvents();
+        QCOMPARE(bar->value(), std::min(left, bar->maximum()));
+        const int afterResize = bar->value();
+        sidebar.hide();
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        settleEvents();
+        QCOMPARE(bar->value(), afterResize);
     }
 
     // Above the list: the support strip, one line, the notifications tile, and the list straight under
