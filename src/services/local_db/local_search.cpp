@@ -252,11 +252,13 @@ QString ftsExpression(const QString& query)
     return terms.join(QStringLiteral(" AND "));
 }
 
-Rows searchInventory(Connection& db, SearchIndexes& indexes, const QString& query, int limit)
+namespace {
+
+// The searches below read in several statements (the indexes' checks, the matches, the rows): each runs
+// inside one read transaction of its caller, so that a list replaced meanwhile by another connection is
+// seen whole, before or after, never as rows of both.
+Rows inventoryHits(Connection& db, SearchIndexes& indexes, const QString& trimmed, int limit)
 {
-    const QString trimmed = withoutControls(query).trimmed();
-    if (trimmed.isEmpty())
-        return {};
     try {
         if (!inventoryBeingMade(indexes))
             indexes.inventory.refresh(db, "inventory_fts", true);
@@ -284,11 +286,8 @@ Rows searchInventory(Connection& db, SearchIndexes& indexes, const QString& quer
     }
 }
 
-Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query)
+Rows drugHits(Connection& db, SearchIndexes& indexes, const QString& trimmed)
 {
-    const QString trimmed = withoutControls(query).trimmed();
-    if (trimmed.isEmpty())
-        return {};
     try {
         const QString expression = ftsExpression(trimmed);
         if (!expression.isEmpty()) {
@@ -317,12 +316,50 @@ Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query)
     }
 }
 
+} // namespace
+
+Rows searchInventory(Connection& db, SearchIndexes& indexes, const QString& query, int limit)
+{
+    const QString trimmed = withoutControls(query).trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    try {
+        ReadTransaction view(db);
+        return inventoryHits(db, indexes, trimmed, limit);
+    } catch (const std::exception& e) {
+        qInfo().noquote() << QStringLiteral("SEARCH ERROR: ") + QString::fromUtf8(e.what()) + QLatin1Char('\n');
+        return {};
+    }
+}
+
+Rows searchDrugs(Connection& db, SearchIndexes& indexes, const QString& query)
+{
+    const QString trimmed = withoutControls(query).trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    try {
+        ReadTransaction view(db);
+        return drugHits(db, indexes, trimmed);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 CounterHits searchCounter(Connection& db, SearchIndexes& indexes, const QString& query, bool withDrugs)
 {
+    const QString trimmed = withoutControls(query).trimmed();
+    if (trimmed.isEmpty())
+        return {};
     CounterHits hits;
-    if (withDrugs)
-        hits.drugs = searchDrugs(db, indexes, query);
-    hits.inventory = searchInventory(db, indexes, query, 20);
+    try {
+        // The stock and the master list of one keystroke from one view of the file.
+        ReadTransaction view(db);
+        if (withDrugs)
+            hits.drugs = drugHits(db, indexes, trimmed);
+        hits.inventory = inventoryHits(db, indexes, trimmed, 20);
+    } catch (const std::exception& e) {
+        qInfo().noquote() << QStringLiteral("SEARCH ERROR: ") + QString::fromUtf8(e.what()) + QLatin1Char('\n');
+    }
     return hits;
 }
 

@@ -230,6 +230,25 @@ bool Connection::tableExists(const QString& name)
 }
 
 void Connection::begin() { exec(QStringLiteral("BEGIN IMMEDIATE")); }
+
+ReadTransaction::ReadTransaction(Connection& c) : m_c(c)
+{
+    m_c.exec(QStringLiteral("BEGIN DEFERRED"));
+    try {
+        // The snapshot is taken now, not at whichever statement happens to read first.
+        m_c.scalar(QStringLiteral("PRAGMA data_version"));
+    } catch (...) {
+        m_c.tryExec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    // A read changes nothing: when the end is refused (a statement still running), the rollback ends it.
+    if (!m_c.tryExec(QStringLiteral("COMMIT")))
+        m_c.tryExec(QStringLiteral("ROLLBACK"));
+}
 void Connection::commit() { exec(QStringLiteral("COMMIT")); }
 void Connection::rollback() { exec(QStringLiteral("ROLLBACK")); }
 

@@ -115,4 +115,18 @@ private:
     bool m_done = false;
 };
 
+// One view of the file for every statement in its scope: the first read takes the snapshot (in WAL
+// mode, commits of other connections after it are not seen) and it ends at the end of the scope. For
+// work that reads in several statements and must not mix two versions of a table. Not nested.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Connection& c);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Connection& m_c;
+};
+
 } // namespace kelvora::localdb

@@ -9,11 +9,15 @@
 #include "services/local_db/local_search.h"
 #include "services/local_db/schema.h"
 #include "services/local_db/search_index.h"
+#include "services/local_db/sqlite_api.h"
 #include "services/local_db/token_index.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace kelvora;
 using namespace kelvora::localdb;
@@ -377,6 +381,102 @@ private Q_SLOTS:
         m_db->execute(QStringLiteral("DELETE FROM master_drugs_fts WHERE id = 'q2'"));
         m_db->execute(QStringLiteral("DELETE FROM offline_invoices WHERE id = 'inv-q'"));
         storeDrugLengths(*m_db);
+    }
+
+    // A search reads in several statements (the indexes' checks and builds, the matches, the rows). While
+    // another connection replaces the master list and the stock, each search sees one list, before or
+    // after: the replacement is made at every point of a search in turn (from SQLite's progress callback
+    // of the searching connection), with the indexes kept between searches as the counter keeps them.
+    void aSearchSeesOneListWhileAnotherReplacesIt()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("swap.db"));
+        Connection searching(path);
+        prepareSchema(searching);
+        Connection writer(path);
+        const auto drugList = [](const QString& list) {
+            std::vector<MasterDrug> drugs;
+            for (int i = 0; i < 60; ++i) {
+                MasterDrug d;
+                d.id = QStringLiteral("%1-%2").arg(list).arg(i);
+                d.name = QStringLiteral("Para %1 %2").arg(list).arg(i);
+                d.genericName = list;
+                d.manufacturer = QStringLiteral("Sun Pharma");
+                d.mrp = 10.0;
+                drugs.push_back(d);
+            }
+            return drugs;
+        };
+        const auto stockList = [](const QString& list) {
+            std::vector<InventoryItem> items;
+            for (int i = 0; i < 60; ++i) {
+                InventoryItem it;
+                it.id = QStringLiteral("%1-%2").arg(list).arg(i);
+                it.name = QStringLiteral("Para %1 %2").arg(list).arg(i);
+                it.manufacturer = list;
+                it.stockQuantity = 5.0;
+                items.push_back(it);
+            }
+            return items;
+        };
+        const std::vector<MasterDrug> drugs[2] = {drugList(QStringLiteral("ListA")), drugList(QStringLiteral("ListB"))};
+        const std::vector<InventoryItem> stock[2] = {stockList(QStringLiteral("ListA")), stockList(QStringLiteral("ListB"))};
+        replaceMasterDrugs(writer, drugs[0]);
+        replaceInventory(writer, stock[0]);
+
+        struct Swap {
+            int calls = 0, at = -1, next = 1;
+            std::function<void()> replace;
+        } swap;
+        swap.replace = [&] {
+            replaceMasterDrugs(writer, drugs[swap.next]);
+            replaceInventory(writer, stock[swap.next]);
+            swap.next = 1 - swap.next;
+        };
+        sqlite3_progress_handler(
+            searching.handle(), 20,
+            [](void* data) -> int {
+                auto* s = static_cast<Swap*>(data);
+                if (++s->calls == s->at)
+                    s->replace();
+                return 0;
+            },
+            &swap);
+        const auto oneList = [](const Rows& rows, const QString& column) {
+            QSet<QString> lists;
+            for (const Row& r : rows)
+                lists.insert(r.value(column).toString());
+            return lists.size() == 1;
+        };
+
+        SearchIndexes indexes;
+        const QString typed = QStringLiteral("para");
+        // How many callbacks a search makes, the indexes made afresh (the longest search).
+        swap.calls = 0;
+        swap.at = -1;
+        swap.replace();
+        const CounterHits plain = searchCounter(searching, indexes, typed, true);
+        QCOMPARE(plain.drugs.size(), 20);
+        QCOMPARE(plain.inventory.size(), 20);
+        const int longest = swap.calls;
+        QVERIFY(longest > 10);
+        int mixed = 0;
+        for (int at = 1; at <= longest + 1; ++at) {
+            swap.calls = 0;
+            swap.at = at;
+            const CounterHits hits = searchCounter(searching, indexes, typed, true);
+            QCOMPARE(hits.drugs.size(), 20);
+            QCOMPARE(hits.inventory.size(), 20);
+            if (!oneList(hits.drugs, QStringLiteral("genericName")) || !oneList(hits.inventory, QStringLiteral("manufacturer")))
+                ++mixed;
+            swap.calls = 0;
+            swap.at = at;
+            const Rows alone = searchDrugs(searching, indexes, typed);
+            QCOMPARE(alone.size(), 20);
+            if (!oneList(alone, QStringLiteral("genericName")))
+                ++mixed;
+        }
+        sqlite3_progress_handler(searching.handle(), 0, nullptr, nullptr);
+        QCOMPARE(mixed, 0);
     }
 };
 
