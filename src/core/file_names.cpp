@@ -1,5 +1,7 @@
 #include "core/file_names.h"
 
+#include <QList>
+
 namespace kelvora {
 
 bool isRefusedFileNameChar(char16_t c)
@@ -48,9 +50,24 @@ QString safeFileName(const QString& name)
     return safe;
 }
 
+bool isInvisibleChar(char32_t c)
+{
+    if (QChar::category(c) == QChar::Other_Format)
+        return true;
+    // The default-ignorable code points of other categories.
+    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0 ||
+           (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
 bool isPlainFileName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1String("..")) && safeFileName(name) == name;
+    if (name.isEmpty() || name.contains(QLatin1String("..")) || safeFileName(name) != name)
+        return false;
+    for (const char32_t c : name.toUcs4())
+        if (isInvisibleChar(c))
+            return false;
+    return true;
 }
 
 } // namespace kelvora

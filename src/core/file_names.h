@@ -21,8 +21,15 @@ bool isWindowsDeviceName(const QString& name);
 // extension, and an empty one is "_". So "Invoice_T1/INV/0001.pdf" gives "Invoice_T1_INV_0001.pdf".
 QString safeFileName(const QString& name);
 
+// A character a reader cannot see: a format character (a zero-width space or joiner, the byte order
+// mark U+FEFF, a soft hyphen, ...) or another of Unicode's default-ignorable code points (variation
+// selectors, the Hangul fillers, tags). Such a name looks like another one, and a leading U+FEFF is
+// taken for a byte order mark and dropped when the name is read back from UTF-8.
+bool isInvisibleChar(char32_t c);
+
 // True for a bare file name that can be joined to a folder and put into a URL as one segment, and that
-// means the same file on Windows: one that safeFileName leaves as it is, not empty and without "..".
+// means the same file on Windows: one that safeFileName leaves as it is, not empty, without ".." and
+// without an invisible character.
 bool isPlainFileName(const QString& name);
 
 } // namespace kelvora

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace kelvora;
 
 class FileNames : public QObject {
@@ -34,6 +36,9 @@ private Q_SLOTS:
         QTest::newRow("too long, extension kept") << QString(300, u'k') + ".pdf" << QString(251, u'k') + ".pdf" << false;
         QTest::newRow("parent folder") << "../x.pdf" << ".._x.pdf" << false;
         QTest::newRow("dot") << "." << "_" << false;
+        // Windows takes an invisible character, so a saved file keeps it; it is no plain name
+        QTest::newRow("byte order mark first") << QStringLiteral("\uFEFFInvoice_1.pdf") << QStringLiteral("\uFEFFInvoice_1.pdf")
+                                               << false;
     }
     void rules()
     {
@@ -42,7 +47,12 @@ private Q_SLOTS:
         QFETCH(bool, plain);
         QCOMPARE(safeFileName(name), safe);
         QCOMPARE(isPlainFileName(name), plain);
-        QVERIFY(isPlainFileName(safeFileName(name)) || safeFileName(name).contains(QLatin1String("..")));
+        const QString made = safeFileName(name);
+        const auto invisible = [](const QString& text) {
+            const QList<uint> points = text.toUcs4();
+            return std::any_of(points.begin(), points.end(), [](uint c) { return isInvisibleChar(c); });
+        };
+        QVERIFY(isPlainFileName(made) || made.contains(QLatin1String("..")) || invisible(made));
     }
 };
 

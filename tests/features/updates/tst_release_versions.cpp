@@ -98,6 +98,17 @@ private Q_SLOTS:
         QTest::newRow("256 characters") << QString(250, u'k') + ".nupkg" << false;
         QTest::newRow("300 characters") << QString(294, u'k') + ".nupkg" << false;
         QTest::newRow("Devanagari") << QStringLiteral("\u0915\u0947\u0932.nupkg") << true;
+        // Invisible characters: the name looks like another, and a leading U+FEFF is dropped as a byte
+        // order mark when the name is read back out of the download address.
+        QTest::newRow("two byte order marks, as the bytes come") << QString::fromUtf8("\xEF\xBB\xBF\xEF\xBB\xBF") << false;
+        QTest::newRow("byte order mark first") << QStringLiteral("\uFEFFkelvora.nupkg") << false;
+        QTest::newRow("zero-width space") << QStringLiteral("kel\u200Bvora.nupkg") << false;
+        QTest::newRow("zero-width joiner") << QStringLiteral("\u0915\u094D\u200D.nupkg") << false;
+        QTest::newRow("soft hyphen") << QStringLiteral("kel\u00ADvora.nupkg") << false;
+        QTest::newRow("word joiner") << QStringLiteral("kelvora\u2060.nupkg") << false;
+        QTest::newRow("variation selector") << QStringLiteral("k\uFE0Felvora.nupkg") << false;
+        QTest::newRow("Hangul filler") << QStringLiteral("\u3164.nupkg") << false;
+        QTest::newRow("tag character") << QStringLiteral("kelvora\U000E0041.nupkg") << false;
     }
     void plainFileName()
     {
