@@ -30,6 +30,9 @@ struct Failure {
     std::optional<int> statusCode;
     // The reply's body written out as text, where the service keeps it (absent without a body).
     std::optional<QString> replyBody;
+    // The server call itself failed, where the service tells it: a reply outside 2xx, or none (no
+    // connection, a time-out, a dropped connection), as against a reply that came but could not be used.
+    bool fromServerCall = false;
 
     Failure(QString message, std::optional<int> statusCode = std::nullopt)
         : message(std::move(message)), statusCode(statusCode)

@@ -217,6 +217,16 @@ private Q_SLOTS:
         QVERIFY(!dialog->saveBusyMark()->isVisible());
         QCOMPARE(dialog->saveButton()->text(), QStringLiteral("Save"));
         QVERIFY(dialog->saveButton()->isEnabled());
+        // No connection at all: a failed call too, told by the call's own text.
+        dialog->codeField()->setText("5401");
+        rig.f->server.stop();
+        dialog->save();
+        QTRY_VERIFY(!dialog->isSaving());
+        QCOMPARE(lastSnack(),
+                 QStringLiteral("API Error: Cannot reach the server (connection refused). Check the internet connection."));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->nameField()->text(), QStringLiteral("Shop Washing"));
+        QVERIFY(rig.f->server.start());
         dialog->reject();
         QTRY_VERIFY(!dialog);
         rig.window->activateWindow();

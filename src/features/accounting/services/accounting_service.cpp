@@ -84,6 +84,7 @@ std::optional<Failure> refusalOf(const ApiResponse& r)
     const std::optional<QString> message = readOptString(r.data, "message");
     Failure refused(message && !message->trimmed().isEmpty() ? *message : fallback, r.statusCode);
     refused.replyBody = writtenBody(r);
+    refused.fromServerCall = true;
     return refused;
 }
 
@@ -92,6 +93,7 @@ Failure transportFailure(const ApiError& e)
     Failure failed(e.message(), e.statusCode() ? std::optional(e.statusCode()) : std::nullopt);
     if (e.response())
         failed.replyBody = writtenBody(*e.response());
+    failed.fromServerCall = true;
     return failed;
 }
 

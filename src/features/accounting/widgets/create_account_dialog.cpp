@@ -37,9 +37,10 @@ QCoro::Task<void> runSave(CreateAccountDialog* dialog, ProviderContainer& contai
         co_return;
     if (result.isFailure()) {
         const Failure& failure = result.failure();
-        // A reply's refusal is told by its body as written, else by the failure's own text.
-        fail(failure.statusCode ? QStringLiteral("API Error: ") + failure.replyBody.value_or(failure.message)
-                                : QStringLiteral("Error: ") + failure.message);
+        // A failed call (a refusal, or no answer at all) is told by the reply's body as written, else by
+        // the call's own text; a reply that came but could not be read by the failure's text.
+        fail(failure.fromServerCall ? QStringLiteral("API Error: ") + failure.replyBody.value_or(failure.message)
+                                    : QStringLiteral("Error: ") + failure.message);
         co_return;
     }
     container.read(accountingProvider).fetchChartOfAccounts(); // not awaited
