@@ -317,15 +317,30 @@ private Q_SLOTS:
 
     void aReloadAfterSyncKeepsTheSearch_data()
     {
-        QTest::addColumn<bool>("download"); // the cloud download, else the manual sync
-        QTest::newRow("manual sync") << false;
-        QTest::newRow("cloud download") << true;
+        QTest::addColumn<QStringList>("typed");  // the field's texts, in turn
+        QTest::addColumn<QString>("then");       // "sync", "download" or "" (nothing)
+        QTest::addColumn<int>("rxOnPageOne");    // "RX-" sales on page 1 (of 50 rows)
+        QTest::addColumn<int>("listed");         // every row after the next page
+        QTest::addColumn<int>("rxListed");
+        QTest::newRow("a term, manual sync") << QStringList{"RX-"} << "sync" << 50 << 60 << 60;
+        QTest::newRow("a term, cloud download") << QStringList{"RX-"} << "download" << 50 << 60 << 60;
+        // One letter searches nothing: page 1 and the next page list every sale.
+        QTest::newRow("one letter, manual sync") << QStringList{"X"} << "sync" << 20 << 90 << 60;
+        QTest::newRow("one letter, cloud download") << QStringList{"X"} << "download" << 20 << 90 << 60;
+        // A term changed to one letter reloads nothing: the next page goes on with the term, not with
+        // the letter (which finds none of these sales).
+        QTest::newRow("a term changed to one letter") << QStringList{"RX-", "Z"} << "" << 50 << 60 << 60;
     }
-    // With a term in the search field, the list read again after a sync or a download holds only what
-    // the term finds, on page 1 and on the pages after it.
+    // The list read again after a sync or a download holds what the search box's term finds (all of
+    // it for no term or a single letter), on page 1 and on the pages after it: the next page is
+    // asked with the term its page 1 was asked with, so no sale is listed twice or left out.
     void aReloadAfterSyncKeepsTheSearch()
     {
-        QFETCH(bool, download);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, then);
+        QFETCH(int, rxOnPageOne);
+        QFETCH(int, listed);
+        QFETCH(int, rxListed);
         ListRig rig;
         const auto sell = [&rig](const QString& number) {
             const auto reply = rig.server.sendJson(
@@ -339,12 +354,14 @@ private Q_SLOTS:
             QCOMPARE(sell(QStringLiteral("RX-%1").arg(i)), 201);
         for (int i = 0; i < 30; ++i) // newer: the first rows of an unsearched list
             QCOMPARE(sell(QStringLiteral("OTC-%1").arg(i)), 201);
-        await(rig.list->onSearchChanged(QStringLiteral("RX-")));
+        await(rig.list->loadInvoices()); // as the list opens
+        for (const QString& text : typed)
+            await(rig.list->onSearchChanged(text));
         QCOMPARE(int(rig.list->state().items.size()), 50);
 
-        if (download)
+        if (then == QLatin1String("download"))
             await(rig.actions->downloadAllCloudInvoices());
-        else
+        else if (then == QLatin1String("sync"))
             await(rig.actions->manualSync());
         QVERIFY(settleNetwork());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.list->state().isLoading, kNetworkWaitMs);
@@ -355,10 +372,12 @@ private Q_SLOTS:
             return shown;
         };
         QCOMPARE(numbers().size(), 50);
-        QCOMPARE(numbers().filter(QStringLiteral("RX-")).size(), 50);
+        QCOMPARE(numbers().filter(QStringLiteral("RX-")).size(), rxOnPageOne);
         await(rig.list->loadMore());
-        QCOMPARE(numbers().size(), 60);
-        QCOMPARE(numbers().filter(QStringLiteral("RX-")).size(), 60);
+        const QStringList all = numbers();
+        QCOMPARE(all.size(), listed);
+        QCOMPARE(all.filter(QStringLiteral("RX-")).size(), rxListed);
+        QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), listed);
         QVERIFY(!rig.list->state().hasMore);
     }
 

@@ -173,9 +173,10 @@ InvoiceListState::Sources InvoiceListState::liveSources(InvoiceService& invoices
 InvoiceListState::InvoiceListState(Sources sources)
     : PagedList(
           [this](Ask ask) {
-              // A next page takes the search field's text, whatever page 1 was asked with.
-              QString search = ask.page > 1 ? m_searchText : ask.search;
-              return fetchPage(m_sources, ask.page, std::move(search), std::move(ask.current));
+              // Every page with the search its page 1 was asked with (the one in force), never the field's
+              // text of the moment: a single letter, or text not yet searched, would list another
+              // search's rows under these and leave out the rest of this one.
+              return fetchPage(m_sources, ask.page, std::move(ask.search), std::move(ask.current));
           },
           {.pageSize = kPageSize,
            .end = PageEnd::fullPage,

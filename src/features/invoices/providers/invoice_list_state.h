@@ -107,14 +107,15 @@ public:
     // Page 1 again, with the given search term (empty: none). Only the newest load places its rows: one
     // started later overtakes it, whatever order their replies come in.
     QCoro::Task<void> loadInvoices(QString search = {});
-    // The next server page with the search field's text, or the next local page when the server fails.
+    // The next server page with the search page 1 was asked with, or the next local page when the server
+    // fails.
     // Rows already shown (by id, or hidden by a waiting sale) are not listed a second time. Nothing while
     // page 1 is on its way (also when its waiting sales are shown already) or when no page follows.
     QCoro::Task<void> loadMore();
     QCoro::Task<void> checkPendingSync();
 
-    // The search field's text changed: it is kept for the next pages, and the list reloads when the text
-    // is empty or at least two characters long.
+    // The search field's text changed: it is kept for a reload, and the list reloads when the text is
+    // empty or at least two characters long.
     QCoro::Task<void> onSearchChanged(QString text);
     const QString& searchText() const { return m_searchText; }
     // Whether the scroll position (distance to the end of the list) should ask for the next page.
