@@ -93,6 +93,10 @@ void addCollectionRoutes(ServerContext& ctx, const QString& basePath, Collection
             auto doc = request.jsonObject();
             if (!doc)
                 return Response::error(400, QStringLiteral("Invalid request body"));
+            if (options->takeBody) {
+                if (auto refusal = options->takeBody(*doc))
+                    return *refusal;
+            }
             return store.transaction([&] {
                 QString id = textField(*doc, "id");
                 if (id.isEmpty() || store.get(request.tenantId(), options->collection, id))
@@ -112,9 +116,13 @@ void addCollectionRoutes(ServerContext& ctx, const QString& basePath, Collection
     }
     if (options->allowUpdate || options->allowPatch) {
         const auto update = [&store, options](Request& request) {
-            const auto changes = request.jsonObject();
+            auto changes = request.jsonObject();
             if (!changes)
                 return Response::error(400, QStringLiteral("Invalid request body"));
+            if (options->takeBody) {
+                if (auto refusal = options->takeBody(*changes))
+                    return *refusal;
+            }
             return store.transaction([&] {
                 const QString id = request.param(QStringLiteral("id"));
                 const auto existing = store.get(request.tenantId(), options->collection, id);

@@ -38,6 +38,10 @@ struct CollectionOptions {
     bool sortDescending = false;
     std::function<json(const ListPage&)> listReply = pagedListReply;
 
+    // Holds the body of a create or an edit to what the record may hold, before anything else looks at it:
+    // drops what it does not have, or returns a Response (usually 400) to refuse. Bodies are taken whole
+    // when empty.
+    std::function<std::optional<Response>(json& body)> takeBody;
     // Checks and completes a document before it is stored. existing is null on create. Return a Response
     // (usually 400) to refuse.
     std::function<std::optional<Response>(Request&, json& doc, const json* existing)> validate;

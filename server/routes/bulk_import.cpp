@@ -1,6 +1,6 @@
 // Spreadsheet import: GET /api/import/template?type=supplier|customer|category|medicine (an .xlsx of the
 // kind's headings), POST /api/import/bulk?type= (multipart part `file`, a .csv, .xlsx or .xls) and
-// GET /api/import/bulk/status/{jobId}. A cell longer than its field's form takes (routes/text_limits.h)
+// GET /api/import/bulk/status/{jobId}. A cell longer than its field's form takes (routes/record_shape.h)
 // refuses the file with 400 naming its row, column and limit. Each row is checked by its kind's rules; good rows are stored, rows
 // equal to a stored record are counted as skipped, and every refused row is listed as {rowNumber, field,
 // message}. Up to 50 rows are imported at once (200, no jobId); a longer file starts a job (202) that
@@ -16,7 +16,7 @@
 #include "core/router.h"
 #include "core/server_context.h"
 #include "core/workbook.h"
-#include "routes/text_limits.h"
+#include "routes/record_shape.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -101,10 +101,22 @@ std::optional<QString> dateCell(const QString& text)
     return QDateTime(date, QTime(0, 0), Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
+// The members of the records a kind's rows make.
+RecordShape shapeOf(const QString& type)
+{
+    if (type == QLatin1String("supplier"))
+        return kSupplierMembers;
+    if (type == QLatin1String("customer"))
+        return kCustomerMembers;
+    if (type == QLatin1String("category"))
+        return kCategoryMembers;
+    return kMedicineMembers;
+}
+
 // The longest cell a column takes: what the kind's form lets a user type in that field.
 qsizetype limitOf(const QString& type, const Column& column)
 {
-    return type == QLatin1String("medicine") ? medicineTextLimit(column.key) : kTypedTextLimit;
+    return textLimitOf(shapeOf(type), column.key);
 }
 
 // Which cell of a row holds each of the kind's columns (-1: none), by the headings in the first row.

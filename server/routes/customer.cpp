@@ -2,7 +2,8 @@
 // `page`, `pageSize` and `totalPages`), creation (POST, 201, a name required), GET/PUT/DELETE
 // /api/customer/{id} and GET /api/customer/{id}/history. A customer's `totalPurchasesAmount`,
 // `totalInvoices` and `outstandingAmount` are counted from its sales and its opening balance in the books
-// whenever it is sent (routes/party_accounts.h), never taken from a request.
+// whenever it is sent (routes/party_accounts.h), never taken from a request. A create or an edit keeps only
+// a customer's members (kCustomerMembers), each held to what its form takes (400 naming it).
 // Also the GSTIN check of the party forms, GET /api/v1/gst/verify/{gstin}: a GSTIN of the usual pattern is
 // registered, with a fixed stand-in party in the state its first two digits name; anything else is not.
 // Demo customers include a credit customer near the limit and a wholesale buyer.
@@ -15,6 +16,7 @@
 #include "core/server_context.h"
 #include "routes/accounting_postings.h"
 #include "routes/party_accounts.h"
+#include "routes/record_shape.h"
 
 #include <QRegularExpression>
 
@@ -139,6 +141,7 @@ void registerCustomerRoutes(ServerContext& ctx)
     customers.present = [&ctx](const Request& request, const json& doc) {
         return withTotals(ctx, request.tenantId(), doc);
     };
+    customers.takeBody = [](json& body) { return refusalOfMembers(body, kCustomerMembers); };
     customers.validate = [](Request& request, json& doc, const json* existing) -> std::optional<Response> {
         if (textField(doc, "name").trimmed().isEmpty())
             return Response::error(400, QStringLiteral("Name is required"));

@@ -6,7 +6,8 @@
 // figures counted from the tenant's purchases and medicines: `totalPurchased`, `totalPaid`,
 // `outstandingAmount` (what remains of each purchase bill; a delivery challan is no bill) and `medicineCount` (medicines naming the supplier
 // by id or by name); they are never taken from a request. A supplier needs a name, and no two suppliers of a tenant share one, whatever
-// the letter case or surrounding blanks (409). Lists are in order of name.
+// the letter case or surrounding blanks (409). Lists are in order of name. A create or an edit of any of
+// them keeps only the record's members (routes/record_shape.h), each within its bound (400 naming it).
 
 #include "core/collection_routes.h"
 #include "core/document_store.h"
@@ -15,6 +16,7 @@
 #include "core/server_context.h"
 #include "routes/accounting_postings.h"
 #include "routes/party_accounts.h"
+#include "routes/record_shape.h"
 
 #include <algorithm>
 #include <tuple>
@@ -92,17 +94,20 @@ void registerMasterDataRoutes(ServerContext& ctx)
         reply["total"] = page.totalCount;
         return reply;
     };
+    suppliers.takeBody = [](json& body) { return refusalOfMembers(body, kSupplierMembers); };
     suppliers.validate = namedRecords(ctx, kSuppliers, QStringLiteral("Supplier"), true);
     addCollectionRoutes(ctx, QStringLiteral("/api/supplier"), suppliers);
 
     // The pickers' bare lists (lower case), and the master data screen's pages (capitalised) over the
     // same collections: a page object with `total`, PATCH, and each entry's medicine count.
-    for (const auto& [collection, path, what, field] :
+    for (const auto& [collection, path, what, field, members] :
          {std::tuple{kManufacturers, QStringLiteral("manufacturer"), QStringLiteral("Manufacturer"),
-                     QStringLiteral("manufacturerId")},
-          std::tuple{kCategories, QStringLiteral("category"), QStringLiteral("Category"), QStringLiteral("categoryId")}}) {
+                     QStringLiteral("manufacturerId"), RecordShape(kManufacturerMembers)},
+          std::tuple{kCategories, QStringLiteral("category"), QStringLiteral("Category"), QStringLiteral("categoryId"),
+                     RecordShape(kCategoryMembers)}}) {
         CollectionOptions options;
         options.collection = collection;
+        options.takeBody = [shape = members](json& body) { return refusalOfMembers(body, shape); };
         options.searchFields = {QStringLiteral("name")};
         options.sortField = QStringLiteral("name");
         options.listReply = plainListReply;

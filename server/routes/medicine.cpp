@@ -2,8 +2,9 @@
 // filters, GET/PUT/PATCH/DELETE /api/medicine/{id}, POST /api/medicine (answers 201 with the stored
 // document; a repeated name and batch gets 400 with the batch's error), POST /api/medicine/bulk-delete;
 // the inventory's counters of GET /api/dashboard (routes/dashboard.cpp); and the master drug
-// list GET /api/master-drugs/export (generated, the same for every tenant). A text of a new or edited
-// medicine longer than its form takes (kMedicineTextLimits) is refused with 400 naming it.
+// list GET /api/master-drugs/export (generated, the same for every tenant). A new or edited medicine is
+// held to the medicine's members (kMedicineMembers): what a medicine does not have is dropped, a text
+// longer than its form takes or a number past its bound is refused with 400 naming it.
 // With the test controls on, POST /__test/medicine/generate?tenant=&count= fills a tenant quickly.
 
 #include "core/server_clock.h"
@@ -13,7 +14,7 @@
 #include "core/server_context.h"
 #include "routes/medicine_counts.h"
 #include "routes/returns_shared.h"
-#include "routes/text_limits.h"
+#include "routes/record_shape.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -159,11 +160,9 @@ json medicineCounters(ServerContext& ctx, const Request& request)
 
 namespace {
 
-// `doc` is what will be stored; `sent` the body that changes it (its texts are held to the form's limits).
-std::optional<Response> checkMedicine(const json& doc, const json& sent)
+// `doc` is what will be stored (the body that made or changed it held to kMedicineMembers already).
+std::optional<Response> checkMedicine(const json& doc)
 {
-    if (const auto why = textPastItsLimit(sent, kMedicineTextLimits))
-        return Response::error(400, *why);
     if (textField(doc, "name").trimmed().isEmpty())
         return Response::error(400, QStringLiteral("Name is required"));
     for (const char* key : {"mrpPrice", "purchasePrice", "stockQuantity"})
@@ -313,7 +312,9 @@ void registerMedicineRoutes(ServerContext& ctx)
         auto body = request.jsonObject();
         if (!body)
             return Response::error(400, QStringLiteral("A JSON object is required"));
-        if (auto refusal = checkMedicine(*body, *body))
+        if (auto refusal = refusalOfMembers(*body, kMedicineMembers))
+            return *refusal;
+        if (auto refusal = checkMedicine(*body))
             return *refusal;
         if (hasBatchOfName(ctx, request.tenantId(), *body))
             return Response::ofJson({{"errors", {{"batchNumber", json::array({"Batch already exists"})}}}}, 400);
@@ -330,11 +331,13 @@ void registerMedicineRoutes(ServerContext& ctx)
         auto body = request.jsonObject();
         if (!body)
             return Response::error(400, QStringLiteral("A JSON object is required"));
+        if (auto refusal = refusalOfMembers(*body, kMedicineMembers))
+            return *refusal;
         json merged = *existing;
         for (auto it = body->begin(); it != body->end(); ++it)
             if (it.key() != "id" && it.key() != "createdAt")
                 merged[it.key()] = it.value();
-        if (auto refusal = checkMedicine(merged, *body))
+        if (auto refusal = checkMedicine(merged))
             return *refusal;
         return ctx.store.transaction([&] {
             json stored = ctx.store.put(request.tenantId(), kMedicines, id, completeMedicine(merged));

@@ -2,8 +2,6 @@
 
 #include <QLocale>
 
-#include <cstring>
-
 namespace kelvora::server {
 
 QString characters(qsizetype count)
@@ -11,12 +9,9 @@ QString characters(qsizetype count)
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(count);
 }
 
-qsizetype medicineTextLimit(const char* member)
+QString pastItsLimit(const char* member, qsizetype limit)
 {
-    for (const TextLimit& limit : kMedicineTextLimits)
-        if (std::strcmp(limit.member, member) == 0)
-            return limit.limit;
-    return kTypedTextLimit;
+    return QStringLiteral("%1 must be at most %2 characters").arg(QString::fromLatin1(member), characters(limit));
 }
 
 bool longerThan(const std::string& text, qsizetype limit)
@@ -41,7 +36,7 @@ std::optional<QString> textPastItsLimit(const json& record, std::span<const Text
     for (const TextLimit& limit : limits) {
         const auto it = record.find(limit.member);
         if (it != record.end() && it->is_string() && longerThan(it->get_ref<const std::string&>(), limit.limit))
-            return QStringLiteral("%1 must be at most %2 characters").arg(QString::fromLatin1(limit.member), characters(limit.limit));
+            return pastItsLimit(limit.member, limit.limit);
     }
     return std::nullopt;
 }

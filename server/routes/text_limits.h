@@ -2,8 +2,8 @@
 
 // How long the texts of a stored record may be. A route that stores what a user typed holds each text
 // to what the client's form lets a user type, so that one request cannot make the server hold, store
-// and then send with every list megabytes of a name. The medicine's limits are one table, used by its
-// routes and by the spreadsheet import alike.
+// and then send with every list megabytes of a name. The records the client creates and edits have their
+// members' limits in routes/record_shape.h; the store's settings have a table of their own.
 
 #include "core/http.h"
 
@@ -21,27 +21,17 @@ struct TextLimit {
     qsizetype limit;  // characters, as the client counts them (UTF-16 units)
 };
 
-// Every text a medicine's form, its edit and the bulk add send.
-inline constexpr TextLimit kMedicineTextLimits[] = {
-    {"name", kTypedTextLimit},         {"genericName", kTypedTextLimit}, {"manufacturer", kTypedTextLimit},
-    {"batchNumber", kTypedTextLimit},  {"barcode", kTypedTextLimit},     {"hsnCode", kTypedTextLimit},
-    {"unit", kTypedTextLimit},         {"packSize", kTypedTextLimit},    {"unitOptions", kTypedTextLimit},
-    {"schedule", kTypedTextLimit},     {"expiryDate", kTypedTextLimit},  {"categoryId", kTypedTextLimit},
-    {"manufacturerId", kTypedTextLimit}, {"supplierId", kTypedTextLimit}, {"rackNumber", kTypedTextLimit},
-    {"rackRow", kTypedTextLimit},      {"rackColumn", kTypedTextLimit},
-};
-
 // 32767 as the messages write it: "32,767".
 QString characters(qsizetype count);
-
-// The limit of a medicine's member; kTypedTextLimit for one the table does not name.
-qsizetype medicineTextLimit(const char* member);
 
 // Whether a UTF-8 text is longer than `limit` characters as the client counts them, without making a
 // copy of a text that may be megabytes.
 bool longerThan(const std::string& text, qsizetype limit);
 
-// "<member> must be at most 32,767 characters" for the first text member of `record` past its limit;
+// "<member> must be at most 32,767 characters".
+QString pastItsLimit(const char* member, qsizetype limit);
+
+// The refusal (as pastItsLimit words it) for the first text member of `record` past its limit;
 // none when all are within.
 std::optional<QString> textPastItsLimit(const json& record, std::span<const TextLimit> limits);
 

@@ -1,6 +1,8 @@
 // Megabytes where a store keeps a line: the store's settings refuse a text member past its length with
-// 400 naming it and drop what they do not know without holding much more than the body, a medicine's
-// texts are held to what its form takes, the audit log keeps every record it writes bounded and reads only the page asked for,
+// 400 naming it and drop what they do not know without holding much more than the body; every record the
+// client creates or edits (medicines, customers, suppliers, categories, manufacturers) drops what it does
+// not have, holds its texts to what their forms take and its other members to their kinds and bounds;
+// the audit log keeps every record it writes bounded and reads only the page asked for,
 // and the stand-in stays small and answers another tenant throughout. The stand-in's peak memory for
 // the whole case is printed.
 
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTest>
+#include <QUrl>
 
 #include <string>
 
@@ -70,6 +73,41 @@ std::string messageOf(const QByteArray& body)
 {
     const json parsed = json::parse(body.toStdString(), nullptr, false);
     return parsed.is_object() ? parsed.value("message", "") : std::string();
+}
+
+// The routes of each kind of record the client creates and edits, as the tables below name the kinds.
+QString pathOf(const QString& kind)
+{
+    static const QHash<QString, QString> paths{
+        {QStringLiteral("medicine"), QStringLiteral("/api/medicine")},
+        {QStringLiteral("customer"), QStringLiteral("/api/customer")},
+        {QStringLiteral("supplier"), QStringLiteral("/api/supplier")},
+        {QStringLiteral("category"), QStringLiteral("/api/Category")},
+        {QStringLiteral("manufacturer"), QStringLiteral("/api/Manufacturer")},
+    };
+    return paths.value(kind);
+}
+
+// The least a record of `kind` is made with (a medicine: a batch and a price too), named after `tag`.
+json newRecord(const QString& kind, const std::string& tag)
+{
+    json record{{"name", kind.toStdString() + " " + tag}};
+    if (kind == QLatin1String("medicine")) {
+        record["batchNumber"] = "B-" + tag;
+        record["mrpPrice"] = 10.0;
+    }
+    return record;
+}
+
+// What a test sends as a member: a megabyte of text, a list or a nested object of about as much.
+QByteArray megabyteOf(const char* what)
+{
+    const QByteArray text = '"' + QByteArray(1'000'000, 'j') + '"';
+    if (qstrcmp(what, "text") == 0)
+        return text;
+    if (qstrcmp(what, "list") == 0)
+        return '[' + QByteArray("0,").repeated(450'000) + "0]";
+    return R"({"a":{"b":{"c":)" + text + "}}}";
 }
 
 } // namespace
@@ -194,30 +232,53 @@ private Q_SLOTS:
             QVERIFY2(peak < 200, qPrintable(QStringLiteral("%1 MiB").arg(peak)));
     }
 
-    // Each text of a new or edited medicine is held to what its form lets a user type (32,767
-    // characters), with 400 naming it; what is within is stored, and a refused edit changes nothing.
-    void medicineTextsHaveTheirFormsLengths_data()
+    // A record's id, made with newRecord; "" when it was refused.
+    std::string made(const QString& kind, const std::string& tag)
     {
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QString>("member");
-        QTest::newRow("a new medicine's name") << QByteArray("POST") << "name";
-        QTest::newRow("a new medicine's batch") << QByteArray("POST") << "batchNumber";
-        QTest::newRow("a new medicine's units of sale") << QByteArray("POST") << "unitOptions";
-        QTest::newRow("an edit's generic name") << QByteArray("PUT") << "genericName";
-        QTest::newRow("a quick edit's rack") << QByteArray("PATCH") << "rackNumber";
+        const auto answer = server.sendJson("POST", pathOf(kind), newRecord(kind, tag));
+        return answer.status == 201 ? answer.json().value("id", "") : std::string();
     }
 
-    void medicineTextsHaveTheirFormsLengths()
+    // How many records of the kind the tenant has.
+    qint64 countOf(const QString& kind)
     {
+        return server.send("GET", pathOf(kind) + QStringLiteral("?pageSize=1")).json().value("total", qint64(-1));
+    }
+
+    // Each text of a new or edited record is held to what its form lets a user type (32,767
+    // characters), with 400 naming it; what is within is stored, and a refused edit changes nothing.
+    void textsHaveTheirFormsLengths_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("member");
+        QTest::newRow("a new medicine's name") << "medicine" << QByteArray("POST") << "name";
+        QTest::newRow("a new medicine's batch") << "medicine" << QByteArray("POST") << "batchNumber";
+        QTest::newRow("a new medicine's units of sale") << "medicine" << QByteArray("POST") << "unitOptions";
+        QTest::newRow("an edit's generic name") << "medicine" << QByteArray("PUT") << "genericName";
+        QTest::newRow("a quick edit's rack") << "medicine" << QByteArray("PATCH") << "rackNumber";
+        QTest::newRow("a new customer's address") << "customer" << QByteArray("POST") << "address";
+        QTest::newRow("a customer's edited GST number") << "customer" << QByteArray("PUT") << "gstNumber";
+        QTest::newRow("a supplier's edited name") << "supplier" << QByteArray("PATCH") << "name";
+        QTest::newRow("a new category's description") << "category" << QByteArray("POST") << "description";
+        QTest::newRow("a manufacturer's edited contact") << "manufacturer" << QByteArray("PATCH") << "contactPerson";
+    }
+
+    void textsHaveTheirFormsLengths()
+    {
+        QFETCH(QString, kind);
         QFETCH(QByteArray, method);
         QFETCH(QString, member);
         const std::string key = member.toStdString();
-        const auto made = server.sendJson("POST", "/api/medicine",
-                                          json{{"name", "Length of " + key}, {"batchNumber", "L-" + key}, {"mrpPrice", 10.0}});
-        QCOMPARE(made.status, 201);
-        const std::string id = made.json().value("id", "");
-        const QString path = method == "POST" ? QStringLiteral("/api/medicine") : QStringLiteral("/api/medicine/") + QString::fromStdString(id);
-        json body = method == "POST" ? json{{"name", "Another " + key}, {"mrpPrice", 10.0}} : json::object();
+        const std::string tag = QTest::currentDataTag();
+        const std::string id = made(kind, tag);
+        QVERIFY(!id.empty());
+        const QString path =
+            method == "POST" ? pathOf(kind) : pathOf(kind) + QLatin1Char('/') + QString::fromStdString(id);
+        // A customer's edit is the whole customer; the others take what changes.
+        json body = method == "POST"  ? newRecord(kind, "another " + tag)
+                    : method == "PUT" ? newRecord(kind, tag)
+                                      : json::object();
         for (const qsizetype length : {qsizetype(32767), qsizetype(32768)}) {
             body[key] = std::string(size_t(length), 'x');
             const auto answer = server.sendJson(method, path, body);
@@ -236,29 +297,177 @@ private Q_SLOTS:
         QVERIFY(otherTenantAnswered());
     }
 
-    // Records the log writes are bounded (a customer's 500 KB of notes is kept as its start and its
-    // length), and a page of the log is a page: small, newest first, the total counted.
+    // A member the record does not have is dropped, whatever it holds (a megabyte of text, a list, a
+    // nested object): the create or edit is taken, and the member is neither stored, sent back, nor
+    // sent with the list. (Five medicines with a megabyte each once made one list of 31 MB.)
+    void unknownMembersAreDropped_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("a new medicine's junk") << "medicine" << QByteArray("POST") << "junk" << megabyteOf("text");
+        QTest::newRow("a new medicine's description")
+            << "medicine" << QByteArray("POST") << "description" << megabyteOf("text");
+        QTest::newRow("a medicine edited with a list")
+            << "medicine" << QByteArray("PUT") << "composition" << megabyteOf("list");
+        QTest::newRow("a medicine's quick edit with an object")
+            << "medicine" << QByteArray("PATCH") << "extra" << megabyteOf("object");
+        QTest::newRow("a new customer's notes") << "customer" << QByteArray("POST") << "notes" << megabyteOf("text");
+        QTest::newRow("a customer edited with an object")
+            << "customer" << QByteArray("PUT") << "profile" << megabyteOf("object");
+        QTest::newRow("a customer's dues")
+            << "customer" << QByteArray("PUT") << "outstandingAmount" << megabyteOf("list");
+        QTest::newRow("a new supplier's list")
+            << "supplier" << QByteArray("POST") << "composition" << megabyteOf("list");
+        QTest::newRow("a supplier edited with junk")
+            << "supplier" << QByteArray("PATCH") << "junk" << megabyteOf("text");
+        QTest::newRow("a new category's object") << "category" << QByteArray("POST") << "extra" << megabyteOf("object");
+        QTest::newRow("a category edited with junk")
+            << "category" << QByteArray("PATCH") << "junk" << megabyteOf("text");
+        QTest::newRow("a new manufacturer's junk")
+            << "manufacturer" << QByteArray("POST") << "junk" << megabyteOf("text");
+        QTest::newRow("a manufacturer edited with a list")
+            << "manufacturer" << QByteArray("PATCH") << "composition" << megabyteOf("list");
+    }
+
+    void unknownMembersAreDropped()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, member);
+        QFETCH(QByteArray, value);
+        const std::string key = member.toStdString();
+        const std::string tag = QTest::currentDataTag();
+        json body = newRecord(kind, tag);
+        body[key] = json::parse(value.toStdString());
+        std::string id;
+        QString path = pathOf(kind);
+        if (method != "POST") {
+            id = made(kind, tag);
+            QVERIFY(!id.empty());
+            path += QLatin1Char('/') + QString::fromStdString(id);
+        }
+        const auto answer = server.sendJson(method, path, body);
+        QVERIFY2(answer.status == 200 || answer.status == 201, answer.body.left(200).constData());
+        QVERIFY(answer.body.size() < 10'000);
+        if (id.empty())
+            id = answer.json().value("id", "");
+        const auto stored = server.send("GET", pathOf(kind) + QLatin1Char('/') + QString::fromStdString(id));
+        QCOMPARE(stored.status, 200);
+        QCOMPARE(stored.json().value("name", ""), body.value("name", "")); // the rest is taken
+        QVERIFY(stored.body.size() < 10'000);
+        if (key == "outstandingAmount") // a member of the server's own: never taken from a request
+            QCOMPARE(stored.json().value(key, -1.0), 0.0);
+        else
+            QVERIFY(!stored.json().contains(key));
+        const auto list = server.send(
+            "GET", pathOf(kind) + QStringLiteral("?search=")
+                       + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(body["name"]))));
+        QCOMPARE(list.status, 200);
+        QCOMPARE(list.json()["items"].size(), size_t(1));
+        QCOMPARE(list.json()["items"][0].value("id", ""), id);
+        QVERIFY2(list.body.size() < 10'000, QByteArray::number(list.body.size()).constData());
+        QVERIFY(otherTenantAnswered());
+    }
+
+    // A member the record has is refused with 400 naming it when it is not of its kind or past its bound,
+    // and nothing is stored: no new record, an edited one as it was.
+    void membersPastTheirBoundsAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("message");
+        const QString tooLong = QStringLiteral("%1 must be at most 32,767 characters");
+        QTest::newRow("a new medicine's name")
+            << "medicine" << QByteArray("POST") << "name" << megabyteOf("text") << tooLong;
+        QTest::newRow("a new medicine's units of sale as a list")
+            << "medicine" << QByteArray("POST") << "unitOptions" << megabyteOf("list") << "%1 must be a text";
+        QTest::newRow("an edited medicine's price past the bound")
+            << "medicine" << QByteArray("PUT") << "mrpPrice" << QByteArray("1e300")
+            << "%1 must be between -1,000,000,000,000 and 1,000,000,000,000";
+        QTest::newRow("a medicine's quick edit of stock as an object")
+            << "medicine" << QByteArray("PATCH") << "stockQuantity" << megabyteOf("object") << "%1 must be a number";
+        QTest::newRow("a new customer's address")
+            << "customer" << QByteArray("POST") << "address" << megabyteOf("text") << tooLong;
+        QTest::newRow("a new customer's credit limit as a list")
+            << "customer" << QByteArray("POST") << "creditLimit" << megabyteOf("list") << "%1 must be a number";
+        QTest::newRow("an edited customer's wholesale flag as an object")
+            << "customer" << QByteArray("PUT") << "isWholesale" << megabyteOf("object") << "%1 must be true or false";
+        QTest::newRow("a new supplier's name")
+            << "supplier" << QByteArray("POST") << "name" << megabyteOf("text") << tooLong;
+        QTest::newRow("an edited supplier's credit days")
+            << "supplier" << QByteArray("PATCH") << "creditDays" << QByteArray("2.5") << "%1 must be a whole number";
+        QTest::newRow("a new category's description")
+            << "category" << QByteArray("POST") << "description" << megabyteOf("text") << tooLong;
+        QTest::newRow("an edited category's active switch")
+            << "category" << QByteArray("PATCH") << "isActive" << QByteArray(R"("yes")") << "%1 must be true or false";
+        QTest::newRow("a new manufacturer's address")
+            << "manufacturer" << QByteArray("POST") << "address" << megabyteOf("text") << tooLong;
+        QTest::newRow("an edited manufacturer's contact")
+            << "manufacturer" << QByteArray("PATCH") << "contactPerson" << megabyteOf("text") << tooLong;
+        QTest::newRow("an edited manufacturer's name as a list")
+            << "manufacturer" << QByteArray("PATCH") << "name" << megabyteOf("list") << "%1 must be a text";
+    }
+
+    void membersPastTheirBoundsAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, member);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, message);
+        const std::string tag = QTest::currentDataTag();
+        json body = newRecord(kind, tag);
+        body[member.toStdString()] = json::parse(value.toStdString());
+        QString path = pathOf(kind);
+        json before;
+        if (method != "POST") {
+            const std::string id = made(kind, tag);
+            QVERIFY(!id.empty());
+            path += QLatin1Char('/') + QString::fromStdString(id);
+            before = server.send("GET", path).json();
+        }
+        const qint64 count = countOf(kind);
+        QVERIFY(count > 0);
+        const auto answer = server.sendJson(method, path, body);
+        QCOMPARE(answer.status, 400);
+        QCOMPARE(QString::fromStdString(answer.json().value("message", "")), message.arg(member));
+        QCOMPARE(countOf(kind), count);
+        if (method != "POST")
+            QVERIFY(server.send("GET", path).json() == before);
+        QVERIFY(otherTenantAnswered());
+    }
+
+    // Records the log writes are bounded (a customer's address of the longest a form takes is kept as
+    // its start and its length), and a page of the log is a page: small, newest first, the total counted
+    // (with the customers the cases above made).
     void theAuditLogKeepsBoundedRecords()
     {
-        const std::string notes(500'000, 'n');
+        const int before =
+            server.send("GET", "/api/v1/audit-logs?entityType=Customer&pageSize=1").json().value("totalCount", -1);
+        QVERIFY(before >= 0);
+        const std::string address(32'767, 'n');
         for (int i = 0; i < 20; ++i) {
             const auto made = server.sendJson("POST", "/api/customer",
-                                              json{{"name", "Customer " + std::to_string(i)}, {"notes", notes}});
+                                              json{{"name", "Customer " + std::to_string(i)}, {"address", address}});
             QVERIFY2(made.status == 200 || made.status == 201, made.body.left(200).constData());
         }
-        const auto all = server.send("GET", "/api/v1/audit-logs?entityType=Customer&pageSize=500");
+        const auto all = server.send("GET", "/api/v1/audit-logs?entityType=Customer&pageSize=20");
         QCOMPARE(all.status, 200);
         const json entries = all.json()["data"];
-        QCOMPARE(all.json().value("totalCount", 0), 20);
+        QCOMPARE(all.json().value("totalCount", 0), before + 20);
         QCOMPARE(entries.size(), size_t(20));
         QVERIFY2(all.body.size() < 100'000, QByteArray::number(all.body.size()).constData());
         const json written = json::parse(entries[0].value("newValue", ""));
         QCOMPARE(written.value("name", ""), std::string("Customer 19"));
-        QVERIFY(written.value("notes", "").starts_with(std::string(1000, 'n')));
-        QVERIFY(written.value("notes", "").ends_with(" (500,000 characters)"));
+        QVERIFY(written.value("address", "").starts_with(std::string(1000, 'n')));
+        QVERIFY(written.value("address", "").ends_with(" (32,767 characters)"));
 
         const auto page = server.send("GET", "/api/v1/audit-logs?entityType=Customer&page=2&pageSize=5");
-        QCOMPARE(page.json().value("totalCount", 0), 20);
+        QCOMPARE(page.json().value("totalCount", 0), before + 20);
         QCOMPARE(page.json()["data"].size(), size_t(5));
         QCOMPARE(json::parse(page.json()["data"][0].value("newValue", "")).value("name", ""), std::string("Customer 14"));
         QVERIFY(otherTenantAnswered());
