@@ -14,9 +14,10 @@
 //   and a quantity above 0 are required (400 {"message"}).
 // - A purchase saved as a "Delivery Challan" is an incoming challan too (made the first time the incoming
 //   challans are read), linked to that purchase, which holds the stock it added.
-// - Updating an incoming challan moves the stock of its lines' medicines by the change (never below 0),
-//   writes the lines' batch and expiry onto those medicines, and rewrites the linked purchase's lines
-//   and totals. Deleting one takes its stock back and removes the linked purchase with it.
+// - Updating an incoming challan moves the stock of its lines' medicines by the change (below 0 when
+//   units were sold since), writes the lines' batch and expiry onto those medicines, and rewrites the
+//   linked purchase's lines and totals. Deleting one takes its stock back and removes the linked purchase
+//   with it. Both list each medicine's net change in the stock adjustments.
 // - Reconciling records the bill (number, total, date, payment mode, due date, lines), makes a final
 //   bill purchase PUR-nnnn (owed to the supplier unless the bill names a way it was paid), moves the
 //   stock to what the bill says came (lines matched by name: more or less than the challan, challan
@@ -206,13 +207,14 @@ std::optional<json> findIncoming(ServerContext& ctx, const QString& tenant, cons
     return std::nullopt;
 }
 
-// Moves a medicine's stock by `units` (never below 0).
+// Moves a medicine's stock by `units`, whatever it holds (units sold since the challan came may leave it
+// below 0).
 void moveStock(ServerContext& ctx, const QString& tenant, const QString& medicineId, double units, const json* line = nullptr)
 {
     auto medicine = ctx.store.get(tenant, kMedicines, medicineId);
     if (!medicine)
         return;
-    (*medicine)["stockQuantity"] = std::max(0.0, num(*medicine, "stockQuantity") + units);
+    (*medicine)["stockQuantity"] = num(*medicine, "stockQuantity") + units;
     if (line)
         for (const char* key : {"batchNumber", "expiryDate"})
             if (line->contains(key) && (*line)[key].is_string())
@@ -310,10 +312,13 @@ Response updateIncoming(ServerContext& ctx, const QString& tenant, json challan,
     if (textField(body, "supplierName").trimmed().isEmpty())
         return Response::error(400, QStringLiteral("supplierName is required"));
     return ctx.store.transaction([&]() -> Response {
+        const auto before = stockOfLines(ctx, tenant, {&challan["items"], &lines});
         for (const json& old : challan["items"])
             moveStock(ctx, tenant, textField(old, "medicineId"), -units(old));
         for (const json& line : lines)
             moveStock(ctx, tenant, textField(line, "medicineId"), units(line), &line);
+        recordMovementsSince(ctx, tenant, before, StockMovement::Purchase, StockMovement::Correction,
+                             QStringLiteral("Challan edited"), textField(challan, "challanNumber"));
         for (const char* key : {"supplierName", "supplierId", "challanDate", "notes", "transportMode", "vehicleNumber",
                                 "billNumber", "billTotal"})
             if (body.contains(key))
@@ -340,8 +345,11 @@ Response updateIncoming(ServerContext& ctx, const QString& tenant, json challan,
 Response deleteIncoming(ServerContext& ctx, const QString& tenant, const json& challan)
 {
     return ctx.store.transaction([&]() -> Response {
+        const auto before = stockOfLines(ctx, tenant, {&challan["items"]});
         for (const json& line : challan["items"])
             moveStock(ctx, tenant, textField(line, "medicineId"), -units(line));
+        recordMovementsSince(ctx, tenant, before, StockMovement::Purchase, StockMovement::Correction,
+                             QStringLiteral("Challan deleted"), textField(challan, "challanNumber"));
         for (const char* key : {"challanPurchaseId", "linkedPurchaseId"}) {
             ctx.store.remove(tenant, kPurchases, textField(challan, key));
             if (!textField(challan, key).isEmpty())

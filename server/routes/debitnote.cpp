@@ -134,8 +134,9 @@ void takeFromStock(ServerContext& ctx, const QString& tenant, const json& line, 
     auto medicine = ctx.store.get(tenant, kMedicines, id);
     if (!medicine)
         return;
+    // What the note sends back, all of it: refusedBeyondStock has already refused more than the batch holds.
     const double before = num(*medicine, "stockQuantity");
-    (*medicine)["stockQuantity"] = std::max(0.0, before - units);
+    (*medicine)["stockQuantity"] = before - units;
     ctx.store.put(tenant, kMedicines, id, *medicine);
     recordStockMovement(ctx, tenant, *medicine, StockMovement::Correction, before, num(*medicine, "stockQuantity"),
                         QStringLiteral("Returned to the supplier"), reference);

@@ -192,17 +192,20 @@ std::optional<Response> checkSale(const json& body)
 }
 
 
-// The stock of each medicine the lines name, before a sale, its edit or its deletion moves it.
-std::map<QString, double> stockBefore(ServerContext& ctx, const QString& tenant, const json& lines,
-                                      const json& otherLines = json::array())
+// The lines of a sale as far as they are still out of the stock: what was sold less what came back by
+// sales returns (which put it back themselves). A deleted sale gives back this much.
+json stillOut(const json& lines)
 {
-    std::map<QString, double> before;
-    for (const json* list : {&lines, &otherLines})
-        for (const json& item : *list)
-            if (const QString id = textField(item, "medicineId"); !id.isEmpty() && !before.count(id))
-                if (auto medicine = ctx.store.get(tenant, kMedicines, id))
-                    before.emplace(id, num(*medicine, "stockQuantity"));
-    return before;
+    json out = json::array();
+    for (const json& line : lines) {
+        if (!line.is_object())
+            continue;
+        json left = line;
+        left["quantity"] = std::max(0.0, num(line, "quantity") - num(line, "returnedQuantity"));
+        left["freeQuantity"] = std::max(0.0, num(line, "freeQuantity") - num(line, "returnedFreeQuantity"));
+        out.push_back(std::move(left));
+    }
+    return out;
 }
 
 // Each medicine's change of stock in the stock adjustments list, with the invoice's number: out as a
@@ -210,12 +213,7 @@ std::map<QString, double> stockBefore(ServerContext& ctx, const QString& tenant,
 void recordSaleMovements(ServerContext& ctx, const QString& tenant, const std::map<QString, double>& before,
                          const QString& reason, const QString& reference)
 {
-    for (const auto& [id, was] : before)
-        if (auto medicine = ctx.store.get(tenant, kMedicines, id)) {
-            const double now = num(*medicine, "stockQuantity");
-            recordStockMovement(ctx, tenant, *medicine, now < was ? StockMovement::Sale : StockMovement::Return, was, now,
-                                reason, reference);
-        }
+    recordMovementsSince(ctx, tenant, before, StockMovement::Return, StockMovement::Sale, reason, reference);
 }
 
 // A sale as POST /api/invoice records it: numbered, its customer's name filled in, its totals worked out,
@@ -245,7 +243,7 @@ Response recordSale(ServerContext& ctx, const QString& tenant, const json& body,
         invoice["createdAt"] = toStd(now);
         fillCustomer(ctx, tenant, invoice);
         computeTotals(invoice);
-        const auto before = stockBefore(ctx, tenant, invoice["items"]);
+        const auto before = stockOfLines(ctx, tenant, {&invoice["items"]});
         moveSaleStock(ctx, tenant, invoice["items"], 1.0);
         recordSaleMovements(ctx, tenant, before, QStringLiteral("Sale"), number);
         json stored = ctx.store.insert(tenant, kInvoices, invoice);
@@ -275,8 +273,9 @@ Response updateInvoice(ServerContext& ctx, Request& request)
     if (auto refusal = checkSale(*body))
         return *refusal;
     return ctx.store.transaction([&]() -> Response {
-        const auto before = stockBefore(ctx, tenant, existing->value("items", json::array()), body->value("items", json::array()));
-        moveSaleStock(ctx, tenant, existing->value("items", json::array()), -1.0);
+        const json oldLines = existing->value("items", json::array()), newLines = body->value("items", json::array());
+        const auto before = stockOfLines(ctx, tenant, {&oldLines, &newLines});
+        moveSaleStock(ctx, tenant, oldLines, -1.0);
         json invoice = *existing;
         for (auto it = body->begin(); it != body->end(); ++it)
             if (it.key() != "id" && it.key() != "createdAt" && it.key() != "offlineId")
@@ -390,8 +389,9 @@ void registerInvoiceRoutes(ServerContext& ctx)
         if (!existing)
             return Response::error(404, QStringLiteral("Invoice not found"));
         ctx.store.transaction([&] {
-            const auto before = stockBefore(ctx, tenant, existing->value("items", json::array()));
-            moveSaleStock(ctx, tenant, existing->value("items", json::array()), -1.0);
+            const json out = stillOut(existing->value("items", json::array()));
+            const auto before = stockOfLines(ctx, tenant, {&out});
+            moveSaleStock(ctx, tenant, out, -1.0);
             recordSaleMovements(ctx, tenant, before, QStringLiteral("Sale deleted"), textField(*existing, "invoiceNumber"));
             ctx.store.remove(tenant, kInvoices, id);
             unpostDocuments(ctx, tenant, QStringLiteral("sale:%1").arg(id));
@@ -610,8 +610,11 @@ void moveSaleStock(ServerContext& ctx, const QString& tenant, const json& items,
             for (const json& o : options)
                 if (o.is_object() && textField(o, "Unit") == unit && num(o, "ConversionToBase") > 0)
                     conversion = num(o, "ConversionToBase");
+        // The whole of what the line says, whatever the batch holds: a sale billed past its stock (billing
+        // allowed out of stock, a counter's copy of the stock older than a write-off) leaves it below 0,
+        // so that the bill, its movement and the stock agree.
         const double taken = (num(item, "quantity") + num(item, "freeQuantity")) * conversion;
-        (*medicine)["stockQuantity"] = std::max(0.0, num(*medicine, "stockQuantity") - sign * taken);
+        (*medicine)["stockQuantity"] = num(*medicine, "stockQuantity") - sign * taken;
         ctx.store.put(tenant, kMedicines, id, *medicine);
     }
 }

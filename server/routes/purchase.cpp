@@ -13,8 +13,9 @@
 // - Every line adds its quantity and free quantity to the stock of its medicine (/api/medicine); a line
 //   without a known medicine creates one. Each listed line carries an id (purchaseLineId) that debit
 //   notes name it by. An edit takes back what the purchase had added and adds its
-//   new lines; a delete takes it back only with deleteInventory=true. Taking back never goes below 0,
-//   and a medicine the purchase created goes when nothing of it is left.
+//   new lines; a delete takes back what is still in from it (less what debit notes sent back) only with
+//   deleteInventory=true. Stock moves by exactly what the lines say and may go below 0 (units sold since);
+//   a medicine the purchase created goes when that leaves it at 0.
 // - Refusals: 422 {"title", "errors"} for lines that do not fit, 400 {"message"} for the rest, 404 for an
 //   unknown purchase.
 
@@ -305,9 +306,11 @@ json addStock(ServerContext& ctx, const QString& tenant, const json& line, const
     return json{{"medicineId", stored.at("id")}, {"added", units}, {"created", true}};
 }
 
-// Takes back what a purchase added to the stock. `keep`: an edit, whose new lines are added next: the
-// stock may go below 0 until then, and no medicine goes (settleTakenBack does that after). Otherwise the
-// stock never goes below 0, and a medicine the purchase created goes when nothing of it is left.
+// Takes back what a purchase added to the stock, whatever the stock holds now (units sold since leave it
+// below 0). `keep`: an edit, whose new lines are added next: all that the lines added comes off, and no
+// medicine goes (settleTakenBack does that after). Otherwise (a deleted purchase) what is still in from
+// it comes off: what the lines added less what debit notes sent back already; and a medicine the
+// purchase created goes when that leaves it at 0.
 void takeBackStock(ServerContext& ctx, const QString& tenant, const json& purchase, bool keep)
 {
     for (const json& line : purchase.value("items", json::array())) {
@@ -317,8 +320,9 @@ void takeBackStock(ServerContext& ctx, const QString& tenant, const json& purcha
         if (!medicine)
             continue;
         const double before = number(*medicine, "stockQuantity");
-        const double left = keep ? before - number(entry, "added") : std::max(0.0, before - number(entry, "added"));
-        if (!keep && entry.value("created", false) && left <= 0) {
+        const double sentBack = keep ? 0.0 : number(line, "returnedQuantity") + number(line, "returnedFreeQuantity");
+        const double left = before - (number(entry, "added") - sentBack);
+        if (!keep && entry.value("created", false) && std::abs(left) < 1e-9) {
             ctx.store.remove(tenant, kMedicines, id);
             continue;
         }
@@ -331,8 +335,8 @@ void takeBackStock(ServerContext& ctx, const QString& tenant, const json& purcha
     }
 }
 
-// After an edit: a medicine the old lines had added to is never left below 0, and one the old purchase
-// created that no line adds to any more goes when nothing of it is left. The net change of each one is
+// After an edit: a medicine the old purchase created that no line adds to any more goes when its stock
+// is 0 (one sold from since keeps the stock below 0 that its sales left). The net change of each one is
 // recorded as a stock movement.
 void settleTakenBack(ServerContext& ctx, const QString& tenant, const json& previous, const json& edited,
                      const std::map<QString, double>& stockBefore)
@@ -346,15 +350,8 @@ void settleTakenBack(ServerContext& ctx, const QString& tenant, const json& prev
         auto medicine = ctx.store.get(tenant, kMedicines, id);
         if (!medicine)
             continue;
-        const double stock = std::max(0.0, number(*medicine, "stockQuantity"));
-        if (entry.value("created", false) && !stillAdded.contains(id) && stock <= 0) {
+        if (entry.value("created", false) && !stillAdded.contains(id) && std::abs(number(*medicine, "stockQuantity")) < 1e-9)
             ctx.store.remove(tenant, kMedicines, id);
-            continue;
-        }
-        if (stock != number(*medicine, "stockQuantity")) {
-            (*medicine)["stockQuantity"] = stock;
-            ctx.store.put(tenant, kMedicines, id, *medicine);
-        }
     }
     // Batches only the new lines add to were at their stock less what those lines added.
     std::map<QString, double> before = stockBefore;

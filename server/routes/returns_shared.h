@@ -4,12 +4,16 @@
 
 #include "core/http.h"
 
+#include <initializer_list>
+#include <map>
+
 namespace kelvora::server {
 
 struct ServerContext;
 
 // Sold lines leave the stock (sign 1) or come back into it (sign -1), each line's quantity and free
-// quantity in its sale unit; lines of unknown medicines are passed over. Defined with the invoices.
+// quantity in its sale unit, whatever the stock holds (it may go below 0); lines of unknown medicines
+// are passed over. Defined with the invoices.
 void moveSaleStock(ServerContext& ctx, const QString& tenant, const json& items, double sign);
 
 // The kinds of a stock movement, as the stock adjustments list keeps them.
@@ -20,6 +24,15 @@ enum class StockMovement { Purchase = 0, Return = 1, Damage = 2, Correction = 3,
 // change. Defined with the stock adjustments.
 void recordStockMovement(ServerContext& ctx, const QString& tenant, const json& medicine, StockMovement kind,
                          double before, double after, const QString& reason, const QString& reference);
+
+// The stock of each medicine the lines name (by medicineId) before a document moves it, for
+// recordMovementsSince. Defined with the stock adjustments.
+std::map<QString, double> stockOfLines(ServerContext& ctx, const QString& tenant, std::initializer_list<const json*> lineLists);
+
+// Each of those medicines' net change of stock since `before` as one stock movement: `in` when it rose,
+// `out` when it fell, nothing when it is where it was. Defined with the stock adjustments.
+void recordMovementsSince(ServerContext& ctx, const QString& tenant, const std::map<QString, double>& before,
+                          StockMovement in, StockMovement out, const QString& reason, const QString& reference);
 
 // A purchase line's amounts (taxableAmount, gstAmount, totalAmount) worked out from its quantity,
 // unitCost, discounts and gstPercent, as the purchase bills compute them. Defined with the purchases.

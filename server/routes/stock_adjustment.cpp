@@ -1,8 +1,8 @@
 // Stock adjustments: GET /api/stockadjustment?page=&pageSize= lists the tenant's adjustments newest first
 // as {"items", "total"}; POST records one, {"medicineId", "type" (0 Purchase, 1 Return, 2 Damage,
 // 3 ManualCorrection, 4 Sale), "quantity" (> 0), "reason", "referenceNumber"}, moving the medicine's
-// stock up for Purchase and Return and down otherwise. The stored row keeps the medicine's name, the
-// stock before and after, who adjusted it and when; the reply is that row with 201.
+// stock up for Purchase and Return and down otherwise (below 0 when it holds less). The stored row keeps
+// the medicine's name, the stock before and after, who adjusted it and when; the reply is that row with 201.
 
 #include "core/server_clock.h"
 #include "core/document_store.h"
@@ -123,6 +123,38 @@ void recordStockMovement(ServerContext& ctx, const QString& tenant, const json& 
 
 namespace {
 
+double stockOf(const json& medicine)
+{
+    const auto it = medicine.find("stockQuantity");
+    return it != medicine.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+}  // namespace
+
+std::map<QString, double> stockOfLines(ServerContext& ctx, const QString& tenant, std::initializer_list<const json*> lineLists)
+{
+    std::map<QString, double> before;
+    for (const json* lines : lineLists)
+        if (lines->is_array())
+            for (const json& line : *lines)
+                if (const QString id = textField(line, "medicineId"); !id.isEmpty() && !before.count(id))
+                    if (auto medicine = ctx.store.get(tenant, kMedicines, id))
+                        before.emplace(id, stockOf(*medicine));
+    return before;
+}
+
+void recordMovementsSince(ServerContext& ctx, const QString& tenant, const std::map<QString, double>& before,
+                          StockMovement in, StockMovement out, const QString& reason, const QString& reference)
+{
+    for (const auto& [id, was] : before)
+        if (auto medicine = ctx.store.get(tenant, kMedicines, id)) {
+            const double now = stockOf(*medicine);
+            recordStockMovement(ctx, tenant, *medicine, now > was ? in : out, was, now, reason, reference);
+        }
+}
+
+namespace {
+
 // A week of the demo pharmacy's stock adjustments, one of each kind, for the store a person runs (a server
 // run by the tests starts with none). The demo's stock is what it is: these only record it.
 void seedStockAdjustmentDemo(ServerContext& ctx)
@@ -167,7 +199,7 @@ void seedStockAdjustmentDemo(ServerContext& ctx)
                               {"medicineName", medicine.value("name", json(""))},
                               {"type", demo.type},
                               {"quantity", demo.quantity},
-                              {"previousStock", std::max(0.0, before)},
+                              {"previousStock", before},
                               {"newStock", after},
                               {"reason", demo.reason},
                               {"referenceNumber", demo.reference},

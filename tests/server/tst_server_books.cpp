@@ -401,7 +401,7 @@ private Q_SLOTS:
             return number(ok("GET", "/api/medicine/" + QString::fromStdString(text(line, "medicineId"))), "stockQuantity");
         };
         const double firstBefore = stockOf(first), secondBefore = stockOf(second);
-        QVERIFY(number(first, "quantity") >= 2 && firstBefore >= 1 && secondBefore >= number(second, "quantity"));
+        QVERIFY(number(first, "quantity") >= 2);
         const json bill{{"billNumber", "REC-DAY-1"}, {"billTotal", 500.0}, {"billDate", now().toStdString()},
                         {"items", json::array({json{{"itemName", first["medicineName"]},
                                                     {"quantity", number(first, "quantity") - 1},
@@ -412,8 +412,8 @@ private Q_SLOTS:
         const json done = ok("POST", "/api/challan/incoming/" + QString::fromStdString(text(challan, "id")) + "/reconcile",
                              bill, 200);
         QVERIFY(!done.is_null());
-        QCOMPARE(stockOf(first), std::max(0.0, firstBefore - 1));
-        QCOMPARE(stockOf(second), std::max(0.0, secondBefore - number(second, "quantity") - number(second, "freeQuantity")));
+        QCOMPARE(stockOf(first), firstBefore - 1);
+        QCOMPARE(stockOf(second), secondBefore - number(second, "quantity") - number(second, "freeQuantity"));
         QCOMPARE(number(medicineOfBatch("Bill Only Balm", ""), "stockQuantity"), 5.0);
         const QString purchaseId = QString::fromStdString(text(done, "purchaseId"));
         const json purchase = ok("GET", "/api/purchase/" + purchaseId);

@@ -2,7 +2,9 @@
 // stand-in server: a purchase of three lines (the same batch again, a new batch with its own expiry for
 // the same medicine, an item typed by hand), sales at the counter by cash, UPI, credit and wholesale
 // (a box of ten strips), a payment against the credit sale, a sales return, a debit note, a delivery
-// challan reconciled short against its bill, and a damaged unit written off. Then every figure the
+// challan reconciled short against its bill, a damaged unit written off, and a sale of more syrup than
+// the batch still holds (billed from the counter's copy of the stock, read before the debit note and
+// the write-off: the server takes it all and the stock goes below 0). Then every figure the
 // screens read back (stock per batch, the stock adjustments and their type filters, the customer's
 // dues, ledger and aging, the supplier's dues and ledger, the day book, trial balance, profit and loss
 // and balance sheet, the reports' profit and GST summaries, the GSTR-1 counts and the dashboard) is
@@ -358,17 +360,23 @@ private Q_SLOTS:
         damage.reason = QStringLiteral("Bottle broken");
         QVERIFY(await(adjustments.addAdjustment(damage)));
 
+        // Ten bottles of syrup for cash, billed from the copy of the stock read after the purchase (12):
+        // the batch holds 9 now, and the sale takes all ten of them.
+        const Bill pastStock = checkOut(billing, counter({{syrup, 10, {}}}, QStringLiteral("Cash"), std::nullopt, false), d,
+                                        QStringLiteral("sale past the syrup's stock"));
+
         // Stock per batch.
         stock = batchesOf(inventory, name);
         d.count(QStringLiteral("stock of the old batch"), number(stock[oldBatch], "stockQuantity"), oldStockBefore + 10 - 2 - 10);
         d.count(QStringLiteral("stock of the new batch"), number(stock[QStringLiteral("DAY-N1")], "stockQuantity"), 22 - 1 - 3 + 1);
         d.count(QStringLiteral("stock of the syrup"),
-                number(batchesOf(inventory, QStringLiteral("Day Syrup"))[QStringLiteral("DS1")], "stockQuantity"), 12 - 2 - 1);
+                number(batchesOf(inventory, QStringLiteral("Day Syrup"))[QStringLiteral("DS1")], "stockQuantity"), 12 - 2 - 1 - 10);
         d.count(QStringLiteral("stock of the challan's medicine"),
                 number(ok(await(inventory.getMedicineRecord(qtext(challanMedicine, "id"))), "challan medicine"), "stockQuantity"),
                 challanStockBefore + 8);
 
-        // The stock adjustments list and its type filters.
+        // The stock adjustments list and its type filters, loaded again as the screen opens after the last sale.
+        await(adjustments.loadAdjustments());
         while (adjustments.state().hasMore && !adjustments.state().isLoading)
             await(adjustments.loadAdjustments(false));
         auto countOf = [&adjustments](StockAdjustmentType type, const QString& reference) {
@@ -381,13 +389,16 @@ private Q_SLOTS:
         };
         d.count(QStringLiteral("Purchase adjustments of the purchase"), countOf(StockAdjustmentType::purchase, purchase.purchaseNumber), 3);
         d.count(QStringLiteral("Return adjustments of the credit note"), countOf(StockAdjustmentType::returnType, note.creditNoteNumber), 1);
-        for (const Bill* sale : {&cash, &upi, &credit, &wholesale})
+        for (const Bill* sale : {&cash, &upi, &credit, &wholesale, &pastStock})
             d.count(QStringLiteral("Sale adjustments of %1").arg(sale->number), countOf(StockAdjustmentType::sale, sale->number), 1);
-        int boxOut = 0;
+        int boxOut = 0, syrupOut = 0;
         adjustments.setFilter(StockAdjustmentType::sale);
-        for (const StockAdjustment& a : adjustments.state().filteredAdjustments())
+        for (const StockAdjustment& a : adjustments.state().filteredAdjustments()) {
             boxOut += a.referenceNumber == wholesale.number && a.quantity == 10 && a.previousStock - a.newStock == 10;
+            syrupOut += a.referenceNumber == pastStock.number && a.quantity == 10 && a.previousStock == 9 && a.newStock == -1;
+        }
         d.count(QStringLiteral("the box sold as ten strips out"), boxOut, 1);
+        d.count(QStringLiteral("the ten bottles out of the nine the syrup held"), syrupOut, 1);
         int damaged = 0;
         adjustments.setFilter(StockAdjustmentType::damage);
         for (const StockAdjustment& a : adjustments.state().filteredAdjustments())
@@ -442,8 +453,8 @@ private Q_SLOTS:
         // The books: every document of the day in the day book, each voucher balanced, debits equal to
         // credits, and each account moved by what the documents say.
         const auto dayBook = ok(await(books.getDaybook(noon)), "day book");
-        // 4 sales, the payment, the credit note, the purchase, the debit note, the reconciled bill.
-        d.count(QStringLiteral("vouchers added to the day book"), double(dayBook.size() - dayBookBefore.size()), 9);
+        // 5 sales, the payment, the credit note, the purchase, the debit note, the reconciled bill.
+        d.count(QStringLiteral("vouchers added to the day book"), double(dayBook.size() - dayBookBefore.size()), 10);
         for (const DaybookEntryDto& voucher : dayBook)
             d.money(QStringLiteral("voucher %1 debits less credits").arg(voucher.entry.voucherNumber),
                     paise(voucher.debitTotal) - paise(voucher.creditTotal), 0);
@@ -455,12 +466,13 @@ private Q_SLOTS:
             return (after == booksAfter.end() ? 0 : after->second) - (before == booksBefore.end() ? 0 : before->second);
         };
         const qint64 refund = paise(note.refundAmount), refundGst = paise(note.gstRefund);
-        const qint64 salesTaxable = cash.taxable() + upi.taxable() + credit.taxable() + wholesale.taxable() - (refund - refundGst);
-        const qint64 outputGst = cash.gst + upi.gst + credit.gst + wholesale.gst - refundGst;
+        const qint64 salesTaxable =
+            cash.taxable() + upi.taxable() + credit.taxable() + wholesale.taxable() + pastStock.taxable() - (refund - refundGst);
+        const qint64 outputGst = cash.gst + upi.gst + credit.gst + wholesale.gst + pastStock.gst - refundGst;
         const qint64 debitGst = paise(debitNote.gstDebit);
         const qint64 challanGst = paise(8 * 30 * 0.05);
         const qint64 inputGst = purchaseGst - debitGst + challanGst;
-        d.money(QStringLiteral("cash account moved"), moved("1001"), cash.total + paise(100) + paise(300) - paise(200));
+        d.money(QStringLiteral("cash account moved"), moved("1001"), cash.total + pastStock.total + paise(100) + paise(300) - paise(200));
         d.money(QStringLiteral("bank account moved (UPI)"), moved("1002"), upi.total);
         d.money(QStringLiteral("receivables moved"), moved("1100"), buyerDues + traderDues);
         d.money(QStringLiteral("input GST moved"), moved("1310") + moved("1320"), inputGst);
@@ -489,14 +501,14 @@ private Q_SLOTS:
         d.money(QStringLiteral("GSTR-3B input tax"), paise(gstr3b.totalItcClaimable) - paise(gstr3bBefore.totalItcClaimable), inputGst);
         const auto gstr1 = ok(await(gst.previewGstr1(day)), "GSTR-1");
         d.count(QStringLiteral("GSTR-1 B2B invoices added"), double(gstr1.b2bInvoiceCount - gstr1Before.b2bInvoiceCount), 1);
-        d.count(QStringLiteral("GSTR-1 B2C invoices added"), double(gstr1.b2cInvoiceCount - gstr1Before.b2cInvoiceCount), 3);
+        d.count(QStringLiteral("GSTR-1 B2C invoices added"), double(gstr1.b2cInvoiceCount - gstr1Before.b2cInvoiceCount), 4);
 
         // The dashboard: today's sales, their count and the ways they were paid, and the credit due.
         const auto board = ok(await(dashboardService.getDashboardStats()), "dashboard");
-        d.count(QStringLiteral("dashboard's invoices today"), double(board.todayInvoiceCount - dashboardBefore.todayInvoiceCount), 4);
+        d.count(QStringLiteral("dashboard's invoices today"), double(board.todayInvoiceCount - dashboardBefore.todayInvoiceCount), 5);
         d.money(QStringLiteral("dashboard's revenue today"), paise(board.todayRevenue) - paise(dashboardBefore.todayRevenue),
-                cash.total + upi.total + credit.total + wholesale.total - refund);
-        d.count(QStringLiteral("dashboard's cash sales"), double(board.cashCount - dashboardBefore.cashCount), 1);
+                cash.total + upi.total + credit.total + wholesale.total + pastStock.total - refund);
+        d.count(QStringLiteral("dashboard's cash sales"), double(board.cashCount - dashboardBefore.cashCount), 2);
         d.count(QStringLiteral("dashboard's UPI sales"), double(board.upiCount - dashboardBefore.upiCount), 1);
         d.money(QStringLiteral("dashboard's credit due"), paise(board.totalCreditDue) - paise(dashboardBefore.totalCreditDue),
                 buyerDues + traderDues);
