@@ -54,28 +54,10 @@ class ServerBooks : public QObject {
 private:
     SignedInServer server;
 
-    json ok(const QByteArray& method, const QString& path, const json& body = nullptr, int status = 0)
-    {
-        const auto reply = body.is_null() ? server.send(method, path) : server.sendJson(method, path, body);
-        const int expected = status ? status : (method == "POST" ? 201 : 200);
-        if (reply.status != expected)
-            qWarning("%s %s answered %d: %s", method.constData(), qPrintable(path), reply.status, reply.body.constData());
-        return reply.status == expected ? reply.json() : json();
-    }
-
-    // Every account's posted balance by code, debit-positive, in paise.
-    std::map<std::string, qint64> balances()
-    {
-        std::map<std::string, qint64> out;
-        for (const json& row : ok("GET", "/api/v1/accounting/trial-balance"))
-            out[text(row, "code")] = paise(number(row, "debitBalance")) - paise(number(row, "creditBalance"));
-        return out;
-    }
-
     // The demo medicine sold by the strip and the box (10 strips), with a batch of its own.
     json boxedMedicine()
     {
-        for (const json& m : ok("GET", "/api/medicine?pageSize=500").value("items", json::array()))
+        for (const json& m : server.ok("GET", "/api/medicine?pageSize=500").value("items", json::array()))
             if (!text(m, "batchNumber").empty() && text(m, "unitOptions").find("\"Box\"") != std::string::npos &&
                 number(m, "stockQuantity") >= 20)
                 return m;
@@ -85,7 +67,7 @@ private:
     json medicineOfBatch(const std::string& name, const std::string& batch)
     {
         const QByteArray typed = QUrl::toPercentEncoding(QString::fromStdString(name));
-        const json found = ok("GET", QStringLiteral("/api/medicine?pageSize=500&search=%1").arg(QString::fromLatin1(typed)));
+        const json found = server.ok("GET", QStringLiteral("/api/medicine?pageSize=500&search=%1").arg(QString::fromLatin1(typed)));
         for (const json& m : found.value("items", json::array()))
             if (text(m, "name") == name && text(m, "batchNumber") == batch)
                 return m;
@@ -99,7 +81,7 @@ private:
             body["customerId"] = customerId;
         if (mode == "Credit")
             body["amountReceived"] = received;
-        return ok("POST", "/api/invoice", body);
+        return server.ok("POST", "/api/invoice", body);
     }
 
 private Q_SLOTS:
@@ -110,13 +92,13 @@ private Q_SLOTS:
 
     void aPharmacyDayAddsUp()
     {
-        const auto booksBefore = balances();
-        const json pnlBefore = ok("GET", QStringLiteral("/api/v1/accounting/profit-loss?startDate=%1&endDate=%1").arg(today()));
-        const size_t dayBookBefore = ok("GET", QStringLiteral("/api/v1/accounting/daybook?date=%1").arg(today())).size();
+        const auto booksBefore = server.postedBalances();
+        const json pnlBefore = server.ok("GET", QStringLiteral("/api/v1/accounting/profit-loss?startDate=%1&endDate=%1").arg(today()));
+        const size_t dayBookBefore = server.ok("GET", QStringLiteral("/api/v1/accounting/daybook?date=%1").arg(today())).size();
         const QString reportPath = QStringLiteral("/api/reports/profit-loss?from=%1&to=%1").arg(today());
-        const json reportBefore = ok("GET", reportPath);
+        const json reportBefore = server.ok("GET", reportPath);
         const QString gstPath = QStringLiteral("/api/gst/gstr1/preview?period=%1").arg(QDate::currentDate().toString("MMyyyy"));
-        const json gstBefore = ok("GET", gstPath);
+        const json gstBefore = server.ok("GET", gstPath);
         QVERIFY(!gstBefore.is_null());
 
         const json medicine = boxedMedicine();
@@ -124,15 +106,15 @@ private Q_SLOTS:
         const std::string name = text(medicine, "name"), batch = text(medicine, "batchNumber");
         const double stockBefore = number(medicine, "stockQuantity");
 
-        const json supplier = ok("POST", "/api/supplier", json{{"name", "Day Pharma Distributors"}});
-        const json buyer = ok("POST", "/api/customer", json{{"name", "Day Credit Buyer"}, {"creditLimit", 1000.0}});
-        const json trader = ok("POST", "/api/customer", json{{"name", "Day Traders"}, {"gstNumber", "27ABCDE1234F1Z5"},
+        const json supplier = server.ok("POST", "/api/supplier", json{{"name", "Day Pharma Distributors"}});
+        const json buyer = server.ok("POST", "/api/customer", json{{"name", "Day Credit Buyer"}, {"creditLimit", 1000.0}});
+        const json trader = server.ok("POST", "/api/customer", json{{"name", "Day Traders"}, {"gstNumber", "27ABCDE1234F1Z5"},
                                                              {"isWholesale", true}});
         QVERIFY(!supplier.is_null() && !buyer.is_null() && !trader.is_null());
 
         // The purchase: the same batch again, a new batch with its own expiry, and an item typed by hand.
         // 560 + 1120 + 1008 = 2688, GST 228; 200 paid at the bill.
-        const json purchase = ok("POST", "/api/purchase", json{
+        const json purchase = server.ok("POST", "/api/purchase", json{
             {"supplierId", supplier["id"]}, {"documentType", "Final Bill"}, {"purchaseDate", now().toStdString()},
             {"paymentMode", "Credit"}, {"amountPaid", 200.0},
             {"items", json::array({
@@ -166,18 +148,18 @@ private Q_SLOTS:
                                                                            {"gstPercent", 12.0}, {"saleUnit", "Box"}}}));
         json estimate{{"paymentMode", "Cash"}, {"isEstimate", true},
                       {"items", json::array({json{{"medicineName", "Counter item"}, {"quantity", 1}, {"unitPrice", 10.0}}})}};
-        QVERIFY(!ok("POST", "/api/invoice", estimate).is_null());
+        QVERIFY(!server.ok("POST", "/api/invoice", estimate).is_null());
         QVERIFY(!cash.is_null() && !credit.is_null() && !wholesale.is_null());
         QCOMPARE(number(credit, "totalAmount"), 216.38);
         QCOMPARE(number(wholesale, "gstAmount"), 77.27);
         QCOMPARE(paise(number(wholesale, "cgstAmount")) + paise(number(wholesale, "sgstAmount")), paise(77.27));
         QCOMPARE(text(wholesale, "customerGstin"), std::string("27ABCDE1234F1Z5"));
-        QCOMPARE(number(ok("GET", "/api/customer/" + QString::fromStdString(text(buyer, "id"))), "outstandingAmount"), 216.38);
+        QCOMPARE(number(server.ok("GET", "/api/customer/" + QString::fromStdString(text(buyer, "id"))), "outstandingAmount"), 216.38);
 
         // 100 paid on the credit sale; one strip of it returned (72.13, GST 7.73), set against the dues.
-        QVERIFY(!ok("PUT", "/api/invoice/" + QString::fromStdString(text(credit, "id")) + "/mark-paid",
+        QVERIFY(!server.ok("PUT", "/api/invoice/" + QString::fromStdString(text(credit, "id")) + "/mark-paid",
                     json{{"amount", 100.0}, {"paymentMode", "Cash"}}).is_null());
-        const json note = ok("POST", "/api/return", json{{"originalInvoiceId", credit["id"]}, {"reason", "Wrong strip"},
+        const json note = server.ok("POST", "/api/return", json{{"originalInvoiceId", credit["id"]}, {"reason", "Wrong strip"},
                                                        {"items", json::array({json{{"medicineId", newBatch["id"]},
                                                                                    {"quantityToReturn", 1.0}}})}});
         QVERIFY(!note.is_null());
@@ -185,46 +167,46 @@ private Q_SLOTS:
         QCOMPARE(number(note, "gstRefund"), 7.73);
 
         // Two bottles of syrup back to the supplier (168, GST 8), then 500 paid to the supplier.
-        const json bought = ok("GET", "/api/purchase/" + QString::fromStdString(text(purchase, "id")));
-        const json debit = ok("POST", "/api/debitnote", json{{"originalPurchaseId", purchase["id"]}, {"reason", "Damaged"},
+        const json bought = server.ok("GET", "/api/purchase/" + QString::fromStdString(text(purchase, "id")));
+        const json debit = server.ok("POST", "/api/debitnote", json{{"originalPurchaseId", purchase["id"]}, {"reason", "Damaged"},
                                                            {"items", json::array({json{{"purchaseItemId", bought["items"][2]["id"]},
                                                                                        {"quantityToReturn", 2.0}}})}});
         QCOMPARE(number(debit, "debitAmount"), 168.0);
-        const json paidOut = ok("POST", "/api/purchase/" + QString::fromStdString(text(purchase, "id")) + "/payment",
+        const json paidOut = server.ok("POST", "/api/purchase/" + QString::fromStdString(text(purchase, "id")) + "/payment",
                                 json{{"amount", 500.0}, {"paymentMode", "Cash"}, {"paymentDate", now().toStdString()}}, 200);
         QCOMPARE(number(paidOut, "amountRemaining"), 1820.0);
 
         // A month of depreciation on a fixed asset of 12,000 over a year: 1,000.
-        const json asset = ok("POST", "/api/v1/accounting/advanced/fixed-assets",
+        const json asset = server.ok("POST", "/api/v1/accounting/advanced/fixed-assets",
                               json{{"assetCode", "FA-DAY"}, {"name", "Billing counter"}, {"category", "Furniture"},
                                    {"purchaseCost", 12000.0}, {"salvageValue", 0.0}, {"usefulLifeYears", 1}});
-        QVERIFY(!ok("POST", "/api/v1/accounting/advanced/fixed-assets/" + QString::fromStdString(text(asset, "id")) + "/depreciate",
+        QVERIFY(!server.ok("POST", "/api/v1/accounting/advanced/fixed-assets/" + QString::fromStdString(text(asset, "id")) + "/depreciate",
                     json::object(), 200).is_null());
 
         // Stock per batch: the old batch +10 -2 strips -1 box; the new one 22 -3 +1; the syrup 12 -2.
-        QCOMPARE(number(ok("GET", "/api/medicine/" + QString::fromStdString(text(medicine, "id"))), "stockQuantity"),
+        QCOMPARE(number(server.ok("GET", "/api/medicine/" + QString::fromStdString(text(medicine, "id"))), "stockQuantity"),
                  stockBefore + 10 - 2 - 10);
-        QCOMPARE(number(ok("GET", "/api/medicine/" + QString::fromStdString(text(newBatch, "id"))), "stockQuantity"), 20.0);
-        QCOMPARE(number(ok("GET", "/api/medicine/" + QString::fromStdString(text(syrup, "id"))), "stockQuantity"), 10.0);
+        QCOMPARE(number(server.ok("GET", "/api/medicine/" + QString::fromStdString(text(newBatch, "id"))), "stockQuantity"), 20.0);
+        QCOMPARE(number(server.ok("GET", "/api/medicine/" + QString::fromStdString(text(syrup, "id"))), "stockQuantity"), 10.0);
 
         // Dues: the buyer owes 216.38 - 100 - 72.13; the supplier 2688 - 200 - 168 - 500. The same figure
         // on the customer, its ledger and the receivables' aging; on the supplier and its ledger.
         const QString buyerId = QString::fromStdString(text(buyer, "id"));
-        QCOMPARE(number(ok("GET", "/api/customer/" + buyerId), "outstandingAmount"), 44.25);
-        const json buyerLedger = ok("GET", "/api/v1/ledgers/customer/" + buyerId);
+        QCOMPARE(number(server.ok("GET", "/api/customer/" + buyerId), "outstandingAmount"), 44.25);
+        const json buyerLedger = server.ok("GET", "/api/v1/ledgers/customer/" + buyerId);
         QCOMPARE(number(buyerLedger, "pendingDues"), 44.25);
         QCOMPARE(number(buyerLedger, "totalSpent"), 144.25);
         QCOMPARE(number(buyerLedger["items"][0], "qtyBought"), 2.0);
         const QString supplierId = QString::fromStdString(text(supplier, "id"));
-        QCOMPARE(number(ok("GET", "/api/supplier/" + supplierId), "outstandingAmount"), 1820.0);
-        QCOMPARE(number(ok("GET", "/api/v1/ledgers/supplier/" + supplierId), "totalRemaining"), 1820.0);
+        QCOMPARE(number(server.ok("GET", "/api/supplier/" + supplierId), "outstandingAmount"), 1820.0);
+        QCOMPARE(number(server.ok("GET", "/api/v1/ledgers/supplier/" + supplierId), "totalRemaining"), 1820.0);
 
         // The books: each document in the day book, balanced; every account moved by what the day did.
-        const json dayBook = ok("GET", QStringLiteral("/api/v1/accounting/daybook?date=%1").arg(today()));
+        const json dayBook = server.ok("GET", QStringLiteral("/api/v1/accounting/daybook?date=%1").arg(today()));
         QCOMPARE(dayBook.size(), dayBookBefore + 9); // 3 sales, receipt, credit note, purchase, debit note, payment, depreciation
         for (const json& voucher : dayBook)
             QCOMPARE(paise(number(voucher, "debitTotal")), paise(number(voucher, "creditTotal")));
-        const auto booksAfter = balances();
+        const auto booksAfter = server.postedBalances();
         qint64 debits = 0;
         std::map<std::string, qint64> moved;
         for (const auto& [code, balance] : booksAfter) {
@@ -254,28 +236,28 @@ private Q_SLOTS:
         for (const auto& [code, amount] : expected)
             QVERIFY2(moved[code] == amount, qPrintable(QStringLiteral("account %1 moved %2, not %3")
                                                            .arg(QString::fromStdString(code)).arg(moved[code]).arg(amount)));
-        const json pnl = ok("GET", QStringLiteral("/api/v1/accounting/profit-loss?startDate=%1&endDate=%1").arg(today()));
+        const json pnl = server.ok("GET", QStringLiteral("/api/v1/accounting/profit-loss?startDate=%1&endDate=%1").arg(today()));
         QCOMPARE(paise(number(pnl, "totalIncome")) - paise(number(pnlBefore, "totalIncome")), -expected.at("4001"));
         QCOMPARE(paise(number(pnl, "totalExpenses")) - paise(number(pnlBefore, "totalExpenses")), paise(2300) + paise(1000));
-        const json sheet = ok("GET", QStringLiteral("/api/v1/accounting/balance-sheet?asOfDate=%1").arg(today()));
+        const json sheet = server.ok("GET", QStringLiteral("/api/v1/accounting/balance-sheet?asOfDate=%1").arg(today()));
         QCOMPARE(paise(number(sheet, "totalAssets")),
                  paise(number(sheet, "totalLiabilities")) + paise(number(sheet, "totalEquity")) +
                      paise(number(sheet, "retainedEarnings")));
 
         // Reports: revenue before GST less the return; the cost of each unit sold at the purchase rate of
         // its unit (a box is ten strips at 50), the returned strip left out.
-        const json report = ok("GET", reportPath);
+        const json report = server.ok("GET", reportPath);
         QCOMPARE(paise(number(report, "totalRevenue")) - paise(number(reportBefore, "totalRevenue")), -expected.at("4001"));
         QCOMPARE(paise(number(report, "totalCogs")) - paise(number(reportBefore, "totalCogs")), paise(2 * 50 + 500 + 2 * 50));
 
         // GSTR-1: the trader's sale is B2B, the other two B2C, the estimate none.
-        const json gst = ok("GET", gstPath);
+        const json gst = server.ok("GET", gstPath);
         QCOMPARE(number(gst, "b2bInvoiceCount") - number(gstBefore, "b2bInvoiceCount"), 1.0);
         QCOMPARE(number(gst, "b2cInvoiceCount") - number(gstBefore, "b2cInvoiceCount"), 2.0);
 
         // The stock adjustments list the purchase's and the return's movements.
         int purchases = 0, returns = 0;
-        for (const json& row : ok("GET", "/api/stockadjustment?pageSize=500").value("items", json::array())) {
+        for (const json& row : server.ok("GET", "/api/stockadjustment?pageSize=500").value("items", json::array())) {
             purchases += row.value("type", -1) == 0 && text(row, "referenceNumber") == text(purchase, "purchaseNumber");
             returns += row.value("type", -1) == 1 && text(row, "referenceNumber") == text(note, "creditNoteNumber");
         }
@@ -294,15 +276,15 @@ private Q_SLOTS:
     {
         const json medicine = boxedMedicine();
         QVERIFY2(!medicine.is_null(), "no demo medicine sold by the strip");
-        const json buyer = ok("POST", "/api/customer", json{{"name", "Part Paid Buyer"}, {"creditLimit", 1000.0}});
+        const json buyer = server.ok("POST", "/api/customer", json{{"name", "Part Paid Buyer"}, {"creditLimit", 1000.0}});
         const json credit = sale("Credit", buyer["id"], json::array({json{{"medicineId", medicine["id"]}, {"medicineName", medicine["name"]},
                                                                           {"quantity", 3}, {"unitPrice", 64.40},
                                                                           {"gstPercent", 12.0}, {"saleUnit", "Strip"}}}));
         QCOMPARE(number(credit, "totalAmount"), 216.38);
-        QVERIFY(!ok("PUT", "/api/invoice/" + qtext(credit, "id") + "/mark-paid", json{{"amount", 150.0}, {"paymentMode", "Cash"}}).is_null());
-        auto before = balances();
+        QVERIFY(!server.ok("PUT", "/api/invoice/" + qtext(credit, "id") + "/mark-paid", json{{"amount", 150.0}, {"paymentMode", "Cash"}}).is_null());
+        auto before = server.postedBalances();
         // Two of the three strips back: 144.25, of which 66.38 was still owed.
-        const json note = ok("POST", "/api/return", json{{"originalInvoiceId", credit["id"]}, {"reason", ""},
+        const json note = server.ok("POST", "/api/return", json{{"originalInvoiceId", credit["id"]}, {"reason", ""},
                                                        {"items", json::array({json{{"medicineId", medicine["id"]},
                                                                                    {"quantityToReturn", 2.0}}})}});
         QVERIFY(!note.is_null());
@@ -310,35 +292,35 @@ private Q_SLOTS:
         QCOMPARE(number(note, "adjustedAgainstDues"), 66.38);
         QCOMPARE(number(note, "refundPaidOut"), 77.87);
         bool listed = false;
-        for (const json& row : ok("GET", "/api/return?page=1&pageSize=50"))
+        for (const json& row : server.ok("GET", "/api/return?page=1&pageSize=50"))
             if (text(row, "id") == text(note, "id")) {
                 listed = true;
                 QCOMPARE(number(row, "adjustedAgainstDues"), 66.38);
                 QCOMPARE(number(row, "refundPaidOut"), 77.87);
             }
         QVERIFY(listed);
-        QCOMPARE(number(ok("GET", "/api/invoice/" + qtext(credit, "id")), "amountRemaining"), 0.0);
-        auto after = balances();
+        QCOMPARE(number(server.ok("GET", "/api/invoice/" + qtext(credit, "id")), "amountRemaining"), 0.0);
+        auto after = server.postedBalances();
         QCOMPARE(after["1001"] - before["1001"], -paise(77.87)); // paid out of the till
         QCOMPARE(after["1100"] - before["1100"], -paise(66.38)); // the dues cleared
     }
 
     void duesBroughtForwardAreOneFigureEverywhere()
     {
-        const json found = ok("GET", "/api/customer?search=Kiran");
+        const json found = server.ok("GET", "/api/customer?search=Kiran");
         QCOMPARE(found["items"].size(), size_t(1));
         const QString id = QString::fromStdString(text(found["items"][0], "id"));
         const auto agingTotal = [&] {
             qint64 total = 0;
-            const json aging = ok("GET", "/api/v1/accounting/advanced/aging/receivable");
+            const json aging = server.ok("GET", "/api/v1/accounting/advanced/aging/receivable");
             for (const auto& [bucket, figures] : aging.items())
                 total += paise(number(figures, "total"));
             return total;
         };
         const auto figures = [&] {
-            return std::tuple{paise(number(ok("GET", "/api/customer/" + id), "outstandingAmount")),
-                              paise(number(ok("GET", "/api/v1/ledgers/customer/" + id), "pendingDues")),
-                              paise(number(ok("GET", QStringLiteral("/api/v1/ledgers/customer/%1?startDate=%2&endDate=%2").arg(id, today())), "pendingDues"))};
+            return std::tuple{paise(number(server.ok("GET", "/api/customer/" + id), "outstandingAmount")),
+                              paise(number(server.ok("GET", "/api/v1/ledgers/customer/" + id), "pendingDues")),
+                              paise(number(server.ok("GET", QStringLiteral("/api/v1/ledgers/customer/%1?startDate=%2&endDate=%2").arg(id, today())), "pendingDues"))};
         };
         const qint64 agingBefore = agingTotal();
         const auto [outstanding, ledger, ledgerToday] = figures();
@@ -359,13 +341,13 @@ private Q_SLOTS:
 
     void aPurchaseEditKeepsItsBatch()
     {
-        const json supplier = ok("POST", "/api/supplier", json{{"name", "Edit Test Supplier"}});
+        const json supplier = server.ok("POST", "/api/supplier", json{{"name", "Edit Test Supplier"}});
         json body{{"supplierId", supplier["id"]}, {"documentType", "Final Bill"}, {"purchaseDate", now().toStdString()},
                   {"paymentMode", "Cash"}, {"amountPaid", 0.0},
                   {"items", json::array({json{{"itemName", "Edit Tonic"}, {"batchNumber", "ET1"}, {"quantity", 10.0},
                                               {"unitCost", 40.0}, {"gstPercent", 12.0},
                                               {"unitOptions", R"([{"Unit":"Bottle","Price":50,"ConversionToBase":1}])"}}})}};
-        const json purchase = ok("POST", "/api/purchase", body);
+        const json purchase = server.ok("POST", "/api/purchase", body);
         const json tonic = medicineOfBatch("Edit Tonic", "ET1");
         QVERIFY(!purchase.is_null() && !tonic.is_null());
         QVERIFY(!sale("Cash", nullptr, json::array({json{{"medicineId", tonic["id"]}, {"medicineName", "Edit Tonic"},
@@ -373,12 +355,12 @@ private Q_SLOTS:
                      .is_null());
         body["items"][0]["unitCost"] = 42.0;
         body["items"][0]["quantity"] = 12.0;
-        QVERIFY(!ok("PUT", "/api/purchase/" + QString::fromStdString(text(purchase, "id")), body).is_null());
-        const json after = ok("GET", "/api/medicine/" + QString::fromStdString(text(tonic, "id")));
+        QVERIFY(!server.ok("PUT", "/api/purchase/" + QString::fromStdString(text(purchase, "id")), body).is_null());
+        const json after = server.ok("GET", "/api/medicine/" + QString::fromStdString(text(tonic, "id")));
         QCOMPARE(number(after, "stockQuantity"), 12.0 - 3.0);
         QCOMPARE(number(after, "purchasePrice"), 42.0);
         QVERIFY(text(after, "unitOptions").find("Bottle") != std::string::npos);
-        const json all = ok("GET", "/api/medicine?pageSize=100&search=Edit%20Tonic");
+        const json all = server.ok("GET", "/api/medicine?pageSize=100&search=Edit%20Tonic");
         QCOMPARE(all.value("items", json::array()).size(), size_t(1));
     }
 
@@ -388,8 +370,8 @@ private Q_SLOTS:
     void aReconciledChallanMovesStockToTheBill()
     {
         json challan;
-        for (const json& row : ok("GET", "/api/challan/incoming?status=Pending")) {
-            const json full = ok("GET", "/api/challan/incoming/" + QString::fromStdString(text(row, "id")));
+        for (const json& row : server.ok("GET", "/api/challan/incoming?status=Pending")) {
+            const json full = server.ok("GET", "/api/challan/incoming/" + QString::fromStdString(text(row, "id")));
             if (full.value("items", json::array()).size() >= 2) {
                 challan = full;
                 break;
@@ -398,7 +380,7 @@ private Q_SLOTS:
         QVERIFY2(!challan.is_null(), "no pending demo challan of two lines");
         const json first = challan["items"][0], second = challan["items"][1];
         const auto stockOf = [&](const json& line) {
-            return number(ok("GET", "/api/medicine/" + QString::fromStdString(text(line, "medicineId"))), "stockQuantity");
+            return number(server.ok("GET", "/api/medicine/" + QString::fromStdString(text(line, "medicineId"))), "stockQuantity");
         };
         const double firstBefore = stockOf(first), secondBefore = stockOf(second);
         QVERIFY(number(first, "quantity") >= 2);
@@ -409,28 +391,28 @@ private Q_SLOTS:
                                                     {"unitCost", 100.0}, {"gstPercent", 12.0}},
                                                json{{"itemName", "Bill Only Balm"}, {"quantity", 5.0}, {"unitCost", 20.0},
                                                     {"gstPercent", 12.0}}})}};
-        const json done = ok("POST", "/api/challan/incoming/" + QString::fromStdString(text(challan, "id")) + "/reconcile",
+        const json done = server.ok("POST", "/api/challan/incoming/" + QString::fromStdString(text(challan, "id")) + "/reconcile",
                              bill, 200);
         QVERIFY(!done.is_null());
         QCOMPARE(stockOf(first), firstBefore - 1);
         QCOMPARE(stockOf(second), secondBefore - number(second, "quantity") - number(second, "freeQuantity"));
         QCOMPARE(number(medicineOfBatch("Bill Only Balm", ""), "stockQuantity"), 5.0);
         const QString purchaseId = QString::fromStdString(text(done, "purchaseId"));
-        const json purchase = ok("GET", "/api/purchase/" + purchaseId);
+        const json purchase = server.ok("GET", "/api/purchase/" + purchaseId);
         QCOMPARE(text(purchase, "paymentMode"), std::string("Credit"));
         QCOMPARE(number(purchase, "amountRemaining"), 500.0);
-        const json debit = ok("POST", "/api/debitnote", json{{"originalPurchaseId", purchaseId.toStdString()}, {"reason", "Damaged"},
+        const json debit = server.ok("POST", "/api/debitnote", json{{"originalPurchaseId", purchaseId.toStdString()}, {"reason", "Damaged"},
                                                            {"items", json::array({json{{"purchaseItemId", purchase["items"][1]["id"]},
                                                                                        {"quantityToReturn", 1.0}}})}});
         QCOMPARE(number(debit, "debitAmount"), 22.4);
-        QCOMPARE(number(ok("GET", "/api/purchase/" + purchaseId), "amountRemaining"), 500.0 - 22.4);
+        QCOMPARE(number(server.ok("GET", "/api/purchase/" + purchaseId), "amountRemaining"), 500.0 - 22.4);
     }
 
     // A request on one incoming challan finds it first (404 for an id the tenant has none of, before the
     // body is looked at), then wants a JSON object where it takes a body; a refused one changes nothing.
     void aChallanRequestNeedsTheChallanThenAnObject()
     {
-        const json rows = ok("GET", "/api/challan/incoming");
+        const json rows = server.ok("GET", "/api/challan/incoming");
         QVERIFY(!rows.empty());
         const QString real = QStringLiteral("/api/challan/incoming/") + QString::fromStdString(text(rows[0], "id"));
         const QString none = QStringLiteral("/api/challan/incoming/no-such-challan");
@@ -444,27 +426,27 @@ private Q_SLOTS:
             {"PUT", real, "not json", 400},
             {"POST", real + "/reconcile", "[1]", 400},
         };
-        const json before = ok("GET", real);
+        const json before = server.ok("GET", real);
         for (const auto& [method, path, body, status] : cases) {
             const auto reply = server.send(method, path, body);
             QVERIFY2(reply.status == status, qPrintable(method + ' ' + path + " answered " + QString::number(reply.status)));
         }
-        QVERIFY(ok("GET", real) == before);
+        QVERIFY(server.ok("GET", real) == before);
     }
 
     // A reversal is dated as the voucher it takes back, so both fall in the same day book.
     void aReversalIsDatedAsItsVoucher()
     {
         std::map<std::string, json> byCode;
-        for (const json& account : ok("GET", "/api/v1/accounting/chart-of-accounts"))
+        for (const json& account : server.ok("GET", "/api/v1/accounting/chart-of-accounts"))
             byCode[text(account, "code")] = account["id"];
-        const json entry = ok("POST", "/api/v1/accounting/journal-entries",
+        const json entry = server.ok("POST", "/api/v1/accounting/journal-entries",
                               json{{"voucherType", "Journal"}, {"voucherDate", "2025-03-05T11:00:00.000"}, {"narration", "x"},
                                    {"lines", json::array({json{{"accountId", byCode["5300"]}, {"entryType", "Dr"}, {"amount", 10.0}},
                                                           json{{"accountId", byCode["1001"]}, {"entryType", "Cr"}, {"amount", 10.0}}})}});
-        QVERIFY(!ok("POST", "/api/v1/accounting/journal-entries/" + QString::fromStdString(text(entry, "id")) + "/reverse")
+        QVERIFY(!server.ok("POST", "/api/v1/accounting/journal-entries/" + QString::fromStdString(text(entry, "id")) + "/reverse")
                      .is_null());
-        QCOMPARE(ok("GET", "/api/v1/accounting/daybook?date=2025-03-05").size(), size_t(2));
+        QCOMPARE(server.ok("GET", "/api/v1/accounting/daybook?date=2025-03-05").size(), size_t(2));
     }
 
     // A stock typed in, up or down, is a correction in the stock adjustments list.
@@ -473,8 +455,8 @@ private Q_SLOTS:
         const json medicine = boxedMedicine();
         const double before = number(medicine, "stockQuantity");
         const QString path = "/api/medicine/" + QString::fromStdString(text(medicine, "id"));
-        QVERIFY(!ok("PATCH", path, json{{"stockQuantity", before + 5}}).is_null());
-        const json rows = ok("GET", "/api/stockadjustment?pageSize=5").value("items", json::array());
+        QVERIFY(!server.ok("PATCH", path, json{{"stockQuantity", before + 5}}).is_null());
+        const json rows = server.ok("GET", "/api/stockadjustment?pageSize=5").value("items", json::array());
         QVERIFY(!rows.empty());
         QCOMPARE(rows[0].value("type", -1), 3);
         QCOMPARE(number(rows[0], "previousStock"), before);
@@ -495,15 +477,15 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         static bool bought = false;
         if (!bought) {
-            const json supplier = ok("POST", "/api/supplier", json{{"name", "History Supplier"}});
-            bought = !ok("POST", "/api/purchase",
+            const json supplier = server.ok("POST", "/api/supplier", json{{"name", "History Supplier"}});
+            bought = !server.ok("POST", "/api/purchase",
                          json{{"supplierId", supplier["id"]}, {"documentType", "Final Bill"}, {"purchaseDate", now().toStdString()},
                               {"items", json::array({json{{"itemName", "Dolo-650 Day Tab"}, {"quantity", 1.0},
                                                           {"unitCost", 20.0}}})}})
                           .is_null();
         }
         QVERIFY(bought);
-        const json found = ok("GET", "/api/v1/price-history?searchQuery=" + QString::fromUtf8(QUrl::toPercentEncoding(typed)));
+        const json found = server.ok("GET", "/api/v1/price-history?searchQuery=" + QString::fromUtf8(QUrl::toPercentEncoding(typed)));
         QCOMPARE(number(found, "total"), 1.0);
     }
 
@@ -607,17 +589,17 @@ private Q_SLOTS:
     // shows it in: a connection test signs in (Auth), an IRN and its cancellation are e-invoicing.
     void gstCallsCountInTheirGroups()
     {
-        QVERIFY(!ok("PUT", "/api/einvoice/settings", json{{"enabled", true}, {"username", "gsp"}, {"password", "pw"}}, 200)
+        QVERIFY(!server.ok("PUT", "/api/einvoice/settings", json{{"enabled", true}, {"username", "gsp"}, {"password", "pw"}}, 200)
                      .is_null());
         const json invoice = sale("Cash", nullptr, json::array({json{{"medicineName", "Counter item"}, {"quantity", 1},
                                                                      {"unitPrice", 10.0}, {"gstPercent", 12.0}}}));
         const QString id = QString::fromStdString(text(invoice, "id"));
-        QVERIFY(!ok("POST", "/api/einvoice/test-connection", json::object(), 200).is_null());
-        QVERIFY(!ok("POST", "/api/einvoice/" + id + "/generate", json::object(), 200).is_null());
-        QVERIFY(!ok("POST", "/api/einvoice/" + id + "/ewaybill", json{{"transMode", "1"}, {"vehNo", "MH12AB1234"}, {"distance", 10}}, 200)
+        QVERIFY(!server.ok("POST", "/api/einvoice/test-connection", json::object(), 200).is_null());
+        QVERIFY(!server.ok("POST", "/api/einvoice/" + id + "/generate", json::object(), 200).is_null());
+        QVERIFY(!server.ok("POST", "/api/einvoice/" + id + "/ewaybill", json{{"transMode", "1"}, {"vehNo", "MH12AB1234"}, {"distance", 10}}, 200)
                      .is_null());
-        QVERIFY(!ok("GET", QStringLiteral("/api/gst/gstr1/export?period=%1").arg(QDate::currentDate().toString("MMyyyy"))).is_null());
-        const json reply = ok("GET", QStringLiteral("/api/gst/usage?period=%1").arg(QDate::currentDate().toString("yyyy-MM")));
+        QVERIFY(!server.ok("GET", QStringLiteral("/api/gst/gstr1/export?period=%1").arg(QDate::currentDate().toString("MMyyyy"))).is_null());
+        const json reply = server.ok("GET", QStringLiteral("/api/gst/usage?period=%1").arg(QDate::currentDate().toString("yyyy-MM")));
         const json counts = reply.value("usage", json::object());
         kelvora::gst::Usage usage;
         for (const auto& [name, calls] : counts.items())

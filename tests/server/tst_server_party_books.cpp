@@ -37,19 +37,10 @@ private:
     SignedInServer server;
     QDateTime noon; // today, on the server's clock
 
-    json ok(const QByteArray& method, const QString& path, const json& body = nullptr, int status = 0)
-    {
-        const auto reply = body.is_null() ? server.send(method, path) : server.sendJson(method, path, body);
-        const int expected = status ? status : (method == "POST" ? 201 : 200);
-        if (reply.status != expected)
-            qWarning("%s %s answered %d: %s", method.constData(), qPrintable(path), reply.status, reply.body.constData());
-        return reply.status == expected ? reply.json() : json();
-    }
-
     // A bill of `quantity` units of a new item typed by hand, at 88 a unit with 12% GST, on credit.
     json billOf(const json& supplier, const std::string& item, double quantity, const QDateTime& when)
     {
-        return ok("POST", "/api/purchase",
+        return server.ok("POST", "/api/purchase",
                   json{{"supplierId", supplier["id"]}, {"documentType", "Final Bill"}, {"purchaseDate", local(when).toStdString()},
                        {"paymentMode", "Credit"}, {"amountPaid", 0.0},
                        {"items", json::array({json{{"itemName", item}, {"batchNumber", "PB1"}, {"quantity", quantity},
@@ -59,7 +50,7 @@ private:
     json batchOf(const std::string& name)
     {
         const QByteArray typed = QUrl::toPercentEncoding(QString::fromStdString(name));
-        for (const json& m : ok("GET", QStringLiteral("/api/medicine?pageSize=500&search=%1").arg(QString::fromLatin1(typed)))
+        for (const json& m : server.ok("GET", QStringLiteral("/api/medicine?pageSize=500&search=%1").arg(QString::fromLatin1(typed)))
                                  .value("items", json::array()))
             if (text(m, "name") == name)
                 return m;
@@ -76,16 +67,16 @@ private:
             body["customerId"] = customerId;
         if (mode == "Credit")
             body["amountReceived"] = received;
-        return ok("POST", "/api/invoice", body);
+        return server.ok("POST", "/api/invoice", body);
     }
 
     // What all customers owe, and all suppliers are owed, by their lists.
     std::pair<qint64, qint64> partiesDues()
     {
         qint64 customers = 0, suppliers = 0;
-        for (const json& c : ok("GET", "/api/customer?page=1&pageSize=500").value("items", json::array()))
+        for (const json& c : server.ok("GET", "/api/customer?page=1&pageSize=500").value("items", json::array()))
             customers += paise(number(c, "outstandingAmount"));
-        for (const json& s : ok("GET", "/api/supplier?page=1&pageSize=500").value("items", json::array()))
+        for (const json& s : server.ok("GET", "/api/supplier?page=1&pageSize=500").value("items", json::array()))
             suppliers += paise(number(s, "outstandingAmount"));
         return {customers, suppliers};
     }
@@ -102,17 +93,17 @@ private Q_SLOTS:
     // holds is refused with its reason and changes nothing; one within it charges what leaves the stock.
     void aDebitNoteTakesNoMoreThanTheBatchHolds()
     {
-        const json supplier = ok("POST", "/api/supplier", json{{"name", "Batch Stock Traders"}});
+        const json supplier = server.ok("POST", "/api/supplier", json{{"name", "Batch Stock Traders"}});
         const json bill = billOf(supplier, "Batch Stock Strips", 10, noon);
         QVERIFY(!bill.is_null());
         const json batch = batchOf("Batch Stock Strips");
         QCOMPARE(number(batch, "stockQuantity"), 10.0);
         QVERIFY(!sale("Cash", nullptr, batch, 3, 100.0, noon).is_null());
         const QString billPath = "/api/purchase/" + qtext(bill, "id");
-        const json bought = ok("GET", billPath);
+        const json bought = server.ok("GET", billPath);
         const json line = bought["items"][0];
         const double owedBefore = number(bought, "amountRemaining");
-        const size_t notesBefore = ok("GET", "/api/debitnote").size();
+        const size_t notesBefore = server.ok("GET", "/api/debitnote").size();
         const QString supplierPath = "/api/supplier/" + qtext(supplier, "id");
 
         for (const json& items : {json::array({json{{"purchaseItemId", line["id"]}, {"quantityToReturn", 8.0}}}),
@@ -122,18 +113,18 @@ private Q_SLOTS:
             QCOMPARE(refused.status, 400);
             QVERIFY2(refused.body.contains("Only 7 of Batch Stock Strips"), refused.body.constData());
         }
-        QCOMPARE(number(ok("GET", "/api/medicine/" + qtext(batch, "id")), "stockQuantity"), 7.0);
-        QCOMPARE(number(ok("GET", billPath), "amountRemaining"), owedBefore);
-        QCOMPARE(ok("GET", "/api/debitnote").size(), notesBefore);
+        QCOMPARE(number(server.ok("GET", "/api/medicine/" + qtext(batch, "id")), "stockQuantity"), 7.0);
+        QCOMPARE(number(server.ok("GET", billPath), "amountRemaining"), owedBefore);
+        QCOMPARE(server.ok("GET", "/api/debitnote").size(), notesBefore);
 
-        const json note = ok("POST", "/api/debitnote",
+        const json note = server.ok("POST", "/api/debitnote",
                              json{{"originalPurchaseId", bill["id"]}, {"reason", "Damaged Stock"},
                                   {"items", json::array({json{{"purchaseItemId", line["id"]}, {"quantityToReturn", 7.0}}})}});
         QVERIFY(!note.is_null());
         QCOMPARE(paise(number(note, "debitAmount")), paise(7 * 88 * 1.12));
-        QCOMPARE(number(ok("GET", "/api/medicine/" + qtext(batch, "id")), "stockQuantity"), 0.0);
-        QCOMPARE(paise(number(ok("GET", billPath), "amountRemaining")), paise(owedBefore) - paise(number(note, "debitAmount")));
-        QCOMPARE(paise(number(ok("GET", supplierPath), "outstandingAmount")), paise(owedBefore) - paise(number(note, "debitAmount")));
+        QCOMPARE(number(server.ok("GET", "/api/medicine/" + qtext(batch, "id")), "stockQuantity"), 0.0);
+        QCOMPARE(paise(number(server.ok("GET", billPath), "amountRemaining")), paise(owedBefore) - paise(number(note, "debitAmount")));
+        QCOMPARE(paise(number(server.ok("GET", supplierPath), "outstandingAmount")), paise(owedBefore) - paise(number(note, "debitAmount")));
     }
 
     // One customer with a credit sale of last month, a sale of this month paid in full and partly
@@ -142,8 +133,8 @@ private Q_SLOTS:
     void oneSetOfBooksOnEveryRoute()
     {
         const QDateTime lastMonth = noon.addDays(-40);
-        const json customer = ok("POST", "/api/customer", json{{"name", "One Books Buyer"}});
-        const json supplier = ok("POST", "/api/supplier", json{{"name", "One Books Supplier"}});
+        const json customer = server.ok("POST", "/api/customer", json{{"name", "One Books Buyer"}});
+        const json supplier = server.ok("POST", "/api/supplier", json{{"name", "One Books Supplier"}});
         QVERIFY(!customer.is_null() && !supplier.is_null());
 
         QVERIFY(server->setClock(lastMonth));
@@ -154,7 +145,7 @@ private Q_SLOTS:
         const json paid = sale("Cash", customer["id"], strips, 2, 100.0, noon); // 224
         QVERIFY(!sale("Cash", customer["id"], strips, 1, 100.0, noon, 0, true).is_null());
         QVERIFY(!old.is_null() && !paid.is_null());
-        const json back = ok("POST", "/api/return", json{{"originalInvoiceId", paid["id"]}, {"reason", "Wrong strip"},
+        const json back = server.ok("POST", "/api/return", json{{"originalInvoiceId", paid["id"]}, {"reason", "Wrong strip"},
                                                        {"items", json::array({json{{"medicineId", strips["id"]},
                                                                                    {"quantityToReturn", 1.0}}})}});
         QVERIFY(!back.is_null());
@@ -163,9 +154,9 @@ private Q_SLOTS:
         const qint64 spent = billed - returned, dues = paise(500);
 
         const QString id = qtext(customer, "id");
-        const json card = ok("GET", "/api/customer/" + id);
-        const json history = ok("GET", "/api/customer/" + id + "/history");
-        const json ledger = ok("GET", "/api/v1/ledgers/customer/" + id);
+        const json card = server.ok("GET", "/api/customer/" + id);
+        const json history = server.ok("GET", "/api/customer/" + id + "/history");
+        const json ledger = server.ok("GET", "/api/v1/ledgers/customer/" + id);
         QCOMPARE(paise(number(card, "totalPurchasesAmount")), spent);
         QCOMPARE(paise(number(history, "totalSpent")), spent);
         QCOMPARE(paise(number(ledger, "totalSpent")), spent);
@@ -182,7 +173,7 @@ private Q_SLOTS:
                                   .arg(local(QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0))), local(noon));
         std::map<std::string, qint64> balance;
         qint64 debits = 0, credits = 0;
-        for (const json& row : ok("GET", month)) {
+        for (const json& row : server.ok("GET", month)) {
             balance[text(row, "code")] = paise(number(row, "debitBalance")) - paise(number(row, "creditBalance"));
             debits += paise(number(row, "debitBalance"));
             credits += paise(number(row, "creditBalance"));
@@ -191,14 +182,14 @@ private Q_SLOTS:
         const auto [customersOwe, suppliersAreOwed] = partiesDues();
         QCOMPARE(balance["1100"], customersOwe);
         QCOMPARE(-balance["2001"], suppliersAreOwed);
-        QCOMPARE(paise(number(ok("GET", "/api/dashboard"), "totalCreditDue")), customersOwe);
+        QCOMPARE(paise(number(server.ok("GET", "/api/dashboard"), "totalCreditDue")), customersOwe);
         qint64 aged = 0;
-        const json aging = ok("GET", "/api/v1/accounting/advanced/aging/receivable");
+        const json aging = server.ok("GET", "/api/v1/accounting/advanced/aging/receivable");
         for (const auto& [bucket, figures] : aging.items())
             aged += paise(number(figures, "total"));
         QCOMPARE(aged, customersOwe);
         // The month's sales are this month's alone: the credit sale of last month is not among them.
-        QCOMPARE(-balance["4001"], paise(number(ok("GET", QStringLiteral("/api/v1/accounting/profit-loss?startDate=%1&endDate=%2")
+        QCOMPARE(-balance["4001"], paise(number(server.ok("GET", QStringLiteral("/api/v1/accounting/profit-loss?startDate=%1&endDate=%2")
                                                              .arg(local(QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0))),
                                                                   local(noon))),
                                                  "totalIncome")));
@@ -208,8 +199,8 @@ private Q_SLOTS:
     // than the balance is refused with its reason, and the sale and the customer's dues stay as they were.
     void aPaymentTakesNoMoreThanIsOwed()
     {
-        const json customer = ok("POST", "/api/customer", json{{"name", "Exact Payer"}});
-        const json supplier = ok("POST", "/api/supplier", json{{"name", "Exact Payer Supplies"}});
+        const json customer = server.ok("POST", "/api/customer", json{{"name", "Exact Payer"}});
+        const json supplier = server.ok("POST", "/api/supplier", json{{"name", "Exact Payer Supplies"}});
         QVERIFY(!customer.is_null() && !supplier.is_null());
         QVERIFY(!billOf(supplier, "Exact Payer Strips", 10, noon).is_null());
         const json strips = batchOf("Exact Payer Strips");
@@ -217,18 +208,18 @@ private Q_SLOTS:
         QVERIFY(!credit.is_null());
         const QString paidPath = "/api/invoice/" + qtext(credit, "id") + "/mark-paid";
         const QString customerPath = "/api/customer/" + qtext(customer, "id");
-        const qint64 owed = paise(number(ok("GET", customerPath), "outstandingAmount"));
+        const qint64 owed = paise(number(server.ok("GET", customerPath), "outstandingAmount"));
         QCOMPARE(owed, paise(112));
         for (const double refused : {0.0, -20.0, 112.02, 500.0}) {
             const auto reply = server.sendJson("PUT", paidPath, json{{"amount", refused}, {"paymentMode", "Cash"}});
             QCOMPARE(reply.status, 400);
             QVERIFY(!text(reply.json(), "message").empty());
-            QCOMPARE(paise(number(ok("GET", customerPath), "outstandingAmount")), owed);
+            QCOMPARE(paise(number(server.ok("GET", customerPath), "outstandingAmount")), owed);
         }
-        QVERIFY(!ok("PUT", paidPath, json{{"amount", 12.0}, {"paymentMode", "Cash"}}).is_null());
-        const json settled = ok("PUT", paidPath, json{{"amount", 100.0}, {"paymentMode", "UPI"}});
+        QVERIFY(!server.ok("PUT", paidPath, json{{"amount", 12.0}, {"paymentMode", "Cash"}}).is_null());
+        const json settled = server.ok("PUT", paidPath, json{{"amount", 100.0}, {"paymentMode", "UPI"}});
         QCOMPARE(paise(number(settled, "amountRemaining")), qint64(0));
-        QCOMPARE(paise(number(ok("GET", customerPath), "outstandingAmount")), qint64(0));
+        QCOMPARE(paise(number(server.ok("GET", customerPath), "outstandingAmount")), qint64(0));
     }
 };
 

@@ -62,29 +62,11 @@ private:
     json supplier;
     int batches = 0;
 
-    json ok(const QByteArray& method, const QString& path, const json& body = nullptr, int status = 0)
-    {
-        const auto reply = body.is_null() ? server.send(method, path) : server.sendJson(method, path, body);
-        const int expected = status ? status : (method == "POST" ? 201 : 200);
-        if (reply.status != expected)
-            qWarning("%s %s answered %d: %s", method.constData(), qPrintable(path), reply.status, reply.body.constData());
-        return reply.status == expected ? reply.json() : json();
-    }
-
-    // Every account's posted balance by code, debit-positive, in paise.
-    std::map<std::string, qint64> balances()
-    {
-        std::map<std::string, qint64> out;
-        for (const json& row : ok("GET", "/api/v1/accounting/trial-balance"))
-            out[text(row, "code")] = paise(number(row, "debitBalance")) - paise(number(row, "creditBalance"));
-        return out;
-    }
-
     // A batch of its own holding `stock`, sold by the strip and by the box of ten.
     json batch(double stock)
     {
         ++batches;
-        return ok("POST", "/api/medicine",
+        return server.ok("POST", "/api/medicine",
                   json{{"name", QStringLiteral("Moves Tablet %1").arg(batches).toStdString()},
                        {"batchNumber", QStringLiteral("MV%1").arg(batches).toStdString()},
                        {"stockQuantity", stock}, {"purchasePrice", 8.0}, {"sellingPrice", kUnitPrice},
@@ -95,14 +77,14 @@ private:
 
     double stockOf(const json& medicine)
     {
-        return number(ok("GET", "/api/medicine/" + qtext(medicine, "id")), "stockQuantity");
+        return number(server.ok("GET", "/api/medicine/" + qtext(medicine, "id")), "stockQuantity");
     }
 
     // The stock movements of a batch, newest first.
     std::vector<json> movementsOf(const json& medicine)
     {
         std::vector<json> rows;
-        for (const json& row : ok("GET", "/api/stockadjustment?pageSize=500").value("items", json::array()))
+        for (const json& row : server.ok("GET", "/api/stockadjustment?pageSize=500").value("items", json::array()))
             if (text(row, "medicineId") == text(medicine, "id"))
                 rows.push_back(row);
         return rows;
@@ -116,7 +98,7 @@ private:
 
     json sell(const json& medicine, double quantity)
     {
-        return ok("POST", "/api/invoice", json{{"paymentMode", "Cash"}, {"invoiceDate", now().toStdString()},
+        return server.ok("POST", "/api/invoice", json{{"paymentMode", "Cash"}, {"invoiceDate", now().toStdString()},
                                                {"items", json::array({saleLine(medicine, quantity)})}});
     }
 
@@ -131,7 +113,7 @@ private:
 
     json buy(const json& medicine, double quantity)
     {
-        return ok("POST", "/api/purchase", purchaseBody(medicine, quantity));
+        return server.ok("POST", "/api/purchase", purchaseBody(medicine, quantity));
     }
 
     json returnBody(const json& invoice, const json& medicine, double quantity)
@@ -142,7 +124,7 @@ private:
 
     json debitNoteBody(const json& purchase, double quantity)
     {
-        const json read = ok("GET", "/api/purchase/" + qtext(purchase, "id"));
+        const json read = server.ok("GET", "/api/purchase/" + qtext(purchase, "id"));
         return json{{"originalPurchaseId", purchase["id"]}, {"reason", "Damaged"},
                     {"items", json::array({json{{"purchaseItemId", read["items"][0]["id"]}, {"quantityToReturn", quantity}}})}};
     }
@@ -150,8 +132,8 @@ private:
     // The incoming challan a delivery challan of `quantity` of the batch makes.
     json challanOf(const json& medicine, double quantity)
     {
-        const json purchase = ok("POST", "/api/purchase", purchaseBody(medicine, quantity, "Delivery Challan"));
-        for (const json& row : ok("GET", "/api/challan/incoming"))
+        const json purchase = server.ok("POST", "/api/purchase", purchaseBody(medicine, quantity, "Delivery Challan"));
+        for (const json& row : server.ok("GET", "/api/challan/incoming"))
             if (text(row, "challanNumber") == text(purchase, "purchaseNumber"))
                 return row;
         return {};
@@ -161,7 +143,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(server.start(), qPrintable(server.problem()));
-        supplier = ok("POST", "/api/supplier", json{{"name", "Stock Moves Distributors"}});
+        supplier = server.ok("POST", "/api/supplier", json{{"name", "Stock Moves Distributors"}});
         QVERIFY(!supplier.is_null());
     }
 
@@ -171,13 +153,13 @@ private Q_SLOTS:
     {
         const json medicine = batch(5);
         QVERIFY(!medicine.is_null());
-        auto booksBefore = balances();
+        auto booksBefore = server.postedBalances();
 
         const json sale = sell(medicine, 6);
         QVERIFY(!sale.is_null());
         QCOMPARE(number(sale["items"][0], "quantity"), 6.0);
         QCOMPARE(stockOf(medicine), -1.0);
-        const json note = ok("POST", "/api/return", returnBody(sale, medicine, 1));
+        const json note = server.ok("POST", "/api/return", returnBody(sale, medicine, 1));
         QVERIFY(!note.is_null());
         QCOMPARE(stockOf(medicine), 0.0);
 
@@ -203,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(paise(number(note, "refundAmount")), refund);
         qint64 saleVoucher = -1, noteVoucher = -1;
         const QString day = QDate::currentDate().toString(Qt::ISODate);
-        for (const json& voucher : ok("GET", "/api/v1/accounting/daybook?date=" + day)) {
+        for (const json& voucher : server.ok("GET", "/api/v1/accounting/daybook?date=" + day)) {
             const QString narration = qtext(voucher, "narration");
             QCOMPARE(paise(number(voucher, "debitTotal")), paise(number(voucher, "creditTotal")));
             if (narration.startsWith(QLatin1String("Sale ")) && narration.contains(qtext(sale, "invoiceNumber")))
@@ -213,7 +195,7 @@ private Q_SLOTS:
         }
         QCOMPARE(saleVoucher, saleAmount);
         QCOMPARE(noteVoucher, refund);
-        auto booksAfter = balances();
+        auto booksAfter = server.postedBalances();
         const double kept = number(out, "quantity") - number(back, "quantity");
         QCOMPARE(booksAfter["1001"] - booksBefore["1001"], saleAmount - refund);  // the till
         QCOMPARE(booksAfter["4001"] - booksBefore["4001"], -paise(kept * kUnitPrice)); // sales
@@ -248,7 +230,7 @@ private Q_SLOTS:
         const json medicine = batch(0);
         QVERIFY(!medicine.is_null());
         const auto set = [&](double stock) {
-            return !ok("PATCH", "/api/medicine/" + qtext(medicine, "id"), json{{"stockQuantity", stock}}).is_null();
+            return !server.ok("PATCH", "/api/medicine/" + qtext(medicine, "id"), json{{"stockQuantity", stock}}).is_null();
         };
 
         // What comes before the document, and the document itself: its path, method, body and the
@@ -275,7 +257,7 @@ private Q_SLOTS:
         case Document::saleDeletedAfterReturn:
             QVERIFY(set(5));
             sale = sell(medicine, 6);
-            QVERIFY(!ok("POST", "/api/return", returnBody(sale, medicine, 2)).is_null());
+            QVERIFY(!server.ok("POST", "/api/return", returnBody(sale, medicine, 2)).is_null());
             method = "DELETE";
             path = "/api/invoice/" + qtext(sale, "id");
             reference = qtext(sale, "invoiceNumber");
@@ -296,7 +278,7 @@ private Q_SLOTS:
         case Document::purchaseDeletedAfterDebitNote:
             QVERIFY(set(4));
             purchase = buy(medicine, 5);
-            QVERIFY(!ok("POST", "/api/debitnote", debitNoteBody(purchase, 2)).is_null());
+            QVERIFY(!server.ok("POST", "/api/debitnote", debitNoteBody(purchase, 2)).is_null());
             method = "DELETE";
             path = "/api/purchase/" + qtext(purchase, "id") + "?deleteInventory=true";
             reference = qtext(purchase, "purchaseNumber");

@@ -23,18 +23,9 @@ class ServerTenantDays : public QObject {
 private:
     SignedInServer server;
 
-    json ok(const QByteArray& method, const QString& path, const json& body = nullptr)
-    {
-        const auto reply = body.is_null() ? server.send(method, path) : server.sendJson(method, path, body);
-        const int expected = method == "POST" ? 201 : 200;
-        if (reply.status != expected)
-            qWarning("%s %s answered %d: %s", method.constData(), qPrintable(path), reply.status, reply.body.constData());
-        return reply.status == expected ? reply.json() : json();
-    }
-
     qint64 gstInvoices(const QString& period)
     {
-        const json preview = ok("GET", QStringLiteral("/api/gst/gstr1/preview?period=%1").arg(period));
+        const json preview = server.ok("GET", QStringLiteral("/api/gst/gstr1/preview?period=%1").arg(period));
         return preview.value("b2bInvoiceCount", qint64(0)) + preview.value("b2cInvoiceCount", qint64(0));
     }
 
@@ -73,19 +64,19 @@ private Q_SLOTS:
     void theDayBookIsTheTenantsDay()
     {
         std::map<std::string, json> byCode;
-        for (const json& account : ok("GET", "/api/v1/accounting/chart-of-accounts"))
+        for (const json& account : server.ok("GET", "/api/v1/accounting/chart-of-accounts"))
             byCode[account.value("code", "")] = account["id"];
         QVERIFY(byCode.count("5300") && byCode.count("1001"));
         for (const char* when : {"2026-03-04T19:00:00.000Z", "2026-03-05T18:15:00.000Z"}) {
             const json lines = json::array({json{{"accountId", byCode["5300"]}, {"entryType", "Dr"}, {"amount", 10.0}},
                                             json{{"accountId", byCode["1001"]}, {"entryType", "Cr"}, {"amount", 10.0}}});
-            QVERIFY(!ok("POST", "/api/v1/accounting/journal-entries",
+            QVERIFY(!server.ok("POST", "/api/v1/accounting/journal-entries",
                         json{{"voucherType", "Journal"}, {"voucherDate", when}, {"narration", when}, {"lines", lines}})
                          .is_null());
         }
-        QCOMPARE(ok("GET", "/api/v1/accounting/daybook?date=2026-03-05").size(), size_t(2));
-        QCOMPARE(ok("GET", "/api/v1/accounting/daybook?date=2026-03-04").size(), size_t(0));
-        QCOMPARE(ok("GET", "/api/v1/accounting/daybook?date=2026-03-06").size(), size_t(0));
+        QCOMPARE(server.ok("GET", "/api/v1/accounting/daybook?date=2026-03-05").size(), size_t(2));
+        QCOMPARE(server.ok("GET", "/api/v1/accounting/daybook?date=2026-03-04").size(), size_t(0));
+        QCOMPARE(server.ok("GET", "/api/v1/accounting/daybook?date=2026-03-06").size(), size_t(0));
     }
 
     // The day book lists a day's vouchers in the order they happened: a sale is dated with the tenant's
@@ -93,18 +84,18 @@ private Q_SLOTS:
     void theDayBookRunsInTheOrderOfTheDay()
     {
         std::map<std::string, json> byCode;
-        for (const json& account : ok("GET", "/api/v1/accounting/chart-of-accounts"))
+        for (const json& account : server.ok("GET", "/api/v1/accounting/chart-of-accounts"))
             byCode[account.value("code", "")] = account["id"];
         const json lines = json::array({json{{"accountId", byCode["5300"]}, {"entryType", "Dr"}, {"amount", 10.0}},
                                         json{{"accountId", byCode["1001"]}, {"entryType", "Cr"}, {"amount", 10.0}}});
         const std::pair<const char*, const char*> vouchers[] = {
             {"2026-03-07T04:04:00.000Z", "09:34"}, {"2026-03-07T09:05:00.000", "09:05"}, {"2026-03-07T03:00:00.000Z", "08:30"}};
         for (const auto& [when, shown] : vouchers)
-            QVERIFY(!ok("POST", "/api/v1/accounting/journal-entries",
+            QVERIFY(!server.ok("POST", "/api/v1/accounting/journal-entries",
                         json{{"voucherType", "Journal"}, {"voucherDate", when}, {"narration", shown}, {"lines", lines}})
                          .is_null());
         QStringList order;
-        for (const json& entry : ok("GET", "/api/v1/accounting/daybook?date=2026-03-07"))
+        for (const json& entry : server.ok("GET", "/api/v1/accounting/daybook?date=2026-03-07"))
             order << QString::fromStdString(entry.value("narration", ""));
         QCOMPARE(order, (QStringList{"08:30", "09:05", "09:34"}));
     }
@@ -116,7 +107,7 @@ private Q_SLOTS:
         const qint64 april = gstInvoices(QStringLiteral("042027"));
         const json item{{"medicineName", "Dolo 650"}, {"quantity", 1}, {"unitPrice", 30.0}, {"gstRate", 12}};
         for (const char* when : {"2027-03-31T19:00:00.000Z", "2027-03-31T18:15:00.000Z"})
-            QVERIFY(!ok("POST", "/api/invoice",
+            QVERIFY(!server.ok("POST", "/api/invoice",
                         json{{"paymentMode", "Cash"}, {"items", json::array({item})}, {"invoiceDate", when}})
                          .is_null());
         QCOMPARE(gstInvoices(QStringLiteral("032027")), march + 1);

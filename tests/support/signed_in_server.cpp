@@ -1,5 +1,7 @@
 #include "support/signed_in_server.h"
 
+#include "support/json_fields.h"
+
 namespace kelvora::testing {
 
 bool SignedInServer::start(TestServer::Options options, const QString& email)
@@ -26,6 +28,25 @@ TestServer::Reply SignedInServer::sendJson(const QByteArray& method, const QStri
                                            const nlohmann::ordered_json& body)
 {
     return m_server->sendJson(method, pathAndQuery, body, m_token);
+}
+
+nlohmann::ordered_json SignedInServer::ok(const QByteArray& method, const QString& pathAndQuery,
+                                          const nlohmann::ordered_json& body, int status)
+{
+    const TestServer::Reply reply = body.is_null() ? send(method, pathAndQuery) : sendJson(method, pathAndQuery, body);
+    const int expected = status ? status : (method == "POST" ? 201 : 200);
+    if (reply.status != expected)
+        qWarning("%s %s answered %d: %s", method.constData(), qPrintable(pathAndQuery), reply.status,
+                 reply.body.constData());
+    return reply.status == expected ? reply.json() : nlohmann::ordered_json();
+}
+
+std::map<std::string, qint64> SignedInServer::postedBalances()
+{
+    std::map<std::string, qint64> out;
+    for (const nlohmann::ordered_json& row : ok("GET", QStringLiteral("/api/v1/accounting/trial-balance")))
+        out[text(row, "code")] = paise(number(row, "debitBalance")) - paise(number(row, "creditBalance"));
+    return out;
 }
 
 } // namespace kelvora::testing

@@ -9,7 +9,9 @@
 
 #include "support/test_server.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace kelvora::testing {
 
@@ -27,6 +29,12 @@ public:
     // Requests carrying the signed-in user's token.
     TestServer::Reply send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {});
     TestServer::Reply sendJson(const QByteArray& method, const QString& pathAndQuery, const nlohmann::ordered_json& body);
+    // The reply's document when the status is the expected one (`status`, else 201 for a POST and 200
+    // otherwise); null, with a warning naming the request and the reply, when it is not.
+    nlohmann::ordered_json ok(const QByteArray& method, const QString& pathAndQuery,
+                              const nlohmann::ordered_json& body = nullptr, int status = 0);
+    // Every account's posted balance by code, debit-positive, in paise (the trial balance).
+    std::map<std::string, qint64> postedBalances();
 
 private:
     std::unique_ptr<TestServer> m_server;
