@@ -109,7 +109,7 @@ private Q_SLOTS:
         const json supplier = server.ok("POST", "/api/supplier", json{{"name", "Day Pharma Distributors"}});
         const json buyer = server.ok("POST", "/api/customer", json{{"name", "Day Credit Buyer"}, {"creditLimit", 1000.0}});
         const json trader = server.ok("POST", "/api/customer", json{{"name", "Day Traders"}, {"gstNumber", "27ABCDE1234F1Z5"},
-                                                             {"isWholesale", true}});
+                                                                    {"isWholesale", true}});
         QVERIFY(!supplier.is_null() && !buyer.is_null() && !trader.is_null());
 
         // The purchase: the same batch again, a new batch with its own expiry, and an item typed by hand.
@@ -158,10 +158,10 @@ private Q_SLOTS:
 
         // 100 paid on the credit sale; one strip of it returned (72.13, GST 7.73), set against the dues.
         QVERIFY(!server.ok("PUT", "/api/invoice/" + QString::fromStdString(text(credit, "id")) + "/mark-paid",
-                    json{{"amount", 100.0}, {"paymentMode", "Cash"}}).is_null());
+                           json{{"amount", 100.0}, {"paymentMode", "Cash"}}).is_null());
         const json note = server.ok("POST", "/api/return", json{{"originalInvoiceId", credit["id"]}, {"reason", "Wrong strip"},
-                                                       {"items", json::array({json{{"medicineId", newBatch["id"]},
-                                                                                   {"quantityToReturn", 1.0}}})}});
+                                                              {"items", json::array({json{{"medicineId", newBatch["id"]},
+                                                                                          {"quantityToReturn", 1.0}}})}});
         QVERIFY(!note.is_null());
         QCOMPARE(number(note, "refundAmount"), 72.13);
         QCOMPARE(number(note, "gstRefund"), 7.73);
@@ -169,19 +169,19 @@ private Q_SLOTS:
         // Two bottles of syrup back to the supplier (168, GST 8), then 500 paid to the supplier.
         const json bought = server.ok("GET", "/api/purchase/" + QString::fromStdString(text(purchase, "id")));
         const json debit = server.ok("POST", "/api/debitnote", json{{"originalPurchaseId", purchase["id"]}, {"reason", "Damaged"},
-                                                           {"items", json::array({json{{"purchaseItemId", bought["items"][2]["id"]},
-                                                                                       {"quantityToReturn", 2.0}}})}});
+                                                                  {"items", json::array({json{{"purchaseItemId", bought["items"][2]["id"]},
+                                                                                              {"quantityToReturn", 2.0}}})}});
         QCOMPARE(number(debit, "debitAmount"), 168.0);
         const json paidOut = server.ok("POST", "/api/purchase/" + QString::fromStdString(text(purchase, "id")) + "/payment",
-                                json{{"amount", 500.0}, {"paymentMode", "Cash"}, {"paymentDate", now().toStdString()}}, 200);
+                                       json{{"amount", 500.0}, {"paymentMode", "Cash"}, {"paymentDate", now().toStdString()}}, 200);
         QCOMPARE(number(paidOut, "amountRemaining"), 1820.0);
 
         // A month of depreciation on a fixed asset of 12,000 over a year: 1,000.
         const json asset = server.ok("POST", "/api/v1/accounting/advanced/fixed-assets",
-                              json{{"assetCode", "FA-DAY"}, {"name", "Billing counter"}, {"category", "Furniture"},
-                                   {"purchaseCost", 12000.0}, {"salvageValue", 0.0}, {"usefulLifeYears", 1}});
+                                     json{{"assetCode", "FA-DAY"}, {"name", "Billing counter"}, {"category", "Furniture"},
+                                          {"purchaseCost", 12000.0}, {"salvageValue", 0.0}, {"usefulLifeYears", 1}});
         QVERIFY(!server.ok("POST", "/api/v1/accounting/advanced/fixed-assets/" + QString::fromStdString(text(asset, "id")) + "/depreciate",
-                    json::object(), 200).is_null());
+                           json::object(), 200).is_null());
 
         // Stock per batch: the old batch +10 -2 strips -1 box; the new one 22 -3 +1; the syrup 12 -2.
         QCOMPARE(number(server.ok("GET", "/api/medicine/" + QString::fromStdString(text(medicine, "id"))), "stockQuantity"),
@@ -285,8 +285,8 @@ private Q_SLOTS:
         auto before = server.postedBalances();
         // Two of the three strips back: 144.25, of which 66.38 was still owed.
         const json note = server.ok("POST", "/api/return", json{{"originalInvoiceId", credit["id"]}, {"reason", ""},
-                                                       {"items", json::array({json{{"medicineId", medicine["id"]},
-                                                                                   {"quantityToReturn", 2.0}}})}});
+                                                              {"items", json::array({json{{"medicineId", medicine["id"]},
+                                                                                          {"quantityToReturn", 2.0}}})}});
         QVERIFY(!note.is_null());
         QCOMPARE(number(note, "refundAmount"), 144.25);
         QCOMPARE(number(note, "adjustedAgainstDues"), 66.38);
@@ -352,7 +352,7 @@ private Q_SLOTS:
         QVERIFY(!purchase.is_null() && !tonic.is_null());
         QVERIFY(!sale("Cash", nullptr, json::array({json{{"medicineId", tonic["id"]}, {"medicineName", "Edit Tonic"},
                                                         {"quantity", 3}, {"unitPrice", 50.0}, {"gstPercent", 12.0}}}))
-                     .is_null());
+              .is_null());
         body["items"][0]["unitCost"] = 42.0;
         body["items"][0]["quantity"] = 12.0;
         QVERIFY(!server.ok("PUT", "/api/purchase/" + QString::fromStdString(text(purchase, "id")), body).is_null());
@@ -392,7 +392,7 @@ private Q_SLOTS:
                                                json{{"itemName", "Bill Only Balm"}, {"quantity", 5.0}, {"unitCost", 20.0},
                                                     {"gstPercent", 12.0}}})}};
         const json done = server.ok("POST", "/api/challan/incoming/" + QString::fromStdString(text(challan, "id")) + "/reconcile",
-                             bill, 200);
+                                    bill, 200);
         QVERIFY(!done.is_null());
         QCOMPARE(stockOf(first), firstBefore - 1);
         QCOMPARE(stockOf(second), secondBefore - number(second, "quantity") - number(second, "freeQuantity"));
@@ -402,8 +402,8 @@ private Q_SLOTS:
         QCOMPARE(text(purchase, "paymentMode"), std::string("Credit"));
         QCOMPARE(number(purchase, "amountRemaining"), 500.0);
         const json debit = server.ok("POST", "/api/debitnote", json{{"originalPurchaseId", purchaseId.toStdString()}, {"reason", "Damaged"},
-                                                           {"items", json::array({json{{"purchaseItemId", purchase["items"][1]["id"]},
-                                                                                       {"quantityToReturn", 1.0}}})}});
+                                                                  {"items", json::array({json{{"purchaseItemId", purchase["items"][1]["id"]},
+                                                                                              {"quantityToReturn", 1.0}}})}});
         QCOMPARE(number(debit, "debitAmount"), 22.4);
         QCOMPARE(number(server.ok("GET", "/api/purchase/" + purchaseId), "amountRemaining"), 500.0 - 22.4);
     }
@@ -441,9 +441,9 @@ private Q_SLOTS:
         for (const json& account : server.ok("GET", "/api/v1/accounting/chart-of-accounts"))
             byCode[text(account, "code")] = account["id"];
         const json entry = server.ok("POST", "/api/v1/accounting/journal-entries",
-                              json{{"voucherType", "Journal"}, {"voucherDate", "2025-03-05T11:00:00.000"}, {"narration", "x"},
-                                   {"lines", json::array({json{{"accountId", byCode["5300"]}, {"entryType", "Dr"}, {"amount", 10.0}},
-                                                          json{{"accountId", byCode["1001"]}, {"entryType", "Cr"}, {"amount", 10.0}}})}});
+                                     json{{"voucherType", "Journal"}, {"voucherDate", "2025-03-05T11:00:00.000"}, {"narration", "x"},
+                                          {"lines", json::array({json{{"accountId", byCode["5300"]}, {"entryType", "Dr"}, {"amount", 10.0}},
+                                                                 json{{"accountId", byCode["1001"]}, {"entryType", "Cr"}, {"amount", 10.0}}})}});
         QVERIFY(!server.ok("POST", "/api/v1/accounting/journal-entries/" + QString::fromStdString(text(entry, "id")) + "/reverse")
                      .is_null());
         QCOMPARE(server.ok("GET", "/api/v1/accounting/daybook?date=2025-03-05").size(), size_t(2));
@@ -479,9 +479,9 @@ private Q_SLOTS:
         if (!bought) {
             const json supplier = server.ok("POST", "/api/supplier", json{{"name", "History Supplier"}});
             bought = !server.ok("POST", "/api/purchase",
-                         json{{"supplierId", supplier["id"]}, {"documentType", "Final Bill"}, {"purchaseDate", now().toStdString()},
-                              {"items", json::array({json{{"itemName", "Dolo-650 Day Tab"}, {"quantity", 1.0},
-                                                          {"unitCost", 20.0}}})}})
+                                json{{"supplierId", supplier["id"]}, {"documentType", "Final Bill"}, {"purchaseDate", now().toStdString()},
+                                     {"items", json::array({json{{"itemName", "Dolo-650 Day Tab"}, {"quantity", 1.0},
+                                                                 {"unitCost", 20.0}}})}})
                           .is_null();
         }
         QVERIFY(bought);

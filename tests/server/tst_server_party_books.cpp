@@ -41,10 +41,10 @@ private:
     json billOf(const json& supplier, const std::string& item, double quantity, const QDateTime& when)
     {
         return server.ok("POST", "/api/purchase",
-                  json{{"supplierId", supplier["id"]}, {"documentType", "Final Bill"}, {"purchaseDate", local(when).toStdString()},
-                       {"paymentMode", "Credit"}, {"amountPaid", 0.0},
-                       {"items", json::array({json{{"itemName", item}, {"batchNumber", "PB1"}, {"quantity", quantity},
-                                                   {"unitCost", 88.0}, {"gstPercent", 12.0}}})}});
+                         json{{"supplierId", supplier["id"]}, {"documentType", "Final Bill"}, {"purchaseDate", local(when).toStdString()},
+                              {"paymentMode", "Credit"}, {"amountPaid", 0.0},
+                              {"items", json::array({json{{"itemName", item}, {"batchNumber", "PB1"}, {"quantity", quantity},
+                                                          {"unitCost", 88.0}, {"gstPercent", 12.0}}})}});
     }
 
     json batchOf(const std::string& name)
@@ -118,8 +118,8 @@ private Q_SLOTS:
         QCOMPARE(server.ok("GET", "/api/debitnote").size(), notesBefore);
 
         const json note = server.ok("POST", "/api/debitnote",
-                             json{{"originalPurchaseId", bill["id"]}, {"reason", "Damaged Stock"},
-                                  {"items", json::array({json{{"purchaseItemId", line["id"]}, {"quantityToReturn", 7.0}}})}});
+                                    json{{"originalPurchaseId", bill["id"]}, {"reason", "Damaged Stock"},
+                                         {"items", json::array({json{{"purchaseItemId", line["id"]}, {"quantityToReturn", 7.0}}})}});
         QVERIFY(!note.is_null());
         QCOMPARE(paise(number(note, "debitAmount")), paise(7 * 88 * 1.12));
         QCOMPARE(number(server.ok("GET", "/api/medicine/" + qtext(batch, "id")), "stockQuantity"), 0.0);
@@ -146,8 +146,8 @@ private Q_SLOTS:
         QVERIFY(!sale("Cash", customer["id"], strips, 1, 100.0, noon, 0, true).is_null());
         QVERIFY(!old.is_null() && !paid.is_null());
         const json back = server.ok("POST", "/api/return", json{{"originalInvoiceId", paid["id"]}, {"reason", "Wrong strip"},
-                                                       {"items", json::array({json{{"medicineId", strips["id"]},
-                                                                                   {"quantityToReturn", 1.0}}})}});
+                                                              {"items", json::array({json{{"medicineId", strips["id"]},
+                                                                                          {"quantityToReturn", 1.0}}})}});
         QVERIFY(!back.is_null());
         const qint64 billed = paise(560) + paise(224), returned = paise(number(back, "refundAmount"));
         QCOMPARE(returned, paise(112));
@@ -190,8 +190,8 @@ private Q_SLOTS:
         QCOMPARE(aged, customersOwe);
         // The month's sales are this month's alone: the credit sale of last month is not among them.
         QCOMPARE(-balance["4001"], paise(number(server.ok("GET", QStringLiteral("/api/v1/accounting/profit-loss?startDate=%1&endDate=%2")
-                                                             .arg(local(QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0))),
-                                                                  local(noon))),
+                                                                    .arg(local(QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0))),
+                                                                         local(noon))),
                                                  "totalIncome")));
     }
 

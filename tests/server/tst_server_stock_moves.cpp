@@ -67,12 +67,12 @@ private:
     {
         ++batches;
         return server.ok("POST", "/api/medicine",
-                  json{{"name", QStringLiteral("Moves Tablet %1").arg(batches).toStdString()},
-                       {"batchNumber", QStringLiteral("MV%1").arg(batches).toStdString()},
-                       {"stockQuantity", stock}, {"purchasePrice", 8.0}, {"sellingPrice", kUnitPrice},
-                       {"mrpPrice", 15.0}, {"gstPercent", 12.0},
-                       {"unitOptions", R"([{"Unit":"Strip","Price":10,"ConversionToBase":1},)"
-                                       R"({"Unit":"Box","Price":100,"ConversionToBase":10}])"}});
+                         json{{"name", QStringLiteral("Moves Tablet %1").arg(batches).toStdString()},
+                              {"batchNumber", QStringLiteral("MV%1").arg(batches).toStdString()},
+                              {"stockQuantity", stock}, {"purchasePrice", 8.0}, {"sellingPrice", kUnitPrice},
+                              {"mrpPrice", 15.0}, {"gstPercent", 12.0},
+                              {"unitOptions", R"([{"Unit":"Strip","Price":10,"ConversionToBase":1},)"
+                                              R"({"Unit":"Box","Price":100,"ConversionToBase":10}])"}});
     }
 
     double stockOf(const json& medicine)
@@ -99,7 +99,7 @@ private:
     json sell(const json& medicine, double quantity)
     {
         return server.ok("POST", "/api/invoice", json{{"paymentMode", "Cash"}, {"invoiceDate", now().toStdString()},
-                                               {"items", json::array({saleLine(medicine, quantity)})}});
+                                                      {"items", json::array({saleLine(medicine, quantity)})}});
     }
 
     json purchaseBody(const json& medicine, double quantity, const char* documentType = "Final Bill")

@@ -71,7 +71,7 @@ private Q_SLOTS:
             const json lines = json::array({json{{"accountId", byCode["5300"]}, {"entryType", "Dr"}, {"amount", 10.0}},
                                             json{{"accountId", byCode["1001"]}, {"entryType", "Cr"}, {"amount", 10.0}}});
             QVERIFY(!server.ok("POST", "/api/v1/accounting/journal-entries",
-                        json{{"voucherType", "Journal"}, {"voucherDate", when}, {"narration", when}, {"lines", lines}})
+                               json{{"voucherType", "Journal"}, {"voucherDate", when}, {"narration", when}, {"lines", lines}})
                          .is_null());
         }
         QCOMPARE(server.ok("GET", "/api/v1/accounting/daybook?date=2026-03-05").size(), size_t(2));
@@ -92,7 +92,7 @@ private Q_SLOTS:
             {"2026-03-07T04:04:00.000Z", "09:34"}, {"2026-03-07T09:05:00.000", "09:05"}, {"2026-03-07T03:00:00.000Z", "08:30"}};
         for (const auto& [when, shown] : vouchers)
             QVERIFY(!server.ok("POST", "/api/v1/accounting/journal-entries",
-                        json{{"voucherType", "Journal"}, {"voucherDate", when}, {"narration", shown}, {"lines", lines}})
+                               json{{"voucherType", "Journal"}, {"voucherDate", when}, {"narration", shown}, {"lines", lines}})
                          .is_null());
         QStringList order;
         for (const json& entry : server.ok("GET", "/api/v1/accounting/daybook?date=2026-03-07"))
@@ -108,7 +108,7 @@ private Q_SLOTS:
         const json item{{"medicineName", "Dolo 650"}, {"quantity", 1}, {"unitPrice", 30.0}, {"gstRate", 12}};
         for (const char* when : {"2027-03-31T19:00:00.000Z", "2027-03-31T18:15:00.000Z"})
             QVERIFY(!server.ok("POST", "/api/invoice",
-                        json{{"paymentMode", "Cash"}, {"items", json::array({item})}, {"invoiceDate", when}})
+                               json{{"paymentMode", "Cash"}, {"items", json::array({item})}, {"invoiceDate", when}})
                          .is_null());
         QCOMPARE(gstInvoices(QStringLiteral("032027")), march + 1);
         QCOMPARE(gstInvoices(QStringLiteral("042027")), april + 1);
