@@ -57,6 +57,7 @@ void addCollectionRoutes(ServerContext& ctx, const QString& basePath, Collection
     const auto options = std::make_shared<const CollectionOptions>(std::move(given));
     const QString itemPath = basePath + QStringLiteral("/{id}");
     DocumentStore& store = ctx.store;
+    const BodyRule body = options->members.empty() ? BodyRule::anyJson() : BodyRule::record(options->members);
 
     if (options->allowList) {
         ctx.router.get(basePath, Access::Tenant, [&store, options](Request& request) {
@@ -89,14 +90,10 @@ void addCollectionRoutes(ServerContext& ctx, const QString& basePath, Collection
         });
     }
     if (options->allowCreate) {
-        ctx.router.post(basePath, Access::Tenant, [&store, options](Request& request) {
+        ctx.router.post(basePath, Access::Tenant, body, [&store, options](Request& request) {
             auto doc = request.jsonObject();
             if (!doc)
                 return Response::error(400, QStringLiteral("Invalid request body"));
-            if (options->takeBody) {
-                if (auto refusal = options->takeBody(*doc))
-                    return *refusal;
-            }
             return store.transaction([&] {
                 QString id = textField(*doc, "id");
                 if (id.isEmpty() || store.get(request.tenantId(), options->collection, id))
@@ -119,10 +116,6 @@ void addCollectionRoutes(ServerContext& ctx, const QString& basePath, Collection
             auto changes = request.jsonObject();
             if (!changes)
                 return Response::error(400, QStringLiteral("Invalid request body"));
-            if (options->takeBody) {
-                if (auto refusal = options->takeBody(*changes))
-                    return *refusal;
-            }
             return store.transaction([&] {
                 const QString id = request.param(QStringLiteral("id"));
                 const auto existing = store.get(request.tenantId(), options->collection, id);
@@ -143,9 +136,9 @@ void addCollectionRoutes(ServerContext& ctx, const QString& basePath, Collection
             });
         };
         if (options->allowUpdate)
-            ctx.router.put(itemPath, Access::Tenant, update);
+            ctx.router.put(itemPath, Access::Tenant, body, update);
         if (options->allowPatch)
-            ctx.router.add(QStringLiteral("PATCH"), itemPath, Access::Tenant, update);
+            ctx.router.patch(itemPath, Access::Tenant, body, update);
     }
     if (options->allowDelete) {
         ctx.router.del(itemPath, Access::Tenant, [&store, options](Request& request) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/http.h"
+#include "core/record_shape.h"
 
 #include <functional>
 #include <optional>
@@ -38,10 +39,9 @@ struct CollectionOptions {
     bool sortDescending = false;
     std::function<json(const ListPage&)> listReply = pagedListReply;
 
-    // Holds the body of a create or an edit to what the record may hold, before anything else looks at it:
-    // drops what it does not have, or returns a Response (usually 400) to refuse. Bodies are taken whole
-    // when empty.
-    std::function<std::optional<Response>(json& body)> takeBody;
+    // What a create or an edit may bring (core/record_shape.h, a table of server/records/): the body is
+    // held to it before anything else looks at it.
+    RecordShape members;
     // Checks and completes a document before it is stored. existing is null on create. Return a Response
     // (usually 400) to refuse.
     std::function<std::optional<Response>(Request&, json& doc, const json* existing)> validate;

@@ -4,6 +4,7 @@
 #include "auth/token_service.h"
 #include "core/json_parse.h"
 #include "core/log.h"
+#include "core/multipart.h"
 #include "core/router.h"
 #include "core/server_context.h"
 #include "testing/test_controls.h"
@@ -143,23 +144,8 @@ Response HttpServer::dispatch(Request& request)
 
     if (auto refused = authenticate(request, match.access))
         return *refused;
-    // The body is read here, once, and the handler is given that document. A hostile one is refused
-    // before any handler sees it: a document nested thousands deep overflows the stack when copied, and
-    // one of too many members or values holds the server (and every tenant) far longer than its size.
-    if (!request.body.isEmpty() && !request.header("Content-Type").toLower().startsWith("multipart/")) {
-        JsonParseResult read = parseJson(request.body, kRequestJsonLimits);
-        switch (read.error) {
-        case JsonParseResult::Error::TooDeep:
-            return Response::error(400, QStringLiteral("Request body is nested too deeply"));
-        case JsonParseResult::Error::TooManyMembers:
-        case JsonParseResult::Error::TooManyValues:
-            return Response::error(400, QStringLiteral("Request body holds %1").arg(QString::fromStdString(read.message)));
-        case JsonParseResult::Error::None:
-        case JsonParseResult::Error::Malformed:
-            break;
-        }
-        request.setJsonBody(std::move(read.value));
-    }
+    if (auto refused = takeBody(request, *match.body))
+        return *refused;
     request.params = match.params;
     struct Acting {
         ServerContext& ctx;
@@ -172,6 +158,40 @@ Response HttpServer::dispatch(Request& request)
         logLine(QStringLiteral("%1 %2 failed: %3").arg(request.method, request.path, QString::fromUtf8(error.what())));
         return Response::error(500, QStringLiteral("Internal server error"));
     }
+}
+
+// The body is read here, once, and the handler is given that document, held to its route's rule. A
+// hostile one is refused before any handler sees it: a document nested thousands deep overflows the
+// stack when copied, one of too many members or values holds the server (and every tenant) far longer
+// than its size, and one carrying what its record does not hold would be stored and sent with every list.
+std::optional<Response> HttpServer::takeBody(Request& request, const BodyRule& rule)
+{
+    const bool form = request.header("Content-Type").toLower().startsWith("multipart/");
+    if (rule.kind() == BodyRule::Kind::Upload && form) {
+        for (const MultipartPart& part : multipartParts(request))
+            if (auto why = rule.holdFormField(part.name, part.data))
+                return Response::error(400, *why);
+        return std::nullopt;
+    }
+    json body(json::value_t::discarded);
+    if (rule.kind() == BodyRule::Kind::Json && !form && !request.body.isEmpty()) {
+        JsonParseResult read = parseJson(request.body, kRequestJsonLimits);
+        switch (read.error) {
+        case JsonParseResult::Error::TooDeep:
+            return Response::error(400, QStringLiteral("Request body is nested too deeply"));
+        case JsonParseResult::Error::TooManyMembers:
+        case JsonParseResult::Error::TooManyValues:
+            return Response::error(400, QStringLiteral("Request body holds %1").arg(QString::fromStdString(read.message)));
+        case JsonParseResult::Error::None:
+        case JsonParseResult::Error::Malformed:
+            break;
+        }
+        body = std::move(read.value);
+        if (auto why = rule.hold(body))
+            return Response::error(400, *why);
+    }
+    request.setJsonBody(std::move(body));
+    return std::nullopt;
 }
 
 std::optional<Response> HttpServer::authenticate(Request& request, Access access)

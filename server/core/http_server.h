@@ -40,6 +40,7 @@ private:
     void accept();
     Admission admit(Request& request, qint64 contentLength);
     std::optional<Response> authenticate(Request& request, Access access);
+    std::optional<Response> takeBody(Request& request, const BodyRule& rule);
     void handle(HttpConnection* connection, Request request);
     void applyFault(const Fault& fault, Request request, QPointer<HttpConnection> connection, QElapsedTimer timer);
     void answer(const QPointer<HttpConnection>& connection, const Request& request, const Response& response,

@@ -39,14 +39,15 @@ std::vector<Router::Segment> Router::parse(const QString& pattern)
     return segments;
 }
 
-void Router::add(const QString& method, const QString& pattern, Access access, Handler handler, qint64 maxBodyBytes)
+void Router::add(const QString& method, const QString& pattern, Access access, BodyRule body, Handler handler,
+                 qint64 maxBodyBytes)
 {
     const QString upper = method.toUpper();
     for (const Route& route : routes_) {
         if (route.method == upper && route.pattern == pattern)
             throw std::logic_error("route registered twice: " + upper.toStdString() + " " + pattern.toStdString());
     }
-    routes_.push_back({upper, pattern, parse(pattern), access, std::move(handler), maxBodyBytes});
+    routes_.push_back({upper, pattern, parse(pattern), access, std::move(body), std::move(handler), maxBodyBytes});
 }
 
 bool Router::matches(const Route& route, const QStringList& segments, QHash<QString, QString>* params)
@@ -103,6 +104,7 @@ Router::Match Router::match(const QString& method, const QStringList& segments) 
     result.handler = &best->handler;
     result.access = best->access;
     result.maxBodyBytes = best->maxBodyBytes;
+    result.body = &best->body;
     matches(*best, segments, &result.params);
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/http.h"
+#include "core/record_shape.h"
 
 #include <functional>
 #include <vector>
@@ -27,24 +28,54 @@ inline constexpr qint64 kUploadBodyLimit = qint64(26) << 20;  // a 25 MB file an
 // beats "{name}", which beats "{*name}". So "/api/users/me" and "/api/users/{id}" may coexist in any order.
 class Router {
 public:
-    void add(const QString& method, const QString& pattern, Access access, Handler handler,
+    // Every route names what it takes as its body (core/record_shape.h): the dispatcher holds the body
+    // to that rule before the handler runs. GET, HEAD and DELETE take none.
+    void add(const QString& method, const QString& pattern, Access access, BodyRule body, Handler handler,
              qint64 maxBodyBytes = kJsonBodyLimit);
-    void get(const QString& pattern, Access access, Handler handler) { add("GET", pattern, access, std::move(handler)); }
-    void post(const QString& pattern, Access access, Handler handler, qint64 maxBodyBytes = kJsonBodyLimit)
+    void get(const QString& pattern, Access access, Handler handler)
     {
-        add("POST", pattern, access, std::move(handler), maxBodyBytes);
+        add("GET", pattern, access, BodyRule::none(), std::move(handler));
     }
-    void put(const QString& pattern, Access access, Handler handler, qint64 maxBodyBytes = kJsonBodyLimit)
+    void del(const QString& pattern, Access access, Handler handler)
     {
-        add("PUT", pattern, access, std::move(handler), maxBodyBytes);
+        add("DELETE", pattern, access, BodyRule::none(), std::move(handler));
     }
-    void del(const QString& pattern, Access access, Handler handler) { add("DELETE", pattern, access, std::move(handler)); }
+    void post(const QString& pattern, Access access, BodyRule body, Handler handler, qint64 maxBodyBytes = kJsonBodyLimit)
+    {
+        add("POST", pattern, access, std::move(body), std::move(handler), maxBodyBytes);
+    }
+    void put(const QString& pattern, Access access, BodyRule body, Handler handler, qint64 maxBodyBytes = kJsonBodyLimit)
+    {
+        add("PUT", pattern, access, std::move(body), std::move(handler), maxBodyBytes);
+    }
+    void patch(const QString& pattern, Access access, BodyRule body, Handler handler, qint64 maxBodyBytes = kJsonBodyLimit)
+    {
+        add("PATCH", pattern, access, std::move(body), std::move(handler), maxBodyBytes);
+    }
+
+    // Routes still to name their body's rule: the body is read as JSON and handed over as it came.
+    [[deprecated("name the route's BodyRule")]] void add(const QString& method, const QString& pattern, Access access,
+                                                         Handler handler, qint64 maxBodyBytes = kJsonBodyLimit)
+    {
+        add(method, pattern, access, BodyRule::anyJson(), std::move(handler), maxBodyBytes);
+    }
+    [[deprecated("name the route's BodyRule")]] void post(const QString& pattern, Access access, Handler handler,
+                                                          qint64 maxBodyBytes = kJsonBodyLimit)
+    {
+        add("POST", pattern, access, BodyRule::anyJson(), std::move(handler), maxBodyBytes);
+    }
+    [[deprecated("name the route's BodyRule")]] void put(const QString& pattern, Access access, Handler handler,
+                                                         qint64 maxBodyBytes = kJsonBodyLimit)
+    {
+        add("PUT", pattern, access, BodyRule::anyJson(), std::move(handler), maxBodyBytes);
+    }
 
     struct Match {
         enum class Kind { Found, NotFound, MethodNotAllowed } kind = Kind::NotFound;
         const Handler* handler = nullptr;
         Access access = Access::Public;
         qint64 maxBodyBytes = kJsonBodyLimit;  // of the route found; the JSON limit when none is
+        const BodyRule* body = nullptr;        // of the route found
         QHash<QString, QString> params;
     };
     // Looks up a request; segments are those of Request::segments.
@@ -60,6 +91,7 @@ private:
         QString pattern;
         std::vector<Segment> segments;
         Access access;
+        BodyRule body;
         Handler handler;
         qint64 maxBodyBytes;
     };

@@ -1,6 +1,6 @@
 // Spreadsheet import: GET /api/import/template?type=supplier|customer|category|medicine (an .xlsx of the
 // kind's headings), POST /api/import/bulk?type= (multipart part `file`, a .csv, .xlsx or .xls) and
-// GET /api/import/bulk/status/{jobId}. A cell longer than its field's form takes (routes/record_shape.h)
+// GET /api/import/bulk/status/{jobId}. A cell longer than its field's form takes (server/records/master_records.h)
 // refuses the file with 400 naming its row, column and limit. Each row is checked by its kind's rules; good rows are stored, rows
 // equal to a stored record are counted as skipped, and every refused row is listed as {rowNumber, field,
 // message}. Up to 50 rows are imported at once (200, no jobId); a longer file starts a job (202) that
@@ -16,7 +16,7 @@
 #include "core/router.h"
 #include "core/server_context.h"
 #include "core/workbook.h"
-#include "routes/record_shape.h"
+#include "records/master_records.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -16,7 +16,7 @@
 #include "core/server_context.h"
 #include "routes/accounting_postings.h"
 #include "routes/party_accounts.h"
-#include "routes/record_shape.h"
+#include "records/master_records.h"
 
 #include <QRegularExpression>
 
@@ -141,7 +141,7 @@ void registerCustomerRoutes(ServerContext& ctx)
     customers.present = [&ctx](const Request& request, const json& doc) {
         return withTotals(ctx, request.tenantId(), doc);
     };
-    customers.takeBody = [](json& body) { return refusalOfMembers(body, kCustomerMembers); };
+    customers.members = kCustomerMembers;
     customers.validate = [](Request& request, json& doc, const json* existing) -> std::optional<Response> {
         if (textField(doc, "name").trimmed().isEmpty())
             return Response::error(400, QStringLiteral("Name is required"));

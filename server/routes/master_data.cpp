@@ -7,7 +7,7 @@
 // `outstandingAmount` (what remains of each purchase bill; a delivery challan is no bill) and `medicineCount` (medicines naming the supplier
 // by id or by name); they are never taken from a request. A supplier needs a name, and no two suppliers of a tenant share one, whatever
 // the letter case or surrounding blanks (409). Lists are in order of name. A create or an edit of any of
-// them keeps only the record's members (routes/record_shape.h), each within its bound (400 naming it).
+// them keeps only the record's members (server/records/master_records.h), each within its bound (400 naming it).
 
 #include "core/collection_routes.h"
 #include "core/document_store.h"
@@ -16,7 +16,7 @@
 #include "core/server_context.h"
 #include "routes/accounting_postings.h"
 #include "routes/party_accounts.h"
-#include "routes/record_shape.h"
+#include "records/master_records.h"
 
 #include <algorithm>
 #include <tuple>
@@ -94,7 +94,7 @@ void registerMasterDataRoutes(ServerContext& ctx)
         reply["total"] = page.totalCount;
         return reply;
     };
-    suppliers.takeBody = [](json& body) { return refusalOfMembers(body, kSupplierMembers); };
+    suppliers.members = kSupplierMembers;
     suppliers.validate = namedRecords(ctx, kSuppliers, QStringLiteral("Supplier"), true);
     addCollectionRoutes(ctx, QStringLiteral("/api/supplier"), suppliers);
 
@@ -107,7 +107,7 @@ void registerMasterDataRoutes(ServerContext& ctx)
                      RecordShape(kCategoryMembers)}}) {
         CollectionOptions options;
         options.collection = collection;
-        options.takeBody = [shape = members](json& body) { return refusalOfMembers(body, shape); };
+        options.members = members;
         options.searchFields = {QStringLiteral("name")};
         options.sortField = QStringLiteral("name");
         options.listReply = plainListReply;

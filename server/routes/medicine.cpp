@@ -14,7 +14,7 @@
 #include "core/server_context.h"
 #include "routes/medicine_counts.h"
 #include "routes/returns_shared.h"
-#include "routes/record_shape.h"
+#include "records/master_records.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -308,12 +308,10 @@ void registerMedicineRoutes(ServerContext& ctx)
         return Response::ofJson(present(*doc));
     });
 
-    ctx.router.post(QStringLiteral("/api/medicine"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/medicine"), Access::Tenant, BodyRule::record(kMedicineMembers), [&ctx](Request& request) {
         auto body = request.jsonObject();
         if (!body)
             return Response::error(400, QStringLiteral("A JSON object is required"));
-        if (auto refusal = refusalOfMembers(*body, kMedicineMembers))
-            return *refusal;
         if (auto refusal = checkMedicine(*body))
             return *refusal;
         if (hasBatchOfName(ctx, request.tenantId(), *body))
@@ -331,8 +329,6 @@ void registerMedicineRoutes(ServerContext& ctx)
         auto body = request.jsonObject();
         if (!body)
             return Response::error(400, QStringLiteral("A JSON object is required"));
-        if (auto refusal = refusalOfMembers(*body, kMedicineMembers))
-            return *refusal;
         json merged = *existing;
         for (auto it = body->begin(); it != body->end(); ++it)
             if (it.key() != "id" && it.key() != "createdAt")
@@ -348,8 +344,8 @@ void registerMedicineRoutes(ServerContext& ctx)
             return Response::ofJson(present(std::move(stored)));
         });
     };
-    ctx.router.put(QStringLiteral("/api/medicine/{id}"), Access::Tenant, update);
-    ctx.router.add(QStringLiteral("PATCH"), QStringLiteral("/api/medicine/{id}"), Access::Tenant, update);
+    ctx.router.put(QStringLiteral("/api/medicine/{id}"), Access::Tenant, BodyRule::record(kMedicineMembers), update);
+    ctx.router.patch(QStringLiteral("/api/medicine/{id}"), Access::Tenant, BodyRule::record(kMedicineMembers), update);
 
     ctx.router.del(QStringLiteral("/api/medicine/{id}"), Access::Tenant, [&ctx](Request& request) {
         if (!ctx.store.remove(request.tenantId(), kMedicines, request.param(QStringLiteral("id"))))

@@ -10,7 +10,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
-#include "routes/text_limits.h"
+#include "core/text_limits.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "routes/text_limits.h"
+#include "core/text_limits.h"
 
 #include <QLocale>
 

@@ -3,7 +3,7 @@
 // How long the texts of a stored record may be. A route that stores what a user typed holds each text
 // to what the client's form lets a user type, so that one request cannot make the server hold, store
 // and then send with every list megabytes of a name. The records the client creates and edits have their
-// members' limits in routes/record_shape.h; the store's settings have a table of their own.
+// members' limits in the tables of server/records/ (core/record_shape.h); the store's settings have a table of their own.
 
 #include "core/http.h"
 

@@ -1,0 +1,122 @@
+#pragma once
+
+// What a request may bring: the members of each record the client creates or edits, and what each may
+// be. Every route that takes a body names its rule when it is registered (`BodyRule`, core/router.h),
+// and the dispatcher holds the body to it before the handler runs: a member the record does not have is
+// dropped, whatever it holds; a text past what its form takes, a number past kNumberBound or a member not
+// of its kind is refused with 400 naming it, and the handler never runs. So no request can make the
+// server keep, and send with every list, megabytes riding on a record. Server-owned members (a
+// customer's dues, a sale's returned quantities) are no members of the tables: they never come from a
+// request. The tables themselves live in server/records/, one per record.
+
+#include "core/http.h"
+#include "core/text_limits.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace kelvora::server {
+
+enum class MemberKind {
+    Text,    // a text of at most `limit` characters
+    Number,  // a number within kNumberBound either way (or a short text that reads as one)
+    Whole,   // a whole number within kNumberBound either way (or a short text that reads as one)
+    Flag,    // true or false
+    Scalar,  // a text of at most `limit` characters, a number within kNumberBound or a flag
+    Texts,   // a list of texts, each of at most `limit` characters
+    Record,  // an object held to the nested table
+    Records, // a list of objects, each held to the nested table
+    Json,    // any JSON of at most `limit` bytes as written out: a member whose shape the client leaves open
+};
+
+struct MemberRule;
+using RecordShape = std::span<const MemberRule>;
+
+// A member named alone ({"name"}) is a one-line text: kTypedTextLimit characters. A nested record names
+// its table with record() or records() below.
+struct MemberRule {
+    const char* member;
+    MemberKind kind = MemberKind::Text;
+    qsizetype limit = kTypedTextLimit;  // Text, Scalar, Texts: characters, as the client counts them; Json: bytes
+    const MemberRule* nested = nullptr; // Record, Records: the table of each
+    std::size_t nestedCount = 0;
+
+    RecordShape members() const { return {nested, nestedCount}; }
+};
+
+// A member that is a record of its own (an object held to `shape`).
+template <std::size_t N>
+constexpr MemberRule record(const char* member, const MemberRule (&shape)[N])
+{
+    return MemberRule{member, MemberKind::Record, 0, shape, N};
+}
+
+// A member that is a list of records (each an object held to `shape`): a bill's lines.
+template <std::size_t N>
+constexpr MemberRule records(const char* member, const MemberRule (&shape)[N])
+{
+    return MemberRule{member, MemberKind::Records, 0, shape, N};
+}
+
+// The largest number a record takes, either way: far past any price, quantity or credit limit a store
+// has, and still whole paise in a double.
+inline constexpr double kNumberBound = 1e12;
+
+// A record's id where the client may name it: the store's ids are UUIDs, the demo's a few characters.
+inline constexpr qsizetype kIdLimit = 100;
+
+// The client's text areas (a party's address, a category's description, a note) set no length of their
+// own: they take what a line field takes, as their cells in a spreadsheet do.
+inline constexpr qsizetype kTextAreaLimit = kTypedTextLimit;
+
+// The rule of `member`; null when the record has no such member.
+const MemberRule* memberRule(RecordShape shape, std::string_view member);
+
+// The most characters a text member takes; kTypedTextLimit for a member the record does not have.
+qsizetype textLimitOf(RecordShape shape, std::string_view member);
+
+// Holds `body` (an object) to its record's members: the members `shape` does not name are removed (in
+// nested records too); each one it names is null or of its kind within its bound. Returns the refusal for
+// the first that is not ("name must be at most 32,767 characters", "items[2].quantity must be a number"),
+// and `body` is then not to be stored or read; none when the body may go on. A body that is no object is
+// left as it is.
+std::optional<QString> keepRecordMembers(json& body, RecordShape shape);
+
+// What a route takes as its body, named when the route is registered and held by the dispatcher before
+// the handler runs (server/README.md, "Limits").
+class BodyRule {
+public:
+    // The route reads no body: whatever comes is not read, and the handler sees none.
+    static BodyRule none();
+    // A JSON object held to `shape`. A body that is no object reaches the handler as no JSON at all, so
+    // it answers as it does for a body that is not JSON.
+    static BodyRule record(RecordShape shape);
+    // A JSON list of objects, each held to `shape`; another body as for record().
+    static BodyRule records(RecordShape shape);
+    // A bare JSON value of `kind` (Text, Number, Whole, Flag, Scalar) within `limit`.
+    static BodyRule value(MemberKind kind, qsizetype limit = kTypedTextLimit);
+    // A multipart form: its parts named in `fields` are texts held to their limits (400 naming the part
+    // past its limit); its other parts (the file) are the route's to read within its own limits. A body
+    // that is no multipart form is not read.
+    static BodyRule upload(RecordShape fields = {});
+    // Any JSON, handed over as it came.
+    static BodyRule anyJson();
+
+    enum class Kind { None, Json, Upload };
+    Kind kind() const { return m_kind; }
+
+    // Holds a JSON body to the rule: the refusal's text, or none with `body` as the handler is to see it
+    // (discarded, as for a body that is not JSON, when it is not of the rule's form).
+    std::optional<QString> hold(json& body) const;
+    // Holds the text parts of a multipart form to the rule's fields (an upload's).
+    std::optional<QString> holdFormField(const QString& name, const QByteArray& data) const;
+
+private:
+    BodyRule(Kind kind, MemberRule rule) : m_kind(kind), m_rule(rule) {}
+    Kind m_kind;
+    MemberRule m_rule;  // the whole body as one member named "body" (a Json kind's), or the form's fields
+};
+
+}  // namespace kelvora::server
