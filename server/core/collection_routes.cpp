@@ -142,9 +142,19 @@ void addCollectionRoutes(ServerContext& ctx, const QString& basePath, Collection
     }
     if (options->allowDelete) {
         ctx.router.del(itemPath, Access::Tenant, [&store, options](Request& request) {
-            if (!store.remove(request.tenantId(), options->collection, request.param(QStringLiteral("id"))))
-                return notFound();
-            return Response::message(QStringLiteral("Deleted"));
+            return store.transaction([&] {
+                const QString id = request.param(QStringLiteral("id"));
+                if (options->refuseDelete) {
+                    const auto existing = store.get(request.tenantId(), options->collection, id);
+                    if (!existing)
+                        return notFound();
+                    if (auto refusal = options->refuseDelete(request, *existing))
+                        return *refusal;
+                }
+                if (!store.remove(request.tenantId(), options->collection, id))
+                    return notFound();
+                return Response::message(QStringLiteral("Deleted"));
+            });
         });
     }
 }

@@ -49,6 +49,10 @@ struct CollectionOptions {
     // request's tenant's other records); identity when empty.
     std::function<json(const Request&, const json&)> present;
 
+    // Why a stored document may not be deleted (other documents or the books still count on it: 409 with
+    // the reason, nothing removed); none when it may.
+    std::function<std::optional<Response>(const Request&, const json& doc)> refuseDelete;
+
     int createStatus = 200;
     bool allowList = true, allowGet = true, allowCreate = true, allowUpdate = true, allowDelete = true;
     // PATCH basePath/{id} as well, merging as PUT does.

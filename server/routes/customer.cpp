@@ -163,6 +163,20 @@ void registerCustomerRoutes(ServerContext& ctx)
             doc["isWholesale"] = false;
         return std::nullopt;
     };
+    // A customer whose sales or opening balance are in the books stays: deleted, its dues would leave the
+    // customer list and its ledger while the receivables still hold them.
+    customers.refuseDelete = [&ctx](const Request& request, const json& doc) -> std::optional<Response> {
+        const PartyAccount account = customerAccount(ctx, request.tenantId(), textField(doc, "id"));
+        QStringList held;
+        if (account.documents > 0)
+            held << (account.documents == 1 ? QStringLiteral("1 invoice") : QStringLiteral("%1 invoices").arg(account.documents));
+        if (account.opening != 0)
+            held << QStringLiteral("an opening balance");
+        if (held.isEmpty())
+            return std::nullopt;
+        return Response::error(409, QStringLiteral("%1 has %2 in the books and cannot be deleted")
+                                        .arg(textField(doc, "name").trimmed(), held.join(QStringLiteral(" and "))));
+    };
     addCollectionRoutes(ctx, QStringLiteral("/api/customer"), customers);
 
     ctx.router.get(QStringLiteral("/api/customer"), Access::Tenant, [&ctx](Request& request) {

@@ -96,6 +96,26 @@ void registerMasterDataRoutes(ServerContext& ctx)
     };
     suppliers.members = kSupplierMembers;
     suppliers.validate = namedRecords(ctx, kSuppliers, QStringLiteral("Supplier"), true);
+    // A supplier whose bills or delivery challans are stored stays: deleted, what it is owed would leave
+    // the supplier list and its ledger while the payables still hold it, and a challan reconciled later
+    // would owe a supplier that is gone.
+    suppliers.refuseDelete = [&ctx](const Request& request, const json& doc) -> std::optional<Response> {
+        const QString tenant = request.tenantId(), id = textField(doc, "id");
+        ListQuery naming;
+        naming.equals.emplace_back(QStringLiteral("supplierId"), id);
+        naming.limit = 0;
+        const qint64 purchases = ctx.store.list(tenant, QStringLiteral("purchases"), naming).total;
+        const qint64 challans = ctx.store.list(tenant, QStringLiteral("challans"), naming).total;
+        QStringList held;
+        if (purchases > 0)
+            held << (purchases == 1 ? QStringLiteral("1 purchase") : QStringLiteral("%1 purchases").arg(purchases));
+        if (challans > 0)
+            held << (challans == 1 ? QStringLiteral("1 delivery challan") : QStringLiteral("%1 delivery challans").arg(challans));
+        if (held.isEmpty())
+            return std::nullopt;
+        return Response::error(409, QStringLiteral("%1 has %2 and cannot be deleted")
+                                        .arg(textField(doc, "name").trimmed(), held.join(QStringLiteral(" and "))));
+    };
     addCollectionRoutes(ctx, QStringLiteral("/api/supplier"), suppliers);
 
     // The pickers' bare lists (lower case), and the master data screen's pages (capitalised) over the

@@ -221,6 +221,62 @@ private Q_SLOTS:
         QCOMPARE(paise(number(settled, "amountRemaining")), qint64(0));
         QCOMPARE(paise(number(server.ok("GET", customerPath), "outstandingAmount")), qint64(0));
     }
+    // A party the books count on stays: a customer with a sale or an opening balance, a supplier with a
+    // bill or a delivery challan is refused with the reason (409) and is still listed with its dues, which
+    // still add up to the books' receivables and payables; a party nothing counts on goes.
+    void aPartyTheBooksCountOnIsNotDeleted()
+    {
+        const json buyer = server.ok("POST", "/api/customer", json{{"name", "Kept Buyer"}});
+        const json browser = server.ok("POST", "/api/customer", json{{"name", "Estimate Only"}});
+        const json trader = server.ok("POST", "/api/supplier", json{{"name", "Kept Traders"}});
+        const json courier = server.ok("POST", "/api/supplier", json{{"name", "Challan Only Traders"}});
+        const json stranger = server.ok("POST", "/api/supplier", json{{"name", "Never Billed Traders"}});
+        QVERIFY(!buyer.is_null() && !browser.is_null() && !trader.is_null() && !courier.is_null() && !stranger.is_null());
+        QVERIFY(!billOf(trader, "Kept Strips", 10, noon).is_null());
+        QVERIFY(!server.ok("POST", "/api/purchase",
+                           json{{"supplierId", courier["id"]}, {"documentType", "Delivery Challan"},
+                                {"purchaseDate", local(noon).toStdString()},
+                                {"items", json::array({json{{"itemName", "Challan Strips"}, {"batchNumber", "CS1"},
+                                                            {"quantity", 4.0}, {"unitCost", 10.0}, {"gstPercent", 12.0}}})}})
+                     .is_null());
+        const json strips = batchOf("Kept Strips");
+        QVERIFY(!sale("Credit", buyer["id"], strips, 2, 100.0, noon).is_null());
+        QVERIFY(!sale("Cash", browser["id"], strips, 1, 100.0, noon, 0, true).is_null());
+        json ravi;
+        for (const json& c : server.ok("GET", "/api/customer?search=Ravi%20Medicals").value("items", json::array()))
+            ravi = c;
+        QVERIFY(!ravi.is_null());
+
+        const auto booksAgree = [this] {
+            const auto [customers, suppliers] = partiesDues();
+            auto balances = server.postedBalances();
+            return customers == balances["1100"] && suppliers == -balances["2001"];
+        };
+        QVERIFY(booksAgree());
+        const struct {
+            const char* path;
+            json party;
+            const char* reason;
+        } refused[] = {
+            {"/api/customer/", buyer, "Kept Buyer has 1 invoice in the books and cannot be deleted"},
+            {"/api/customer/", ravi, "an opening balance in the books and cannot be deleted"},
+            {"/api/supplier/", trader, "Kept Traders has 1 purchase and cannot be deleted"},
+            {"/api/supplier/", courier, "Challan Only Traders has 1 purchase"},
+        };
+        for (const auto& [path, party, reason] : refused) {
+            const auto reply = server.send("DELETE", path + qtext(party, "id"));
+            QCOMPARE(reply.status, 409);
+            QVERIFY2(text(reply.json(), "message").find(reason) != std::string::npos, reply.body.constData());
+            QCOMPARE(qtext(server.ok("GET", path + qtext(party, "id")), "id"), qtext(party, "id"));
+        }
+        QVERIFY(booksAgree());
+
+        QVERIFY(!server.ok("DELETE", "/api/customer/" + qtext(browser, "id")).is_null());
+        QVERIFY(!server.ok("DELETE", "/api/supplier/" + qtext(stranger, "id")).is_null());
+        QCOMPARE(server.send("GET", "/api/customer/" + qtext(browser, "id")).status, 404);
+        QCOMPARE(server.send("GET", "/api/supplier/" + qtext(stranger, "id")).status, 404);
+        QVERIFY(booksAgree());
+    }
 };
 
 QTEST_GUILESS_MAIN(ServerPartyBooks)
