@@ -3,7 +3,8 @@
 //   GET  chart-of-accounts             every account, by code (a bare list)
 //   POST accounts                      a new account (201); 409 when the code is taken
 //   POST journal-entries               a voucher (201), numbered JV-/PV-/RV-/CV-0001 per voucher type
-//   POST journal-entries/{id}/reverse  a "Reversal" voucher with the sides swapped (201); 409 the second time
+//   POST journal-entries/{id}/reverse  a "Reversal" voucher with the sides swapped (201); 409 the second time,
+//                                      and for a document's own voucher
 //   GET  daybook?date=                 the vouchers of that local day, with their two totals
 //   GET  trial-balance?startDate=&endDate=, profit-loss?startDate=&endDate=, balance-sheet?asOfDate=
 //   GET  accounts/{id}/ledger[?startDate=][&endDate=]
@@ -278,6 +279,13 @@ Response reverseEntry(ServerContext& ctx, Request& request)
         return Response::error(409, "Voucher is already reversed");
     if (original->value("voucherType", "") == "Reversal")
         return Response::error(409, "A reversal cannot be reversed");
+    // A document's voucher (a sale's, a payment's, a note's, a depreciation, an opening balance) follows
+    // its document: reversed on its own, the books would part from the document, the party's figures and
+    // the reports, and the reversal would outlive an edit or a delete of the document.
+    if (!textField(*original, "source").isEmpty())
+        return Response::error(409, QStringLiteral("Voucher %1 is posted from its document and cannot be reversed: "
+                                                   "edit or delete the document instead")
+                                        .arg(textField(*original, "voucherNumber")));
     json lines = json::array();
     for (json line : (*original)["lines"]) {
         line["id"] = toStd(DocumentStore::newId());
