@@ -16,13 +16,17 @@
 //   challans are read), linked to that purchase, which holds the stock it added.
 // - Updating an incoming challan moves the stock of its lines' medicines by the change (below 0 when
 //   units were sold since), writes the lines' batch and expiry onto those medicines, and rewrites the
-//   linked purchase's lines and totals. Deleting one takes its stock back and removes the linked purchase
-//   with it. Both list each medicine's net change in the stock adjustments.
+//   linked purchase's lines and totals. Deleting one takes its stock back (and what a reconciliation
+//   moved) and removes the linked purchases with it. Both list each medicine's net change in the stock
+//   adjustments.
 // - Reconciling records the bill (number, total, date, payment mode, due date, lines), makes a final
 //   bill purchase PUR-nnnn (owed to the supplier unless the bill names a way it was paid), moves the
 //   stock to what the bill says came (lines matched by name: more or less than the challan, challan
-//   lines the bill leaves out, lines only the bill has), and sets "Matched" when the bill total is within 1 rupee of the challan's, else
-//   "Discrepancy". Undoing it removes that purchase (the stock stays) and sets "Pending" again.
+//   lines the bill leaves out, lines only the bill has), keeps on the challan what it moved of each
+//   medicine, and sets "Matched" when the bill total is within 1 rupee of the challan's, else
+//   "Discrepancy". Undoing it moves that stock back (listed under the challan's number), removes that
+//   purchase and its vouchers and sets "Pending" again. Neither the undoing nor a delete is done while
+//   debit notes or payments stand on a purchase it would remove (409 naming them).
 
 #include "core/calc_engine/paise.h"
 #include "core/calc_engine/tax_engine.h"
@@ -37,6 +41,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +56,7 @@ const QString kChallans = QStringLiteral("challans");
 const QString kPurchases = QStringLiteral("purchases");
 const QString kMedicines = QStringLiteral("medicines");
 const QString kSuppliers = QStringLiteral("suppliers");
+const QString kDebitNotes = QStringLiteral("debitNotes");
 
 double num(const json& doc, const char* key)
 {
@@ -226,9 +233,11 @@ void moveStock(ServerContext& ctx, const QString& tenant, const QString& medicin
 double units(const json& line) { return num(line, "quantity") + num(line, "freeQuantity"); }
 
 // The medicine a reconciled bill's line that no challan line has goes to: the stored one of its name
-// (letter case and blanks aside), else a new one with the line's figures and no stock yet.
-QString medicineNamed(ServerContext& ctx, const QString& tenant, const json& billLine)
+// (letter case and blanks aside), else a new one with the line's figures and no stock yet (`made` then
+// says so).
+QString medicineNamed(ServerContext& ctx, const QString& tenant, const json& billLine, bool& made)
 {
+    made = false;
     const QString name = textField(billLine, "itemName").simplified();
     if (name.isEmpty())
         return {};
@@ -251,6 +260,7 @@ QString medicineNamed(ServerContext& ctx, const QString& tenant, const json& bil
     for (const char* key : {"batchNumber", "expiryDate", "hsnCode", "unit"})
         if (billLine.contains(key) && billLine[key].is_string())
             medicine[key] = billLine[key];
+    made = true;
     return textField(ctx.store.insert(tenant, kMedicines, std::move(medicine)), "id");
 }
 
@@ -295,6 +305,117 @@ json purchaseLineOf(const json& line)
     return p;
 }
 
+// --- What a reconciliation moved ----------------------------------------------------------------------
+
+bool isReconciled(const json& challan)
+{
+    return QLatin1String("pending") != textField(challan, "reconciliationStatus").toLower();
+}
+
+// The purchase a reconciliation made of the challan's bill: the challan's linked purchase when that is
+// not its own (the purchase saved as a delivery challan); empty when there is none.
+QString billPurchaseOf(const json& challan)
+{
+    const QString linked = textField(challan, "linkedPurchaseId");
+    return linked == textField(challan, "challanPurchaseId") ? QString() : linked;
+}
+
+// Adds a move of a medicine's stock to a list of them (one entry per medicine).
+void addMove(json& moves, const QString& medicineId, double delta, bool made)
+{
+    if (medicineId.isEmpty())
+        return;
+    for (json& move : moves)
+        if (textField(move, "medicineId") == medicineId) {
+            move["quantity"] = num(move, "quantity") + delta;
+            move["made"] = move.value("made", false) || made;
+            return;
+        }
+    moves.push_back(json{{"medicineId", toStd(medicineId)}, {"quantity", delta}, {"made", made}});
+}
+
+// What the reconciliation of `challan` moved of each medicine's stock: a list of {medicineId, quantity
+// (up; below 0 down), made (the reconciliation made the medicine)}. A reconciliation keeps it on the
+// challan (`reconciledStock`). For a challan reconciled before that was kept it is worked out as the
+// reconciliation moved it: each line of the bill's purchase moved what its stock entry says it added
+// (the bill line's units less those of the challan's lines of its name), and each challan line of a
+// name no bill line has was taken back whole; a medicine is one the reconciliation made when the bill's
+// line says it created it. Nothing when there is no bill's purchase (a challan only marked as matched).
+json reconciledStock(ServerContext& ctx, const QString& tenant, const json& challan)
+{
+    if (challan.contains("reconciledStock") && challan["reconciledStock"].is_array())
+        return challan["reconciledStock"];
+    json moves = json::array();
+    const QString billId = billPurchaseOf(challan);
+    const auto bill = billId.isEmpty() ? std::nullopt : ctx.store.get(tenant, kPurchases, billId);
+    if (!bill)
+        return moves;
+    QSet<QString> billedNames;
+    for (const json& line : bill->value("items", json::array())) {
+        if (!line.is_object())
+            continue;
+        billedNames.insert(textField(line, "itemName").trimmed().toCaseFolded());
+        const json entry = line.value("stockEntry", json::object());
+        addMove(moves, textField(entry, "medicineId"), num(entry, "added"), entry.value("created", false));
+    }
+    for (const json& line : challan.value("items", json::array()))
+        if (!billedNames.contains(textField(line, "medicineName").trimmed().toCaseFolded()))
+            addMove(moves, textField(line, "medicineId"), -units(line), false);
+    return moves;
+}
+
+// Moves each medicine's stock back by what the reconciliation moved (`moves` of reconciledStock),
+// whatever it holds now (units sold since may leave it below 0).
+void undoReconciledStock(ServerContext& ctx, const QString& tenant, const json& moves)
+{
+    for (const json& move : moves)
+        if (num(move, "quantity") != 0)
+            moveStock(ctx, tenant, textField(move, "medicineId"), -num(move, "quantity"));
+}
+
+// A medicine the reconciliation made goes once its stock is back at 0, as a purchase's does (one sold
+// from since keeps the stock below 0 that its sales left).
+void dropMadeMedicines(ServerContext& ctx, const QString& tenant, const json& moves)
+{
+    for (const json& move : moves) {
+        if (!move.value("made", false))
+            continue;
+        const QString id = textField(move, "medicineId");
+        if (auto medicine = ctx.store.get(tenant, kMedicines, id); medicine && std::abs(num(*medicine, "stockQuantity")) < 1e-9)
+            ctx.store.remove(tenant, kMedicines, id);
+    }
+}
+
+// The refusal to remove purchases (an unreconcile the bill's, a delete the challan's own too) while
+// documents stand on one of them that would be left on a purchase that is no more: debit notes raised
+// against it (their goods went back, their vouchers stand) and payments recorded on it (money paid to
+// the supplier). `action` is what is refused: "unreconciled", "deleted".
+std::optional<Response> refusedWhileSettled(ServerContext& ctx, const QString& tenant, const QStringList& purchaseIds,
+                                            const QString& action)
+{
+    for (const QString& id : purchaseIds) {
+        const auto purchase = id.isEmpty() ? std::nullopt : ctx.store.get(tenant, kPurchases, id);
+        if (!purchase)
+            continue;
+        const QString number = textField(*purchase, "purchaseNumber");
+        ListQuery query;
+        query.equals = {{QStringLiteral("originalPurchaseId"), id}};
+        QStringList notes;
+        for (const json& note : ctx.store.list(tenant, kDebitNotes, query).items)
+            notes << textField(note, "debitNoteNumber");
+        if (!notes.isEmpty())
+            return Response::error(409, QStringLiteral("The challan cannot be %1 while debit notes stand against purchase %2: %3")
+                                            .arg(action, number, notes.join(QStringLiteral(", "))));
+        long long paid = 0;
+        for (const json& payment : purchase->value("payments", json::array()))
+            paid += kelvora::toPaise(num(payment, "amount"));
+        if (paid > 0)
+            return Response::error(409, QStringLiteral("The challan cannot be %1 while payments of ₹%2 are recorded on purchase %3")
+                                            .arg(action, QString::number(double(paid) / 100.0, 'f', 2), number));
+    }
+    return std::nullopt;
+}
+
 Response updateIncoming(ServerContext& ctx, const QString& tenant, json challan, const json& body)
 {
     for (const char* key : {"quantity", "freeQty", "rate", "mrp", "discountPct", "gstPct"})
@@ -312,6 +433,9 @@ Response updateIncoming(ServerContext& ctx, const QString& tenant, json challan,
     if (textField(body, "supplierName").trimmed().isEmpty())
         return Response::error(400, QStringLiteral("supplierName is required"));
     return ctx.store.transaction([&]() -> Response {
+        // A reconciled challan keeps what its reconciliation moved, worked out from the lines it had then.
+        if (isReconciled(challan))
+            challan["reconciledStock"] = reconciledStock(ctx, tenant, challan);
         const auto before = stockOfLines(ctx, tenant, {&challan["items"], &lines});
         for (const json& old : challan["items"])
             moveStock(ctx, tenant, textField(old, "medicineId"), -units(old));
@@ -344,12 +468,19 @@ Response updateIncoming(ServerContext& ctx, const QString& tenant, json challan,
 
 Response deleteIncoming(ServerContext& ctx, const QString& tenant, const json& challan)
 {
+    if (auto refused = refusedWhileSettled(ctx, tenant, {textField(challan, "challanPurchaseId"), billPurchaseOf(challan)},
+                                           QStringLiteral("deleted")))
+        return *refused;
     return ctx.store.transaction([&]() -> Response {
-        const auto before = stockOfLines(ctx, tenant, {&challan["items"]});
+        // What a reconciliation moved goes back with the challan's own stock.
+        const json moves = isReconciled(challan) ? reconciledStock(ctx, tenant, challan) : json::array();
+        const auto before = stockOfLines(ctx, tenant, {&challan["items"], &moves});
+        undoReconciledStock(ctx, tenant, moves);
         for (const json& line : challan["items"])
             moveStock(ctx, tenant, textField(line, "medicineId"), -units(line));
         recordMovementsSince(ctx, tenant, before, StockMovement::Purchase, StockMovement::Correction,
                              QStringLiteral("Challan deleted"), textField(challan, "challanNumber"));
+        dropMadeMedicines(ctx, tenant, moves);
         for (const char* key : {"challanPurchaseId", "linkedPurchaseId"}) {
             ctx.store.remove(tenant, kPurchases, textField(challan, key));
             if (!textField(challan, key).isEmpty())
@@ -362,7 +493,7 @@ Response deleteIncoming(ServerContext& ctx, const QString& tenant, const json& c
 
 Response reconcile(ServerContext& ctx, const QString& tenant, json challan, const json& body)
 {
-    if (QLatin1String("pending") != textField(challan, "reconciliationStatus").toLower())
+    if (isReconciled(challan))
         return Response::error(400, QStringLiteral("This challan is already reconciled"));
     if (textField(body, "billNumber").trimmed().isEmpty() || !body.contains("billTotal") || !body["billTotal"].is_number())
         return Response::error(400, QStringLiteral("billNumber and billTotal are required"));
@@ -375,11 +506,17 @@ Response reconcile(ServerContext& ctx, const QString& tenant, json challan, cons
     return ctx.store.transaction([&]() -> Response {
         // The stock moves to what the bill says came: up for more than the challan, down for less, down
         // by the whole line for a challan line the bill leaves out, and a line only the bill has adds
-        // its units (to the medicine of that name, made when there is none).
+        // its units (to the medicine of that name, made when there is none). What moved of each medicine
+        // is kept on the challan (`reconciledStock`), so that undoing the reconciliation moves back
+        // exactly that.
         const QString reference = textField(body, "billNumber").trimmed();
-        const auto moveRecorded = [&](const QString& medicineId, double delta) {
+        json moved = json::array();
+        const auto moveRecorded = [&](const QString& medicineId, double delta, bool made = false) {
             auto medicine = ctx.store.get(tenant, kMedicines, medicineId);
-            if (!medicine || delta == 0)
+            if (!medicine || (delta == 0 && !made))
+                return;
+            addMove(moved, medicineId, delta, made);
+            if (delta == 0)
                 return;
             const double before = num(*medicine, "stockQuantity");
             moveStock(ctx, tenant, medicineId, delta);
@@ -394,26 +531,30 @@ Response reconcile(ServerContext& ctx, const QString& tenant, json challan, cons
             if (!b.is_object())
                 continue;
             const QString name = textField(b, "itemName").trimmed();
+            // The challan's lines of the bill line's name; their units count once, against the first bill
+            // line of that name (a bill may give one medicine in two lines, two batches of it).
             double onChallan = 0;
             QString medicineId;
             for (size_t i = 0; i < challan["items"].size(); ++i) {
                 const json& line = challan["items"][i];
                 if (textField(line, "medicineName").trimmed().compare(name, Qt::CaseInsensitive) == 0) {
-                    onChallan += units(line);
+                    if (!billed[i])
+                        onChallan += units(line);
                     medicineId = textField(line, "medicineId");
                     billed[i] = true;
                 }
             }
+            bool made = false;
             if (medicineId.isEmpty() || !ctx.store.get(tenant, kMedicines, medicineId))
-                medicineId = medicineNamed(ctx, tenant, b);
+                medicineId = medicineNamed(ctx, tenant, b, made);
             const double extra = num(b, "quantity") + num(b, "freeQuantity") - onChallan;
-            moveRecorded(medicineId, extra);
+            moveRecorded(medicineId, extra, made);
             json p = b;
             pricePurchaseLine(p);
             subTotal += num(p, "taxableAmount");
             totalGst += num(p, "gstAmount");
             p["medicineId"] = toStd(medicineId);
-            p["stockEntry"] = json{{"medicineId", toStd(medicineId)}, {"added", extra}, {"created", false}};
+            p["stockEntry"] = json{{"medicineId", toStd(medicineId)}, {"added", extra}, {"created", made}};
             lines.push_back(std::move(p));
         }
         for (size_t i = 0; i < challan["items"].size(); ++i)
@@ -451,6 +592,7 @@ Response reconcile(ServerContext& ctx, const QString& tenant, json challan, cons
         challan["billTotal"] = billTotal;
         challan["reconciledAt"] = now;
         challan["reconciliation"] = body;
+        challan["reconciledStock"] = std::move(moved);
         challan["linkedPurchaseId"] = stored.at("id");
         ctx.store.put(tenant, kChallans, textField(challan, "id"), challan);
         return Response::ofJson(json{{"isMatch", match},
@@ -465,11 +607,21 @@ Response reconcile(ServerContext& ctx, const QString& tenant, json challan, cons
 
 Response unreconcile(ServerContext& ctx, const QString& tenant, json challan)
 {
-    if (QLatin1String("pending") == textField(challan, "reconciliationStatus").toLower())
+    if (!isReconciled(challan))
         return Response::error(400, QStringLiteral("This challan is not reconciled"));
+    const QString billPurchase = billPurchaseOf(challan);
+    if (auto refused = refusedWhileSettled(ctx, tenant, {billPurchase}, QStringLiteral("unreconciled")))
+        return *refused;
     return ctx.store.transaction([&]() -> Response {
-        const QString billPurchase = textField(challan, "linkedPurchaseId");
-        if (billPurchase != textField(challan, "challanPurchaseId")) {
+        // The stock goes back to what the challan brought: each medicine moves back by what the
+        // reconciliation moved of it, listed under the challan's number.
+        const json moves = reconciledStock(ctx, tenant, challan);
+        const auto before = stockOfLines(ctx, tenant, {&moves});
+        undoReconciledStock(ctx, tenant, moves);
+        recordMovementsSince(ctx, tenant, before, StockMovement::Purchase, StockMovement::Correction,
+                             QStringLiteral("Challan unreconciled"), textField(challan, "challanNumber"));
+        dropMadeMedicines(ctx, tenant, moves);
+        if (!billPurchase.isEmpty()) {
             ctx.store.remove(tenant, kPurchases, billPurchase);
             unpostDocuments(ctx, tenant, QStringLiteral("purchase:%1").arg(billPurchase));
         }
@@ -478,6 +630,7 @@ Response unreconcile(ServerContext& ctx, const QString& tenant, json challan)
         challan["billNumber"] = nullptr;
         challan["billTotal"] = nullptr;
         challan.erase("reconciliation");
+        challan.erase("reconciledStock");
         challan["linkedPurchaseId"] = challan.value("challanPurchaseId", json(nullptr));
         return Response::ofJson(ctx.store.put(tenant, kChallans, textField(challan, "id"), challan));
     });

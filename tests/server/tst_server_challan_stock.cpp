@@ -1,0 +1,415 @@
+// An incoming challan's reconciliation against its bill moves the stock to what the bill says came, and
+// undoing it moves back exactly that: the stock is again what the challan brought, one movement per
+// medicine lists the change under the challan's number, the bill's purchase and its voucher are gone and
+// the supplier owes what it owed before, as if the bill had never been matched. Reconciled again and
+// unreconciled again, then deleted (or deleted while reconciled), the challan leaves every stock where
+// it was before it came. A challan reconciled before the server kept what its reconciliation moved is
+// undone from its bill's purchase and its lines. While a debit note or a payment stands on the bill,
+// neither the undoing nor a delete is done.
+
+#include "core/document_store.h"
+#include "support/json_fields.h"
+#include "support/signed_in_server.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+using kelvora::testing::SignedInServer;
+using json = nlohmann::ordered_json;
+using kelvora::testing::number;
+using kelvora::testing::paise;
+using kelvora::testing::qtext;
+using kelvora::testing::text;
+
+namespace {
+
+std::string tx(const QString& text)
+{
+    return text.toStdString();
+}
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+}
+
+constexpr double kUnitCost = 8.0;
+
+// The accounts whose posted balances differ, with both figures; empty when the books agree.
+QString booksDiffer(const std::map<std::string, qint64>& was, const std::map<std::string, qint64>& is)
+{
+    std::set<std::string> codes;
+    for (const auto& [code, balance] : was)
+        codes.insert(code);
+    for (const auto& [code, balance] : is)
+        codes.insert(code);
+    QStringList differ;
+    for (const std::string& code : codes) {
+        const qint64 before = was.count(code) ? was.at(code) : 0, after = is.count(code) ? is.at(code) : 0;
+        if (before != after)
+            differ << QStringLiteral("%1: %2 then %3 paise").arg(QString::fromStdString(code)).arg(before).arg(after);
+    }
+    return differ.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+class ServerChallanStock : public QObject {
+    Q_OBJECT
+
+private:
+    SignedInServer server;
+    json supplier;
+    int made = 0;
+
+    // A batch of its own, none in stock.
+    json medicine()
+    {
+        ++made;
+        return server.ok("POST", "/api/medicine",
+                         json{{"name", tx(QStringLiteral("Challan Stock Tablet %1").arg(made))},
+                              {"batchNumber", tx(QStringLiteral("CS%1").arg(made))}, {"stockQuantity", 0.0},
+                              {"purchasePrice", kUnitCost}, {"sellingPrice", 10.0}, {"mrpPrice", 15.0}, {"gstPercent", 12.0}});
+    }
+
+    // The stock of a medicine; NAN when there is no such medicine.
+    double stockOf(const QString& id)
+    {
+        const auto reply = server.send("GET", "/api/medicine/" + id);
+        return reply.status == 200 ? number(reply.json(), "stockQuantity") : NAN;
+    }
+
+    json billLine(const QString& name, double quantity)
+    {
+        return json{{"itemName", tx(name)}, {"quantity", quantity}, {"unitCost", kUnitCost}, {"gstPercent", 12.0}};
+    }
+
+    // The incoming challan a delivery challan of these lines (medicine, quantity) makes.
+    json challanOf(const std::vector<std::pair<json, double>>& lines)
+    {
+        json items = json::array();
+        for (const auto& [medicine, quantity] : lines)
+            items.push_back(json{{"medicineId", medicine["id"]}, {"itemName", medicine["name"]},
+                                 {"batchNumber", medicine["batchNumber"]}, {"quantity", quantity},
+                                 {"unitCost", kUnitCost}, {"gstPercent", 12.0}});
+        const json purchase = server.ok("POST", "/api/purchase",
+                                        json{{"supplierId", supplier["id"]}, {"documentType", "Delivery Challan"},
+                                             {"purchaseDate", tx(now())}, {"items", std::move(items)}});
+        for (const json& row : server.ok("GET", "/api/challan/incoming"))
+            if (text(row, "challanNumber") == text(purchase, "purchaseNumber"))
+                return row;
+        return {};
+    }
+
+    json reconcile(const json& challan, const json& bill, const QString& billNumber)
+    {
+        double total = 0;
+        for (const json& line : bill)
+            total += number(line, "quantity") * kUnitCost * 1.12;
+        return server.ok("POST", "/api/challan/incoming/" + qtext(challan, "id") + "/reconcile",
+                         json{{"billNumber", tx(billNumber)}, {"billTotal", std::round(total * 100) / 100},
+                              {"billDate", tx(now())}, {"items", bill}},
+                         200);
+    }
+
+    double outstanding()
+    {
+        return number(server.ok("GET", "/api/supplier/" + qtext(supplier, "id")), "outstandingAmount");
+    }
+
+    std::set<std::string> movementIds()
+    {
+        std::set<std::string> ids;
+        for (const json& row : server.ok("GET", "/api/stockadjustment?pageSize=500").value("items", json::array()))
+            ids.insert(text(row, "id"));
+        return ids;
+    }
+
+    // The stock movements listed since `earlier`, of the medicine named by id.
+    std::vector<json> movementsSince(const std::set<std::string>& earlier, const QString& medicineId)
+    {
+        std::vector<json> rows;
+        for (const json& row : server.ok("GET", "/api/stockadjustment?pageSize=500").value("items", json::array()))
+            if (!earlier.count(text(row, "id")) && qtext(row, "medicineId") == medicineId)
+                rows.push_back(row);
+        return rows;
+    }
+
+    bool purchaseListed(const QString& purchaseNumber)
+    {
+        for (const json& row : server.ok("GET", "/api/purchase?pageSize=500").value("items", json::array()))
+            if (qtext(row, "purchaseNumber") == purchaseNumber)
+                return true;
+        return false;
+    }
+
+    json incomingRow(const json& challan)
+    {
+        for (const json& row : server.ok("GET", "/api/challan/incoming"))
+            if (text(row, "id") == text(challan, "id"))
+                return row;
+        return {};
+    }
+
+    // Makes the challan look as one reconciled before the server kept what its reconciliation moved.
+    bool forgetWhatTheReconciliationMoved(const json& challan)
+    {
+        server->stop();
+        bool kept = false;
+        {
+            kelvora::server::DocumentStore store(server->dataPath());
+            auto doc = store.get(QStringLiteral("greenlife"), QStringLiteral("challans"), qtext(challan, "id"));
+            kept = doc && doc->contains("reconciledStock");
+            if (kept) {
+                doc->erase("reconciledStock");
+                store.put(QStringLiteral("greenlife"), QStringLiteral("challans"), qtext(challan, "id"), *doc);
+            }
+        }
+        return server->restart() && kept;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(server.start(), qPrintable(server.problem()));
+        supplier = server.ok("POST", "/api/supplier", json{{"name", "Challan Stock Distributors"}});
+        QVERIFY(!supplier.is_null());
+    }
+
+    // A challan of 5 of A (and, in some rows, 4 of B), against bills that differ from it in each way a
+    // bill can. C is a stored medicine only the bill names; "new" a line of the bill no medicine has.
+    void unreconcileMovesBackWhatTheBillMoved_data()
+    {
+        QTest::addColumn<QList<double>>("billA"); // the bill's lines of A
+        QTest::addColumn<double>("challanB");     // B on the challan (0: none), never on the bill
+        QTest::addColumn<double>("billC");        // C on the bill only (0: none)
+        QTest::addColumn<double>("billNew");      // a medicine the reconciliation makes (0: none)
+        QTest::addColumn<bool>("kept");           // false: reconciled before what it moved was kept
+        for (const bool kept : {true, false}) {
+            const char* how = kept ? "" : ", reconciled before its moves were kept";
+            QTest::addRow("5 billed as 3%s", how) << QList<double>{3} << 0.0 << 0.0 << 0.0 << kept;
+            QTest::addRow("5 billed as 7%s", how) << QList<double>{7} << 0.0 << 0.0 << 0.0 << kept;
+            QTest::addRow("a challan line the bill leaves out%s", how) << QList<double>{5} << 4.0 << 0.0 << 0.0 << kept;
+            QTest::addRow("a line only the bill has, of a stored medicine%s", how) << QList<double>{5} << 0.0 << 2.0 << 0.0 << kept;
+            QTest::addRow("a line only the bill has, of no medicine%s", how) << QList<double>{5} << 0.0 << 0.0 << 6.0 << kept;
+            QTest::addRow("5 billed in two lines of 2 and 3%s", how) << QList<double>{2, 3} << 0.0 << 0.0 << 0.0 << kept;
+            QTest::addRow("all at once: short, a line left out, two only on the bill%s", how)
+                << QList<double>{3} << 4.0 << 2.0 << 6.0 << kept;
+        }
+    }
+
+    void unreconcileMovesBackWhatTheBillMoved()
+    {
+        QFETCH(QList<double>, billA);
+        QFETCH(double, challanB);
+        QFETCH(double, billC);
+        QFETCH(double, billNew);
+        QFETCH(bool, kept);
+        const json a = medicine(), b = medicine(), c = medicine();
+        QVERIFY(!a.is_null() && !b.is_null() && !c.is_null());
+        const QString newName = QStringLiteral("Challan Stock New %1").arg(++made);
+        const QString idA = qtext(a, "id"), idB = qtext(b, "id"), idC = qtext(c, "id");
+        double billedA = 0;
+        json bill = json::array();
+        for (double quantity : billA) {
+            billedA += quantity;
+            bill.push_back(billLine(qtext(a, "name"), quantity));
+        }
+        if (billC > 0)
+            bill.push_back(billLine(qtext(c, "name"), billC));
+        if (billNew > 0)
+            bill.push_back(billLine(newName, billNew));
+
+        // Twice over: unreconciled each time, then deleted; and once more deleted while reconciled.
+        for (const bool deleteReconciled : {false, true}) {
+            std::vector<std::pair<json, double>> lines{{a, 5.0}};
+            if (challanB > 0)
+                lines.emplace_back(b, challanB);
+            const json challan = challanOf(lines);
+            QVERIFY(!challan.is_null());
+            const QString challanNumber = qtext(challan, "challanNumber");
+            QCOMPARE(stockOf(idA), 5.0);
+            QCOMPARE(stockOf(idB), challanB);
+            const auto books = server.postedBalances();
+            const double owed = outstanding();
+            const double challanTotal = number(challan, "totalValue");
+
+            for (int round = 0; round < (deleteReconciled ? 1 : 2); ++round) {
+                const QString billNumber = QStringLiteral("CS-BILL-%1-%2-%3").arg(made).arg(deleteReconciled).arg(round);
+                const json reconciled = reconcile(challan, bill, billNumber);
+                QVERIFY(!reconciled.is_null());
+                const QString purchaseNumber = qtext(reconciled, "purchaseNumber");
+                const json purchase = server.ok("GET", "/api/purchase/" + qtext(reconciled, "purchaseId"));
+                QString idNew;
+                for (const json& line : purchase.value("items", json::array()))
+                    if (qtext(line, "itemName") == newName)
+                        idNew = qtext(line, "medicineId");
+                QCOMPARE(stockOf(idA), billedA);
+                QCOMPARE(stockOf(idB), 0.0);
+                QCOMPARE(stockOf(idC), billC);
+                if (billNew > 0)
+                    QCOMPARE(stockOf(idNew), billNew);
+                QVERIFY(purchaseListed(purchaseNumber));
+                QCOMPARE(paise(outstanding() - owed), paise(number(reconciled, "billTotal")));
+                if (!kept)
+                    QVERIFY(forgetWhatTheReconciliationMoved(challan));
+
+                const auto earlier = movementIds();
+                if (deleteReconciled) {
+                    QVERIFY(!server.ok("DELETE", "/api/challan/incoming/" + qtext(challan, "id")).is_null());
+                    break;
+                }
+                const json undone = server.ok("POST", "/api/challan/incoming/" + qtext(challan, "id") + "/unreconcile", {}, 200);
+                QVERIFY(!undone.is_null());
+
+                // The stock is what the challan brought; each medicine that moved back has one movement.
+                const struct {
+                    QString id;
+                    double reconciled, challan;
+                } moved[] = {{idA, billedA, 5.0}, {idB, 0.0, challanB}, {idC, billC, 0.0}, {idNew, billNew, 0.0}};
+                for (const auto& m : moved) {
+                    if (m.id.isEmpty())
+                        continue;
+                    const std::vector<json> rows = movementsSince(earlier, m.id);
+                    if (m.reconciled == m.challan) {
+                        QCOMPARE(rows.size(), size_t(0));
+                        continue;
+                    }
+                    QCOMPARE(rows.size(), size_t(1));
+                    QCOMPARE(qtext(rows[0], "referenceNumber"), challanNumber);
+                    QCOMPARE(number(rows[0], "quantity"), std::abs(m.reconciled - m.challan));
+                    QCOMPARE(number(rows[0], "previousStock"), m.reconciled);
+                    QCOMPARE(number(rows[0], "newStock"), m.challan);
+                }
+                QCOMPARE(stockOf(idA), 5.0);
+                QCOMPARE(stockOf(idB), challanB);
+                QCOMPARE(stockOf(idC), 0.0);
+                if (billNew > 0)
+                    QVERIFY(std::isnan(stockOf(idNew))); // the medicine the bill made is gone with it
+
+                // The challan is pending with its own lines; the bill's purchase, its voucher and what it
+                // owed are gone.
+                const json stored = server.ok("GET", "/api/challan/incoming/" + qtext(challan, "id"));
+                QCOMPARE(qtext(stored, "reconciliationStatus"), QStringLiteral("Pending"));
+                QCOMPARE(number(stored, "totalValue"), challanTotal);
+                QCOMPARE(number(stored["items"][0], "quantity"), 5.0);
+                const json row = incomingRow(challan);
+                QCOMPARE(qtext(row, "reconciliationStatus"), QStringLiteral("Pending"));
+                QVERIFY(row["billNumber"].is_null());
+                QCOMPARE(server.send("GET", "/api/purchase/" + qtext(reconciled, "purchaseId")).status, 404);
+                QVERIFY(!purchaseListed(purchaseNumber));
+                const QString differ = booksDiffer(books, server.postedBalances());
+                QVERIFY2(differ.isEmpty(), qPrintable(differ));
+                QCOMPARE(paise(outstanding()), paise(owed));
+            }
+
+            if (!deleteReconciled)
+                QVERIFY(!server.ok("DELETE", "/api/challan/incoming/" + qtext(challan, "id")).is_null());
+            QCOMPARE(stockOf(idA), 0.0);
+            QCOMPARE(stockOf(idB), 0.0);
+            QCOMPARE(stockOf(idC), 0.0);
+            const QString differ = booksDiffer(books, server.postedBalances());
+            QVERIFY2(differ.isEmpty(), qPrintable(differ));
+            QCOMPARE(paise(outstanding()), paise(owed));
+        }
+        // No medicine of the new line's name is left.
+        const QString search = QString::fromLatin1(QUrl::toPercentEncoding(newName));
+        for (const json& row : server.ok("GET", "/api/medicine?pageSize=500&search=" + search).value("items", json::array()))
+            QVERIFY(qtext(row, "name") != newName);
+    }
+
+    // A reconciled challan edited (6 in place of 5 after a bill of 3): the edit moves the stock by the
+    // challan's change, and the undoing still takes back only what the bill moved, also for a challan
+    // reconciled before that was kept.
+    void anEditedReconciledChallanComesBackToItsLines_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("its moves kept") << true;
+        QTest::newRow("reconciled before its moves were kept") << false;
+    }
+
+    void anEditedReconciledChallanComesBackToItsLines()
+    {
+        QFETCH(bool, kept);
+        const json a = medicine();
+        const json challan = challanOf({{a, 5.0}});
+        QVERIFY(!challan.is_null());
+        QVERIFY(!reconcile(challan, json::array({billLine(qtext(a, "name"), 3)}), QStringLiteral("CS-EDIT-%1").arg(kept)).is_null());
+        QCOMPARE(stockOf(qtext(a, "id")), 3.0);
+        if (!kept)
+            QVERIFY(forgetWhatTheReconciliationMoved(challan));
+        const json edit{{"supplierName", supplier["name"]}, {"supplierId", supplier["id"]}, {"challanDate", tx(now())},
+                        {"items", json::array({json{{"medicineId", a["id"]}, {"medicineName", a["name"]}, {"batchNo", a["batchNumber"]},
+                                                    {"quantity", 6}, {"rate", kUnitCost}, {"gstPct", 12.0}}})}};
+        QVERIFY(!server.ok("PUT", "/api/challan/incoming/" + qtext(challan, "id"), edit).is_null());
+        QCOMPARE(stockOf(qtext(a, "id")), 4.0);
+        QVERIFY(!server.ok("POST", "/api/challan/incoming/" + qtext(challan, "id") + "/unreconcile", {}, 200).is_null());
+        QCOMPARE(stockOf(qtext(a, "id")), 6.0);
+        QVERIFY(!server.ok("DELETE", "/api/challan/incoming/" + qtext(challan, "id")).is_null());
+        QCOMPARE(stockOf(qtext(a, "id")), 0.0);
+    }
+
+    // A debit note raised against the bill, or a payment recorded on it: removing the bill would leave
+    // the note or the money on a purchase that is no more. Both the undoing and the delete are refused,
+    // naming what stands, and nothing changes.
+    void aBillWithADebitNoteOrAPaymentStays_data()
+    {
+        QTest::addColumn<bool>("debitNote");
+        QTest::newRow("a debit note") << true;
+        QTest::newRow("a payment") << false;
+    }
+
+    void aBillWithADebitNoteOrAPaymentStays()
+    {
+        QFETCH(bool, debitNote);
+        const json a = medicine();
+        const json challan = challanOf({{a, 5.0}});
+        QVERIFY(!challan.is_null());
+        const json reconciled = reconcile(challan, json::array({billLine(qtext(a, "name"), 5)}),
+                                          QStringLiteral("CS-KEPT-%1").arg(debitNote));
+        QVERIFY(!reconciled.is_null());
+        const QString purchaseId = qtext(reconciled, "purchaseId");
+        QString named;
+        if (debitNote) {
+            const json purchase = server.ok("GET", "/api/purchase/" + purchaseId);
+            const json note = server.ok("POST", "/api/debitnote",
+                                        json{{"originalPurchaseId", tx(purchaseId)}, {"reason", "Damaged"},
+                                             {"items", json::array({json{{"purchaseItemId", purchase["items"][0]["id"]},
+                                                                         {"quantityToReturn", 1.0}}})}});
+            QVERIFY(!note.is_null());
+            named = qtext(note, "debitNoteNumber");
+        } else {
+            QVERIFY(!server.ok("POST", "/api/purchase/" + purchaseId + "/payment",
+                               json{{"amount", 10.0}, {"paymentMode", "Cash"}}, 200).is_null());
+            named = QStringLiteral("₹10.00");
+        }
+        const double stock = stockOf(qtext(a, "id"));
+        const auto books = server.postedBalances();
+        const double owed = outstanding();
+
+        for (const QByteArray& method : {QByteArray("POST"), QByteArray("DELETE")}) {
+            const QString path = "/api/challan/incoming/" + qtext(challan, "id") + (method == "POST" ? "/unreconcile" : "");
+            const auto reply = server.send(method, path);
+            QCOMPARE(reply.status, 409);
+            const QString message = qtext(reply.json(), "message");
+            QVERIFY2(message.contains(named) && message.contains(qtext(reconciled, "purchaseNumber")), qPrintable(message));
+            QCOMPARE(qtext(server.ok("GET", "/api/challan/incoming/" + qtext(challan, "id")), "reconciliationStatus"),
+                     QStringLiteral("Matched"));
+            QCOMPARE(server.send("GET", "/api/purchase/" + purchaseId).status, 200);
+            QCOMPARE(stockOf(qtext(a, "id")), stock);
+            const QString differ = booksDiffer(books, server.postedBalances());
+            QVERIFY2(differ.isEmpty(), qPrintable(differ));
+            QCOMPARE(paise(outstanding()), paise(owed));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerChallanStock)
+#include "tst_server_challan_stock.moc"
