@@ -9,7 +9,8 @@
 //   otherwise; 404 for an unknown purchase). Empty `items` returns everything still left on the purchase.
 // - A unit goes back at what the purchase line cost (discounts and GST included); the note's GST is the
 //   line's GST in the same share. The goods leave the stock, the lines' returned
-//   quantities rise, and the purchase's debitNoteAmount grows by the note. Numbered DN-0001, ... per tenant.
+//   quantities rise, and the purchase's debitNoteAmount grows by the note (debitNoteRefund by what of it
+//   the supplier pays back, past what was still owed). Numbered DN-0001, ... per tenant.
 
 #include "core/server_clock.h"
 #include "core/document_store.h"
@@ -167,8 +168,8 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
         json noteLines = json::array();
         double debit = 0, gst = 0;
         const QString number = nextNoteNumber(ctx, QStringLiteral("debit-note-seq"), tenant, QStringLiteral("DN"));
-        const double owedBefore = std::max(0.0, money(num(*purchase, "totalAmount") - num(*purchase, "amountPaid") -
-                                                      num(*purchase, "debitNoteAmount")));
+        fillDebitNoteRefund(ctx, tenant, *purchase);
+        const double owedBefore = billStillOwed(*purchase);
         for (const Take& t : takes) {
             json& line = lines[t.index];
             // A line stored without its amounts (a bill made by reconciling a challan) is priced as bills are.
@@ -202,7 +203,12 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
         bool full = true;
         for (const json& line : lines)
             full = full && leftPaid(line) <= 1e-9 && leftFree(line) <= 1e-9;
+        // What the note takes off the bill first settles what is still owed on it; the rest the supplier
+        // pays back (as the books post it).
+        const qint64 noteTotal = bookPaise(money(debit));
+        const qint64 owedPart = std::min(noteTotal, bookPaise(owedBefore));
         (*purchase)["debitNoteAmount"] = money(num(*purchase, "debitNoteAmount") + debit);
+        (*purchase)["debitNoteRefund"] = money(num(*purchase, "debitNoteRefund") + double(noteTotal - owedPart) / 100.0);
         ctx.store.put(tenant, kPurchases, textField(*purchase, "id"), *purchase);
         json note{{"debitNoteNumber", toStd(number)},
                   {"originalPurchaseId", purchase->at("id")},
@@ -219,8 +225,8 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
         // The goods sent back in the books: purchases and input GST down, against what is owed to the
         // supplier on the bill, the rest to come back as money. A challan's goods were never posted.
         if (textField(*purchase, "documentType") == QLatin1String("Final Bill")) {
-            const qint64 total = bookPaise(money(debit)), tax = std::min(total, bookPaise(money(gst)));
-            const qint64 owed = std::min(total, bookPaise(owedBefore));
+            const qint64 total = noteTotal, tax = std::min(total, bookPaise(money(gst)));
+            const qint64 owed = owedPart;
             const auto [central, state] = gstHalves(tax);
             const QString mode = textField(*purchase, "paymentMode");
             const char* till = moneyBackAccount(mode);

@@ -3,6 +3,9 @@
 // /api/invoice/{id}, GET /api/invoice with paging and search, PUT /api/invoice/{id}/mark-paid,
 // PATCH /api/invoice/{id}/invoice-number and GET /api/invoice/by-medicine/{medicineId}. Listed rows
 // carry the keys the list screen reads (createdAt, paymentStatus, isEstimate, returnedAmount, ...).
+// Credit notes stand: an edit keeps what came back of each line (the edited lines of the same goods take
+// it over) and is refused (400) when it leaves less of a line than came back or a total below the
+// refunds; a sale with credit notes against it is not deleted (409).
 // Demo: 120 sales of the pharmacy tenant (with --test-controls only through POST /__test/invoice/demo).
 
 #include "core/server_clock.h"
@@ -30,6 +33,7 @@ namespace {
 const QString kInvoices = QStringLiteral("invoices");
 const QString kMedicines = QStringLiteral("medicines");
 const QString kCustomers = QStringLiteral("customers");
+const QString kCreditNotes = QStringLiteral("creditNotes");
 // The store's settings (routes/store_settings.cpp): one document per tenant.
 const QString kSettings = QStringLiteral("settings");
 const QString kStoreSettingsId = QStringLiteral("store");
@@ -49,14 +53,59 @@ int positive(const QString& text, int fallback)
     return ok && v > 0 ? v : fallback;
 }
 
-// What is still owed on a sale: the total less what was paid and what came back by returns.
-void settleDues(json& invoice)
+// What a sale's credit notes set on it, never a request: what came back (`returnedAmount`, of it
+// `refundPaidOut` paid out in money) and whether all of it did; on each line, how much of it came back.
+constexpr const char* kReturnMembers[] = {"returnedAmount", "refundPaidOut", "isFullyReturned"};
+constexpr const char* kReturnedCounts[] = {"returnedQuantity", "returnedFreeQuantity"};
+
+// A request's sale without the members only its credit notes set.
+void dropReturnMembers(json& invoice)
 {
-    const double total = num(invoice, "totalAmount"), paid = num(invoice, "amountPaid");
-    const double owed = money(std::max(0.0, total - paid - num(invoice, "returnedAmount")));
-    invoice["amountRemaining"] = owed;
-    invoice["isPaid"] = owed < 0.005;
-    invoice["paymentStatus"] = owed < 0.005 ? "Paid" : "Unpaid";
+    for (const char* key : kReturnMembers)
+        invoice.erase(key);
+    if (invoice.contains("items") && invoice["items"].is_array())
+        for (json& line : invoice["items"])
+            if (line.is_object())
+                for (const char* key : kReturnedCounts)
+                    line.erase(key);
+}
+
+// Which goods a line of a sale is, as its returns name them: its batch (a typed line, of no batch, by
+// its name) in the unit it is sold by, the unit its returned counts are in.
+QString goodsOf(const json& line)
+{
+    if (!line.is_object())
+        return {};
+    const QString batch = textField(line, "medicineId");
+    const QString goods = batch.isEmpty() ? QStringLiteral("name:") + textField(line, "medicineName").simplified().toLower() : batch;
+    return goods + QLatin1Char('\n') + textField(line, "saleUnit");
+}
+
+std::vector<QString> goodsOfLines(const json& lines)
+{
+    std::vector<QString> keys;
+    for (const json& line : lines)
+        keys.push_back(goodsOf(line));
+    return keys;
+}
+
+QString countText(double units) { return QString::number(units, 'g', 10); }
+
+// The refusal of an edit that leaves less of a line than came back of it by sales returns.
+Response refusedShortOfReturns(const ReturnedShort& left, const json& editedLines)
+{
+    const QString what = QStringLiteral("%1%2 of %3 came back by a sales return")
+                             .arg(countText(left.returned), left.free ? QStringLiteral(" free") : QString(), left.name);
+    if (left.free && !left.removed)
+        return Response::error(400, QStringLiteral("%1: its free quantity cannot be less than %2").arg(what, countText(left.returned)));
+    if (!left.removed)
+        return Response::error(400, QStringLiteral("%1: its quantity cannot be less than %2").arg(what, countText(left.returned)));
+    // The same batch still sold, by another unit: the returned units are of the unit it was sold by.
+    const QString goods = left.key.section(QLatin1Char('\n'), 0, 0);
+    for (const json& line : editedLines)
+        if (goodsOf(line).section(QLatin1Char('\n'), 0, 0) == goods)
+            return Response::error(400, QStringLiteral("%1: its line cannot be sold by another unit").arg(what));
+    return Response::error(400, QStringLiteral("%1: its line cannot be removed from the invoice").arg(what));
 }
 
 // Line and bill totals, the way the counter computes them.
@@ -106,7 +155,7 @@ void computeTotals(json& invoice)
         const double paid = mode == QLatin1String("credit") ? received : total;
         invoice["amountPaid"] = money(paid);
     }
-    settleDues(invoice);
+    settleSaleDues(invoice);
 }
 
 void fillCustomer(ServerContext& ctx, const QString& tenant, json& invoice)
@@ -136,8 +185,11 @@ void postSale(ServerContext& ctx, const QString& tenant, const json& invoice)
     }
     const qint64 total = bookPaise(num(invoice, "totalAmount"));
     const qint64 gst = bookPaise(num(invoice, "gstAmount"));
-    // Payments recorded later have receipts of their own.
-    const qint64 paid = std::clamp<qint64>(bookPaise(num(invoice, "amountPaid") - num(invoice, "receivedAfterSale")), 0, total);
+    // Payments recorded later have receipts of their own. What the credit notes settled of the dues is
+    // not paid again: the counter takes at most what the sale asks after them.
+    const qint64 settled = bookPaise(num(invoice, "returnedAmount")) - bookPaise(num(invoice, "refundPaidOut"));
+    const qint64 paid = std::clamp<qint64>(bookPaise(num(invoice, "amountPaid") - num(invoice, "receivedAfterSale")), 0,
+                                           std::max<qint64>(0, total - settled));
     const auto [central, state] = gstHalves(gst);
     const QString mode = textField(invoice, "paymentMode");
     const char* till = mode.compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0 ? "1001" : moneyAccount(mode);
@@ -231,6 +283,7 @@ Response recordSale(ServerContext& ctx, const QString& tenant, const json& body,
     return ctx.store.transaction([&]() -> Response {
         json invoice = body;
         invoice.erase("id");
+        dropReturnMembers(invoice);
         QString number = textField(invoice, "invoiceNumber").trimmed();
         if (!number.isEmpty() && ctx.store.findOne(tenant, kInvoices, QStringLiteral("invoiceNumber"), number))
             return Response::error(409, QStringLiteral("Invoice number %1 already exists").arg(number));
@@ -272,24 +325,45 @@ Response updateInvoice(ServerContext& ctx, Request& request)
         return Response::error(400, QStringLiteral("A JSON object is required"));
     if (auto refusal = checkSale(*body))
         return *refusal;
+    json edit = *body;
+    dropReturnMembers(edit);
+    const json oldLines = existing->value("items", json::array());
+    json invoice = *existing;
+    for (auto it = edit.begin(); it != edit.end(); ++it)
+        if (it.key() != "id" && it.key() != "createdAt" && it.key() != "offlineId")
+            invoice[it.key()] = it.value();
+    if (textField(invoice, "invoiceNumber").trimmed().isEmpty())
+        invoice["invoiceNumber"] = existing->value("invoiceNumber", json());
+    invoice.erase("amountPaid");
+    // What came back of the lines by credit notes stays theirs: the edited lines of the same goods take
+    // it over, and an edit that leaves less of them than came back is refused.
+    if (const auto left = carryReturned(oldLines, goodsOfLines(oldLines), invoice["items"], goodsOfLines(invoice["items"]),
+                                        "medicineName"))
+        return refusedShortOfReturns(*left, invoice["items"]);
+    const std::vector<json> notes = notesAgainst(ctx, tenant, kCreditNotes, "originalInvoiceId", id);
+    fillRefundPaidOut(ctx, tenant, invoice);
+    fillCustomer(ctx, tenant, invoice);
+    computeTotals(invoice);
+    // Payments recorded on the sale since stay paid.
+    if (num(invoice, "receivedAfterSale") > 0 && textField(invoice, "paymentMode").compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0) {
+        invoice["amountPaid"] = money(num(invoice, "amountPaid") + num(invoice, "receivedAfterSale"));
+        settleSaleDues(invoice);
+    }
+    if (!notes.empty()) {
+        if (num(invoice, "totalAmount") + 0.005 < num(invoice, "returnedAmount"))
+            return Response::error(400, QStringLiteral("%1 refunded %2 of this invoice: its total cannot be less than that")
+                                            .arg(notesNamed(notes, QStringLiteral("Credit note"), "creditNoteNumber"),
+                                                 QString::number(num(invoice, "returnedAmount"), 'f', 2)));
+        bool full = true;
+        for (const json& line : invoice["items"])
+            full = full && num(line, "returnedQuantity") + 1e-9 >= num(line, "quantity") &&
+                   num(line, "returnedFreeQuantity") + 1e-9 >= num(line, "freeQuantity");
+        invoice["isFullyReturned"] = full;
+    }
     return ctx.store.transaction([&]() -> Response {
-        const json oldLines = existing->value("items", json::array()), newLines = body->value("items", json::array());
-        const auto before = stockOfLines(ctx, tenant, {&oldLines, &newLines});
+        // The stock moves by the difference between the old lines and the new; what came back stays back.
+        const auto before = stockOfLines(ctx, tenant, {&oldLines, &invoice["items"]});
         moveSaleStock(ctx, tenant, oldLines, -1.0);
-        json invoice = *existing;
-        for (auto it = body->begin(); it != body->end(); ++it)
-            if (it.key() != "id" && it.key() != "createdAt" && it.key() != "offlineId")
-                invoice[it.key()] = it.value();
-        if (textField(invoice, "invoiceNumber").trimmed().isEmpty())
-            invoice["invoiceNumber"] = existing->value("invoiceNumber", json());
-        invoice.erase("amountPaid");
-        fillCustomer(ctx, tenant, invoice);
-        computeTotals(invoice);
-        // Payments recorded on the sale since stay paid.
-        if (num(invoice, "receivedAfterSale") > 0 && textField(invoice, "paymentMode").compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0) {
-            invoice["amountPaid"] = money(num(invoice, "amountPaid") + num(invoice, "receivedAfterSale"));
-            settleDues(invoice);
-        }
         moveSaleStock(ctx, tenant, invoice["items"], 1.0);
         recordSaleMovements(ctx, tenant, before, QStringLiteral("Sale edited"), textField(invoice, "invoiceNumber"));
         invoice["updatedAt"] = toStd(serverNowUtc().toString(Qt::ISODateWithMs));
@@ -388,6 +462,10 @@ void registerInvoiceRoutes(ServerContext& ctx)
         auto existing = ctx.store.get(tenant, kInvoices, id);
         if (!existing)
             return Response::error(404, QStringLiteral("Invoice not found"));
+        // A credit note is a tax document of its own, numbered and filed: the sale it was raised on stays.
+        if (const auto notes = notesAgainst(ctx, tenant, kCreditNotes, "originalInvoiceId", id); !notes.empty())
+            return Response::error(409, QStringLiteral("This invoice has %1 against it and cannot be deleted")
+                                            .arg(notesNamed(notes, QStringLiteral("credit note"), "creditNoteNumber")));
         ctx.store.transaction([&] {
             const json out = stillOut(existing->value("items", json::array()));
             const auto before = stockOfLines(ctx, tenant, {&out});
@@ -421,7 +499,7 @@ void registerInvoiceRoutes(ServerContext& ctx)
             const int receipt = (*invoice).value("receiptCount", 0) + 1;
             (*invoice)["receiptCount"] = receipt;
             (*invoice)["receivedAfterSale"] = money(num(*invoice, "receivedAfterSale") + amount);
-            settleDues(*invoice);
+            settleSaleDues(*invoice);
             json stored = ctx.store.put(tenant, kInvoices, id, *invoice);
             // The receipt in the books, dated when it is received: the customer owes that much less.
             const qint64 paise = bookPaise(amount);
@@ -593,6 +671,16 @@ void seedInvoiceDemo(ServerContext& ctx)
 }
 
 }  // namespace
+
+void settleSaleDues(json& invoice)
+{
+    const double total = num(invoice, "totalAmount"), paid = num(invoice, "amountPaid");
+    const double owed =
+        money(std::max(0.0, total - paid - num(invoice, "returnedAmount") + num(invoice, "refundPaidOut")));
+    invoice["amountRemaining"] = owed;
+    invoice["isPaid"] = owed < 0.005;
+    invoice["paymentStatus"] = owed < 0.005 ? "Paid" : "Unpaid";
+}
 
 void moveSaleStock(ServerContext& ctx, const QString& tenant, const json& items, double sign)
 {

@@ -83,13 +83,16 @@ PartyAccount saleFigures(const json& invoice)
     QString date = textField(invoice, "invoiceDate");
     if (date.isEmpty())
         date = textField(invoice, "createdAt");
-    return figures(paiseOf(invoice, "totalAmount"), paiseOf(invoice, "returnedAmount"), paiseOf(invoice, "amountPaid"), date);
+    // A refund paid out came out of what was paid.
+    return figures(paiseOf(invoice, "totalAmount"), paiseOf(invoice, "returnedAmount"),
+                   paiseOf(invoice, "amountPaid") - paiseOf(invoice, "refundPaidOut"), date);
 }
 
 PartyAccount billFigures(const json& purchase)
 {
-    return figures(paiseOf(purchase, "totalAmount"), paiseOf(purchase, "debitNoteAmount"), paiseOf(purchase, "amountPaid"),
-                   textField(purchase, "purchaseDate"));
+    // What the supplier paid back on the debit notes came out of what was paid.
+    return figures(paiseOf(purchase, "totalAmount"), paiseOf(purchase, "debitNoteAmount"),
+                   paiseOf(purchase, "amountPaid") - paiseOf(purchase, "debitNoteRefund"), textField(purchase, "purchaseDate"));
 }
 
 PartyAccount customerAccount(ServerContext& ctx, const QString& tenant, const QString& customerId, const PartyPeriod& period)

@@ -5,8 +5,9 @@
 // dashboard's credit due and the receivables' aging; the supplier list, its ledger and the payables'
 // aging). The documents reach the books' receivables (1100) and payables (2001) by the same rule, so
 // the trial balance carries the same dues: a sale owes its total less what was paid and what came back,
-// a bill its total less what was paid and what went back by debit notes, and what a party owed before
-// its documents here is an opening balance posted in the books.
+// a bill its total less what was paid and what went back by debit notes (what of a note was paid back
+// in money came out of what was paid, not out of what is owed), and what a party owed before its
+// documents here is an opening balance posted in the books.
 
 #include "core/http.h"
 

@@ -13,9 +13,12 @@
 // - Every line adds its quantity and free quantity to the stock of its medicine (/api/medicine); a line
 //   without a known medicine creates one. Each listed line carries an id (purchaseLineId) that debit
 //   notes name it by. An edit takes back what the purchase had added and adds its
-//   new lines; a delete takes back what is still in from it (less what debit notes sent back) only with
-//   deleteInventory=true. Stock moves by exactly what the lines say and may go below 0 (units sold since);
-//   a medicine the purchase created goes when that leaves it at 0.
+//   new lines; a delete takes back what it added only with deleteInventory=true. Stock moves by exactly
+//   what the lines say and may go below 0 (units sold since); a medicine the purchase created goes when
+//   that leaves it at 0.
+// - Debit notes stand: an edit keeps what went back of each line (the edited lines of the same batch take
+//   it over) and is refused (400) when it leaves less of a batch than went back, brings the total below
+//   the notes or changes the document type; a purchase with debit notes against it is not deleted (409).
 // - Refusals: 422 {"title", "errors"} for lines that do not fit, 400 {"message"} for the rest, 404 for an
 //   unknown purchase.
 
@@ -93,17 +96,11 @@ LineMoney lineMoney(const json& line)
     return m;
 }
 
-// What is still owed on a bill: its total less what was paid and what went back by debit notes.
-double remainingOf(const json& doc)
-{
-    return std::max(0.0, round2(number(doc, "totalAmount") - number(doc, "amountPaid") - number(doc, "debitNoteAmount")));
-}
-
 QString statusOf(const json& doc)
 {
     if (textField(doc, "documentType") == kChallan)
         return doc.value("convertedToChallan", false) ? QStringLiteral("Converted to Challan") : kChallan;
-    const double remaining = remainingOf(doc);
+    const double remaining = billStillOwed(doc);
     if (remaining <= 0)
         return QStringLiteral("Paid");
     const QDateTime due = QDateTime::fromString(textField(doc, "dueDate"), Qt::ISODateWithMs);
@@ -117,7 +114,7 @@ json present(json doc, bool withItems = true)
 {
     // A delivery challan is goods received, not a bill: nothing is owed on it until its bill comes (the
     // purchase that reconciling makes), as the supplier's dues and the books' payables have it.
-    doc["amountRemaining"] = textField(doc, "documentType") == kChallan ? 0.0 : remainingOf(doc);
+    doc["amountRemaining"] = textField(doc, "documentType") == kChallan ? 0.0 : billStillOwed(doc);
     doc["status"] = toStd(statusOf(doc));
     if (!withItems) {
         doc["totalItemsCount"] = doc["items"].size();
@@ -222,6 +219,28 @@ bool carriesUnitsOfSale(const json& line)
     return units->is_array() && !units->empty();
 }
 
+// The stored batch a line's units go to (see addStock), none when the line makes a new one; and then the
+// batch of the same medicine the new one is copied from, if any.
+struct LineBatch {
+    std::optional<json> medicine;
+    std::optional<json> model;
+};
+
+LineBatch batchOfLine(ServerContext& ctx, const QString& tenant, const json& line)
+{
+    const QString batch = textField(line, "batchNumber").trimmed();
+    LineBatch found;
+    found.medicine = ctx.store.get(tenant, kMedicines, textField(line, "medicineId"));
+    if (found.medicine && !batch.isEmpty() && !textField(*found.medicine, "batchNumber").trimmed().isEmpty() &&
+        textField(*found.medicine, "batchNumber").trimmed().compare(batch, Qt::CaseInsensitive) != 0) {
+        found.model = std::move(found.medicine);
+        found.medicine = batchNamed(ctx, tenant, textField(*found.model, "name"), batch);
+    } else if (!found.medicine) {
+        found.medicine = batchNamed(ctx, tenant, textField(line, "itemName"), batch);
+    }
+    return found;
+}
+
 // Adds a line's units to the stock of its batch (recorded as a stock movement unless `quiet`): the medicine it names when the batch is the same (or the
 // line names none), else the stored batch of that name and number, else a new batch of the medicine with
 // the line's batch number and expiry. A line naming no medicine goes to the stored batch of its item name
@@ -232,15 +251,7 @@ json addStock(ServerContext& ctx, const QString& tenant, const json& line, const
     const double units = number(line, "quantity") + number(line, "freeQuantity");
     const std::string now = nowIso();
     const QString batch = textField(line, "batchNumber").trimmed();
-    std::optional<json> medicine = ctx.store.get(tenant, kMedicines, textField(line, "medicineId"));
-    std::optional<json> model; // a batch of the same medicine to copy a new batch from
-    if (medicine && !batch.isEmpty() && !textField(*medicine, "batchNumber").trimmed().isEmpty() &&
-        textField(*medicine, "batchNumber").trimmed().compare(batch, Qt::CaseInsensitive) != 0) {
-        model = std::move(medicine);
-        medicine = batchNamed(ctx, tenant, textField(*model, "name"), batch);
-    } else if (!medicine) {
-        medicine = batchNamed(ctx, tenant, textField(line, "itemName"), batch);
-    }
+    auto [medicine, model] = batchOfLine(ctx, tenant, line); // model: a batch of the same medicine to copy a new batch from
     if (medicine) {
         const double before = number(*medicine, "stockQuantity");
         (*medicine)["stockQuantity"] = before + units;
@@ -417,6 +428,68 @@ json buildPurchase(ServerContext& ctx, const QString& tenant, const json& body, 
     return doc;
 }
 
+// A request's purchase without what only its debit notes set on its lines: how much of each went back.
+void dropReturnedCounts(json& body)
+{
+    if (body.contains("items") && body["items"].is_array())
+        for (json& line : body["items"])
+            if (line.is_object()) {
+                line.erase("returnedQuantity");
+                line.erase("returnedFreeQuantity");
+            }
+}
+
+// The batch a stored purchase line's goods went into, which its debit notes took them from.
+QString batchOfStoredLine(const json& line)
+{
+    const QString id = textField(line.value("stockEntry", json::object()), "medicineId");
+    return id.isEmpty() ? textField(line, "medicineId") : id;
+}
+
+// An edit of a purchase with debit notes against it keeps what went back: the edited lines of the same
+// batch take over what went back of the stored lines (written onto `edit`'s lines). Refused when it
+// leaves less of a batch than went back, brings the bill below what the notes took off it, or turns a
+// final bill into a challan or back (the notes' vouchers stand on the bill's books, and a challan is
+// not in the books).
+std::optional<Response> refusedAgainstDebitNotes(ServerContext& ctx, const QString& tenant, const json& existing, json& edit,
+                                                 const std::vector<json>& notes)
+{
+    if (notes.empty())
+        return std::nullopt;
+    const QString named = notesNamed(notes, QStringLiteral("debit note"), "debitNoteNumber");
+    const QString documentType = textField(edit, "documentType");
+    if (documentType != textField(existing, "documentType"))
+        return Response::error(400, QStringLiteral("This purchase has %1 against it: it cannot be turned into a %2")
+                                        .arg(named, documentType == kChallan ? QStringLiteral("delivery challan")
+                                                                             : QStringLiteral("final bill")));
+    const json stored = existing.value("items", json::array());
+    std::vector<QString> storedKeys, editedKeys;
+    for (const json& line : stored)
+        storedKeys.push_back(line.is_object() ? batchOfStoredLine(line) : QString());
+    for (const json& line : edit["items"]) {
+        const LineBatch batch = batchOfLine(ctx, tenant, line);
+        editedKeys.push_back(batch.medicine ? textField(*batch.medicine, "id") : QString());
+    }
+    if (const auto left = carryReturned(stored, storedKeys, edit["items"], editedKeys, "itemName")) {
+        const QString what = QStringLiteral("%1%2 of %3 went back to the supplier by a debit note")
+                                 .arg(QString::number(left->returned, 'g', 10), left->free ? QStringLiteral(" free") : QString(),
+                                      left->name);
+        if (left->removed)
+            return Response::error(400, QStringLiteral("%1: its line cannot be removed from the purchase").arg(what));
+        return Response::error(400, QStringLiteral("%1: its %2 cannot be less than %3")
+                                        .arg(what, left->free ? QStringLiteral("free quantity") : QStringLiteral("quantity"),
+                                             QString::number(left->returned, 'g', 10)));
+    }
+    double total = 0;
+    for (const json& line : edit["items"])
+        total += lineMoney(line).total;
+    if (round2(total) + 0.005 < number(existing, "debitNoteAmount"))
+        return Response::error(400, QStringLiteral("%1 took %2 off this purchase: its total cannot be less than that")
+                                        .arg(notesNamed(notes, QStringLiteral("Debit note"), "debitNoteNumber"),
+                                             QString::number(number(existing, "debitNoteAmount"), 'f', 2)));
+    return std::nullopt;
+}
+
 // The answer to a create or an update.
 json saveReply(const json& stored)
 {
@@ -467,7 +540,7 @@ Response recordPayment(ServerContext& ctx, Request& request)
     const double amount = round2(number(*body, "amount"));
     if (amount <= 0)
         return Response::error(400, QStringLiteral("Amount must be greater than zero"));
-    const double remaining = remainingOf(*purchase);
+    const double remaining = billStillOwed(*purchase);
     if (amount > remaining)
         return Response::error(400, QStringLiteral("Amount is more than the remaining balance"));
     (*purchase)["amountPaid"] = round2(number(*purchase, "amountPaid") + amount);
@@ -508,8 +581,10 @@ void registerPurchaseRoutes(ServerContext& ctx)
         json supplier;
         if (auto refusal = checkPurchase(ctx, tenant, *body, supplier))
             return *refusal;
+        json bill = *body;
+        dropReturnedCounts(bill);
         const json stored = ctx.store.transaction([&] {
-            json made = ctx.store.insert(tenant, kPurchases, buildPurchase(ctx, tenant, *body, supplier, nullptr));
+            json made = ctx.store.insert(tenant, kPurchases, buildPurchase(ctx, tenant, bill, supplier, nullptr));
             postPurchase(ctx, tenant, made);
             return made;
         });
@@ -528,6 +603,12 @@ void registerPurchaseRoutes(ServerContext& ctx)
         json supplier;
         if (auto refusal = checkPurchase(ctx, tenant, *body, supplier))
             return *refusal;
+        json edit = *body;
+        dropReturnedCounts(edit);
+        const std::vector<json> notes = notesAgainst(ctx, tenant, QStringLiteral("debitNotes"), "originalPurchaseId", id);
+        if (auto refusal = refusedAgainstDebitNotes(ctx, tenant, *existing, edit, notes))
+            return *refusal;
+        fillDebitNoteRefund(ctx, tenant, *existing);
         const json stored = ctx.store.transaction([&] {
             // The stock moves by the difference: what the old lines added comes off, the new lines add
             // theirs to the same batches (found again by medicine, or by name and batch).
@@ -538,7 +619,7 @@ void registerPurchaseRoutes(ServerContext& ctx)
                     stockBefore.emplace(medicineId, number(*medicine, "stockQuantity"));
             }
             takeBackStock(ctx, tenant, *existing, true);
-            json edited = buildPurchase(ctx, tenant, *body, supplier, &*existing, true);
+            json edited = buildPurchase(ctx, tenant, edit, supplier, &*existing, true);
             settleTakenBack(ctx, tenant, *existing, edited, stockBefore);
             json saved = ctx.store.put(tenant, kPurchases, id, edited);
             postPurchase(ctx, tenant, saved);
@@ -556,6 +637,10 @@ void registerPurchaseRoutes(ServerContext& ctx)
         auto existing = ctx.store.get(tenant, kPurchases, id);
         if (!existing)
             return Response::error(404, QStringLiteral("Purchase not found"));
+        // A debit note is a tax document of its own, numbered and filed: the purchase it was raised on stays.
+        if (const auto notes = notesAgainst(ctx, tenant, QStringLiteral("debitNotes"), "originalPurchaseId", id); !notes.empty())
+            return Response::error(409, QStringLiteral("This purchase has %1 against it and cannot be deleted")
+                                            .arg(notesNamed(notes, QStringLiteral("debit note"), "debitNoteNumber")));
         const bool deleteInventory =
             request.queryValue(QStringLiteral("deleteInventory")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         ctx.store.transaction([&] {
@@ -630,6 +715,36 @@ void seedPurchaseDemo(ServerContext& ctx)
 
 }  // namespace
 
+double billStillOwed(const json& purchase)
+{
+    return std::max(0.0, round2(number(purchase, "totalAmount") - number(purchase, "amountPaid") -
+                                number(purchase, "debitNoteAmount") + number(purchase, "debitNoteRefund")));
+}
+
+void fillDebitNoteRefund(ServerContext& ctx, const QString& tenant, json& purchase)
+{
+    if (purchase.contains("debitNoteRefund"))
+        return;
+    const std::vector<json> notes = notesAgainst(ctx, tenant, QStringLiteral("debitNotes"), "originalPurchaseId",
+                                                 textField(purchase, "id"));
+    if (notes.empty())
+        return;
+    std::string payables;
+    for (const json& account : chartOfAccounts(ctx, tenant))
+        if (account.value("code", "") == "2001")
+            payables = account.value("id", "");
+    qint64 refund = 0;
+    for (const json& note : notes)
+        for (const json& voucher : documentVouchers(ctx, tenant, QStringLiteral("debitnote:%1").arg(textField(note, "id")))) {
+            qint64 owed = 0;
+            for (const json& line : voucher.value("lines", json::array()))
+                if (line.value("accountId", "") == payables && line.value("entryType", "") == "Dr")
+                    owed += bookPaise(number(line, "amount"));
+            refund += bookPaise(number(note, "debitAmount")) - owed;
+        }
+    purchase["debitNoteRefund"] = bookRupees(refund);
+}
+
 void pricePurchaseLine(json& line)
 {
     const LineMoney m = lineMoney(line);
@@ -650,11 +765,13 @@ void postPurchase(ServerContext& ctx, const QString& tenant, const json& purchas
     for (const json& line : purchase.value("items", json::array()))
         gst += bookPaise(number(line, "gstAmount"));
     gst = std::clamp<qint64>(gst, 0, total);
-    // Payments recorded later have vouchers of their own.
+    // Payments recorded later have vouchers of their own. What the debit notes settled of the dues is
+    // not paid again: the bill is paid at most what it asks after them.
     qint64 later = 0;
     for (const json& payment : purchase.value("payments", json::array()))
         later += bookPaise(number(payment, "amount"));
-    const qint64 paid = std::clamp<qint64>(bookPaise(number(purchase, "amountPaid")) - later, 0, total);
+    const qint64 settled = bookPaise(number(purchase, "debitNoteAmount")) - bookPaise(number(purchase, "debitNoteRefund"));
+    const qint64 paid = std::clamp<qint64>(bookPaise(number(purchase, "amountPaid")) - later, 0, std::max<qint64>(0, total - settled));
     const auto [central, state] = gstHalves(gst);
     const QString mode = textField(purchase, "paymentMode");
     const char* till = mode.compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0 ? "1001" : moneyAccount(mode);

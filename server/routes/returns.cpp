@@ -11,7 +11,8 @@
 //   proportion to their value); free units refund nothing. The GST inside the refund is split out at
 //   the line's rate.
 // - The lines' returnedQuantity and returnedFreeQuantity rise, the goods go back into stock, and the
-//   invoice's returnedAmount and isFullyReturned follow. Credit notes are numbered CN-0001, ... per tenant.
+//   invoice's returnedAmount, refundPaidOut (what of it was paid out) and isFullyReturned follow. Credit
+//   notes are numbered CN-0001, ... per tenant.
 // - The refund first settles what is still owed on the sale: the note says how much
 //   (adjustedAgainstDues) and what is paid out (refundPaidOut); the two make refundAmount, and the
 //   books post the same two amounts.
@@ -26,6 +27,7 @@
 #include "routes/returns_shared.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -117,19 +119,16 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
     return ctx.store.transaction([&]() -> Response {
         const QString number = nextNoteNumber(ctx, QStringLiteral("credit-note-seq"), tenant, QStringLiteral("CN"));
         // The refund first settles what the customer still owes on the sale; only the rest is paid out.
-        const double owedBefore = num(*invoice, "amountRemaining");
-        (*invoice)["returnedAmount"] = money(num(*invoice, "returnedAmount") + refund);
-        (*invoice)["isFullyReturned"] = full;
-        const double owed = money(std::max(0.0, num(*invoice, "totalAmount") - num(*invoice, "amountPaid") -
-                                               num(*invoice, "returnedAmount")));
-        (*invoice)["amountRemaining"] = owed;
-        (*invoice)["isPaid"] = owed < 0.005;
-        (*invoice)["paymentStatus"] = owed < 0.005 ? "Paid" : "Unpaid";
-        const double againstDues = money(std::clamp(owedBefore - owed, 0.0, money(refund)));
         // The note, its reply and the books split the refund alike, in whole paise: what settles the
         // dues, and the rest, paid out.
+        fillRefundPaidOut(ctx, tenant, *invoice);
+        const double owedBefore = std::max(0.0, num(*invoice, "amountRemaining"));
         const qint64 total = bookPaise(money(refund)), tax = bookPaise(money(gst));
-        const qint64 dues = std::min(total, bookPaise(againstDues));
+        const qint64 dues = std::min(total, bookPaise(owedBefore));
+        (*invoice)["returnedAmount"] = money(num(*invoice, "returnedAmount") + refund);
+        (*invoice)["refundPaidOut"] = money(num(*invoice, "refundPaidOut") + double(total - dues) / 100.0);
+        (*invoice)["isFullyReturned"] = full;
+        settleSaleDues(*invoice);
         ctx.store.put(tenant, kInvoices, textField(*invoice, "id"), *invoice);
         std::map<QString, double> before;
         for (const json& moved : back)
@@ -193,6 +192,98 @@ void registerReturnRoutes(ServerContext& ctx)
 Response recordSalesReturn(ServerContext& ctx, const QString& tenant, const json& body, const QString& when)
 {
     return recordReturn(ctx, tenant, &body, when);
+}
+
+void fillRefundPaidOut(ServerContext& ctx, const QString& tenant, json& invoice)
+{
+    if (invoice.contains("refundPaidOut"))
+        return;
+    const std::vector<json> notes = notesAgainst(ctx, tenant, kCreditNotes, "originalInvoiceId", textField(invoice, "id"));
+    if (notes.empty())
+        return;
+    double paidOut = 0;
+    for (const json& note : notes)
+        paidOut += num(note, "refundPaidOut");
+    invoice["refundPaidOut"] = money(paidOut);
+}
+
+std::vector<json> notesAgainst(ServerContext& ctx, const QString& tenant, const QString& collection, const char* key,
+                               const QString& documentId)
+{
+    if (documentId.isEmpty())
+        return {};
+    ListQuery query;
+    query.equals.emplace_back(QString::fromLatin1(key), documentId);
+    return ctx.store.list(tenant, collection, query).items;
+}
+
+QString notesNamed(const std::vector<json>& notes, const QString& kind, const char* numberKey)
+{
+    QStringList numbers;
+    for (const json& note : notes)
+        numbers << textField(note, numberKey);
+    return QStringLiteral("%1%2 %3").arg(kind, notes.size() == 1 ? QString() : QStringLiteral("s"), numbers.join(QStringLiteral(", ")));
+}
+
+std::optional<ReturnedShort> carryReturned(const json& stored, const std::vector<QString>& storedKeys, json& edited,
+                                           const std::vector<QString>& editedKeys, const char* nameKey)
+{
+    // What came back of each goods, in the order the stored lines name them.
+    struct Back {
+        QString name;
+        double paid = 0, free = 0;
+    };
+    std::vector<QString> order;
+    std::map<QString, Back> back;
+    for (size_t i = 0; i < stored.size() && i < storedKeys.size(); ++i) {
+        const json& line = stored[i];
+        const double paid = line.is_object() ? num(line, "returnedQuantity") : 0.0;
+        const double free = line.is_object() ? num(line, "returnedFreeQuantity") : 0.0;
+        if (paid <= 0 && free <= 0)
+            continue;
+        auto [it, first] = back.try_emplace(storedKeys[i], Back{textField(line, nameKey)});
+        if (first)
+            order.push_back(storedKeys[i]);
+        it->second.paid += paid;
+        it->second.free += free;
+    }
+    const auto editedOf = [&](const QString& key, size_t i) {
+        return !key.isEmpty() && i < editedKeys.size() && editedKeys[i] == key && edited[i].is_object();
+    };
+    for (const QString& key : order) {
+        const Back& came = back[key];
+        bool held = false;
+        double paid = 0, free = 0;
+        for (size_t i = 0; i < edited.size(); ++i)
+            if (editedOf(key, i)) {
+                held = true;
+                paid += num(edited[i], "quantity");
+                free += num(edited[i], "freeQuantity");
+            }
+        if (!held)
+            return ReturnedShort{key, came.name, came.paid > 0 ? came.paid : came.free, came.paid <= 0, true};
+        if (paid + 1e-9 < came.paid)
+            return ReturnedShort{key, came.name, came.paid, false, false};
+        if (free + 1e-9 < came.free)
+            return ReturnedShort{key, came.name, came.free, true, false};
+    }
+    for (size_t i = 0; i < edited.size(); ++i) {
+        json& line = edited[i];
+        if (!line.is_object())
+            continue;
+        line.erase("returnedQuantity");
+        line.erase("returnedFreeQuantity");
+        const auto it = i < editedKeys.size() && !editedKeys[i].isEmpty() ? back.find(editedKeys[i]) : back.end();
+        if (it == back.end())
+            continue;
+        const double paid = std::min(it->second.paid, num(line, "quantity"));
+        const double free = std::min(it->second.free, num(line, "freeQuantity"));
+        line["returnedQuantity"] = paid;
+        line["returnedFreeQuantity"] = free;
+        it->second.paid -= paid;
+        it->second.free -= free;
+    }
+    return std::nullopt;
 }
 
 Response listNotes(ServerContext& ctx, Request& request, const QString& collection)

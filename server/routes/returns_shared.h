@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace kelvora::server {
 
@@ -42,6 +44,51 @@ void pricePurchaseLine(json& line);
 // and the input GST halves, against the money paid at the bill and what is owed to the supplier.
 // Defined with the purchases.
 void postPurchase(ServerContext& ctx, const QString& tenant, const json& purchase);
+
+// What a sale still owes, written onto it (amountRemaining, isPaid, paymentStatus): its total less what
+// was paid and what came back by credit notes, the part of the refunds paid out in money aside (that
+// part came out of what was paid, not out of what was owed). Defined with the invoices.
+void settleSaleDues(json& invoice);
+
+// What a bill still owes: its total less what was paid and what went back by debit notes, the part the
+// supplier pays back in money aside. Defined with the purchases.
+double billStillOwed(const json& purchase);
+
+// A document stored before it kept what its notes paid back in money is given it from the notes: a
+// sale's `refundPaidOut` from its credit notes (defined with the sales returns), a purchase's
+// `debitNoteRefund` from its debit notes' vouchers, each note's amount less what it took off the
+// payables (defined with the purchases). Nothing when the document has it, or has no notes.
+void fillRefundPaidOut(ServerContext& ctx, const QString& tenant, json& invoice);
+void fillDebitNoteRefund(ServerContext& ctx, const QString& tenant, json& purchase);
+
+// The credit notes raised against a sale (`collection` "creditNotes", `key` "originalInvoiceId") or the
+// debit notes against a purchase ("debitNotes", "originalPurchaseId"), oldest first. Defined with the
+// sales returns.
+std::vector<json> notesAgainst(ServerContext& ctx, const QString& tenant, const QString& collection, const char* key,
+                               const QString& documentId);
+
+// The notes named as a sentence names them: "credit note CN-0003", "debit notes DN-0001, DN-0002"
+// (`kind` the singular, `numberKey` the member holding a note's number). Defined with the sales returns.
+QString notesNamed(const std::vector<json>& notes, const QString& kind, const char* numberKey);
+
+// What an edit of a document that replaces its lines would leave short of what came back of them.
+struct ReturnedShort {
+    QString key;          // the goods, by their key
+    QString name;         // the goods, as the stored line names them
+    double returned = 0;  // what came back of them: paid units, or free units when `free`
+    bool free = false;
+    bool removed = false; // no edited line holds those goods any more
+};
+
+// Carries what came back of a document's lines by notes (their returnedQuantity and returnedFreeQuantity,
+// which only the server sets) onto the edited lines that replace them. The lines carry no ids of their
+// own: `storedKeys` and `editedKeys` say which goods each line is (a line whose goods no stored line has
+// gets an empty key). What came back of the stored lines of one key is given to the edited lines of that
+// key in their order, each up to its quantity and its free quantity. Whatever the edited lines held of
+// these counts is replaced. The first goods the edited lines hold less of than came back, when there are
+// any (the edited lines are then left as they are); `nameKey` names the goods of a stored line.
+std::optional<ReturnedShort> carryReturned(const json& stored, const std::vector<QString>& storedKeys, json& edited,
+                                           const std::vector<QString>& editedKeys, const char* nameKey);
 
 // A sales return as POST /api/return records it (`body` of the same shape), dated `when` (now when
 // empty): the credit note, the goods back in stock, the invoice and the books. Defined with the returns.

@@ -212,10 +212,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");   // the document's answer
         QTest::newRow("a box sold from 4 strips") << Document::boxSold << -10.0 << 201;
         QTest::newRow("a sale of 3 from 5 edited to 7") << Document::saleEdited << -4.0 << 200;
-        QTest::newRow("a sale of 6 from 5, 2 returned, deleted: the 4 still out") << Document::saleDeletedAfterReturn << 4.0 << 200;
+        QTest::newRow("a sale of 6 from 5, 2 returned: not deleted while its credit note stands") << Document::saleDeletedAfterReturn << 0.0 << 409;
         QTest::newRow("a debit note on a batch below 0 is refused") << Document::debitNoteBelowZero << 0.0 << 400;
         QTest::newRow("a purchase of 5, 7 sold, deleted") << Document::purchaseDeletedAfterSales << -5.0 << 200;
-        QTest::newRow("a purchase of 5 onto 4, 2 sent back, deleted: the 3 still in") << Document::purchaseDeletedAfterDebitNote << -3.0 << 200;
+        QTest::newRow("a purchase of 5 onto 4, 2 sent back: not deleted while its debit note stands") << Document::purchaseDeletedAfterDebitNote << 0.0 << 409;
         QTest::newRow("a purchase of 5, 4 sold, edited to 2") << Document::purchaseEditedBelowSales << -3.0 << 200;
         QTest::newRow("a challan of 5, 7 sold, deleted") << Document::challanDeletedAfterSales << -5.0 << 200;
         QTest::newRow("a challan of 5, 6 sold, billed as 3") << Document::challanReconciledShort << -2.0 << 200;
