@@ -344,9 +344,24 @@ Response updateInvoice(ServerContext& ctx, Request& request)
     fillRefundPaidOut(ctx, tenant, invoice);
     fillCustomer(ctx, tenant, invoice);
     computeTotals(invoice);
-    // Payments recorded on the sale since stay paid.
-    if (num(invoice, "receivedAfterSale") > 0 && textField(invoice, "paymentMode").compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0) {
-        invoice["amountPaid"] = money(num(invoice, "amountPaid") + num(invoice, "receivedAfterSale"));
+    // Payments recorded on the sale since stay paid, and the counter takes no more than is still asked
+    // after them and what the credit notes settled: the dues of the lists then are those of the books.
+    // A total below what was received since is refused: the customer would be owed money no document says.
+    if (const double since = num(invoice, "receivedAfterSale"); since > 0) {
+        const double settled = num(invoice, "returnedAmount") - num(invoice, "refundPaidOut");
+        const double total = num(invoice, "totalAmount");
+        if (total + 0.005 < since + settled)
+            return Response::error(400, QStringLiteral("Payments of %1 were received on this invoice after the sale%2: "
+                                                       "its total cannot be less than %3")
+                                            .arg(QString::number(since, 'f', 2),
+                                                 settled > 0.005 ? QStringLiteral(" and its credit notes settled %1")
+                                                                       .arg(QString::number(settled, 'f', 2))
+                                                                 : QString(),
+                                                 QString::number(money(since + settled), 'f', 2)));
+        const bool credit = textField(invoice, "paymentMode").compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0;
+        const double asked = std::max(0.0, total - settled - since);
+        const double atCounter = credit ? std::min(num(invoice, "amountPaid"), asked) : asked;
+        invoice["amountPaid"] = money(since + std::max(0.0, atCounter));
         settleSaleDues(invoice);
     }
     if (!notes.empty()) {

@@ -48,6 +48,8 @@ const QString kSuppliers = QStringLiteral("suppliers");
 const QString kMedicines = QStringLiteral("medicines");
 const QString kFinalBill = QStringLiteral("Final Bill");
 const QString kChallan = QStringLiteral("Delivery Challan");
+// The incoming delivery challans (routes/challan.cpp), which name the purchases they are and were billed by.
+const QString kChallans = QStringLiteral("challans");
 
 double round2(double x)
 {
@@ -490,6 +492,41 @@ std::optional<Response> refusedAgainstDebitNotes(ServerContext& ctx, const QStri
     return std::nullopt;
 }
 
+// What was paid on a purchase after it was entered (`POST /api/purchase/{id}/payment`), each payment with
+// a voucher of its own.
+double paidSince(const json& purchase)
+{
+    double paid = 0;
+    for (const json& payment : purchase.value("payments", json::array()))
+        paid += number(payment, "amount");
+    return round2(paid);
+}
+
+// An edit of a purchase with payments recorded on it keeps them paid: refused when it would pay less
+// than they did, bring the bill below them and what the debit notes took off, or make it a delivery
+// challan (which is owed nothing, while the payments' vouchers stand in the books).
+std::optional<Response> refusedAgainstPayments(const json& existing, const json& edit)
+{
+    const double since = paidSince(existing);
+    if (since <= 0)
+        return std::nullopt;
+    const QString paid = QString::number(since, 'f', 2);
+    if (textField(edit, "documentType") == kChallan)
+        return Response::error(400, QStringLiteral("Payments of %1 are recorded on this purchase: it cannot be turned "
+                                                   "into a delivery challan").arg(paid));
+    if (number(edit, "amountPaid") + 0.005 < since && textField(edit, "paymentMode").compare(QLatin1String("Credit"), Qt::CaseInsensitive) == 0)
+        return Response::error(400, QStringLiteral("Payments of %1 are recorded on this purchase: the amount paid "
+                                                   "cannot be less than that").arg(paid));
+    double total = 0;
+    for (const json& line : edit.value("items", json::array()))
+        total += lineMoney(line).total;
+    const double settled = number(existing, "debitNoteAmount") - number(existing, "debitNoteRefund");
+    if (round2(total) + 0.005 < since + settled)
+        return Response::error(400, QStringLiteral("Payments of %1 are recorded on this purchase: its total cannot be "
+                                                   "less than %2").arg(paid, QString::number(round2(since + settled), 'f', 2)));
+    return std::nullopt;
+}
+
 // The answer to a create or an update.
 json saveReply(const json& stored)
 {
@@ -608,6 +645,8 @@ void registerPurchaseRoutes(ServerContext& ctx)
         const std::vector<json> notes = notesAgainst(ctx, tenant, QStringLiteral("debitNotes"), "originalPurchaseId", id);
         if (auto refusal = refusedAgainstDebitNotes(ctx, tenant, *existing, edit, notes))
             return *refusal;
+        if (auto refusal = refusedAgainstPayments(*existing, edit))
+            return *refusal;
         fillDebitNoteRefund(ctx, tenant, *existing);
         const json stored = ctx.store.transaction([&] {
             // The stock moves by the difference: what the old lines added comes off, the new lines add
@@ -620,6 +659,12 @@ void registerPurchaseRoutes(ServerContext& ctx)
             }
             takeBackStock(ctx, tenant, *existing, true);
             json edited = buildPurchase(ctx, tenant, edit, supplier, &*existing, true);
+            // What was paid at the bill counts no more than the bill still asks after the payments since.
+            if (const double since = paidSince(edited); since > 0) {
+                const double settled = number(edited, "debitNoteAmount") - number(edited, "debitNoteRefund");
+                edited["amountPaid"] =
+                    round2(std::clamp(number(edited, "amountPaid"), since, std::max(since, number(edited, "totalAmount") - settled)));
+            }
             settleTakenBack(ctx, tenant, *existing, edited, stockBefore);
             json saved = ctx.store.put(tenant, kPurchases, id, edited);
             postPurchase(ctx, tenant, saved);
@@ -641,11 +686,24 @@ void registerPurchaseRoutes(ServerContext& ctx)
         if (const auto notes = notesAgainst(ctx, tenant, QStringLiteral("debitNotes"), "originalPurchaseId", id); !notes.empty())
             return Response::error(409, QStringLiteral("This purchase has %1 against it and cannot be deleted")
                                             .arg(notesNamed(notes, QStringLiteral("debit note"), "debitNoteNumber")));
+        // The bill a delivery challan was reconciled with goes with the reconciliation, which moved the
+        // stock to it (unreconciling gives that back); a purchase saved as a delivery challan is the
+        // incoming challan too, and goes with it unless that is reconciled.
+        const auto challan = ctx.store.findOne(tenant, kChallans, QStringLiteral("linkedPurchaseId"), id);
+        const auto ownChallan = ctx.store.findOne(tenant, kChallans, QStringLiteral("challanPurchaseId"), id);
+        if (challan && textField(*challan, "challanPurchaseId") != id)
+            return Response::error(409, QStringLiteral("This purchase is the bill of delivery challan %1: unreconcile "
+                                                       "the challan instead").arg(textField(*challan, "challanNumber")));
+        if (ownChallan && textField(*ownChallan, "reconciliationStatus").compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
+            return Response::error(409, QStringLiteral("Delivery challan %1 is reconciled with its bill: unreconcile it "
+                                                       "before deleting it").arg(textField(*ownChallan, "challanNumber")));
         const bool deleteInventory =
             request.queryValue(QStringLiteral("deleteInventory")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         ctx.store.transaction([&] {
             if (deleteInventory)
                 takeBackStock(ctx, tenant, *existing, false);
+            if (ownChallan)
+                ctx.store.remove(tenant, kChallans, textField(*ownChallan, "id"));
             ctx.store.remove(tenant, kPurchases, id);
             unpostDocuments(ctx, tenant, QStringLiteral("purchase:%1").arg(id));
         });

@@ -409,6 +409,40 @@ private Q_SLOTS:
             QCOMPARE(paise(outstanding()), paise(owed));
         }
     }
+    // A challan's purchases are deleted with the challan, not on their own: the bill it was reconciled
+    // with is refused (the reconciliation moved the stock to it; unreconciling gives that back), and so is
+    // the challan's own purchase while it is reconciled; a pending challan's own purchase takes the
+    // challan with it, so its stock is not taken back a second time by a delete of the challan.
+    void aChallansPurchasesGoWithTheChallan()
+    {
+        const json a = medicine();
+        const json challan = challanOf({{a, 5.0}});
+        QVERIFY(!challan.is_null());
+        QString own;
+        for (const json& row : server.ok("GET", "/api/purchase?pageSize=500").value("items", json::array()))
+            if (row["purchaseNumber"] == challan["challanNumber"])
+                own = qtext(row, "id");
+        QVERIFY(!own.isEmpty());
+        const json reconciled = reconcile(challan, json::array({billLine(qtext(a, "name"), 3)}), QStringLiteral("CS-GO-1"));
+        QVERIFY(!reconciled.is_null());
+        const auto books = server.postedBalances();
+        for (const QString& purchase : {qtext(reconciled, "purchaseId"), own}) {
+            const auto reply = server.send("DELETE", "/api/purchase/" + purchase + "?deleteInventory=true");
+            QCOMPARE(reply.status, 409);
+            QVERIFY2(qtext(reply.json(), "message").contains(qtext(challan, "challanNumber")), reply.body.constData());
+            QCOMPARE(server.send("GET", "/api/purchase/" + purchase).status, 200);
+        }
+        QCOMPARE(stockOf(qtext(a, "id")), 3.0);
+        QVERIFY(booksDiffer(books, server.postedBalances()).isEmpty());
+
+        QVERIFY(!server.ok("POST", "/api/challan/incoming/" + qtext(challan, "id") + "/unreconcile", nullptr, 200).is_null());
+        QCOMPARE(stockOf(qtext(a, "id")), 5.0);
+        QVERIFY(!server.ok("DELETE", "/api/purchase/" + own + "?deleteInventory=true", nullptr, 200).is_null());
+        QCOMPARE(stockOf(qtext(a, "id")), 0.0);
+        QVERIFY(incomingRow(challan).is_null());
+        QCOMPARE(server.send("DELETE", "/api/challan/incoming/" + qtext(challan, "id")).status, 404);
+        QCOMPARE(stockOf(qtext(a, "id")), 0.0);
+    }
 };
 
 QTEST_GUILESS_MAIN(ServerChallanStock)

@@ -51,11 +51,25 @@ enum class Deleted { saleWithANote, saleWithTwoNotes, purchaseWithANote, purchas
 // Dues worked out after an edit of a document whose notes settled part of them.
 enum class Dues { saleRefundPaidOutThenRaised, creditSaleMadeCash, billRefundPaidBackThenRaised, creditBillMadeCash };
 
+// An edit of a document with payments recorded on it since it was made.
+enum class PaidEdit {
+    saleAsItWas,
+    saleBelowItsPayments,
+    saleReturnedAgainstItsDuesMadeCash,
+    saleCounterAmountPastWhatIsLeft,
+    billAsTheScreenSendsIt,
+    billPaidLessThanItsPayments,
+    billBelowItsPayments,
+    billMadeChallan,
+    billMadeCash,
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
 Q_DECLARE_METATYPE(Deleted)
 Q_DECLARE_METATYPE(Dues)
+Q_DECLARE_METATYPE(PaidEdit)
 
 class ServerDocumentNotes : public QObject {
     Q_OBJECT
@@ -605,6 +619,105 @@ private Q_SLOTS:
             QVERIFY(!server.ok("PUT", "/api/purchase/" + qtext(document, "id"), body).is_null());
             QCOMPARE(paise(number(server.ok("GET", "/api/purchase/" + qtext(document, "id")), "amountRemaining")), paise(owed));
             QCOMPARE(paise(number(server.ok("GET", "/api/supplier/" + qtext(party, "id")), "outstandingAmount")), paise(owed));
+        }
+        booksAgreeWithTheLists();
+    }
+
+    // Payments recorded on a sale or a bill since it was made stay paid through an edit: the counter or
+    // the bill pays no more than is still asked after them, and an edit that would pay less than they did,
+    // bring the total below them, or make the bill a challan is refused, nothing changed. The dues of the
+    // document and of its party are the books' afterwards.
+    void anEditAfterPaymentsKeepsThemPaid_data()
+    {
+        QTest::addColumn<PaidEdit>("edit");
+        QTest::addColumn<double>("owed");     // on the document and its party afterwards
+        QTest::addColumn<QString>("refusal"); // the 400's message; empty when the edit is taken
+        // 10 strips on credit (112.00), nothing at the counter.
+        QTest::newRow("a sale paid 50 since, edited as it was") << PaidEdit::saleAsItWas << 62.0 << QString();
+        QTest::newRow("a sale paid in full since, edited to 5 strips")
+            << PaidEdit::saleBelowItsPayments << 0.0
+            << QStringLiteral("Payments of 112.00 were received on this invoice after the sale: its total cannot be less than 112.00");
+        // 30 paid since, then 5 strips back (56.00) settle the dues; then paid in cash.
+        QTest::newRow("a sale paid 30 since, returned against its dues, made cash")
+            << PaidEdit::saleReturnedAgainstItsDuesMadeCash << 0.0 << QString();
+        // 100 paid since; the edit says the counter took 50 of the 12 left.
+        QTest::newRow("a sale paid 100 since, the counter's amount past what is left")
+            << PaidEdit::saleCounterAmountPastWhatIsLeft << 0.0 << QString();
+        // A bill of 10 at 8 (89.60) on credit, 40 paid since.
+        QTest::newRow("a bill paid 40 since, edited as the screen sends it") << PaidEdit::billAsTheScreenSendsIt << 49.60 << QString();
+        QTest::newRow("a bill paid 40 since, edited with the amount paid when it came")
+            << PaidEdit::billPaidLessThanItsPayments << 0.0
+            << QStringLiteral("Payments of 40.00 are recorded on this purchase: the amount paid cannot be less than that");
+        QTest::newRow("a bill paid 40 since, edited to 2 units")
+            << PaidEdit::billBelowItsPayments << 0.0
+            << QStringLiteral("Payments of 40.00 are recorded on this purchase: its total cannot be less than 40.00");
+        QTest::newRow("a bill paid 40 since, made a delivery challan")
+            << PaidEdit::billMadeChallan << 0.0
+            << QStringLiteral("Payments of 40.00 are recorded on this purchase: it cannot be turned into a delivery challan");
+        QTest::newRow("a bill paid 40 since, made cash") << PaidEdit::billMadeCash << 0.0 << QString();
+    }
+
+    void anEditAfterPaymentsKeepsThemPaid()
+    {
+        QFETCH(PaidEdit, edit);
+        QFETCH(double, owed);
+        QFETCH(QString, refusal);
+        const json medicine = batch(20);
+        QVERIFY(!medicine.is_null());
+        const bool sale = edit <= PaidEdit::saleCounterAmountPastWhatIsLeft;
+        json document, party, body;
+        QString path, partyPath, list;
+        if (sale) {
+            party = server.ok("POST", "/api/customer", json{{"name", QStringLiteral("Paying Buyer %1").arg(batches).toStdString()}});
+            document = server.ok("POST", "/api/invoice", saleBody(json::array({saleLine(medicine, 10)}), "Credit", party));
+            QVERIFY(!document.is_null());
+            path = "/api/invoice/" + qtext(document, "id");
+            partyPath = "/api/customer/" + qtext(party, "id");
+            list = QStringLiteral("/api/invoice");
+            const double since = edit == PaidEdit::saleAsItWas                          ? 50.0
+                                 : edit == PaidEdit::saleReturnedAgainstItsDuesMadeCash ? 30.0
+                                 : edit == PaidEdit::saleCounterAmountPastWhatIsLeft    ? 100.0
+                                                                                        : 112.0;
+            QVERIFY(!server.ok("PUT", path + "/mark-paid", json{{"amount", since}, {"paymentMode", "Cash"}}, 200).is_null());
+            if (edit == PaidEdit::saleReturnedAgainstItsDuesMadeCash)
+                QVERIFY(!giveBack(document, medicine, 5).is_null());
+            body = edit == PaidEdit::saleBelowItsPayments ? saleBody(json::array({saleLine(medicine, 5)}), "Credit", party)
+                   : edit == PaidEdit::saleReturnedAgainstItsDuesMadeCash
+                       ? saleBody(json::array({saleLine(medicine, 10)}), "Cash", party)
+                   : edit == PaidEdit::saleCounterAmountPastWhatIsLeft
+                       ? saleBody(json::array({saleLine(medicine, 10)}), "Credit", party, 50.0)
+                       : saleBody(json::array({saleLine(medicine, 10)}), "Credit", party);
+        } else {
+            party = server.ok("POST", "/api/supplier", json{{"name", QStringLiteral("Paid Supplier %1").arg(batches).toStdString()}});
+            const auto bodyOf = [&](json lines, const char* mode, double amount, const char* type = "Final Bill") {
+                json bill = billBody(std::move(lines), mode, amount, type);
+                bill["supplierId"] = party["id"];
+                return bill;
+            };
+            document = server.ok("POST", "/api/purchase", bodyOf(json::array({billLine(medicine, 10)}), "Credit", 0.0));
+            QVERIFY(!document.is_null());
+            path = "/api/purchase/" + qtext(document, "id");
+            partyPath = "/api/supplier/" + qtext(party, "id");
+            list = QStringLiteral("/api/purchase");
+            QVERIFY(!server.ok("POST", path + "/payment", json{{"amount", 40.0}, {"paymentMode", "Cash"}}, 200).is_null());
+            body = edit == PaidEdit::billAsTheScreenSendsIt ? bodyOf(json::array({billLine(medicine, 10)}), "Credit", 40.0)
+                   : edit == PaidEdit::billPaidLessThanItsPayments
+                       ? bodyOf(json::array({billLine(medicine, 10)}), "Credit", 0.0)
+                   : edit == PaidEdit::billBelowItsPayments ? bodyOf(json::array({billLine(medicine, 2)}), "Credit", 40.0)
+                   : edit == PaidEdit::billMadeChallan
+                       ? bodyOf(json::array({billLine(medicine, 10)}), "Credit", 40.0, "Delivery Challan")
+                       : bodyOf(json::array({billLine(medicine, 10)}), "Cash", 89.60);
+        }
+        if (!refusal.isEmpty()) {
+            const Kept before = kept(sale ? QStringLiteral("/api/invoice") : QStringLiteral("/api/purchase"), list, document, {medicine});
+            const auto reply = server.sendJson("PUT", path, body);
+            QCOMPARE(reply.status, 400);
+            QCOMPARE(qtext(reply.json(), "message"), refusal);
+            compareKept(before, kept(sale ? QStringLiteral("/api/invoice") : QStringLiteral("/api/purchase"), list, document, {medicine}));
+        } else {
+            QVERIFY(!server.ok("PUT", path, body).is_null());
+            QCOMPARE(paise(number(server.ok("GET", path), "amountRemaining")), paise(owed));
+            QCOMPARE(paise(number(server.ok("GET", partyPath), "outstandingAmount")), paise(owed));
         }
         booksAgreeWithTheLists();
     }
